@@ -1,0 +1,53 @@
+#include "app/controller.h"
+
+#include "platform/registry.h"
+
+Controller::Controller(Registry &registry, SecretStore &secrets, UserPrompts &prompts, QObject *parent)
+    : QObject(parent)
+    , m_registry(registry)
+    , m_prompts(prompts)
+    , m_passwordVault(secrets, prompts)
+    , m_settingsStore(registry, m_passwordVault)
+{
+}
+
+Controller::~Controller() = default;
+
+void Controller::startUp(const QString &baseFolder, const std::function<void(const QString &)> &onFolderCreated)
+{
+    m_workspace = CreateWorkspace(baseFolder, onFolderCreated);
+
+    m_settingsStore.LoadSearchParameters(m_searchParameters, m_workspace.picturesFolder);
+    m_settingsStore.LoadSystemSettings(m_systemSettings);
+
+    m_siteHistory.LoadSiteHistory(m_workspace.sitesFolder);
+    m_urlHistory.setSitesFolder(m_workspace.sitesFolder);
+    m_urlHistory.setCapacity(m_systemSettings.urlhisnum);
+    m_urlHistory.LoadUrlHistory();
+
+    m_state = CrawlState{};
+    Q_EMIT captionChanged(idleCaption());
+    Q_EMIT countersChanged(countersText());
+    SetStatus(StatusIdle, QStringLiteral("Finished"));
+}
+
+void Controller::SetStatus(int icon, const QString &text)
+{
+    m_statusIcon = icon;
+    m_statusText = text;
+    Q_EMIT statusChanged(icon, text);
+}
+
+QString Controller::idleCaption() const
+{
+    return QStringLiteral("Lumora-") + m_state.SiteFileName;
+}
+
+QString Controller::countersText() const
+{
+    return QStringLiteral("%1:%2->%3:%4")
+        .arg(m_state.PagesWaiting)
+        .arg(m_state.PicturesWaiting)
+        .arg(m_state.PicturesSaved)
+        .arg(m_state.PicturesFailed);
+}

@@ -1,0 +1,14 @@
+#include "cli/commandline.h"
+#include "ui/programentry.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    // The command line needs no display: decide before any window exists.
+    if (IsCommandLineRun(argc, argv))
+        return RunCommandLine(argc, argv);
+
+    QApplication application(argc, argv);
+    return RunProgram(application);
+}

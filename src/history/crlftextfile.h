@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// Small history files are plain text with CR LF line ends, rewritten whole.
+
+// Splits a file's text into lines, accepting CR LF, LF or CR line ends.
+QList<QByteArray> SplitTextLines(const QByteArray &text);
+// Writes the lines, each ended by CR LF, replacing the file atomically.
+bool WriteCrlfLines(const QString &path, const QList<QByteArray> &lines);

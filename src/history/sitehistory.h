@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The site history: "sitehistory.txt" in the sites folder. Nothing shows it;
+// it is read at start, created when missing and deleted with the URL history.
+class SiteHistory
+{
+public:
+    static inline const QString kFileName = QStringLiteral("sitehistory.txt");
+
+    // Reads the file, trimming each line and keeping the non-empty ones; a
+    // missing or unreadable file is replaced by an empty one.
+    void LoadSiteHistory(const QString &sitesFolder);
+    const QStringList &entries() const { return m_entries; }
+
+private:
+    QStringList m_entries;
+};
+
+// At exit with "clear all after exit" on: both history files go; failures
+// are ignored.
+void DeleteHistoryFiles(const QString &sitesFolder);

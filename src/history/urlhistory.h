@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The URL box's list of recent start addresses, oldest first, kept in
+// "urlhistory.dat" of the sites folder. Entries match without regard to case.
+class UrlHistory
+{
+public:
+    static inline const QString kFileName = QStringLiteral("urlhistory.dat");
+
+    void setSitesFolder(const QString &sitesFolder) { m_sitesFolder = sitesFolder; }
+    void setCapacity(int capacity) { m_capacity = capacity; }
+    int capacity() const { return m_capacity; }
+
+    const QStringList &entries() const { return m_entries; }
+    // The URL box's edit text, as the history leaves it.
+    const QString &editText() const { return m_editText; }
+    void setEditText(const QString &text) { m_editText = text; }
+
+    // Reads the file; a missing file, or a count that is 0 or not a number,
+    // leaves the list as it is.
+    void LoadUrlHistory();
+    // Records a start address and rewrites the file. False when the file
+    // could not be written (the list has changed all the same).
+    bool AddToUrlHistory(const QString &text);
+
+    QString filePath() const { return m_sitesFolder + kFileName; }
+
+private:
+    bool save() const;
+    void trimToCapacity();
+
+    QString m_sitesFolder;
+    int m_capacity = 10;
+    QStringList m_entries;
+    QString m_editText;
+};

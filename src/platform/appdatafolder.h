@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// The per-user application data folder (the XDG data home), without a final
+// separator. Empty when the system cannot name one.
+QString AppDataFolder();
+
+// The per-user configuration folder (the XDG config home).
+QString ConfigFolder();

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/secretstore.h"
+
+// The desktop keyring (Secret Service or KWallet) through QtKeychain.
+// Each call waits for its job, bounded by a time-out, so a missing keyring
+// service costs at most that long once: after the first "unavailable" answer
+// the store answers "unavailable" at once.
+class KeychainSecretStore : public SecretStore
+{
+public:
+    explicit KeychainSecretStore(QString service = QStringLiteral("Lumora"));
+
+    Result read(const QString &key, QString *secret) override;
+    Result write(const QString &key, const QString &secret) override;
+    Result remove(const QString &key) override;
+
+private:
+    QString m_service;
+    bool m_unavailable = false;
+};

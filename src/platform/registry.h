@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <stdexcept>
+
+// Writing the settings file failed; the text names the file and the reason.
+class RegistryError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// String values under key paths such as "\Software\Lumora\srl", kept in one
+// text file. Key paths and value names match without regard to letter case,
+// as they do in a registry. Values are byte strings and round-trip exactly.
+// Every change rewrites the file atomically (a crash mid-write leaves the old
+// file), readable and writable by the user only.
+class Registry
+{
+public:
+    explicit Registry(QString filePath);
+
+    QString filePath() const { return m_filePath; }
+
+    // Creates the key when it is absent (written with the next change).
+    void createKey(const QString &keyPath);
+    bool hasValue(const QString &keyPath, const QString &name) const;
+    // The stored bytes; empty when the value or the key is absent.
+    QByteArray value(const QString &keyPath, const QString &name) const;
+    void setValue(const QString &keyPath, const QString &name, const QByteArray &value);
+    void removeValue(const QString &keyPath, const QString &name);
+
+    // Holds back the file writes of a group of changes until it goes out of
+    // scope, so a load that writes back twenty defaults writes the file once.
+    class Batch
+    {
+    public:
+        explicit Batch(Registry &registry);
+        ~Batch() noexcept(false);
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        Registry &m_registry;
+    };
+
+    // The file's text form of a value or name: bytes outside printable ASCII,
+    // '%' and '=' become %XX.
+    static QByteArray escape(const QByteArray &raw);
+    static QByteArray unescape(const QByteArray &text);
+
+private:
+    struct Value
+    {
+        QString name;
+        QByteArray data;
+    };
+    struct Key
+    {
+        QString path;
+        QList<Value> values;
+    };
+
+    void load();
+    void changed();
+    void save() const;
+    Key *findKey(const QString &keyPath);
+    const Key *findKey(const QString &keyPath) const;
+
+    QString m_filePath;
+    QList<Key> m_keys;
+    int m_batchDepth = 0;
+    bool m_dirty = false;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+
+struct SearchParameters;
+
+// The plain text of the ten-field login and proxy record, each field followed
+// by "|". Both password fields are written empty: passwords live in the
+// keyring. Stores and the settings file share this layout.
+QByteArray BuildLoginRecord(const SearchParameters &parameters);
+
+// Reads the ten fields left to right into the record. Past the end of the
+// text every field is empty; fields 1 and 4 read as flag "0", field 9 as a
+// number, field 10 as flag "1". Password fields found in old texts are taken.
+void ReadLoginRecord(const QByteArray &plain, SearchParameters &parameters);
+
+// The default plain text: "0|||0|||||0|0|".
+QByteArray DefaultLoginRecord();

@@ -1,0 +1,41 @@
+#include "settings/passwordvault.h"
+
+#include "platform/secretstore.h"
+#include "platform/userprompts.h"
+#include "settings/settingsrecords.h"
+
+PasswordVault::PasswordVault(SecretStore &secrets, UserPrompts &prompts)
+    : m_secrets(secrets)
+    , m_prompts(prompts)
+{
+}
+
+void PasswordVault::fill(SearchParameters &parameters)
+{
+    QString secret;
+    if (parameters.login_password.isEmpty() && m_secrets.read(kLoginKey, &secret) == SecretStore::Result::Ok)
+        parameters.login_password = secret;
+    secret.clear();
+    if (parameters.proxy_password.isEmpty() && m_secrets.read(kProxyKey, &secret) == SecretStore::Result::Ok)
+        parameters.proxy_password = secret;
+}
+
+bool PasswordVault::store(const SearchParameters &parameters)
+{
+    const bool login = storeOne(kLoginKey, parameters.login_password);
+    const bool proxy = storeOne(kProxyKey, parameters.proxy_password);
+    if ((login && proxy) || m_toldUnavailable)
+        return login && proxy;
+    m_toldUnavailable = true;
+    m_prompts.warn(QStringLiteral("The passwords could not be stored in the desktop keyring. "
+                                  "Lumora keeps them only until it closes."));
+    return false;
+}
+
+bool PasswordVault::storeOne(const QString &key, const QString &secret)
+{
+    // Nothing to keep and nothing stored before is fine without a keyring.
+    const SecretStore::Result result = secret.isEmpty() ? m_secrets.remove(key) : m_secrets.write(key, secret);
+    return result == SecretStore::Result::Ok || (secret.isEmpty() && result == SecretStore::Result::NotFound)
+        || (secret.isEmpty() && result == SecretStore::Result::Unavailable);
+}

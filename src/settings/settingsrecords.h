@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+
+// The two settings records. Field names are the stored value names, so a
+// field and its stored value can always be found by the same word.
+
+struct SearchParameters
+{
+    // The root folder of saved pictures: always the workspace's Pictures
+    // folder, whatever the stored value says.
+    QString root_directory;
+    bool save_mode = true;
+    int max_level = 2;
+    int thread_num = 6;
+    int size = 0;       // minimum picture size, KB
+    int size1 = 300;    // maximum picture size, KB
+    int width = 0;      // minimum width, pixels
+    int height = 0;     // minimum height, pixels
+    int url_number = 30;
+    int timeout = 300;  // seconds
+    bool gif = true;
+    bool jpg = true;
+
+    // The ten fields of the login and proxy record ("more").
+    bool login_enabled = false;
+    QString login_user;
+    QString login_password;
+    bool proxy_enabled = false;
+    QString proxy_address;
+    QString proxy_port;
+    QString proxy_user;
+    QString proxy_password;
+    int reserved_number = 0;
+    bool reserved_flag = false;
+
+    bool urllink = true;      // true: "All URLs"; false: "Within The Web"
+    bool selecttext = false;  // keyword limitation on
+    QString includestext;
+    QString notincludestext;
+    QString subdirectory = QStringLiteral("mypic");
+    int extendedlevel = 0;
+    bool ispicfirst = true;
+    bool ismultithreaddb = true;
+};
+
+struct SystemSettings
+{
+    int urlhisnum = 10;
+    int searchhisnum = 18;
+    int sitehisnum = 6;
+    bool clearallafterexit = false;
+    bool isdeletethumb = true;
+    bool isdeletepic = true;
+    bool isshowoption = false;
+    int ttop = 0, tleft = 0, theight = 0, twidth = 0;
+    int ltop = 0, lleft = 0, lheight = 0, lwidth = 0;
+    int ptop = 0, pleft = 0, pheight = 0, pwidth = 0;
+    bool bwindow = true;
+    int tw = 100;
+    int th = 100;
+    bool a1 = true;
+    bool a2 = true;
+    int a3 = 30;
+    QString agent = QStringLiteral("Lumora-Snaprill");
+};

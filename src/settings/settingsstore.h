@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+class PasswordVault;
+class Registry;
+struct SearchParameters;
+struct SystemSettings;
+
+// Moves the two settings records to and from the registry, with the read
+// rules and defaults of every value. A missing value takes its default, which
+// is written back at once (except includestext, notincludestext and
+// subdirectory).
+class SettingsStore
+{
+public:
+    static inline const QString kSettingsKey = QStringLiteral("\\Software\\Lumora\\srl");
+    static inline const QString kCompanionKey = QStringLiteral("\\Software\\GVT");
+
+    SettingsStore(Registry &registry, PasswordVault &passwords);
+
+    // picturesFolder is the root folder of saved pictures; the stored
+    // root_directory is never used on reading.
+    void LoadSearchParameters(SearchParameters &parameters, const QString &picturesFolder);
+    void LoadSystemSettings(SystemSettings &settings);
+    void SaveSearchParameters(const SearchParameters &parameters);
+    void SaveSystemSettings(const SystemSettings &settings);
+    QString ReadCompanionPath();
+
+private:
+    QByteArray readOrDefault(const QString &name, const QByteArray &defaultText);
+    void write(const QString &name, const QByteArray &text);
+
+    Registry &m_registry;
+    PasswordVault &m_passwords;
+};

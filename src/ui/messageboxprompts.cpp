@@ -1,0 +1,15 @@
+#include "ui/messageboxprompts.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+void MessageBoxPrompts::warn(const QString &text)
+{
+    QMessageBox::warning(m_parent, QApplication::applicationName(), text, QMessageBox::Ok);
+}
+
+bool MessageBoxPrompts::confirm(const QString &text)
+{
+    return QMessageBox::question(m_parent, QApplication::applicationName(), text, QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
+}

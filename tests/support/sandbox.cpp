@@ -1,0 +1,37 @@
+#include "support/sandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+Sandbox::Sandbox()
+    : m_oldData(qgetenv("XDG_DATA_HOME"))
+    , m_oldConfig(qgetenv("XDG_CONFIG_HOME"))
+{
+    QDir().mkpath(dataHome());
+    QDir().mkpath(configHome());
+    qputenv("XDG_DATA_HOME", dataHome().toUtf8());
+    qputenv("XDG_CONFIG_HOME", configHome().toUtf8());
+}
+
+Sandbox::~Sandbox()
+{
+    qputenv("XDG_DATA_HOME", m_oldData);
+    qputenv("XDG_CONFIG_HOME", m_oldConfig);
+}
+
+QString Sandbox::writeFile(const QString &relativePath, const QByteArray &content) const
+{
+    const QString full = path() + u'/' + relativePath;
+    QDir().mkpath(QFileInfo(full).absolutePath());
+    QFile file(full);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(content);
+    return full;
+}
+
+QByteArray Sandbox::readFile(const QString &relativePath) const
+{
+    QFile file(path() + u'/' + relativePath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}

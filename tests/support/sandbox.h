@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// A temporary home for one test: XDG_DATA_HOME and XDG_CONFIG_HOME point
+// into it while it lives, and it is removed with everything in it after.
+class Sandbox
+{
+public:
+    Sandbox();
+    ~Sandbox();
+    Sandbox(const Sandbox &) = delete;
+    Sandbox &operator=(const Sandbox &) = delete;
+
+    QString path() const { return m_dir.path(); }
+    QString dataHome() const { return m_dir.path() + QStringLiteral("/data"); }
+    QString configHome() const { return m_dir.path() + QStringLiteral("/config"); }
+    // Writes a file below the sandbox, creating its folders.
+    QString writeFile(const QString &relativePath, const QByteArray &content) const;
+    QByteArray readFile(const QString &relativePath) const;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldData;
+    QByteArray m_oldConfig;
+};
