@@ -40,3 +40,28 @@ bool isBlankText(QByteArrayView text)
 }
 
 } // namespace ByteText
+
+namespace ByteText {
+
+QByteArray cutAtCharacter(const QByteArray &text, qsizetype maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return text;
+    auto byteAt = [&](qsizetype i) { return static_cast<unsigned char>(text[i]); };
+    // The first dropped byte continues a character: step back over at most
+    // three continuation bytes to the lead byte and cut before it.
+    qsizetype cut = maxBytes;
+    if ((byteAt(cut) & 0xC0) == 0x80) {
+        qsizetype lead = cut - 1;
+        while (lead >= 0 && maxBytes - lead <= 3 && (byteAt(lead) & 0xC0) == 0x80)
+            --lead;
+        if (lead >= 0 && byteAt(lead) >= 0xC0) {
+            const int needed = byteAt(lead) >= 0xF0 ? 4 : byteAt(lead) >= 0xE0 ? 3 : 2;
+            if (cut - lead < needed)
+                cut = lead;
+        }
+    }
+    return text.first(cut);
+}
+
+} // namespace ByteText

@@ -39,3 +39,9 @@ int wholeNumber(QByteArrayView text);
 bool isBlankText(QByteArrayView text);
 
 } // namespace ByteText
+
+namespace ByteText {
+// The first maxBytes bytes of a text, moved back so that a UTF-8 character
+// is never split. Bytes that are not UTF-8 are cut at maxBytes.
+QByteArray cutAtCharacter(const QByteArray &text, qsizetype maxBytes);
+} // namespace ByteText
