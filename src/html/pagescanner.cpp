@@ -247,6 +247,17 @@ void ScanPage(TagScanner &scanner, QByteArrayView page, bool thumbnails, PageTit
     TagReaders(scanner, thumbnails, title, handler).run();
 }
 
+namespace {
+// The title as text, at most kMaxTitleBytes in UTF-8. Bytes that are not
+// UTF-8 become replacement characters first, so the limit holds for the
+// text that is kept, not only for the page's bytes.
+QString limitedTitle(const QByteArray &bytes)
+{
+    const QByteArray utf8 = QString::fromUtf8(bytes).toUtf8();
+    return QString::fromUtf8(ByteText::cutAtCharacter(utf8, kMaxTitleBytes));
+}
+} // namespace
+
 void ReadTitle(TagScanner &s, PageTitleRef title)
 {
     if (!s.NextToken())
@@ -255,18 +266,14 @@ void ReadTitle(TagScanner &s, PageTitleRef title)
         title.PageTitle = QStringLiteral("NoneTitle");
         return;
     }
+    // The tokens up to the next '<' (which is read, as any token would be).
+    const qsizetype end = findByte(s, s.position(), '<');
     if (title.TitleWanted) {
-        const qsizetype end = findByte(s, s.position(), '<');
         QByteArray joined;
         appendWithoutBlanks(joined, s.data() + s.position(), s.data() + end);
-        // The '<' that ends the title is read, as any token would be.
-        s.setPosition(end < s.length() ? end + 1 : end);
-        title.PageTitle = QString::fromUtf8(ByteText::cutAtCharacter(joined, kMaxTitleBytes));
-        return;
+        title.PageTitle = limitedTitle(joined);
+    } else if (title.PageTitle.size() > kMaxTitleBytes / 3) {
+        title.PageTitle = limitedTitle(title.PageTitle.toUtf8());
     }
-    const qsizetype end = findByte(s, s.position(), '<');
     s.setPosition(end < s.length() ? end + 1 : end);
-    const QByteArray current = title.PageTitle.toUtf8();
-    if (current.size() > kMaxTitleBytes)
-        title.PageTitle = QString::fromUtf8(ByteText::cutAtCharacter(current, kMaxTitleBytes));
 }
