@@ -1,6 +1,7 @@
 #include "crawl/searchstore.h"
 
 #include "crawl/sqliteerror.h"
+#include "html/urladdress.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -68,12 +69,6 @@ PictureRecord readPicture(const SqliteStatement &s, int first = 0)
     r.Type = s.columnInt(first + 8);
     r.Checked = s.columnInt(first + 9);
     return r;
-}
-
-// The text after the last "/", the whole address when it has none.
-QByteArray lastSegment(const QByteArray &address)
-{
-    return address.mid(address.lastIndexOf('/') + 1);
 }
 
 std::string pathText(const QString &path)
@@ -372,7 +367,7 @@ bool SearchStore::PictureSaved(const QByteArray &address)
 {
     if (!isOpen())
         return false;
-    const QByteArray name = lastSegment(address);
+    const QByteArray name = OriginalNameOf(address);
     std::optional<QByteArray> directory;
     try {
         SqliteStatement &s = statement(FirstSavedByNameSql);
