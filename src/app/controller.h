@@ -2,6 +2,7 @@
 
 #include "app/crawlstate.h"
 #include "app/workspace.h"
+#include "crawl/searchstore.h"
 #include "history/sitehistory.h"
 #include "history/urlhistory.h"
 #include "settings/passwordvault.h"
@@ -42,6 +43,8 @@ public:
     UrlHistory &urlHistory() { return m_urlHistory; }
     SiteHistory &siteHistory() { return m_siteHistory; }
     UserPrompts &prompts() { return m_prompts; }
+    // The one open search store.
+    SearchStore &searchStore() { return m_searchStore; }
 
     void SetStatus(int icon, const QString &text);
     int statusIcon() const { return m_statusIcon; }
@@ -69,6 +72,7 @@ private:
     Workspace m_workspace;
     UrlHistory m_urlHistory;
     SiteHistory m_siteHistory;
+    SearchStore m_searchStore;
 
     int m_statusIcon = StatusIdle;
     QString m_statusText;
