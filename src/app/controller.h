@@ -2,6 +2,7 @@
 
 #include "app/crawlstate.h"
 #include "app/workspace.h"
+#include "crawl/fetchslots.h"
 #include "history/sitehistory.h"
 #include "history/urlhistory.h"
 #include "settings/passwordvault.h"
@@ -42,6 +43,7 @@ public:
     UrlHistory &urlHistory() { return m_urlHistory; }
     SiteHistory &siteHistory() { return m_siteHistory; }
     UserPrompts &prompts() { return m_prompts; }
+    FetchSlots &fetchSlots() { return m_fetchSlots; }
 
     void SetStatus(int icon, const QString &text);
     int statusIcon() const { return m_statusIcon; }
@@ -56,6 +58,10 @@ Q_SIGNALS:
     void statusChanged(int icon, const QString &text);
     void captionChanged(const QString &caption);
     void countersChanged(const QString &text);
+    // Status bar panels 10 (speed) and 11 (times), and the slot gauges.
+    void speedChanged(const QString &text);
+    void timesChanged(const QString &text);
+    void slotGaugeChanged(int slotNumber, const SlotGauge &gauge);
 
 private:
     Registry &m_registry;
@@ -69,6 +75,7 @@ private:
     Workspace m_workspace;
     UrlHistory m_urlHistory;
     SiteHistory m_siteHistory;
+    FetchSlots m_fetchSlots{m_state, m_searchParameters, m_systemSettings};
 
     int m_statusIcon = StatusIdle;
     QString m_statusText;
