@@ -3,6 +3,7 @@
 #include "app/crawlstate.h"
 #include "app/workspace.h"
 #include "crawl/searchstore.h"
+#include "crawl/fetchslots.h"
 #include "history/sitehistory.h"
 #include "history/urlhistory.h"
 #include "settings/passwordvault.h"
@@ -45,6 +46,7 @@ public:
     UserPrompts &prompts() { return m_prompts; }
     // The one open search store.
     SearchStore &searchStore() { return m_searchStore; }
+    FetchSlots &fetchSlots() { return m_fetchSlots; }
 
     void SetStatus(int icon, const QString &text);
     int statusIcon() const { return m_statusIcon; }
@@ -59,6 +61,10 @@ Q_SIGNALS:
     void statusChanged(int icon, const QString &text);
     void captionChanged(const QString &caption);
     void countersChanged(const QString &text);
+    // Status bar panels 10 (speed) and 11 (times), and the slot gauges.
+    void speedChanged(const QString &text);
+    void timesChanged(const QString &text);
+    void slotGaugeChanged(int slotNumber, const SlotGauge &gauge);
 
 private:
     Registry &m_registry;
@@ -73,6 +79,7 @@ private:
     UrlHistory m_urlHistory;
     SiteHistory m_siteHistory;
     SearchStore m_searchStore;
+    FetchSlots m_fetchSlots{m_state, m_searchParameters, m_systemSettings};
 
     int m_statusIcon = StatusIdle;
     QString m_statusText;
