@@ -2,6 +2,7 @@
 
 #include "app/crawlstate.h"
 #include "app/workspace.h"
+#include "history/searchhistory.h"
 #include "history/sitehistory.h"
 #include "history/urlhistory.h"
 #include "settings/passwordvault.h"
@@ -41,6 +42,7 @@ public:
     SettingsStore &settingsStore() { return m_settingsStore; }
     UrlHistory &urlHistory() { return m_urlHistory; }
     SiteHistory &siteHistory() { return m_siteHistory; }
+    SearchHistory &searchHistory() { return m_searchHistory; }
     UserPrompts &prompts() { return m_prompts; }
 
     void SetStatus(int icon, const QString &text);
@@ -69,6 +71,7 @@ private:
     Workspace m_workspace;
     UrlHistory m_urlHistory;
     SiteHistory m_siteHistory;
+    SearchHistory m_searchHistory{m_state};
 
     int m_statusIcon = StatusIdle;
     QString m_statusText;
