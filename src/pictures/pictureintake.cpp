@@ -48,7 +48,7 @@ IntakeResult PictureIntake::take(const FetchedDocument &document) const
         result.outcome = IntakeOutcome::PageFetched;
         return result;
     }
-    const QString &address = document.address;
+    const QString address = QString::fromUtf8(document.address);
     if (!TransferComplete(document.transfer, document.body.size()))
         return failed(address + QStringLiteral(": ") + transferFault(document.transfer, document.body.size()));
     if (!LooksLikePicture(document.body))
@@ -63,7 +63,7 @@ IntakeResult PictureIntake::take(const FetchedDocument &document) const
         return failed(QStringLiteral("Refused to save outside the pictures folder %1: %2")
                           .arg(m_settings.picturesRoot, folder));
 
-    const QString originalName = m_rules.originalNameOf(address);
+    const QByteArray originalName = m_rules.originalNameOf(document.address);
     const PictureFileResult file = WriteNewPictureFile(folder, pictureNameFor(originalName), document.body);
     if (!file.written)
         return failed(file.error);
@@ -72,7 +72,7 @@ IntakeResult PictureIntake::take(const FetchedDocument &document) const
     result.outcome = IntakeOutcome::PictureSaved;
     SavedPictureRecord &record = result.record;
     record.OriginalName = originalName;
-    record.WebDirectory = m_rules.webDirectoryOf(address);
+    record.WebDirectory = m_rules.webDirectoryOf(document.address);
     record.PictureName = file.fileName;
     record.DiskDirectory = folder;
     record.Size = document.body.size();
@@ -81,17 +81,19 @@ IntakeResult PictureIntake::take(const FetchedDocument &document) const
     return result;
 }
 
-QString PictureIntake::pictureNameFor(const QString &originalName) const
+QString PictureIntake::pictureNameFor(const QByteArray &originalName) const
 {
+    // File names are UTF-8 text here; the name is cleaned per character.
+    const QString name = QString::fromUtf8(originalName);
     if (!m_settings.save_mode)
-        return SanitizeFileName(originalName);
+        return SanitizeFileName(name);
     const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
-    return SanitizeFileName(StampedName(originalName, now, m_locale));
+    return SanitizeFileName(StampedName(name, now, m_locale));
 }
 
 QByteArray PictureIntake::pairRowFor(const FetchedDocument &document) const
 {
-    const QString base = m_rules.webDirectoryOf(document.referrer);
+    const QByteArray base = m_rules.webDirectoryOf(document.referrer);
     if (m_settings.thumbnailsMode && !document.pairReference.isEmpty()) {
         if (document.referrer.trimmed().isEmpty())
             return document.pairReference;

@@ -3,6 +3,7 @@
 #include "pictures/picturechecks.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QLocale>
 #include <QObject>
@@ -13,14 +14,14 @@
 struct CrawlState;
 
 // The address helpers of page analysis that intake needs, handed in so that
-// intake does not depend on how pages are read.
+// intake does not depend on how pages are read. Addresses are byte strings.
 struct PictureAddressRules
 {
-    std::function<QString(const QString &address)> originalNameOf;
-    std::function<QString(const QString &address)> webDirectoryOf;
+    std::function<QByteArray(QByteArrayView address)> originalNameOf;
+    std::function<QByteArray(QByteArrayView address)> webDirectoryOf;
     // The link record text with its leading address made absolute against a
     // web directory.
-    std::function<QByteArray(const QString &base, const QByteArray &linkRecordText)> resolveUrl;
+    std::function<QByteArray(QByteArrayView base, QByteArrayView linkRecordText)> resolveUrl;
 };
 
 // The search settings intake reads.
@@ -35,8 +36,8 @@ struct IntakeSettings
 // One finished document of a fetch slot.
 struct FetchedDocument
 {
-    QString address;              // the requested address
-    QString referrer;             // PageUrl of the link record that started the request
+    QByteArray address;           // the requested address
+    QByteArray referrer;          // PageUrl of the link record that started the request
     int responseClass = 2;        // from the Content-Type: 0 JPEG, 1 GIF, 4 PNG, 2 anything else
     QByteArray body;
     QByteArray pairReference;     // empty, or the pair as a link record text
@@ -46,8 +47,8 @@ struct FetchedDocument
 // A picture table row, field for field, as it goes into the search store.
 struct SavedPictureRecord
 {
-    QString OriginalName;
-    QString WebDirectory;
+    QByteArray OriginalName;
+    QByteArray WebDirectory;
     QString PictureName;
     QString DiskDirectory;
     qint64 Size = 0;
@@ -101,7 +102,7 @@ Q_SIGNALS:
     void pictureSaved(const SavedPictureRecord &record);
 
 private:
-    QString pictureNameFor(const QString &originalName) const;
+    QString pictureNameFor(const QByteArray &originalName) const;
     QByteArray pairRowFor(const FetchedDocument &document) const;
 
     PictureAddressRules m_rules;

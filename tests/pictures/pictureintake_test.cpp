@@ -13,32 +13,33 @@
 namespace {
 
 // The address rules of page analysis, enough for the addresses used here.
-QString webDirectoryOf(const QString &a)
+QByteArray webDirectoryOf(QByteArrayView view)
 {
-    const qsizetype q = a.indexOf(u'?');
+    const QByteArray a = view.toByteArray();
+    const qsizetype q = a.indexOf('?');
     if (q >= 0) {
-        const qsizetype slash = a.lastIndexOf(u'/', q - 1);
-        return slash < 0 ? QString() : a.left(slash + 1);
+        const qsizetype slash = a.lastIndexOf('/', q - 1);
+        return slash < 0 ? QByteArray() : a.left(slash + 1);
     }
-    if (a.endsWith(u'/'))
+    if (a.endsWith('/'))
         return a;
-    const qsizetype slash = a.lastIndexOf(u'/');
+    const qsizetype slash = a.lastIndexOf('/');
     if (slash < 0)
-        return QString();
-    if (slash > 0 && a.at(slash - 1) == u'/')
-        return a + u'/';
+        return QByteArray();
+    if (slash > 0 && a.at(slash - 1) == '/')
+        return a + '/';
     return a.left(slash + 1);
 }
 
 PictureAddressRules testRules()
 {
     PictureAddressRules rules;
-    rules.originalNameOf = [](const QString &a) { return a.mid(a.lastIndexOf(u'/') + 1); };
+    rules.originalNameOf = [](QByteArrayView a) { return a.sliced(a.lastIndexOf('/') + 1).toByteArray(); };
     rules.webDirectoryOf = webDirectoryOf;
-    rules.resolveUrl = [](const QString &base, const QByteArray &text) {
+    rules.resolveUrl = [](QByteArrayView base, QByteArrayView text) {
         if (text.startsWith("http:") || text.startsWith("https:"))
-            return text;
-        return base.toUtf8() + text;
+            return text.toByteArray();
+        return base.toByteArray() + text.toByteArray();
     };
     return rules;
 }
@@ -57,11 +58,11 @@ protected:
         intake.setSettings(settings);
     }
 
-    FetchedDocument picture(const QString &address, int responseClass, const QByteArray &body) const
+    FetchedDocument picture(const QByteArray &address, int responseClass, const QByteArray &body) const
     {
         FetchedDocument d;
         d.address = address;
-        d.referrer = QStringLiteral("http://h/d/p.html");
+        d.referrer = "http://h/d/p.html";
         d.responseClass = responseClass;
         d.body = body;
         d.transfer.declaredLength = body.size();
@@ -95,12 +96,12 @@ TEST_F(PictureIntakeTest, savesEveryFormatByteForByteWithItsRecord)
         {"http://h/e/c.png", 4, makePng()},
     };
     for (const Case &c : cases) {
-        const IntakeResult r = intake.take(picture(QString::fromLatin1(c.address), c.type, c.body));
+        const IntakeResult r = intake.take(picture(QByteArray(c.address), c.type, c.body));
         ASSERT_EQ(r.outcome, IntakeOutcome::PictureSaved) << c.address << ' ' << r.reason.toStdString();
-        const QString name = QString::fromLatin1(c.address).section(u'/', -1);
+        const QByteArray name = QByteArray(c.address).mid(QByteArray(c.address).lastIndexOf('/') + 1);
         EXPECT_EQ(r.record.OriginalName, name);
-        EXPECT_EQ(r.record.WebDirectory, webDirectoryOf(QString::fromLatin1(c.address)));
-        EXPECT_EQ(r.record.PictureName, name);
+        EXPECT_EQ(r.record.WebDirectory, webDirectoryOf(c.address));
+        EXPECT_EQ(r.record.PictureName, QString::fromLatin1(name));
         EXPECT_EQ(r.record.DiskDirectory, root + QStringLiteral("/mypic/"));
         EXPECT_EQ(r.record.Size, c.body.size());
         EXPECT_EQ(r.record.Width, 0);
@@ -109,7 +110,7 @@ TEST_F(PictureIntakeTest, savesEveryFormatByteForByteWithItsRecord)
         EXPECT_EQ(r.record.Checked, 0);
         EXPECT_EQ(r.pairRow, QByteArray("http://h/d/*#bbb.html|"));
         // Not re-encoded: an animated GIF keeps every frame.
-        EXPECT_EQ(fileBytes(name), c.body) << c.address;
+        EXPECT_EQ(fileBytes(QString::fromLatin1(name)), c.body) << c.address;
     }
     EXPECT_EQ(savedFiles().size(), 3);
 }
@@ -129,7 +130,7 @@ TEST_F(PictureIntakeTest, refusedBodiesAreFailedAndNothingIsWritten)
         {"refused class", 3, makeJpeg()},
     };
     for (const Case &c : cases) {
-        const IntakeResult r = intake.take(picture(QStringLiteral("http://h/d/x.jpg"), c.type, c.body));
+        const IntakeResult r = intake.take(picture("http://h/d/x.jpg", c.type, c.body));
         EXPECT_EQ(r.outcome, IntakeOutcome::PictureFailed) << c.why;
         EXPECT_FALSE(r.reason.isEmpty()) << c.why;
     }
@@ -148,7 +149,7 @@ TEST_F(PictureIntakeTest, cutOrFailedTransfersAreNotSaved)
         {"not found with a picture body", jpeg, {0, 404, 0, -1}},
     };
     for (const Case &c : cases) {
-        FetchedDocument d = picture(QStringLiteral("http://h/d/cut.jpg"), 0, c.body);
+        FetchedDocument d = picture("http://h/d/cut.jpg", 0, c.body);
         d.transfer = c.transfer;
         const IntakeResult r = intake.take(d);
         EXPECT_EQ(r.outcome, IntakeOutcome::PictureFailed) << c.why;
@@ -156,7 +157,7 @@ TEST_F(PictureIntakeTest, cutOrFailedTransfersAreNotSaved)
     EXPECT_TRUE(savedFiles().isEmpty());
 
     // The same half picture without a declared length cannot be told apart.
-    FetchedDocument undeclared = picture(QStringLiteral("http://h/d/cut.jpg"), 0, half);
+    FetchedDocument undeclared = picture("http://h/d/cut.jpg", 0, half);
     undeclared.transfer.declaredLength = 0;
     EXPECT_EQ(intake.take(undeclared).outcome, IntakeOutcome::PictureSaved);
 }
@@ -166,14 +167,14 @@ TEST_F(PictureIntakeTest, takenNamesGetTheNextFreeNameAndEarlierFilesStay)
     const QByteArray first = makeJpeg(32, 24, 1);
     const QByteArray second = makeJpeg(32, 24, 2);
     const QByteArray third = makeJpeg(32, 24, 3);
-    const IntakeResult r1 = intake.take(picture(QStringLiteral("http://h/a/a.jpg"), 0, first));
-    const IntakeResult r2 = intake.take(picture(QStringLiteral("http://h/b/a.jpg"), 0, second));
-    const IntakeResult r3 = intake.take(picture(QStringLiteral("http://h/c/a.jpg"), 0, third));
+    const IntakeResult r1 = intake.take(picture("http://h/a/a.jpg", 0, first));
+    const IntakeResult r2 = intake.take(picture("http://h/b/a.jpg", 0, second));
+    const IntakeResult r3 = intake.take(picture("http://h/c/a.jpg", 0, third));
     ASSERT_EQ(r3.outcome, IntakeOutcome::PictureSaved);
     EXPECT_EQ(r1.record.PictureName, QStringLiteral("a.jpg"));
     EXPECT_EQ(r2.record.PictureName, QStringLiteral("a(2).jpg"));
     EXPECT_EQ(r3.record.PictureName, QStringLiteral("a(3).jpg"));
-    EXPECT_EQ(r3.record.OriginalName, QStringLiteral("a.jpg"));
+    EXPECT_EQ(r3.record.OriginalName, QByteArray("a.jpg"));
     EXPECT_EQ(fileBytes(QStringLiteral("a.jpg")), first);
     EXPECT_EQ(fileBytes(QStringLiteral("a(2).jpg")), second);
     EXPECT_EQ(fileBytes(QStringLiteral("a(3).jpg")), third);
@@ -186,14 +187,15 @@ TEST_F(PictureIntakeTest, namesComeFromTheAddressAsItStands)
         {"http://h/p/show.php?id=3", "show.php?id=3", "show.php-id=3"},
         {"http://h/p/..%2f..%2fx.jpg", "..%2f..%2fx.jpg", "..%2f..%2fx.jpg"},
         {"http://h/p/a%20b.png", "a%20b.png", "a%20b.png"},
+        {"http://h/p/caf\xc3\xa9\xc2\x85.png", "caf\xc3\xa9\xc2\x85.png", "caf\xc3\xa9-.png"},
     };
     for (const Case &c : cases) {
-        const IntakeResult r = intake.take(picture(QString::fromLatin1(c.address), 4, makePng()));
+        const IntakeResult r = intake.take(picture(QByteArray(c.address), 4, makePng()));
         ASSERT_EQ(r.outcome, IntakeOutcome::PictureSaved) << c.address;
-        EXPECT_EQ(r.record.OriginalName, QString::fromLatin1(c.original));
-        EXPECT_EQ(r.record.PictureName, QString::fromLatin1(c.file));
+        EXPECT_EQ(r.record.OriginalName, QByteArray(c.original));
+        EXPECT_EQ(r.record.PictureName, QString::fromUtf8(c.file));
     }
-    EXPECT_EQ(savedFiles().size(), 3);
+    EXPECT_EQ(savedFiles().size(), 4);
 }
 
 TEST_F(PictureIntakeTest, stampedNamesUseTheClockAndStayInTheFolder)
@@ -203,7 +205,7 @@ TEST_F(PictureIntakeTest, stampedNamesUseTheClockAndStayInTheFolder)
     intake.setSettings(settings);
     intake.setLocale(QLocale::c());
     intake.setClock([] { return QDateTime(QDate(2005, 12, 10), QTime(14, 5, 9)); });
-    const IntakeResult r = intake.take(picture(QStringLiteral("http://h/d/photo.jpg"), 0, makeJpeg()));
+    const IntakeResult r = intake.take(picture("http://h/d/photo.jpg", 0, makeJpeg()));
     ASSERT_EQ(r.outcome, IntakeOutcome::PictureSaved);
     EXPECT_TRUE(r.record.PictureName.startsWith(u"photo_")) << r.record.PictureName.toStdString();
     EXPECT_TRUE(r.record.PictureName.endsWith(u"_14-05-09.jpg")) << r.record.PictureName.toStdString();
@@ -217,14 +219,14 @@ TEST_F(PictureIntakeTest, thumbnailPairRowIsResolvedAgainstTheReferrer)
     settings.thumbnailsMode = true;
     intake.setSettings(settings);
 
-    FetchedDocument d = picture(QStringLiteral("http://h/d/t/7.jpg"), 0, makeJpeg());
+    FetchedDocument d = picture("http://h/d/t/7.jpg", 0, makeJpeg());
     d.pairReference = "view.html?id=7|2|0|0|0|*#http://h/d/p.html|";
     EXPECT_EQ(intake.take(d).pairRow, QByteArray("http://h/d/view.html?id=7|2|0|0|0|*#http://h/d/p.html|"));
 
     d.referrer.clear();
     EXPECT_EQ(intake.take(d).pairRow, d.pairReference);
 
-    d.referrer = QStringLiteral("http://h/d/p.html");
+    d.referrer = "http://h/d/p.html";
     d.pairReference.clear();
     EXPECT_EQ(intake.take(d).pairRow, QByteArray("http://h/d/*#bbb.html|"));
 }
@@ -237,7 +239,7 @@ TEST_F(PictureIntakeTest, foldersOutsideThePicturesRootAreRefused)
         IntakeSettings settings = intake.settings();
         settings.diskDirectory = folder;
         intake.setSettings(settings);
-        const IntakeResult r = intake.take(picture(QStringLiteral("http://h/d/a.jpg"), 0, makeJpeg()));
+        const IntakeResult r = intake.take(picture("http://h/d/a.jpg", 0, makeJpeg()));
         EXPECT_EQ(r.outcome, IntakeOutcome::PictureFailed);
         EXPECT_TRUE(r.reason.contains(QStringLiteral("outside the pictures folder"))) << r.reason.toStdString();
     }
@@ -249,7 +251,7 @@ TEST_F(PictureIntakeTest, anUnwritableFileFailsWithItsNameAndTheReason)
     IntakeSettings settings = intake.settings();
     settings.diskDirectory = root + QStringLiteral("/gone/");
     intake.setSettings(settings);
-    const IntakeResult r = intake.take(picture(QStringLiteral("http://h/d/a.jpg"), 0, makeJpeg()));
+    const IntakeResult r = intake.take(picture("http://h/d/a.jpg", 0, makeJpeg()));
     EXPECT_EQ(r.outcome, IntakeOutcome::PictureFailed);
     EXPECT_TRUE(r.reason.contains(root + QStringLiteral("/gone/a.jpg"))) << r.reason.toStdString();
     EXPECT_TRUE(r.reason.contains(QStringLiteral("No such file"), Qt::CaseInsensitive)) << r.reason.toStdString();
@@ -257,13 +259,13 @@ TEST_F(PictureIntakeTest, anUnwritableFileFailsWithItsNameAndTheReason)
     // An address that names no file cannot be written either.
     settings.diskDirectory = root + QStringLiteral("/mypic/");
     intake.setSettings(settings);
-    EXPECT_EQ(intake.take(picture(QStringLiteral("http://h/d/"), 0, makeJpeg())).outcome, IntakeOutcome::PictureFailed);
+    EXPECT_EQ(intake.take(picture("http://h/d/", 0, makeJpeg())).outcome, IntakeOutcome::PictureFailed);
     EXPECT_TRUE(savedFiles().isEmpty());
 }
 
 TEST_F(PictureIntakeTest, pagesAreOnlyReportedAsFetched)
 {
-    FetchedDocument page = picture(QStringLiteral("http://h/d/p.html"), 2, "<html></html>");
+    FetchedDocument page = picture("http://h/d/p.html", 2, "<html></html>");
     page.transfer.curlResult = 28; // a page keeps whatever arrived
     EXPECT_EQ(intake.take(page).outcome, IntakeOutcome::PageFetched);
     EXPECT_TRUE(savedFiles().isEmpty());
