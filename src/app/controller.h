@@ -4,6 +4,7 @@
 #include "app/workspace.h"
 #include "crawl/searchstore.h"
 #include "crawl/fetchslots.h"
+#include "history/searchhistory.h"
 #include "history/sitehistory.h"
 #include "history/urlhistory.h"
 #include "settings/passwordvault.h"
@@ -43,6 +44,7 @@ public:
     SettingsStore &settingsStore() { return m_settingsStore; }
     UrlHistory &urlHistory() { return m_urlHistory; }
     SiteHistory &siteHistory() { return m_siteHistory; }
+    SearchHistory &searchHistory() { return m_searchHistory; }
     UserPrompts &prompts() { return m_prompts; }
     // The one open search store.
     SearchStore &searchStore() { return m_searchStore; }
@@ -80,6 +82,7 @@ private:
     SiteHistory m_siteHistory;
     SearchStore m_searchStore;
     FetchSlots m_fetchSlots{m_state, m_searchParameters, m_systemSettings};
+    SearchHistory m_searchHistory{m_state};
 
     int m_statusIcon = StatusIdle;
     QString m_statusText;
