@@ -16,10 +16,11 @@ const char *formatName(int responseClass)
     }
 }
 
-IntakeResult failed(const QString &reason)
+IntakeResult failed(IntakeFailure failure, const QString &reason)
 {
     IntakeResult result;
     result.outcome = IntakeOutcome::PictureFailed;
+    result.failure = failure;
     result.reason = reason;
     return result;
 }
@@ -50,23 +51,23 @@ IntakeResult PictureIntake::take(const FetchedDocument &document) const
     }
     const QString address = QString::fromUtf8(document.address);
     if (!TransferComplete(document.transfer, document.body.size()))
-        return failed(address + QStringLiteral(": ") + transferFault(document.transfer, document.body.size()));
+        return failed(IntakeFailure::Transfer, address + QStringLiteral(": ") + transferFault(document.transfer, document.body.size()));
     if (!LooksLikePicture(document.body))
-        return failed(address + QStringLiteral(": not a picture"));
+        return failed(IntakeFailure::Content, address + QStringLiteral(": not a picture"));
     if (!DecodesAs(document.body, document.responseClass))
-        return failed(address + QStringLiteral(": not a readable %1").arg(QLatin1String(formatName(document.responseClass))));
+        return failed(IntakeFailure::Content, address + QStringLiteral(": not a readable %1").arg(QLatin1String(formatName(document.responseClass))));
 
     QString folder = m_settings.diskDirectory;
     if (!folder.endsWith(u'/'))
         folder += u'/';
     if (!IsInsidePicturesRoot(m_settings.picturesRoot, folder))
-        return failed(QStringLiteral("Refused to save outside the pictures folder %1: %2")
+        return failed(IntakeFailure::Folder, QStringLiteral("Refused to save outside the pictures folder %1: %2")
                           .arg(m_settings.picturesRoot, folder));
 
     const QByteArray originalName = m_rules.originalNameOf(document.address);
     const PictureFileResult file = WriteNewPictureFile(folder, pictureNameFor(originalName), document.body);
     if (!file.written)
-        return failed(file.error);
+        return failed(IntakeFailure::Write, file.error);
 
     IntakeResult result;
     result.outcome = IntakeOutcome::PictureSaved;

@@ -62,12 +62,17 @@ struct SavedPictureRecord
 
 enum class IntakeOutcome { PageFetched, PictureSaved, PictureFailed };
 
+// Why a picture failed. Transfer and Content failures are routine in a crawl;
+// Folder and Write failures are the user's to know (status line).
+enum class IntakeFailure { None, Transfer, Content, Folder, Write };
+
 struct IntakeResult
 {
     IntakeOutcome outcome = IntakeOutcome::PictureFailed;
     SavedPictureRecord record; // PictureSaved only
     QByteArray pairRow;        // PictureSaved only: the pair table row beside the record
-    QString reason;            // PictureFailed only: why, for the status line
+    IntakeFailure failure = IntakeFailure::None;
+    QString reason;            // PictureFailed only: why, naming the address or file
 };
 
 // Decides what a finished document was and, for a picture, tests it, names
