@@ -103,18 +103,20 @@ QByteArray PictureIntake::pairRowFor(const FetchedDocument &document) const
     return m_rules.resolveUrl(base, QByteArrayLiteral("*#bbb.html|"));
 }
 
-void PictureIntake::CountIntake(CrawlState &state, IntakeOutcome outcome)
+void PictureIntake::CountIntake(CrawlState &state, IntakeOutcome outcome, int addressClass)
 {
+    const bool queuedAsPage = addressClass == 2;
+    int &waiting = queuedAsPage ? state.PagesWaiting : state.PicturesWaiting;
+    waiting = qMax(0, waiting - 1);
     switch (outcome) {
     case IntakeOutcome::PageFetched:
-        state.PagesWaiting = qMax(0, state.PagesWaiting - 1);
+        if (!queuedAsPage)
+            ++state.PicturesFailed;
         break;
     case IntakeOutcome::PictureSaved:
-        state.PicturesWaiting = qMax(0, state.PicturesWaiting - 1);
         ++state.PicturesSaved;
         break;
     case IntakeOutcome::PictureFailed:
-        state.PicturesWaiting = qMax(0, state.PicturesWaiting - 1);
         ++state.PicturesFailed;
         break;
     }

@@ -297,19 +297,34 @@ TEST_F(PictureIntakeTest, pagesAreOnlyReportedAsFetched)
     EXPECT_TRUE(savedFiles().isEmpty());
 }
 
-TEST(CountIntake, movesOneFromWaitingAndNeverBelowZero)
+TEST(CountIntake, takesFromTheCounterTheRequestWasQueuedIn)
 {
-    CrawlState s;
-    s.PagesWaiting = 1;
-    s.PicturesWaiting = 1;
-    PictureIntake::CountIntake(s, IntakeOutcome::PageFetched);
-    PictureIntake::CountIntake(s, IntakeOutcome::PageFetched);
-    PictureIntake::CountIntake(s, IntakeOutcome::PictureSaved);
-    PictureIntake::CountIntake(s, IntakeOutcome::PictureFailed);
-    EXPECT_EQ(s.PagesWaiting, 0);
-    EXPECT_EQ(s.PicturesWaiting, 0);
-    EXPECT_EQ(s.PicturesSaved, 1);
-    EXPECT_EQ(s.PicturesFailed, 1);
+    struct Case { int addressClass; IntakeOutcome outcome; int pages, pictures, saved, failed; };
+    const Case cases[] = {
+        {2, IntakeOutcome::PageFetched, 1, 2, 0, 0},
+        {0, IntakeOutcome::PictureSaved, 2, 1, 1, 0},
+        {4, IntakeOutcome::PictureFailed, 2, 1, 0, 1},
+        // A page address that answered with a picture.
+        {2, IntakeOutcome::PictureSaved, 1, 2, 1, 0},
+        // A picture address that answered with a page: no picture came.
+        {1, IntakeOutcome::PageFetched, 2, 1, 0, 1},
+    };
+    for (const Case &c : cases) {
+        CrawlState s;
+        s.PagesWaiting = 2;
+        s.PicturesWaiting = 2;
+        PictureIntake::CountIntake(s, c.outcome, c.addressClass);
+        EXPECT_EQ(s.PagesWaiting, c.pages) << c.addressClass;
+        EXPECT_EQ(s.PicturesWaiting, c.pictures) << c.addressClass;
+        EXPECT_EQ(s.PicturesSaved, c.saved) << c.addressClass;
+        EXPECT_EQ(s.PicturesFailed, c.failed) << c.addressClass;
+    }
+
+    CrawlState empty;
+    PictureIntake::CountIntake(empty, IntakeOutcome::PageFetched, 2);
+    PictureIntake::CountIntake(empty, IntakeOutcome::PictureSaved, 0);
+    EXPECT_EQ(empty.PagesWaiting, 0);
+    EXPECT_EQ(empty.PicturesWaiting, 0);
 }
 
 TEST(PictureIntakeSignal, handOnAnnouncesTheRecord)
