@@ -121,6 +121,9 @@ void SearchHistoryCommands::DeleteCurrentSearch(DeletePath path)
         ClearSearchViews();
         selectAndOpen(m_history.mySearchRoot());
     }
+    // A crash later must not bring the deleted search back; a failed write
+    // keeps HistoryChanged for the next try.
+    m_history.SaveSearchHistoryIfChanged();
 }
 
 void SearchHistoryCommands::leaveUnopened()

@@ -161,7 +161,8 @@ TEST_F(SearchHistoryCommandsTest, deletingTakesTheStoreAndPicturesAndOpensTheNex
     EXPECT_EQ(history.searchNames(), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
     EXPECT_EQ(history.selectedNode(), node("C"));
     EXPECT_EQ(state.CurrentSearchNode, node("C"));
-    EXPECT_TRUE(state.HistoryChanged);
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("mysearch/his.dat")), QByteArray("14\r\nA\r\n14\r\nC\r\n"));
+    EXPECT_FALSE(state.HistoryChanged);
 
     // The last search deleted: the one before it is opened.
     commands.DeleteCurrentSearch();
