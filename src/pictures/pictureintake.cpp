@@ -50,12 +50,15 @@ IntakeResult PictureIntake::take(const FetchedDocument &document) const
         return result;
     }
     const QString address = QString::fromUtf8(document.address);
-    if (!TransferComplete(document.transfer, document.body.size()))
-        return failed(IntakeFailure::Transfer, address + QStringLiteral(": ") + transferFault(document.transfer, document.body.size()));
+    const qint64 bodySize = document.body.size();
+    if (!TransferComplete(document.transfer, bodySize))
+        return failed(IntakeFailure::Transfer,
+                      address + QStringLiteral(": ") + transferFault(document.transfer, bodySize));
     if (!LooksLikePicture(document.body))
         return failed(IntakeFailure::Content, address + QStringLiteral(": not a picture"));
     if (!DecodesAs(document.body, document.responseClass))
-        return failed(IntakeFailure::Content, address + QStringLiteral(": not a readable %1").arg(QLatin1String(formatName(document.responseClass))));
+        return failed(IntakeFailure::Content, address + QStringLiteral(": not a readable ")
+                                                  + QLatin1String(formatName(document.responseClass)));
 
     QString folder = m_settings.diskDirectory;
     if (!folder.endsWith(u'/'))
