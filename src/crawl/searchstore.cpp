@@ -84,7 +84,7 @@ enum Sql : int {
     AppendFetchedSql, FindFetchedSql, FindWaitingPageSql, FindWaitingPictureSql, FirstSavedByNameSql,
     AppendParametersSql, FirstParametersSql,
     AppendPictureSql, AppendPairSql, CheckOneSql, CheckAllSql, CheckDirectorySql, DeletePictureSql, DeletePairSql,
-    PairAtSql, PicturesWithPairsSql,
+    PairAtSql, PicturesWithPairsSql, AnyCheckedSql,
     SqlCount
 };
 
@@ -126,6 +126,7 @@ constexpr const char *kSqlTexts[] = {
     "SELECT UrlRef FROM T_Listbox2 ORDER BY id LIMIT 1 OFFSET ?1",
     "SELECT p.id, p.OriginalName, p.WebDirectory, p.PictureName, p.DiskDirectory, p.Size, p.Width, p.Height,"
     " p.Type, p.Checked, b.UrlRef FROM T_Listview1 p LEFT JOIN T_Listbox2 b ON b.id = p.id ORDER BY p.id",
+    "SELECT 1 FROM T_Listview1 WHERE Checked = 1 LIMIT 1",
 };
 static_assert(std::size(kSqlTexts) == SqlCount);
 
@@ -351,6 +352,13 @@ bool SearchStore::lookup(int sql, const QByteArray &address)
     } catch (const SqliteError &) {
         return false;
     }
+}
+
+bool SearchStore::HasCheckedPicture()
+{
+    SqliteStatement &s = statement(AnyCheckedSql);
+    StatementReset reset(s);
+    return s.step();
 }
 
 bool SearchStore::PageFetched(const QByteArray &address)

@@ -93,6 +93,8 @@ public:
     std::optional<PictureRecord> PictureAt(qint64 k);
     QList<PictureRecord> PicturePage(qint64 first, int count);
 
+    // True when a picture is ticked; throws when no store is open.
+    bool HasCheckedPicture();
     void SetPictureChecked(qint64 id, bool checked);
     void SetAllPicturesChecked(bool checked);
     void SetPicturesCheckedInDirectory(const QByteArray &webDirectory, bool checked);
