@@ -341,3 +341,107 @@ TEST(Crawl, aFullHistoryDropsTheOldestSearchAndItsStore)
     EXPECT_TRUE(QFile::exists(mysearch + "Three.dat"));
     EXPECT_EQ(sandbox.readFile("data/Brackwell/Lumora/srl/mysearch/his.dat"), "14\r\nTwo\r\n14\r\nThree\r\n");
 }
+
+TEST(SearchStart, refusedStartsWarnAndChangeNothingLasting)
+{
+    struct Case
+    {
+        QString subdirectory;
+        QString url;
+        QString warning;
+    };
+    const Case cases[] = {
+        {QString(), QStringLiteral("http://127.0.0.1:9/"), SearchCommands::missingSubdirectoryText()},
+        {QStringLiteral("a?b"), QStringLiteral("http://127.0.0.1:9/"), SearchCommands::badSubdirectoryText()},
+        {QStringLiteral("c:\\a"), QStringLiteral("http://127.0.0.1:9/"), SearchCommands::badSubdirectoryText()},
+        {QStringLiteral("mypic"), QStringLiteral("   "), SearchCommands::missingUrlText()},
+    };
+    for (const Case &c : cases) {
+        Sandbox sandbox;
+        Program program(sandbox);
+        SearchParameters &p = program.controller.searchParameters();
+        p.subdirectory = c.subdirectory;
+        p.size = 7;
+        program.controller.urlHistory().setEditText(c.url);
+        program.controller.GetThumbnails();
+        EXPECT_EQ(program.prompts.warnings, QStringList{c.warning}) << c.subdirectory.toStdString();
+        EXPECT_FALSE(program.controller.state().SearchRunning);
+        EXPECT_EQ(p.size, 7); // the thumbnail filters do not stay behind
+        EXPECT_EQ(program.controller.searchHistory().searchCount(), 0);
+    }
+
+    Sandbox sandbox;
+    Program program(sandbox);
+    program.controller.searchParameters().subdirectory = QStringLiteral("..");
+    program.controller.urlHistory().setEditText(QStringLiteral("http://127.0.0.1:9/"));
+    program.controller.GetAnyPictures();
+    ASSERT_EQ(program.prompts.warnings.size(), 1);
+    EXPECT_TRUE(program.prompts.warnings.first().contains(QStringLiteral("pictures folder")));
+    EXPECT_FALSE(program.controller.state().SearchRunning);
+}
+
+TEST(SearchStart, theAddressIsNormalisedAndASubstringNeedsDepthTwo)
+{
+    Sandbox sandbox;
+    FixtureSite site;
+    site.page("/", "<html><head><title>Home</title></head><body><a href=\"x.html\">big cat</a></body></html>");
+    site.page("/x.html", "<html><body>x</body></html>");
+    site.start();
+    Program program(sandbox);
+    program.controller.searchParameters().max_level = 1;
+    program.controller.setSubstrings({QStringLiteral("big cat")});
+    const QString typed = QString::fromUtf8(site.url("/")).mid(QStringLiteral("http://").size());
+    program.controller.urlHistory().setEditText(typed);
+    program.controller.GetAnyPictures();
+    EXPECT_EQ(program.controller.urlHistory().editText(), QString::fromUtf8(site.url("/")));
+    EXPECT_EQ(program.controller.searchParameters().max_level, 2);
+    EXPECT_EQ(program.registry.value(SettingsStore::kSettingsKey, QStringLiteral("max_level")), "2");
+    ASSERT_TRUE(program.waitIdle());
+    EXPECT_GT(site.hits("/x.html"), 0);
+}
+
+TEST(Exit, closingFollowsItsRulesAndKeepsWhatChanged)
+{
+    Sandbox sandbox;
+    FixtureSite site;
+    site.page("/", "<html><head><title>Slow</title></head><body><img src=\"s.jpg\"></body></html>");
+    site.jpeg("/s.jpg");
+    site.delay("/s", 800ms);
+    site.start();
+    Program program(sandbox);
+    program.controller.systemSettings().clearallafterexit = true;
+    program.start(&Controller::GetAnyPictures, site.url("/"));
+    ASSERT_TRUE(waitFor([&] { return program.controller.fetchSlots().activeClients().size() == 1
+                                     && program.controller.state().PicturesWaiting == 1; }));
+
+    EXPECT_FALSE(program.controller.FormClose());
+    EXPECT_EQ(program.prompts.warnings, QStringList{"Must stop the searching before exit."});
+    EXPECT_TRUE(program.prompts.questions.isEmpty());
+
+    program.controller.StopSearch();
+    program.prompts.answers = {false};
+    EXPECT_FALSE(program.controller.FormClose());
+    EXPECT_EQ(program.prompts.questions, QStringList{"Do you want to exit ?"});
+
+    // A changed picture list is written on the way out.
+    program.controller.state().SearchDataChanged = true;
+    program.controller.state().PicturesSaved = 42;
+    program.prompts.answers = {true};
+    bool placesRecorded = false;
+    EXPECT_TRUE(program.controller.FormClose([&] { placesRecorded = true; }));
+    EXPECT_TRUE(placesRecorded);
+
+    const QString sites = program.controller.workspace().sitesFolder;
+    EXPECT_FALSE(QFile::exists(sites + "urlhistory.dat"));
+    EXPECT_FALSE(QFile::exists(sites + "sitehistory.txt"));
+    EXPECT_TRUE(QFile::exists(program.controller.workspace().mysearchFolder + "his.dat"));
+
+    SearchStore reopened;
+    reopened.OpenSearchStore(program.controller.workspace().mysearchFolder + "Slow.dat");
+    SearchExtras extras;
+    CrawlState state;
+    SearchParameters parameters;
+    ReadParameterRecord(reopened.LoadParameterRecord().value(), extras, state, parameters);
+    EXPECT_EQ(state.PicturesSaved, 42);
+    EXPECT_EQ(reopened.WaitingPictureCount(), 1); // the running picture was put back
+}
