@@ -109,13 +109,10 @@ private:
             if (!s.NextToken())
                 break;
             if (s.isSingle('=')) {
-                m_value.resize(0);
-                const Value form = readValue(m_value);
                 // A second quoted HREF joins the first; an unquoted one replaces it.
-                if (form == Value::Unquoted)
-                    tag.Href = m_value;
-                else
-                    tag.Href += m_value;
+                const qsizetype before = tag.Href.size();
+                if (readValue(tag.Href) == Value::Unquoted && before > 0)
+                    tag.Href.remove(0, before);
             } else if (s.isSingle('>')) {
                 break;
             }
@@ -234,7 +231,6 @@ private:
     LinkTag m_link;
     PictureTag m_picture;
     FrameTag m_frame;
-    QByteArray m_value;
     QByteArray m_width;
     QByteArray m_height;
 };
