@@ -33,8 +33,11 @@ void PageScanHook::add(QByteArrayView url, int kind, int width, int height, cons
         return;
     // Written straight into a reused buffer: this runs for every record of
     // every page.
-    const qsizetype pairSize = pairUrl ? pairUrl->size() + 2 + 4 * 12 : 0;
-    m_record.resize(url.size() + pairSize + m_pageUrl.size() + 4 * 12 + 8);
+    // Room for: Url| four numbers of at most 11 characters and their bars,
+    // **PairUrl| and four more, *#PageUrl|.
+    constexpr qsizetype numbers = 4 * 12;
+    const qsizetype pairSize = pairUrl ? 2 + pairUrl->size() + 1 + numbers : 0;
+    m_record.resize(url.size() + 1 + numbers + pairSize + 2 + m_pageUrl.size() + 1);
     char *const begin = m_record.data();
     char *out = begin;
     auto text = [&out](QByteArrayView t) {
