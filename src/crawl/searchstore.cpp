@@ -81,7 +81,7 @@ enum Sql : int {
     EmptyListboxs, EmptyListbox1, EmptyListbox7, EmptyListbox9, EmptyPictures, EmptyPairs,
     AppendPageSql, FirstPageSql, DeletePageSql,
     AppendWaitingPictureSql, FirstWaitingPictureSql, DeleteWaitingPictureSql,
-    AppendFetchedSql, FindFetchedSql, FindWaitingPageSql, FindWaitingPictureSql, FirstSavedByNameSql,
+    AppendFetchedSql, FindFetchedSql, FindWaitingSql, FirstSavedByNameSql,
     AppendParametersSql, FirstParametersSql,
     AppendPictureSql, AppendPairSql, CheckOneSql, CheckAllSql, CheckDirectorySql, DeletePictureSql, DeletePairSql,
     PairAtSql, PicturesWithPairsSql,
@@ -110,8 +110,7 @@ constexpr const char *kSqlTexts[] = {
     "DELETE FROM T_Listbox7 WHERE id = ?1",
     "INSERT INTO T_Listbox9 (Url) VALUES (?1)",
     "SELECT 1 FROM T_Listbox9 WHERE Url = ?1 LIMIT 1",
-    "SELECT 1 FROM T_Listbox1 WHERE Url = ?1 LIMIT 1",
-    "SELECT 1 FROM T_Listbox7 WHERE Url = ?1 LIMIT 1",
+    "SELECT 1 WHERE EXISTS (SELECT 1 FROM T_Listbox1 WHERE Url = ?1) OR EXISTS (SELECT 1 FROM T_Listbox7 WHERE Url = ?1)",
     "SELECT WebDirectory FROM T_Listview1 WHERE OriginalName = ?1 ORDER BY id LIMIT 1",
     "INSERT INTO T_Listboxs (infos) VALUES (?1)",
     "SELECT infos FROM T_Listboxs ORDER BY id LIMIT 1",
@@ -170,7 +169,8 @@ void checkIsSearchStore(SqliteConnection &connection)
 // file's consistency.
 void configure(SqliteConnection &connection)
 {
-    connection.exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = OFF;");
+    connection.exec("PRAGMA locking_mode = EXCLUSIVE; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
+                    " PRAGMA cache_size = -32768; PRAGMA wal_autocheckpoint = 10000;");
 }
 } // namespace
 
@@ -360,7 +360,7 @@ bool SearchStore::PageFetched(const QByteArray &address)
 
 bool SearchStore::IsWaiting(const QByteArray &address)
 {
-    return lookup(FindWaitingPageSql, address) || lookup(FindWaitingPictureSql, address);
+    return lookup(FindWaitingSql, address);
 }
 
 bool SearchStore::PictureSaved(const QByteArray &address)

@@ -38,8 +38,15 @@ public:
     void close();
 
 private:
+    friend class SqliteSavepoint;
+    enum SavepointStep { Begin, Release, Rollback, StepCount };
+    // Savepoints are taken often (every take of a waiting record): their
+    // statements are prepared once.
+    void savepoint(SavepointStep step);
+
     sqlite3 *m_db = nullptr;
     QString m_path;
+    SqliteStatement m_savepoint[StepCount];
 };
 
 // A savepoint: the changes made while it lives are kept together, or not at

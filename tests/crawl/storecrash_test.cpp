@@ -40,6 +40,12 @@ TEST(SearchStoreCrash, everyCompletedStepSurvivesAKilledWriter)
         SearchStore store;
         store.CreateSearchStore(path);
     }
+    {
+        SqliteConnection check(path, SqliteConnection::Mode::OpenExisting);
+        SqliteStatement mode = check.prepare("PRAGMA journal_mode");
+        ASSERT_TRUE(mode.step());
+        EXPECT_EQ(mode.columnBytes(0), "wal"); // what the guarantee below rests on
+    }
 
     int from = 0;
     for (int round = 0; round < 3; ++round) {
