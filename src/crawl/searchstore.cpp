@@ -134,9 +134,11 @@ int countOf(StoreTable table)
     return CountListboxs + int(table);
 }
 
+constexpr const char *kStoreFileSuffixes[] = {"", "-wal", "-shm", "-journal"};
+
 void removeStoreFiles(const QString &path)
 {
-    for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
+    for (const char *suffix : kStoreFileSuffixes) {
         const QString file = path + QLatin1StringView(suffix);
         if (QFile::exists(file) && !QFile::remove(file))
             throw SqliteError(0, "Cannot replace " + pathText(file));
@@ -189,6 +191,12 @@ SearchStore::~SearchStore()
 QString SearchStore::StorePath(const QString &mysearchFolder, const QString &searchName)
 {
     return mysearchFolder + searchName + QStringLiteral(".dat");
+}
+
+void SearchStore::DeleteSearchStoreFile(const QString &path)
+{
+    for (const char *suffix : kStoreFileSuffixes)
+        QFile::remove(path + QLatin1StringView(suffix));
 }
 
 void SearchStore::dropStatements()

@@ -34,6 +34,11 @@ public:
     // "<mysearch folder><search name>.dat"; the folder ends with "/".
     static QString StorePath(const QString &mysearchFolder, const QString &searchName);
 
+    // Deletes a store file with the files SQLite keeps beside it (a write-ahead
+    // log left by a crash would otherwise be replayed into a later store of
+    // the same name). Failures are ignored. The store must not be open.
+    static void DeleteSearchStoreFile(const QString &path);
+
     // Closes the open store, replaces any file at path with a new empty store
     // and leaves it open.
     void CreateSearchStore(const QString &path);
