@@ -163,7 +163,7 @@ Rate admissionRun(const QString &base, const QString &work, const QList<QByteArr
 
 // Microseconds per take of the first waiting page (read and delete in one
 // transaction), with the table at `rows` records, and the file size.
-Rate takeFirstCost(const QString &path, int rows, int takes, qint64 *fileSize)
+Rate takeFirstCost(const QString &path, int rows, int takes, qint64 *fileSize, double *countMicros)
 {
     std::mt19937 random(rows);
     SearchStore store;
@@ -184,6 +184,10 @@ Rate takeFirstCost(const QString &path, int rows, int takes, qint64 *fileSize)
         store.TakeFirstWaitingPage();
     const double cpu = cpuSeconds() - cpuStart;
     const double micros = timer.nsecsElapsed() / 1e3 / takes;
+    // The first count after opening reads the table; later ones are kept.
+    timer.restart();
+    store.WaitingPageCount();
+    *countMicros = timer.nsecsElapsed() / 1e3;
     store.CloseSearchStore();
     *fileSize = QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size();
     return Rate{micros, cpu * 1e6 / takes};
@@ -236,16 +240,18 @@ int main(int argc, char **argv)
     for (int rows : {10000, 100000, 1000000}) {
         if (quick && rows > 100000)
             break;
-        std::vector<double> costs, cpuCosts;
+        std::vector<double> costs, cpuCosts, counts;
         for (int r = 0; r < runs; ++r) {
-            const Rate cost = takeFirstCost(dir + QStringLiteral("/take.dat"), rows, 2000, &size);
+            double count = 0;
+            const Rate cost = takeFirstCost(dir + QStringLiteral("/take.dat"), rows, 2000, &size, &count);
             costs.push_back(cost.wall);
             cpuCosts.push_back(cost.cpu);
+            counts.push_back(count);
         }
         std::printf("take first waiting page at %7d rows: median %.1f us (min %.1f, max %.1f); processor %.1f us;"
-                    " file %.1f MB\n",
+                    " first count after opening %.0f us; file %.1f MB\n",
                     rows, median(costs), *std::min_element(costs.begin(), costs.end()),
-                    *std::max_element(costs.begin(), costs.end()), median(cpuCosts), size / 1e6);
+                    *std::max_element(costs.begin(), costs.end()), median(cpuCosts), median(counts), size / 1e6);
     }
     return 0;
 }

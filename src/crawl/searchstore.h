@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -134,10 +135,20 @@ private:
     SqliteConnection &connection();
     bool lookup(int sql, const QByteArray &address);
     void dropStatements();
+    // Keeps the record counts after a statement that changed a table.
+    void added(StoreTable table);
+    void removed(StoreTable table);
+    void emptied(StoreTable table);
 
     SqliteConnection m_connection;
     std::vector<std::unique_ptr<SqliteStatement>> m_statements; // prepared on first use
     SqliteStatement m_pictureAt; // in the current order
+    // Record counts, kept as the tables change, so that asking for a count
+    // costs nothing however large the table (the crawl asks after every
+    // request). -1: not known; recounted when asked. A rolled-back
+    // transaction forgets them all.
+    std::array<qint64, 6> m_counts{};
+    int m_countsRollbacks = 0;
     QString m_pictureOrder;
     std::function<void()> m_letEventsRun;
 };

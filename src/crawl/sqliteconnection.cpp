@@ -100,6 +100,11 @@ qint64 SqliteConnection::lastInsertRowId() const
     return sqlite3_last_insert_rowid(m_db);
 }
 
+qint64 SqliteConnection::changes() const
+{
+    return sqlite3_changes64(m_db);
+}
+
 bool SqliteConnection::inTransaction() const
 {
     return m_db && sqlite3_get_autocommit(m_db) == 0;
@@ -124,6 +129,7 @@ SqliteSavepoint::~SqliteSavepoint()
 {
     if (m_done)
         return;
+    ++m_connection.m_rollbacks;
     try {
         m_connection.savepoint(SqliteConnection::Rollback);
         m_connection.savepoint(SqliteConnection::Release);

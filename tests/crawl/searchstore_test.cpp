@@ -314,14 +314,17 @@ TEST_F(SearchStoreTest, filesThatAreNotSearchStoresAreRefusedAndLeftAlone)
     EXPECT_EQ(store.WaitingPageCount(), 1);
 }
 
-TEST_F(SearchStoreTest, aBatchIsAllOrNothing)
+TEST_F(SearchStoreTest, aBatchIsAllOrNothingAndCountsFollowIt)
 {
+    EXPECT_EQ(store.WaitingPageCount(), 0);
     {
         SearchStore::Batch batch(store);
         store.AppendWaitingPage("http://h/1", "r", 1);
         store.AppendWaitingPicture("http://h/1.jpg", "r");
+        EXPECT_EQ(store.WaitingPageCount(), 1);
     } // not committed
     EXPECT_EQ(store.WaitingPageCount(), 0);
+    EXPECT_EQ(store.WaitingPictureCount(), 0);
     {
         SearchStore::Batch batch(store);
         store.AppendWaitingPage("http://h/1", "r", 1);
