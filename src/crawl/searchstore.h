@@ -18,8 +18,8 @@
 // The store file of one search: its waiting and fetched addresses, its
 // pictures with their pair rows and its parameter record. One SQLite file in
 // WAL mode; every operation is its own transaction, so whatever completed
-// survives the process being killed. Nothing is cached: every operation goes
-// straight to the file.
+// survives the process being killed. Every operation goes straight to the
+// file; only the record counts are kept in memory.
 //
 // Errors of opening, creating and writing throw SqliteError. The duplicate
 // lookups (PageFetched, PictureSaved, IsWaiting) answer false on any failure
