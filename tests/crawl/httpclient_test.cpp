@@ -179,6 +179,24 @@ TEST_F(HttpClientTest, ClientMayBeReleasedInItsOwnRequestDone)
     EXPECT_TRUE(r.done);
 }
 
+TEST_F(HttpClientTest, OtherRequestsProgressInsideANestedEventLoopOfAHandler)
+{
+    // The scheduler lets window messages run while it queues found links:
+    // other clients' events must arrive meanwhile, without re-entering curl.
+    Recorder first, second;
+    HttpClient *a = make(server.url("/page"), first);
+    bool secondDoneInside = false;
+    QObject::connect(a, &HttpClient::documentEnd, a, [&](HttpClient *) {
+        make(server.url("/hop/2"), second)->start();
+        secondDoneInside = waitFor([&] { return second.done; });
+    });
+    a->start();
+    ASSERT_TRUE(waitFor([&] { return first.done; }));
+    EXPECT_TRUE(secondDoneInside);
+    EXPECT_EQ(second.body, "final body");
+    EXPECT_EQ(first.events, QStringList({"begin", "end", "data", "docend", "done"}));
+}
+
 TEST_F(HttpClientTest, CutBodyIsReportedAsNotWhole)
 {
     RawResponseServer raw("HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: 100000\r\n\r\n"
