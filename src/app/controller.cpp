@@ -31,6 +31,9 @@ void Controller::startUp(const QString &baseFolder, const std::function<void(con
     m_urlHistory.LoadUrlHistory();
 
     m_state = CrawlState{};
+    m_searchHistory.setMysearchFolder(m_workspace.mysearchFolder);
+    m_searchHistory.setCapacity(m_systemSettings.searchhisnum);
+    m_searchHistory.LoadSearchHistory();
     Q_EMIT captionChanged(idleCaption());
     Q_EMIT countersChanged(countersText());
     SetStatus(StatusIdle, QStringLiteral("Finished"));

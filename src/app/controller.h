@@ -2,7 +2,9 @@
 
 #include "app/crawlstate.h"
 #include "app/workspace.h"
+#include "crawl/searchstore.h"
 #include "crawl/fetchslots.h"
+#include "history/searchhistory.h"
 #include "history/sitehistory.h"
 #include "history/urlhistory.h"
 #include "settings/passwordvault.h"
@@ -42,7 +44,10 @@ public:
     SettingsStore &settingsStore() { return m_settingsStore; }
     UrlHistory &urlHistory() { return m_urlHistory; }
     SiteHistory &siteHistory() { return m_siteHistory; }
+    SearchHistory &searchHistory() { return m_searchHistory; }
     UserPrompts &prompts() { return m_prompts; }
+    // The one open search store.
+    SearchStore &searchStore() { return m_searchStore; }
     FetchSlots &fetchSlots() { return m_fetchSlots; }
 
     void SetStatus(int icon, const QString &text);
@@ -75,7 +80,9 @@ private:
     Workspace m_workspace;
     UrlHistory m_urlHistory;
     SiteHistory m_siteHistory;
+    SearchStore m_searchStore;
     FetchSlots m_fetchSlots{m_state, m_searchParameters, m_systemSettings};
+    SearchHistory m_searchHistory{m_state};
 
     int m_statusIcon = StatusIdle;
     QString m_statusText;

@@ -4,31 +4,42 @@
 #include "platform/appdatafolder.h"
 #include "platform/keychainsecretstore.h"
 #include "platform/registry.h"
-#include "ui/mainwindow.h"
+#include "ui/icons.h"
 #include "ui/messageboxprompts.h"
+#include "ui/mainwindow.h"
+#include "ui/programwindows.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 
 int RunProgram(QApplication &application)
 {
     application.setApplicationName(QStringLiteral("Lumora"));
     application.setOrganizationName(QStringLiteral("Brackwell"));
+    application.setWindowIcon(AppIcon());
 
     Registry registry(ConfigFolder() + QStringLiteral("/Brackwell/Lumora/registry.conf"));
     KeychainSecretStore secrets;
     MessageBoxPrompts prompts;
     Controller controller(registry, secrets, prompts);
 
+    // A fresh account may not have its data home yet; the desktop's rules
+    // say the program that writes there first creates it, for its owner only.
+    const QString baseFolder = AppDataFolder();
+    if (!baseFolder.isEmpty() && !QFileInfo::exists(baseFolder) && QDir().mkpath(baseFolder))
+        QFile::setPermissions(baseFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
     try {
-        controller.startUp(AppDataFolder());
+        controller.startUp(baseFolder);
     } catch (const std::exception &error) {
         QMessageBox::critical(nullptr, QStringLiteral("Lumora"), QString::fromUtf8(error.what()));
         return 1;
     }
 
-    TForm1 mainWindow(controller);
-    prompts.setParent(&mainWindow);
-    mainWindow.show();
+    ProgramWindows windows = CreateProgramWindows(controller);
+    prompts.setParent(windows.mainWindow.get());
     return application.exec();
 }

@@ -1,0 +1,43 @@
+#include "ui/icons.h"
+
+#include <QString>
+
+namespace {
+QIcon themed(const char *themeName, const QString &resource)
+{
+    return QIcon::fromTheme(QString::fromLatin1(themeName), QIcon(resource));
+}
+} // namespace
+
+QIcon AppIcon()
+{
+    return themed("lumora", QStringLiteral(":/icons/lumora.svg"));
+}
+
+QIcon StatusImage(int icon)
+{
+    // Standard freedesktop names where one fits the meaning.
+    static const char *const names[] = {"network-idle", "network-transmit", "network-receive", "system-search"};
+    if (icon < 0 || icon > 3)
+        return {};
+    return themed(names[icon], QStringLiteral(":/icons/status-%1.svg").arg(icon));
+}
+
+QIcon SearchHistoryImage(int icon)
+{
+    // No standard name says "a thumbnails search, running": these names are
+    // the program's own, so an icon theme may still provide them.
+    static const char *const names[] = {
+        "lumora-search-any-stopped",   "lumora-search-any-running",   "lumora-search-any-finished",
+        "lumora-search-thumbs-stopped", "lumora-search-thumbs-running", "lumora-search-thumbs-finished",
+        "lumora-search-big-stopped",   "lumora-search-big-running",   "lumora-search-big-finished",
+    };
+    if (icon < 12 || icon > 20)
+        return {};
+    return themed(names[icon - 12], QStringLiteral(":/icons/history-%1.svg").arg(icon));
+}
+
+QIcon BasketImage()
+{
+    return themed("lumora-basket", QStringLiteral(":/icons/basket.svg"));
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QIcon>
+
+// The program's pictures. Each one is asked of the desktop's icon theme
+// first; without a desktop session the theme is empty, so every icon has a
+// drawing of our own in the resources as its fallback.
+QIcon AppIcon();
+// The status line's icons: 0 idle or done, 1 connecting, 2 downloading,
+// 3 analysing a page. Other numbers give a null icon.
+QIcon StatusImage(int icon);
+// The search history icons 12 to 20 (12 + 3 x mode + state). Other numbers
+// give a null icon.
+QIcon SearchHistoryImage(int icon);
+// The face of the basket window.
+QIcon BasketImage();

@@ -1,0 +1,27 @@
+#include "ui/placeholderpane.h"
+
+#include <QFrame>
+
+namespace {
+class Pane : public QFrame
+{
+public:
+    Pane(QWidget *parent, const QSize &hint)
+        : QFrame(parent)
+        , m_hint(hint)
+    {
+        setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        setBackgroundRole(QPalette::Base);
+        setAutoFillBackground(true);
+    }
+    QSize sizeHint() const override { return m_hint; }
+
+private:
+    QSize m_hint;
+};
+} // namespace
+
+QWidget *PlaceholderPane(QWidget *parent, const QSize &sizeHint)
+{
+    return new Pane(parent, sizeHint);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+
+class Controller;
+class TForm1;
+class TForm3;
+class TImage2Form;
+class TlistviewForm;
+class Tmybasket;
+class TTreeform;
+
+// The windows of one run. The main window owns the tool windows and the
+// substrings editor; the basket has no parent and is owned here.
+struct ProgramWindows
+{
+    ProgramWindows();
+    ProgramWindows(ProgramWindows &&) noexcept;
+    ProgramWindows &operator=(ProgramWindows &&) noexcept;
+    ~ProgramWindows();
+
+    std::unique_ptr<TForm1> mainWindow;
+    TTreeform *searchHistory = nullptr;
+    TlistviewForm *pictureList = nullptr;
+    TImage2Form *pictureViewer = nullptr;
+    TForm3 *substringsEditor = nullptr;
+    std::unique_ptr<Tmybasket> basket;
+};
+
+// Creates the windows in their start-up order: the main window (shown), the
+// search history, the picture list and the picture viewer (docked in that
+// order), the substrings editor (hidden) and the basket (shown when the
+// `bwindow` setting is on). The controller has run its start-up already.
+ProgramWindows CreateProgramWindows(Controller &controller);

@@ -1,0 +1,40 @@
+#include "ui/slotgauge.h"
+
+#include <QPainter>
+#include <qdrawutil.h>
+
+#include <algorithm>
+
+SlotGauge::SlotGauge(QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+void SlotGauge::setProgress(int progress)
+{
+    progress = std::clamp(progress, minimum(), maximum());
+    if (progress == m_progress)
+        return;
+    m_progress = progress;
+    update();
+}
+
+void SlotGauge::setForeColour(const QColor &colour)
+{
+    if (colour == m_foreColour)
+        return;
+    m_foreColour = colour;
+    update();
+}
+
+void SlotGauge::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QRect box = rect();
+    painter.fillRect(box, palette().color(QPalette::Base));
+    qDrawShadePanel(&painter, box, palette(), true, 1);
+    const QRect inner = box.adjusted(1, 1, -1, -1);
+    const int filled = inner.width() * m_progress / maximum();
+    if (filled > 0)
+        painter.fillRect(QRect(inner.left(), inner.top(), filled, inner.height()), m_foreColour);
+}

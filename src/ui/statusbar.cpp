@@ -1,0 +1,139 @@
+#include "ui/statusbar.h"
+
+#include "ui/slotgauge.h"
+
+#include <QPainter>
+#include <qdrawutil.h>
+
+namespace {
+constexpr std::array<int, StatusBar::kPanelCount> kDesignWidths = {150, 138, 30, 30, 30, 30, 30, 30, 30, 30, 50, 50};
+constexpr int kStatusPanel = 0;
+constexpr int kStatusIconSize = 16;
+constexpr int kStatusTextIndent = 20;
+constexpr int kStatusTextDrop = 2;
+constexpr int kTextPadding = 3;
+} // namespace
+
+StatusBar::StatusBar(QWidget *parent)
+    : QStatusBar(parent)
+    , m_widths(kDesignWidths)
+{
+    setObjectName(QStringLiteral("StatusBar1"));
+    setSizeGripEnabled(false);
+    setFixedHeight(kDesignHeight);
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        auto *gauge = new SlotGauge(this);
+        gauge->setObjectName(QStringLiteral("Gauge%1").arg(slot));
+        gauge->setProgress(0);
+        gauge->setEnabled(true);
+        gauge->hide();
+        m_gauges.append(gauge);
+    }
+    // The last gauge starts blue; the others take their colour when they are
+    // first shown.
+    m_gauges.last()->setForeColour(SlotGauge::kBlue);
+    placeGauges();
+}
+
+StatusBar::~StatusBar() = default;
+
+void StatusBar::placeGauges()
+{
+    // Gauge n lies over panel n + 1: 4 pixels in from the panel's left edge,
+    // 4 down, 6 narrower and 6 lower than the panel and the bar.
+    int left = m_widths[0] + m_widths[1] + 4;
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        const int panel = slot + 1;
+        if (slot > 1)
+            left += m_widths[panel];
+        m_gauges[slot - 1]->setGeometry(left, 4, m_widths[panel] - 6, kDesignHeight - 6);
+    }
+}
+
+int StatusBar::panelWidth(int panel) const
+{
+    return panel >= 0 && panel < kPanelCount ? m_widths[panel] : 0;
+}
+
+QRect StatusBar::panelRect(int panel) const
+{
+    if (panel < 0 || panel >= kPanelCount)
+        return {};
+    int left = 0;
+    for (int i = 0; i < panel; ++i)
+        left += m_widths[i];
+    return QRect(left, 0, m_widths[panel], height());
+}
+
+QString StatusBar::panelText(int panel) const
+{
+    return panel >= 0 && panel < kPanelCount ? m_texts[panel] : QString();
+}
+
+SlotGauge *StatusBar::gauge(int slot) const
+{
+    return slot >= 1 && slot <= kSlotCount ? m_gauges[slot - 1] : nullptr;
+}
+
+void StatusBar::setPanelText(int panel, const QString &text)
+{
+    if (panel <= kStatusPanel || panel >= kPanelCount || m_texts[panel] == text)
+        return;
+    m_texts[panel] = text;
+    update(panelRect(panel));
+}
+
+void StatusBar::setStatus(const QIcon &icon, const QString &text)
+{
+    m_statusIcon = icon;
+    m_statusText = text;
+    update(panelRect(kStatusPanel));
+}
+
+void StatusBar::setSlotGauge(int slot, bool waiting, bool visible, const QString &hint, bool hintsOn)
+{
+    SlotGauge *g = gauge(slot);
+    if (!g)
+        return;
+    if (!visible)
+        g->setProgress(0);
+    g->setForeColour(waiting ? SlotGauge::kGray : SlotGauge::kGreen);
+    g->setToolTip(hintsOn ? hint : QString());
+    g->setVisible(visible);
+}
+
+void StatusBar::setSlotProgress(int slot, int progress, const QColor &colour)
+{
+    if (SlotGauge *g = gauge(slot)) {
+        g->setForeColour(colour);
+        g->setProgress(progress);
+    }
+}
+
+void StatusBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    for (int panel = 0; panel < kPanelCount; ++panel) {
+        const QRect box = panelRect(panel);
+        qDrawShadePanel(&painter, box.adjusted(0, 1, -1, -1), palette(), true, 1);
+        const QRect inner = box.adjusted(1, 2, -2, -2);
+        if (panel == kStatusPanel) {
+            // Owner-drawn: the icon at the panel's corner, the text beside it,
+            // always black like the rest of the bar's writing.
+            painter.save();
+            painter.setClipRect(inner);
+            m_statusIcon.paint(&painter, QRect(inner.topLeft(), QSize(kStatusIconSize, kStatusIconSize)));
+            painter.setPen(Qt::black);
+            const QRect textBox = inner.adjusted(kStatusTextIndent, kStatusTextDrop, 0, 0);
+            painter.drawText(textBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                             fontMetrics().elidedText(m_statusText, Qt::ElideRight, textBox.width()));
+            painter.restore();
+        } else if (!m_texts[panel].isEmpty()) {
+            const QRect textBox = inner.adjusted(kTextPadding, 0, -1, 0);
+            painter.setPen(palette().color(QPalette::WindowText));
+            painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                             fontMetrics().elidedText(m_texts[panel], Qt::ElideRight, textBox.width()));
+        }
+    }
+}

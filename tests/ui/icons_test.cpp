@@ -1,0 +1,51 @@
+#include "ui/icons.h"
+
+#include <QImage>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Count of pixels that are not transparent.
+int paintedPixels(const QIcon &icon)
+{
+    const QImage image = icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += qAlpha(image.pixel(x, y)) > 0;
+    return count;
+}
+
+// Without a desktop session the theme is empty, so each of our own drawings
+// must be there and render; the theme lookups must answer for every number.
+TEST(Icons, EveryFallbackDrawingRenders)
+{
+    QStringList names = {QStringLiteral("lumora"), QStringLiteral("basket")};
+    for (int icon = 0; icon <= 3; ++icon)
+        names.append(QStringLiteral("status-%1").arg(icon));
+    for (int icon = 12; icon <= 20; ++icon)
+        names.append(QStringLiteral("history-%1").arg(icon));
+
+    QSet<QByteArray> drawings;
+    for (const QString &name : names) {
+        const QIcon icon(QStringLiteral(":/icons/%1.svg").arg(name));
+        EXPECT_GT(paintedPixels(icon), 40) << name.toStdString();
+        const QImage image = icon.pixmap(16, 16).toImage();
+        drawings.insert(QByteArray(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes()));
+    }
+    EXPECT_EQ(drawings.size(), names.size()) << "two icons share one drawing";
+
+    EXPECT_FALSE(AppIcon().isNull());
+    EXPECT_FALSE(BasketImage().isNull());
+    for (int icon = 0; icon <= 3; ++icon)
+        EXPECT_GT(paintedPixels(StatusImage(icon)), 0) << icon;
+    for (int icon = 12; icon <= 20; ++icon)
+        EXPECT_GT(paintedPixels(SearchHistoryImage(icon)), 0) << icon;
+    EXPECT_TRUE(StatusImage(4).isNull());
+    EXPECT_TRUE(SearchHistoryImage(11).isNull());
+    EXPECT_TRUE(SearchHistoryImage(21).isNull());
+}
+
+} // namespace

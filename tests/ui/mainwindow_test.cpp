@@ -1,0 +1,142 @@
+#include "app/controller.h"
+#include "platform/registry.h"
+#include "platform/secretstore.h"
+#include "settings/settingsstore.h"
+#include "support/sandbox.h"
+#include "support/scriptedprompts.h"
+#include "tools/basketwindow.h"
+#include "tools/substringseditor.h"
+#include "ui/icons.h"
+#include "ui/mainwindow.h"
+#include "ui/picturelistwindow.h"
+#include "ui/pictureviewerwindow.h"
+#include "ui/programwindows.h"
+#include "ui/searchhistorywindow.h"
+#include "ui/slotgauge.h"
+#include "ui/statusbar.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QImage rendered(const QIcon &icon)
+{
+    return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// One start of the program in a temporary home: the controller's start-up,
+// then the windows in their order.
+class ProgramStart : public ::testing::Test
+{
+protected:
+    void start()
+    {
+        controller.startUp(sandbox.dataHome());
+        windows = CreateProgramWindows(controller);
+    }
+    TForm1 &mainWindow() { return *windows.mainWindow; }
+    StatusBar &statusBar() { return *windows.mainWindow->StatusBar1(); }
+
+    Sandbox sandbox;
+    Registry registry{sandbox.configHome() + QStringLiteral("/registry.conf")};
+    MemorySecretStore secrets;
+    ScriptedPrompts prompts;
+    Controller controller{registry, secrets, prompts};
+    ProgramWindows windows;
+};
+
+TEST_F(ProgramStart, MainWindowShowsTheIdleState)
+{
+    start();
+    EXPECT_EQ(mainWindow().windowTitle(), QStringLiteral("Lumora-default.sit"));
+    EXPECT_EQ(statusBar().statusText(), QStringLiteral("Finished"));
+    EXPECT_EQ(rendered(statusBar().statusIcon()), rendered(StatusImage(0)));
+    EXPECT_EQ(statusBar().panelText(StatusBar::kCountersPanel), QStringLiteral("0:0->0:0"));
+    EXPECT_TRUE(statusBar().panelText(StatusBar::kSpeedPanel).isEmpty());
+    EXPECT_TRUE(statusBar().panelText(StatusBar::kTimesPanel).isEmpty());
+    for (int slot = 1; slot <= StatusBar::kSlotCount; ++slot) {
+        const SlotGauge *gauge = statusBar().gauge(slot);
+        ASSERT_NE(gauge, nullptr);
+        EXPECT_TRUE(gauge->isHidden()) << "slot " << slot;
+        EXPECT_TRUE(gauge->isEnabled());
+        EXPECT_EQ(gauge->progress(), 0);
+    }
+    EXPECT_TRUE(prompts.warnings.isEmpty());
+}
+
+TEST_F(ProgramStart, MainWindowFollowsTheController)
+{
+    start();
+    controller.SetStatus(StatusDownloading, QStringLiteral("Thread3 downloading.. "));
+    EXPECT_EQ(statusBar().statusText(), QStringLiteral("Thread3 downloading.. "));
+    EXPECT_EQ(rendered(statusBar().statusIcon()), rendered(StatusImage(2)));
+    EXPECT_NE(rendered(StatusImage(2)), rendered(StatusImage(0)));
+
+    Q_EMIT controller.captionChanged(QStringLiteral("Lumora-other.sit"));
+    EXPECT_EQ(mainWindow().windowTitle(), QStringLiteral("Lumora-other.sit"));
+    Q_EMIT controller.countersChanged(QStringLiteral("12:40->7:3"));
+    EXPECT_EQ(statusBar().panelText(StatusBar::kCountersPanel), QStringLiteral("12:40->7:3"));
+}
+
+TEST_F(ProgramStart, ToolWindowsAreDockedInStartOrder)
+{
+    start();
+    const QList<QDockWidget *> docked = mainWindow().toolWindows();
+    ASSERT_EQ(docked.size(), 3);
+    EXPECT_EQ(docked[0], static_cast<QDockWidget *>(windows.searchHistory));
+    EXPECT_EQ(docked[1], static_cast<QDockWidget *>(windows.pictureList));
+    EXPECT_EQ(docked[2], static_cast<QDockWidget *>(windows.pictureViewer));
+    const QStringList captions = {QStringLiteral("My Search History"), QStringLiteral("List of Pictures"),
+                                  QStringLiteral("Picture")};
+    for (int i = 0; i < docked.size(); ++i) {
+        EXPECT_EQ(docked[i]->windowTitle(), captions[i]);
+        EXPECT_FALSE(docked[i]->isFloating());
+        EXPECT_NE(mainWindow().dockWidgetArea(docked[i]), Qt::NoDockWidgetArea);
+        EXPECT_EQ(docked[i]->parent(), &mainWindow());
+    }
+    // The list cannot be closed; the picture and the history can.
+    EXPECT_FALSE(windows.pictureList->features().testFlag(QDockWidget::DockWidgetClosable));
+    EXPECT_TRUE(windows.pictureViewer->features().testFlag(QDockWidget::DockWidgetClosable));
+
+    ASSERT_NE(windows.substringsEditor, nullptr);
+    EXPECT_EQ(windows.substringsEditor->windowTitle(), QStringLiteral("Substrings editor"));
+    EXPECT_TRUE(windows.substringsEditor->isHidden());
+    EXPECT_TRUE(mainWindow().isVisible());
+}
+
+TEST_F(ProgramStart, BasketFollowsTheSetting)
+{
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown);
+        registry.setValue(SettingsStore::kSettingsKey, QStringLiteral("bwindow"), shown ? "1" : "0");
+        start();
+        ASSERT_NE(windows.basket, nullptr);
+        EXPECT_EQ(windows.basket->isVisible(), shown);
+        EXPECT_EQ(windows.basket->size(), QSize(Tmybasket::kSize, Tmybasket::kSize));
+        EXPECT_TRUE(windows.basket->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        windows = ProgramWindows();
+    }
+}
+
+TEST_F(ProgramStart, WebExitClosesTheMainWindow)
+{
+    start();
+    ASSERT_EQ(mainWindow().menuBar()->actions().size(), 1);
+    QAction *web = mainWindow().menuBar()->actions().first();
+    EXPECT_EQ(web->text(), QStringLiteral("&Web "));
+    ASSERT_NE(web->menu(), nullptr);
+    QAction *exit2 = web->menu()->actions().value(0);
+    ASSERT_NE(exit2, nullptr);
+    EXPECT_EQ(exit2->text(), QStringLiteral("&Exit"));
+    exit2->trigger();
+    EXPECT_FALSE(mainWindow().isVisible());
+}
+
+} // namespace
