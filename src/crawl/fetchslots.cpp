@@ -261,11 +261,11 @@ void FetchSlots::SetSlotGauge(int slotNumber, bool waiting, bool visible, const 
 {
     if (slotNumber < 1 || slotNumber > MaxSlots)
         return;
-    SlotGauge &g = m_gauges[std::size_t(slotNumber)];
+    SlotGaugeState &g = m_gauges[std::size_t(slotNumber)];
     g.visible = visible;
     if (!visible)
         g.progress = 0;
-    g.colour = waiting ? SlotGauge::Gray : SlotGauge::Green;
+    g.colour = waiting ? SlotGaugeState::Gray : SlotGaugeState::Green;
     if (m_state.SlotHints)
         g.hint = hint;
     Q_EMIT slotGaugeChanged(slotNumber, g);
@@ -453,8 +453,8 @@ void FetchSlots::HttpCli1DocData(HttpClient *client, const QByteArray &chunk)
         s.DocumentText.append(chunk.constData(), std::min(textLength, room));
 
     if (m_state.ShowSlotProgress) {
-        SlotGauge &g = m_gauges[std::size_t(number)];
-        g.colour = SlotGauge::Blue;
+        SlotGaugeState &g = m_gauges[std::size_t(number)];
+        g.colour = SlotGaugeState::Blue;
         g.progress = progress;
         Q_EMIT slotGaugeChanged(number, g);
     }

@@ -81,7 +81,7 @@ public:
     void abortAll();
 
     void SetSlotGauge(int slotNumber, bool waiting, bool visible, const QString &hint);
-    const SlotGauge &gauge(int slotNumber) const { return m_gauges.at(std::size_t(slotNumber)); }
+    const SlotGaugeState &gauge(int slotNumber) const { return m_gauges.at(std::size_t(slotNumber)); }
     void ShowCounters();
     void ShowTimes();
     bool BeingFetched(const QByteArray &address) const;
@@ -111,7 +111,7 @@ Q_SIGNALS:
     void countersChanged(const QString &text);   // panel 1
     void speedChanged(const QString &text);      // panel 10
     void timesChanged(const QString &text);      // panel 11
-    void slotGaugeChanged(int slotNumber, const SlotGauge &gauge);
+    void slotGaugeChanged(int slotNumber, const SlotGaugeState &gauge);
     // The document of a slot has ended (not after an abort, not for the
     // first request of a search).
     void documentEnded(int slotNumber, HttpClient *client);
@@ -130,7 +130,7 @@ private:
 
     CurlMulti m_multi;
     std::array<SlotState, MaxSlots + 1> m_slots{};
-    std::array<SlotGauge, MaxSlots + 1> m_gauges{};
+    std::array<SlotGaugeState, MaxSlots + 1> m_gauges{};
     QList<HttpClient *> m_activeClients;
     QTimer m_timer2;
     std::function<int(const QByteArray &)> m_classifier;

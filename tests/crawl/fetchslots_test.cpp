@@ -175,8 +175,8 @@ TEST_F(FetchSlotsTest, EventsDriveStatusGaugeAndSlotRecord)
     ASSERT_GE(status.count(), 2);
     EXPECT_EQ(status.at(0).at(1).toString(), "Thread1 connecting.. ");
     EXPECT_EQ(status.at(1).at(1).toString(), "Thread1 downloading.. ");
-    const SlotGauge last = gauges.last().at(1).value<SlotGauge>();
-    EXPECT_EQ(last.colour, SlotGauge::Blue);
+    const SlotGaugeState last = gauges.last().at(1).value<SlotGaugeState>();
+    EXPECT_EQ(last.colour, SlotGaugeState::Blue);
     EXPECT_EQ(last.progress, 100);
     EXPECT_EQ(fetch.BusyCount, 0);
     EXPECT_TRUE(fetch.activeClients().isEmpty());
@@ -188,7 +188,7 @@ TEST_F(FetchSlotsTest, GaugeShowsNinetyWithoutDeclaredLength)
     QSignalSpy gauges(&fetch, &FetchSlots::slotGaugeChanged);
     start(raw.url("/p.html") + "|2|0|0|0|*#|", 2);
     ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }));
-    EXPECT_EQ(gauges.last().at(1).value<SlotGauge>().progress, 90);
+    EXPECT_EQ(gauges.last().at(1).value<SlotGaugeState>().progress, 90);
     EXPECT_EQ(fetch.slot(1).Level, 2);
     EXPECT_EQ(fetch.slot(1).DocumentText, "<html>no length</html>");
 }
