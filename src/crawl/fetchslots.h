@@ -3,6 +3,7 @@
 #include "crawl/curlmulti.h"
 #include "crawl/httpclient.h"
 #include "crawl/slotstate.h"
+#include "pictures/pictureintake.h"
 
 #include <QByteArray>
 #include <QList>
@@ -66,8 +67,7 @@ public:
     // Server credentials go only to this address's host and port.
     void setStartAddress(const QByteArray &url);
     // The URL class of an address (0 JPEG, 1 GIF, 2 page, 3 refused,
-    // 4 PNG); the page analysis provides it. Without one, everything is a
-    // page.
+    // 4 PNG); ClassifyUrl unless a test sets another.
     void setUrlClassifier(std::function<int(const QByteArray &)> classifier);
     int urlClassOf(const QByteArray &address) const;
     // A certificate file used instead of the system store (tests).
@@ -78,6 +78,9 @@ public:
     // picture.
     HttpClient *StartFetch(const QByteArray &linkRecordText, int slotNumber, int level, bool reportDocumentEnd = true);
     void abortRequest(HttpClient *client);
+    // A slot's finished document as picture intake takes it (address,
+    // referrer, response class, body, pair reference, how it ended).
+    FetchedDocument fetchedDocument(int slotNumber, const HttpClient &client) const;
     void abortAll();
 
     void SetSlotGauge(int slotNumber, bool waiting, bool visible, const QString &hint);
@@ -100,8 +103,6 @@ public:
     // The class a response's headers give its body; previous when no line
     // has "Content-Type:".
     static int ResponseClassOf(const QList<QByteArray> &headerLines, int previous);
-    // The declared body length in a header text; 0 when none.
-    static qint64 ContentLengthOf(const QByteArray &headerText);
     // s seconds as hh:mm:ss (hours may have more digits).
     static QString FormatDuration(qint64 seconds);
     static QString CountersText(const CrawlState &state);

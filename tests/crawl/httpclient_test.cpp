@@ -108,7 +108,7 @@ TEST_F(HttpClientTest, ReportsEventsInOrderWithTheRequestSettings)
     EXPECT_TRUE(r.headerLines.first().startsWith("HTTP/1."));
     EXPECT_TRUE(r.headerLines.contains("Content-Type: text/html"));
 
-    const auto seen = server.seen();
+    const auto seen = server.seenAtLeast(1);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].version, "HTTP/1.0");
     EXPECT_EQ(seen[0].headers.at("User-Agent"), "Lumora-test");
