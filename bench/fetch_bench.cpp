@@ -70,7 +70,6 @@ SlotRun runSlots(const std::vector<QByteArray> &urls)
     parameters.thread_num = SlotCount;
     parameters.size1 = 300;
     FetchSlots fetch(state, parameters, system);
-    fetch.setUrlClassifier([](const QByteArray &url) { return url.endsWith(".jpg") ? 0 : 2; });
     fetch.resetSlots(SlotCount);
 
     SlotRun run;
