@@ -139,10 +139,17 @@ TEST_F(ProgramStart, WebExitEndsTheEventLoop)
     QAction *exit2 = web->menu()->actions().value(0);
     ASSERT_NE(exit2, nullptr);
     EXPECT_EQ(exit2->text(), QStringLiteral("&Exit"));
+    // "No" keeps the window; "Yes" closes it.
+    prompts.answers = {false, true};
     QTimer::singleShot(0, exit2, &QAction::trigger);
+    QTimer::singleShot(50, exit2, [&] {
+        EXPECT_TRUE(mainWindow().isVisible());
+        exit2->trigger();
+    });
     QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(2); });
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(mainWindow().isVisible());
+    EXPECT_EQ(prompts.questions, (QStringList{"Do you want to exit ?", "Do you want to exit ?"}));
 }
 
 } // namespace
