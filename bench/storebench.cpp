@@ -2,7 +2,9 @@
 // of a grown search, the cost of taking the first waiting page as the table
 // grows, and the file sizes. Prints medians of several runs.
 //
-//   store_bench [--runs N] [--folder DIR] [--quick]
+//   store_bench [--runs N] [--folder DIR] [--quick] [--admit-only]
+//
+// --quick: a tenth of the rows and no 1,000,000-row table.
 #include "app/crawlstate.h"
 #include "crawl/foundrecordadmission.h"
 #include "crawl/parameterrecord.h"
@@ -199,6 +201,7 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     int runs = 5;
     bool quick = false;
+    bool admitOnly = false;
     QString folder;
     const QStringList args = application.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -208,6 +211,8 @@ int main(int argc, char **argv)
             folder = args[++i];
         else if (args[i] == QStringLiteral("--quick"))
             quick = true;
+        else if (args[i] == QStringLiteral("--admit-only"))
+            admitOnly = true;
     }
     QTemporaryDir temporary(folder.isEmpty() ? QDir::tempPath() + QStringLiteral("/store_bench-XXXXXX")
                                              : folder + QStringLiteral("/store_bench-XXXXXX"));
@@ -238,6 +243,8 @@ int main(int argc, char **argv)
                 *std::max_element(rates.begin(), rates.end()), median(cpuRates), size / 1e6);
 
     for (int rows : {10000, 100000, 1000000}) {
+        if (admitOnly)
+            break;
         if (quick && rows > 100000)
             break;
         std::vector<double> costs, cpuCosts, counts;
