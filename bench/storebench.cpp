@@ -2,7 +2,9 @@
 // of a grown search, the cost of taking the first waiting page as the table
 // grows, and the file sizes. Prints medians of several runs.
 //
-//   store_bench [--runs N] [--folder DIR] [--quick]
+//   store_bench [--runs N] [--folder DIR] [--quick] [--admit-only]
+//
+// --quick: a tenth of the rows and no 1,000,000-row table.
 #include "app/crawlstate.h"
 #include "crawl/foundrecordadmission.h"
 #include "crawl/parameterrecord.h"
@@ -136,8 +138,10 @@ struct Rate
     double cpu = 0;  // per processor second
 };
 
+// listSize 0: every record is its own transaction, as the crawl admits
+// them; otherwise one transaction per found list of that many records.
 Rate admissionRun(const QString &base, const QString &work, const QList<QByteArray> &found,
-                  const QList<QByteArray> &inFlight, qint64 *fileSize)
+                  const QList<QByteArray> &inFlight, qint64 *fileSize, int listSize = 0)
 {
     copyFile(base, work);
     SearchStore store;
@@ -152,8 +156,17 @@ Rate admissionRun(const QString &base, const QString &work, const QList<QByteArr
     QElapsedTimer timer;
     timer.start();
     const double cpuStart = cpuSeconds();
-    for (const QByteArray &text : found)
-        admission.AdmitFoundRecord(text, 2);
+    if (listSize == 0) {
+        for (const QByteArray &text : found)
+            admission.AdmitFoundRecord(text, 2);
+    } else {
+        for (qsizetype first = 0; first < found.size(); first += listSize) {
+            SearchStore::Batch batch(store);
+            for (qsizetype i = first; i < std::min(found.size(), first + listSize); ++i)
+                admission.AdmitFoundRecord(found[i], 2);
+            batch.commit();
+        }
+    }
     const double cpu = cpuSeconds() - cpuStart;
     const double seconds = timer.nsecsElapsed() / 1e9;
     store.CloseSearchStore();
@@ -199,6 +212,7 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     int runs = 5;
     bool quick = false;
+    bool admitOnly = false;
     QString folder;
     const QStringList args = application.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -208,6 +222,8 @@ int main(int argc, char **argv)
             folder = args[++i];
         else if (args[i] == QStringLiteral("--quick"))
             quick = true;
+        else if (args[i] == QStringLiteral("--admit-only"))
+            admitOnly = true;
     }
     QTemporaryDir temporary(folder.isEmpty() ? QDir::tempPath() + QStringLiteral("/store_bench-XXXXXX")
                                              : folder + QStringLiteral("/store_bench-XXXXXX"));
@@ -236,8 +252,21 @@ int main(int argc, char **argv)
                 " file after %.1f MB\n",
                 median(rates), runs, *std::min_element(rates.begin(), rates.end()),
                 *std::max_element(rates.begin(), rates.end()), median(cpuRates), size / 1e6);
+    rates.clear();
+    cpuRates.clear();
+    for (int r = 0; r < runs; ++r) {
+        const Rate rate = admissionRun(base, dir + QStringLiteral("/work.dat"), found, inFlight, &size, 50);
+        rates.push_back(rate.wall);
+        cpuRates.push_back(rate.cpu);
+    }
+    std::printf("admit, one transaction per found list of 50: median %.0f records/s (min %.0f, max %.0f);"
+                " per processor second %.0f\n",
+                median(rates), *std::min_element(rates.begin(), rates.end()),
+                *std::max_element(rates.begin(), rates.end()), median(cpuRates));
 
     for (int rows : {10000, 100000, 1000000}) {
+        if (admitOnly)
+            break;
         if (quick && rows > 100000)
             break;
         std::vector<double> costs, cpuCosts, counts;

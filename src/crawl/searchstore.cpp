@@ -186,11 +186,12 @@ void choosePageSize(SqliteConnection &connection)
 // WAL keeps every committed transaction through a killed process; NORMAL
 // syncing loses at most the last transactions on a power cut, never the
 // file's consistency. Checkpoints are made rarer than SQLite's default:
-// each one syncs the file, and the log it empties is reused.
+// each one syncs the file, and the log it empties is reused. The page cache
+// keeps SQLite's default size: a larger one made every small transaction
+// slower (its end walks the cache), and the system caches the file anyway.
 void configure(SqliteConnection &connection)
 {
-    connection.exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -32768;"
-                    " PRAGMA wal_autocheckpoint = 10000;");
+    connection.exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA wal_autocheckpoint = 10000;");
 }
 } // namespace
 
