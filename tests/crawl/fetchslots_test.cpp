@@ -279,7 +279,7 @@ TEST_F(FetchSlotsTest, ZeroTimeoutNeverGivesUp)
 TEST_F(FetchSlotsTest, ResetMidBodyStillEndsTheDocument)
 {
     RawResponseServer raw("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 50000\r\n\r\n<html>"
-                          + std::string(20000, 'h'));
+                          + std::string(20000, 'h'), RawResponseServer::Ending::Reset);
     start(raw.url("/cut.html") + "|2|0|0|0|*#|", 1);
     ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }));
     EXPECT_EQ(documentEnds, QList<int>{1});
