@@ -23,7 +23,7 @@ bool HttpClient::start()
     if (m_running || m_finished)
         return false;
     m_easy.reset(curl_easy_init());
-    if (!m_easy || !configure() || !m_multi.addTransfer(this, m_easy.get())) {
+    if (!m_easy || !configure() || !m_multi.addTransfer(m_easy.get())) {
         m_outcome.result = m_easy ? CURLE_URL_MALFORMAT : CURLE_FAILED_INIT;
         queueCompletion();
         return false;

@@ -28,8 +28,8 @@ struct HttpRequest
     // The body buffer keeps at most this many bytes; later bytes are still
     // reported as data chunks but not kept.
     qint64 bodyLimit = 32 * 1024 * 1024;
-    // Extra certificate authorities (a PEM file), on top of nothing: when
-    // set it replaces the system store. Empty: the system store.
+    // A PEM file of trusted authorities used instead of the system store;
+    // empty: the system store.
     QByteArray caFile;
 };
 
