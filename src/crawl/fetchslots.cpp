@@ -254,6 +254,17 @@ void FetchSlots::SetSlotGauge(int slotNumber, bool waiting, bool visible, const 
     Q_EMIT slotGaugeChanged(slotNumber, g);
 }
 
+void FetchSlots::ShowAnalysisProgress(int slotNumber, int progress)
+{
+    if (slotNumber < 1 || slotNumber > MaxSlots)
+        return;
+    SlotGaugeState &g = m_gauges[std::size_t(slotNumber)];
+    g.visible = true;
+    g.colour = SlotGaugeState::Gray;
+    g.progress = progress;
+    Q_EMIT slotGaugeChanged(slotNumber, g);
+}
+
 QString FetchSlots::CountersText(const CrawlState &state)
 {
     return QStringLiteral("%1:%2->%3:%4")

@@ -84,6 +84,8 @@ public:
     void abortAll();
 
     void SetSlotGauge(int slotNumber, bool waiting, bool visible, const QString &hint);
+    // The gauge turns gray and shows how far the scan's found list is admitted.
+    void ShowAnalysisProgress(int slotNumber, int progress);
     const SlotGaugeState &gauge(int slotNumber) const { return m_gauges.at(std::size_t(slotNumber)); }
     void ShowCounters();
     void ShowTimes();

@@ -47,9 +47,19 @@ void SearchHistoryCommands::OpenSearch(SearchHistoryNode *node)
         return;
     }
     const QString storePath = m_history.storePathOf(node);
-    if (storePath.isEmpty())
+    if (storePath.isEmpty()) {
+        leaveUnopened();
+        m_prompts.warn(QStringLiteral("Cannot open the search ") + node->text());
         return;
-    m_hooks.openSearchStore(storePath);
+    }
+    try {
+        m_hooks.openSearchStore(storePath);
+    } catch (...) {
+        // No store is open now; the entry that failed stays selected so that
+        // it can be deleted.
+        leaveUnopened();
+        throw;
+    }
     RefreshAfterOpen();
     m_state.SearchDataChanged = false;
     m_hooks.clearPicture();
@@ -84,12 +94,15 @@ void SearchHistoryCommands::DeleteCurrentSearch(DeletePath path)
                                                 : QStringLiteral("Can not delete my search item when downloading!"));
         return;
     }
-    const SearchHistoryNode *selected = m_history.selectedNode();
-    SearchHistoryNode *target = m_state.CurrentSearchNode;
-    if (!selected || selected->isRoot() || !target)
+    SearchHistoryNode *selected = m_history.selectedNode();
+    if (!selected || selected->isRoot())
         return;
+    // Without a current search the selected entry is one whose store could
+    // not be opened: it goes with its store file; its pictures are unknown.
+    const bool opened = m_state.CurrentSearchNode != nullptr;
+    SearchHistoryNode *target = opened ? m_state.CurrentSearchNode : selected;
 
-    if (m_system.isdeletepic)
+    if (opened && m_system.isdeletepic)
         deletePictureFiles();
 
     try {
@@ -108,6 +121,20 @@ void SearchHistoryCommands::DeleteCurrentSearch(DeletePath path)
         ClearSearchViews();
         selectAndOpen(m_history.mySearchRoot());
     }
+    // A crash later must not bring the deleted search back; a failed write
+    // keeps HistoryChanged for the next try.
+    m_history.SaveSearchHistoryIfChanged();
+}
+
+void SearchHistoryCommands::leaveUnopened()
+{
+    try {
+        m_hooks.closeCurrentStore();
+    } catch (...) {
+    }
+    m_state.CurrentSearchNode = nullptr;
+    m_state.SearchDataChanged = false;
+    setCommands(true, false, true);
 }
 
 void SearchHistoryCommands::deletePictureFiles()

@@ -61,6 +61,7 @@ Q_SIGNALS:
 
 private:
     void setCommands(bool deleteEnabled, bool selectEnabled, bool historyIsContext);
+    void leaveUnopened();
     void deletePictureFiles();
 
     SearchHistory &m_history;

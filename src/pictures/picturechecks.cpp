@@ -67,6 +67,13 @@ bool DecodesAs(const QByteArray &body, int responseClass)
     QImageReader reader(&buffer, format);
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
+    // The check runs on the GUI thread while other slots wait: a JPEG is
+    // decoded at an eighth of its size, which still reads all its data.
+    if (responseClass == 0) {
+        const QSize size = reader.size();
+        if (size.width() >= 64 && size.height() >= 64)
+            reader.setScaledSize(QSize((size.width() + 7) / 8, (size.height() + 7) / 8));
+    }
     QImage image;
     return reader.read(&image) && !image.isNull();
 }

@@ -23,7 +23,7 @@ struct TransferOutcome
 {
     int curlResult = 0;         // CURLcode; 0 means the transfer completed
     int httpStatus = 200;
-    qint64 declaredLength = 0;  // ContentLengthOf the header; 0 when none
+    qint64 declaredLength = 0;  // declared body length; 0 or -1 when none
     qint64 receivedBytes = -1;  // bytes received; -1 means the body's size
 };
 

@@ -16,10 +16,11 @@ const char *formatName(int responseClass)
     }
 }
 
-IntakeResult failed(const QString &reason)
+IntakeResult failed(IntakeFailure failure, const QString &reason)
 {
     IntakeResult result;
     result.outcome = IntakeOutcome::PictureFailed;
+    result.failure = failure;
     result.reason = reason;
     return result;
 }
@@ -49,24 +50,27 @@ IntakeResult PictureIntake::take(const FetchedDocument &document) const
         return result;
     }
     const QString address = QString::fromUtf8(document.address);
-    if (!TransferComplete(document.transfer, document.body.size()))
-        return failed(address + QStringLiteral(": ") + transferFault(document.transfer, document.body.size()));
+    const qint64 bodySize = document.body.size();
+    if (!TransferComplete(document.transfer, bodySize))
+        return failed(IntakeFailure::Transfer,
+                      address + QStringLiteral(": ") + transferFault(document.transfer, bodySize));
     if (!LooksLikePicture(document.body))
-        return failed(address + QStringLiteral(": not a picture"));
+        return failed(IntakeFailure::Content, address + QStringLiteral(": not a picture"));
     if (!DecodesAs(document.body, document.responseClass))
-        return failed(address + QStringLiteral(": not a readable %1").arg(QLatin1String(formatName(document.responseClass))));
+        return failed(IntakeFailure::Content, address + QStringLiteral(": not a readable ")
+                                                  + QLatin1String(formatName(document.responseClass)));
 
     QString folder = m_settings.diskDirectory;
     if (!folder.endsWith(u'/'))
         folder += u'/';
     if (!IsInsidePicturesRoot(m_settings.picturesRoot, folder))
-        return failed(QStringLiteral("Refused to save outside the pictures folder %1: %2")
+        return failed(IntakeFailure::Folder, QStringLiteral("Refused to save outside the pictures folder %1: %2")
                           .arg(m_settings.picturesRoot, folder));
 
     const QByteArray originalName = m_rules.originalNameOf(document.address);
     const PictureFileResult file = WriteNewPictureFile(folder, pictureNameFor(originalName), document.body);
     if (!file.written)
-        return failed(file.error);
+        return failed(IntakeFailure::Write, file.error);
 
     IntakeResult result;
     result.outcome = IntakeOutcome::PictureSaved;
@@ -102,18 +106,20 @@ QByteArray PictureIntake::pairRowFor(const FetchedDocument &document) const
     return m_rules.resolveUrl(base, QByteArrayLiteral("*#bbb.html|"));
 }
 
-void PictureIntake::CountIntake(CrawlState &state, IntakeOutcome outcome)
+void PictureIntake::CountIntake(CrawlState &state, IntakeOutcome outcome, int addressClass)
 {
+    const bool queuedAsPage = addressClass == 2;
+    int &waiting = queuedAsPage ? state.PagesWaiting : state.PicturesWaiting;
+    waiting = qMax(0, waiting - 1);
     switch (outcome) {
     case IntakeOutcome::PageFetched:
-        state.PagesWaiting = qMax(0, state.PagesWaiting - 1);
+        if (!queuedAsPage)
+            ++state.PicturesFailed;
         break;
     case IntakeOutcome::PictureSaved:
-        state.PicturesWaiting = qMax(0, state.PicturesWaiting - 1);
         ++state.PicturesSaved;
         break;
     case IntakeOutcome::PictureFailed:
-        state.PicturesWaiting = qMax(0, state.PicturesWaiting - 1);
         ++state.PicturesFailed;
         break;
     }

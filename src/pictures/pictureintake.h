@@ -62,12 +62,17 @@ struct SavedPictureRecord
 
 enum class IntakeOutcome { PageFetched, PictureSaved, PictureFailed };
 
+// Why a picture failed. Transfer and Content failures are routine in a crawl;
+// Folder and Write failures are the user's to know (status line).
+enum class IntakeFailure { None, Transfer, Content, Folder, Write };
+
 struct IntakeResult
 {
     IntakeOutcome outcome = IntakeOutcome::PictureFailed;
     SavedPictureRecord record; // PictureSaved only
     QByteArray pairRow;        // PictureSaved only: the pair table row beside the record
-    QString reason;            // PictureFailed only: why, for the status line
+    IntakeFailure failure = IntakeFailure::None;
+    QString reason;            // PictureFailed only: why, naming the address or file
 };
 
 // Decides what a finished document was and, for a picture, tests it, names
@@ -93,9 +98,13 @@ public:
     // Announces a picture whose record has been stored.
     void handOn(const SavedPictureRecord &record) { Q_EMIT pictureSaved(record); }
 
-    // The counters after one document: a page leaves the pages waiting, a
-    // picture the pictures waiting, into saved or failed; never below 0.
-    static void CountIntake(CrawlState &state, IntakeOutcome outcome);
+    // The counters after one document. The request leaves the waiting
+    // counter it was counted in when it was queued, which its address's URL
+    // class decides (2: pages), not the class of the response: a page
+    // address may answer with a picture and a picture address with a page.
+    // A picture taken in counts as saved or failed; a picture address that
+    // gave no picture counts as failed. Never below 0.
+    static void CountIntake(CrawlState &state, IntakeOutcome outcome, int addressClass);
 
 Q_SIGNALS:
     // A new picture is on disk and in the store: for the gallery and viewer.

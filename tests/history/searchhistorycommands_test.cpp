@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace {
 
 // Records what the history asked of the store and the windows.
@@ -23,6 +25,8 @@ public:
     void openSearchStore(const QString &path) override
     {
         calls.append(QStringLiteral("open ") + path.section(u'/', -1));
+        if (path.endsWith(QStringLiteral("/") + broken))
+            throw std::runtime_error("damaged store");
         if (state)
             state->PageTitle = QStringLiteral("  ") + path.section(u'/', -1).chopped(4) + QStringLiteral(" ");
     }
@@ -34,6 +38,7 @@ public:
     void setCaption(const QString &c) override { caption = c; }
 
     CrawlState *state = nullptr;
+    QString broken; // the store file that fails to open
     QStringList calls;
     QStringList pictures;
     QString caption;
@@ -156,7 +161,8 @@ TEST_F(SearchHistoryCommandsTest, deletingTakesTheStoreAndPicturesAndOpensTheNex
     EXPECT_EQ(history.searchNames(), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
     EXPECT_EQ(history.selectedNode(), node("C"));
     EXPECT_EQ(state.CurrentSearchNode, node("C"));
-    EXPECT_TRUE(state.HistoryChanged);
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("mysearch/his.dat")), QByteArray("14\r\nA\r\n14\r\nC\r\n"));
+    EXPECT_FALSE(state.HistoryChanged);
 
     // The last search deleted: the one before it is opened.
     commands.DeleteCurrentSearch();
@@ -212,6 +218,26 @@ TEST_F(SearchHistoryCommandsTest, onlyADragOfTheCurrentSearchOntoDeletedDeletes)
     EXPECT_EQ(history.searchCount(), 3);
 
     commands.dragEnded(node("B"), history.deletedRoot());
+    EXPECT_EQ(history.searchNames(), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
+    EXPECT_EQ(state.CurrentSearchNode, node("C"));
+}
+
+TEST_F(SearchHistoryCommandsTest, aSearchThatCannotBeOpenedCanStillBeDeleted)
+{
+    commands.selectAndOpen(node("A"));
+    hooks.broken = QStringLiteral("B.dat");
+    hooks.calls.clear();
+    EXPECT_THROW(commands.selectAndOpen(node("B")), std::runtime_error);
+    EXPECT_EQ(state.CurrentSearchNode, nullptr);
+    EXPECT_EQ(history.selectedNode(), node("B"));
+    EXPECT_TRUE(hooks.calls.contains(QStringLiteral("close")));
+    EXPECT_TRUE(commands.commandStates().deleteEnabled);
+
+    const QString picturesOfA = picture(QStringLiteral("a1.jpg"));
+    hooks.pictures = {picturesOfA}; // the list still shows another search's pictures
+    commands.DeleteCurrentSearch();
+    EXPECT_TRUE(QFile::exists(picturesOfA));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("B.dat")));
     EXPECT_EQ(history.searchNames(), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
     EXPECT_EQ(state.CurrentSearchNode, node("C"));
 }

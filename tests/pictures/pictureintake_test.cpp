@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 // The address rules of page analysis, enough for the addresses used here.
@@ -132,6 +135,7 @@ TEST_F(PictureIntakeTest, refusedBodiesAreFailedAndNothingIsWritten)
     for (const Case &c : cases) {
         const IntakeResult r = intake.take(picture("http://h/d/x.jpg", c.type, c.body));
         EXPECT_EQ(r.outcome, IntakeOutcome::PictureFailed) << c.why;
+        EXPECT_EQ(r.failure, IntakeFailure::Content) << c.why;
         EXPECT_FALSE(r.reason.isEmpty()) << c.why;
     }
     EXPECT_TRUE(savedFiles().isEmpty());
@@ -153,6 +157,7 @@ TEST_F(PictureIntakeTest, cutOrFailedTransfersAreNotSaved)
         d.transfer = c.transfer;
         const IntakeResult r = intake.take(d);
         EXPECT_EQ(r.outcome, IntakeOutcome::PictureFailed) << c.why;
+        EXPECT_EQ(r.failure, IntakeFailure::Transfer) << c.why;
     }
     EXPECT_TRUE(savedFiles().isEmpty());
 
@@ -241,6 +246,7 @@ TEST_F(PictureIntakeTest, foldersOutsideThePicturesRootAreRefused)
         intake.setSettings(settings);
         const IntakeResult r = intake.take(picture("http://h/d/a.jpg", 0, makeJpeg()));
         EXPECT_EQ(r.outcome, IntakeOutcome::PictureFailed);
+        EXPECT_EQ(r.failure, IntakeFailure::Folder);
         EXPECT_TRUE(r.reason.contains(QStringLiteral("outside the pictures folder"))) << r.reason.toStdString();
     }
     EXPECT_TRUE(QDir(outside).entryList(QDir::Files).isEmpty());
@@ -253,6 +259,7 @@ TEST_F(PictureIntakeTest, anUnwritableFileFailsWithItsNameAndTheReason)
     intake.setSettings(settings);
     const IntakeResult r = intake.take(picture("http://h/d/a.jpg", 0, makeJpeg()));
     EXPECT_EQ(r.outcome, IntakeOutcome::PictureFailed);
+    EXPECT_EQ(r.failure, IntakeFailure::Write);
     EXPECT_TRUE(r.reason.contains(root + QStringLiteral("/gone/a.jpg"))) << r.reason.toStdString();
     EXPECT_TRUE(r.reason.contains(QStringLiteral("No such file"), Qt::CaseInsensitive)) << r.reason.toStdString();
 
@@ -260,6 +267,25 @@ TEST_F(PictureIntakeTest, anUnwritableFileFailsWithItsNameAndTheReason)
     settings.diskDirectory = root + QStringLiteral("/mypic/");
     intake.setSettings(settings);
     EXPECT_EQ(intake.take(picture("http://h/d/", 0, makeJpeg())).outcome, IntakeOutcome::PictureFailed);
+    EXPECT_TRUE(savedFiles().isEmpty());
+}
+
+TEST_F(PictureIntakeTest, aFileCutShortOnDiskIsRemovedAndReported)
+{
+    // A file size limit stands in for a full disk: the write stops part way.
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const IntakeResult r = intake.take(picture("http://h/d/big.png", 4, makePng(64, 64)));
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(r.outcome, IntakeOutcome::PictureFailed);
+    EXPECT_EQ(r.failure, IntakeFailure::Write);
+    EXPECT_TRUE(r.reason.contains(QStringLiteral("big.png"))) << r.reason.toStdString();
     EXPECT_TRUE(savedFiles().isEmpty());
 }
 
@@ -271,19 +297,34 @@ TEST_F(PictureIntakeTest, pagesAreOnlyReportedAsFetched)
     EXPECT_TRUE(savedFiles().isEmpty());
 }
 
-TEST(CountIntake, movesOneFromWaitingAndNeverBelowZero)
+TEST(CountIntake, takesFromTheCounterTheRequestWasQueuedIn)
 {
-    CrawlState s;
-    s.PagesWaiting = 1;
-    s.PicturesWaiting = 1;
-    PictureIntake::CountIntake(s, IntakeOutcome::PageFetched);
-    PictureIntake::CountIntake(s, IntakeOutcome::PageFetched);
-    PictureIntake::CountIntake(s, IntakeOutcome::PictureSaved);
-    PictureIntake::CountIntake(s, IntakeOutcome::PictureFailed);
-    EXPECT_EQ(s.PagesWaiting, 0);
-    EXPECT_EQ(s.PicturesWaiting, 0);
-    EXPECT_EQ(s.PicturesSaved, 1);
-    EXPECT_EQ(s.PicturesFailed, 1);
+    struct Case { int addressClass; IntakeOutcome outcome; int pages, pictures, saved, failed; };
+    const Case cases[] = {
+        {2, IntakeOutcome::PageFetched, 1, 2, 0, 0},
+        {0, IntakeOutcome::PictureSaved, 2, 1, 1, 0},
+        {4, IntakeOutcome::PictureFailed, 2, 1, 0, 1},
+        // A page address that answered with a picture.
+        {2, IntakeOutcome::PictureSaved, 1, 2, 1, 0},
+        // A picture address that answered with a page: no picture came.
+        {1, IntakeOutcome::PageFetched, 2, 1, 0, 1},
+    };
+    for (const Case &c : cases) {
+        CrawlState s;
+        s.PagesWaiting = 2;
+        s.PicturesWaiting = 2;
+        PictureIntake::CountIntake(s, c.outcome, c.addressClass);
+        EXPECT_EQ(s.PagesWaiting, c.pages) << c.addressClass;
+        EXPECT_EQ(s.PicturesWaiting, c.pictures) << c.addressClass;
+        EXPECT_EQ(s.PicturesSaved, c.saved) << c.addressClass;
+        EXPECT_EQ(s.PicturesFailed, c.failed) << c.addressClass;
+    }
+
+    CrawlState empty;
+    PictureIntake::CountIntake(empty, IntakeOutcome::PageFetched, 2);
+    PictureIntake::CountIntake(empty, IntakeOutcome::PictureSaved, 0);
+    EXPECT_EQ(empty.PagesWaiting, 0);
+    EXPECT_EQ(empty.PicturesWaiting, 0);
 }
 
 TEST(PictureIntakeSignal, handOnAnnouncesTheRecord)

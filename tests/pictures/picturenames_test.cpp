@@ -105,6 +105,7 @@ TEST(TransferComplete, failsOnErrorsStatusAndShortBodies)
     struct Case { TransferOutcome t; qint64 body; bool complete; };
     const Case cases[] = {
         {{0, 200, 0, -1}, 500, true},
+        {{0, 200, -1, -1}, 500, true},
         {{0, 200, 500, -1}, 500, true},
         {{0, 206, 0, -1}, 500, true},
         {{0, 200, 501, -1}, 500, false},

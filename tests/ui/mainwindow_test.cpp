@@ -12,13 +12,15 @@
 #include "ui/pictureviewerwindow.h"
 #include "ui/programwindows.h"
 #include "ui/searchhistorywindow.h"
-#include "ui/slotgauge.h"
+#include "ui/slotgaugebar.h"
 #include "ui/statusbar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -62,7 +64,7 @@ TEST_F(ProgramStart, MainWindowShowsTheIdleState)
     EXPECT_TRUE(statusBar().panelText(StatusBar::kSpeedPanel).isEmpty());
     EXPECT_TRUE(statusBar().panelText(StatusBar::kTimesPanel).isEmpty());
     for (int slot = 1; slot <= StatusBar::kSlotCount; ++slot) {
-        const SlotGauge *gauge = statusBar().gauge(slot);
+        const SlotGaugeBar *gauge = statusBar().gauge(slot);
         ASSERT_NE(gauge, nullptr);
         EXPECT_TRUE(gauge->isHidden()) << "slot " << slot;
         EXPECT_TRUE(gauge->isEnabled());
@@ -125,9 +127,11 @@ TEST_F(ProgramStart, BasketFollowsTheSetting)
     }
 }
 
-TEST_F(ProgramStart, WebExitClosesTheMainWindow)
+// Closing the main window ends the run, also while the basket is up.
+TEST_F(ProgramStart, WebExitEndsTheEventLoop)
 {
     start();
+    ASSERT_TRUE(windows.basket->isVisible());
     ASSERT_EQ(mainWindow().menuBar()->actions().size(), 1);
     QAction *web = mainWindow().menuBar()->actions().first();
     EXPECT_EQ(web->text(), QStringLiteral("&Web "));
@@ -135,7 +139,9 @@ TEST_F(ProgramStart, WebExitClosesTheMainWindow)
     QAction *exit2 = web->menu()->actions().value(0);
     ASSERT_NE(exit2, nullptr);
     EXPECT_EQ(exit2->text(), QStringLiteral("&Exit"));
-    exit2->trigger();
+    QTimer::singleShot(0, exit2, &QAction::trigger);
+    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(2); });
+    EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(mainWindow().isVisible());
 }
 
