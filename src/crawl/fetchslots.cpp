@@ -45,10 +45,13 @@ FetchedDocument FetchSlots::fetchedDocument(int slotNumber, const HttpClient &cl
     document.responseClass = s.ResponseClass;
     document.body = client.body();
     document.pairReference = s.PairReference;
-    document.transfer.curlResult = int(client.outcome().result);
-    document.transfer.httpStatus = int(client.outcome().httpStatus);
+    // An abort or a body cut at the page limit is no whole transfer either.
+    const HttpOutcome &outcome = client.outcome();
+    document.transfer.curlResult = outcome.aborted || outcome.bodyCut ? (outcome.result ? int(outcome.result) : -1)
+                                                                      : int(outcome.result);
+    document.transfer.httpStatus = int(outcome.httpStatus);
     document.transfer.declaredLength = s.ContentLength;
-    document.transfer.receivedBytes = client.outcome().bytesReceived;
+    document.transfer.receivedBytes = outcome.bytesReceived;
     return document;
 }
 

@@ -181,6 +181,33 @@ TEST_F(FetchSlotsTest, EventsDriveStatusGaugeAndSlotRecord)
     EXPECT_TRUE(alive.isNull());
 }
 
+TEST_F(FetchSlotsTest, StartAddressIsNeverTakenInAsADocument)
+{
+    RawResponseServer raw("HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: 200\r\n\r\n"
+                          + std::string(200, 'j'));
+    const int slot = fetch.takeFreeSlot();
+    fetch.StartFetch(raw.url("/start.jpg"), slot, 1, false);
+    ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }));
+    EXPECT_TRUE(documentEnds.isEmpty());
+    EXPECT_EQ(fetch.slot(slot).DocumentText.size(), 200);
+}
+
+TEST_F(FetchSlotsTest, LateEventsAfterStopChangeNothing)
+{
+    RawResponseServer raw("HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: 5000\r\n\r\n"
+                          + std::string(5000, 'j'));
+    parameters.size = 100; // the gate would refuse it
+    state.PicturesWaiting = 4;
+    state.StopRequested = true;
+    QSignalSpy status(&fetch, &FetchSlots::statusRequested);
+    start(pictureRecord(raw.url("/late.jpg")));
+    ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }));
+    EXPECT_EQ(status.count(), 0);
+    EXPECT_EQ(state.PicturesWaiting, 4);
+    EXPECT_TRUE(fetch.slot(1).DocumentText.isEmpty());
+    EXPECT_EQ(state.BytesThisSecond, 0);
+}
+
 TEST_F(FetchSlotsTest, GaugeShowsNinetyWithoutDeclaredLength)
 {
     RawResponseServer raw("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<html>no length</html>");
@@ -279,7 +306,7 @@ TEST_F(FetchSlotsTest, ZeroTimeoutNeverGivesUp)
 TEST_F(FetchSlotsTest, ResetMidBodyStillEndsTheDocument)
 {
     RawResponseServer raw("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 50000\r\n\r\n<html>"
-                          + std::string(20000, 'h'));
+                          + std::string(20000, 'h'), RawResponseServer::Ending::Reset);
     start(raw.url("/cut.html") + "|2|0|0|0|*#|", 1);
     ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }));
     EXPECT_EQ(documentEnds, QList<int>{1});

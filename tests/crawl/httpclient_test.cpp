@@ -200,7 +200,7 @@ TEST_F(HttpClientTest, OtherRequestsProgressInsideANestedEventLoopOfAHandler)
 TEST_F(HttpClientTest, CutBodyIsReportedAsNotWhole)
 {
     RawResponseServer raw("HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: 100000\r\n\r\n"
-                          + std::string(30000, 'j'));
+                          + std::string(30000, 'j'), RawResponseServer::Ending::Reset);
     Recorder r;
     make(raw.url("/cut.jpg"), r)->start();
     ASSERT_TRUE(waitFor([&] { return r.done; }));
@@ -210,6 +210,20 @@ TEST_F(HttpClientTest, CutBodyIsReportedAsNotWhole)
     EXPECT_EQ(r.outcome.declaredLength, 100000);
     EXPECT_LT(r.outcome.bytesReceived, 100000);
     EXPECT_FALSE(r.outcome.wholeBody());
+}
+
+TEST_F(HttpClientTest, EndlessHeadersFailTheTransfer)
+{
+    std::string response = "HTTP/1.0 200 OK\r\n";
+    for (int i = 0; i < 6000; ++i)
+        response += "X-Filler-" + std::to_string(i) + ": " + std::string(60, 'f') + "\r\n";
+    RawResponseServer raw(response + "\r\nbody", RawResponseServer::Ending::StaySilent);
+    Recorder r;
+    make(raw.url("/headers"), r)->start();
+    ASSERT_TRUE(waitFor([&] { return r.done; }));
+    EXPECT_EQ(r.outcome.result, CURLE_WRITE_ERROR);
+    EXPECT_FALSE(r.outcome.wholeBody());
+    EXPECT_TRUE(r.body.isEmpty());
 }
 
 TEST_F(HttpClientTest, BodyBufferStopsAtItsLimit)

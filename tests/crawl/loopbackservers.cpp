@@ -156,9 +156,11 @@ void RawResponseServer::run()
         if (m_ending == Ending::StaySilent) {
             silent.push_back(connection);
         } else {
-            // A reset, not an orderly close, when the body is cut short.
-            linger hard{1, 0};
-            ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+            if (m_ending == Ending::Reset) {
+                // A reset, not an orderly close: the connection breaks.
+                linger hard{1, 0};
+                ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+            }
             ::close(connection);
         }
     }

@@ -52,7 +52,7 @@ private:
 class RawResponseServer
 {
 public:
-    enum class Ending { Close, StaySilent };
+    enum class Ending { Close, Reset, StaySilent };
 
     RawResponseServer(std::string response, Ending ending = Ending::Close);
     ~RawResponseServer();
