@@ -304,13 +304,17 @@ TEST(Crawl, thumbnailsArePairedAndTheTickedOnesBringTheirBigPictures)
     EXPECT_TRUE(program.controller.commandStates().getBigPicturesEnabled);
     SearchStore &store = program.controller.searchStore();
     ASSERT_EQ(store.PictureCount(), 2);
-    const urlinfo pair = DecodeLinkRecord(store.PairAt(0).value());
+    // Thumbnails arrive in whatever order their slots finish.
+    PictureWithPair first;
+    for (const PictureWithPair &row : store.PicturesWithPairs())
+        if (row.picture.PictureName == QStringLiteral("t1.jpg"))
+            first = row;
+    ASSERT_NE(first.picture.id, 0);
+    const urlinfo pair = DecodeLinkRecord(first.UrlRef);
     EXPECT_EQ(pair.Url, site.url("/big1.jpg"));
     EXPECT_EQ(pair.PageUrl, site.url("/"));
 
-    const PictureRecord first = store.PictureAt(0).value();
-    ASSERT_EQ(first.PictureName, QStringLiteral("t1.jpg"));
-    store.SetPictureChecked(first.id, true);
+    store.SetPictureChecked(first.picture.id, true);
     program.controller.GetBigPictures();
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(program.savedFiles(), QStringList{"big1.jpg"}); // the thumbnails made way
