@@ -60,18 +60,18 @@ public:
                 break;
             if (s.kind() != TagScanner::Word)
                 continue;
-            if (s.isName("A"))
+            if (s.isName("A")) {
                 ReadLinkTag();
-            else if (s.isName("IMG")) {
+            } else if (s.isName("IMG")) {
                 ReadPictureTag(m_picture);
                 m_handler.pictureTag(m_picture);
-            }
-            else if (s.isName("FRAME"))
+            } else if (s.isName("FRAME")) {
                 ReadFrameTag();
-            else if (s.isName("SCRIPT"))
+            } else if (s.isName("SCRIPT")) {
                 SkipScript();
-            else if (s.isName("TITLE"))
+            } else if (s.isName("TITLE")) {
                 ReadTitle(s, m_title);
+            }
         }
     }
 
