@@ -41,3 +41,17 @@ test: build
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# Page-analysis fuzzing with libFuzzer (clang). New inputs collect in
+# build-fuzz/corpus; `make fuzz-merge` folds the interesting ones into the
+# kept corpus that `make test` replays.
+FUZZ_SECONDS ?= 600
+.PHONY: fuzz fuzz-merge
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_BUILD_BENCH=OFF >/dev/null
+	cmake --build build-fuzz --target html_fuzzer
+	mkdir -p build-fuzz/corpus
+	build-fuzz/tests/fuzz/html_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 \
+	  -artifact_prefix=build-fuzz/ build-fuzz/corpus tests/fuzz/corpus
+fuzz-merge:
+	build-fuzz/tests/fuzz/html_fuzzer -merge=1 tests/fuzz/corpus build-fuzz/corpus

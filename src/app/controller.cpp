@@ -9,6 +9,11 @@ Controller::Controller(Registry &registry, SecretStore &secrets, UserPrompts &pr
     , m_passwordVault(secrets, prompts)
     , m_settingsStore(registry, m_passwordVault)
 {
+    connect(&m_fetchSlots, &FetchSlots::statusRequested, this, &Controller::SetStatus);
+    connect(&m_fetchSlots, &FetchSlots::countersChanged, this, &Controller::countersChanged);
+    connect(&m_fetchSlots, &FetchSlots::speedChanged, this, &Controller::speedChanged);
+    connect(&m_fetchSlots, &FetchSlots::timesChanged, this, &Controller::timesChanged);
+    connect(&m_fetchSlots, &FetchSlots::slotGaugeChanged, this, &Controller::slotGaugeChanged);
 }
 
 Controller::~Controller() = default;
@@ -26,6 +31,9 @@ void Controller::startUp(const QString &baseFolder, const std::function<void(con
     m_urlHistory.LoadUrlHistory();
 
     m_state = CrawlState{};
+    m_searchHistory.setMysearchFolder(m_workspace.mysearchFolder);
+    m_searchHistory.setCapacity(m_systemSettings.searchhisnum);
+    m_searchHistory.LoadSearchHistory();
     Q_EMIT captionChanged(idleCaption());
     Q_EMIT countersChanged(countersText());
     SetStatus(StatusIdle, QStringLiteral("Finished"));

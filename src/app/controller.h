@@ -2,6 +2,9 @@
 
 #include "app/crawlstate.h"
 #include "app/workspace.h"
+#include "crawl/searchstore.h"
+#include "crawl/fetchslots.h"
+#include "history/searchhistory.h"
 #include "history/sitehistory.h"
 #include "history/urlhistory.h"
 #include "settings/passwordvault.h"
@@ -41,7 +44,11 @@ public:
     SettingsStore &settingsStore() { return m_settingsStore; }
     UrlHistory &urlHistory() { return m_urlHistory; }
     SiteHistory &siteHistory() { return m_siteHistory; }
+    SearchHistory &searchHistory() { return m_searchHistory; }
     UserPrompts &prompts() { return m_prompts; }
+    // The one open search store.
+    SearchStore &searchStore() { return m_searchStore; }
+    FetchSlots &fetchSlots() { return m_fetchSlots; }
 
     void SetStatus(int icon, const QString &text);
     int statusIcon() const { return m_statusIcon; }
@@ -56,6 +63,10 @@ Q_SIGNALS:
     void statusChanged(int icon, const QString &text);
     void captionChanged(const QString &caption);
     void countersChanged(const QString &text);
+    // Status bar panels 10 (speed) and 11 (times), and the slot gauges.
+    void speedChanged(const QString &text);
+    void timesChanged(const QString &text);
+    void slotGaugeChanged(int slotNumber, const SlotGauge &gauge);
 
 private:
     Registry &m_registry;
@@ -69,6 +80,9 @@ private:
     Workspace m_workspace;
     UrlHistory m_urlHistory;
     SiteHistory m_siteHistory;
+    SearchStore m_searchStore;
+    FetchSlots m_fetchSlots{m_state, m_searchParameters, m_systemSettings};
+    SearchHistory m_searchHistory{m_state};
 
     int m_statusIcon = StatusIdle;
     QString m_statusText;

@@ -150,6 +150,8 @@ void Registry::setValue(const QString &keyPath, const QString &name, const QByte
     Key *key = findKey(keyPath);
     for (Value &v : key->values) {
         if (sameName(v.name, name)) {
+            if (v.data == data)
+                return; // the same text again: the file already says so
             v.data = data;
             changed();
             return;

@@ -1,6 +1,6 @@
 #include "ui/statusbar.h"
 
-#include "ui/slotgauge.h"
+#include "ui/slotgaugebar.h"
 
 #include <QPainter>
 #include <qdrawutil.h>
@@ -22,7 +22,7 @@ StatusBar::StatusBar(QWidget *parent)
     setSizeGripEnabled(false);
     setFixedHeight(kDesignHeight);
     for (int slot = 1; slot <= kSlotCount; ++slot) {
-        auto *gauge = new SlotGauge(this);
+        auto *gauge = new SlotGaugeBar(this);
         gauge->setObjectName(QStringLiteral("Gauge%1").arg(slot));
         gauge->setProgress(0);
         gauge->setEnabled(true);
@@ -31,7 +31,7 @@ StatusBar::StatusBar(QWidget *parent)
     }
     // The last gauge starts blue; the others take their colour when they are
     // first shown.
-    m_gauges.last()->setForeColour(SlotGauge::kBlue);
+    m_gauges.last()->setForeColour(SlotGaugeBar::kBlue);
     placeGauges();
 }
 
@@ -70,7 +70,7 @@ QString StatusBar::panelText(int panel) const
     return panel >= 0 && panel < kPanelCount ? m_texts[panel] : QString();
 }
 
-SlotGauge *StatusBar::gauge(int slot) const
+SlotGaugeBar *StatusBar::gauge(int slot) const
 {
     return slot >= 1 && slot <= kSlotCount ? m_gauges[slot - 1] : nullptr;
 }
@@ -92,19 +92,19 @@ void StatusBar::setStatus(const QIcon &icon, const QString &text)
 
 void StatusBar::setSlotGauge(int slot, bool waiting, bool visible, const QString &hint, bool hintsOn)
 {
-    SlotGauge *g = gauge(slot);
+    SlotGaugeBar *g = gauge(slot);
     if (!g)
         return;
     if (!visible)
         g->setProgress(0);
-    g->setForeColour(waiting ? SlotGauge::kGray : SlotGauge::kGreen);
+    g->setForeColour(waiting ? SlotGaugeBar::kGray : SlotGaugeBar::kGreen);
     g->setToolTip(hintsOn ? hint : QString());
     g->setVisible(visible);
 }
 
 void StatusBar::setSlotProgress(int slot, int progress, const QColor &colour)
 {
-    if (SlotGauge *g = gauge(slot)) {
+    if (SlotGaugeBar *g = gauge(slot)) {
         g->setForeColour(colour);
         g->setProgress(progress);
     }

@@ -7,7 +7,7 @@
 
 #include <array>
 
-class SlotGauge;
+class SlotGaugeBar;
 
 // The main window's status bar (`StatusBar1`): twelve fixed-width panels.
 // Panel 0 is drawn here with the status icon and text, panel 1 holds the
@@ -38,7 +38,7 @@ public:
     QIcon statusIcon() const { return m_statusIcon; }
 
     // Slot 1 to 8; nullptr for other numbers.
-    SlotGauge *gauge(int slot) const;
+    SlotGaugeBar *gauge(int slot) const;
 
 public Q_SLOTS:
     // Text of a plain panel (1, 10, 11 ...); panel 0 is set by setStatus.
@@ -61,7 +61,7 @@ private:
 
     std::array<int, kPanelCount> m_widths;
     std::array<QString, kPanelCount> m_texts;
-    QList<SlotGauge *> m_gauges;
+    QList<SlotGaugeBar *> m_gauges;
     QIcon m_statusIcon;
     QString m_statusText;
 };

@@ -12,7 +12,7 @@
 #include "ui/pictureviewerwindow.h"
 #include "ui/programwindows.h"
 #include "ui/searchhistorywindow.h"
-#include "ui/slotgauge.h"
+#include "ui/slotgaugebar.h"
 #include "ui/statusbar.h"
 
 #include <QAction>
@@ -64,7 +64,7 @@ TEST_F(ProgramStart, MainWindowShowsTheIdleState)
     EXPECT_TRUE(statusBar().panelText(StatusBar::kSpeedPanel).isEmpty());
     EXPECT_TRUE(statusBar().panelText(StatusBar::kTimesPanel).isEmpty());
     for (int slot = 1; slot <= StatusBar::kSlotCount; ++slot) {
-        const SlotGauge *gauge = statusBar().gauge(slot);
+        const SlotGaugeBar *gauge = statusBar().gauge(slot);
         ASSERT_NE(gauge, nullptr);
         EXPECT_TRUE(gauge->isHidden()) << "slot " << slot;
         EXPECT_TRUE(gauge->isEnabled());

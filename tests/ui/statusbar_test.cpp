@@ -1,4 +1,4 @@
-#include "ui/slotgauge.h"
+#include "ui/slotgaugebar.h"
 #include "ui/statusbar.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ TEST(StatusBar, GaugesLieOverPanelsTwoToNine)
     // Slot n's gauge starts 4 pixels right of panel n + 1's left edge.
     const int lefts[StatusBar::kSlotCount] = {292, 322, 352, 382, 412, 442, 472, 502};
     for (int slot = 1; slot <= StatusBar::kSlotCount; ++slot) {
-        const SlotGauge *gauge = bar.gauge(slot);
+        const SlotGaugeBar *gauge = bar.gauge(slot);
         ASSERT_NE(gauge, nullptr);
         EXPECT_EQ(gauge->geometry(), QRect(lefts[slot - 1], 4, 24, 16)) << "slot " << slot;
         EXPECT_EQ(gauge->geometry().left(), bar.panelRect(slot + 1).left() + 4);
@@ -34,7 +34,7 @@ TEST(StatusBar, GaugesLieOverPanelsTwoToNine)
         EXPECT_TRUE(gauge->isHidden());
         EXPECT_EQ(gauge->parent(), &bar);
     }
-    EXPECT_EQ(bar.gauge(8)->foreColour(), SlotGauge::kBlue);
+    EXPECT_EQ(bar.gauge(8)->foreColour(), SlotGaugeBar::kBlue);
     EXPECT_EQ(bar.gauge(0), nullptr);
     EXPECT_EQ(bar.gauge(9), nullptr);
 }
@@ -42,19 +42,19 @@ TEST(StatusBar, GaugesLieOverPanelsTwoToNine)
 TEST(StatusBar, SlotGaugeShowsColoursHintsAndHides)
 {
     StatusBar bar;
-    SlotGauge *gauge = bar.gauge(3);
+    SlotGaugeBar *gauge = bar.gauge(3);
 
     bar.setSlotGauge(3, true, true, QStringLiteral("http://127.0.0.1/a.html"));
     EXPECT_FALSE(gauge->isHidden());
-    EXPECT_EQ(gauge->foreColour(), SlotGauge::kGray);
+    EXPECT_EQ(gauge->foreColour(), SlotGaugeBar::kGray);
     EXPECT_EQ(gauge->toolTip(), QStringLiteral("http://127.0.0.1/a.html"));
 
-    bar.setSlotProgress(3, 140, SlotGauge::kBlue);
+    bar.setSlotProgress(3, 140, SlotGaugeBar::kBlue);
     EXPECT_EQ(gauge->progress(), 100);
-    EXPECT_EQ(gauge->foreColour(), SlotGauge::kBlue);
+    EXPECT_EQ(gauge->foreColour(), SlotGaugeBar::kBlue);
 
     bar.setSlotGauge(3, false, true, QStringLiteral("http://127.0.0.1/b.jpg"), false);
-    EXPECT_EQ(gauge->foreColour(), SlotGauge::kGreen);
+    EXPECT_EQ(gauge->foreColour(), SlotGaugeBar::kGreen);
     EXPECT_TRUE(gauge->toolTip().isEmpty());
     EXPECT_EQ(gauge->progress(), 100); // showing keeps the progress
 
@@ -65,7 +65,7 @@ TEST(StatusBar, SlotGaugeShowsColoursHintsAndHides)
     // Numbers outside 1 to 8 change nothing.
     bar.setSlotGauge(0, false, true, QString());
     bar.setSlotGauge(9, false, true, QString());
-    bar.setSlotProgress(9, 50, SlotGauge::kBlue);
+    bar.setSlotProgress(9, 50, SlotGaugeBar::kBlue);
     for (int slot = 1; slot <= StatusBar::kSlotCount; ++slot)
         EXPECT_TRUE(bar.gauge(slot)->isHidden());
 }

@@ -6,7 +6,7 @@
 // One fetch slot's progress gauge: a sunken box filled from the left in its
 // fore colour, range 0 to 100. Painted here rather than by the style, so the
 // fore colour shows the same under every desktop theme.
-class SlotGauge : public QWidget
+class SlotGaugeBar : public QWidget
 {
     Q_OBJECT
 
@@ -15,7 +15,7 @@ public:
     static inline const QColor kGreen = QColor(0x00, 0x80, 0x00);
     static inline const QColor kBlue = QColor(0x00, 0x00, 0xff);
 
-    explicit SlotGauge(QWidget *parent = nullptr);
+    explicit SlotGaugeBar(QWidget *parent = nullptr);
 
     int minimum() const { return 0; }
     int maximum() const { return 100; }

@@ -1,16 +1,16 @@
-#include "ui/slotgauge.h"
+#include "ui/slotgaugebar.h"
 
 #include <QPainter>
 #include <qdrawutil.h>
 
 #include <algorithm>
 
-SlotGauge::SlotGauge(QWidget *parent)
+SlotGaugeBar::SlotGaugeBar(QWidget *parent)
     : QWidget(parent)
 {
 }
 
-void SlotGauge::setProgress(int progress)
+void SlotGaugeBar::setProgress(int progress)
 {
     progress = std::clamp(progress, minimum(), maximum());
     if (progress == m_progress)
@@ -19,7 +19,7 @@ void SlotGauge::setProgress(int progress)
     update();
 }
 
-void SlotGauge::setForeColour(const QColor &colour)
+void SlotGaugeBar::setForeColour(const QColor &colour)
 {
     if (colour == m_foreColour)
         return;
@@ -27,7 +27,7 @@ void SlotGauge::setForeColour(const QColor &colour)
     update();
 }
 
-void SlotGauge::paintEvent(QPaintEvent *)
+void SlotGaugeBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const QRect box = rect();

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "crawl/curlmulti.h"
+#include "crawl/httpclient.h"
+#include "crawl/slotstate.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+
+struct CrawlState;
+struct SearchParameters;
+struct SystemSettings;
+
+// The fetch slots of a search: their bookkeeping, one HTTP client per
+// running request, the handlers of the clients' header and data events,
+// the status bar texts they write and the one-second tick.
+//
+// Document end and request done belong to picture intake and to the
+// scheduler; they arrive here from the client and leave as the signals
+// documentEnded and requestDone, with the client (its address, body and
+// outcome) still alive. Whoever takes a client off the active list calls
+// releaseClient, which deletes it from the event loop, never inside its
+// own event.
+class FetchSlots : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int MaxSlots = 8;
+    // A page is kept up to this size; the rest of it is dropped.
+    static constexpr qint64 PageBodyLimit = 32 * 1024 * 1024;
+
+    FetchSlots(CrawlState &state, SearchParameters &parameters, SystemSettings &system, QObject *parent = nullptr);
+    ~FetchSlots() override;
+
+    // Slot bookkeeping; positions 1 to 8 as in the status bar, index 0 unused.
+    std::array<int, MaxSlots + 1> BusySlots{};
+    int BusyCount = 0;
+    std::array<int, MaxSlots + 1> FreeSlots{};
+    int FreeCount = 0;
+    int PagesInFlight = 0;
+    int PicturesInFlight = 0;
+
+    SlotState &slot(int number) { return m_slots.at(std::size_t(number)); }
+    const QList<HttpClient *> &activeClients() const { return m_activeClients; }
+
+    // All N slots free, slot 1 on top of FreeSlots; per-slot texts emptied.
+    void resetSlots(int slotCount);
+    // Takes the slot at the top of FreeSlots and appends it to BusySlots;
+    // 0 when none is free.
+    int takeFreeSlot();
+    // Removes the slot from BusySlots (later entries move up) and pushes it
+    // on FreeSlots.
+    void releaseSlot(int slotNumber);
+    // Takes the client off the active client list and deletes it later.
+    void releaseClient(HttpClient *client);
+    // The client of a slot in the active list, or null.
+    HttpClient *clientOfSlot(int slotNumber) const;
+
+    // Server credentials go only to this address's host and port.
+    void setStartAddress(const QByteArray &url);
+    // The URL class of an address (0 JPEG, 1 GIF, 2 page, 3 refused,
+    // 4 PNG); the page analysis provides it. Without one, everything is a
+    // page.
+    void setUrlClassifier(std::function<int(const QByteArray &)> classifier);
+    int urlClassOf(const QByteArray &address) const;
+    // A certificate file used instead of the system store (tests).
+    void setCaFile(const QByteArray &path) { m_caFile = path; }
+
+    // Starts one request on a slot. reportDocumentEnd is off for the first
+    // request of a search, whose start address is never taken in as a
+    // picture.
+    HttpClient *StartFetch(const QByteArray &linkRecordText, int slotNumber, int level, bool reportDocumentEnd = true);
+    void abortRequest(HttpClient *client);
+    void abortAll();
+
+    void SetSlotGauge(int slotNumber, bool waiting, bool visible, const QString &hint);
+    const SlotGauge &gauge(int slotNumber) const { return m_gauges.at(std::size_t(slotNumber)); }
+    void ShowCounters();
+    void ShowTimes();
+    bool BeingFetched(const QByteArray &address) const;
+
+    QTimer &Timer2() { return m_timer2; }
+    void Timer2Timer();
+
+    QString speedText() const { return m_speedText; }
+    QString timesText() const { return m_timesText; }
+
+    // Event handlers (public so that a test can feed them directly).
+    void HttpCli1HeaderBegin(HttpClient *client);
+    void HttpCli1HeaderEnd(HttpClient *client);
+    void HttpCli1DocData(HttpClient *client, const QByteArray &chunk);
+
+    // The class a response's headers give its body; previous when no line
+    // has "Content-Type:".
+    static int ResponseClassOf(const QList<QByteArray> &headerLines, int previous);
+    // The declared body length in a header text; 0 when none.
+    static qint64 ContentLengthOf(const QByteArray &headerText);
+    // s seconds as hh:mm:ss (hours may have more digits).
+    static QString FormatDuration(qint64 seconds);
+    static QString CountersText(const CrawlState &state);
+
+Q_SIGNALS:
+    void statusRequested(int icon, const QString &text);
+    void countersChanged(const QString &text);   // panel 1
+    void speedChanged(const QString &text);      // panel 10
+    void timesChanged(const QString &text);      // panel 11
+    void slotGaugeChanged(int slotNumber, const SlotGauge &gauge);
+    // The document of a slot has ended (not after an abort, not for the
+    // first request of a search).
+    void documentEnded(int slotNumber, HttpClient *client);
+    // A request is over, however it ended; client->outcome() tells how.
+    void requestDone(int slotNumber, HttpClient *client);
+
+private:
+    bool isPicture(const QByteArray &address) const;
+    qint64 pictureLimit() const;
+    void refusePicture(HttpClient *client);
+    bool credentialsAllowedFor(const QByteArray &url) const;
+
+    CrawlState &m_state;
+    SearchParameters &m_parameters;
+    SystemSettings &m_system;
+
+    CurlMulti m_multi;
+    std::array<SlotState, MaxSlots + 1> m_slots{};
+    std::array<SlotGauge, MaxSlots + 1> m_gauges{};
+    QList<HttpClient *> m_activeClients;
+    QTimer m_timer2;
+    std::function<int(const QByteArray &)> m_classifier;
+    QString m_startHost;
+    int m_startPort = -1;
+    QByteArray m_caFile;
+    QString m_speedText;
+    QString m_timesText;
+};

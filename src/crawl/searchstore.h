@@ -1,0 +1,138 @@
+#pragma once
+
+#include "crawl/sqliteconnection.h"
+#include "crawl/sqlitestatement.h"
+#include "crawl/storerecords.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The store file of one search: its waiting and fetched addresses, its
+// pictures with their pair rows and its parameter record. One SQLite file in
+// WAL mode; every operation is its own transaction, so whatever completed
+// survives the process being killed. Nothing is cached: every operation goes
+// straight to the file.
+//
+// Errors of opening, creating and writing throw SqliteError. The duplicate
+// lookups (PageFetched, PictureSaved, IsWaiting) answer false on any failure
+// and when no store is open.
+class SearchStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SearchStore(QObject *parent = nullptr);
+    ~SearchStore() override;
+
+    // "<mysearch folder><search name>.dat"; the folder ends with "/".
+    static QString StorePath(const QString &mysearchFolder, const QString &searchName);
+
+    // Closes the open store, replaces any file at path with a new empty store
+    // and leaves it open.
+    void CreateSearchStore(const QString &path);
+    // Closes the open store and opens the one at path. A file that is not a
+    // search store, or is damaged, throws and is left untouched.
+    void OpenSearchStore(const QString &path);
+    void CloseSearchStore();
+    bool isOpen() const { return m_connection.isOpen(); }
+    QString path() const { return m_connection.path(); }
+
+    // Pair rows live and die with their pictures: emptying either of
+    // T_Listview1 and T_Listbox2 empties both.
+    void EmptyTable(StoreTable table);
+    qint64 RecordCount(StoreTable table);
+
+    // Waiting tables. Their first record is the one with the smallest Url
+    // (bytewise), not the oldest; equal addresses keep their order of
+    // arrival. Putting a running request back is an append as well.
+    void AppendWaitingPage(const QByteArray &url, const QByteArray &str, int level);
+    std::optional<WaitingPage> FirstWaitingPage();
+    void DeleteWaitingPage(qint64 id);
+    std::optional<WaitingPage> TakeFirstWaitingPage();
+    qint64 WaitingPageCount() { return RecordCount(StoreTable::T_Listbox1); }
+
+    void AppendWaitingPicture(const QByteArray &url, const QByteArray &str);
+    std::optional<WaitingPicture> FirstWaitingPicture();
+    void DeleteWaitingPicture(qint64 id);
+    std::optional<WaitingPicture> TakeFirstWaitingPicture();
+    qint64 WaitingPictureCount() { return RecordCount(StoreTable::T_Listbox7); }
+
+    // Pages fetched.
+    void AppendFetchedPage(const QByteArray &url);
+    bool PageFetched(const QByteArray &address);
+
+    // True when the first picture record named like the address's last
+    // segment was saved from exactly this address. Before a false answer
+    // that came from a name match, pending events are let run.
+    bool PictureSaved(const QByteArray &address);
+    bool IsWaiting(const QByteArray &address);
+
+    // The single record of T_Listboxs. Saving replaces it in one step.
+    void SaveParameterRecord(const QByteArray &text);
+    std::optional<QByteArray> LoadParameterRecord();
+
+    // Picture table. Appends the record and its pair row together; returns
+    // the record's id.
+    qint64 AppendPicture(const PictureRecord &record, const QByteArray &urlRef);
+    qint64 PictureCount() { return RecordCount(StoreTable::T_Listview1); }
+
+    // The current order of the picture table, by the name of one of its
+    // indexes ("Listview1_SizeIndex"); any other name, the empty one
+    // included, puts the table in saving order. Reset by opening a store.
+    void SetPictureOrder(const QString &indexName);
+    QString PictureOrder() const { return m_pictureOrder; }
+
+    // Position k counts from 0 in the current order.
+    std::optional<PictureRecord> PictureAt(qint64 k);
+    QList<PictureRecord> PicturePage(qint64 first, int count);
+
+    void SetPictureChecked(qint64 id, bool checked);
+    void SetAllPicturesChecked(bool checked);
+    void SetPicturesCheckedInDirectory(const QByteArray &webDirectory, bool checked);
+    // Deletes the record and its pair row.
+    void DeletePicture(qint64 id);
+
+    // The pair row at position n (from 0) of the pair table.
+    std::optional<QByteArray> PairAt(qint64 n);
+    // Every picture with its pair, in saving order.
+    QList<PictureWithPair> PicturesWithPairs();
+
+    // What "let pending events run" means; the event loop by default. The
+    // crawl can hand in its own (tests, a batch run without events).
+    void setEventPump(std::function<void()> pump) { m_letEventsRun = std::move(pump); }
+
+    // Several operations as one transaction (a found list, a benchmark). The
+    // store must stay open while a batch lives.
+    class Batch
+    {
+    public:
+        explicit Batch(SearchStore &store);
+        void commit();
+
+    private:
+        SqliteSavepoint m_savepoint;
+    };
+
+Q_SIGNALS:
+    // A store was opened or created: the gallery goes back to its first page.
+    void storeOpened();
+
+private:
+    SqliteStatement &statement(int sql);
+    SqliteConnection &connection();
+    bool lookup(int sql, const QByteArray &address);
+    void dropStatements();
+
+    SqliteConnection m_connection;
+    std::vector<std::unique_ptr<SqliteStatement>> m_statements; // prepared on first use
+    SqliteStatement m_pictureAt; // in the current order
+    QString m_pictureOrder;
+    std::function<void()> m_letEventsRun;
+};

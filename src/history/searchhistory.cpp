@@ -1,0 +1,284 @@
+#include "history/searchhistory.h"
+
+#include "app/crawlstate.h"
+#include "history/crlftextfile.h"
+
+#include <QFile>
+
+SearchHistory::SearchHistory(CrawlState &state, QObject *parent)
+    : QAbstractItemModel(parent)
+    , m_state(state)
+    , m_removeStore([](const QString &path) { QFile::remove(path); })
+    , m_mySearch(std::make_unique<SearchHistoryNode>(SearchHistoryNode::Kind::MySearchRoot,
+                                                     QStringLiteral("My Search"), kMySearchImage))
+    , m_deleted(std::make_unique<SearchHistoryNode>(SearchHistoryNode::Kind::DeletedRoot,
+                                                    QStringLiteral("Deleted"), kDeletedImage))
+{
+}
+
+SearchHistory::~SearchHistory()
+{
+    if (m_state.CurrentSearchNode && searchIndexOf(m_state.CurrentSearchNode) >= 0)
+        m_state.CurrentSearchNode = nullptr;
+}
+
+void SearchHistory::setStoreRemover(std::function<void(const QString &)> remover)
+{
+    m_removeStore = std::move(remover);
+}
+
+SearchHistoryNode *SearchHistory::searchAt(int i) const
+{
+    return (i >= 0 && i < searchCount()) ? m_searches[size_t(i)].get() : nullptr;
+}
+
+SearchHistoryNode *SearchHistory::lastSearch() const
+{
+    return m_searches.empty() ? nullptr : m_searches.back().get();
+}
+
+int SearchHistory::searchIndexOf(const SearchHistoryNode *node) const
+{
+    for (int i = 0; i < searchCount(); ++i) {
+        if (m_searches[size_t(i)].get() == node)
+            return i;
+    }
+    return -1;
+}
+
+bool SearchHistory::hasSearchNamed(const QString &name) const
+{
+    for (const auto &node : m_searches) {
+        if (node->text() == name)
+            return true;
+    }
+    return false;
+}
+
+QStringList SearchHistory::searchNames() const
+{
+    QStringList names;
+    for (const auto &node : m_searches)
+        names.append(node->text());
+    return names;
+}
+
+QString SearchHistory::storePathOf(const SearchHistoryNode *node) const
+{
+    if (!node || node->isRoot() || node->text().contains(u'/'))
+        return QString();
+    return m_mysearchFolder + node->text() + QStringLiteral(".dat");
+}
+
+void SearchHistory::LoadSearchHistory()
+{
+    beginResetModel();
+    if (m_state.CurrentSearchNode && searchIndexOf(m_state.CurrentSearchNode) >= 0)
+        m_state.CurrentSearchNode = nullptr;
+    if (m_selected && !m_selected->isRoot())
+        m_selected = nullptr;
+    m_searches.clear();
+
+    QFile file(filePath());
+    if (file.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> lines = SplitTextLines(file.readAll());
+        for (qsizetype i = 0; i < lines.size(); i += 2) {
+            bool ok = false;
+            int image = lines[i].trimmed().toInt(&ok);
+            if (!ok)
+                image = 0;
+            const QString name = i + 1 < lines.size() ? QString::fromUtf8(lines[i + 1]) : QString();
+            m_searches.push_back(std::make_unique<SearchHistoryNode>(SearchHistoryNode::Kind::Search, name, image));
+            if (searchCount() > m_capacity)
+                m_searches.erase(m_searches.begin());
+        }
+    }
+    endResetModel();
+    m_state.HistoryChanged = false;
+}
+
+bool SearchHistory::SaveSearchHistory() const
+{
+    QList<QByteArray> lines;
+    for (const auto &node : m_searches) {
+        lines.append(QByteArray::number(node->imageIndex()));
+        lines.append(node->text().toUtf8());
+    }
+    return WriteCrlfLines(filePath(), lines);
+}
+
+bool SearchHistory::SaveSearchHistoryIfChanged()
+{
+    if (!m_state.HistoryChanged)
+        return true;
+    if (!SaveSearchHistory())
+        return false;
+    m_state.HistoryChanged = false;
+    return true;
+}
+
+SearchHistoryNode *SearchHistory::AddSearchNode(const QString &name, int imageIndex)
+{
+    if (searchCount() >= m_capacity && searchCount() > 0) {
+        SearchHistoryNode *oldest = searchAt(0);
+        const QString storePath = storePathOf(oldest);
+        removeStoreFile(storePath);
+        removeSearchNode(oldest);
+    }
+    SearchHistoryNode *node = appendSearch(name, imageIndex);
+    m_state.CurrentSearchNode = node;
+    m_state.HistoryChanged = true;
+    Q_EMIT searchAdded(node);
+    return node;
+}
+
+SearchHistoryNode *SearchHistory::appendSearch(const QString &name, int imageIndex)
+{
+    const QModelIndex rootIndex = indexOfNode(m_mySearch.get());
+    beginInsertRows(rootIndex, searchCount(), searchCount());
+    m_searches.push_back(std::make_unique<SearchHistoryNode>(SearchHistoryNode::Kind::Search, name, imageIndex));
+    endInsertRows();
+    return m_searches.back().get();
+}
+
+void SearchHistory::setNodeImage(SearchHistoryNode *node, int imageIndex)
+{
+    const int row = searchIndexOf(node);
+    if (row < 0 || node->m_imageIndex == imageIndex)
+        return;
+    node->m_imageIndex = imageIndex;
+    m_state.HistoryChanged = true;
+    const QModelIndex at = indexOfNode(node);
+    Q_EMIT dataChanged(at, at, {ImageIndexRole, Qt::DecorationRole});
+}
+
+void SearchHistory::setNodeText(SearchHistoryNode *node, const QString &text)
+{
+    const int row = searchIndexOf(node);
+    if (row < 0 || node->m_text == text)
+        return;
+    node->m_text = text;
+    m_state.HistoryChanged = true;
+    const QModelIndex at = indexOfNode(node);
+    Q_EMIT dataChanged(at, at, {Qt::DisplayRole});
+}
+
+void SearchHistory::removeSearchNode(SearchHistoryNode *node)
+{
+    const int row = searchIndexOf(node);
+    if (row < 0)
+        return;
+    forget(node);
+    beginRemoveRows(indexOfNode(m_mySearch.get()), row, row);
+    m_searches.erase(m_searches.begin() + row);
+    endRemoveRows();
+    m_state.HistoryChanged = true;
+}
+
+void SearchHistory::forget(const SearchHistoryNode *node)
+{
+    if (m_state.CurrentSearchNode == node)
+        m_state.CurrentSearchNode = nullptr;
+    if (m_selected == node) {
+        m_selected = nullptr;
+        Q_EMIT selectedNodeChanged(nullptr);
+    }
+}
+
+void SearchHistory::removeStoreFile(const QString &storePath) const
+{
+    if (!storePath.isEmpty() && m_removeStore)
+        m_removeStore(storePath);
+}
+
+void SearchHistory::setSelectedNode(SearchHistoryNode *node)
+{
+    if (node == m_selected)
+        return;
+    m_selected = node;
+    Q_EMIT selectedNodeChanged(node);
+}
+
+QModelIndex SearchHistory::indexOfNode(const SearchHistoryNode *node) const
+{
+    if (!node)
+        return {};
+    if (node == m_mySearch.get())
+        return createIndex(0, 0, m_mySearch.get());
+    if (node == m_deleted.get())
+        return createIndex(1, 0, m_deleted.get());
+    const int row = searchIndexOf(node);
+    return row < 0 ? QModelIndex() : createIndex(row, 0, const_cast<SearchHistoryNode *>(node));
+}
+
+SearchHistoryNode *SearchHistory::nodeAt(const QModelIndex &index) const
+{
+    return index.isValid() ? static_cast<SearchHistoryNode *>(index.internalPointer()) : nullptr;
+}
+
+QModelIndex SearchHistory::index(int row, int column, const QModelIndex &parent) const
+{
+    if (column != 0 || row < 0)
+        return {};
+    if (!parent.isValid()) {
+        if (row == 0)
+            return createIndex(0, 0, m_mySearch.get());
+        if (row == 1)
+            return createIndex(1, 0, m_deleted.get());
+        return {};
+    }
+    if (nodeAt(parent) != m_mySearch.get() || row >= searchCount())
+        return {};
+    return createIndex(row, 0, m_searches[size_t(row)].get());
+}
+
+QModelIndex SearchHistory::parent(const QModelIndex &child) const
+{
+    const SearchHistoryNode *node = nodeAt(child);
+    if (!node || node->isRoot())
+        return {};
+    return createIndex(0, 0, m_mySearch.get());
+}
+
+int SearchHistory::rowCount(const QModelIndex &parent) const
+{
+    if (!parent.isValid())
+        return 2;
+    if (parent.column() != 0)
+        return 0;
+    return nodeAt(parent) == m_mySearch.get() ? searchCount() : 0;
+}
+
+int SearchHistory::columnCount(const QModelIndex &) const
+{
+    return 1;
+}
+
+QVariant SearchHistory::data(const QModelIndex &index, int role) const
+{
+    const SearchHistoryNode *node = nodeAt(index);
+    if (!node)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return node->text();
+    case ImageIndexRole:
+        return node->imageIndex();
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags SearchHistory::flags(const QModelIndex &index) const
+{
+    const SearchHistoryNode *node = nodeAt(index);
+    if (!node)
+        return Qt::NoItemFlags;
+    // Labels are not editable: a search's name is also its store's name.
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (node->kind() == SearchHistoryNode::Kind::Search)
+        f |= Qt::ItemIsDragEnabled;
+    if (node->kind() == SearchHistoryNode::Kind::DeletedRoot)
+        f |= Qt::ItemIsDropEnabled;
+    return f;
+}

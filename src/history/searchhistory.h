@@ -1,0 +1,111 @@
+#pragma once
+
+#include "history/searchhistorynode.h"
+
+#include <QAbstractItemModel>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct CrawlState;
+
+// The "My Search" tree as data: the roots "My Search" and "Deleted", the
+// searches below the first one (oldest first), the selected entry, and the
+// file his.dat that keeps them across runs. A tree view shows it as it is;
+// the image index of each entry is in ImageIndexRole for the view's icons.
+//
+// It keeps CrawlState's CurrentSearchNode and HistoryChanged true: a removed
+// node is never left behind as the current search.
+class SearchHistory : public QAbstractItemModel
+{
+    Q_OBJECT
+
+public:
+    static inline const QString kFileName = QStringLiteral("his.dat");
+    static constexpr int kMySearchImage = 8;
+    static constexpr int kDeletedImage = 10;
+    enum Roles { ImageIndexRole = Qt::UserRole + 1 };
+
+    explicit SearchHistory(CrawlState &state, QObject *parent = nullptr);
+    ~SearchHistory() override;
+
+    // The mysearch folder, ending in "/": his.dat and the store files live there.
+    void setMysearchFolder(const QString &folder) { m_mysearchFolder = folder; }
+    const QString &mysearchFolder() const { return m_mysearchFolder; }
+    // searchhisnum: the largest number of searches kept.
+    void setCapacity(int capacity) { m_capacity = capacity; }
+    int capacity() const { return m_capacity; }
+    // Deletes a search's store file (errors ignored). The store subsystem may
+    // close the file first when it is the open one; plain removal otherwise.
+    void setStoreRemover(std::function<void(const QString &storePath)> remover);
+
+    SearchHistoryNode *mySearchRoot() const { return m_mySearch.get(); }
+    SearchHistoryNode *deletedRoot() const { return m_deleted.get(); }
+    int searchCount() const { return int(m_searches.size()); }
+    SearchHistoryNode *searchAt(int i) const;
+    SearchHistoryNode *lastSearch() const;
+    int searchIndexOf(const SearchHistoryNode *node) const; // -1 when not a search of this tree
+    bool hasSearchNamed(const QString &name) const;
+    QStringList searchNames() const;
+    // The store file of a search: mysearch folder + name + ".dat". Empty for
+    // a root, and for a name that would lead out of the mysearch folder.
+    QString storePathOf(const SearchHistoryNode *node) const;
+    QString filePath() const { return m_mysearchFolder + kFileName; }
+
+    // Replaces the searches by those of his.dat, keeping the last capacity
+    // of them (the store files of the dropped ones stay). A missing or
+    // unreadable file gives an empty history. Clears HistoryChanged.
+    void LoadSearchHistory();
+    // Rewrites his.dat atomically from the tree. False when it could not.
+    bool SaveSearchHistory() const;
+    // Saves when HistoryChanged is set and clears it on success; callers run
+    // it at the end of every command, so a crash loses no search.
+    bool SaveSearchHistoryIfChanged();
+
+    // A new search: when the tree is full the oldest search and its store
+    // file go first; the new node is appended and becomes the current
+    // search (the selection stays where it is), and HistoryChanged is set.
+    SearchHistoryNode *AddSearchNode(const QString &name, int imageIndex);
+    void setNodeImage(SearchHistoryNode *node, int imageIndex);
+    // Renames a search node (the search took its final name).
+    void setNodeText(SearchHistoryNode *node, const QString &text);
+    // Removes a search node only (its store file stays).
+    void removeSearchNode(SearchHistoryNode *node);
+    void removeStoreFile(const QString &storePath) const;
+
+    // The selected entry; the tree view follows it and reports the user's
+    // choice through setSelectedNode.
+    SearchHistoryNode *selectedNode() const { return m_selected; }
+    void setSelectedNode(SearchHistoryNode *node);
+
+    QModelIndex indexOfNode(const SearchHistoryNode *node) const;
+    SearchHistoryNode *nodeAt(const QModelIndex &index) const;
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+Q_SIGNALS:
+    void selectedNodeChanged(SearchHistoryNode *node);
+    // A search node was appended and should be scrolled into view.
+    void searchAdded(SearchHistoryNode *node);
+
+private:
+    SearchHistoryNode *appendSearch(const QString &name, int imageIndex);
+    void forget(const SearchHistoryNode *node);
+
+    CrawlState &m_state;
+    QString m_mysearchFolder;
+    int m_capacity = 18;
+    std::function<void(const QString &)> m_removeStore;
+    std::unique_ptr<SearchHistoryNode> m_mySearch;
+    std::unique_ptr<SearchHistoryNode> m_deleted;
+    std::vector<std::unique_ptr<SearchHistoryNode>> m_searches;
+    SearchHistoryNode *m_selected = nullptr;
+};

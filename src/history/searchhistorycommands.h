@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class SearchHistory;
+class SearchHistoryHooks;
+class SearchHistoryNode;
+class UserPrompts;
+struct CrawlState;
+struct SearchParameters;
+struct SystemSettings;
+
+// Enabled states of the commands the history window governs.
+struct HistoryCommandStates
+{
+    bool deleteEnabled = false;        // the Delete commands
+    bool selectEnabled = false;        // select and unselect of pictures
+    bool historyIsDeleteContext = false; // Delete acts on the history, not the picture list
+};
+
+// Opening and deleting searches of the history. The store and the windows
+// are reached through SearchHistoryHooks; questions through UserPrompts.
+class SearchHistoryCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class DeletePath { Menu, Drop };
+
+    SearchHistoryCommands(SearchHistory &history, CrawlState &state, const SearchParameters &parameters,
+                          const SystemSettings &system, UserPrompts &prompts, SearchHistoryHooks &hooks,
+                          QObject *parent = nullptr);
+
+    // The user selected an entry: select it and open it.
+    void selectAndOpen(SearchHistoryNode *node);
+    // The selection-change behaviour: opens the node's search unless a
+    // search runs, it is already the current one, or it is a root.
+    void OpenSearch(SearchHistoryNode *node);
+    void DeleteCurrentSearch(DeletePath path = DeletePath::Menu);
+    void RefreshAfterOpen();
+    void ClearSearchViews();
+
+    // Whether the last selected entry was a root (a drag from it does nothing).
+    bool selectionIsRoot() const { return m_selectionIsRoot; }
+    // A drag ended: a drag of the current search onto "Deleted" deletes it.
+    void dragEnded(SearchHistoryNode *dragged, SearchHistoryNode *target);
+
+    // Window events.
+    void windowActivated();
+    void windowDeactivated();
+    // False (with a warning) while a search runs; otherwise saves his.dat
+    // when it changed and allows the close.
+    bool windowCloseRequested();
+
+    const HistoryCommandStates &commandStates() const { return m_commands; }
+    static QString captionFor(const QString &title, const QString &siteFileName);
+
+Q_SIGNALS:
+    void commandStatesChanged(const HistoryCommandStates &states);
+
+private:
+    void setCommands(bool deleteEnabled, bool selectEnabled, bool historyIsContext);
+    void leaveUnopened();
+    void deletePictureFiles();
+
+    SearchHistory &m_history;
+    CrawlState &m_state;
+    const SearchParameters &m_parameters;
+    const SystemSettings &m_system;
+    UserPrompts &m_prompts;
+    SearchHistoryHooks &m_hooks;
+    HistoryCommandStates m_commands;
+    bool m_selectionIsRoot = false;
+};

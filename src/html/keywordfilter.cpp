@@ -1,0 +1,34 @@
+#include "html/keywordfilter.h"
+
+#include "html/bytetext.h"
+#include "html/tagscanner.h"
+
+void SplitKeywords(QByteArrayView text, QList<QByteArray> &list)
+{
+    list.clear();
+    TagScanner scanner;
+    scanner.setText(text);
+    while (scanner.NextToken())
+        if (scanner.kind() == TagScanner::Word)
+            list.append(ByteText::toUpper(scanner.token()));
+}
+
+bool PassesLinkTextTest(QByteArrayView linkText, int level, const KeywordLimits &limits)
+{
+    if (!limits.selecttext || level != 1 || linkText.isEmpty())
+        return true;
+    const QByteArray text = ByteText::toUpper(linkText);
+    bool included = false;
+    for (const QByteArray &word : limits.includelist) {
+        if (text.contains(word)) {
+            included = true;
+            break;
+        }
+    }
+    if (!included)
+        return false;
+    for (const QByteArray &word : limits.excludelist)
+        if (text.contains(word))
+            return false;
+    return true;
+}

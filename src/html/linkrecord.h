@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+// One found address. It travels and is stored as a one-line text:
+//   Url|Kind|Width|Height|Reserved|  [**PairUrl|PairKind|PairWidth|PairHeight|PairReserved|]  *#PageUrl|
+// The text form is kept in search stores across runs, so it never changes.
+struct urlinfo
+{
+    QByteArray PageUrl;      // the page it was found on (the referrer)
+    QByteArray Url;          // relative as found until resolved
+    qint32 Width = 0;        // size the page gave, 0 when none
+    qint32 Height = 0;
+    qint32 Reserved = 0;     // carried through unchanged
+    qint32 Kind = 0;         // URL class code
+    bool HasPair = false;
+    QByteArray PairUrl;      // relative as found
+    qint32 PairWidth = 0;
+    qint32 PairHeight = 0;
+    qint32 PairReserved = 0;
+    qint32 PairKind = 0;
+
+    bool operator==(const urlinfo &) const = default;
+};
+
+// The text form; empty when Url is empty or only blanks.
+QByteArray EncodeLinkRecord(const urlinfo &record);
+
+// The record of a text form. Number fields that are empty or not whole
+// numbers give 0; "**" anywhere marks a pair; PageUrl follows the first "*#"
+// (without one it is read from the second character).
+urlinfo DecodeLinkRecord(QByteArrayView text);
+
+// One '|'-terminated field: the bytes from position (0-based) up to the next
+// '|' or the end of the text. position moves just past that '|' (or to the
+// end). A position at or past the end gives the empty field.
+QByteArray ReadField(QByteArrayView text, qsizetype &position);

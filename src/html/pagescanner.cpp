@@ -1,0 +1,279 @@
+#include "html/pagescanner.h"
+
+#include "html/bytetext.h"
+#include "html/tagscanner.h"
+
+#include <cstring>
+
+namespace {
+
+// Appends the bytes of [from, to) without blanks: the texts of the tokens
+// there joined with nothing between them.
+void appendWithoutBlanks(QByteArray &out, const char *from, const char *to)
+{
+    const char *run = from;
+    for (const char *p = from; p < to; ++p) {
+        if (TagScanner::isBlank(static_cast<unsigned char>(*p))) {
+            if (p > run)
+                out.append(run, p - run);
+            run = p + 1;
+        }
+    }
+    if (to > run)
+        out.append(run, to - run);
+}
+
+// The byte position of the next c from position on, or the length.
+qsizetype findByte(const TagScanner &s, qsizetype from, char c)
+{
+    if (from >= s.length())
+        return s.length();
+    const void *hit = std::memchr(s.data() + from, c, static_cast<size_t>(s.length() - from));
+    return hit ? static_cast<const char *>(hit) - s.data() : s.length();
+}
+
+class TagReaders
+{
+public:
+    TagReaders(TagScanner &scanner, bool thumbnails, PageTitleRef title, TagHandler &handler)
+        : s(scanner)
+        , m_thumbnails(thumbnails)
+        , m_title(title)
+        , m_handler(handler)
+    {
+    }
+
+    void run()
+    {
+        while (s.skipPast('<')) {
+            if (!s.NextToken())
+                break;
+            if (s.kind() != TagScanner::Word)
+                continue;
+            if (s.isName("A"))
+                ReadLinkTag();
+            else if (s.isName("IMG")) {
+                ReadPictureTag(m_picture);
+                m_handler.pictureTag(m_picture);
+            }
+            else if (s.isName("FRAME"))
+                ReadFrameTag();
+            else if (s.isName("SCRIPT"))
+                SkipScript();
+            else if (s.isName("TITLE"))
+                ReadTitle(s, m_title);
+        }
+    }
+
+private:
+    enum class Value { Missing, Quoted, Unquoted };
+
+    // Right after an attribute name's '='. Quotes and apostrophes both
+    // enclose a value, and blanks inside them are dropped; an unquoted value
+    // runs to the next blank or '>'.
+    Value readValue(QByteArray &out)
+    {
+        if (!s.NextToken())
+            return Value::Missing;
+        if (s.isSingle('"') || s.isSingle('\'')) {
+            const char quote = s.token()[0];
+            const qsizetype end = findByte(s, s.position(), quote);
+            appendWithoutBlanks(out, s.data() + s.position(), s.data() + end);
+            s.setPosition(end < s.length() ? end + 1 : end);
+            return Value::Quoted;
+        }
+        qsizetype end = s.position();
+        while (end < s.length()) {
+            const auto c = static_cast<unsigned char>(s.data()[end]);
+            if (c == '>' || TagScanner::isBlank(c))
+                break;
+            ++end;
+        }
+        out.append(s.data() + s.tokenStart(), end - s.tokenStart());
+        // A blank that ends the value is read; a '>' is left for the tag.
+        s.setPosition(end < s.length() && s.data()[end] != '>' ? end + 1 : end);
+        return Value::Unquoted;
+    }
+
+    void ReadLinkTag()
+    {
+        LinkTag &tag = m_link;
+        tag.Href.resize(0);
+        tag.HasPicture = false;
+        tag.LinkText.resize(0);
+        while (s.NextToken()) {
+            if (s.isSingle('>'))
+                break;
+            if (!s.isName("HREF"))
+                continue;
+            if (!s.NextToken())
+                break;
+            if (s.isSingle('=')) {
+                m_value.resize(0);
+                const Value form = readValue(m_value);
+                // A second quoted HREF joins the first; an unquoted one replaces it.
+                if (form == Value::Unquoted)
+                    tag.Href = m_value;
+                else
+                    tag.Href += m_value;
+            } else if (s.isSingle('>')) {
+                break;
+            }
+        }
+        if (m_thumbnails)
+            readLinkContent(tag);
+        m_handler.linkTag(tag);
+    }
+
+    void readLinkContent(LinkTag &tag)
+    {
+        while (s.NextToken()) {
+            if (s.kind() == TagScanner::Word) {
+                tag.LinkText += ' ';
+                tag.LinkText += s.token();
+                continue;
+            }
+            if (!s.isSingle('<'))
+                continue;
+            if (!s.NextToken())
+                return;
+            if (s.isName("IMG")) {
+                ReadPictureTag(tag.Picture);
+                tag.HasPicture = true;
+            } else if (s.isSingle('/')) {
+                if (!s.NextToken())
+                    return;
+                if (s.isName("A")) {
+                    s.NextToken(); // the closing '>'
+                    return;
+                }
+            }
+        }
+    }
+
+    void ReadPictureTag(PictureTag &tag)
+    {
+        tag.Src.resize(0);
+        m_width.resize(0);
+        m_height.resize(0);
+        while (s.NextToken()) {
+            if (s.isSingle('>'))
+                break;
+            if (s.isSingle('<')) {
+                s.PushBack(s.token());
+                break;
+            }
+            QByteArray *target = s.isName("SRC") ? &tag.Src
+                : s.isName("WIDTH")              ? &m_width
+                : s.isName("HEIGHT")             ? &m_height
+                                                 : nullptr;
+            if (!target)
+                continue;
+            if (!s.NextToken())
+                break;
+            if (s.isSingle('=')) {
+                target->resize(0);
+                readValue(*target);
+            }
+        }
+        tag.Width = ByteText::wholeNumber(m_width);
+        tag.Height = ByteText::wholeNumber(m_height);
+    }
+
+    void ReadFrameTag()
+    {
+        m_frame.Src.resize(0);
+        while (s.NextToken()) {
+            if (s.isSingle('>'))
+                break;
+            if (!s.isName("SRC"))
+                continue;
+            if (!s.NextToken())
+                break;
+            if (s.isSingle('=')) {
+                m_frame.Src.resize(0);
+                readValue(m_frame.Src);
+            }
+        }
+        m_handler.frameTag(m_frame);
+    }
+
+    // Up to "<", "/", "SCRIPT" (blanks between allowed); the closing '>' is
+    // left to the main loop. A '<' that breaks the sequence starts it anew.
+    void SkipScript()
+    {
+        while (s.skipPast('<')) {
+            bool restart = true;
+            while (restart) {
+                restart = false;
+                if (!s.NextToken())
+                    return;
+                if (s.isSingle('<')) {
+                    restart = true;
+                    continue;
+                }
+                if (!s.isSingle('/'))
+                    break;
+                if (!s.NextToken())
+                    return;
+                if (s.isSingle('<')) {
+                    restart = true;
+                    continue;
+                }
+                if (s.isName("SCRIPT"))
+                    return;
+            }
+        }
+    }
+
+    TagScanner &s;
+    const bool m_thumbnails;
+    PageTitleRef m_title;
+    TagHandler &m_handler;
+    // Reused between tags so a page costs few allocations.
+    LinkTag m_link;
+    PictureTag m_picture;
+    FrameTag m_frame;
+    QByteArray m_value;
+    QByteArray m_width;
+    QByteArray m_height;
+};
+
+} // namespace
+
+void ScanPage(TagScanner &scanner, QByteArrayView page, bool thumbnails, PageTitleRef title, TagHandler &handler)
+{
+    scanner.setText(page);
+    TagReaders(scanner, thumbnails, title, handler).run();
+}
+
+namespace {
+// The title as text, at most kMaxTitleBytes in UTF-8. Bytes that are not
+// UTF-8 become replacement characters first, so the limit holds for the
+// text that is kept, not only for the page's bytes.
+QString limitedTitle(const QByteArray &bytes)
+{
+    const QByteArray utf8 = QString::fromUtf8(bytes).toUtf8();
+    return QString::fromUtf8(ByteText::cutAtCharacter(utf8, kMaxTitleBytes));
+}
+} // namespace
+
+void ReadTitle(TagScanner &s, PageTitleRef title)
+{
+    if (!s.NextToken())
+        return;
+    if (!s.isSingle('>')) {
+        title.PageTitle = QStringLiteral("NoneTitle");
+        return;
+    }
+    // The tokens up to the next '<' (which is read, as any token would be).
+    const qsizetype end = findByte(s, s.position(), '<');
+    if (title.TitleWanted) {
+        QByteArray joined;
+        appendWithoutBlanks(joined, s.data() + s.position(), s.data() + end);
+        title.PageTitle = limitedTitle(joined);
+    } else if (title.PageTitle.size() > kMaxTitleBytes / 3) {
+        title.PageTitle = limitedTitle(title.PageTitle.toUtf8());
+    }
+    s.setPosition(end < s.length() ? end + 1 : end);
+}

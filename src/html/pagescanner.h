@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+class TagScanner;
+
+// What the tag readers report.
+struct PictureTag
+{
+    QByteArray Src;
+    int Width = 0;  // 0 when absent or not a whole number
+    int Height = 0;
+};
+
+struct LinkTag
+{
+    QByteArray Href;
+    // Thumbnails mode only: the picture inside the link and the words of
+    // the link's content, each preceded by one space.
+    bool HasPicture = false;
+    PictureTag Picture;
+    QByteArray LinkText;
+};
+
+struct FrameTag
+{
+    QByteArray Src;
+};
+
+// Receives the tags of a page in document order.
+class TagHandler
+{
+public:
+    virtual ~TagHandler() = default;
+    virtual void linkTag(const LinkTag &tag) = 0;
+    virtual void pictureTag(const PictureTag &tag) = 0;
+    virtual void frameTag(const FrameTag &tag) = 0;
+};
+
+// The search name and whether the next page title names the search; owned
+// by the crawl, read and written by the TITLE reader.
+struct PageTitleRef
+{
+    QString &PageTitle;
+    const bool &TitleWanted;
+};
+
+// Longest title kept, in bytes of its UTF-8 form.
+inline constexpr qsizetype kMaxTitleBytes = 200;
+
+// Reads a whole page and reports its A, IMG and FRAME tags; SCRIPT content
+// is skipped and TITLE updates the title. Pages are bytes: nothing is
+// decoded, comments are not special, and an unclosed link in thumbnails mode
+// takes the rest of the page.
+void ScanPage(TagScanner &scanner, QByteArrayView page, bool thumbnails, PageTitleRef title, TagHandler &handler);
+
+// The TITLE reader, right after "<TITLE": a tag with attributes gives
+// "NoneTitle" whatever is wanted; otherwise the tokens up to the next '<'
+// joined without blanks become the title when it is wanted. The title is
+// then cut to kMaxTitleBytes without splitting a UTF-8 character.
+void ReadTitle(TagScanner &scanner, PageTitleRef title);

@@ -1,0 +1,89 @@
+#include "pictures/picturechecks.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+
+#include <limits>
+
+namespace {
+char upperAscii(char c)
+{
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+} // namespace
+
+qint64 ContentLengthOf(const QByteArray &headerText)
+{
+    static const QByteArray kName = "CONTENT-LENGTH";
+    QByteArray upper = headerText;
+    for (char &c : upper)
+        c = upperAscii(c);
+    qsizetype i = upper.indexOf(kName);
+    if (i < 0)
+        return 0;
+    i += kName.size();
+    while (i < upper.size() && upper[i] == ' ')
+        ++i;
+    if (i < upper.size() && upper[i] == ':')
+        ++i;
+    while (i < upper.size() && (upper[i] == ' ' || upper[i] == '\t'))
+        ++i;
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    qint64 value = 0;
+    for (; i < upper.size() && upper[i] >= '0' && upper[i] <= '9'; ++i) {
+        const int digit = upper[i] - '0';
+        if (value > (kMax - digit) / 10)
+            return kMax;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+bool LooksLikePicture(const QByteArray &body)
+{
+    if (body.size() < 104)
+        return false;
+    for (int start = 0; start < 100; ++start) {
+        if (upperAscii(body[start]) == 'H' && upperAscii(body[start + 1]) == 'T'
+            && upperAscii(body[start + 2]) == 'M' && upperAscii(body[start + 3]) == 'L')
+            return false;
+    }
+    return true;
+}
+
+bool DecodesAs(const QByteArray &body, int responseClass)
+{
+    QByteArray format;
+    switch (responseClass) {
+    case 0: format = "jpeg"; break;
+    case 1: format = "gif"; break;
+    case 4: format = "png"; break;
+    default: return false;
+    }
+    QBuffer buffer;
+    buffer.setData(body);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    // The check runs on the GUI thread while other slots wait: a JPEG is
+    // decoded at an eighth of its size, which still reads all its data.
+    if (responseClass == 0) {
+        const QSize size = reader.size();
+        if (size.width() >= 64 && size.height() >= 64)
+            reader.setScaledSize(QSize((size.width() + 7) / 8, (size.height() + 7) / 8));
+    }
+    QImage image;
+    return reader.read(&image) && !image.isNull();
+}
+
+bool TransferComplete(const TransferOutcome &outcome, qint64 bodySize)
+{
+    if (outcome.curlResult != 0)
+        return false;
+    if (outcome.httpStatus < 200 || outcome.httpStatus > 299)
+        return false;
+    const qint64 received = outcome.receivedBytes >= 0 ? outcome.receivedBytes : bodySize;
+    return received >= outcome.declaredLength;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+
+// Tests a fetched body must pass before it is kept as a picture.
+
+// The declared body length of a response header text: the digits after the
+// first "Content-Length" (any case), its colon and blanks; 0 when there are
+// none. Saturates instead of overflowing.
+qint64 ContentLengthOf(const QByteArray &headerText);
+
+// The body test: false for fewer than 104 bytes and for a body with "HTML"
+// (any case) starting in its first 100 bytes, so error pages sent with a
+// picture type are refused.
+bool LooksLikePicture(const QByteArray &body);
+
+// Whether the body decodes in the format its response declared (URL class 0
+// JPEG, 1 GIF, 4 PNG). No format guessing: a GIF sent as image/jpeg fails.
+bool DecodesAs(const QByteArray &body, int responseClass);
+
+// How a transfer ended, as the fetch slot saw it.
+struct TransferOutcome
+{
+    int curlResult = 0;         // CURLcode; 0 means the transfer completed
+    int httpStatus = 200;
+    qint64 declaredLength = 0;  // declared body length; 0 or -1 when none
+    qint64 receivedBytes = -1;  // bytes received; -1 means the body's size
+};
+
+// A picture whose transfer ended in an error, whose status is not 2xx or
+// whose body is shorter than declared is cut or failed: decoders accept a
+// half JPEG, so the body test alone would let it through.
+bool TransferComplete(const TransferOutcome &outcome, qint64 bodySize);

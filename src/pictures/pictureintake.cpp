@@ -1,0 +1,126 @@
+#include "pictures/pictureintake.h"
+
+#include "app/crawlstate.h"
+#include "pictures/picturefile.h"
+#include "pictures/picturenames.h"
+#include "pictures/picturesroot.h"
+
+namespace {
+const char *formatName(int responseClass)
+{
+    switch (responseClass) {
+    case 0: return "JPEG";
+    case 1: return "GIF";
+    case 4: return "PNG";
+    default: return "a picture";
+    }
+}
+
+IntakeResult failed(IntakeFailure failure, const QString &reason)
+{
+    IntakeResult result;
+    result.outcome = IntakeOutcome::PictureFailed;
+    result.failure = failure;
+    result.reason = reason;
+    return result;
+}
+
+QString transferFault(const TransferOutcome &t, qint64 bodySize)
+{
+    if (t.curlResult != 0)
+        return QStringLiteral("transfer failed (error %1)").arg(t.curlResult);
+    if (t.httpStatus < 200 || t.httpStatus > 299)
+        return QStringLiteral("HTTP status %1").arg(t.httpStatus);
+    const qint64 received = t.receivedBytes >= 0 ? t.receivedBytes : bodySize;
+    return QStringLiteral("cut short: %1 of %2 bytes").arg(received).arg(t.declaredLength);
+}
+} // namespace
+
+PictureIntake::PictureIntake(PictureAddressRules rules, QObject *parent)
+    : QObject(parent)
+    , m_rules(std::move(rules))
+{
+}
+
+IntakeResult PictureIntake::take(const FetchedDocument &document) const
+{
+    if (document.responseClass == 2) {
+        IntakeResult result;
+        result.outcome = IntakeOutcome::PageFetched;
+        return result;
+    }
+    const QString address = QString::fromUtf8(document.address);
+    const qint64 bodySize = document.body.size();
+    if (!TransferComplete(document.transfer, bodySize))
+        return failed(IntakeFailure::Transfer,
+                      address + QStringLiteral(": ") + transferFault(document.transfer, bodySize));
+    if (!LooksLikePicture(document.body))
+        return failed(IntakeFailure::Content, address + QStringLiteral(": not a picture"));
+    if (!DecodesAs(document.body, document.responseClass))
+        return failed(IntakeFailure::Content, address + QStringLiteral(": not a readable ")
+                                                  + QLatin1String(formatName(document.responseClass)));
+
+    QString folder = m_settings.diskDirectory;
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    if (!IsInsidePicturesRoot(m_settings.picturesRoot, folder))
+        return failed(IntakeFailure::Folder, QStringLiteral("Refused to save outside the pictures folder %1: %2")
+                          .arg(m_settings.picturesRoot, folder));
+
+    const QByteArray originalName = m_rules.originalNameOf(document.address);
+    const PictureFileResult file = WriteNewPictureFile(folder, pictureNameFor(originalName), document.body);
+    if (!file.written)
+        return failed(IntakeFailure::Write, file.error);
+
+    IntakeResult result;
+    result.outcome = IntakeOutcome::PictureSaved;
+    SavedPictureRecord &record = result.record;
+    record.OriginalName = originalName;
+    record.WebDirectory = m_rules.webDirectoryOf(document.address);
+    record.PictureName = file.fileName;
+    record.DiskDirectory = folder;
+    record.Size = document.body.size();
+    record.Type = document.responseClass;
+    result.pairRow = pairRowFor(document);
+    return result;
+}
+
+QString PictureIntake::pictureNameFor(const QByteArray &originalName) const
+{
+    // File names are UTF-8 text here; the name is cleaned per character.
+    const QString name = QString::fromUtf8(originalName);
+    if (!m_settings.save_mode)
+        return SanitizeFileName(name);
+    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
+    return SanitizeFileName(StampedName(name, now, m_locale));
+}
+
+QByteArray PictureIntake::pairRowFor(const FetchedDocument &document) const
+{
+    const QByteArray base = m_rules.webDirectoryOf(document.referrer);
+    if (m_settings.thumbnailsMode && !document.pairReference.isEmpty()) {
+        if (document.referrer.trimmed().isEmpty())
+            return document.pairReference;
+        return m_rules.resolveUrl(base, document.pairReference);
+    }
+    return m_rules.resolveUrl(base, QByteArrayLiteral("*#bbb.html|"));
+}
+
+void PictureIntake::CountIntake(CrawlState &state, IntakeOutcome outcome, int addressClass)
+{
+    const bool queuedAsPage = addressClass == 2;
+    int &waiting = queuedAsPage ? state.PagesWaiting : state.PicturesWaiting;
+    waiting = qMax(0, waiting - 1);
+    switch (outcome) {
+    case IntakeOutcome::PageFetched:
+        if (!queuedAsPage)
+            ++state.PicturesFailed;
+        break;
+    case IntakeOutcome::PictureSaved:
+        ++state.PicturesSaved;
+        break;
+    case IntakeOutcome::PictureFailed:
+        ++state.PicturesFailed;
+        break;
+    }
+}

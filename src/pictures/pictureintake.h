@@ -1,0 +1,121 @@
+#pragma once
+
+#include "pictures/picturechecks.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QLocale>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+struct CrawlState;
+
+// The address helpers of page analysis that intake needs, handed in so that
+// intake does not depend on how pages are read. Addresses are byte strings.
+struct PictureAddressRules
+{
+    std::function<QByteArray(QByteArrayView address)> originalNameOf;
+    std::function<QByteArray(QByteArrayView address)> webDirectoryOf;
+    // The link record text with its leading address made absolute against a
+    // web directory.
+    std::function<QByteArray(QByteArrayView base, QByteArrayView linkRecordText)> resolveUrl;
+};
+
+// The search settings intake reads.
+struct IntakeSettings
+{
+    bool save_mode = true;        // stamp names with the time
+    bool thumbnailsMode = false;
+    QString picturesRoot;         // root folder of saved pictures
+    QString diskDirectory;        // picturesRoot + subdirectory + "/"
+};
+
+// One finished document of a fetch slot.
+struct FetchedDocument
+{
+    QByteArray address;           // the requested address
+    QByteArray referrer;          // PageUrl of the link record that started the request
+    int responseClass = 2;        // from the Content-Type: 0 JPEG, 1 GIF, 4 PNG, 2 anything else
+    QByteArray body;
+    QByteArray pairReference;     // empty, or the pair as a link record text
+    TransferOutcome transfer;
+};
+
+// A picture table row, field for field, as it goes into the search store.
+struct SavedPictureRecord
+{
+    QByteArray OriginalName;
+    QByteArray WebDirectory;
+    QString PictureName;
+    QString DiskDirectory;
+    qint64 Size = 0;
+    int Width = 0;
+    int Height = 0;
+    int Type = 0;
+    int Checked = 0;
+
+    QString filePath() const { return DiskDirectory + PictureName; }
+};
+
+enum class IntakeOutcome { PageFetched, PictureSaved, PictureFailed };
+
+// Why a picture failed. Transfer and Content failures are routine in a crawl;
+// Folder and Write failures are the user's to know (status line).
+enum class IntakeFailure { None, Transfer, Content, Folder, Write };
+
+struct IntakeResult
+{
+    IntakeOutcome outcome = IntakeOutcome::PictureFailed;
+    SavedPictureRecord record; // PictureSaved only
+    QByteArray pairRow;        // PictureSaved only: the pair table row beside the record
+    IntakeFailure failure = IntakeFailure::None;
+    QString reason;            // PictureFailed only: why, naming the address or file
+};
+
+// Decides what a finished document was and, for a picture, tests it, names
+// it and writes its bytes unchanged into the search's disk directory. It
+// touches neither the store nor the counters: the caller records the result
+// (fetched page, or picture record and pair row), counts it with
+// CountIntake and then hands the picture on with handOn.
+class PictureIntake : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PictureIntake(PictureAddressRules rules, QObject *parent = nullptr);
+
+    void setSettings(const IntakeSettings &settings) { m_settings = settings; }
+    const IntakeSettings &settings() const { return m_settings; }
+    // For stamped names; the system clock and locale unless set.
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    void setLocale(const QLocale &locale) { m_locale = locale; }
+
+    IntakeResult take(const FetchedDocument &document) const;
+
+    // Announces a picture whose record has been stored.
+    void handOn(const SavedPictureRecord &record) { Q_EMIT pictureSaved(record); }
+
+    // The counters after one document. The request leaves the waiting
+    // counter it was counted in when it was queued, which its address's URL
+    // class decides (2: pages), not the class of the response: a page
+    // address may answer with a picture and a picture address with a page.
+    // A picture taken in counts as saved or failed; a picture address that
+    // gave no picture counts as failed. Never below 0.
+    static void CountIntake(CrawlState &state, IntakeOutcome outcome, int addressClass);
+
+Q_SIGNALS:
+    // A new picture is on disk and in the store: for the gallery and viewer.
+    void pictureSaved(const SavedPictureRecord &record);
+
+private:
+    QString pictureNameFor(const QByteArray &originalName) const;
+    QByteArray pairRowFor(const FetchedDocument &document) const;
+
+    PictureAddressRules m_rules;
+    IntakeSettings m_settings;
+    std::function<QDateTime()> m_clock;
+    QLocale m_locale = QLocale::system();
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+// File names made from web names and page titles.
+
+// Replaces, character by character, what a file name may not hold: the
+// control characters U+0000..U+001F and U+007F..U+009F and the nine
+// characters " * / : < > ? \ | all become "-". Works on decoded text, so a
+// multi-byte UTF-8 character is never cut apart.
+QString SanitizeFileName(const QString &name);
+
+// The name with the date and time put before its last four characters (five
+// when they end in "JPEG"): "photo.jpg" becomes "photo_<date>_<time>.jpg".
+// The date is in the locale's short form, the time in its long form without
+// a time zone; every ":" of the stamp becomes "-". The clock is read once.
+QString StampedName(const QString &name, const QDateTime &when, const QLocale &locale);
+QString StampedName(const QString &name);
+
+// The n-th free-name candidate (n >= 2): "a.jpg" gives "a(2).jpg"; a name
+// without a dot-extension gets the number at its end.
+QString NumberedName(const QString &name, int n);

@@ -1,0 +1,358 @@
+#include "crawl/fetchslots.h"
+
+#include "app/crawlstate.h"
+#include "settings/settingsrecords.h"
+
+#include "loopbackservers.h"
+#include "support/sandbox.h"
+#include "support/waitfor.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <limits>
+
+namespace {
+
+int classByExtension(const QByteArray &url)
+{
+    if (url.endsWith(".jpg"))
+        return 0;
+    if (url.endsWith(".gif"))
+        return 1;
+    if (url.endsWith(".png"))
+        return 4;
+    return 2;
+}
+
+QByteArray pictureRecord(const QByteArray &url)
+{
+    return url + "|0|0|0|0|*#http://127.0.0.1/p.html|";
+}
+
+class FetchSlotsTest : public ::testing::Test
+{
+protected:
+    FetchSlotsTest()
+    {
+        fetch.setUrlClassifier(&classByExtension);
+        fetch.resetSlots(parameters.thread_num);
+        QObject::connect(&fetch, &FetchSlots::requestDone, &fetch, [this](int slot, HttpClient *client) {
+            done.append(slot);
+            outcomes.append(client->outcome());
+            fetch.releaseSlot(slot);
+            fetch.releaseClient(client);
+        });
+        QObject::connect(&fetch, &FetchSlots::documentEnded, &fetch,
+                         [this](int slot, HttpClient *) { documentEnds.append(slot); });
+    }
+
+    // Starts a request the way the scheduler does.
+    HttpClient *start(const QByteArray &record, int level = 0)
+    {
+        const int slot = fetch.takeFreeSlot();
+        fetch.slot(slot).TimeoutLeft = parameters.timeout;
+        return fetch.StartFetch(record, slot, level);
+    }
+
+    CrawlState state;
+    SearchParameters parameters;
+    SystemSettings system;
+    FetchSlots fetch{state, parameters, system};
+    QList<int> done;
+    QList<int> documentEnds;
+    QList<HttpOutcome> outcomes;
+};
+
+TEST(FetchSlotsRules, ResponseClassFromContentType)
+{
+    struct Case { QByteArray line; int expected; };
+    const Case cases[] = {
+        {"Content-Type: image/jpeg", 0},
+        {"Content-Type: image/gif", 1},
+        {"Content-Type: image/png", 4},
+        {"Content-Type: text/html", 2},
+        {"Content-Type: image/jpeg; charset=x", 2},
+        {"Content-Type: image/webp", 2},
+        {"content-type: image/gif", 7}, // not the exact spelling: unchanged
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FetchSlots::ResponseClassOf({"HTTP/1.0 200 OK", c.line}, 7), c.expected) << c.line.constData();
+    EXPECT_EQ(FetchSlots::ResponseClassOf({"HTTP/1.0 200 OK"}, 4), 4);
+}
+
+TEST(FetchSlotsRules, DeclaredLengthAndTimes)
+{
+    EXPECT_EQ(FetchSlots::ContentLengthOf("HTTP/1.0 200 OKcontent-length:   51200Content-Type: image/gif"), 51200);
+    EXPECT_EQ(FetchSlots::ContentLengthOf("HTTP/1.0 200 OKContent-Type: image/gif"), 0);
+    EXPECT_EQ(FetchSlots::ContentLengthOf("Content-Length: 99999999999999999999999"),
+              std::numeric_limits<qint64>::max());
+    EXPECT_EQ(FetchSlots::FormatDuration(3725), "01:02:05");
+    EXPECT_EQ(FetchSlots::FormatDuration(360000), "100:00:00");
+    EXPECT_EQ(FetchSlots::FormatDuration(0), "00:00:00");
+}
+
+TEST_F(FetchSlotsTest, TimesPanelAndSpeedPanel)
+{
+    QSignalSpy times(&fetch, &FetchSlots::timesChanged);
+    QSignalSpy speed(&fetch, &FetchSlots::speedChanged);
+    state.PagesWaiting = 5;
+    state.PicturesWaiting = 15;
+    state.ElapsedSeconds = 60;
+    state.PicturesSaved = 10;
+    state.PicturesFailed = 25;
+    fetch.ShowTimes();
+    EXPECT_EQ(fetch.timesText(), "00:01:00|00:01:40");
+
+    state.PicturesSaved = 0;
+    fetch.ShowTimes();
+    EXPECT_EQ(fetch.timesText(), "");
+
+    state.BytesThisSecond = 1536;
+    fetch.Timer2Timer();
+    EXPECT_EQ(fetch.speedText(), "1 k/s");
+    EXPECT_EQ(state.BytesThisSecond, 0);
+    state.BytesThisSecond = 1023;
+    fetch.Timer2Timer();
+    EXPECT_EQ(fetch.speedText(), "0 k/s");
+    EXPECT_EQ(state.ElapsedSeconds, 62);
+    EXPECT_TRUE(fetch.Timer2().isActive());
+    EXPECT_EQ(speed.count(), 2);
+    EXPECT_GE(times.count(), 4);
+
+    // After a stop the tick counts time but leaves the timer off.
+    state.StopRequested = true;
+    fetch.Timer2Timer();
+    EXPECT_FALSE(fetch.Timer2().isActive());
+    EXPECT_EQ(state.ElapsedSeconds, 63);
+}
+
+TEST_F(FetchSlotsTest, BookkeepingKeepsBusyPlusFreeEqualToN)
+{
+    fetch.resetSlots(4);
+    EXPECT_EQ(fetch.takeFreeSlot(), 1);
+    EXPECT_EQ(fetch.takeFreeSlot(), 2);
+    EXPECT_EQ(fetch.takeFreeSlot(), 3);
+    fetch.releaseSlot(2);
+    EXPECT_EQ(fetch.BusyCount, 2);
+    EXPECT_EQ(fetch.BusySlots[1], 1);
+    EXPECT_EQ(fetch.BusySlots[2], 3);
+    EXPECT_EQ(fetch.FreeCount, 2);
+    EXPECT_EQ(fetch.takeFreeSlot(), 2); // the slot freed last is used next
+    EXPECT_EQ(fetch.takeFreeSlot(), 4);
+    EXPECT_EQ(fetch.takeFreeSlot(), 0);
+    EXPECT_EQ(fetch.BusyCount + fetch.FreeCount, 4);
+}
+
+TEST_F(FetchSlotsTest, EventsDriveStatusGaugeAndSlotRecord)
+{
+    LoopbackHttpServer server;
+    server.server().Get("/a.gif", [](const httplib::Request &, httplib::Response &r) {
+        r.set_content(std::string(3000, 'g') + '\0' + "after zero", "image/gif");
+    });
+    server.start();
+    QSignalSpy status(&fetch, &FetchSlots::statusRequested);
+    QSignalSpy gauges(&fetch, &FetchSlots::slotGaugeChanged);
+
+    const QByteArray record = server.url("/a.gif") + "|1|0|0|0|**big.html|2|0|0|0|*#http://127.0.0.1/p.html|";
+    HttpClient *client = start(record);
+    EXPECT_TRUE(fetch.BeingFetched(server.url("/a.gif")));
+    EXPECT_FALSE(fetch.BeingFetched(server.url("/b.gif")));
+    EXPECT_EQ(fetch.slot(1).PairReference, "big.html|2|0|0|0|*#http://127.0.0.1/p.html|");
+    EXPECT_EQ(client->request().referrer, "http://127.0.0.1/p.html");
+    ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }));
+
+    const SlotState &s = fetch.slot(1);
+    EXPECT_EQ(s.ResponseClass, 1);
+    EXPECT_EQ(s.ContentLength, 3011);
+    EXPECT_EQ(s.BytesReceived, 3011);
+    EXPECT_EQ(s.DocumentText, QByteArray(3000, 'g'));
+    EXPECT_TRUE(s.HeaderText.contains("Content-Type: image/gif"));
+    EXPECT_EQ(documentEnds, QList<int>{1});
+    EXPECT_EQ(state.BytesThisSecond, 3011);
+    ASSERT_GE(status.count(), 2);
+    EXPECT_EQ(status.at(0).at(1).toString(), "Thread1 connecting.. ");
+    EXPECT_EQ(status.at(1).at(1).toString(), "Thread1 downloading.. ");
+    const SlotGauge last = gauges.last().at(1).value<SlotGauge>();
+    EXPECT_EQ(last.colour, SlotGauge::Blue);
+    EXPECT_EQ(last.progress, 100);
+    EXPECT_EQ(fetch.BusyCount, 0);
+    EXPECT_TRUE(fetch.activeClients().isEmpty());
+}
+
+TEST_F(FetchSlotsTest, GaugeShowsNinetyWithoutDeclaredLength)
+{
+    RawResponseServer raw("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<html>no length</html>");
+    QSignalSpy gauges(&fetch, &FetchSlots::slotGaugeChanged);
+    start(raw.url("/p.html") + "|2|0|0|0|*#|", 2);
+    ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }));
+    EXPECT_EQ(gauges.last().at(1).value<SlotGauge>().progress, 90);
+    EXPECT_EQ(fetch.slot(1).Level, 2);
+    EXPECT_EQ(fetch.slot(1).DocumentText, "<html>no length</html>");
+}
+
+TEST_F(FetchSlotsTest, SizeGate)
+{
+    struct Case { int mode; int size; int size1; std::string lengthHeader; bool refused; };
+    const Case cases[] = {
+        {0, 0, 300, "", false},                             // no length: 0 is not below 0
+        {0, 1, 300, "", true},                              // no length: 0 is below 1 KB
+        {1, 10, 300, "Content-Length: 10241\r\n", true},    // thumbnails: above 10 KB
+        {1, 10, 300, "Content-Length: 10240\r\n", false},
+        {0, 2, 300, "Content-Length: 2047\r\n", true},      // below the minimum
+        {0, 0, 1, "Content-Length: 1025\r\n", true},        // above the maximum
+    };
+    for (const Case &c : cases) {
+        const size_t bodySize = c.lengthHeader.empty() ? 900 : std::stoul(c.lengthHeader.substr(16));
+        RawResponseServer raw("HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\n" + c.lengthHeader + "\r\n"
+                              + std::string(bodySize, 'p'));
+        state.SearchMode = c.mode;
+        parameters.size = c.size;
+        parameters.size1 = c.size1;
+        state.PicturesWaiting = 3;
+        done.clear();
+        documentEnds.clear();
+        outcomes.clear();
+        start(pictureRecord(raw.url("/x.jpg")));
+        ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); })) << c.lengthHeader;
+        EXPECT_EQ(outcomes.first().aborted, c.refused) << c.mode << " " << c.lengthHeader;
+        EXPECT_EQ(documentEnds.isEmpty(), c.refused) << c.mode << " " << c.lengthHeader;
+        EXPECT_EQ(state.PicturesWaiting, c.refused ? 2 : 3);
+        EXPECT_EQ(fetch.BusyCount, 0);
+    }
+}
+
+TEST_F(FetchSlotsTest, PictureGrowingPastItsMaximumIsRefused)
+{
+    // No declared length, so the gate lets it in; the body itself is cut off.
+    RawResponseServer raw("HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\n\r\n" + std::string(400 * 1024, 'p'));
+    parameters.size1 = 100;
+    state.PicturesWaiting = 1;
+    start(pictureRecord(raw.url("/huge.jpg")));
+    ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }));
+    EXPECT_TRUE(outcomes.first().aborted);
+    EXPECT_TRUE(documentEnds.isEmpty());
+    EXPECT_EQ(state.PicturesWaiting, 0);
+}
+
+TEST_F(FetchSlotsTest, SilentSlotsAreGivenUpOnePerTick)
+{
+    RawResponseServer silent("", RawResponseServer::Ending::StaySilent);
+    parameters.timeout = 2;
+    state.PicturesWaiting = 5;
+    start(pictureRecord(silent.url("/1.jpg")));
+    start(pictureRecord(silent.url("/2.jpg")));
+    ASSERT_TRUE(waitFor([&] { return silent.connections() == 2; }));
+
+    fetch.Timer2Timer(); // both at 1
+    QTest::qWait(50);
+    EXPECT_TRUE(done.isEmpty());
+    fetch.Timer2Timer(); // slot 1 reaches 0 and is given up; slot 2 is not counted
+    ASSERT_TRUE(waitFor([&] { return done.size() == 1; }));
+    EXPECT_EQ(done.first(), 1);
+    EXPECT_EQ(state.PicturesFailed, 1);
+    EXPECT_EQ(fetch.slot(2).TimeoutLeft, 1);
+    fetch.Timer2Timer(); // now slot 2
+    ASSERT_TRUE(waitFor([&] { return done.size() == 2; }));
+    EXPECT_EQ(done.last(), 2);
+    EXPECT_EQ(state.PicturesFailed, 2);
+    EXPECT_EQ(state.PicturesWaiting, 3);
+    EXPECT_TRUE(documentEnds.isEmpty());
+}
+
+TEST_F(FetchSlotsTest, ZeroTimeoutNeverGivesUp)
+{
+    RawResponseServer silent("", RawResponseServer::Ending::StaySilent);
+    parameters.timeout = 0;
+    start(pictureRecord(silent.url("/1.jpg")));
+    ASSERT_TRUE(waitFor([&] { return silent.connections() == 1; }));
+    for (int i = 0; i < 3; ++i)
+        fetch.Timer2Timer();
+    QTest::qWait(50);
+    EXPECT_TRUE(done.isEmpty());
+    EXPECT_EQ(fetch.slot(1).TimeoutLeft, -3);
+    fetch.abortAll();
+    ASSERT_TRUE(waitFor([&] { return done.size() == 1; }));
+}
+
+TEST_F(FetchSlotsTest, ResetMidBodyStillEndsTheDocument)
+{
+    RawResponseServer raw("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 50000\r\n\r\n<html>"
+                          + std::string(20000, 'h'));
+    start(raw.url("/cut.html") + "|2|0|0|0|*#|", 1);
+    ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }));
+    EXPECT_EQ(documentEnds, QList<int>{1});
+    EXPECT_FALSE(outcomes.first().wholeBody());
+    EXPECT_EQ(outcomes.first().declaredLength, 50000);
+    EXPECT_TRUE(fetch.slot(1).DocumentText.startsWith("<html>"));
+}
+
+TEST_F(FetchSlotsTest, ServerCredentialsGoOnlyToTheStartHost)
+{
+    LoopbackHttpServer startHost;
+    LoopbackHttpServer otherHost;
+    for (LoopbackHttpServer *s : {&startHost, &otherHost}) {
+        s->server().Get("/p.html", [](const httplib::Request &, httplib::Response &r) { r.set_content("x", "text/html"); });
+        s->start();
+    }
+    otherHost.server().Get("/to-start", [&](const httplib::Request &, httplib::Response &r) {
+        r.set_redirect(startHost.url("/p.html").toStdString());
+    });
+    parameters.login_enabled = true;
+    parameters.login_user = "anna";
+    parameters.login_password = "s3cret";
+    fetch.setStartAddress(startHost.url("/"));
+
+    start(startHost.url("/p.html") + "|2|0|0|0|*#|", 1);
+    start(otherHost.url("/p.html") + "|2|0|0|0|*#|", 2);
+    ASSERT_TRUE(waitFor([&] { return done.size() == 2; }));
+
+    const auto toStart = startHost.seen();
+    ASSERT_EQ(toStart.size(), 1u);
+    EXPECT_EQ(toStart[0].headers.count("Authorization"), 1u);
+    EXPECT_EQ(toStart[0].headers.at("Authorization"), "Basic YW5uYTpzM2NyZXQ=");
+    const auto toOther = otherHost.seen();
+    ASSERT_EQ(toOther.size(), 1u);
+    EXPECT_EQ(toOther[0].headers.count("Authorization"), 0u);
+}
+
+TEST_F(FetchSlotsTest, RequestsGoThroughTheProxyWithItsCredentials)
+{
+    Sandbox sandbox;
+    TinyproxyFixture proxy(sandbox.path(), "proxyuser", "proxypass");
+    if (!proxy.available())
+        GTEST_SKIP() << "tinyproxy could not be started";
+    LoopbackHttpServer server;
+    server.server().Get("/p.html", [](const httplib::Request &, httplib::Response &r) {
+        r.set_content("through", "text/html");
+    });
+    server.start();
+
+    parameters.proxy_enabled = true;
+    parameters.proxy_address = "127.0.0.1";
+    parameters.proxy_port = QString::number(proxy.port());
+    parameters.proxy_user = "proxyuser";
+    parameters.proxy_password = "proxypass";
+    start(server.url("/p.html") + "|2|0|0|0|*#|", 1);
+    ASSERT_TRUE(waitFor([&] { return done.size() == 1; }, 10000));
+    EXPECT_EQ(outcomes.last().httpStatus, 200);
+    EXPECT_EQ(fetch.slot(1).DocumentText, "through");
+    auto seen = server.seen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].headers.count("Via"), 1u);              // came through tinyproxy
+    EXPECT_EQ(seen[0].headers.count("Authorization"), 0u);    // the server sees no credentials
+    EXPECT_EQ(seen[0].headers.count("Proxy-Authorization"), 0u);
+
+    // A wrong password: the proxy refuses (tinyproxy answers 401), an
+    // ordinary response that never reaches the server.
+    parameters.proxy_password = "wrong";
+    start(server.url("/p.html") + "|2|0|0|0|*#|", 1);
+    ASSERT_TRUE(waitFor([&] { return done.size() == 2; }, 10000));
+    EXPECT_TRUE(outcomes.last().httpStatus == 401 || outcomes.last().httpStatus == 407) << outcomes.last().httpStatus;
+    EXPECT_EQ(outcomes.last().result, CURLE_OK);
+    EXPECT_EQ(server.seen().size(), 1u);
+}
+
+} // namespace

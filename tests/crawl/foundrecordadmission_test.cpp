@@ -1,0 +1,139 @@
+#include "crawl/foundrecordadmission.h"
+
+#include "app/crawlstate.h"
+#include "crawl/parameterrecord.h"
+#include "crawl/searchstore.h"
+#include "settings/settingsrecords.h"
+#include "support/sandbox.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+using Outcome = FoundRecordAdmission::Outcome;
+
+QByteArray rec(const QByteArray &address, int kind)
+{
+    return address + '|' + QByteArray::number(kind) + "|0|0|0|*#http://h/p.html|";
+}
+
+// A search in progress: one saved picture, one fetched page, a page and a
+// picture waiting, and a page and a picture being fetched.
+struct Search
+{
+    Sandbox sandbox;
+    SearchStore store;
+    CrawlState state;
+    SearchParameters parameters;
+    SearchExtras extras;
+    FoundRecordAdmission admission{store, state, parameters, extras};
+
+    Search()
+    {
+        store.setEventPump({});
+        store.CreateSearchStore(sandbox.path() + QStringLiteral("/s.dat"));
+        PictureRecord saved;
+        saved.WebDirectory = "http://h/a/";
+        saved.OriginalName = "x.jpg";
+        store.AppendPicture(saved, "pair");
+        store.AppendFetchedPage("http://h/done.html");
+        store.AppendWaitingPage("http://h/w.html", rec("http://h/w.html", 2), 2);
+        store.AppendWaitingPicture("http://h/w.jpg", rec("http://h/w.jpg", 0));
+        parameters.jpg = true;
+        parameters.gif = false;
+        parameters.urllink = true;
+        admission.setStartSiteRoot("http://h/");
+        admission.setBeingFetched([](const QByteArray &a) { return a == "http://h/busy.html" || a == "http://h/busy.jpg"; });
+    }
+};
+} // namespace
+
+TEST(FoundRecordAdmission, queuesCountsOrDropsEachRecordByTheRules)
+{
+    struct Case
+    {
+        QByteArray address;
+        int kind;
+        Outcome outcome;
+        int pages;    // change of PagesWaiting
+        int pictures; // change of PicturesWaiting
+        bool withinTheWeb = false;
+        QString urlInclude = {};
+    };
+    const QByteArray x191(191, 'x');
+    const Case cases[] = {
+        {"http://h/new.jpg", 0, Outcome::QueuedPicture, 0, 1},
+        {"http://h/new.png", 4, Outcome::QueuedPicture, 0, 1},
+        {"http://h/new.gif", 1, Outcome::DroppedForType, 0, 0},
+        // Odd addresses are counted, never queued, before any other rule.
+        {"http://h/a,b.jpg", 0, Outcome::CountedOnly, 0, 1},
+        {"http://h/a,b.gif", 1, Outcome::CountedOnly, 0, 1},
+        {"http://h/it's'.html", 2, Outcome::CountedOnly, 1, 0},
+        {"http://h/it's.html", 2, Outcome::QueuedPage, 1, 0},
+        // Duplicates of every kind.
+        {"http://h/a/x.jpg", 0, Outcome::Dropped, 0, 0},
+        {"http://h/b/x.jpg", 0, Outcome::QueuedPicture, 0, 1}, // same name, other directory
+        {"http://h/busy.jpg", 0, Outcome::Dropped, 0, 0},
+        {"http://h/w.jpg", 0, Outcome::Dropped, 0, 0},
+        {"http://h/w.html", 0, Outcome::Dropped, 0, 0}, // waits as a page
+        {"http://h/done.html", 2, Outcome::Dropped, 0, 0},
+        {"http://h/busy.html", 2, Outcome::Dropped, 0, 0},
+        {"http://h/w.html", 2, Outcome::Dropped, 0, 0},
+        {"http://h/w.jpg", 2, Outcome::Dropped, 0, 0},
+        // 200 characters and more: counted, not queued.
+        {"http://h/" + x191, 2, Outcome::CountedOnly, 1, 0},
+        {"http://h/" + x191.chopped(1), 2, Outcome::QueuedPage, 1, 0},
+        {"http://h/" + x191.chopped(4) + ".jpg", 0, Outcome::CountedOnly, 0, 1},
+        {"http://h/v.mpg", 3, Outcome::QueuedPage, 1, 0},
+        // "Within The Web": the start site only, with or without substrings.
+        {"http://other/p.html", 2, Outcome::Dropped, 0, 0, true},
+        {"http://h/q.html", 2, Outcome::QueuedPage, 1, 0, true},
+        {"http://other/p.jpg", 0, Outcome::QueuedPicture, 0, 1, true},
+        // The URL include text binds pictures only; a "+" in it binds nothing.
+        {"http://h/big/1.jpg", 0, Outcome::QueuedPicture, 0, 1, false, QStringLiteral("/big/")},
+        {"http://h/small/1.jpg", 0, Outcome::Dropped, 0, 0, false, QStringLiteral("/big/")},
+        {"http://h/BIG/1.jpg", 0, Outcome::Dropped, 0, 0, false, QStringLiteral("/big/")},
+        {"http://h/small/1.jpg", 0, Outcome::QueuedPicture, 0, 1, false, QStringLiteral("big+small")},
+        {"http://h/small.html", 2, Outcome::QueuedPage, 1, 0, false, QStringLiteral("/big/")},
+    };
+    for (const Case &c : cases) {
+        Search search;
+        search.parameters.urllink = !c.withinTheWeb;
+        search.extras.urlIncludeText = c.urlInclude;
+        const qint64 pagesBefore = search.store.WaitingPageCount();
+        const qint64 picturesBefore = search.store.WaitingPictureCount();
+        const QByteArray text = rec(c.address, c.kind);
+        const std::string name = c.address.left(40).toStdString();
+
+        EXPECT_EQ(search.admission.AdmitFoundRecord(text, 3), c.outcome) << name;
+        EXPECT_EQ(search.state.PagesWaiting, c.pages) << name;
+        EXPECT_EQ(search.state.PicturesWaiting, c.pictures) << name;
+        const bool queuedPage = c.outcome == Outcome::QueuedPage;
+        const bool queuedPicture = c.outcome == Outcome::QueuedPicture;
+        EXPECT_EQ(search.store.WaitingPageCount(), pagesBefore + queuedPage) << name;
+        EXPECT_EQ(search.store.WaitingPictureCount(), picturesBefore + queuedPicture) << name;
+        if (queuedPage || queuedPicture) {
+            EXPECT_TRUE(search.store.IsWaiting(c.address)) << name;
+        }
+    }
+}
+
+TEST(FoundRecordAdmission, queuedRecordsKeepTheirTextAndGoOneLevelDeeper)
+{
+    Search search;
+    const QByteArray page = "http://h/next.html|2|0|0|0|*#http://h/p.html|";
+    const QByteArray thumb = "http://h/t/7.jpg|0|80|0|0|**view.html?id=7|2|0|0|0|*#http://h/d/p.html|";
+    EXPECT_EQ(search.admission.AdmitFoundRecord(page, 4), Outcome::QueuedPage);
+    EXPECT_EQ(search.admission.AdmitFoundRecord(thumb, 4), Outcome::QueuedPicture);
+    // The same address again in the same found list is a duplicate.
+    EXPECT_EQ(search.admission.AdmitFoundRecord(page, 4), Outcome::Dropped);
+    EXPECT_EQ(search.admission.AdmitFoundRecord(thumb, 1), Outcome::Dropped);
+
+    search.store.EmptyTable(StoreTable::T_Listbox1);
+    search.store.AppendWaitingPage("http://h/", "", 1); // sorts before next.html
+    search.store.TakeFirstWaitingPage();
+    EXPECT_EQ(search.admission.AdmitFoundRecord(page, 4), Outcome::QueuedPage);
+    const auto queued = search.store.FirstWaitingPage();
+    EXPECT_EQ(queued->Str, page);
+    EXPECT_EQ(queued->Level, 5);
+    EXPECT_EQ(search.store.FirstWaitingPicture()->Str, thumb); // "t/7.jpg" sorts before "w.jpg"
+}

@@ -1,0 +1,253 @@
+#include "crawl/curlmulti.h"
+#include "crawl/httpclient.h"
+
+#include "loopbackservers.h"
+#include "support/sandbox.h"
+#include "support/waitfor.h"
+
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QTest>
+
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// Runs one request and writes down its events in the order they came.
+struct Recorder
+{
+    QStringList events;
+    QByteArray body;
+    QList<QByteArray> headerLines;
+    HttpOutcome outcome;
+    bool done = false;
+
+    void attach(HttpClient *client)
+    {
+        QObject::connect(client, &HttpClient::headerBegin, client, [this](HttpClient *) { events << "begin"; });
+        QObject::connect(client, &HttpClient::headerEnd, client, [this](HttpClient *c) {
+            events << "end";
+            headerLines = c->headerLines();
+        });
+        QObject::connect(client, &HttpClient::dataReceived, client, [this](HttpClient *, const QByteArray &chunk) {
+            if (events.isEmpty() || events.last() != "data")
+                events << "data";
+            body += chunk;
+        });
+        QObject::connect(client, &HttpClient::documentEnd, client, [this](HttpClient *) { events << "docend"; });
+        QObject::connect(client, &HttpClient::requestDone, client, [this](HttpClient *c) {
+            events << "done";
+            outcome = c->outcome();
+            done = true;
+        });
+    }
+};
+
+class HttpClientTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto &s = server.server();
+        s.Get("/page", [](const httplib::Request &, httplib::Response &r) {
+            r.set_content("<html><title>t</title></html>", "text/html");
+        });
+        s.Get(R"(/hop/(\d+))", [this](const httplib::Request &q, httplib::Response &r) {
+            const int n = std::stoi(q.matches[1]);
+            if (n == 0) {
+                r.set_header("X-Final", "yes");
+                r.set_content("final body", "text/plain");
+            } else {
+                r.set_redirect(server.url("/hop/" + std::to_string(n - 1)).toStdString());
+                r.set_header("X-Hop", std::to_string(n));
+            }
+        });
+        s.Get("/to-ftp", [](const httplib::Request &, httplib::Response &r) {
+            r.set_redirect("ftp://127.0.0.1:1/secret");
+        });
+        s.Get("/missing", [](const httplib::Request &, httplib::Response &r) {
+            r.status = 404;
+            r.set_content("not here", "text/html");
+        });
+        s.Get("/big", [](const httplib::Request &, httplib::Response &r) {
+            r.set_content(std::string(200000, 'x'), "image/jpeg");
+        });
+        server.start();
+    }
+
+    HttpClient *make(const QByteArray &url, Recorder &recorder)
+    {
+        HttpRequest request;
+        request.url = url;
+        request.userAgent = "Lumora-test";
+        request.referrer = "http://127.0.0.1/ref.html";
+        request.tag = 3;
+        auto *client = new HttpClient(multi, request, &owner);
+        recorder.attach(client);
+        return client;
+    }
+
+    LoopbackHttpServer server;
+    CurlMulti multi;
+    QObject owner;
+};
+
+TEST_F(HttpClientTest, ReportsEventsInOrderWithTheRequestSettings)
+{
+    Recorder r;
+    make(server.url("/page"), r)->start();
+    ASSERT_TRUE(waitFor([&] { return r.done; }));
+    EXPECT_EQ(r.events, QStringList({"begin", "end", "data", "docend", "done"}));
+    EXPECT_EQ(r.body, "<html><title>t</title></html>");
+    EXPECT_TRUE(r.outcome.wholeBody());
+    EXPECT_EQ(r.outcome.httpStatus, 200);
+    ASSERT_FALSE(r.headerLines.isEmpty());
+    EXPECT_TRUE(r.headerLines.first().startsWith("HTTP/1."));
+    EXPECT_TRUE(r.headerLines.contains("Content-Type: text/html"));
+
+    const auto seen = server.seen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].version, "HTTP/1.0");
+    EXPECT_EQ(seen[0].headers.at("User-Agent"), "Lumora-test");
+    EXPECT_EQ(seen[0].headers.at("Referer"), "http://127.0.0.1/ref.html");
+    EXPECT_EQ(seen[0].headers.at("Accept"), "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*");
+}
+
+TEST_F(HttpClientTest, FollowsFiveRedirectionsAndReportsOnlyTheFinalHeaders)
+{
+    Recorder r;
+    make(server.url("/hop/5"), r)->start();
+    ASSERT_TRUE(waitFor([&] { return r.done; }));
+    EXPECT_EQ(r.events, QStringList({"begin", "end", "data", "docend", "done"}));
+    EXPECT_EQ(r.body, "final body");
+    EXPECT_EQ(r.outcome.result, CURLE_OK);
+    EXPECT_TRUE(r.headerLines.contains("X-Final: yes"));
+    for (const QByteArray &line : r.headerLines)
+        EXPECT_FALSE(line.startsWith("X-Hop")) << line.constData();
+}
+
+TEST_F(HttpClientTest, FailsOnTheSixthRedirectionAndOnOtherSchemes)
+{
+    struct Case { const char *path; CURLcode expected; };
+    for (const Case c : {Case{"/hop/6", CURLE_TOO_MANY_REDIRECTS}, Case{"/to-ftp", CURLE_UNSUPPORTED_PROTOCOL}}) {
+        Recorder r;
+        make(server.url(c.path), r)->start();
+        ASSERT_TRUE(waitFor([&] { return r.done; })) << c.path;
+        EXPECT_EQ(r.outcome.result, c.expected) << c.path;
+        EXPECT_FALSE(r.outcome.wholeBody()) << c.path;
+        EXPECT_NE(r.body, "final body") << c.path;
+        EXPECT_EQ(r.events.last(), "done");
+    }
+}
+
+TEST_F(HttpClientTest, ErrorStatusIsAnOrdinaryResponse)
+{
+    Recorder r;
+    make(server.url("/missing"), r)->start();
+    ASSERT_TRUE(waitFor([&] { return r.done; }));
+    EXPECT_EQ(r.events, QStringList({"begin", "end", "data", "docend", "done"}));
+    EXPECT_EQ(r.outcome.result, CURLE_OK);
+    EXPECT_EQ(r.outcome.httpStatus, 404);
+    EXPECT_EQ(r.body, "not here");
+}
+
+TEST_F(HttpClientTest, AbortFromHeaderEndSkipsToRequestDone)
+{
+    Recorder r;
+    HttpClient *client = make(server.url("/big"), r);
+    QObject::connect(client, &HttpClient::headerEnd, client, [](HttpClient *c) { c->abort(); });
+    client->start();
+    ASSERT_TRUE(waitFor([&] { return r.done; }));
+    EXPECT_EQ(r.events, QStringList({"begin", "end", "done"}));
+    EXPECT_TRUE(r.outcome.aborted);
+    EXPECT_FALSE(r.outcome.wholeBody());
+    // Nothing more arrives after the abort.
+    QTest::qWait(100);
+    EXPECT_EQ(r.events.size(), 3);
+}
+
+TEST_F(HttpClientTest, ClientMayBeReleasedInItsOwnRequestDone)
+{
+    Recorder r;
+    QPointer<HttpClient> client = make(server.url("/page"), r);
+    QObject::connect(client, &HttpClient::requestDone, client, [](HttpClient *c) { c->deleteLater(); });
+    client->start();
+    ASSERT_TRUE(waitFor([&] { return client.isNull(); }));
+    EXPECT_TRUE(r.done);
+}
+
+TEST_F(HttpClientTest, CutBodyIsReportedAsNotWhole)
+{
+    RawResponseServer raw("HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: 100000\r\n\r\n"
+                          + std::string(30000, 'j'));
+    Recorder r;
+    make(raw.url("/cut.jpg"), r)->start();
+    ASSERT_TRUE(waitFor([&] { return r.done; }));
+    EXPECT_EQ(r.events.first(), "begin");
+    EXPECT_TRUE(r.events.contains("docend"));
+    EXPECT_NE(r.outcome.result, CURLE_OK);
+    EXPECT_EQ(r.outcome.declaredLength, 100000);
+    EXPECT_LT(r.outcome.bytesReceived, 100000);
+    EXPECT_FALSE(r.outcome.wholeBody());
+}
+
+TEST_F(HttpClientTest, BodyBufferStopsAtItsLimit)
+{
+    Recorder r;
+    HttpRequest request;
+    request.url = server.url("/big");
+    request.bodyLimit = 1000;
+    auto *client = new HttpClient(multi, request, &owner);
+    r.attach(client);
+    client->start();
+    ASSERT_TRUE(waitFor([&] { return r.done; }));
+    EXPECT_EQ(client->body().size(), 1000);
+    EXPECT_EQ(r.outcome.bytesReceived, 200000);
+    EXPECT_TRUE(r.outcome.bodyCut);
+    EXPECT_FALSE(r.outcome.wholeBody());
+}
+
+TEST(HttpClientTls, UntrustedCertificateFailsTheRequest)
+{
+    // A TLS listener whose certificate no trusted authority signed: the
+    // handshake must fail, whatever the server would send.
+    Sandbox sandbox;
+    const QString key = sandbox.path() + "/key.pem";
+    const QString cert = sandbox.path() + "/cert.pem";
+    const QString command = QStringLiteral("openssl req -x509 -newkey rsa:2048 -nodes -keyout %1 -out %2 -days 1 "
+                                           "-subj /CN=127.0.0.1 >/dev/null 2>&1").arg(key, cert);
+    if (std::system(command.toLocal8Bit().constData()) != 0)
+        GTEST_SKIP() << "openssl not available";
+    httplib::SSLServer tls(cert.toLocal8Bit().constData(), key.toLocal8Bit().constData());
+    tls.Get("/p", [](const httplib::Request &, httplib::Response &r) { r.set_content("secret", "text/plain"); });
+    const int port = tls.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { tls.listen_after_bind(); });
+
+    CurlMulti multi;
+    QObject owner;
+    for (const bool trustIt : {false, true}) {
+        Recorder r;
+        HttpRequest request;
+        request.url = QByteArray("https://127.0.0.1:") + QByteArray::number(port) + "/p";
+        if (trustIt)
+            request.caFile = cert.toLocal8Bit();
+        auto *client = new HttpClient(multi, request, &owner);
+        r.attach(client);
+        client->start();
+        EXPECT_TRUE(waitFor([&] { return r.done; }));
+        if (trustIt) {
+            EXPECT_EQ(r.outcome.result, CURLE_OK);
+            EXPECT_EQ(r.body, "secret");
+        } else {
+            EXPECT_NE(r.outcome.result, CURLE_OK);
+            EXPECT_TRUE(r.body.isEmpty());
+        }
+    }
+    tls.stop();
+    thread.join();
+}
+
+} // namespace

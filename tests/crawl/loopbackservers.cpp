@@ -1,0 +1,199 @@
+#include "loopbackservers.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace {
+
+bool canConnect(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+int freeLoopbackPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = 0;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+LoopbackHttpServer::LoopbackHttpServer()
+{
+    m_server.set_logger([this](const httplib::Request &request, const httplib::Response &) {
+        Seen seen;
+        seen.path = request.path;
+        seen.version = request.version;
+        for (const auto &[name, value] : request.headers)
+            seen.headers[name] = value;
+        std::lock_guard lock(m_mutex);
+        m_seen.push_back(std::move(seen));
+    });
+}
+
+LoopbackHttpServer::~LoopbackHttpServer()
+{
+    m_server.stop();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void LoopbackHttpServer::start()
+{
+    m_port = m_server.bind_to_any_port("127.0.0.1");
+    m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    // The socket already listens; this only waits for the accept loop.
+    for (int i = 0; i < 200 && !m_server.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+QByteArray LoopbackHttpServer::url(const std::string &path) const
+{
+    return QByteArray("http://127.0.0.1:") + QByteArray::number(m_port) + QByteArray::fromStdString(path);
+}
+
+std::vector<LoopbackHttpServer::Seen> LoopbackHttpServer::seen() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_seen;
+}
+
+RawResponseServer::RawResponseServer(std::string response, Ending ending)
+    : m_response(std::move(response))
+    , m_ending(ending)
+{
+    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int yes = 1;
+    ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);
+    m_port = ntohs(address.sin_port);
+    ::listen(m_listener, 16);
+    m_thread = std::thread([this] { run(); });
+}
+
+RawResponseServer::~RawResponseServer()
+{
+    m_stop = true;
+    m_thread.join();
+    ::close(m_listener);
+}
+
+QByteArray RawResponseServer::url(const std::string &path) const
+{
+    return QByteArray("http://127.0.0.1:") + QByteArray::number(m_port) + QByteArray::fromStdString(path);
+}
+
+void RawResponseServer::run()
+{
+    std::vector<int> silent;
+    while (!m_stop) {
+        pollfd waiting{m_listener, POLLIN, 0};
+        if (::poll(&waiting, 1, 50) <= 0)
+            continue;
+        const int connection = ::accept(m_listener, nullptr, nullptr);
+        if (connection < 0)
+            continue;
+        ++m_connections;
+        // Read the request head (bounded in time), then answer.
+        std::string head;
+        char buffer[4096];
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (head.find("\r\n\r\n") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            pollfd readable{connection, POLLIN, 0};
+            if (::poll(&readable, 1, 50) <= 0)
+                continue;
+            const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            head.append(buffer, size_t(n));
+        }
+        if (!m_response.empty())
+            ::send(connection, m_response.data(), m_response.size(), MSG_NOSIGNAL);
+        if (m_ending == Ending::StaySilent) {
+            silent.push_back(connection);
+        } else {
+            // A reset, not an orderly close, when the body is cut short.
+            linger hard{1, 0};
+            ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+            ::close(connection);
+        }
+    }
+    for (const int connection : silent)
+        ::close(connection);
+}
+
+TinyproxyFixture::TinyproxyFixture(const QString &folder, const std::string &user, const std::string &password)
+{
+    m_port = freeLoopbackPort();
+    const QString configPath = QDir(folder).filePath(QStringLiteral("tinyproxy.conf"));
+    QFile config(configPath);
+    if (!config.open(QIODevice::WriteOnly))
+        return;
+    const std::string text = "Port " + std::to_string(m_port) + "\n"
+        "Listen 127.0.0.1\n"
+        "Timeout 30\n"
+        "MaxClients 20\n"
+        "Allow 127.0.0.1\n"
+        "LogLevel Critical\n"
+        "DisableViaHeader No\n"
+        "BasicAuth " + user + " " + password + "\n";
+    config.write(text.data(), qint64(text.size()));
+    config.close();
+
+    const QByteArray configBytes = configPath.toLocal8Bit();
+    m_pid = ::fork();
+    if (m_pid == 0) {
+        ::execlp("tinyproxy", "tinyproxy", "-d", "-c", configBytes.constData(), static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (m_pid > 0 && std::chrono::steady_clock::now() < deadline) {
+        if (canConnect(m_port)) {
+            m_ready = true;
+            break;
+        }
+        if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+            m_pid = -1;
+            break;
+        }
+        ::usleep(20000);
+    }
+}
+
+TinyproxyFixture::~TinyproxyFixture()
+{
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGTERM);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <httplib.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// An HTTP server on 127.0.0.1 in a thread of the test process.
+class LoopbackHttpServer
+{
+public:
+    struct Seen
+    {
+        std::string path;
+        std::string version;
+        std::map<std::string, std::string> headers;
+    };
+
+    LoopbackHttpServer();
+    ~LoopbackHttpServer();
+
+    httplib::Server &server() { return m_server; }
+    // Starts listening; the routes must be set before.
+    void start();
+    int port() const { return m_port; }
+    QByteArray url(const std::string &path) const;
+    std::vector<Seen> seen() const;
+
+private:
+    httplib::Server m_server;
+    std::thread m_thread;
+    int m_port = 0;
+    mutable std::mutex m_mutex;
+    std::vector<Seen> m_seen;
+};
+
+// A TCP server that answers every connection with a canned byte string:
+// for responses a well-behaved server would not send (no length, a cut
+// body, silence).
+class RawResponseServer
+{
+public:
+    enum class Ending { Close, StaySilent };
+
+    RawResponseServer(std::string response, Ending ending = Ending::Close);
+    ~RawResponseServer();
+    int port() const { return m_port; }
+    QByteArray url(const std::string &path) const;
+    int connections() const { return m_connections.load(); }
+
+private:
+    void run();
+
+    std::string m_response;
+    Ending m_ending;
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_connections{0};
+    std::thread m_thread;
+};
+
+// tinyproxy on a free loopback port with its own configuration and Basic
+// authentication. available() is false when it could not be started.
+class TinyproxyFixture
+{
+public:
+    TinyproxyFixture(const QString &folder, const std::string &user, const std::string &password);
+    ~TinyproxyFixture();
+    bool available() const { return m_pid > 0 && m_ready; }
+    int port() const { return m_port; }
+
+private:
+    int m_pid = -1;
+    int m_port = 0;
+    bool m_ready = false;
+};
+
+int freeLoopbackPort();

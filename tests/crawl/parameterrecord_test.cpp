@@ -1,0 +1,205 @@
+#include "crawl/parameterrecord.h"
+
+#include "app/crawlstate.h"
+#include "settings/complementencoding.h"
+#include "settings/settingsrecords.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+QList<QByteArray> linesOf(const QByteArray &record)
+{
+    QList<QByteArray> lines = record.split('\n');
+    EXPECT_TRUE(lines.last().isEmpty()) << "the last line must end with a line feed";
+    lines.removeLast();
+    return lines;
+}
+
+// A record of the current form whose lines can be edited before reading.
+struct Written
+{
+    SearchExtras extras;
+    CrawlState state;
+    SearchParameters parameters;
+
+    Written()
+    {
+        extras.startAddress = QStringLiteral("http://h/start.html");
+        extras.substringLines = {QStringLiteral("cat"), QStringLiteral("big dog")};
+        extras.thumbnailsMode = true;
+        state.SubstringPhaseDone = true;
+        state.PagesWaiting = 11;
+        state.PicturesWaiting = 22;
+        state.PicturesSaved = 33;
+        state.PicturesFailed = 4;
+        state.ElapsedSeconds = 555;
+        state.SearchMode = 1;
+        state.PageTitle = QStringLiteral("Cats and dogs");
+        parameters.subdirectory = QStringLiteral("pets");
+        parameters.root_directory = QStringLiteral("/home/u/Pictures");
+        parameters.save_mode = false;
+        parameters.extendedlevel = 3;
+        parameters.max_level = 4;
+        parameters.size = 5;
+        parameters.width = 60;
+        parameters.height = 70;
+        parameters.url_number = 80;
+        parameters.timeout = 90;
+        parameters.gif = false;
+        parameters.jpg = true;
+        parameters.login_enabled = true;
+        parameters.login_user = QStringLiteral("ann");
+        parameters.login_password = QStringLiteral("secret1");
+        parameters.proxy_enabled = true;
+        parameters.proxy_address = QStringLiteral("127.0.0.1");
+        parameters.proxy_port = QStringLiteral("8080");
+        parameters.proxy_user = QStringLiteral("bob");
+        parameters.proxy_password = QStringLiteral("secret2");
+        parameters.urllink = false;
+        parameters.selecttext = true;
+        parameters.includestext = QStringLiteral("red car");
+        parameters.notincludestext = QStringLiteral("boat");
+    }
+
+    QList<QByteArray> lines() const { return linesOf(BuildParameterRecord(extras, state, parameters)); }
+};
+
+QByteArray join(const QList<QByteArray> &lines)
+{
+    QByteArray text;
+    for (const QByteArray &line : lines)
+        text += line + '\n';
+    return text;
+}
+} // namespace
+
+TEST(ParameterRecord, writesEveryLineInOrderWithPasswordsLeftOut)
+{
+    const Written w;
+    const QList<QByteArray> lines = w.lines();
+    const QList<QByteArray> expected{
+        "http://h/start.html", "pets", "2", "cat", "big dog", "-", "1", "11", "22", "33", "4", "555", "1", "1",
+        "Cats and dogs", "/home/u/Pictures", "0", "-3", "4", "5", "60", "70", "80", "90", "0", "1",
+        ComplementEncode("1|ann||1|127.0.0.1|8080|bob||0|1|"), "red car", "boat",
+    };
+    EXPECT_EQ(lines, expected);
+    EXPECT_FALSE(join(lines).contains("secret"));
+}
+
+TEST(ParameterRecord, readsBackWhatWasWritten)
+{
+    const Written w;
+    SearchExtras extras;
+    CrawlState state;
+    SearchParameters parameters;
+    parameters.login_password = QStringLiteral("from keyring");
+    ReadParameterRecord(join(w.lines()), extras, state, parameters);
+
+    EXPECT_EQ(extras.startAddress, w.extras.startAddress);
+    EXPECT_EQ(extras.substringLines, w.extras.substringLines);
+    EXPECT_EQ(SubstringTextOf(extras.substringLines), QStringLiteral(" cat big dog"));
+    EXPECT_EQ(extras.urlIncludeText, QString());
+    EXPECT_TRUE(extras.thumbnailsMode);
+    EXPECT_TRUE(state.SubstringPhaseDone);
+    EXPECT_EQ(state.PagesWaiting, 11);
+    EXPECT_EQ(state.PicturesWaiting, 22);
+    EXPECT_EQ(state.PicturesSaved, 33);
+    EXPECT_EQ(state.PicturesFailed, 4);
+    EXPECT_EQ(state.ElapsedSeconds, 555);
+    EXPECT_EQ(state.SearchMode, 1);
+    EXPECT_EQ(state.PageTitle, w.state.PageTitle);
+    EXPECT_EQ(parameters.subdirectory, QStringLiteral("pets"));
+    EXPECT_EQ(parameters.root_directory, QString()); // the record's root folder is not taken
+    EXPECT_FALSE(parameters.save_mode);
+    EXPECT_EQ(parameters.extendedlevel, 3);
+    EXPECT_EQ(parameters.max_level, 4);
+    EXPECT_EQ(parameters.size, 5);
+    EXPECT_EQ(parameters.width, 60);
+    EXPECT_EQ(parameters.height, 70);
+    EXPECT_EQ(parameters.url_number, 80);
+    EXPECT_EQ(parameters.timeout, 90);
+    EXPECT_FALSE(parameters.gif);
+    EXPECT_TRUE(parameters.jpg);
+    EXPECT_TRUE(parameters.login_enabled);
+    EXPECT_EQ(parameters.login_user, QStringLiteral("ann"));
+    EXPECT_EQ(parameters.login_password, QStringLiteral("from keyring")); // an empty field keeps it
+    EXPECT_TRUE(parameters.proxy_enabled);
+    EXPECT_EQ(parameters.proxy_address, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(parameters.proxy_port, QStringLiteral("8080"));
+    EXPECT_EQ(parameters.proxy_user, QStringLiteral("bob"));
+    EXPECT_FALSE(parameters.urllink);
+    EXPECT_TRUE(parameters.selecttext);
+    EXPECT_EQ(parameters.includestext, QStringLiteral("red car"));
+    EXPECT_EQ(parameters.notincludestext, QStringLiteral("boat"));
+}
+
+TEST(ParameterRecord, readsTheOlderFormsAndOldPasswords)
+{
+    Written w;
+    w.extras.urlIncludeText = QStringLiteral("/big/");
+    QList<QByteArray> lines = w.lines();
+    ASSERT_EQ(lines[5], "-/big/");
+
+    struct Case
+    {
+        const char *name;
+        QList<QByteArray> lines;
+        QString urlInclude;
+        int extendedlevel;
+        int max_level;
+    };
+    QList<QByteArray> noInclude = lines;
+    noInclude.removeAt(5); // line after the substrings is the bare phase flag
+    QList<QByteArray> noExtended = lines;
+    noExtended.removeAt(17); // line after save_mode is the bare max_level
+    QList<QByteArray> neither = noInclude;
+    neither.removeAt(16);
+    const Case cases[] = {
+        {"current", lines, QStringLiteral("/big/"), 3, 4},
+        {"without URL include line", noInclude, QString(), 3, 4},
+        {"without extended depth line", noExtended, QStringLiteral("/big/"), 9, 4},
+        {"without both", neither, QString(), 9, 4},
+    };
+    for (const Case &c : cases) {
+        SearchExtras extras;
+        extras.urlIncludeText = QStringLiteral("stale");
+        CrawlState state;
+        SearchParameters parameters;
+        parameters.extendedlevel = 9;
+        ReadParameterRecord(join(c.lines), extras, state, parameters);
+        EXPECT_EQ(extras.urlIncludeText, c.urlInclude) << c.name;
+        EXPECT_TRUE(state.SubstringPhaseDone) << c.name;
+        EXPECT_EQ(state.PageTitle, QStringLiteral("Cats and dogs")) << c.name;
+        EXPECT_EQ(parameters.extendedlevel, c.extendedlevel) << c.name;
+        EXPECT_EQ(parameters.max_level, c.max_level) << c.name;
+        EXPECT_EQ(parameters.notincludestext, QStringLiteral("boat")) << c.name;
+    }
+
+    // A record written when passwords were still kept in it.
+    lines[26] = ComplementEncode("1|ann|pw1|0|proxy|3128|bob|pw2|1|0|");
+    SearchExtras extras;
+    CrawlState state;
+    SearchParameters parameters;
+    ReadParameterRecord(join(lines), extras, state, parameters);
+    EXPECT_EQ(parameters.login_password, QStringLiteral("pw1"));
+    EXPECT_EQ(parameters.proxy_password, QStringLiteral("pw2"));
+    EXPECT_FALSE(parameters.proxy_enabled);
+    EXPECT_TRUE(parameters.urllink);
+    EXPECT_FALSE(parameters.selecttext);
+}
+
+TEST(ParameterRecord, damagedOrShortRecordsReadAsEmptyAndZero)
+{
+    for (const QByteArray &text : {QByteArray(), QByteArray("http://h/\npics\n999999999\nx"),
+                                   QByteArray("a\nb\nnot a number\n-\n1\n12abc\n")}) {
+        SearchExtras extras;
+        CrawlState state;
+        SearchParameters parameters;
+        ReadParameterRecord(text, extras, state, parameters);
+        EXPECT_LE(extras.substringLines.size(), 1) << text.constData();
+        EXPECT_EQ(state.PagesWaiting, 0);
+        EXPECT_EQ(parameters.max_level, 0);
+        EXPECT_TRUE(extras.thumbnailsMode); // an empty line is not "0"
+        EXPECT_TRUE(parameters.urllink);
+    }
+}

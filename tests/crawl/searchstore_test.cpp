@@ -1,0 +1,323 @@
+#include "crawl/searchstore.h"
+#include "crawl/sqliteerror.h"
+#include "support/sandbox.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+PictureRecord picture(const QByteArray &directory, const QByteArray &name, qint64 size = 1000,
+                      const QString &pictureName = {})
+{
+    PictureRecord r;
+    r.OriginalName = name;
+    r.WebDirectory = directory;
+    r.PictureName = pictureName.isEmpty() ? QString::fromUtf8(name) : pictureName;
+    r.DiskDirectory = QStringLiteral("/pics/mypic/");
+    r.Size = size;
+    r.Type = 0;
+    return r;
+}
+
+class SearchStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        path = SearchStore::StorePath(sandbox.path() + QStringLiteral("/"), QStringLiteral("None"));
+        store.setEventPump([this] { ++pumped; });
+        store.CreateSearchStore(path);
+    }
+
+    void reopen() { store.OpenSearchStore(path); }
+
+    QList<QByteArray> takeAllPages()
+    {
+        QList<QByteArray> urls;
+        while (auto page = store.TakeFirstWaitingPage())
+            urls.append(page->Url);
+        return urls;
+    }
+
+    Sandbox sandbox;
+    QString path;
+    SearchStore store;
+    int pumped = 0;
+};
+} // namespace
+
+TEST_F(SearchStoreTest, waitingTablesAreTakenInAddressOrderNotArrivalOrder)
+{
+    store.AppendWaitingPage("http://b/", "b-rec", 1);
+    store.AppendWaitingPage("http://a/2", "a2-rec", 2);
+    store.AppendWaitingPage("http://a/1", "a1-rec", 3);
+    EXPECT_EQ(store.WaitingPageCount(), 3);
+
+    const auto first = store.FirstWaitingPage();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->Url, "http://a/1");
+    EXPECT_EQ(first->Str, "a1-rec");
+    EXPECT_EQ(first->Level, 3);
+    // Reading does not remove; deleting the record just read does.
+    EXPECT_EQ(store.WaitingPageCount(), 3);
+    store.DeleteWaitingPage(first->id);
+
+    // A request put back is just appended and takes its place by address.
+    store.AppendWaitingPage("http://a/0", "back", 1);
+    reopen();
+    EXPECT_EQ(takeAllPages(), (QList<QByteArray>{"http://a/0", "http://a/2", "http://b/"}));
+    EXPECT_FALSE(store.FirstWaitingPage());
+
+    // Uppercase sorts before lowercase: the order is bytewise.
+    store.AppendWaitingPicture("http://h/b.jpg", "1");
+    store.AppendWaitingPicture("http://h/B.jpg", "2");
+    store.AppendWaitingPicture("http://h/b.jpg", "3");
+    QList<QByteArray> order;
+    while (auto p = store.TakeFirstWaitingPicture())
+        order.append(p->Str);
+    EXPECT_EQ(order, (QList<QByteArray>{"2", "1", "3"}));
+}
+
+TEST_F(SearchStoreTest, duplicateLookupsCompareWholeAddressesExactly)
+{
+    store.AppendWaitingPicture("http://h/a.jpg", "rec");
+    store.AppendFetchedPage("http://h/p.html");
+
+    EXPECT_TRUE(store.IsWaiting("http://h/a.jpg")); // pages-waiting table empty
+    EXPECT_FALSE(store.IsWaiting("http://h/A.jpg"));
+    EXPECT_FALSE(store.IsWaiting("http://h/a.jp"));
+    store.AppendWaitingPage("http://h/q.html", "rec", 2);
+    EXPECT_TRUE(store.IsWaiting("http://h/q.html"));
+
+    EXPECT_TRUE(store.PageFetched("http://h/p.html"));
+    EXPECT_FALSE(store.PageFetched("http://h/p.html/"));
+    EXPECT_FALSE(store.PageFetched("http://h/q.html"));
+
+    store.CloseSearchStore();
+    EXPECT_FALSE(store.IsWaiting("http://h/a.jpg"));
+    EXPECT_FALSE(store.PageFetched("http://h/p.html"));
+    EXPECT_FALSE(store.PictureSaved("http://h/a.jpg"));
+    EXPECT_EQ(store.WaitingPageCount(), 0);
+    EXPECT_THROW(store.AppendWaitingPage("http://h/", "", 1), SqliteError);
+}
+
+TEST_F(SearchStoreTest, pictureSavedComparesOnlyTheFirstRecordOfThatName)
+{
+    store.AppendPicture(picture("http://h/a/", "x.jpg"), "pair1");
+    store.AppendPicture(picture("http://h/b/", "x.jpg"), "pair2");
+    store.AppendPicture(picture("", "noslash.gif"), "pair3");
+
+    struct Case
+    {
+        QByteArray address;
+        bool saved;
+        int pumps; // events are let run only for a false answer after a name match
+    };
+    const Case cases[] = {
+        {"http://h/a/x.jpg", true, 0},
+        {"http://h/b/x.jpg", false, 1}, // a later record has it, but only the first counts
+        {"http://h/c/y.jpg", false, 0},
+        {"noslash.gif", true, 0},
+        {"http://h/a/X.jpg", false, 0},
+    };
+    for (const Case &c : cases) {
+        pumped = 0;
+        EXPECT_EQ(store.PictureSaved(c.address), c.saved) << c.address.constData();
+        EXPECT_EQ(pumped, c.pumps) << c.address.constData();
+    }
+}
+
+TEST_F(SearchStoreTest, parameterRecordIsReplacedNotAdded)
+{
+    EXPECT_FALSE(store.LoadParameterRecord());
+    store.SaveParameterRecord("first\n");
+    store.SaveParameterRecord("second\n");
+    EXPECT_EQ(store.RecordCount(StoreTable::T_Listboxs), 1);
+    reopen();
+    EXPECT_EQ(store.LoadParameterRecord(), QByteArray("second\n"));
+}
+
+TEST_F(SearchStoreTest, valuesFromPagesAreKeptWholeAndNeverBecomeSql)
+{
+    const QByteArray longUrl = "http://h/" + QByteArray(400, 'x') + "'); DROP TABLE T_Listbox1; --";
+    const QByteArray oddBytes = QByteArray("http://h/\xff\xfe\"'%_*?\x01") + QByteArray(1, '\0') + "end";
+    store.AppendWaitingPage(longUrl, QByteArray(1000, 's'), 2);
+    store.AppendWaitingPicture(oddBytes, oddBytes);
+    PictureRecord r = picture("http://h/" + QByteArray(300, 'd') + "/", QByteArray(150, 'n') + ".jpg");
+    r.PictureName = QString(120, QChar(0x00e9)) + QStringLiteral(".jpg");
+    store.AppendPicture(r, "pair");
+    reopen();
+
+    EXPECT_TRUE(store.IsWaiting(longUrl));
+    EXPECT_TRUE(store.IsWaiting(oddBytes));
+    EXPECT_FALSE(store.IsWaiting("http://h/%"));
+    EXPECT_EQ(store.FirstWaitingPage()->Str.size(), 1000);
+    EXPECT_EQ(store.FirstWaitingPicture()->Str, oddBytes);
+    const auto stored = store.PictureAt(0);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->WebDirectory, r.WebDirectory);
+    EXPECT_EQ(stored->OriginalName, r.OriginalName);
+    EXPECT_EQ(stored->PictureName, r.PictureName);
+    EXPECT_TRUE(store.PictureSaved(r.WebDirectory + r.OriginalName));
+}
+
+TEST_F(SearchStoreTest, pictureTableOrdersByGalleryIndexNames)
+{
+    store.AppendPicture(picture("http://h/b/", "c.jpg", 300), "p-c");
+    store.AppendPicture(picture("http://h/a/", "a.jpg", 20), "p-a");
+    store.AppendPicture(picture("http://h/c/", "b.jpg", 1000), "p-b");
+    store.AppendPicture(picture("http://h/a/", "d.jpg", 20), "p-d");
+
+    const auto names = [this] {
+        QList<QByteArray> out;
+        for (const PictureRecord &r : store.PicturePage(0, 100))
+            out.append(r.OriginalName);
+        return out;
+    };
+    struct Case
+    {
+        QString index;
+        QList<QByteArray> order;
+    };
+    const QList<QByteArray> saving{"c.jpg", "a.jpg", "b.jpg", "d.jpg"};
+    const Case cases[] = {
+        {QStringLiteral("Listview1_OriginalNameIndex"), {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}},
+        {QStringLiteral("Listview1_WebDirectoryIndex"), {"a.jpg", "d.jpg", "c.jpg", "b.jpg"}},
+        {QStringLiteral("Listview1_SizeIndex"), {"a.jpg", "d.jpg", "c.jpg", "b.jpg"}}, // numbers, not texts
+        // The gallery's second click asks for a descending index the store
+        // does not define: saving order.
+        {QStringLiteral("Listview1_SizeIndexDescend"), saving},
+        {QString(), saving},
+    };
+    for (const Case &c : cases) {
+        store.SetPictureOrder(c.index);
+        EXPECT_EQ(names(), c.order) << c.index.toStdString();
+    }
+
+    store.SetPictureOrder(QStringLiteral("Listview1_OriginalNameIndex"));
+    EXPECT_EQ(store.PictureAt(3)->OriginalName, "d.jpg");
+    EXPECT_FALSE(store.PictureAt(4));
+    EXPECT_EQ(store.PicturePage(2, 30).size(), 2);
+    reopen(); // opening a store goes back to saving order
+    EXPECT_EQ(store.PictureOrder(), QString());
+    EXPECT_EQ(names(), saving);
+}
+
+TEST_F(SearchStoreTest, checkMarksAndDeletionKeepPairsWithTheirPictures)
+{
+    const qint64 c = store.AppendPicture(picture("http://h/b/", "c.jpg"), "p-c");
+    store.AppendPicture(picture("http://h/a/", "a.jpg"), "p-a");
+    const qint64 b = store.AppendPicture(picture("http://h/a/", "b.jpg"), "p-b");
+    store.AppendPicture(picture("http://h/a/", "d.jpg"), "p-d");
+
+    const auto checks = [this] {
+        QList<int> out;
+        for (const PictureWithPair &p : store.PicturesWithPairs())
+            out.append(p.picture.Checked);
+        return out;
+    };
+    store.SetPicturesCheckedInDirectory("http://h/a/", true);
+    EXPECT_EQ(checks(), (QList<int>{0, 1, 1, 1}));
+    store.SetPictureChecked(b, false);
+    EXPECT_EQ(checks(), (QList<int>{0, 1, 0, 1}));
+    store.SetAllPicturesChecked(true);
+    EXPECT_EQ(checks(), (QList<int>{1, 1, 1, 1}));
+
+    store.DeletePicture(c);
+    EXPECT_EQ(store.PictureCount(), 3);
+    EXPECT_EQ(store.RecordCount(StoreTable::T_Listbox2), 3);
+    // Row n of the pair table still belongs to row n of the picture table.
+    const auto all = store.PicturesWithPairs();
+    for (qsizetype n = 0; n < all.size(); ++n) {
+        EXPECT_EQ(all[n].UrlRef, "p-" + all[n].picture.OriginalName.left(1));
+        EXPECT_EQ(store.PairAt(n), all[n].UrlRef);
+    }
+    EXPECT_FALSE(store.PairAt(3));
+
+    store.EmptyTable(StoreTable::T_Listview1);
+    EXPECT_EQ(store.RecordCount(StoreTable::T_Listbox2), 0);
+    store.AppendPicture(picture("http://h/a/", "e.jpg"), "p-e");
+    EXPECT_EQ(store.PairAt(0), QByteArray("p-e"));
+}
+
+TEST_F(SearchStoreTest, emptyTableEmptiesOnlyThatTable)
+{
+    store.AppendWaitingPage("http://h/1", "r", 1);
+    store.AppendWaitingPicture("http://h/1.jpg", "r");
+    store.AppendFetchedPage("http://h/0");
+    store.EmptyTable(*StoreTableNamed(QStringLiteral("t_listbox7")));
+    EXPECT_EQ(store.WaitingPictureCount(), 0);
+    EXPECT_EQ(store.WaitingPageCount(), 1);
+    EXPECT_EQ(store.RecordCount(StoreTable::T_Listbox9), 1);
+    EXPECT_FALSE(StoreTableNamed(QStringLiteral("T_Listbox3")));
+}
+
+TEST_F(SearchStoreTest, creatingOverAnExistingStoreReplacesIt)
+{
+    store.AppendWaitingPage("http://h/1", "r", 1);
+    int opened = 0;
+    QObject::connect(&store, &SearchStore::storeOpened, [&opened] { ++opened; });
+    store.CreateSearchStore(path);
+    EXPECT_EQ(store.WaitingPageCount(), 0);
+    reopen();
+    EXPECT_EQ(store.WaitingPageCount(), 0);
+    EXPECT_EQ(opened, 2);
+}
+
+TEST_F(SearchStoreTest, filesThatAreNotSearchStoresAreRefusedAndLeftAlone)
+{
+    store.AppendWaitingPage("http://h/1", "r", 1);
+    store.CloseSearchStore();
+    QFile storeFile(path);
+    ASSERT_TRUE(storeFile.open(QIODevice::ReadOnly));
+    const QByteArray storeBytes = storeFile.readAll();
+    storeFile.close();
+
+    const QString text = sandbox.writeFile(QStringLiteral("notes.dat"), "just some notes\n");
+    const QString truncated = sandbox.writeFile(QStringLiteral("cut.dat"), storeBytes.left(100));
+    const QString otherDb = sandbox.path() + QStringLiteral("/other.dat");
+    {
+        SqliteConnection other(otherDb, SqliteConnection::Mode::Create);
+        other.exec("CREATE TABLE T_Listbox1 (Url TEXT)");
+    }
+    const QString missing = sandbox.path() + QStringLiteral("/missing.dat");
+
+    for (const QString &file : {text, truncated, otherDb, missing}) {
+        QFile f(file);
+        const QByteArray before = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        f.close();
+        try {
+            store.OpenSearchStore(file);
+            ADD_FAILURE() << "opened " << file.toStdString();
+        } catch (const SqliteError &error) {
+            EXPECT_NE(std::string(error.what()).find(QFile::encodeName(file).toStdString()), std::string::npos)
+                << error.what();
+        }
+        EXPECT_FALSE(store.isOpen());
+        QFile g(file);
+        EXPECT_EQ(g.open(QIODevice::ReadOnly) ? g.readAll() : QByteArray(), before);
+    }
+    EXPECT_FALSE(QFile::exists(missing));
+    reopen();
+    EXPECT_EQ(store.WaitingPageCount(), 1);
+}
+
+TEST_F(SearchStoreTest, aBatchIsAllOrNothing)
+{
+    {
+        SearchStore::Batch batch(store);
+        store.AppendWaitingPage("http://h/1", "r", 1);
+        store.AppendWaitingPicture("http://h/1.jpg", "r");
+    } // not committed
+    EXPECT_EQ(store.WaitingPageCount(), 0);
+    {
+        SearchStore::Batch batch(store);
+        store.AppendWaitingPage("http://h/1", "r", 1);
+        store.TakeFirstWaitingPage(); // an operation with its own transaction nests
+        store.AppendWaitingPage("http://h/2", "r", 1);
+        batch.commit();
+    }
+    reopen();
+    EXPECT_EQ(store.WaitingPageCount(), 1);
+}

@@ -1,0 +1,78 @@
+#include "crawl/searchstore.h"
+#include "crawl/sqliteconnection.h"
+#include "support/sandbox.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+// Runs the writer until it has reported at least `steps` completed steps,
+// kills it, and answers the last step it reported.
+int runAndKill(const QString &path, int from, int steps)
+{
+    QProcess writer;
+    writer.start(QStringLiteral(STORE_CRASH_WRITER), {path, QString::number(from)});
+    EXPECT_TRUE(writer.waitForStarted(10000));
+    QByteArray output;
+    QDeadlineTimer deadline(60000);
+    while (output.count('\n') < steps && !deadline.hasExpired() && writer.state() == QProcess::Running) {
+        writer.waitForReadyRead(100);
+        output += writer.readAllStandardOutput();
+    }
+    writer.kill(); // SIGKILL: no destructor, no close, no checkpoint
+    EXPECT_TRUE(writer.waitForFinished(10000));
+    output += writer.readAllStandardOutput();
+    const QList<QByteArray> lines = output.trimmed().split('\n');
+    EXPECT_GE(lines.size(), steps) << writer.readAllStandardError().constData();
+    return lines.last().toInt();
+}
+} // namespace
+
+// Every step the writer reported complete is in the file after a kill, the
+// file opens, and SQLite finds nothing wrong in it.
+TEST(SearchStoreCrash, everyCompletedStepSurvivesAKilledWriter)
+{
+    Sandbox sandbox;
+    const QString path = sandbox.path() + QStringLiteral("/None.dat");
+    {
+        SearchStore store;
+        store.CreateSearchStore(path);
+    }
+
+    int from = 0;
+    for (int round = 0; round < 3; ++round) {
+        const int last = runAndKill(path, from, 150 + 70 * round);
+        ASSERT_GE(last, from);
+
+        SearchStore store;
+        store.setEventPump({});
+        ASSERT_NO_THROW(store.OpenSearchStore(path));
+        for (int i = 0; i <= last; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            ASSERT_TRUE(store.PageFetched("http://h/fetched" + n)) << i;
+            ASSERT_TRUE(store.PictureSaved("http://h/" + n + ".jpg")) << i;
+        }
+        // A step cut in the middle leaves whole operations only: each
+        // picture with its pair, exactly one parameter record.
+        EXPECT_EQ(store.RecordCount(StoreTable::T_Listview1), store.RecordCount(StoreTable::T_Listbox2));
+        EXPECT_GE(store.PictureCount(), last + 1);
+        EXPECT_EQ(store.RecordCount(StoreTable::T_Listboxs), 1);
+        const int recorded = store.LoadParameterRecord()->mid(6).trimmed().toInt();
+        EXPECT_GE(recorded, last);
+        EXPECT_LE(recorded, last + 1);
+        // Pages taken every third step: what is left is the rest.
+        EXPECT_GE(store.WaitingPageCount(), (last + 1) - (last / 3 + 1));
+        const auto pairs = store.PicturesWithPairs();
+        for (const PictureWithPair &p : pairs)
+            ASSERT_EQ(p.UrlRef, "pair" + p.picture.OriginalName.chopped(4));
+        store.CloseSearchStore();
+
+        SqliteConnection check(path, SqliteConnection::Mode::OpenExisting);
+        SqliteStatement integrity = check.prepare("PRAGMA integrity_check");
+        ASSERT_TRUE(integrity.step());
+        EXPECT_EQ(integrity.columnBytes(0), "ok");
+        from = int(pairs.size());
+    }
+}

@@ -1,0 +1,36 @@
+// Writes into a search store in a loop and reports each completed step on
+// standard output; the crash test kills it at an arbitrary moment.
+#include "crawl/searchstore.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    if (argc < 3)
+        return 2;
+    const QString path = QString::fromLocal8Bit(argv[1]);
+    const int from = std::atoi(argv[2]);
+    SearchStore store;
+    store.setEventPump({});
+    store.OpenSearchStore(path);
+    for (int i = from; i < from + 1000000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        store.AppendWaitingPage("http://h/page" + n, "rec" + n, i);
+        store.AppendFetchedPage("http://h/fetched" + n);
+        PictureRecord r;
+        r.OriginalName = n + ".jpg";
+        r.WebDirectory = "http://h/";
+        r.PictureName = QString::fromLatin1(n) + QStringLiteral(".jpg");
+        r.DiskDirectory = QStringLiteral("/pics/");
+        r.Size = i;
+        store.AppendPicture(r, "pair" + n);
+        if (i % 3 == 0)
+            store.TakeFirstWaitingPage();
+        store.SaveParameterRecord("record" + n + "\n");
+        std::printf("%d\n", i);
+        std::fflush(stdout);
+    }
+    return 0;
+}

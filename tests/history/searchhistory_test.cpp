@@ -1,0 +1,178 @@
+#include "history/searchhistory.h"
+
+#include "app/crawlstate.h"
+#include "support/sandbox.h"
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SearchHistoryTest : public ::testing::Test
+{
+protected:
+    SearchHistoryTest()
+    {
+        folder = sandbox.path() + QStringLiteral("/mysearch/");
+        QDir().mkpath(folder);
+        history.setMysearchFolder(folder);
+    }
+
+    QString writeHisDat(const QByteArray &content) const
+    {
+        return sandbox.writeFile(QStringLiteral("mysearch/his.dat"), content);
+    }
+
+    void touchStore(const QString &name) const
+    {
+        sandbox.writeFile(QStringLiteral("mysearch/") + name + QStringLiteral(".dat"), "store");
+    }
+
+    bool storeExists(const QString &name) const { return QFile::exists(folder + name + QStringLiteral(".dat")); }
+
+    Sandbox sandbox;
+    QString folder;
+    CrawlState state;
+    SearchHistory history{state};
+    QAbstractItemModelTester tester{&history, QAbstractItemModelTester::FailureReportingMode::Fatal};
+};
+
+} // namespace
+
+TEST_F(SearchHistoryTest, hisDatRoundTripsNamesAndIconsWithCrlfLines)
+{
+    history.AddSearchNode(QStringLiteral("Cats"), 14);
+    history.AddSearchNode(QString::fromUtf8("Caf\xc3\xa9 (2)"), 16);
+    history.AddSearchNode(QString(), 12);
+    EXPECT_TRUE(state.HistoryChanged);
+    ASSERT_TRUE(history.SaveSearchHistoryIfChanged());
+    EXPECT_FALSE(state.HistoryChanged);
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("mysearch/his.dat")),
+              QByteArray("14\r\nCats\r\n16\r\nCaf\xc3\xa9 (2)\r\n12\r\n\r\n"));
+
+    CrawlState otherState;
+    otherState.HistoryChanged = true;
+    SearchHistory reread(otherState);
+    reread.setMysearchFolder(folder);
+    reread.LoadSearchHistory();
+    EXPECT_FALSE(otherState.HistoryChanged);
+    ASSERT_EQ(reread.searchCount(), 3);
+    EXPECT_EQ(reread.searchNames(), history.searchNames());
+    EXPECT_EQ(reread.searchAt(1)->imageIndex(), 16);
+    EXPECT_EQ(reread.searchAt(2)->text(), QString());
+}
+
+TEST_F(SearchHistoryTest, loadingReadsPairsOfLinesAndKeepsTheNewestWithinCapacity)
+{
+    struct Case { QByteArray file; QStringList names; QList<int> images; };
+    const Case cases[] = {
+        {"14\r\nDogs\r\n", {QStringLiteral("Dogs")}, {14}},
+        {"x\nOne\n15", {QStringLiteral("One"), QString()}, {0, 15}},
+        {"", {}, {}},
+    };
+    for (const Case &c : cases) {
+        writeHisDat(c.file);
+        history.LoadSearchHistory();
+        EXPECT_EQ(history.searchNames(), c.names) << c.file.toStdString();
+        for (int i = 0; i < c.images.size(); ++i)
+            EXPECT_EQ(history.searchAt(i)->imageIndex(), c.images[i]);
+    }
+
+    QByteArray twelve;
+    for (int i = 1; i <= 12; ++i) {
+        twelve += "14\r\nS" + QByteArray::number(i) + "\r\n";
+        touchStore(QStringLiteral("S%1").arg(i));
+    }
+    writeHisDat(twelve);
+    history.setCapacity(10);
+    history.LoadSearchHistory();
+    ASSERT_EQ(history.searchCount(), 10);
+    EXPECT_EQ(history.searchAt(0)->text(), QStringLiteral("S3"));
+    EXPECT_EQ(history.lastSearch()->text(), QStringLiteral("S12"));
+    EXPECT_TRUE(storeExists(QStringLiteral("S1")));
+    EXPECT_TRUE(storeExists(QStringLiteral("S2")));
+
+    QFile::remove(folder + QStringLiteral("his.dat"));
+    history.LoadSearchHistory();
+    EXPECT_EQ(history.searchCount(), 0);
+}
+
+TEST_F(SearchHistoryTest, aFullHistoryDropsTheOldestSearchAndItsStoreBeforeAdding)
+{
+    history.setCapacity(18);
+    for (int i = 1; i <= 18; ++i) {
+        touchStore(QStringLiteral("S%1").arg(i));
+        history.AddSearchNode(QStringLiteral("S%1").arg(i), 14);
+    }
+    EXPECT_TRUE(storeExists(QStringLiteral("S1")));
+    state.CurrentSearchNode = history.searchAt(0);
+    history.setSelectedNode(history.searchAt(0));
+
+    SearchHistoryNode *added = history.AddSearchNode(QStringLiteral("None"), 13);
+    EXPECT_EQ(history.searchCount(), 18);
+    EXPECT_EQ(history.searchAt(0)->text(), QStringLiteral("S2"));
+    EXPECT_EQ(history.lastSearch(), added);
+    EXPECT_EQ(state.CurrentSearchNode, added);
+    EXPECT_EQ(history.selectedNode(), nullptr); // the selected node was the one dropped
+    EXPECT_FALSE(storeExists(QStringLiteral("S1")));
+    EXPECT_TRUE(storeExists(QStringLiteral("S2")));
+    EXPECT_TRUE(state.HistoryChanged);
+}
+
+TEST_F(SearchHistoryTest, storeRemovalGoesThroughTheRemoverAndStaysInTheFolder)
+{
+    QStringList removed;
+    history.setStoreRemover([&removed](const QString &path) { removed.append(path); });
+    history.setCapacity(10);
+    writeHisDat("14\r\n../../evil\r\n14\r\nB\r\n");
+    history.LoadSearchHistory();
+    EXPECT_EQ(history.storePathOf(history.searchAt(0)), QString());
+    EXPECT_EQ(history.storePathOf(history.searchAt(1)), folder + QStringLiteral("B.dat"));
+    EXPECT_EQ(history.storePathOf(history.mySearchRoot()), QString());
+
+    for (int i = 0; i < 8; ++i)
+        history.AddSearchNode(QStringLiteral("N%1").arg(i), 12);
+    history.AddSearchNode(QStringLiteral("X"), 12); // drops "../../evil": nothing to remove
+    history.AddSearchNode(QStringLiteral("Y"), 12); // drops "B"
+    EXPECT_EQ(removed, QStringList{folder + QStringLiteral("B.dat")});
+}
+
+TEST_F(SearchHistoryTest, changesSetHistoryChangedAndRemovalClearsTheCurrentSearch)
+{
+    SearchHistoryNode *a = history.AddSearchNode(QStringLiteral("None"), 13);
+    ASSERT_TRUE(history.SaveSearchHistoryIfChanged());
+
+    history.setNodeText(a, QStringLiteral("Cats"));
+    EXPECT_TRUE(state.HistoryChanged);
+    ASSERT_TRUE(history.SaveSearchHistoryIfChanged());
+    history.setNodeImage(a, 14);
+    EXPECT_TRUE(state.HistoryChanged);
+    ASSERT_TRUE(history.SaveSearchHistoryIfChanged());
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("mysearch/his.dat")), QByteArray("14\r\nCats\r\n"));
+
+    const QModelIndex at = history.indexOfNode(a);
+    EXPECT_EQ(history.data(at).toString(), QStringLiteral("Cats"));
+    EXPECT_EQ(history.data(at, SearchHistory::ImageIndexRole).toInt(), 14);
+    EXPECT_EQ(history.nodeAt(at.parent()), history.mySearchRoot());
+    EXPECT_FALSE(history.flags(at) & Qt::ItemIsEditable);
+    EXPECT_TRUE(history.flags(history.indexOfNode(history.deletedRoot())) & Qt::ItemIsDropEnabled);
+
+    ASSERT_EQ(state.CurrentSearchNode, a);
+    history.removeSearchNode(a);
+    EXPECT_EQ(state.CurrentSearchNode, nullptr);
+    EXPECT_TRUE(state.HistoryChanged);
+}
+
+TEST_F(SearchHistoryTest, aFailedSaveKeepsTheChangeToSaveLater)
+{
+    history.AddSearchNode(QStringLiteral("A"), 12);
+    history.setMysearchFolder(sandbox.path() + QStringLiteral("/missing/"));
+    EXPECT_FALSE(history.SaveSearchHistoryIfChanged());
+    EXPECT_TRUE(state.HistoryChanged);
+    history.setMysearchFolder(folder);
+    EXPECT_TRUE(history.SaveSearchHistoryIfChanged());
+    EXPECT_FALSE(state.HistoryChanged);
+}

@@ -1,0 +1,251 @@
+#include "history/searchhistorycommands.h"
+
+#include "app/crawlstate.h"
+#include "history/searchhistory.h"
+#include "history/searchhistoryhooks.h"
+#include "settings/settingsrecords.h"
+#include "support/sandbox.h"
+#include "support/scriptedprompts.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+// Records what the history asked of the store and the windows.
+class RecordingHooks : public SearchHistoryHooks
+{
+public:
+    void saveAndCloseCurrentStore() override { calls.append(QStringLiteral("saveAndClose")); }
+    void closeCurrentStore() override { calls.append(QStringLiteral("close")); }
+    void openSearchStore(const QString &path) override
+    {
+        calls.append(QStringLiteral("open ") + path.section(u'/', -1));
+        if (path.endsWith(QStringLiteral("/") + broken))
+            throw std::runtime_error("damaged store");
+        if (state)
+            state->PageTitle = QStringLiteral("  ") + path.section(u'/', -1).chopped(4) + QStringLiteral(" ");
+    }
+    QStringList listedPictureFiles() override { return pictures; }
+    void clearPictureList() override { calls.append(QStringLiteral("clearList")); }
+    void clearPicture() override { calls.append(QStringLiteral("clearPicture")); }
+    void showCounters() override { calls.append(QStringLiteral("counters")); }
+    void refreshViewsAfterOpen() override { calls.append(QStringLiteral("refresh")); }
+    void setCaption(const QString &c) override { caption = c; }
+
+    CrawlState *state = nullptr;
+    QString broken; // the store file that fails to open
+    QStringList calls;
+    QStringList pictures;
+    QString caption;
+};
+
+class SearchHistoryCommandsTest : public ::testing::Test
+{
+protected:
+    SearchHistoryCommandsTest()
+    {
+        folder = sandbox.path() + QStringLiteral("/mysearch/");
+        QDir().mkpath(folder);
+        parameters.root_directory = sandbox.path() + QStringLiteral("/Pictures");
+        QDir().mkpath(parameters.root_directory + QStringLiteral("/mypic"));
+        history.setMysearchFolder(folder);
+        hooks.state = &state;
+        for (const char *name : {"A", "B", "C"}) {
+            sandbox.writeFile(QStringLiteral("mysearch/%1.dat").arg(QLatin1String(name)), "store");
+            history.AddSearchNode(QString::fromLatin1(name), 14);
+        }
+        state.CurrentSearchNode = nullptr;
+        state.HistoryChanged = false;
+    }
+
+    SearchHistoryNode *node(const char *name) const
+    {
+        for (int i = 0; i < history.searchCount(); ++i) {
+            if (history.searchAt(i)->text() == QLatin1String(name))
+                return history.searchAt(i);
+        }
+        return nullptr;
+    }
+
+    QString picture(const QString &name) const
+    {
+        return sandbox.writeFile(QStringLiteral("Pictures/mypic/") + name, "picture");
+    }
+
+    Sandbox sandbox;
+    QString folder;
+    CrawlState state;
+    SearchParameters parameters;
+    SystemSettings system;
+    ScriptedPrompts prompts;
+    RecordingHooks hooks;
+    SearchHistory history{state};
+    SearchHistoryCommands commands{history, state, parameters, system, prompts, hooks};
+};
+
+} // namespace
+
+TEST_F(SearchHistoryCommandsTest, openingASearchOpensItsStoreAndRefreshes)
+{
+    state.TitleWanted = true;
+    commands.selectAndOpen(node("B"));
+    EXPECT_EQ(hooks.calls, (QStringList{QStringLiteral("open B.dat"), QStringLiteral("refresh"),
+                                        QStringLiteral("clearPicture")}));
+    EXPECT_EQ(state.CurrentSearchNode, node("B"));
+    EXPECT_EQ(state.PageTitle, QStringLiteral("B"));
+    EXPECT_EQ(hooks.caption, QStringLiteral("B--Lumora-default.sit"));
+    EXPECT_FALSE(state.TitleWanted);
+    EXPECT_TRUE(commands.commandStates().deleteEnabled);
+    EXPECT_FALSE(commands.commandStates().selectEnabled);
+    EXPECT_TRUE(commands.commandStates().historyIsDeleteContext);
+
+    // The current search again: nothing.
+    hooks.calls.clear();
+    commands.selectAndOpen(node("B"));
+    EXPECT_TRUE(hooks.calls.isEmpty());
+
+    // A changed search is saved and closed before another opens.
+    state.SearchDataChanged = true;
+    commands.selectAndOpen(node("C"));
+    EXPECT_EQ(hooks.calls.value(0), QStringLiteral("saveAndClose"));
+    EXPECT_EQ(hooks.calls.value(1), QStringLiteral("open C.dat"));
+    EXPECT_FALSE(state.SearchDataChanged);
+
+    // A root opens nothing and disables the Delete commands.
+    hooks.calls.clear();
+    commands.selectAndOpen(history.mySearchRoot());
+    EXPECT_TRUE(hooks.calls.isEmpty());
+    EXPECT_TRUE(commands.selectionIsRoot());
+    EXPECT_FALSE(commands.commandStates().deleteEnabled);
+}
+
+TEST_F(SearchHistoryCommandsTest, whileASearchRunsTheSelectionMovesButNothingOpens)
+{
+    state.SearchRunning = true;
+    commands.selectAndOpen(node("A"));
+    EXPECT_EQ(history.selectedNode(), node("A"));
+    EXPECT_TRUE(hooks.calls.isEmpty());
+    EXPECT_EQ(state.CurrentSearchNode, nullptr);
+
+    commands.DeleteCurrentSearch(SearchHistoryCommands::DeletePath::Menu);
+    commands.DeleteCurrentSearch(SearchHistoryCommands::DeletePath::Drop);
+    EXPECT_EQ(prompts.warnings, (QStringList{QStringLiteral("Can not delete item when downloading!"),
+                                             QStringLiteral("Can not delete my search item when downloading!")}));
+    EXPECT_FALSE(commands.windowCloseRequested());
+    EXPECT_EQ(prompts.warnings.last(), QStringLiteral("Can not close my search window when downloading!"));
+    EXPECT_EQ(history.searchCount(), 3);
+}
+
+TEST_F(SearchHistoryCommandsTest, deletingTakesTheStoreAndPicturesAndOpensTheNextSearch)
+{
+    commands.selectAndOpen(node("B"));
+    const QString inside = picture(QStringLiteral("b1.jpg"));
+    const QString outside = sandbox.writeFile(QStringLiteral("elsewhere/keep.jpg"), "mine");
+    hooks.pictures = {inside, parameters.root_directory + QStringLiteral("/mypic/../../elsewhere/keep.jpg"),
+                      parameters.root_directory + QStringLiteral("/mypic/missing.jpg")};
+    state.SearchDataChanged = true;
+    hooks.calls.clear();
+
+    commands.DeleteCurrentSearch();
+    EXPECT_FALSE(QFile::exists(inside));
+    EXPECT_TRUE(QFile::exists(outside));
+    ASSERT_EQ(prompts.warnings.size(), 1);
+    EXPECT_TRUE(prompts.warnings[0].contains(QStringLiteral("not deleted"))) << prompts.warnings[0].toStdString();
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("B.dat")));
+    EXPECT_EQ(hooks.calls.value(0), QStringLiteral("close")); // no parameter record for a deleted search
+    EXPECT_EQ(history.searchNames(), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
+    EXPECT_EQ(history.selectedNode(), node("C"));
+    EXPECT_EQ(state.CurrentSearchNode, node("C"));
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("mysearch/his.dat")), QByteArray("14\r\nA\r\n14\r\nC\r\n"));
+    EXPECT_FALSE(state.HistoryChanged);
+
+    // The last search deleted: the one before it is opened.
+    commands.DeleteCurrentSearch();
+    EXPECT_EQ(state.CurrentSearchNode, node("A"));
+}
+
+TEST_F(SearchHistoryCommandsTest, withoutIsdeletepicThePicturesStay)
+{
+    system.isdeletepic = false;
+    commands.selectAndOpen(node("A"));
+    const QString file = picture(QStringLiteral("a1.jpg"));
+    hooks.pictures = {file};
+    commands.DeleteCurrentSearch();
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("A.dat")));
+}
+
+TEST_F(SearchHistoryCommandsTest, deletingTheOnlySearchClearsTheViews)
+{
+    commands.selectAndOpen(node("A"));
+    commands.DeleteCurrentSearch();
+    commands.DeleteCurrentSearch();
+    state.PicturesSaved = 7;
+    state.PagesWaiting = 3;
+    state.SubstringPhaseDone = true;
+    state.PageTitle = QStringLiteral("C");
+    hooks.calls.clear();
+    hooks.state = nullptr;
+
+    commands.DeleteCurrentSearch();
+    EXPECT_EQ(history.searchCount(), 0);
+    EXPECT_EQ(state.PicturesSaved, 0);
+    EXPECT_EQ(state.PagesWaiting, 0);
+    EXPECT_FALSE(state.SubstringPhaseDone);
+    EXPECT_TRUE(hooks.calls.contains(QStringLiteral("clearList")));
+    EXPECT_TRUE(hooks.calls.contains(QStringLiteral("counters")));
+    EXPECT_EQ(history.selectedNode(), history.mySearchRoot());
+    EXPECT_EQ(state.CurrentSearchNode, nullptr);
+    EXPECT_FALSE(commands.commandStates().deleteEnabled);
+
+    // Nothing is left to delete, and a root is never deleted.
+    commands.DeleteCurrentSearch();
+    EXPECT_EQ(history.selectedNode(), history.mySearchRoot());
+}
+
+TEST_F(SearchHistoryCommandsTest, onlyADragOfTheCurrentSearchOntoDeletedDeletes)
+{
+    commands.selectAndOpen(node("B"));
+    commands.dragEnded(node("B"), history.mySearchRoot());
+    commands.dragEnded(node("B"), node("A"));
+    commands.dragEnded(node("A"), history.deletedRoot());
+    commands.dragEnded(history.mySearchRoot(), history.deletedRoot());
+    EXPECT_EQ(history.searchCount(), 3);
+
+    commands.dragEnded(node("B"), history.deletedRoot());
+    EXPECT_EQ(history.searchNames(), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
+    EXPECT_EQ(state.CurrentSearchNode, node("C"));
+}
+
+TEST_F(SearchHistoryCommandsTest, aSearchThatCannotBeOpenedCanStillBeDeleted)
+{
+    commands.selectAndOpen(node("A"));
+    hooks.broken = QStringLiteral("B.dat");
+    hooks.calls.clear();
+    EXPECT_THROW(commands.selectAndOpen(node("B")), std::runtime_error);
+    EXPECT_EQ(state.CurrentSearchNode, nullptr);
+    EXPECT_EQ(history.selectedNode(), node("B"));
+    EXPECT_TRUE(hooks.calls.contains(QStringLiteral("close")));
+    EXPECT_TRUE(commands.commandStates().deleteEnabled);
+
+    const QString picturesOfA = picture(QStringLiteral("a1.jpg"));
+    hooks.pictures = {picturesOfA}; // the list still shows another search's pictures
+    commands.DeleteCurrentSearch();
+    EXPECT_TRUE(QFile::exists(picturesOfA));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("B.dat")));
+    EXPECT_EQ(history.searchNames(), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
+    EXPECT_EQ(state.CurrentSearchNode, node("C"));
+}
+
+TEST(SearchCaption, namesTheSearchOrNoneTitle)
+{
+    EXPECT_EQ(SearchHistoryCommands::captionFor(QStringLiteral("Cats"), QStringLiteral("default.sit")),
+              QStringLiteral("Cats--Lumora-default.sit"));
+    EXPECT_EQ(SearchHistoryCommands::captionFor(QString(), QStringLiteral("default.sit")),
+              QStringLiteral("NoneTitle--Lumora-default.sit"));
+}

@@ -1,0 +1,31 @@
+#include "history/uniquesearchname.h"
+
+#include "app/crawlstate.h"
+#include "history/searchhistory.h"
+
+#include <gtest/gtest.h>
+
+TEST(UniqueSearchName, countsUpAFinalNumberOrAppendsTwo)
+{
+    CrawlState state;
+    SearchHistory history(state);
+    history.setCapacity(30);
+    for (const char *taken : {"Cats", "Cats(2)", "None", "Cats(x)", "12)", "NoneTitle", "a-b", "x(0)", "y()"})
+        history.AddSearchNode(QString::fromLatin1(taken), 12);
+
+    struct Case { QString title; QString name; };
+    const Case cases[] = {
+        {QStringLiteral("Cats"), QStringLiteral("Cats(3)")},
+        {QStringLiteral("  Dogs "), QStringLiteral("Dogs")},
+        {QStringLiteral("None"), QStringLiteral("None(2)")},
+        {QStringLiteral("Cats(x)"), QStringLiteral("Cats(x)(2)")},
+        {QStringLiteral("12)"), QStringLiteral("13)")},
+        {QStringLiteral("   "), QStringLiteral("NoneTitle(2)")},
+        {QStringLiteral("a/b"), QStringLiteral("a-b(2)")},
+        {QStringLiteral("x(0)"), QStringLiteral("x(0)(2)")},
+        {QStringLiteral("y()"), QStringLiteral("y()(2)")},
+        {QStringLiteral(")"), QStringLiteral(")")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(UniqueSearchName(c.title, history), c.name) << c.title.toStdString();
+}

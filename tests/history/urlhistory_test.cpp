@@ -1,0 +1,93 @@
+#include "history/urlhistory.h"
+#include "support/sandbox.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+QByteArray fileOf(const QStringList &entries)
+{
+    QByteArray text = QByteArray::number(entries.size()) + "\r\n";
+    for (const QString &e : entries)
+        text += e.toUtf8() + "\r\n";
+    return text;
+}
+
+struct Fixture
+{
+    Sandbox sandbox;
+    UrlHistory history;
+    Fixture(int capacity = 10)
+    {
+        QDir().mkpath(sandbox.path() + QStringLiteral("/sites"));
+        history.setSitesFolder(sandbox.path() + QStringLiteral("/sites/"));
+        history.setCapacity(capacity);
+    }
+    void writeFile(const QByteArray &text) { sandbox.writeFile(QStringLiteral("sites/urlhistory.dat"), text); }
+    QByteArray file() const { return sandbox.readFile(QStringLiteral("sites/urlhistory.dat")); }
+};
+} // namespace
+
+TEST(UrlHistory, loadingKeepsTheNewestEntriesWithinCapacity)
+{
+    Fixture f(10);
+    QStringList twelve;
+    for (int i = 1; i <= 12; ++i)
+        twelve << QStringLiteral("http://h/%1").arg(i);
+    f.writeFile(fileOf(twelve));
+    f.history.LoadUrlHistory();
+    EXPECT_EQ(f.history.entries(), twelve.mid(2));
+}
+
+TEST(UrlHistory, loadingOddFiles)
+{
+    struct Case
+    {
+        QByteArray file;
+        QStringList expected;
+    };
+    const QStringList before{QStringLiteral("kept")};
+    const Case cases[] = {
+        {"3\r\nhttp://a/\r\n", {QStringLiteral("http://a/"), QString(), QString()}}, // missing lines are empty entries
+        {"0\r\nhttp://a/\r\n", before},                                              // 0 leaves the list alone
+        {"x\r\nhttp://a/\r\n", before},                                              // not a number: the same
+        {"1\nhttp://lf-only/\n", {QStringLiteral("http://lf-only/")}},
+    };
+    for (const Case &c : cases) {
+        Fixture f;
+        f.history.AddToUrlHistory(QStringLiteral("kept"));
+        f.writeFile(c.file);
+        f.history.LoadUrlHistory();
+        EXPECT_EQ(f.history.entries(), c.expected) << c.file.toStdString();
+    }
+}
+
+TEST(UrlHistory, addingMovesFoundEntriesAndDropsTheOldest)
+{
+    Fixture f(3);
+    f.history.AddToUrlHistory(QStringLiteral("http://a/"));
+    f.history.AddToUrlHistory(QStringLiteral("http://B/"));
+    f.history.AddToUrlHistory(QStringLiteral("http://c/"));
+    EXPECT_EQ(f.file(), fileOf({"http://a/", "http://B/", "http://c/"}));
+
+    // A case-different address moves the listed entry with its own spelling;
+    // the URL box keeps what was typed.
+    f.history.AddToUrlHistory(QStringLiteral("http://b/"));
+    EXPECT_EQ(f.history.entries(), (QStringList{"http://a/", "http://c/", "http://B/"}));
+    EXPECT_EQ(f.history.editText(), QStringLiteral("http://b/"));
+
+    // The last entry again: nothing moves, the file is still rewritten.
+    f.sandbox.writeFile(QStringLiteral("sites/urlhistory.dat"), "stale");
+    f.history.AddToUrlHistory(QStringLiteral("http://B/"));
+    EXPECT_EQ(f.file(), fileOf({"http://a/", "http://c/", "http://B/"}));
+
+    // Full list: the oldest goes.
+    f.history.AddToUrlHistory(QStringLiteral("http://d/"));
+    EXPECT_EQ(f.history.entries(), (QStringList{"http://c/", "http://B/", "http://d/"}));
+
+    UrlHistory reread;
+    reread.setSitesFolder(f.sandbox.path() + QStringLiteral("/sites/"));
+    reread.LoadUrlHistory();
+    EXPECT_EQ(reread.entries(), f.history.entries());
+}

@@ -1,0 +1,88 @@
+#include "html/pagescanhook.h"
+#include "html/tagscanner.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+constexpr const char *kPage = "http://h/d/p.html";
+
+struct HookCase
+{
+    const char *html;
+    bool thumbnails;
+    int level;
+    QList<QByteArray> expected;
+};
+
+QList<QByteArray> found(const char *html, bool thumbnails, int level, PageScanSettings settings = {})
+{
+    settings.thumbnails = thumbnails;
+    TagScanner scanner;
+    QString title;
+    const bool wanted = false;
+    PageScanHook hook(scanner, settings, PageTitleRef{title, wanted});
+    QList<QByteArray> list{"left over from the last page"};
+    hook.scan(html, kPage, level, list);
+    return list;
+}
+} // namespace
+
+TEST(PageScanHook, AddsRecordsByLevelAndMode)
+{
+    const char *thumbLink = R"(<a href="view.html?id=7"><img src="t/7.jpg" width=80></a>)";
+    const HookCase cases[] = {
+        {thumbLink, true, 1, {"http://h/d/t/7.jpg|0|80|0|0|**view.html?id=7|2|0|0|0|*#http://h/d/p.html|"}},
+        {thumbLink, true, 2, {}},
+        {R"(<a href="7big.jpg"><img src="t/7.jpg"></a>)", true, 2,
+         {"http://h/d/t/7.jpg|0|0|0|0|**7big.jpg|0|0|0|0|*#http://h/d/p.html|"}},
+        {R"(<a href="7big.jpg"><img src="t/7.jpg"></a>)", true, 3, {}},
+        // The picture behind a link needs a Src of 6 characters, a page 7.
+        {R"(<a href="b.jpg"><img src="ab.gif"></a>)", true, 1, {"http://h/d/ab.gif|1|0|0|0|**b.jpg|0|0|0|0|*#http://h/d/p.html|"}},
+        {R"(<a href="b.jpg"><img src="a.gif"></a>)", true, 1, {}},
+        {R"(<a href="p.html"><img src="ab.gif"></a>)", true, 1, {}},
+        {R"(<a href="p.html"><img src="abc.gif"></a>)", true, 1, {"http://h/d/abc.gif|1|0|0|0|**p.html|2|0|0|0|*#http://h/d/p.html|"}},
+        {R"(<a href="big.jpg">no picture</a>)", true, 1, {}},
+        {R"(<a href="page.html">no picture</a>)", true, 1, {"http://h/d/page.html|2|0|0|0|*#http://h/d/p.html|"}},
+        {R"(<a href="big.jpg"><img src="t.jpg"></a>)", false, 1,
+         {"http://h/d/big.jpg|0|0|0|0|*#http://h/d/p.html|", "http://h/d/t.jpg|0|0|0|0|*#http://h/d/p.html|"}},
+        {R"(<a href="big.jpg">)", false, 5, {"http://h/d/big.jpg|0|0|0|0|*#http://h/d/p.html|"}},
+        {R"(<a href="x.exe"><a href="a.htm"><a href="ab.htm"><a href="">)", false, 1,
+         {"http://h/d/ab.htm|2|0|0|0|*#http://h/d/p.html|"}},
+        {R"(<a href="ab.htm">)", false, 2, {}},
+        {"<frame src=a.jpg><frame src=/f/b>", false, 1,
+         {"http://h/d/a.jpg|2|0|0|0|*#http://h/d/p.html|", "http://h/f/b|2|0|0|0|*#http://h/d/p.html|"}},
+        {"<frame src=a.html>", false, 2, {}},
+        {"<img src=page.html><img src=../up.png width=3 height=4><img src=' '><img>", false, 9,
+         {"http://h/d/page.html|2|0|0|0|*#http://h/d/p.html|", "http://h/up.png|4|3|4|0|*#http://h/d/p.html|"}},
+        {"<a href=www.h.x>", false, 1, {"www.h.x|2|0|0|0|*#http://h/d/p.html|"}},
+        {"<a href=mailto:me@h>", false, 1, {"http://h/d/mailto:me@h|2|0|0|0|*#http://h/d/p.html|"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(found(c.html, c.thumbnails, c.level), c.expected) << c.html << " level " << c.level;
+}
+
+TEST(PageScanHook, AppliesMinimumSizeToPictureTagsOnly)
+{
+    PageScanSettings settings;
+    settings.width = 50;
+    settings.height = 40;
+    const QList<QByteArray> list = found(
+        "<img src=a.jpg width=50 height=40><img src=b.jpg width=49 height=90><img src=c.jpg width=90>"
+        "<a href=d.html><img src=thumb.jpg width=1 height=1></a>",
+        true, 1, settings);
+    EXPECT_EQ(list, (QList<QByteArray>{"http://h/d/a.jpg|0|50|40|0|*#http://h/d/p.html|",
+                                       "http://h/d/thumb.jpg|0|1|1|0|**d.html|2|0|0|0|*#http://h/d/p.html|"}));
+}
+
+TEST(PageScanHook, DropsLinksFailingTheKeywordTest)
+{
+    PageScanSettings settings;
+    settings.keywords.selecttext = true;
+    settings.keywords.includelist = {"CAT"};
+    settings.keywords.excludelist = {"DOG"};
+    const char *html = "<a href=one.html><img src=one1.jpg>my cats</a><a href=two.html><img src=two2.jpg>cat and dog</a>";
+    EXPECT_EQ(found(html, true, 1, settings),
+              (QList<QByteArray>{"http://h/d/one1.jpg|0|0|0|0|**one.html|2|0|0|0|*#http://h/d/p.html|"}));
+    settings.max_level = 3;
+    EXPECT_EQ(found(html, true, 2, settings).size(), 2);
+}

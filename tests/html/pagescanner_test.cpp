@@ -1,0 +1,160 @@
+#include "html/pagescanner.h"
+#include "html/tagscanner.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+// Writes every reported tag as a short line so a case is one string.
+class TagLog : public TagHandler
+{
+public:
+    void linkTag(const LinkTag &tag) override
+    {
+        log += "A(" + tag.Href;
+        if (tag.HasPicture)
+            log += " img=" + tag.Picture.Src + "," + QByteArray::number(tag.Picture.Width) + ","
+                + QByteArray::number(tag.Picture.Height);
+        if (!tag.LinkText.isEmpty())
+            log += " text=[" + tag.LinkText + "]";
+        log += ")";
+    }
+    void pictureTag(const PictureTag &tag) override
+    {
+        log += "IMG(" + tag.Src + "," + QByteArray::number(tag.Width) + "," + QByteArray::number(tag.Height) + ")";
+    }
+    void frameTag(const FrameTag &tag) override { log += "FRAME(" + tag.Src + ")"; }
+
+    QByteArray log;
+};
+
+struct ScanCase
+{
+    const char *page;
+    bool thumbnails;
+    const char *expected;
+};
+
+QByteArray scanned(QByteArrayView page, bool thumbnails, QString *title = nullptr, bool titleWanted = true)
+{
+    TagScanner scanner;
+    TagLog log;
+    QString localTitle;
+    ScanPage(scanner, page, thumbnails, PageTitleRef{title ? *title : localTitle, titleWanted}, log);
+    return log.log;
+}
+} // namespace
+
+TEST(ScanPage, ReportsTagsWithTheirQuirks)
+{
+    const ScanCase cases[] = {
+        {R"(<a href = "x y.html">)", false, "A(xy.html)"},
+        {"<A HREF=foo.html>", false, "A(foo.html)"},
+        {"<a href='a.htm'>", false, "A(a.htm)"},
+        {R"(<a href="a" href="b">)", false, "A(ab)"},
+        {R"(<a href="a" href=b>)", false, "A(b)"},
+        {"<a name href=x.html>", false, "A(x.html)"},
+        {"<a href>x.html", false, "A()"},
+        {R"(<a href="x.html>next <img src=b.jpg>)", false, "A(x.html>next<imgsrc=b.jpg>)"},
+        {R"(<img src="a.jpg" width=100 height="50">)", false, "IMG(a.jpg,100,50)"},
+        {"<img src=a.jpg width=50%>", false, "IMG(a.jpg,0,0)"},
+        {"<img src=a.jpg width=100px height=\"auto\">", false, "IMG(a.jpg,0,0)"},
+        {"<img width src=a.jpg>", false, "IMG(,0,0)"},
+        {"<img src=a.jpg src=b.jpg>", false, "IMG(b.jpg,0,0)"},
+        {"<IMG SRC=a.jpg<a href=next.html>", false, "IMG(a.jpg<a,0,0)"},
+        {"<img src=a.jpg <a href=next.html>", false, "IMG(a.jpg,0,0)A(next.html)"},
+        // Apostrophes enclose a value in every tag.
+        {"<img src='my pic.jpg' width='80'>", false, "IMG(mypic.jpg,80,0)"},
+        {"<frame src='f.html'>", false, "FRAME(f.html)"},
+        {"<frame src=a.html><frame src=b.html>", false, "FRAME(a.html)FRAME(b.html)"},
+        {"<frame <img src=x.jpg> src=b.html>", false, "FRAME(x.jpg)"},
+        {"<script>document.write('<a href=x>')</script><a href=y.html>", false, "A(y.html)"},
+        {"<script>x</ script ><img src=a.gif>", false, "IMG(a.gif,0,0)"},
+        {"<script>x<</script><img src=a.gif>", false, "IMG(a.gif,0,0)"},
+        {"<script><a href=x.html>", false, ""},
+        {"<!-- <a href=old.html> -->", false, "A(old.html)"},
+        {"<iframe src=x.html><ABBR><image src=x.jpg></a>", false, ""},
+        {"< img src=a.jpg>", false, "IMG(a.jpg,0,0)"},
+        {"<img src=\xC3\xA9t\xE9.jpg>", false, "IMG(\xC3\xA9t\xE9.jpg,0,0)"},
+        {"<a href=x.html", false, "A(x.html)"},
+        {"<a href=", false, "A()"},
+        {"<img src=\"a.jpg", false, "IMG(a.jpg,0,0)"},
+        {"<a href=big.jpg><img src=t.jpg></a>", false, "A(big.jpg)IMG(t.jpg,0,0)"},
+        // Thumbnails mode reads the link's content.
+        {"<a href=big.jpg><img src=small.jpg> Nice <b>cat</b></a>", true, "A(big.jpg img=small.jpg,0,0 text=[ Nice cat])"},
+        {"<a href=p.html><img src=1.jpg width=5><img src=2.jpg height=7></a><img src=z.png>", true,
+         "A(p.html img=2.jpg,0,7)IMG(z.png,0,0)"},
+        {"<a href=p.html><b class=big>x</b></a>", true, "A(p.html text=[ class big x])"},
+        {"<a href=p.html>no end <a href=q.html>x</a><img src=z.png>", true, "A(p.html text=[ no end href q html x])IMG(z.png,0,0)"},
+        {"<a href=p.html>unclosed<img src=a.jpg><img src=z.png>", true, "A(p.html img=z.png,0,0 text=[ unclosed])"},
+        {"<a href=p.html>x</a >y<img src=z.png>", true, "A(p.html text=[ x])IMG(z.png,0,0)"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(scanned(c.page, c.thumbnails), QByteArray(c.expected)) << c.page;
+}
+
+TEST(ScanPage, ReadsTheTitle)
+{
+    const struct
+    {
+        const char *page;
+        bool wanted;
+        const char *before;
+        const char *expected;
+    } cases[] = {
+        {"<TITLE>My  Holiday Pictures</TITLE>", true, "", "MyHolidayPictures"},
+        {"<title>My Pictures</title>", false, "Kept", "Kept"},
+        {"<title lang=\"en\">x</title>", true, "", "NoneTitle"},
+        {"<title lang=\"en\">x</title>", false, "Kept", "NoneTitle"},
+        {"<title>Caf\xC3\xA9 \xE2\x82\xAC</title>", true, "", "Caf\xC3\xA9\xE2\x82\xAC"},
+        {"<title></title>", true, "old", ""},
+        {"<title>unended", true, "", "unended"},
+        {"<title>one</title><title>two</title>", true, "", "two"},
+        {"<p>no title</p>", true, "None", "None"},
+    };
+    for (const auto &c : cases) {
+        QString title = QString::fromUtf8(c.before);
+        scanned(c.page, false, &title, c.wanted);
+        EXPECT_EQ(title, QString::fromUtf8(c.expected)) << c.page;
+    }
+}
+
+TEST(ScanPage, CutsLongTitlesAtAWholeCharacter)
+{
+    // 199 ASCII bytes then a two-byte character: byte 200 is its first half.
+    QByteArray page = "<title>" + QByteArray(199, 'x') + "\xC3\xA9" + "tail</title>";
+    QString title;
+    scanned(page, false, &title, true);
+    EXPECT_EQ(title.toUtf8(), QByteArray(199, 'x'));
+
+    page = "<title>" + QByteArray(198, 'x') + "\xE2\x82\xAC" + "</title>";
+    scanned(page, false, &title, true);
+    EXPECT_EQ(title.toUtf8(), QByteArray(198, 'x'));
+
+    page = "<title>" + QByteArray(250, 'y') + "</title>";
+    scanned(page, false, &title, true);
+    EXPECT_EQ(title.toUtf8(), QByteArray(200, 'y'));
+
+    // A title that is not wanted is still cut.
+    title = QString(300, QLatin1Char('z'));
+    scanned("<title>x</title>", false, &title, false);
+    EXPECT_EQ(title.size(), 200);
+}
+
+TEST(TagScanner, ReadsTokensToTheEnd)
+{
+    TagScanner s;
+    s.setText(" ab1\t<x");
+    ASSERT_TRUE(s.NextToken());
+    EXPECT_EQ(s.token(), QByteArrayView("ab1"));
+    ASSERT_TRUE(s.NextRawToken());
+    EXPECT_EQ(s.kind(), TagScanner::Blank);
+    ASSERT_TRUE(s.NextToken());
+    EXPECT_TRUE(s.isSingle('<'));
+    s.PushBack(s.token());
+    ASSERT_TRUE(s.NextToken());
+    EXPECT_TRUE(s.isSingle('<'));
+    ASSERT_TRUE(s.NextToken());
+    EXPECT_TRUE(s.isName("X"));
+    EXPECT_FALSE(s.NextToken());
+    EXPECT_TRUE(s.isName("X")); // the last token stays
+}

@@ -1,0 +1,40 @@
+#include "html/urlclass.h"
+
+#include <gtest/gtest.h>
+
+TEST(ClassifyUrl, ClassesBySpelling)
+{
+    const struct
+    {
+        const char *url;
+        int expected;
+    } cases[] = {
+        {"http://h/a/", UrlPage},
+        {"http://h/a.JPEG", UrlJpeg},
+        {"http://h/a.jpg", UrlJpeg},
+        {"http://h/photojpg", UrlJpeg},
+        {"http://h/x.png", UrlPng},
+        {"http://h/x.Gif", UrlGif},
+        {"http://h/v.mpeg", UrlRefused},
+        {"http://h/v.MPG", UrlRefused},
+        {"http://h/setup.exe", UrlRefused},
+        {"http://h/s.exe?x=1", UrlPage},
+        {"http://h/img.php?f=a.jpg", UrlPage},
+        {"http://h/file.zip", UrlPage},
+        {"http://h/index.html", UrlPage},
+        {"http://h", UrlPage},
+        {"", UrlPage},
+        {"jp", UrlPage},
+        {"exe", UrlPage},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ClassifyUrl(c.url), c.expected) << c.url;
+}
+
+TEST(IsJpegName, LastThreeLettersOnly)
+{
+    EXPECT_TRUE(IsJpegName("a.JpG"));
+    EXPECT_TRUE(IsJpegName("jpg"));
+    EXPECT_FALSE(IsJpegName("a.jpeg"));
+    EXPECT_FALSE(IsJpegName("pg"));
+}

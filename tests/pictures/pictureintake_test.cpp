@@ -1,0 +1,339 @@
+#include "pictures/pictureintake.h"
+
+#include "app/crawlstate.h"
+#include "support/sandbox.h"
+#include "testpictures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+// The address rules of page analysis, enough for the addresses used here.
+QByteArray webDirectoryOf(QByteArrayView view)
+{
+    const QByteArray a = view.toByteArray();
+    const qsizetype q = a.indexOf('?');
+    if (q >= 0) {
+        const qsizetype slash = a.lastIndexOf('/', q - 1);
+        return slash < 0 ? QByteArray() : a.left(slash + 1);
+    }
+    if (a.endsWith('/'))
+        return a;
+    const qsizetype slash = a.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArray();
+    if (slash > 0 && a.at(slash - 1) == '/')
+        return a + '/';
+    return a.left(slash + 1);
+}
+
+PictureAddressRules testRules()
+{
+    PictureAddressRules rules;
+    rules.originalNameOf = [](QByteArrayView a) { return a.sliced(a.lastIndexOf('/') + 1).toByteArray(); };
+    rules.webDirectoryOf = webDirectoryOf;
+    rules.resolveUrl = [](QByteArrayView base, QByteArrayView text) {
+        if (text.startsWith("http:") || text.startsWith("https:"))
+            return text.toByteArray();
+        return base.toByteArray() + text.toByteArray();
+    };
+    return rules;
+}
+
+class PictureIntakeTest : public ::testing::Test
+{
+protected:
+    PictureIntakeTest() : intake(testRules())
+    {
+        root = sandbox.path() + QStringLiteral("/Pictures");
+        QDir().mkpath(root + QStringLiteral("/mypic"));
+        IntakeSettings settings;
+        settings.save_mode = false;
+        settings.picturesRoot = root;
+        settings.diskDirectory = root + QStringLiteral("/mypic/");
+        intake.setSettings(settings);
+    }
+
+    FetchedDocument picture(const QByteArray &address, int responseClass, const QByteArray &body) const
+    {
+        FetchedDocument d;
+        d.address = address;
+        d.referrer = "http://h/d/p.html";
+        d.responseClass = responseClass;
+        d.body = body;
+        d.transfer.declaredLength = body.size();
+        return d;
+    }
+
+    QStringList savedFiles() const
+    {
+        return QDir(root + QStringLiteral("/mypic")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+
+    QByteArray fileBytes(const QString &name) const
+    {
+        QFile f(root + QStringLiteral("/mypic/") + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    Sandbox sandbox;
+    QString root;
+    PictureIntake intake;
+};
+
+} // namespace
+
+TEST_F(PictureIntakeTest, savesEveryFormatByteForByteWithItsRecord)
+{
+    struct Case { const char *address; int type; QByteArray body; };
+    const Case cases[] = {
+        {"http://h/d/a.jpg", 0, makeJpeg()},
+        {"http://h/d/b.gif", 1, makeGif(16, 16, 3)},
+        {"http://h/e/c.png", 4, makePng()},
+    };
+    for (const Case &c : cases) {
+        const IntakeResult r = intake.take(picture(QByteArray(c.address), c.type, c.body));
+        ASSERT_EQ(r.outcome, IntakeOutcome::PictureSaved) << c.address << ' ' << r.reason.toStdString();
+        const QByteArray name = QByteArray(c.address).mid(QByteArray(c.address).lastIndexOf('/') + 1);
+        EXPECT_EQ(r.record.OriginalName, name);
+        EXPECT_EQ(r.record.WebDirectory, webDirectoryOf(c.address));
+        EXPECT_EQ(r.record.PictureName, QString::fromLatin1(name));
+        EXPECT_EQ(r.record.DiskDirectory, root + QStringLiteral("/mypic/"));
+        EXPECT_EQ(r.record.Size, c.body.size());
+        EXPECT_EQ(r.record.Width, 0);
+        EXPECT_EQ(r.record.Height, 0);
+        EXPECT_EQ(r.record.Type, c.type);
+        EXPECT_EQ(r.record.Checked, 0);
+        EXPECT_EQ(r.pairRow, QByteArray("http://h/d/*#bbb.html|"));
+        // Not re-encoded: an animated GIF keeps every frame.
+        EXPECT_EQ(fileBytes(QString::fromLatin1(name)), c.body) << c.address;
+    }
+    EXPECT_EQ(savedFiles().size(), 3);
+}
+
+TEST_F(PictureIntakeTest, refusedBodiesAreFailedAndNothingIsWritten)
+{
+    QByteArray htmlPage = "<html><body>Not found</body></html>";
+    htmlPage += QByteArray(300 - htmlPage.size(), ' ');
+    struct Case { const char *why; int type; QByteArray body; };
+    const Case cases[] = {
+        {"error page sent as image/jpeg", 0, htmlPage},
+        {"GIF sent as JPEG", 0, makeGif()},
+        {"PNG sent as GIF", 1, makePng()},
+        {"JPEG sent as PNG", 4, makeJpeg()},
+        {"noise", 0, QByteArray(400, '\x5a')},
+        {"a 103-byte GIF", 1, makeGif().leftJustified(103, '\0', true)},
+        {"refused class", 3, makeJpeg()},
+    };
+    for (const Case &c : cases) {
+        const IntakeResult r = intake.take(picture("http://h/d/x.jpg", c.type, c.body));
+        EXPECT_EQ(r.outcome, IntakeOutcome::PictureFailed) << c.why;
+        EXPECT_EQ(r.failure, IntakeFailure::Content) << c.why;
+        EXPECT_FALSE(r.reason.isEmpty()) << c.why;
+    }
+    EXPECT_TRUE(savedFiles().isEmpty());
+}
+
+TEST_F(PictureIntakeTest, cutOrFailedTransfersAreNotSaved)
+{
+    const QByteArray jpeg = makeJpeg(64, 48);
+    const QByteArray half = jpeg.left(jpeg.size() / 2);
+    struct Case { const char *why; QByteArray body; TransferOutcome transfer; };
+    const Case cases[] = {
+        {"body shorter than declared", half, {0, 200, jpeg.size(), -1}},
+        {"transfer error", half, {18, 200, 0, -1}},
+        {"server error status", jpeg, {0, 500, jpeg.size(), -1}},
+        {"not found with a picture body", jpeg, {0, 404, 0, -1}},
+    };
+    for (const Case &c : cases) {
+        FetchedDocument d = picture("http://h/d/cut.jpg", 0, c.body);
+        d.transfer = c.transfer;
+        const IntakeResult r = intake.take(d);
+        EXPECT_EQ(r.outcome, IntakeOutcome::PictureFailed) << c.why;
+        EXPECT_EQ(r.failure, IntakeFailure::Transfer) << c.why;
+    }
+    EXPECT_TRUE(savedFiles().isEmpty());
+
+    // The same half picture without a declared length cannot be told apart.
+    FetchedDocument undeclared = picture("http://h/d/cut.jpg", 0, half);
+    undeclared.transfer.declaredLength = 0;
+    EXPECT_EQ(intake.take(undeclared).outcome, IntakeOutcome::PictureSaved);
+}
+
+TEST_F(PictureIntakeTest, takenNamesGetTheNextFreeNameAndEarlierFilesStay)
+{
+    const QByteArray first = makeJpeg(32, 24, 1);
+    const QByteArray second = makeJpeg(32, 24, 2);
+    const QByteArray third = makeJpeg(32, 24, 3);
+    const IntakeResult r1 = intake.take(picture("http://h/a/a.jpg", 0, first));
+    const IntakeResult r2 = intake.take(picture("http://h/b/a.jpg", 0, second));
+    const IntakeResult r3 = intake.take(picture("http://h/c/a.jpg", 0, third));
+    ASSERT_EQ(r3.outcome, IntakeOutcome::PictureSaved);
+    EXPECT_EQ(r1.record.PictureName, QStringLiteral("a.jpg"));
+    EXPECT_EQ(r2.record.PictureName, QStringLiteral("a(2).jpg"));
+    EXPECT_EQ(r3.record.PictureName, QStringLiteral("a(3).jpg"));
+    EXPECT_EQ(r3.record.OriginalName, QByteArray("a.jpg"));
+    EXPECT_EQ(fileBytes(QStringLiteral("a.jpg")), first);
+    EXPECT_EQ(fileBytes(QStringLiteral("a(2).jpg")), second);
+    EXPECT_EQ(fileBytes(QStringLiteral("a(3).jpg")), third);
+}
+
+TEST_F(PictureIntakeTest, namesComeFromTheAddressAsItStands)
+{
+    struct Case { const char *address; const char *original; const char *file; };
+    const Case cases[] = {
+        {"http://h/p/show.php?id=3", "show.php?id=3", "show.php-id=3"},
+        {"http://h/p/..%2f..%2fx.jpg", "..%2f..%2fx.jpg", "..%2f..%2fx.jpg"},
+        {"http://h/p/a%20b.png", "a%20b.png", "a%20b.png"},
+        {"http://h/p/caf\xc3\xa9\xc2\x85.png", "caf\xc3\xa9\xc2\x85.png", "caf\xc3\xa9-.png"},
+    };
+    for (const Case &c : cases) {
+        const IntakeResult r = intake.take(picture(QByteArray(c.address), 4, makePng()));
+        ASSERT_EQ(r.outcome, IntakeOutcome::PictureSaved) << c.address;
+        EXPECT_EQ(r.record.OriginalName, QByteArray(c.original));
+        EXPECT_EQ(r.record.PictureName, QString::fromUtf8(c.file));
+    }
+    EXPECT_EQ(savedFiles().size(), 4);
+}
+
+TEST_F(PictureIntakeTest, stampedNamesUseTheClockAndStayInTheFolder)
+{
+    IntakeSettings settings = intake.settings();
+    settings.save_mode = true;
+    intake.setSettings(settings);
+    intake.setLocale(QLocale::c());
+    intake.setClock([] { return QDateTime(QDate(2005, 12, 10), QTime(14, 5, 9)); });
+    const IntakeResult r = intake.take(picture("http://h/d/photo.jpg", 0, makeJpeg()));
+    ASSERT_EQ(r.outcome, IntakeOutcome::PictureSaved);
+    EXPECT_TRUE(r.record.PictureName.startsWith(u"photo_")) << r.record.PictureName.toStdString();
+    EXPECT_TRUE(r.record.PictureName.endsWith(u"_14-05-09.jpg")) << r.record.PictureName.toStdString();
+    EXPECT_FALSE(r.record.PictureName.contains(u'/'));
+    EXPECT_EQ(savedFiles(), QStringList{r.record.PictureName});
+}
+
+TEST_F(PictureIntakeTest, thumbnailPairRowIsResolvedAgainstTheReferrer)
+{
+    IntakeSettings settings = intake.settings();
+    settings.thumbnailsMode = true;
+    intake.setSettings(settings);
+
+    FetchedDocument d = picture("http://h/d/t/7.jpg", 0, makeJpeg());
+    d.pairReference = "view.html?id=7|2|0|0|0|*#http://h/d/p.html|";
+    EXPECT_EQ(intake.take(d).pairRow, QByteArray("http://h/d/view.html?id=7|2|0|0|0|*#http://h/d/p.html|"));
+
+    d.referrer.clear();
+    EXPECT_EQ(intake.take(d).pairRow, d.pairReference);
+
+    d.referrer = "http://h/d/p.html";
+    d.pairReference.clear();
+    EXPECT_EQ(intake.take(d).pairRow, QByteArray("http://h/d/*#bbb.html|"));
+}
+
+TEST_F(PictureIntakeTest, foldersOutsideThePicturesRootAreRefused)
+{
+    const QString outside = sandbox.path() + QStringLiteral("/elsewhere/");
+    QDir().mkpath(outside);
+    for (const QString &folder : {root + QStringLiteral("/mypic/../../elsewhere/"), outside}) {
+        IntakeSettings settings = intake.settings();
+        settings.diskDirectory = folder;
+        intake.setSettings(settings);
+        const IntakeResult r = intake.take(picture("http://h/d/a.jpg", 0, makeJpeg()));
+        EXPECT_EQ(r.outcome, IntakeOutcome::PictureFailed);
+        EXPECT_EQ(r.failure, IntakeFailure::Folder);
+        EXPECT_TRUE(r.reason.contains(QStringLiteral("outside the pictures folder"))) << r.reason.toStdString();
+    }
+    EXPECT_TRUE(QDir(outside).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(PictureIntakeTest, anUnwritableFileFailsWithItsNameAndTheReason)
+{
+    IntakeSettings settings = intake.settings();
+    settings.diskDirectory = root + QStringLiteral("/gone/");
+    intake.setSettings(settings);
+    const IntakeResult r = intake.take(picture("http://h/d/a.jpg", 0, makeJpeg()));
+    EXPECT_EQ(r.outcome, IntakeOutcome::PictureFailed);
+    EXPECT_EQ(r.failure, IntakeFailure::Write);
+    EXPECT_TRUE(r.reason.contains(root + QStringLiteral("/gone/a.jpg"))) << r.reason.toStdString();
+    EXPECT_TRUE(r.reason.contains(QStringLiteral("No such file"), Qt::CaseInsensitive)) << r.reason.toStdString();
+
+    // An address that names no file cannot be written either.
+    settings.diskDirectory = root + QStringLiteral("/mypic/");
+    intake.setSettings(settings);
+    EXPECT_EQ(intake.take(picture("http://h/d/", 0, makeJpeg())).outcome, IntakeOutcome::PictureFailed);
+    EXPECT_TRUE(savedFiles().isEmpty());
+}
+
+TEST_F(PictureIntakeTest, aFileCutShortOnDiskIsRemovedAndReported)
+{
+    // A file size limit stands in for a full disk: the write stops part way.
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const IntakeResult r = intake.take(picture("http://h/d/big.png", 4, makePng(64, 64)));
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(r.outcome, IntakeOutcome::PictureFailed);
+    EXPECT_EQ(r.failure, IntakeFailure::Write);
+    EXPECT_TRUE(r.reason.contains(QStringLiteral("big.png"))) << r.reason.toStdString();
+    EXPECT_TRUE(savedFiles().isEmpty());
+}
+
+TEST_F(PictureIntakeTest, pagesAreOnlyReportedAsFetched)
+{
+    FetchedDocument page = picture("http://h/d/p.html", 2, "<html></html>");
+    page.transfer.curlResult = 28; // a page keeps whatever arrived
+    EXPECT_EQ(intake.take(page).outcome, IntakeOutcome::PageFetched);
+    EXPECT_TRUE(savedFiles().isEmpty());
+}
+
+TEST(CountIntake, takesFromTheCounterTheRequestWasQueuedIn)
+{
+    struct Case { int addressClass; IntakeOutcome outcome; int pages, pictures, saved, failed; };
+    const Case cases[] = {
+        {2, IntakeOutcome::PageFetched, 1, 2, 0, 0},
+        {0, IntakeOutcome::PictureSaved, 2, 1, 1, 0},
+        {4, IntakeOutcome::PictureFailed, 2, 1, 0, 1},
+        // A page address that answered with a picture.
+        {2, IntakeOutcome::PictureSaved, 1, 2, 1, 0},
+        // A picture address that answered with a page: no picture came.
+        {1, IntakeOutcome::PageFetched, 2, 1, 0, 1},
+    };
+    for (const Case &c : cases) {
+        CrawlState s;
+        s.PagesWaiting = 2;
+        s.PicturesWaiting = 2;
+        PictureIntake::CountIntake(s, c.outcome, c.addressClass);
+        EXPECT_EQ(s.PagesWaiting, c.pages) << c.addressClass;
+        EXPECT_EQ(s.PicturesWaiting, c.pictures) << c.addressClass;
+        EXPECT_EQ(s.PicturesSaved, c.saved) << c.addressClass;
+        EXPECT_EQ(s.PicturesFailed, c.failed) << c.addressClass;
+    }
+
+    CrawlState empty;
+    PictureIntake::CountIntake(empty, IntakeOutcome::PageFetched, 2);
+    PictureIntake::CountIntake(empty, IntakeOutcome::PictureSaved, 0);
+    EXPECT_EQ(empty.PagesWaiting, 0);
+    EXPECT_EQ(empty.PicturesWaiting, 0);
+}
+
+TEST(PictureIntakeSignal, handOnAnnouncesTheRecord)
+{
+    PictureIntake intake(testRules());
+    QSignalSpy spy(&intake, &PictureIntake::pictureSaved);
+    SavedPictureRecord record;
+    record.PictureName = QStringLiteral("a.jpg");
+    intake.handOn(record);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).value<SavedPictureRecord>().PictureName, QStringLiteral("a.jpg"));
+}

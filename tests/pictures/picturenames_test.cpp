@@ -1,0 +1,143 @@
+#include "pictures/picturechecks.h"
+#include "pictures/picturenames.h"
+#include "pictures/picturesroot.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+TEST(SanitizeFileName, replacesControlsAndTheNineCharactersPerCharacter)
+{
+    struct Case { QString in; QString out; };
+    const Case cases[] = {
+        {QStringLiteral("show.php?id=3"), QStringLiteral("show.php-id=3")},
+        {QStringLiteral("a\"b*c/d:e<f>g?h\\i|j"), QStringLiteral("a-b-c-d-e-f-g-h-i-j")},
+        {QStringLiteral("tab\there\x01\x1f\x7f"), QStringLiteral("tab-here---")},
+        // C1 controls go, printable Latin-1 and multi-byte text stay whole.
+        {QString::fromUtf8("caf\xc3\xa9 \xc2\x85x\xc2\x9fy\xc2\xa0z"), QString::fromUtf8("caf\xc3\xa9 -x-y\xc2\xa0z")},
+        {QString::fromUtf8("\xe7\x8c\xab\xf0\x9f\x90\x88.jpg"), QString::fromUtf8("\xe7\x8c\xab\xf0\x9f\x90\x88.jpg")},
+        // No percent-decoding: an encoded slash stays a literal.
+        {QStringLiteral("..%2f..%2fetc"), QStringLiteral("..%2f..%2fetc")},
+        {QString(), QString()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SanitizeFileName(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(StampedName, putsDateAndTimeBeforeTheLastFourOrFiveCharacters)
+{
+    const QDateTime when(QDate(2005, 12, 10), QTime(14, 5, 9));
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QString date = us.toString(when.date(), QLocale::ShortFormat);
+    const QString time = us.toString(when.time(), QStringLiteral("h:mm:ss AP")).replace(u':', u'-');
+    const QString stamp = date + u'_' + time;
+
+    struct Case { QString in; QString out; };
+    const Case cases[] = {
+        {QStringLiteral("photo.jpg"), QStringLiteral("photo_") + stamp + QStringLiteral(".jpg")},
+        {QStringLiteral("photo.jpeg"), QStringLiteral("photo_") + stamp + QStringLiteral(".jpeg")},
+        {QStringLiteral("PHOTO.JPEG"), QStringLiteral("PHOTO_") + stamp + QStringLiteral(".JPEG")},
+        {QStringLiteral("show.php?id=3"), QStringLiteral("show.php?_") + stamp + QStringLiteral("id=3")},
+        {QStringLiteral("a.b"), QStringLiteral("_") + stamp + QStringLiteral("a.b")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(StampedName(c.in, when, us), c.out) << c.in.toStdString();
+
+    const QString cleaned = SanitizeFileName(StampedName(QStringLiteral("photo.jpg"), when, us));
+    EXPECT_EQ(cleaned, QStringLiteral("photo_12-10-05_2-05-09 PM.jpg"));
+}
+
+TEST(StampedName, leavesTheTimeZoneOut)
+{
+    const QDateTime when(QDate(2005, 12, 10), QTime(14, 5, 9));
+    const QString name = StampedName(QStringLiteral("x.png"), when, QLocale::c());
+    EXPECT_TRUE(name.startsWith(u"x_")) << name.toStdString();
+    EXPECT_TRUE(name.endsWith(QStringLiteral("_14-05-09.png"))) << name.toStdString();
+}
+
+TEST(NumberedName, putsTheNumberBeforeTheExtension)
+{
+    EXPECT_EQ(NumberedName(QStringLiteral("a.jpg"), 2), QStringLiteral("a(2).jpg"));
+    EXPECT_EQ(NumberedName(QStringLiteral("a.b.gif"), 3), QStringLiteral("a.b(3).gif"));
+    EXPECT_EQ(NumberedName(QStringLiteral("noext"), 2), QStringLiteral("noext(2)"));
+    EXPECT_EQ(NumberedName(QStringLiteral(".hidden"), 2), QStringLiteral(".hidden(2)"));
+    EXPECT_EQ(NumberedName(QStringLiteral("dot."), 2), QStringLiteral("dot.(2)"));
+}
+
+TEST(ContentLengthOf, readsTheDigitsAfterTheFirstHeaderOfThatName)
+{
+    struct Case { QByteArray header; qint64 length; };
+    const Case cases[] = {
+        {"HTTP/1.0 200 OK\r\nContent-Length: 1234\r\n\r\n", 1234},
+        {"HTTP/1.0 200 OK\r\ncontent-length:77\r\nContent-Length: 5\r\n", 77},
+        {"HTTP/1.0 200 OK\r\nCONTENT-LENGTH :   42x\r\n", 42},
+        {"HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\n", 0},
+        {"Content-Length: \r\n", 0},
+        {"Content-Length: 99999999999999999999999\r\n", std::numeric_limits<qint64>::max()},
+        {"", 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ContentLengthOf(c.header), c.length) << c.header.toStdString();
+}
+
+TEST(LooksLikePicture, refusesShortBodiesAndHtmlInTheFirstHundredBytes)
+{
+    const QByteArray filler(200, 'x');
+    EXPECT_FALSE(LooksLikePicture(filler.left(103)));
+    EXPECT_TRUE(LooksLikePicture(filler.left(104)));
+
+    QByteArray html = filler;
+    html.replace(0, 6, "<html>");
+    EXPECT_FALSE(LooksLikePicture(html));
+
+    QByteArray lastChecked = filler; // "HTML" starting at position 100 (0-based 99)
+    lastChecked.replace(99, 4, "hTmL");
+    EXPECT_FALSE(LooksLikePicture(lastChecked));
+
+    QByteArray pastTheWindow = filler;
+    pastTheWindow.replace(100, 4, "HTML");
+    EXPECT_TRUE(LooksLikePicture(pastTheWindow));
+}
+
+TEST(TransferComplete, failsOnErrorsStatusAndShortBodies)
+{
+    struct Case { TransferOutcome t; qint64 body; bool complete; };
+    const Case cases[] = {
+        {{0, 200, 0, -1}, 500, true},
+        {{0, 200, -1, -1}, 500, true},
+        {{0, 200, 500, -1}, 500, true},
+        {{0, 206, 0, -1}, 500, true},
+        {{0, 200, 501, -1}, 500, false},
+        {{0, 200, 501, 501}, 500, true},
+        {{18, 200, 0, -1}, 500, false},
+        {{0, 404, 0, -1}, 500, false},
+        {{0, 0, 0, -1}, 500, false},
+        {{0, 302, 0, -1}, 500, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TransferComplete(c.t, c.body), c.complete)
+            << c.t.curlResult << ' ' << c.t.httpStatus << ' ' << c.t.declaredLength;
+}
+
+TEST(PicturesRoot, acceptsOnlyPathsBelowTheRoot)
+{
+    const QString root = QStringLiteral("/w/Pictures");
+    struct Case { QString path; bool inside; bool below; };
+    const Case cases[] = {
+        {QStringLiteral("/w/Pictures/mypic/"), true, true},
+        {QStringLiteral("/w/Pictures/mypic/a.jpg"), true, true},
+        {QStringLiteral("/w/Pictures/./"), true, false},
+        {QStringLiteral("/w/Pictures/"), true, false},
+        {QStringLiteral("/w/Pictures/../"), false, false},
+        {QStringLiteral("/w/Pictures/mypic/../../sites/x"), false, false},
+        {QStringLiteral("/w/PicturesX/a.jpg"), false, false},
+        {QStringLiteral("/etc/passwd"), false, false},
+        {QStringLiteral("mypic/a.jpg"), false, false},
+        {QString(), false, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(IsInsidePicturesRoot(root, c.path), c.inside) << c.path.toStdString();
+        EXPECT_EQ(IsBelowPicturesRoot(root, c.path), c.below) << c.path.toStdString();
+    }
+}

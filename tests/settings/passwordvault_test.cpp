@@ -1,0 +1,77 @@
+#include "platform/registry.h"
+#include "platform/secretstore.h"
+#include "settings/complementencoding.h"
+#include "settings/passwordvault.h"
+#include "settings/settingsrecords.h"
+#include "settings/settingsstore.h"
+#include "support/sandbox.h"
+#include "support/scriptedprompts.h"
+
+#include <gtest/gtest.h>
+
+TEST(PasswordVault, passwordsGoToTheKeyringNeverToTheSettingsFile)
+{
+    Sandbox sandbox;
+    Registry registry(sandbox.path() + QStringLiteral("/registry.conf"));
+    MemorySecretStore secrets;
+    ScriptedPrompts prompts;
+    PasswordVault vault(secrets, prompts);
+    SettingsStore store(registry, vault);
+
+    SearchParameters p;
+    store.LoadSearchParameters(p, QStringLiteral("/p"));
+    p.login_enabled = true;
+    p.login_user = QStringLiteral("alice");
+    p.login_password = QStringLiteral("top-secret");
+    p.proxy_password = QStringLiteral("proxy-secret");
+    store.SaveSearchParameters(p);
+
+    const QByteArray file = sandbox.readFile(QStringLiteral("registry.conf"));
+    EXPECT_FALSE(file.contains("top-secret"));
+    EXPECT_FALSE(file.contains(Registry::escape(ComplementEncode("top-secret"))));
+    QString kept;
+    ASSERT_EQ(secrets.read(PasswordVault::kLoginKey, &kept), SecretStore::Result::Ok);
+    EXPECT_EQ(kept, QStringLiteral("top-secret"));
+    EXPECT_TRUE(prompts.warnings.isEmpty());
+}
+
+TEST(PasswordVault, withoutAKeyringPasswordsLiveForTheRunAndTheUserIsToldOnce)
+{
+    Sandbox sandbox;
+    Registry registry(sandbox.path() + QStringLiteral("/registry.conf"));
+    MemorySecretStore secrets;
+    secrets.available = false;
+    ScriptedPrompts prompts;
+    PasswordVault vault(secrets, prompts);
+    SettingsStore store(registry, vault);
+
+    SearchParameters p;
+    store.LoadSearchParameters(p, QStringLiteral("/p"));
+    EXPECT_TRUE(prompts.warnings.isEmpty()); // nothing to store, nothing to say
+
+    p.login_password = QStringLiteral("pw");
+    store.SaveSearchParameters(p);
+    store.SaveSearchParameters(p);
+    ASSERT_EQ(prompts.warnings.size(), 1);
+    EXPECT_TRUE(prompts.warnings.first().contains(QStringLiteral("keyring")));
+    EXPECT_EQ(p.login_password, QStringLiteral("pw")); // still usable this run
+    EXPECT_FALSE(sandbox.readFile(QStringLiteral("registry.conf")).contains(Registry::escape(ComplementEncode("pw|"))));
+}
+
+TEST(PasswordVault, anOldRecordKeepsItsPasswordsWhenNoKeyringCanTakeThem)
+{
+    Sandbox sandbox;
+    Registry registry(sandbox.path() + QStringLiteral("/registry.conf"));
+    const QByteArray old = ComplementEncode("1|alice|s3cret|0|||||0|0|");
+    registry.setValue(SettingsStore::kSettingsKey, QStringLiteral("more"), old);
+    MemorySecretStore secrets;
+    secrets.available = false;
+    ScriptedPrompts prompts;
+    PasswordVault vault(secrets, prompts);
+    SettingsStore store(registry, vault);
+
+    SearchParameters p;
+    store.LoadSearchParameters(p, QStringLiteral("/p"));
+    EXPECT_EQ(p.login_password, QStringLiteral("s3cret"));
+    EXPECT_EQ(registry.value(SettingsStore::kSettingsKey, QStringLiteral("more")), old);
+}

@@ -1,0 +1,223 @@
+#include "platform/registry.h"
+#include "platform/secretstore.h"
+#include "settings/complementencoding.h"
+#include "settings/passwordvault.h"
+#include "settings/settingsrecords.h"
+#include "settings/settingsstore.h"
+#include "support/sandbox.h"
+#include "support/scriptedprompts.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+const QString kKey = SettingsStore::kSettingsKey;
+const QString kPictures = QStringLiteral("/home/u/.local/share/Brackwell/Lumora/srl/Pictures");
+
+struct Fixture
+{
+    Sandbox sandbox;
+    Registry registry{sandbox.path() + QStringLiteral("/registry.conf")};
+    MemorySecretStore secrets;
+    ScriptedPrompts prompts;
+    PasswordVault vault{secrets, prompts};
+    SettingsStore store{registry, vault};
+
+    QByteArray stored(const char *name) const { return registry.value(kKey, QString::fromLatin1(name)); }
+    void put(const char *name, const QByteArray &text) { registry.setValue(kKey, QString::fromLatin1(name), text); }
+};
+} // namespace
+
+TEST(SettingsStore, firstStartWritesEveryDefaultTextExactly)
+{
+    Fixture f;
+    SearchParameters p;
+    SystemSettings s;
+    f.store.LoadSearchParameters(p, kPictures);
+    f.store.LoadSystemSettings(s);
+
+    const std::pair<const char *, QByteArray> expected[] = {
+        {"root_directory", kPictures.toUtf8()}, {"save_mode", "1"}, {"max_level", "2"}, {"thread_num", "6"},
+        {"size", "0"}, {"size1", "300"}, {"width", "0"}, {"height", "0"}, {"url_number", "30"},
+        {"timeout", "300"}, {"gif", "1"}, {"jpg", "1"}, {"more", ComplementEncode("0|||0|||||0|0|")},
+        {"urllink", "1"}, {"selecttext", "0"}, {"extendedlevel", "0"}, {"ispicfirst", "1"},
+        {"ismultithreaddb", "1"},
+        {"urlhisnum", "10"}, {"searchhisnum", "18"}, {"sitehisnum", "6"}, {"clearallafterexit", "0"},
+        {"isdeletethumb", "1"}, {"isdeletepic", "1"}, {"isshowoption", "0"},
+        {"ttop", "0"}, {"tleft", "0"}, {"theight", "0"}, {"twidth", "0"},
+        {"ltop", "0"}, {"lleft", "0"}, {"lheight", "0"}, {"lwidth", "0"},
+        {"ptop", "0"}, {"pleft", "0"}, {"pheight", "0"}, {"pwidth", "0"},
+        {"bwindow", "1"}, {"tw", "100"}, {"th", "100"}, {"a1", "1"}, {"a2", "1"}, {"a3", "30"},
+        {"agent", "Lumora-Snaprill"},
+    };
+    for (const auto &[name, text] : expected)
+        EXPECT_EQ(f.stored(name), text) << name;
+    for (const char *absent : {"includestext", "notincludestext", "subdirectory"})
+        EXPECT_FALSE(f.registry.hasValue(kKey, QString::fromLatin1(absent))) << absent;
+    EXPECT_EQ(p.subdirectory, QStringLiteral("mypic"));
+    EXPECT_EQ(p.root_directory, kPictures);
+    EXPECT_EQ(s.agent, QStringLiteral("Lumora-Snaprill"));
+}
+
+TEST(SettingsStore, aSecondStartRewritesNothing)
+{
+    Fixture f;
+    SearchParameters p;
+    SystemSettings s;
+    f.store.LoadSearchParameters(p, kPictures);
+    f.store.LoadSystemSettings(s);
+    const QString path = f.registry.filePath();
+    const QByteArray before = f.sandbox.readFile(QStringLiteral("registry.conf"));
+    const QDateTime written = QFileInfo(path).lastModified();
+
+    Registry again(path);
+    SettingsStore secondStore(again, f.vault);
+    secondStore.LoadSearchParameters(p, kPictures);
+    secondStore.LoadSystemSettings(s);
+    EXPECT_EQ(f.sandbox.readFile(QStringLiteral("registry.conf")), before);
+    EXPECT_EQ(QFileInfo(path).lastModified(), written);
+}
+
+// One row per stored text and what the record reads from it; an empty
+// stored text stands for a missing value.
+struct ReadCase
+{
+    const char *name;
+    QByteArray stored;
+    int expected;            // numbers and flags (1/0)
+    QByteArray writtenBack;  // what the value holds afterwards
+};
+
+TEST(SettingsStore, readRules)
+{
+    const ReadCase cases[] = {
+        {"save_mode", "2", 1, "2"},       // flag "0": anything but "0" is on
+        {"save_mode", "0", 0, "0"},
+        {"gif", "2", 0, "2"},             // flag "1": only "1" is on
+        {"ismultithreaddb", "1", 1, "1"},
+        {"ismultithreaddb", "0", 0, "0"},
+        {"thread_num", "0", 2, "0"},
+        {"thread_num", "abc", 2, "abc"},
+        {"thread_num", "", 6, "6"},
+        {"thread_num", "12", 8, "12"},
+        {"thread_num", "5", 5, "5"},
+        {"max_level", "x7", 0, "x7"},     // not a number reads as 0, no message
+        {"size1", "-3", -3, "-3"},
+        {"ttop", "0", 0, "0"},
+        {"ltop", "-5", -5, "-5"},
+        {"pwidth", "", 0, "0"},
+        {"a3", "", 30, "30"},
+        {"urllink", "0", 0, "0"},
+        {"ispicfirst", "yes", 1, "yes"},
+    };
+    for (const ReadCase &c : cases) {
+        Fixture f;
+        if (!c.stored.isEmpty())
+            f.put(c.name, c.stored);
+        SearchParameters p;
+        SystemSettings s;
+        f.store.LoadSearchParameters(p, kPictures);
+        f.store.LoadSystemSettings(s);
+        const std::map<std::string, int> read = {
+            {"save_mode", p.save_mode}, {"gif", p.gif}, {"ismultithreaddb", p.ismultithreaddb},
+            {"thread_num", p.thread_num}, {"max_level", p.max_level}, {"size1", p.size1},
+            {"ttop", s.ttop}, {"ltop", s.ltop}, {"pwidth", s.pwidth}, {"a3", s.a3},
+            {"urllink", p.urllink}, {"ispicfirst", p.ispicfirst},
+        };
+        EXPECT_EQ(read.at(c.name), c.expected) << c.name << " stored '" << c.stored.toStdString() << "'";
+        EXPECT_EQ(f.stored(c.name), c.writtenBack) << c.name;
+    }
+}
+
+TEST(SettingsStore, rootDirectoryIsAlwaysThePicturesFolder)
+{
+    Fixture f;
+    f.put("root_directory", "/somewhere/else");
+    SearchParameters p;
+    f.store.LoadSearchParameters(p, kPictures);
+    EXPECT_EQ(p.root_directory, kPictures);
+    EXPECT_EQ(f.stored("root_directory"), "/somewhere/else"); // only a missing value is written
+}
+
+TEST(SettingsStore, loginRecordRoundTripsAndPasswordsMoveToTheKeyring)
+{
+    Fixture f;
+    f.put("more", ComplementEncode("1|alice|s3cret|0|proxy.local|8080|bob|pw2|7|1|"));
+    SearchParameters p;
+    f.store.LoadSearchParameters(p, kPictures);
+    EXPECT_TRUE(p.login_enabled);
+    EXPECT_EQ(p.login_user, QStringLiteral("alice"));
+    EXPECT_EQ(p.login_password, QStringLiteral("s3cret"));
+    EXPECT_FALSE(p.proxy_enabled);
+    EXPECT_EQ(p.proxy_address, QStringLiteral("proxy.local"));
+    EXPECT_EQ(p.proxy_port, QStringLiteral("8080"));
+    EXPECT_EQ(p.proxy_user, QStringLiteral("bob"));
+    EXPECT_EQ(p.proxy_password, QStringLiteral("pw2"));
+    EXPECT_EQ(p.reserved_number, 7);
+    EXPECT_TRUE(p.reserved_flag);
+
+    // The old record's passwords now live in the keyring, and the stored
+    // record keeps its ten fields with the two password fields empty.
+    const QByteArray blanked = "1|alice||0|proxy.local|8080|bob||7|1|";
+    EXPECT_EQ(ComplementEncode(f.stored("more")), blanked);
+    f.store.SaveSearchParameters(p);
+    EXPECT_EQ(ComplementEncode(f.stored("more")), blanked);
+
+    SearchParameters reread;
+    f.store.LoadSearchParameters(reread, kPictures);
+    EXPECT_EQ(reread.login_password, QStringLiteral("s3cret"));
+    EXPECT_EQ(reread.proxy_password, QStringLiteral("pw2"));
+    EXPECT_TRUE(f.prompts.warnings.isEmpty());
+}
+
+TEST(SettingsStore, aDamagedLoginRecordYieldsWhatItsBarsDelimit)
+{
+    Fixture f;
+    f.put("more", ComplementEncode("|bob"));
+    SearchParameters p;
+    f.store.LoadSearchParameters(p, kPictures);
+    EXPECT_TRUE(p.login_enabled); // an empty field 1 reads as on
+    EXPECT_EQ(p.login_user, QStringLiteral("bob"));
+    EXPECT_TRUE(p.proxy_enabled);
+    EXPECT_EQ(p.reserved_number, 0);
+    EXPECT_FALSE(p.reserved_flag);
+}
+
+TEST(SettingsStore, savesWriteEveryValueAndReadBackTheSame)
+{
+    Fixture f;
+    SearchParameters p;
+    SystemSettings s;
+    f.store.LoadSearchParameters(p, kPictures);
+    f.store.LoadSystemSettings(s);
+    p.includestext = QStringLiteral("red car");
+    p.subdirectory = QStringLiteral("cats");
+    p.max_level = 4;
+    p.save_mode = false;
+    s.ltop = -5;
+    s.agent = QStringLiteral("Agent/2");
+    f.store.SaveSearchParameters(p);
+    f.store.SaveSystemSettings(s);
+
+    SearchParameters p2;
+    SystemSettings s2;
+    f.store.LoadSearchParameters(p2, kPictures);
+    f.store.LoadSystemSettings(s2);
+    EXPECT_EQ(p2.includestext, QStringLiteral("red car"));
+    EXPECT_EQ(p2.subdirectory, QStringLiteral("cats"));
+    EXPECT_EQ(p2.max_level, 4);
+    EXPECT_FALSE(p2.save_mode);
+    EXPECT_EQ(f.stored("save_mode"), "0");
+    EXPECT_EQ(s2.ltop, -5);
+    EXPECT_EQ(s2.agent, QStringLiteral("Agent/2"));
+}
+
+TEST(SettingsStore, companionPathIsReadOnly)
+{
+    Fixture f;
+    EXPECT_EQ(f.store.ReadCompanionPath(), QString());
+    f.registry.setValue(SettingsStore::kCompanionKey, QStringLiteral("run_path"), "/opt/gvt/run");
+    EXPECT_EQ(f.store.ReadCompanionPath(), QStringLiteral("/opt/gvt/run"));
+}
