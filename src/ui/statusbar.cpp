@@ -1,5 +1,6 @@
 #include "ui/statusbar.h"
 
+#include "crawl/slotstate.h"
 #include "ui/slotgaugebar.h"
 
 #include <QPainter>
@@ -90,24 +91,25 @@ void StatusBar::setStatus(const QIcon &icon, const QString &text)
     update(panelRect(kStatusPanel));
 }
 
-void StatusBar::setSlotGauge(int slot, bool waiting, bool visible, const QString &hint, bool hintsOn)
+void StatusBar::showSlotGauge(int slot, const SlotGauge &gauge)
 {
-    SlotGaugeBar *g = gauge(slot);
-    if (!g)
+    SlotGaugeBar *bar = this->gauge(slot);
+    if (!bar)
         return;
-    if (!visible)
-        g->setProgress(0);
-    g->setForeColour(waiting ? SlotGaugeBar::kGray : SlotGaugeBar::kGreen);
-    g->setToolTip(hintsOn ? hint : QString());
-    g->setVisible(visible);
-}
-
-void StatusBar::setSlotProgress(int slot, int progress, const QColor &colour)
-{
-    if (SlotGaugeBar *g = gauge(slot)) {
-        g->setForeColour(colour);
-        g->setProgress(progress);
+    switch (gauge.colour) {
+    case SlotGauge::Gray:
+        bar->setForeColour(SlotGaugeBar::kGray);
+        break;
+    case SlotGauge::Green:
+        bar->setForeColour(SlotGaugeBar::kGreen);
+        break;
+    case SlotGauge::Blue:
+        bar->setForeColour(SlotGaugeBar::kBlue);
+        break;
     }
+    bar->setProgress(gauge.progress);
+    bar->setToolTip(gauge.hint);
+    bar->setVisible(gauge.visible);
 }
 
 void StatusBar::paintEvent(QPaintEvent *)
