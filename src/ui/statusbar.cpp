@@ -12,7 +12,7 @@ constexpr int kStatusPanel = 0;
 constexpr int kStatusIconSize = 16;
 constexpr int kStatusTextIndent = 20;
 constexpr int kStatusTextDrop = 2;
-constexpr int kTextPadding = 3;
+constexpr int kTextPadding = 2;
 } // namespace
 
 StatusBar::StatusBar(QWidget *parent)
@@ -63,7 +63,10 @@ QRect StatusBar::panelRect(int panel) const
     int left = 0;
     for (int i = 0; i < panel; ++i)
         left += m_widths[i];
-    return QRect(left, 0, m_widths[panel], height());
+    // As in every status bar of the desktop of old, the last panel reaches
+    // the right edge: the times it shows are wider than its designed width.
+    const int width = panel == kPanelCount - 1 ? qMax(m_widths[panel], this->width() - left) : m_widths[panel];
+    return QRect(left, 0, width, height());
 }
 
 QString StatusBar::panelText(int panel) const
@@ -128,14 +131,16 @@ void StatusBar::paintEvent(QPaintEvent *)
             m_statusIcon.paint(&painter, QRect(inner.topLeft(), QSize(kStatusIconSize, kStatusIconSize)));
             painter.setPen(Qt::black);
             const QRect textBox = inner.adjusted(kStatusTextIndent, kStatusTextDrop, 0, 0);
-            painter.drawText(textBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                             fontMetrics().elidedText(m_statusText, Qt::ElideRight, textBox.width()));
+            painter.drawText(textBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_statusText);
             painter.restore();
         } else if (!m_texts[panel].isEmpty()) {
-            const QRect textBox = inner.adjusted(kTextPadding, 0, -1, 0);
+            // Too long a text is cut at the panel's edge, not shortened.
+            painter.save();
+            painter.setClipRect(inner);
             painter.setPen(palette().color(QPalette::WindowText));
-            painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                             fontMetrics().elidedText(m_texts[panel], Qt::ElideRight, textBox.width()));
+            painter.drawText(inner.adjusted(kTextPadding, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                             m_texts[panel]);
+            painter.restore();
         }
     }
 }

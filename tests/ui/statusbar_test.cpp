@@ -18,6 +18,10 @@ TEST(StatusBar, PanelsHaveTheDesignedWidths)
     }
     EXPECT_EQ(bar.height(), 22);
     EXPECT_EQ(bar.panelWidth(12), 0);
+    // The last panel reaches the right edge of a wider bar.
+    bar.resize(700, StatusBar::kDesignHeight);
+    EXPECT_EQ(bar.panelRect(11).right(), 699);
+    EXPECT_EQ(bar.panelRect(10).width(), 50);
 }
 
 TEST(StatusBar, GaugesLieOverPanelsTwoToNine)
