@@ -49,6 +49,8 @@ bool HttpClient::configure()
     set(CURLOPT_WRITEFUNCTION, &HttpClient::writeCallback);
     set(CURLOPT_WRITEDATA, static_cast<void *>(this));
     set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
+    // Fewer, larger reads per body: one data event per 64 KB at most.
+    set(CURLOPT_BUFFERSIZE, 64L * 1024);
 
     // Only web addresses, also after a redirection: libcurl would otherwise
     // follow a Location to ftp:// and other schemes.
@@ -69,6 +71,10 @@ bool HttpClient::configure()
     if (!m_request.referrer.isEmpty())
         set(CURLOPT_REFERER, m_request.referrer.constData());
     m_headers.reset(curl_slist_append(nullptr, (QByteArray("Accept: ") + AcceptText).constData()));
+    // HTTP/1.0 closes the connection after every response unless asked
+    // otherwise; with keep-alive the next request to the same server reuses
+    // it from libcurl's connection cache.
+    curl_slist_append(m_headers.get(), "Connection: keep-alive");
     set(CURLOPT_HTTPHEADER, m_headers.get());
 
     if (!m_request.serverUser.isEmpty()) {

@@ -94,19 +94,19 @@ void StatusBar::setStatus(const QIcon &icon, const QString &text)
     update(panelRect(kStatusPanel));
 }
 
-void StatusBar::showSlotGauge(int slot, const SlotGauge &gauge)
+void StatusBar::showSlotGauge(int slot, const SlotGaugeState &gauge)
 {
     SlotGaugeBar *bar = this->gauge(slot);
     if (!bar)
         return;
     switch (gauge.colour) {
-    case SlotGauge::Gray:
+    case SlotGaugeState::Gray:
         bar->setForeColour(SlotGaugeBar::kGray);
         break;
-    case SlotGauge::Green:
+    case SlotGaugeState::Green:
         bar->setForeColour(SlotGaugeBar::kGreen);
         break;
-    case SlotGauge::Blue:
+    case SlotGaugeState::Blue:
         bar->setForeColour(SlotGaugeBar::kBlue);
         break;
     }

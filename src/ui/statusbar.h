@@ -8,7 +8,7 @@
 #include <array>
 
 class SlotGaugeBar;
-struct SlotGauge;
+struct SlotGaugeState;
 
 // The main window's status bar (`StatusBar1`): twelve fixed-width panels.
 // Panel 0 is drawn here with the status icon and text, panel 1 holds the
@@ -49,7 +49,7 @@ public Q_SLOTS:
     // Shows a slot's gauge as the fetch slots report it: visible or hidden,
     // fore colour, progress, and its hint as the tool tip. Slot numbers
     // outside 1 to 8 do nothing.
-    void showSlotGauge(int slot, const SlotGauge &gauge);
+    void showSlotGauge(int slot, const SlotGaugeState &gauge);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

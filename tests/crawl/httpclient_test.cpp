@@ -108,7 +108,7 @@ TEST_F(HttpClientTest, ReportsEventsInOrderWithTheRequestSettings)
     EXPECT_TRUE(r.headerLines.first().startsWith("HTTP/1."));
     EXPECT_TRUE(r.headerLines.contains("Content-Type: text/html"));
 
-    const auto seen = server.seen();
+    const auto seen = server.seenAtLeast(1);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].version, "HTTP/1.0");
     EXPECT_EQ(seen[0].headers.at("User-Agent"), "Lumora-test");
@@ -177,6 +177,24 @@ TEST_F(HttpClientTest, ClientMayBeReleasedInItsOwnRequestDone)
     client->start();
     ASSERT_TRUE(waitFor([&] { return client.isNull(); }));
     EXPECT_TRUE(r.done);
+}
+
+TEST_F(HttpClientTest, OtherRequestsProgressInsideANestedEventLoopOfAHandler)
+{
+    // The scheduler lets window messages run while it queues found links:
+    // other clients' events must arrive meanwhile, without re-entering curl.
+    Recorder first, second;
+    HttpClient *a = make(server.url("/page"), first);
+    bool secondDoneInside = false;
+    QObject::connect(a, &HttpClient::documentEnd, a, [&](HttpClient *) {
+        make(server.url("/hop/2"), second)->start();
+        secondDoneInside = waitFor([&] { return second.done; });
+    });
+    a->start();
+    ASSERT_TRUE(waitFor([&] { return first.done; }));
+    EXPECT_TRUE(secondDoneInside);
+    EXPECT_EQ(second.body, "final body");
+    EXPECT_EQ(first.events, QStringList({"begin", "end", "data", "docend", "done"}));
 }
 
 TEST_F(HttpClientTest, CutBodyIsReportedAsNotWhole)

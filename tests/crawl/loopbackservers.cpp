@@ -83,6 +83,20 @@ std::vector<LoopbackHttpServer::Seen> LoopbackHttpServer::seen() const
     return m_seen;
 }
 
+std::vector<LoopbackHttpServer::Seen> LoopbackHttpServer::seenAtLeast(std::size_t count, int timeoutMs) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_seen.size() >= count)
+                return m_seen;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return seen();
+}
+
 RawResponseServer::RawResponseServer(std::string response, Ending ending)
     : m_response(std::move(response))
     , m_ending(ending)

@@ -91,9 +91,9 @@ TEST_F(ProgramStart, MainWindowFollowsTheController)
     Q_EMIT controller.timesChanged(QStringLiteral("00:01:00|00:01:40"));
     EXPECT_EQ(statusBar().panelText(StatusBar::kTimesPanel), QStringLiteral("00:01:00|00:01:40"));
 
-    SlotGauge gauge;
+    SlotGaugeState gauge;
     gauge.visible = true;
-    gauge.colour = SlotGauge::Blue;
+    gauge.colour = SlotGaugeState::Blue;
     gauge.progress = 90;
     Q_EMIT controller.slotGaugeChanged(5, gauge);
     EXPECT_FALSE(statusBar().gauge(5)->isHidden());

@@ -49,17 +49,17 @@ TEST(StatusBar, SlotGaugesShowWhatTheSlotsReport)
     StatusBar bar;
     struct Case
     {
-        SlotGauge::Colour colour;
+        SlotGaugeState::Colour colour;
         QColor shown;
     };
     const Case colours[] = {
-        {SlotGauge::Gray, SlotGaugeBar::kGray},
-        {SlotGauge::Green, SlotGaugeBar::kGreen},
-        {SlotGauge::Blue, SlotGaugeBar::kBlue},
+        {SlotGaugeState::Gray, SlotGaugeBar::kGray},
+        {SlotGaugeState::Green, SlotGaugeBar::kGreen},
+        {SlotGaugeState::Blue, SlotGaugeBar::kBlue},
     };
     SlotGaugeBar *gauge = bar.gauge(3);
     for (const Case &c : colours) {
-        SlotGauge report;
+        SlotGaugeState report;
         report.visible = true;
         report.colour = c.colour;
         report.progress = 140;
@@ -71,13 +71,13 @@ TEST(StatusBar, SlotGaugesShowWhatTheSlotsReport)
         EXPECT_EQ(gauge->toolTip(), QStringLiteral("http://127.0.0.1/a.html"));
     }
 
-    bar.showSlotGauge(3, SlotGauge{});
+    bar.showSlotGauge(3, SlotGaugeState{});
     EXPECT_TRUE(gauge->isHidden());
     EXPECT_EQ(gauge->progress(), 0);
     EXPECT_TRUE(gauge->toolTip().isEmpty());
 
     // Numbers outside 1 to 8 change nothing.
-    SlotGauge shown;
+    SlotGaugeState shown;
     shown.visible = true;
     bar.showSlotGauge(0, shown);
     bar.showSlotGauge(9, shown);
