@@ -34,6 +34,11 @@ TForm1::TForm1(Controller &controller, QWidget *parent)
     connect(&m_controller, &Controller::statusChanged, this, &TForm1::showStatus);
     connect(&m_controller, &Controller::countersChanged, this,
             [this](const QString &text) { m_StatusBar1->setPanelText(StatusBar::kCountersPanel, text); });
+    connect(&m_controller, &Controller::speedChanged, this,
+            [this](const QString &text) { m_StatusBar1->setPanelText(StatusBar::kSpeedPanel, text); });
+    connect(&m_controller, &Controller::timesChanged, this,
+            [this](const QString &text) { m_StatusBar1->setPanelText(StatusBar::kTimesPanel, text); });
+    connect(&m_controller, &Controller::slotGaugeChanged, m_StatusBar1, &StatusBar::showSlotGauge);
 }
 
 void TForm1::buildMenus()

@@ -1,4 +1,5 @@
 #include "app/controller.h"
+#include "crawl/slotstate.h"
 #include "platform/registry.h"
 #include "platform/secretstore.h"
 #include "settings/settingsstore.h"
@@ -85,6 +86,18 @@ TEST_F(ProgramStart, MainWindowFollowsTheController)
     EXPECT_EQ(mainWindow().windowTitle(), QStringLiteral("Lumora-other.sit"));
     Q_EMIT controller.countersChanged(QStringLiteral("12:40->7:3"));
     EXPECT_EQ(statusBar().panelText(StatusBar::kCountersPanel), QStringLiteral("12:40->7:3"));
+    Q_EMIT controller.speedChanged(QStringLiteral("1 k/s"));
+    EXPECT_EQ(statusBar().panelText(StatusBar::kSpeedPanel), QStringLiteral("1 k/s"));
+    Q_EMIT controller.timesChanged(QStringLiteral("00:01:00|00:01:40"));
+    EXPECT_EQ(statusBar().panelText(StatusBar::kTimesPanel), QStringLiteral("00:01:00|00:01:40"));
+
+    SlotGaugeState gauge;
+    gauge.visible = true;
+    gauge.colour = SlotGaugeState::Blue;
+    gauge.progress = 90;
+    Q_EMIT controller.slotGaugeChanged(5, gauge);
+    EXPECT_FALSE(statusBar().gauge(5)->isHidden());
+    EXPECT_EQ(statusBar().gauge(5)->progress(), 90);
 }
 
 TEST_F(ProgramStart, ToolWindowsAreDockedInStartOrder)
