@@ -275,7 +275,10 @@ void ReadTitle(TagScanner &s, PageTitleRef title)
     if (!s.NextToken())
         return;
     if (!s.isSingle('>')) {
-        title.PageTitle = QStringLiteral("NoneTitle");
+        // Only the page that names the search may rename it: a later page's
+        // <title lang=...> would otherwise overwrite the running search's name.
+        if (title.TitleWanted)
+            title.PageTitle = QStringLiteral("NoneTitle");
         return;
     }
     // The tokens up to the next '<' (which is read, as any token would be).

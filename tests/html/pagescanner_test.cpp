@@ -111,7 +111,7 @@ TEST(ScanPage, ReadsTheTitle)
         {"<TITLE>My  Holiday Pictures</TITLE>", true, "", "MyHolidayPictures"},
         {"<title>My Pictures</title>", false, "Kept", "Kept"},
         {"<title lang=\"en\">x</title>", true, "", "NoneTitle"},
-        {"<title lang=\"en\">x</title>", false, "Kept", "NoneTitle"},
+        {"<title lang=\"en\">x</title>", false, "Kept", "Kept"}, // a later page leaves the name alone
         {"<title>Caf\xC3\xA9 \xE2\x82\xAC</title>", true, "", "Caf\xC3\xA9\xE2\x82\xAC"},
         {"<title></title>", true, "old", ""},
         {"<title>unended", true, "", "unended"},
