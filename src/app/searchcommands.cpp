@@ -72,12 +72,12 @@ void SearchCommands::GetThumbnails()
         return;
     m_controller.run().extras.thumbnailsMode = true;
     state.SearchMode = 1;
-    keepFiltersAside();
+    m_controller.run().keepFiltersAside(m_controller.searchParameters());
     state.TitleWanted = true;
     // A refused start must not leave the thumbnail filters in the settings
     // for the next search of another kind.
     if (!StartSearch())
-        restoreKeptFilters();
+        m_controller.run().restoreKeptFilters(m_controller.searchParameters());
 }
 
 void SearchCommands::GetBigPictures()
@@ -108,31 +108,6 @@ void SearchCommands::Continue()
     run.StartUrl = NormaliseStartUrl(run.extras.startAddress.toUtf8());
     run.StartSiteRoot = SiteRootOf(run.StartUrl);
     m_controller.scheduler().ContinueRun();
-}
-
-void SearchCommands::keepFiltersAside()
-{
-    SearchRun &run = m_controller.run();
-    SearchParameters &p = m_controller.searchParameters();
-    run.keptSize = p.size;
-    run.keptWidth = p.width;
-    run.keptHeight = p.height;
-    run.filtersKeptAside = true;
-    p.size = 10;
-    p.width = 0;
-    p.height = 0;
-}
-
-void SearchCommands::restoreKeptFilters()
-{
-    SearchRun &run = m_controller.run();
-    if (!run.filtersKeptAside)
-        return;
-    SearchParameters &p = m_controller.searchParameters();
-    p.size = run.keptSize;
-    p.width = run.keptWidth;
-    p.height = run.keptHeight;
-    run.filtersKeptAside = false;
 }
 
 bool SearchCommands::StartSearch()

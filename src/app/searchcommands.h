@@ -30,8 +30,6 @@ private:
     void BeginRun();
     void NewSearchEntry(int icon);
     void PrepareBigPictures();
-    void keepFiltersAside();
-    void restoreKeptFilters();
 
     Controller &m_controller;
 };

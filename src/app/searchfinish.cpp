@@ -94,13 +94,8 @@ void SearchFinish::FinishSearch()
         history.setNodeImage(selected,
                              SearchHistoryIcon(state.SearchMode, state.StopRequested ? SearchStopped : SearchFinished));
 
-    if (state.SearchMode == 1 && run.filtersKeptAside) {
-        SearchParameters &p = m_controller.searchParameters();
-        p.size = run.keptSize;
-        p.width = run.keptWidth;
-        p.height = run.keptHeight;
-        run.filtersKeptAside = false;
-    }
+    if (state.SearchMode == 1)
+        run.restoreKeptFilters(m_controller.searchParameters());
     fetch.ShowCounters();
     fetch.ShowTimes();
     history.SaveSearchHistoryIfChanged();

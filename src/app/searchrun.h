@@ -2,6 +2,7 @@
 
 #include "crawl/parameterrecord.h"
 #include "html/pagescanhook.h"
+#include "settings/settingsrecords.h"
 
 #include <QByteArray>
 #include <QString>
@@ -29,6 +30,30 @@ struct SearchRun
 
     // The picture list shows check boxes (a thumbnails search).
     bool pictureListCheckBoxes = false;
+
+    // A thumbnails run takes size 10 and no minimum width or height; the
+    // values come back when it ends or does not start.
+    void keepFiltersAside(SearchParameters &p)
+    {
+        if (filtersKeptAside)
+            return;
+        keptSize = p.size;
+        keptWidth = p.width;
+        keptHeight = p.height;
+        filtersKeptAside = true;
+        p.size = 10;
+        p.width = 0;
+        p.height = 0;
+    }
+    void restoreKeptFilters(SearchParameters &p)
+    {
+        if (!filtersKeptAside)
+            return;
+        p.size = keptSize;
+        p.width = keptWidth;
+        p.height = keptHeight;
+        filtersKeptAside = false;
+    }
 
     QString substringText() const { return SubstringTextOf(extras.substringLines); }
     bool substringsSet() const { return !substringText().trimmed().isEmpty(); }

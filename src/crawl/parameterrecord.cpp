@@ -2,12 +2,15 @@
 
 #include "app/crawlstate.h"
 #include "settings/complementencoding.h"
+#include "settings/loginrecord.h"
 #include "settings/readrules.h"
 #include "settings/settingsrecords.h"
 
 #include <algorithm>
 
 namespace {
+using ReadRules::nextField;
+
 // Lines up to the next line feed; past the end of the text every line is
 // empty.
 class LineReader
@@ -39,19 +42,6 @@ private:
     qsizetype m_pos = 0;
 };
 
-// One "|"-terminated field; past the end the field is empty.
-QByteArray nextField(const QByteArray &text, qsizetype &pos)
-{
-    if (pos >= text.size())
-        return {};
-    qsizetype bar = text.indexOf('|', pos);
-    if (bar < 0)
-        bar = text.size();
-    QByteArray field = text.mid(pos, bar - pos);
-    pos = bar + 1;
-    return field;
-}
-
 // Blanks and control characters at both ends go.
 QByteArray trimBlanks(const QByteArray &text)
 {
@@ -74,20 +64,9 @@ QString text(const QByteArray &bytes)
 QByteArray loginLine(const SearchParameters &p)
 {
     QByteArray plain;
-    const auto add = [&plain](const QByteArray &field) {
-        plain += field;
-        plain += '|';
-    };
-    add(ReadRules::flagText(p.login_enabled));
-    add(p.login_user.toUtf8());
-    add(QByteArray()); // login_password: kept in the keyring
-    add(ReadRules::flagText(p.proxy_enabled));
-    add(p.proxy_address.toUtf8());
-    add(p.proxy_port.toUtf8());
-    add(p.proxy_user.toUtf8());
-    add(QByteArray()); // proxy_password: kept in the keyring
-    add(ReadRules::flagText(p.urllink));
-    add(ReadRules::flagText(p.selecttext));
+    AppendLoginFields(plain, p);
+    plain += ReadRules::flagText(p.urllink) + '|';
+    plain += ReadRules::flagText(p.selecttext) + '|';
     return ComplementEncode(plain);
 }
 
@@ -95,18 +74,7 @@ void readLoginLine(const QByteArray &line, SearchParameters &p)
 {
     const QByteArray plain = ComplementEncode(line);
     qsizetype pos = 0;
-    p.login_enabled = ReadRules::flagZero(nextField(plain, pos));
-    p.login_user = text(nextField(plain, pos));
-    // Records written before passwords moved to the keyring still hold
-    // them; an empty field keeps the password the keyring gave.
-    if (const QByteArray password = nextField(plain, pos); !password.isEmpty())
-        p.login_password = text(password);
-    p.proxy_enabled = ReadRules::flagZero(nextField(plain, pos));
-    p.proxy_address = text(nextField(plain, pos));
-    p.proxy_port = text(nextField(plain, pos));
-    p.proxy_user = text(nextField(plain, pos));
-    if (const QByteArray password = nextField(plain, pos); !password.isEmpty())
-        p.proxy_password = text(password);
+    ReadLoginFields(plain, pos, p);
     p.urllink = ReadRules::flagZero(nextField(plain, pos));
     p.selecttext = ReadRules::flagZero(nextField(plain, pos));
 }

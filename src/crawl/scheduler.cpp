@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <tuple>
 
 Scheduler::Scheduler(Controller &controller)
     : m_controller(controller)
@@ -169,76 +170,58 @@ void Scheduler::EnqueueFoundRecords(int slot, int level)
     m_controller.SetStatus(StatusIdle, QStringLiteral("Thread%1 Start to connect..").arg(slot));
 }
 
-bool Scheduler::startWaitingPage()
+bool Scheduler::startWaiting(bool picture)
 {
     FetchSlots &fetch = m_controller.fetchSlots();
     SearchStore &store = m_controller.searchStore();
     // Read before a slot is taken, so an empty or failing table leaves the
     // bookkeeping as it was.
-    const std::optional<WaitingPage> page = store.FirstWaitingPage();
-    if (!page || fetch.FreeCount == 0)
+    QByteArray str;
+    qint64 id = 0;
+    int level = 0;
+    if (picture) {
+        const std::optional<WaitingPicture> record = store.FirstWaitingPicture();
+        if (!record)
+            return false;
+        std::tie(str, id) = std::tuple(record->Str, record->id);
+    } else {
+        const std::optional<WaitingPage> record = store.FirstWaitingPage();
+        if (!record)
+            return false;
+        std::tie(str, id, level) = std::tuple(record->Str, record->id, record->Level);
+    }
+    if (fetch.FreeCount == 0)
         return false;
     const int slot = fetch.takeFreeSlot();
     fetch.slot(slot).TimeoutLeft = m_controller.searchParameters().timeout;
     if (m_controller.state().ShowSlotProgress)
-        fetch.SetSlotGauge(slot, true, true, QString::fromUtf8(DecodeLinkRecord(page->Str).Url));
-    fetch.StartFetch(page->Str, slot, page->Level);
-    store.DeleteWaitingPage(page->id);
-    ++fetch.PagesInFlight;
+        fetch.SetSlotGauge(slot, true, true, QString::fromUtf8(DecodeLinkRecord(str).Url));
+    fetch.StartFetch(str, slot, level);
+    if (picture) {
+        store.DeleteWaitingPicture(id);
+        ++fetch.PicturesInFlight;
+    } else {
+        store.DeleteWaitingPage(id);
+        ++fetch.PagesInFlight;
+    }
     return true;
 }
 
-bool Scheduler::startWaitingPicture()
-{
-    FetchSlots &fetch = m_controller.fetchSlots();
-    SearchStore &store = m_controller.searchStore();
-    const std::optional<WaitingPicture> picture = store.FirstWaitingPicture();
-    if (!picture || fetch.FreeCount == 0)
-        return false;
-    const int slot = fetch.takeFreeSlot();
-    fetch.slot(slot).TimeoutLeft = m_controller.searchParameters().timeout;
-    if (m_controller.state().ShowSlotProgress)
-        fetch.SetSlotGauge(slot, true, true, QString::fromUtf8(DecodeLinkRecord(picture->Str).Url));
-    fetch.StartFetch(picture->Str, slot, 0);
-    store.DeleteWaitingPicture(picture->id);
-    ++fetch.PicturesInFlight;
-    return true;
-}
-
-void Scheduler::fillPictures()
+void Scheduler::fill(bool pictures)
 {
     FetchSlots &fetch = m_controller.fetchSlots();
     SearchStore &store = m_controller.searchStore();
     try {
-        const qint64 k = std::min<qint64>(store.WaitingPictureCount(), fetch.FreeCount);
+        const qint64 waiting = pictures ? store.WaitingPictureCount() : store.WaitingPageCount();
+        const qint64 k = std::min<qint64>(waiting, fetch.FreeCount);
         if (fetch.BusyCount >= m_controller.searchParameters().thread_num || k <= 0)
             return;
         for (qint64 i = 0; i < k; ++i) {
-            if (m_controller.state().StopRequested)
-                return;
-            if (!startWaitingPicture())
+            if (m_controller.state().StopRequested || !startWaiting(pictures))
                 return;
         }
     } catch (const std::exception &) {
         // A failing store ends this step only.
-    }
-}
-
-void Scheduler::fillPages()
-{
-    FetchSlots &fetch = m_controller.fetchSlots();
-    SearchStore &store = m_controller.searchStore();
-    try {
-        const qint64 k = std::min<qint64>(store.WaitingPageCount(), fetch.FreeCount);
-        if (fetch.BusyCount >= m_controller.searchParameters().thread_num || k <= 0)
-            return;
-        for (qint64 i = 0; i < k; ++i) {
-            if (m_controller.state().StopRequested)
-                return;
-            if (!startWaitingPage())
-                return;
-        }
-    } catch (const std::exception &) {
     }
 }
 
@@ -248,11 +231,11 @@ void Scheduler::FillSlots()
     try {
         if (!m_controller.searchParameters().ispicfirst && fetch.PagesInFlight == 0 && fetch.FreeCount > 0
             && m_controller.searchStore().WaitingPageCount() > 0)
-            startWaitingPage();
+            startWaiting(false);
     } catch (const std::exception &) {
     }
-    fillPictures();
-    fillPages();
+    fill(true);
+    fill(false);
 }
 
 void Scheduler::ContinueRun()
@@ -267,15 +250,8 @@ void Scheduler::ContinueRun()
     if (!root.endsWith(QLatin1Char('/')))
         root += QLatin1Char('/');
     run.DiskDirectory = root + p.subdirectory + QLatin1Char('/');
-    if (state.SearchMode == 1 && !run.filtersKeptAside) {
-        run.keptSize = p.size;
-        run.keptWidth = p.width;
-        run.keptHeight = p.height;
-        run.filtersKeptAside = true;
-        p.size = 10;
-        p.width = 0;
-        p.height = 0;
-    }
+    if (state.SearchMode == 1)
+        run.keepFiltersAside(p);
     m_controller.prepareRunSettings();
     state.ContinuedRun = true;
 
@@ -294,10 +270,10 @@ void Scheduler::ContinueRun()
 
     try {
         if (m_controller.searchStore().WaitingPageCount() > 0)
-            startWaitingPage();
+            startWaiting(false);
     } catch (const std::exception &) {
     }
-    fillPictures();
-    fillPages();
+    fill(true);
+    fill(false);
     fetch.Timer2().start();
 }

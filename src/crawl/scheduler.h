@@ -25,10 +25,10 @@ public:
 private:
     void scanPage(const QByteArray &text, const QByteArray &address, int slot, int level);
     void analysePage(int slot, const QByteArray &address, int level, bool &finished);
-    bool startWaitingPage();
-    bool startWaitingPicture();
-    void fillPictures();
-    void fillPages();
+    // Starts the first waiting picture or page on the free slot on top.
+    bool startWaiting(bool picture);
+    // Fills free slots from one waiting table.
+    void fill(bool pictures);
 
     Controller &m_controller;
 };

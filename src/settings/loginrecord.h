@@ -14,5 +14,13 @@ QByteArray BuildLoginRecord(const SearchParameters &parameters);
 // number, field 10 as flag "1". Password fields found in old texts are taken.
 void ReadLoginRecord(const QByteArray &plain, SearchParameters &parameters);
 
+// The first eight fields (login and proxy), each followed by "|", both
+// password fields empty. The settings file and the stores' parameter
+// records follow them with two fields of their own.
+void AppendLoginFields(QByteArray &plain, const SearchParameters &parameters);
+// Reads the first eight fields from pos. A password field that older texts
+// still fill is taken; an empty one keeps the password already held.
+void ReadLoginFields(const QByteArray &plain, qsizetype &pos, SearchParameters &parameters);
+
 // The default plain text: "0|||0|||||0|0|".
 QByteArray DefaultLoginRecord();

@@ -18,6 +18,18 @@ int number(const QByteArray &text)
     return ok ? value : 0;
 }
 
+QByteArray nextField(const QByteArray &text, qsizetype &pos)
+{
+    if (pos >= text.size())
+        return {};
+    qsizetype bar = text.indexOf('|', pos);
+    if (bar < 0)
+        bar = text.size();
+    QByteArray field = text.mid(pos, bar - pos);
+    pos = bar + 1;
+    return field;
+}
+
 bool flagOne(const QByteArray &text)
 {
     return text == "1";

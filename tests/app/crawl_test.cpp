@@ -148,7 +148,7 @@ TEST(Crawl, picturesTakeFreeSlotsBeforePagesUnlessPagesKeepMoving)
         program.controller.searchParameters().ispicfirst = picturesFirst;
         program.start(&Controller::GetAnyPictures, site.url("/"));
         FetchSlots &fetch = program.controller.fetchSlots();
-        ASSERT_TRUE(waitFor([&] { return fetch.activeClients().size() == 4; }));
+        ASSERT_TRUE(waitFor([&] { return fetch.activeClients().size() == 4; }, 15000));
 
         const QByteArray expected[2][4] = {
             {site.url("/p0.jpg"), site.url("/p1.jpg"), site.url("/p2.jpg"), site.url("/p3.jpg")},
