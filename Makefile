@@ -54,3 +54,15 @@ fuzz: deps
 	  -artifact_prefix=build-fuzz/ build-fuzz/corpus tests/fuzz/corpus
 fuzz-merge:
 	build-fuzz/tests/fuzz/html_fuzzer -merge=1 tests/fuzz/corpus build-fuzz/corpus
+
+# Page scan benchmark over Debian's HTML manuals (installed here; only read).
+SCAN_CORPUS_PACKAGES := python3.11-doc sqlite3-doc git-doc debian-reference-en
+.PHONY: bench-scan
+bench-scan: build
+	@missing=""; for p in $(SCAN_CORPUS_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then $(SUDO) apt-get update && \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $$missing; fi
+	LUMORA_SCAN_CORPUS=/usr/share/doc $(BUILD_DIR)/bench/scan_bench \
+	  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

@@ -1,5 +1,7 @@
 #include "cli/commandline.h"
 
+#include "cli/scancommand.h"
+
 #include <QCoreApplication>
 #include <QString>
 #include <QTextStream>
@@ -15,7 +17,8 @@ constexpr const char *kUsage =
     "\n"
     "Commands:\n"
     "  --help       show this text\n"
-    "  --version    show the version\n";
+    "  --version    show the version\n"
+    "  scan         list what a search would find on a saved page (lumora scan --help)\n";
 
 bool isCommand(const char *arg)
 {
@@ -41,6 +44,8 @@ int RunCommandLine(int argc, char **argv)
         std::fputs(kUsage, stdout);
         return 0;
     }
+    if (command == QLatin1String("scan"))
+        return RunScanCommand(application.arguments().mid(2), stdout, stderr);
     std::fprintf(stderr, "lumora: unknown command '%s' (see lumora --help)\n", argv[1]);
     return 1;
 }

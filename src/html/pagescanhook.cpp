@@ -5,6 +5,8 @@
 #include "html/urladdress.h"
 #include "html/urlclass.h"
 
+#include <cstring>
+
 PageScanHook::PageScanHook(TagScanner &scanner, const PageScanSettings &settings, PageTitleRef title)
     : m_scanner(scanner)
     , m_settings(settings)
@@ -26,35 +28,57 @@ void PageScanHook::scan(QByteArrayView page, QByteArrayView pageUrl, int level, 
 void PageScanHook::add(QByteArrayView url, int kind, int width, int height, const QByteArray *pairUrl, int pairKind,
                        int pairWidth, int pairHeight)
 {
-    // The text form of EncodeLinkRecord, built in a reused buffer so only
-    // the resolved record is allocated.
+    // The text form of EncodeLinkRecord.
     if (ByteText::isBlankText(url))
         return;
-    QByteArray &r = m_record;
-    r.resize(0);
-    auto number = [&r](int n) {
-        r += QByteArray::number(n);
-        r += '|';
+    // Written straight into a reused buffer: this runs for every record of
+    // every page.
+    // Room for: Url| four numbers of at most 11 characters and their bars,
+    // **PairUrl| and four more, *#PageUrl|.
+    constexpr qsizetype numbers = 4 * 12;
+    const qsizetype pairSize = pairUrl ? 2 + pairUrl->size() + 1 + numbers : 0;
+    m_record.resize(url.size() + 1 + numbers + pairSize + 2 + m_pageUrl.size() + 1);
+    char *const begin = m_record.data();
+    char *out = begin;
+    auto text = [&out](QByteArrayView t) {
+        if (!t.isEmpty())
+            std::memcpy(out, t.data(), size_t(t.size()));
+        out += t.size();
     };
-    r += url;
-    r += '|';
+    auto number = [&out](int n) {
+        char digits[12];
+        char *end = digits + sizeof digits;
+        char *p = end;
+        unsigned int magnitude = n < 0 ? 0u - static_cast<unsigned int>(n) : static_cast<unsigned int>(n);
+        do {
+            *--p = char('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude);
+        if (n < 0)
+            *--p = '-';
+        std::memcpy(out, p, size_t(end - p));
+        out += end - p;
+        *out++ = '|';
+    };
+    text(url);
+    *out++ = '|';
     number(kind);
     number(width);
     number(height);
     number(0);
     if (pairUrl) {
-        r += "**";
-        r += *pairUrl;
-        r += '|';
+        text("**");
+        text(*pairUrl);
+        *out++ = '|';
         number(pairKind);
         number(pairWidth);
         number(pairHeight);
         number(0);
     }
-    r += "*#";
-    r += m_pageUrl;
-    r += '|';
-    m_found->append(ResolveUrl(m_base, r));
+    text("*#");
+    text(m_pageUrl);
+    *out++ = '|';
+    m_found->append(ResolveUrl(m_base, QByteArrayView(begin, out - begin)));
 }
 
 void PageScanHook::pictureTag(const PictureTag &tag)

@@ -7,6 +7,15 @@
 
 namespace {
 
+// QByteArray::append goes through a general insert; this is the plain copy
+// the hot paths need.
+inline void appendBytes(QByteArray &out, const char *bytes, qsizetype n)
+{
+    const qsizetype old = out.size();
+    out.resize(old + n);
+    std::memcpy(out.data() + old, bytes, size_t(n));
+}
+
 // Appends the bytes of [from, to) without blanks: the texts of the tokens
 // there joined with nothing between them.
 void appendWithoutBlanks(QByteArray &out, const char *from, const char *to)
@@ -15,12 +24,12 @@ void appendWithoutBlanks(QByteArray &out, const char *from, const char *to)
     for (const char *p = from; p < to; ++p) {
         if (TagScanner::isBlank(static_cast<unsigned char>(*p))) {
             if (p > run)
-                out.append(run, p - run);
+                appendBytes(out, run, p - run);
             run = p + 1;
         }
     }
     if (to > run)
-        out.append(run, to - run);
+        appendBytes(out, run, to - run);
 }
 
 // The byte position of the next c from position on, or the length.
@@ -89,7 +98,7 @@ private:
                 break;
             ++end;
         }
-        out.append(s.data() + s.tokenStart(), end - s.tokenStart());
+        appendBytes(out, s.data() + s.tokenStart(), end - s.tokenStart());
         // A blank that ends the value is read; a '>' is left for the tag.
         s.setPosition(end < s.length() && s.data()[end] != '>' ? end + 1 : end);
         return Value::Unquoted;
@@ -109,13 +118,10 @@ private:
             if (!s.NextToken())
                 break;
             if (s.isSingle('=')) {
-                m_value.resize(0);
-                const Value form = readValue(m_value);
                 // A second quoted HREF joins the first; an unquoted one replaces it.
-                if (form == Value::Unquoted)
-                    tag.Href = m_value;
-                else
-                    tag.Href += m_value;
+                const qsizetype before = tag.Href.size();
+                if (readValue(tag.Href) == Value::Unquoted && before > 0)
+                    tag.Href.remove(0, before);
             } else if (s.isSingle('>')) {
                 break;
             }
@@ -129,8 +135,10 @@ private:
     {
         while (s.NextToken()) {
             if (s.kind() == TagScanner::Word) {
-                tag.LinkText += ' ';
-                tag.LinkText += s.token();
+                const qsizetype old = tag.LinkText.size();
+                tag.LinkText.resize(old + 1 + s.token().size());
+                tag.LinkText.data()[old] = ' ';
+                std::memcpy(tag.LinkText.data() + old + 1, s.token().data(), size_t(s.token().size()));
                 continue;
             }
             if (!s.isSingle('<'))
@@ -234,7 +242,6 @@ private:
     LinkTag m_link;
     PictureTag m_picture;
     FrameTag m_frame;
-    QByteArray m_value;
     QByteArray m_width;
     QByteArray m_height;
 };

@@ -1,7 +1,5 @@
 #include "html/tagscanner.h"
 
-#include "html/bytetext.h"
-
 #include <cstring>
 
 void TagScanner::setText(QByteArrayView text)
@@ -12,34 +10,6 @@ void TagScanner::setText(QByteArrayView text)
     m_kind = NoToken;
     m_tokenStart = 0;
     m_tokenLength = 0;
-}
-
-void TagScanner::readFrom(qsizetype start)
-{
-    m_tokenStart = start;
-    qsizetype end = start + 1;
-    if (isWordByte(static_cast<unsigned char>(m_text[start]))) {
-        while (end < m_length && isWordByte(static_cast<unsigned char>(m_text[end])))
-            ++end;
-        m_kind = Word;
-    } else {
-        m_kind = Single;
-    }
-    m_tokenLength = end - start;
-    m_position = end;
-}
-
-bool TagScanner::NextToken()
-{
-    qsizetype p = m_position;
-    while (p < m_length && isBlank(static_cast<unsigned char>(m_text[p])))
-        ++p;
-    if (p >= m_length) {
-        m_position = p;
-        return false;
-    }
-    readFrom(p);
-    return true;
 }
 
 bool TagScanner::NextRawToken()
@@ -66,9 +36,4 @@ bool TagScanner::skipPast(char c)
     }
     m_position = static_cast<const char *>(hit) - m_text + 1;
     return true;
-}
-
-bool TagScanner::isName(QByteArrayView upperName) const
-{
-    return m_kind == Word && ByteText::equalsUpper(token(), upperName);
 }

@@ -9,6 +9,22 @@
 //
 // One instance is shared by the page scan and the phrase location of one
 // search; they never interleave (a scan runs to its end inside one event).
+// Byte classes of the tokenizer: 1 letter or digit (ASCII only), 2 blank,
+// 0 anything else.
+struct TokenByteClasses
+{
+    unsigned char value[256] = {};
+    constexpr TokenByteClasses()
+    {
+        for (int i = '0'; i <= '9'; ++i)
+            value[i] = 1;
+        for (int i = 'A'; i <= 'Z'; ++i)
+            value[i] = value[i + 32] = 1;
+        value[int(' ')] = value[int('\t')] = value[int('\n')] = value[int('\r')] = 2;
+    }
+};
+inline constexpr TokenByteClasses kTokenByteClasses;
+
 class TagScanner
 {
 public:
@@ -20,7 +36,18 @@ public:
     // Skips blanks, then reads one word (a maximal run of ASCII letters and
     // digits) or one single byte. False when the text has ended: nothing is
     // read and the last token stays as it was.
-    bool NextToken();
+    bool NextToken()
+    {
+        qsizetype p = m_position;
+        while (p < m_length && isBlank(static_cast<unsigned char>(m_text[p])))
+            ++p;
+        if (p >= m_length) {
+            m_position = p;
+            return false;
+        }
+        readFrom(p);
+        return true;
+    }
     // Like NextToken, but a blank is returned as a Blank token (the token
     // text stays as it was).
     bool NextRawToken();
@@ -43,16 +70,36 @@ public:
     qsizetype tokenStart() const { return m_tokenStart; }
     bool isSingle(char c) const { return m_kind == Single && m_text[m_tokenStart] == c; }
     // True when the token is a word equal to upperName with a..z upper-cased.
-    bool isName(QByteArrayView upperName) const;
-
-    static bool isBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-    static bool isWordByte(unsigned char c)
+    bool isName(QByteArrayView upperName) const
     {
-        return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+        if (m_kind != Word || m_tokenLength != upperName.size())
+            return false;
+        for (qsizetype i = 0; i < m_tokenLength; ++i) {
+            const char c = m_text[m_tokenStart + i];
+            if (((c >= 'a' && c <= 'z') ? char(c - 32) : c) != upperName[i])
+                return false;
+        }
+        return true;
     }
 
+    static bool isBlank(unsigned char c) { return kTokenByteClasses.value[c] == 2; }
+    static bool isWordByte(unsigned char c) { return kTokenByteClasses.value[c] == 1; }
+
 private:
-    void readFrom(qsizetype start);
+    void readFrom(qsizetype start)
+    {
+        m_tokenStart = start;
+        qsizetype end = start + 1;
+        if (isWordByte(static_cast<unsigned char>(m_text[start]))) {
+            while (end < m_length && isWordByte(static_cast<unsigned char>(m_text[end])))
+                ++end;
+            m_kind = Word;
+        } else {
+            m_kind = Single;
+        }
+        m_tokenLength = end - start;
+        m_position = end;
+    }
 
     const char *m_text = "";
     qsizetype m_length = 0;

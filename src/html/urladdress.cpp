@@ -2,6 +2,8 @@
 
 #include "html/bytetext.h"
 
+#include <cstring>
+
 namespace {
 // B up to, not including, the first '/' that has no '/' right before or
 // after it; all of B when there is none.
@@ -25,10 +27,11 @@ bool startsWithUpper(QByteArrayView text, QByteArrayView upperPrefix)
 
 QByteArray joined(QByteArrayView a, QByteArrayView b)
 {
-    QByteArray out;
-    out.reserve(a.size() + b.size());
-    out.append(a);
-    out.append(b);
+    QByteArray out(a.size() + b.size(), Qt::Uninitialized);
+    if (!a.isEmpty())
+        std::memcpy(out.data(), a.data(), size_t(a.size()));
+    if (!b.isEmpty())
+        std::memcpy(out.data() + a.size(), b.data(), size_t(b.size()));
     return out;
 }
 } // namespace

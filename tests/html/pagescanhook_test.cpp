@@ -42,6 +42,8 @@ TEST(PageScanHook, AddsRecordsByLevelAndMode)
         {R"(<a href="p.html"><img src="ab.gif"></a>)", true, 1, {}},
         {R"(<a href="p.html"><img src="abc.gif"></a>)", true, 1, {"http://h/d/abc.gif|1|0|0|0|**p.html|2|0|0|0|*#http://h/d/p.html|"}},
         {R"(<a href="big.jpg">no picture</a>)", true, 1, {}},
+        {"<a href=p.html><img src=abcdefg.jpg width=-2147483648 height=2147483647></a>", true, 1,
+         {"http://h/d/abcdefg.jpg|0|-2147483648|2147483647|0|**p.html|2|0|0|0|*#http://h/d/p.html|"}},
         {R"(<a href="page.html">no picture</a>)", true, 1, {"http://h/d/page.html|2|0|0|0|*#http://h/d/p.html|"}},
         {R"(<a href="big.jpg"><img src="t.jpg"></a>)", false, 1,
          {"http://h/d/big.jpg|0|0|0|0|*#http://h/d/p.html|", "http://h/d/t.jpg|0|0|0|0|*#http://h/d/p.html|"}},
