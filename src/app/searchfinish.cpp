@@ -60,6 +60,17 @@ void SearchFinish::FinishSearch()
         fetch.SetSlotGauge(slot, false, false, QString());
     m_controller.SetStatus(StatusIdle, QStringLiteral("Finished"));
 
+    // The thumbnail filters were for the run only: the parameter record keeps
+    // the user's own, or opening the search later would make 10 KB the
+    // minimum of every following search and of its big pictures.
+    if (state.SearchMode == 1 && run.filtersKeptAside) {
+        SearchParameters &p = m_controller.searchParameters();
+        p.size = run.keptSize;
+        p.width = run.keptWidth;
+        p.height = run.keptHeight;
+        run.filtersKeptAside = false;
+    }
+
     if (state.ContinuedRun) {
         try {
             m_controller.saveParameterRecord();
@@ -94,13 +105,6 @@ void SearchFinish::FinishSearch()
         history.setNodeImage(selected,
                              SearchHistoryIcon(state.SearchMode, state.StopRequested ? SearchStopped : SearchFinished));
 
-    if (state.SearchMode == 1 && run.filtersKeptAside) {
-        SearchParameters &p = m_controller.searchParameters();
-        p.size = run.keptSize;
-        p.width = run.keptWidth;
-        p.height = run.keptHeight;
-        run.filtersKeptAside = false;
-    }
     fetch.ShowCounters();
     fetch.ShowTimes();
     history.SaveSearchHistoryIfChanged();
