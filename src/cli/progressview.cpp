@@ -27,7 +27,7 @@ ProgressView::ProgressView(Controller &controller, Mode mode, std::FILE *out, QO
     connect(&controller, &Controller::countersChanged, this, [this](const QString &text) {
         m_counters = text;
         if (m_mode == Mode::Live)
-            redraw();
+            redrawSoon();
     });
     connect(&controller, &Controller::speedChanged, this, [this](const QString &text) { m_speed = text; });
     connect(&controller, &Controller::timesChanged, this, [this](const QString &text) {
@@ -37,11 +37,11 @@ ProgressView::ProgressView(Controller &controller, Mode mode, std::FILE *out, QO
     connect(&controller, &Controller::statusChanged, this, [this](int, const QString &text) {
         m_status = text;
         if (m_mode == Mode::Live)
-            redraw();
+            redrawSoon();
     });
     connect(&controller, &Controller::slotGaugeChanged, this, [this] {
         if (m_mode == Mode::Live)
-            redraw();
+            redrawSoon();
     });
 }
 
@@ -79,6 +79,14 @@ void ProgressView::redraw()
     std::fprintf(m_out, "\r\033[K%s", qPrintable(text));
     std::fflush(m_out);
     m_lineShown = true;
+    m_sinceRedraw.start();
+}
+
+void ProgressView::redrawSoon()
+{
+    if (m_sinceRedraw.isValid() && m_sinceRedraw.elapsed() < 100)
+        return;
+    redraw();
 }
 
 void ProgressView::tick()

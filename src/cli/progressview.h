@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -30,6 +31,8 @@ public:
 private:
     QString lineText() const;
     void redraw();
+    // Redraws at most ten times a second: a fast crawl changes the counters far more often.
+    void redrawSoon();
     void tick();
 
     Controller &m_controller;
@@ -41,4 +44,5 @@ private:
     QString m_status;
     QString m_lastPrinted;
     bool m_lineShown = false;
+    QElapsedTimer m_sinceRedraw;
 };

@@ -14,6 +14,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
@@ -55,13 +56,17 @@ std::vector<SiteFile> siteFiles(int offsitePort)
          "<a href=\"level3/page3.html\">Deeper</a></body></html>\n"},
         {"level2/photo1.jpg", FixtureJpeg(200, 150, 7)},
         {"level2/photo2.png", FixturePng(90, 80, 8)},
-        {"level2/anim.gif", FixtureGif(100, 100, 9)},
+        {"level2/anim.gif", FixtureGif(110, 110, 9)},
         {"level2/level3/page3.html",
          "<html><head><title>Third</title></head><body><img src=\"deep.jpg\">\n"
          "<a href=\"level4/page4.html\">Too deep</a></body></html>\n"},
         {"level2/level3/deep.jpg", FixtureJpeg(250, 180, 10)},
         {"level2/level3/level4/page4.html", "<html><body><img src=\"deep4.jpg\"></body></html>\n"},
         {"level2/level3/level4/deep4.jpg", FixtureJpeg(100, 100, 11)},
+        // Not linked from the start page: a thumbnail whose link leads to a page.
+        {"gallery.html", "<html><head><title>Gallery</title></head><body>\n"
+                         "<a href=\"level2/page2.html\"><img src=\"thumbs/t4.jpg\"></a></body></html>\n"},
+        {"thumbs/t4.jpg", FixtureJpeg(40, 30, 12)},
     };
 }
 
@@ -308,6 +313,41 @@ TEST_F(EndToEnd, ThumbnailsTickedThenTheirBigPictures)
     EXPECT_EQ(counts.pictures, 2);
     EXPECT_EQ(counts.waitingPictures, 0);
     EXPECT_EQ(searchLine("FixtureHome").mid(1, 2), (QStringList{"big", "finished"}));
+}
+
+TEST_F(EndToEnd, BigPicturesWithNothingToFetchAreStoppedAndReported)
+{
+    // A ticked thumbnail whose link leads to a page queues nothing (extendedlevel 0);
+    // such a run would stay running without a request. (Depth 2: at depth 1
+    // the link to a page, and so the thumbnail, is not reported.)
+    RunResult run = lumora({"thumbs", url("gallery.html"), "--depth", "2", "--subdir", "gallery", "--quiet"});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    ASSERT_EQ(lumora({"tick", "Gallery", "--all"}).exitCode, 0);
+    QElapsedTimer clock;
+    clock.start();
+    run = lumora({"big", "Gallery", "--quiet"}, 30000);
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_TRUE(run.out.contains("nothing to fetch for \"Gallery\"")) << qPrintable(run.out);
+    EXPECT_LT(clock.elapsed(), 20000);
+}
+
+TEST_F(EndToEnd, SubstringQuestionIsAnsweredByTheOption)
+{
+    // The phrase is not on the start page: No (the default) ends the search
+    // at once; --clear-substrings-if-missing crawls the whole page.
+    RunResult run = lumora({"get", url("index.html"), "--depth", "1", "--substrings", "NotOnThePage", "--subdir",
+                            "no", "--quiet"});
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_TRUE(run.err.contains("The substring may be not belong to current URL, do you want to clear it ? -> No"))
+        << qPrintable(run.err);
+    EXPECT_TRUE(savedFiles("no").isEmpty());
+
+    run = lumora({"get", url("index.html"), "--depth", "1", "--substrings", "NotOnThePage",
+                  "--clear-substrings-if-missing", "--original-names", "--subdir", "yes", "--quiet"});
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_TRUE(run.err.contains("-> Yes")) << qPrintable(run.err);
+    // A search with substrings runs at least to depth 2.
+    EXPECT_EQ(savedFiles("yes").size(), 9);
 }
 
 TEST_F(EndToEnd, InterruptedRunContinuesToTheSameSetAndLocksOutASecondProgram)
