@@ -1,5 +1,6 @@
 #include "app/controller.h"
 
+#include "app/historyresync.h"
 #include "crawl/parameterrecord.h"
 #include "html/keywordfilter.h"
 #include "html/urladdress.h"
@@ -88,9 +89,13 @@ void Controller::runCommand(const std::function<void()> &command)
 
 void Controller::runSearchCommand(const std::function<void()> &command)
 {
-    if (!m_state.SearchRunning && !m_searchLock.acquire()) {
-        m_prompts.warn(SearchLock::refusedText());
-        return;
+    if (!m_state.SearchRunning && !m_searchLock.held()) {
+        if (!m_searchLock.acquire()) {
+            m_prompts.warn(SearchLock::refusedText());
+            return;
+        }
+        // Another program may have written his.dat since we read it.
+        ResyncSearchHistory(m_searchHistory, m_state);
     }
     runCommand(command);
     if (!m_state.SearchRunning)

@@ -1,6 +1,7 @@
 #include "cli/clisession.h"
 
 #include "app/controller.h"
+#include "app/historyresync.h"
 #include "platform/appdatafolder.h"
 #include "platform/keychainsecretstore.h"
 #include "platform/registry.h"
@@ -52,7 +53,7 @@ bool CliSession::lockWorkspace(QString &error)
         error = SearchLock::refusedText();
         return false;
     }
-    m_controller->searchHistory().LoadSearchHistory();
+    ResyncSearchHistory(m_controller->searchHistory(), m_controller->state());
     return true;
 }
 

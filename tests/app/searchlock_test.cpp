@@ -7,6 +7,7 @@
 #include "support/scriptedprompts.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -59,4 +60,26 @@ TEST(SearchLock, aRefusedStartLeavesTheLockFree)
 
     Program other(sandbox);
     EXPECT_TRUE(other.controller.searchLock().acquire());
+}
+
+TEST(SearchLock, startingASearchCatchesUpWithTheHistoryAnotherProgramWrote)
+{
+    Sandbox sandbox;
+    Program window(sandbox);
+    Program terminal(sandbox);
+    // The terminal adds a search after the window has read his.dat.
+    terminal.controller.searchHistory().AddSearchNode(QStringLiteral("FromTheTerminal"), SearchHistoryIcon(0, SearchFinished));
+    ASSERT_TRUE(terminal.controller.searchHistory().SaveSearchHistoryIfChanged());
+
+    window.controller.urlHistory().setEditText(QStringLiteral("http://127.0.0.1:9/"));
+    window.controller.GetAnyPictures();
+    ASSERT_TRUE(window.controller.state().SearchRunning);
+    window.controller.StopSearch();
+
+    EXPECT_EQ(window.controller.searchHistory().searchNames(), (QStringList{"FromTheTerminal", "None"}));
+    QFile file(window.controller.searchHistory().filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    EXPECT_TRUE(written.contains("FromTheTerminal"));
+    EXPECT_TRUE(written.contains("None"));
 }
