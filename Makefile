@@ -7,6 +7,7 @@ JOBS ?= $(shell nproc)
 # Build, tests and benchmarks.
 PACKAGES := cmake ninja-build g++ make pkg-config ca-certificates \
 	qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-svg-dev qtkeychain-qt6-dev libgl-dev \
+	libsecret-1-0 dbus-daemon \
 	libcurl4-openssl-dev libsqlite3-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev libgumbo-dev libcpp-httplib-dev \
 	clang nginx-light tinyproxy curl xvfb xauth imagemagick

@@ -45,7 +45,7 @@ Controller::Controller(Registry &registry, SecretStore &secrets, UserPrompts &pr
     m_searchHistory.setStoreRemover([this](const QString &storePath) {
         if (m_searchStore.isOpen() && m_searchStore.path() == storePath)
             m_searchStore.CloseSearchStore();
-        QFile::remove(storePath);
+        SearchStore::DeleteSearchStoreFile(storePath);
     });
     connect(this, &Controller::searchFinished, this, [this] { m_searchLock.release(); });
 }

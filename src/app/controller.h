@@ -124,7 +124,7 @@ Q_SIGNALS:
     // Status bar panels 10 (speed) and 11 (times), and the slot gauges.
     void speedChanged(const QString &text);
     void timesChanged(const QString &text);
-    void slotGaugeChanged(int slotNumber, const SlotGauge &gauge);
+    void slotGaugeChanged(int slotNumber, const SlotGaugeState &gauge);
     void commandStatesChanged(const CommandStates &states);
     // The views: the picture viewer, the gallery and the picture list.
     void pictureViewerCleared();

@@ -43,9 +43,8 @@ CurlMulti::~CurlMulti()
     m_timer.stop();
 }
 
-bool CurlMulti::addTransfer(HttpClient *client, CURL *easy)
+bool CurlMulti::addTransfer(CURL *easy)
 {
-    Q_UNUSED(client);
     ++m_curlDepth;
     const CURLMcode code = curl_multi_add_handle(m_multi.get(), easy);
     --m_curlDepth;

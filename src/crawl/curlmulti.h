@@ -28,7 +28,7 @@ public:
 
     // Adds or removes a client's transfer. Never called from inside a
     // libcurl callback (the clients make sure of that).
-    bool addTransfer(HttpClient *client, CURL *easy);
+    bool addTransfer(CURL *easy);
     void removeTransfer(CURL *easy);
 
     // True while libcurl runs one of our calls (its callbacks run then).

@@ -1,6 +1,9 @@
 #include "crawl/fetchslots.h"
 
 #include "app/crawlstate.h"
+#include "html/linkrecord.h"
+#include "html/urlclass.h"
+#include "pictures/picturechecks.h"
 #include "settings/settingsrecords.h"
 
 #include <QUrl>
@@ -10,56 +13,20 @@
 
 namespace {
 
-QByteArray readField(const QByteArray &text, qsizetype &position)
+// The pair of a request's link record, written as a link record of its own:
+// empty for a page or a record without a pair.
+QByteArray pairReferenceOf(const urlinfo &record)
 {
-    const qsizetype bar = text.indexOf('|', position);
-    const qsizetype end = bar < 0 ? text.size() : bar;
-    QByteArray field = text.mid(position, end - position);
-    position = bar < 0 ? text.size() : bar + 1;
-    return field;
-}
-
-int wholeNumber(const QByteArray &text)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    return ok ? value : 0;
-}
-
-// The parts of a link record text a request needs: its address, the page
-// it was found on, and its pair written as a record of its own.
-struct RequestRecord
-{
-    QByteArray url;
-    QByteArray pageUrl;
-    QByteArray pairReference;
-};
-
-RequestRecord readRequestRecord(const QByteArray &text)
-{
-    RequestRecord record;
-    qsizetype position = 0;
-    record.url = readField(text, position);
-    const int kind = wholeNumber(readField(text, position));
-
-    const qsizetype pageMarker = text.indexOf("*#");
-    if (pageMarker >= 0) {
-        qsizetype pagePosition = pageMarker + 2;
-        record.pageUrl = readField(text, pagePosition);
-    }
-
-    const qsizetype pairMarker = text.indexOf("**");
-    if (kind != 2 && pairMarker >= 0) {
-        qsizetype pairPosition = pairMarker + 2;
-        const QByteArray pairUrl = readField(text, pairPosition);
-        const int pairKind = wholeNumber(readField(text, pairPosition));
-        const int pairWidth = wholeNumber(readField(text, pairPosition));
-        const int pairHeight = wholeNumber(readField(text, pairPosition));
-        const int pairReserved = wholeNumber(readField(text, pairPosition));
-        record.pairReference = pairUrl + '|' + QByteArray::number(pairKind) + '|' + QByteArray::number(pairWidth) + '|'
-            + QByteArray::number(pairHeight) + '|' + QByteArray::number(pairReserved) + '|' + "*#" + record.pageUrl + '|';
-    }
-    return record;
+    if (record.Kind == UrlPage || !record.HasPair)
+        return {};
+    urlinfo pair;
+    pair.PageUrl = record.PageUrl;
+    pair.Url = record.PairUrl;
+    pair.Width = record.PairWidth;
+    pair.Height = record.PairHeight;
+    pair.Reserved = record.PairReserved;
+    pair.Kind = record.PairKind;
+    return EncodeLinkRecord(pair);
 }
 
 QString twoDigits(qint64 value)
@@ -68,6 +35,25 @@ QString twoDigits(qint64 value)
 }
 
 } // namespace
+
+FetchedDocument FetchSlots::fetchedDocument(int slotNumber, const HttpClient &client) const
+{
+    const SlotState &s = m_slots.at(std::size_t(slotNumber));
+    FetchedDocument document;
+    document.address = client.address();
+    document.referrer = client.request().referrer;
+    document.responseClass = s.ResponseClass;
+    document.body = client.body();
+    document.pairReference = s.PairReference;
+    // An abort or a body cut at the page limit is no whole transfer either.
+    const HttpOutcome &outcome = client.outcome();
+    document.transfer.curlResult = outcome.aborted || outcome.bodyCut ? (outcome.result ? int(outcome.result) : -1)
+                                                                      : int(outcome.result);
+    document.transfer.httpStatus = int(outcome.httpStatus);
+    document.transfer.declaredLength = s.ContentLength;
+    document.transfer.receivedBytes = outcome.bytesReceived;
+    return document;
+}
 
 FetchSlots::FetchSlots(CrawlState &state, SearchParameters &parameters, SystemSettings &system, QObject *parent)
     : QObject(parent)
@@ -182,13 +168,13 @@ void FetchSlots::setUrlClassifier(std::function<int(const QByteArray &)> classif
 
 int FetchSlots::urlClassOf(const QByteArray &address) const
 {
-    return m_classifier ? m_classifier(address) : 2;
+    return m_classifier ? m_classifier(address) : ClassifyUrl(address);
 }
 
 bool FetchSlots::isPicture(const QByteArray &address) const
 {
     const int urlClass = urlClassOf(address);
-    return urlClass == 0 || urlClass == 1 || urlClass == 4;
+    return IsPictureClass(urlClass);
 }
 
 qint64 FetchSlots::pictureLimit() const
@@ -201,16 +187,16 @@ HttpClient *FetchSlots::StartFetch(const QByteArray &linkRecordText, int slotNum
 {
     if (slotNumber < 1 || slotNumber > MaxSlots)
         return nullptr;
-    const RequestRecord record = readRequestRecord(linkRecordText);
+    const urlinfo record = DecodeLinkRecord(linkRecordText);
 
     HttpRequest request;
-    request.url = record.url;
-    request.referrer = record.pageUrl;
+    request.url = record.Url;
+    request.referrer = record.PageUrl;
     request.userAgent = m_system.agent.toLatin1();
     request.tag = slotNumber;
     request.caFile = m_caFile;
-    request.bodyLimit = isPicture(record.url) ? pictureLimit() + 1 : PageBodyLimit;
-    if (m_parameters.login_enabled && credentialsAllowedFor(record.url)) {
+    request.bodyLimit = isPicture(record.Url) ? pictureLimit() + 1 : PageBodyLimit;
+    if (m_parameters.login_enabled && credentialsAllowedFor(record.Url)) {
         request.serverUser = m_parameters.login_user.toLatin1();
         request.serverPassword = m_parameters.login_password.toLatin1();
     }
@@ -228,7 +214,7 @@ HttpClient *FetchSlots::StartFetch(const QByteArray &linkRecordText, int slotNum
     s.HeaderText.clear();
     s.DocumentText.clear();
     s.BytesReceived = 0;
-    s.PairReference = record.pairReference;
+    s.PairReference = pairReferenceOf(record);
 
     connect(client, &HttpClient::headerBegin, this, &FetchSlots::HttpCli1HeaderBegin);
     connect(client, &HttpClient::headerEnd, this, &FetchSlots::HttpCli1HeaderEnd);
@@ -261,11 +247,11 @@ void FetchSlots::SetSlotGauge(int slotNumber, bool waiting, bool visible, const 
 {
     if (slotNumber < 1 || slotNumber > MaxSlots)
         return;
-    SlotGauge &g = m_gauges[std::size_t(slotNumber)];
+    SlotGaugeState &g = m_gauges[std::size_t(slotNumber)];
     g.visible = visible;
     if (!visible)
         g.progress = 0;
-    g.colour = waiting ? SlotGauge::Gray : SlotGauge::Green;
+    g.colour = waiting ? SlotGaugeState::Gray : SlotGaugeState::Green;
     if (m_state.SlotHints)
         g.hint = hint;
     Q_EMIT slotGaugeChanged(slotNumber, g);
@@ -275,9 +261,9 @@ void FetchSlots::ShowAnalysisProgress(int slotNumber, int progress)
 {
     if (slotNumber < 1 || slotNumber > MaxSlots)
         return;
-    SlotGauge &g = m_gauges[std::size_t(slotNumber)];
+    SlotGaugeState &g = m_gauges[std::size_t(slotNumber)];
     g.visible = true;
-    g.colour = SlotGauge::Gray;
+    g.colour = SlotGaugeState::Gray;
     g.progress = progress;
     Q_EMIT slotGaugeChanged(slotNumber, g);
 }
@@ -373,30 +359,6 @@ int FetchSlots::ResponseClassOf(const QList<QByteArray> &headerLines, int previo
     return previous;
 }
 
-qint64 FetchSlots::ContentLengthOf(const QByteArray &headerText)
-{
-    const QByteArray upper = headerText.toUpper();
-    qsizetype at = upper.indexOf("CONTENT-LENGTH");
-    if (at < 0)
-        return 0;
-    at += qsizetype(sizeof("CONTENT-LENGTH") - 1);
-    const qsizetype colon = upper.indexOf(':', at);
-    if (colon < 0)
-        return 0;
-    at = colon + 1;
-    while (at < upper.size() && upper.at(at) == ' ')
-        ++at;
-    qint64 value = 0;
-    while (at < upper.size() && upper.at(at) >= '0' && upper.at(at) <= '9') {
-        // Lengths beyond any memory are treated as the largest one.
-        if (value > (std::numeric_limits<qint64>::max() - 9) / 10)
-            return std::numeric_limits<qint64>::max();
-        value = value * 10 + (upper.at(at) - '0');
-        ++at;
-    }
-    return value;
-}
-
 void FetchSlots::HttpCli1HeaderBegin(HttpClient *client)
 {
     if (m_state.StopRequested)
@@ -464,8 +426,8 @@ void FetchSlots::HttpCli1DocData(HttpClient *client, const QByteArray &chunk)
         s.DocumentText.append(chunk.constData(), std::min(textLength, room));
 
     if (m_state.ShowSlotProgress) {
-        SlotGauge &g = m_gauges[std::size_t(number)];
-        g.colour = SlotGauge::Blue;
+        SlotGaugeState &g = m_gauges[std::size_t(number)];
+        g.colour = SlotGaugeState::Blue;
         g.progress = progress;
         Q_EMIT slotGaugeChanged(number, g);
     }

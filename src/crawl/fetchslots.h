@@ -3,6 +3,7 @@
 #include "crawl/curlmulti.h"
 #include "crawl/httpclient.h"
 #include "crawl/slotstate.h"
+#include "pictures/pictureintake.h"
 
 #include <QByteArray>
 #include <QList>
@@ -66,8 +67,7 @@ public:
     // Server credentials go only to this address's host and port.
     void setStartAddress(const QByteArray &url);
     // The URL class of an address (0 JPEG, 1 GIF, 2 page, 3 refused,
-    // 4 PNG); the page analysis provides it. Without one, everything is a
-    // page.
+    // 4 PNG); ClassifyUrl unless a test sets another.
     void setUrlClassifier(std::function<int(const QByteArray &)> classifier);
     int urlClassOf(const QByteArray &address) const;
     // A certificate file used instead of the system store (tests).
@@ -78,12 +78,15 @@ public:
     // picture.
     HttpClient *StartFetch(const QByteArray &linkRecordText, int slotNumber, int level, bool reportDocumentEnd = true);
     void abortRequest(HttpClient *client);
+    // A slot's finished document as picture intake takes it (address,
+    // referrer, response class, body, pair reference, how it ended).
+    FetchedDocument fetchedDocument(int slotNumber, const HttpClient &client) const;
     void abortAll();
 
     void SetSlotGauge(int slotNumber, bool waiting, bool visible, const QString &hint);
     // The gauge turns gray and shows how far the scan's found list is admitted.
     void ShowAnalysisProgress(int slotNumber, int progress);
-    const SlotGauge &gauge(int slotNumber) const { return m_gauges.at(std::size_t(slotNumber)); }
+    const SlotGaugeState &gauge(int slotNumber) const { return m_gauges.at(std::size_t(slotNumber)); }
     void ShowCounters();
     void ShowTimes();
     bool BeingFetched(const QByteArray &address) const;
@@ -102,8 +105,6 @@ public:
     // The class a response's headers give its body; previous when no line
     // has "Content-Type:".
     static int ResponseClassOf(const QList<QByteArray> &headerLines, int previous);
-    // The declared body length in a header text; 0 when none.
-    static qint64 ContentLengthOf(const QByteArray &headerText);
     // s seconds as hh:mm:ss (hours may have more digits).
     static QString FormatDuration(qint64 seconds);
     static QString CountersText(const CrawlState &state);
@@ -113,7 +114,7 @@ Q_SIGNALS:
     void countersChanged(const QString &text);   // panel 1
     void speedChanged(const QString &text);      // panel 10
     void timesChanged(const QString &text);      // panel 11
-    void slotGaugeChanged(int slotNumber, const SlotGauge &gauge);
+    void slotGaugeChanged(int slotNumber, const SlotGaugeState &gauge);
     // The document of a slot has ended (not after an abort, not for the
     // first request of a search).
     void documentEnded(int slotNumber, HttpClient *client);
@@ -132,7 +133,7 @@ private:
 
     CurlMulti m_multi;
     std::array<SlotState, MaxSlots + 1> m_slots{};
-    std::array<SlotGauge, MaxSlots + 1> m_gauges{};
+    std::array<SlotGaugeState, MaxSlots + 1> m_gauges{};
     QList<HttpClient *> m_activeClients;
     QTimer m_timer2;
     std::function<int(const QByteArray &)> m_classifier;

@@ -23,7 +23,7 @@ bool HttpClient::start()
     if (m_running || m_finished)
         return false;
     m_easy.reset(curl_easy_init());
-    if (!m_easy || !configure() || !m_multi.addTransfer(this, m_easy.get())) {
+    if (!m_easy || !configure() || !m_multi.addTransfer(m_easy.get())) {
         m_outcome.result = m_easy ? CURLE_URL_MALFORMAT : CURLE_FAILED_INIT;
         queueCompletion();
         return false;
@@ -49,6 +49,8 @@ bool HttpClient::configure()
     set(CURLOPT_WRITEFUNCTION, &HttpClient::writeCallback);
     set(CURLOPT_WRITEDATA, static_cast<void *>(this));
     set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
+    // Fewer, larger reads per body: one data event per 64 KB at most.
+    set(CURLOPT_BUFFERSIZE, 64L * 1024);
 
     // Only web addresses, also after a redirection: libcurl would otherwise
     // follow a Location to ftp:// and other schemes.
@@ -69,6 +71,10 @@ bool HttpClient::configure()
     if (!m_request.referrer.isEmpty())
         set(CURLOPT_REFERER, m_request.referrer.constData());
     m_headers.reset(curl_slist_append(nullptr, (QByteArray("Accept: ") + AcceptText).constData()));
+    // HTTP/1.0 closes the connection after every response unless asked
+    // otherwise; with keep-alive the next request to the same server reuses
+    // it from libcurl's connection cache.
+    curl_slist_append(m_headers.get(), "Connection: keep-alive");
     set(CURLOPT_HTTPHEADER, m_headers.get());
 
     if (!m_request.serverUser.isEmpty()) {
@@ -107,28 +113,33 @@ size_t HttpClient::headerCallback(char *buffer, size_t size, size_t count, void 
     QByteArray line(buffer, qsizetype(n));
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
-    self->onHeaderLine(std::move(line));
-    return n;
+    return self->onHeaderLine(std::move(line)) ? n : 0;
 }
 
-void HttpClient::onHeaderLine(QByteArray line)
+bool HttpClient::onHeaderLine(QByteArray line)
 {
     if (line.startsWith("HTTP/")) {
         // A new response: the lines of a redirection before it are dropped.
+        m_currentHeaderBytes = line.size();
         m_currentLines = {line};
         m_inResponseHeaders = true;
         if (!m_headerBeginQueued) {
             m_headerBeginQueued = true;
             queue(EventType::HeaderBegin);
         }
-        return;
+        return true;
     }
     if (line.isEmpty()) {
         m_inResponseHeaders = false;
-        return;
+        return true;
     }
-    if (m_inResponseHeaders)
+    if (m_inResponseHeaders) {
+        m_currentHeaderBytes += line.size();
+        if (m_currentHeaderBytes > MaxHeaderBytes)
+            return false; // libcurl ends the transfer with a write error
         m_currentLines.append(line);
+    }
+    return true;
 }
 
 void HttpClient::finishHeaders()

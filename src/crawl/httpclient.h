@@ -28,8 +28,8 @@ struct HttpRequest
     // The body buffer keeps at most this many bytes; later bytes are still
     // reported as data chunks but not kept.
     qint64 bodyLimit = 32 * 1024 * 1024;
-    // Extra certificate authorities (a PEM file), on top of nothing: when
-    // set it replaces the system store. Empty: the system store.
+    // A PEM file of trusted authorities used instead of the system store;
+    // empty: the system store.
     QByteArray caFile;
 };
 
@@ -64,6 +64,9 @@ class HttpClient : public QObject
 
 public:
     static constexpr int MaxRedirections = 5;
+    // A response whose header lines pass this size fails like a transport
+    // error: the lines are kept in memory until header end.
+    static constexpr qsizetype MaxHeaderBytes = 256 * 1024;
     static constexpr const char *AcceptText = "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*";
 
     HttpClient(CurlMulti &multi, HttpRequest request, QObject *parent = nullptr);
@@ -106,7 +109,7 @@ private:
     static size_t writeCallback(char *buffer, size_t size, size_t count, void *userp);
 
     bool configure();
-    void onHeaderLine(QByteArray line);
+    bool onHeaderLine(QByteArray line);
     void finishHeaders();
     void onTransferDone(CURLcode result); // called by CurlMulti outside curl
     void queue(EventType type, QByteArray data = {});
@@ -122,6 +125,7 @@ private:
 
     QByteArray m_body;
     QList<QByteArray> m_currentLines;
+    qsizetype m_currentHeaderBytes = 0;
     QList<QByteArray> m_headerLines;
     bool m_headerBeginQueued = false;
     bool m_headerEndQueued = false;

@@ -140,7 +140,7 @@ void Scheduler::NameSearch()
     }
     store.CloseSearchStore();
     if (!run.TemporaryStorePath.isEmpty())
-        history.removeStoreFile(run.TemporaryStorePath);
+        SearchStore::DeleteSearchStoreFile(run.TemporaryStorePath);
     run.TemporaryStorePath.clear();
     store.CreateSearchStore(SearchStore::StorePath(history.mysearchFolder(), state.PageTitle));
 }

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,8 +18,8 @@
 // The store file of one search: its waiting and fetched addresses, its
 // pictures with their pair rows and its parameter record. One SQLite file in
 // WAL mode; every operation is its own transaction, so whatever completed
-// survives the process being killed. Nothing is cached: every operation goes
-// straight to the file.
+// survives the process being killed. Every operation goes straight to the
+// file; only the record counts are kept in memory.
 //
 // Errors of opening, creating and writing throw SqliteError. The duplicate
 // lookups (PageFetched, PictureSaved, IsWaiting) answer false on any failure
@@ -33,6 +34,11 @@ public:
 
     // "<mysearch folder><search name>.dat"; the folder ends with "/".
     static QString StorePath(const QString &mysearchFolder, const QString &searchName);
+
+    // Deletes a store file with the files SQLite keeps beside it (a write-ahead
+    // log left by a crash would otherwise be replayed into a later store of
+    // the same name). Failures are ignored. The store must not be open.
+    static void DeleteSearchStoreFile(const QString &path);
 
     // Closes the open store, replaces any file at path with a new empty store
     // and leaves it open.
@@ -131,10 +137,20 @@ private:
     SqliteConnection &connection();
     bool lookup(int sql, const QByteArray &address);
     void dropStatements();
+    // Keeps the record counts after a statement that changed a table.
+    void added(StoreTable table);
+    void removed(StoreTable table);
+    void emptied(StoreTable table);
 
     SqliteConnection m_connection;
     std::vector<std::unique_ptr<SqliteStatement>> m_statements; // prepared on first use
     SqliteStatement m_pictureAt; // in the current order
+    // Record counts, kept as the tables change, so that asking for a count
+    // costs nothing however large the table (the crawl asks after every
+    // request). -1: not known; recounted when asked. A rolled-back
+    // transaction forgets them all.
+    std::array<qint64, 6> m_counts{};
+    int m_countsRollbacks = 0;
     QString m_pictureOrder;
     std::function<void()> m_letEventsRun;
 };

@@ -19,7 +19,7 @@ struct SlotState
 };
 
 // What a slot's progress gauge in the status bar shows.
-struct SlotGauge
+struct SlotGaugeState
 {
     enum Colour { Gray, Green, Blue };
     bool visible = false;

@@ -45,6 +45,8 @@ SqliteConnection::SqliteConnection(SqliteConnection &&other) noexcept
     : m_db(std::exchange(other.m_db, nullptr))
     , m_path(std::move(other.m_path))
 {
+    for (int i = 0; i < StepCount; ++i)
+        m_savepoint[i] = std::move(other.m_savepoint[i]);
 }
 
 SqliteConnection &SqliteConnection::operator=(SqliteConnection &&other) noexcept
@@ -53,12 +55,16 @@ SqliteConnection &SqliteConnection::operator=(SqliteConnection &&other) noexcept
         close();
         m_db = std::exchange(other.m_db, nullptr);
         m_path = std::move(other.m_path);
+        for (int i = 0; i < StepCount; ++i)
+            m_savepoint[i] = std::move(other.m_savepoint[i]);
     }
     return *this;
 }
 
 void SqliteConnection::close()
 {
+    for (SqliteStatement &statement : m_savepoint)
+        statement = SqliteStatement();
     if (m_db) {
         // close_v2 defers the close until the last statement is finalised,
         // so a forgotten statement cannot leak the handle.
@@ -94,23 +100,39 @@ qint64 SqliteConnection::lastInsertRowId() const
     return sqlite3_last_insert_rowid(m_db);
 }
 
+qint64 SqliteConnection::changes() const
+{
+    return sqlite3_changes64(m_db);
+}
+
 bool SqliteConnection::inTransaction() const
 {
     return m_db && sqlite3_get_autocommit(m_db) == 0;
 }
 
+void SqliteConnection::savepoint(SavepointStep step)
+{
+    static const char *const texts[StepCount] = {"SAVEPOINT lumora", "RELEASE lumora", "ROLLBACK TO lumora"};
+    SqliteStatement &statement = m_savepoint[step];
+    if (!statement.isValid())
+        statement = prepare(texts[step]);
+    statement.run();
+}
+
 SqliteSavepoint::SqliteSavepoint(SqliteConnection &connection)
     : m_connection(connection)
 {
-    m_connection.exec("SAVEPOINT lumora");
+    m_connection.savepoint(SqliteConnection::Begin);
 }
 
 SqliteSavepoint::~SqliteSavepoint()
 {
     if (m_done)
         return;
+    ++m_connection.m_rollbacks;
     try {
-        m_connection.exec("ROLLBACK TO lumora; RELEASE lumora");
+        m_connection.savepoint(SqliteConnection::Rollback);
+        m_connection.savepoint(SqliteConnection::Release);
     } catch (const SqliteError &) {
         // Nothing more can be done from a destructor; SQLite has already
         // rolled back the transaction when the rollback itself fails.
@@ -119,6 +141,6 @@ SqliteSavepoint::~SqliteSavepoint()
 
 void SqliteSavepoint::commit()
 {
-    m_connection.exec("RELEASE lumora");
+    m_connection.savepoint(SqliteConnection::Release);
     m_done = true;
 }

@@ -33,13 +33,26 @@ public:
     // The single value of a one-row query of our own, as a number.
     qint64 queryNumber(const char *sql);
     qint64 lastInsertRowId() const;
+    // Rows changed by the last statement that ran.
+    qint64 changes() const;
     bool inTransaction() const;
+    // Goes up with every rolled-back savepoint: whatever was derived from
+    // the data since then may be wrong.
+    int rollbacks() const { return m_rollbacks; }
 
     void close();
 
 private:
+    friend class SqliteSavepoint;
+    enum SavepointStep { Begin, Release, Rollback, StepCount };
+    // Savepoints are taken often (every take of a waiting record): their
+    // statements are prepared once.
+    void savepoint(SavepointStep step);
+
     sqlite3 *m_db = nullptr;
     QString m_path;
+    int m_rollbacks = 0;
+    SqliteStatement m_savepoint[StepCount];
 };
 
 // A savepoint: the changes made while it lives are kept together, or not at

@@ -21,7 +21,10 @@ void PageScanHook::scan(QByteArrayView page, QByteArrayView pageUrl, int level, 
     m_base = WebDirectoryOf(pageUrl);
     m_level = level;
     m_found = &foundList;
-    ScanPage(m_scanner, page, m_settings.thumbnails, m_title, *this);
+    // The link text only feeds the keyword test, which applies on the start
+    // page with the limitation on.
+    const bool linkTextWanted = m_settings.keywords.selecttext && level == 1;
+    ScanPage(m_scanner, page, m_settings.thumbnails, m_title, *this, linkTextWanted);
     m_found = nullptr;
 }
 

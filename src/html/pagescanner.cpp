@@ -44,9 +44,10 @@ qsizetype findByte(const TagScanner &s, qsizetype from, char c)
 class TagReaders
 {
 public:
-    TagReaders(TagScanner &scanner, bool thumbnails, PageTitleRef title, TagHandler &handler)
+    TagReaders(TagScanner &scanner, bool thumbnails, bool linkTextWanted, PageTitleRef title, TagHandler &handler)
         : s(scanner)
         , m_thumbnails(thumbnails)
+        , m_linkTextWanted(linkTextWanted)
         , m_title(title)
         , m_handler(handler)
     {
@@ -59,18 +60,18 @@ public:
                 break;
             if (s.kind() != TagScanner::Word)
                 continue;
-            if (s.isName("A"))
+            if (s.isName("A")) {
                 ReadLinkTag();
-            else if (s.isName("IMG")) {
+            } else if (s.isName("IMG")) {
                 ReadPictureTag(m_picture);
                 m_handler.pictureTag(m_picture);
-            }
-            else if (s.isName("FRAME"))
+            } else if (s.isName("FRAME")) {
                 ReadFrameTag();
-            else if (s.isName("SCRIPT"))
+            } else if (s.isName("SCRIPT")) {
                 SkipScript();
-            else if (s.isName("TITLE"))
+            } else if (s.isName("TITLE")) {
                 ReadTitle(s, m_title);
+            }
         }
     }
 
@@ -133,15 +134,17 @@ private:
 
     void readLinkContent(LinkTag &tag)
     {
-        while (s.NextToken()) {
-            if (s.kind() == TagScanner::Word) {
+        // Without the link text only '<' matters: words and other bytes
+        // between tags are skipped either way.
+        while (m_linkTextWanted ? s.NextToken() : s.skipPast('<')) {
+            if (s.kind() == TagScanner::Word && m_linkTextWanted) {
                 const qsizetype old = tag.LinkText.size();
                 tag.LinkText.resize(old + 1 + s.token().size());
                 tag.LinkText.data()[old] = ' ';
                 std::memcpy(tag.LinkText.data() + old + 1, s.token().data(), size_t(s.token().size()));
                 continue;
             }
-            if (!s.isSingle('<'))
+            if (m_linkTextWanted && !s.isSingle('<'))
                 continue;
             if (!s.NextToken())
                 return;
@@ -236,6 +239,7 @@ private:
 
     TagScanner &s;
     const bool m_thumbnails;
+    const bool m_linkTextWanted;
     PageTitleRef m_title;
     TagHandler &m_handler;
     // Reused between tags so a page costs few allocations.
@@ -248,10 +252,11 @@ private:
 
 } // namespace
 
-void ScanPage(TagScanner &scanner, QByteArrayView page, bool thumbnails, PageTitleRef title, TagHandler &handler)
+void ScanPage(TagScanner &scanner, QByteArrayView page, bool thumbnails, PageTitleRef title, TagHandler &handler,
+              bool linkTextWanted)
 {
     scanner.setText(page);
-    TagReaders(scanner, thumbnails, title, handler).run();
+    TagReaders(scanner, thumbnails, linkTextWanted, title, handler).run();
 }
 
 namespace {
@@ -270,7 +275,10 @@ void ReadTitle(TagScanner &s, PageTitleRef title)
     if (!s.NextToken())
         return;
     if (!s.isSingle('>')) {
-        title.PageTitle = QStringLiteral("NoneTitle");
+        // Only the page that names the search may rename it: a later page's
+        // <title lang=...> would otherwise overwrite the running search's name.
+        if (title.TitleWanted)
+            title.PageTitle = QStringLiteral("NoneTitle");
         return;
     }
     // The tokens up to the next '<' (which is read, as any token would be).

@@ -54,7 +54,10 @@ inline constexpr qsizetype kMaxTitleBytes = 200;
 // is skipped and TITLE updates the title. Pages are bytes: nothing is
 // decoded, comments are not special, and an unclosed link in thumbnails mode
 // takes the rest of the page.
-void ScanPage(TagScanner &scanner, QByteArrayView page, bool thumbnails, PageTitleRef title, TagHandler &handler);
+// linkTextWanted false leaves LinkText empty (nothing else changes) for
+// callers that will not look at it, which makes thumbnails mode faster.
+void ScanPage(TagScanner &scanner, QByteArrayView page, bool thumbnails, PageTitleRef title, TagHandler &handler,
+              bool linkTextWanted = true);
 
 // The TITLE reader, right after "<TITLE": a tag with attributes gives
 // "NoneTitle" whatever is wanted; otherwise the tokens up to the next '<'

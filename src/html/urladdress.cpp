@@ -54,7 +54,8 @@ QByteArray ResolveUrl(QByteArrayView base, QByteArrayView text)
         }
         return joined(base.first(keep), text.sliced(3));
     }
-    if (text.startsWith("www.") || text.startsWith("http:") || text.startsWith("https:"))
+    const char first = text.isEmpty() ? '\0' : text[0];
+    if ((first == 'w' && text.startsWith("www.")) || (first == 'h' && (text.startsWith("http:") || text.startsWith("https:"))))
         return text.toByteArray();
     return joined(base, text);
 }

@@ -22,19 +22,11 @@ void DocumentEnd::HttpCli1DocEnd(int slot, HttpClient *client)
     SlotState &slotState = fetch.slot(slot);
     slotState.DocumentText = client->body();
 
+    FetchedDocument document = fetch.fetchedDocument(slot, *client);
+    // An abort or a body cut at its limit is no whole transfer either.
     const HttpOutcome &outcome = client->outcome();
-    FetchedDocument document;
-    document.address = client->address();
-    document.referrer = client->request().referrer;
-    document.responseClass = slotState.ResponseClass;
-    document.body = client->body();
-    document.pairReference = slotState.PairReference;
-    // An abort or a body cut at the page limit is no whole transfer either.
-    document.transfer.curlResult = outcome.aborted || outcome.bodyCut ? (outcome.result ? int(outcome.result) : -1)
-                                                                      : int(outcome.result);
-    document.transfer.httpStatus = int(outcome.httpStatus);
-    document.transfer.declaredLength = outcome.declaredLength < 0 ? 0 : outcome.declaredLength;
-    document.transfer.receivedBytes = outcome.bytesReceived;
+    if ((outcome.aborted || outcome.bodyCut) && document.transfer.curlResult == 0)
+        document.transfer.curlResult = -1;
 
     IntakeResult result = m_controller.intake().take(document);
     switch (result.outcome) {

@@ -3,32 +3,48 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <memory>
+
 #include <qt6keychain/keychain.h>
 
 namespace {
-constexpr int kJobTimeoutMs = 5000;
-
-// Runs a job to its end or to the time-out; true when it finished.
-bool runJob(QKeychain::Job &job)
+// What a job reported, kept apart from the job: a job that outlives its
+// time-out lives on until its backend answers and must not find us gone.
+struct Outcome
 {
-    QEventLoop loop;
     bool finished = false;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
-        finished = true;
+    QKeychain::Error error = QKeychain::NoError;
+    QString text;
+};
+
+// Runs a job to its end or to the time-out. The job is on the heap and
+// deletes itself when it finishes, also when that is after the time-out:
+// the keyring backend calls back into the job whenever its answer comes
+// (a service that is slow to start answers after half a minute).
+Outcome runJob(QKeychain::Job *job, int timeoutMs)
+{
+    auto outcome = std::make_shared<Outcome>();
+    QEventLoop loop;
+    job->setAutoDelete(true);
+    QObject::connect(job, &QKeychain::Job::finished, &loop, [outcome, &loop](QKeychain::Job *done) {
+        outcome->finished = true;
+        outcome->error = done->error();
+        if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(done))
+            outcome->text = read->textData();
         loop.quit();
     });
-    QTimer::singleShot(kJobTimeoutMs, &loop, &QEventLoop::quit);
-    job.start();
-    if (!finished)
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    job->start();
+    if (!outcome->finished)
         loop.exec();
-    return finished;
+    return *outcome;
 }
 
-SecretStore::Result resultOf(const QKeychain::Job &job, bool finished)
+SecretStore::Result resultOf(const Outcome &outcome)
 {
-    if (!finished)
+    if (!outcome.finished)
         return SecretStore::Result::Unavailable;
-    switch (job.error()) {
+    switch (outcome.error) {
     case QKeychain::NoError:
         return SecretStore::Result::Ok;
     case QKeychain::EntryNotFound:
@@ -39,8 +55,9 @@ SecretStore::Result resultOf(const QKeychain::Job &job, bool finished)
 }
 } // namespace
 
-KeychainSecretStore::KeychainSecretStore(QString service)
+KeychainSecretStore::KeychainSecretStore(QString service, int jobTimeoutMs)
     : m_service(std::move(service))
+    , m_jobTimeoutMs(jobTimeoutMs)
 {
 }
 
@@ -48,12 +65,12 @@ SecretStore::Result KeychainSecretStore::read(const QString &key, QString *secre
 {
     if (m_unavailable)
         return Result::Unavailable;
-    QKeychain::ReadPasswordJob job(m_service);
-    job.setAutoDelete(false);
-    job.setKey(key);
-    const Result result = resultOf(job, runJob(job));
+    auto *job = new QKeychain::ReadPasswordJob(m_service);
+    job->setKey(key);
+    const Outcome outcome = runJob(job, m_jobTimeoutMs);
+    const Result result = resultOf(outcome);
     if (result == Result::Ok)
-        *secret = job.textData();
+        *secret = outcome.text;
     m_unavailable = result == Result::Unavailable;
     return result;
 }
@@ -62,11 +79,10 @@ SecretStore::Result KeychainSecretStore::write(const QString &key, const QString
 {
     if (m_unavailable)
         return Result::Unavailable;
-    QKeychain::WritePasswordJob job(m_service);
-    job.setAutoDelete(false);
-    job.setKey(key);
-    job.setTextData(secret);
-    const Result result = resultOf(job, runJob(job));
+    auto *job = new QKeychain::WritePasswordJob(m_service);
+    job->setKey(key);
+    job->setTextData(secret);
+    const Result result = resultOf(runJob(job, m_jobTimeoutMs));
     m_unavailable = result == Result::Unavailable;
     return result;
 }
@@ -75,10 +91,9 @@ SecretStore::Result KeychainSecretStore::remove(const QString &key)
 {
     if (m_unavailable)
         return Result::Unavailable;
-    QKeychain::DeletePasswordJob job(m_service);
-    job.setAutoDelete(false);
-    job.setKey(key);
-    const Result result = resultOf(job, runJob(job));
+    auto *job = new QKeychain::DeletePasswordJob(m_service);
+    job->setKey(key);
+    const Result result = resultOf(runJob(job, m_jobTimeoutMs));
     m_unavailable = result == Result::Unavailable;
     return result == Result::NotFound ? Result::Ok : result;
 }

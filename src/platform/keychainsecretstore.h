@@ -9,7 +9,9 @@
 class KeychainSecretStore : public SecretStore
 {
 public:
-    explicit KeychainSecretStore(QString service = QStringLiteral("Lumora"));
+    static constexpr int kJobTimeoutMs = 5000;
+
+    explicit KeychainSecretStore(QString service = QStringLiteral("Lumora"), int jobTimeoutMs = kJobTimeoutMs);
 
     Result read(const QString &key, QString *secret) override;
     Result write(const QString &key, const QString &secret) override;
@@ -17,5 +19,6 @@ public:
 
 private:
     QString m_service;
+    int m_jobTimeoutMs;
     bool m_unavailable = false;
 };

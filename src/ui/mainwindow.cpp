@@ -4,9 +4,12 @@
 #include "ui/icons.h"
 #include "ui/statusbar.h"
 
+#include <QCloseEvent>
 #include <QDockWidget>
 #include <QMenuBar>
 #include <QScreen>
+
+#include <array>
 
 TForm1::TForm1(Controller &controller, QWidget *parent)
     : QMainWindow(parent)
@@ -31,6 +34,11 @@ TForm1::TForm1(Controller &controller, QWidget *parent)
     connect(&m_controller, &Controller::statusChanged, this, &TForm1::showStatus);
     connect(&m_controller, &Controller::countersChanged, this,
             [this](const QString &text) { m_StatusBar1->setPanelText(StatusBar::kCountersPanel, text); });
+    connect(&m_controller, &Controller::speedChanged, this,
+            [this](const QString &text) { m_StatusBar1->setPanelText(StatusBar::kSpeedPanel, text); });
+    connect(&m_controller, &Controller::timesChanged, this,
+            [this](const QString &text) { m_StatusBar1->setPanelText(StatusBar::kTimesPanel, text); });
+    connect(&m_controller, &Controller::slotGaugeChanged, m_StatusBar1, &StatusBar::showSlotGauge);
 }
 
 void TForm1::buildMenus()
@@ -60,6 +68,32 @@ void TForm1::showAtStart()
         move(frame.topLeft());
     }
     showMaximized();
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    if (m_controller.FormClose([this] { recordWindowPlaces(); }))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TForm1::recordWindowPlaces()
+{
+    // History, picture list, viewer: top, left, client height, client width.
+    SystemSettings &s = m_controller.systemSettings();
+    const std::array<std::array<int *, 4>, 3> places = {{
+        {&s.ttop, &s.tleft, &s.theight, &s.twidth},
+        {&s.ltop, &s.lleft, &s.lheight, &s.lwidth},
+        {&s.ptop, &s.pleft, &s.pheight, &s.pwidth},
+    }};
+    for (int i = 0; i < int(places.size()) && i < m_toolWindows.size(); ++i) {
+        const QDockWidget *window = m_toolWindows.at(i);
+        *places[i][0] = window->y();
+        *places[i][1] = window->x();
+        *places[i][2] = window->height();
+        *places[i][3] = window->width();
+    }
 }
 
 void TForm1::exit2Click()

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 
 class Controller;
+class QCloseEvent;
 class QDockWidget;
 class StatusBar;
 
@@ -32,7 +33,13 @@ public:
 public Q_SLOTS:
     void exit2Click();
 
+protected:
+    // The exit rules: refused while a search runs, otherwise confirmed; the
+    // tool windows' places are recorded before the settings are written.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
+    void recordWindowPlaces();
     void buildMenus();
     void showStatus(int icon, const QString &text);
 

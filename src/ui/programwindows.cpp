@@ -12,12 +12,7 @@ ProgramWindows::ProgramWindows() = default;
 ProgramWindows::ProgramWindows(ProgramWindows &&) noexcept = default;
 ProgramWindows &ProgramWindows::operator=(ProgramWindows &&) noexcept = default;
 
-ProgramWindows::~ProgramWindows()
-{
-    // The basket goes first: it may refer to the main window's state.
-    basket.reset();
-    mainWindow.reset();
-}
+ProgramWindows::~ProgramWindows() = default;
 
 ProgramWindows CreateProgramWindows(Controller &controller)
 {

@@ -1,5 +1,6 @@
 #include "ui/statusbar.h"
 
+#include "crawl/slotstate.h"
 #include "ui/slotgaugebar.h"
 
 #include <QPainter>
@@ -11,7 +12,7 @@ constexpr int kStatusPanel = 0;
 constexpr int kStatusIconSize = 16;
 constexpr int kStatusTextIndent = 20;
 constexpr int kStatusTextDrop = 2;
-constexpr int kTextPadding = 3;
+constexpr int kTextPadding = 2;
 } // namespace
 
 StatusBar::StatusBar(QWidget *parent)
@@ -62,7 +63,10 @@ QRect StatusBar::panelRect(int panel) const
     int left = 0;
     for (int i = 0; i < panel; ++i)
         left += m_widths[i];
-    return QRect(left, 0, m_widths[panel], height());
+    // As in every status bar of the desktop of old, the last panel reaches
+    // the right edge: the times it shows are wider than its designed width.
+    const int width = panel == kPanelCount - 1 ? qMax(m_widths[panel], this->width() - left) : m_widths[panel];
+    return QRect(left, 0, width, height());
 }
 
 QString StatusBar::panelText(int panel) const
@@ -90,24 +94,25 @@ void StatusBar::setStatus(const QIcon &icon, const QString &text)
     update(panelRect(kStatusPanel));
 }
 
-void StatusBar::setSlotGauge(int slot, bool waiting, bool visible, const QString &hint, bool hintsOn)
+void StatusBar::showSlotGauge(int slot, const SlotGaugeState &gauge)
 {
-    SlotGaugeBar *g = gauge(slot);
-    if (!g)
+    SlotGaugeBar *bar = this->gauge(slot);
+    if (!bar)
         return;
-    if (!visible)
-        g->setProgress(0);
-    g->setForeColour(waiting ? SlotGaugeBar::kGray : SlotGaugeBar::kGreen);
-    g->setToolTip(hintsOn ? hint : QString());
-    g->setVisible(visible);
-}
-
-void StatusBar::setSlotProgress(int slot, int progress, const QColor &colour)
-{
-    if (SlotGaugeBar *g = gauge(slot)) {
-        g->setForeColour(colour);
-        g->setProgress(progress);
+    switch (gauge.colour) {
+    case SlotGaugeState::Gray:
+        bar->setForeColour(SlotGaugeBar::kGray);
+        break;
+    case SlotGaugeState::Green:
+        bar->setForeColour(SlotGaugeBar::kGreen);
+        break;
+    case SlotGaugeState::Blue:
+        bar->setForeColour(SlotGaugeBar::kBlue);
+        break;
     }
+    bar->setProgress(gauge.progress);
+    bar->setToolTip(gauge.hint);
+    bar->setVisible(gauge.visible);
 }
 
 void StatusBar::paintEvent(QPaintEvent *)
@@ -126,14 +131,16 @@ void StatusBar::paintEvent(QPaintEvent *)
             m_statusIcon.paint(&painter, QRect(inner.topLeft(), QSize(kStatusIconSize, kStatusIconSize)));
             painter.setPen(Qt::black);
             const QRect textBox = inner.adjusted(kStatusTextIndent, kStatusTextDrop, 0, 0);
-            painter.drawText(textBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                             fontMetrics().elidedText(m_statusText, Qt::ElideRight, textBox.width()));
+            painter.drawText(textBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_statusText);
             painter.restore();
         } else if (!m_texts[panel].isEmpty()) {
-            const QRect textBox = inner.adjusted(kTextPadding, 0, -1, 0);
+            // Too long a text is cut at the panel's edge, not shortened.
+            painter.save();
+            painter.setClipRect(inner);
             painter.setPen(palette().color(QPalette::WindowText));
-            painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                             fontMetrics().elidedText(m_texts[panel], Qt::ElideRight, textBox.width()));
+            painter.drawText(inner.adjusted(kTextPadding, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                             m_texts[panel]);
+            painter.restore();
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <array>
 
 class SlotGaugeBar;
+struct SlotGaugeState;
 
 // The main window's status bar (`StatusBar1`): twelve fixed-width panels.
 // Panel 0 is drawn here with the status icon and text, panel 1 holds the
@@ -45,13 +46,10 @@ public Q_SLOTS:
     void setPanelText(int panel, const QString &text);
     // Panel 0: icon at its top left corner, text 20 pixels right of it.
     void setStatus(const QIcon &icon, const QString &text);
-    // Shows or hides a slot's gauge (other slot numbers do nothing). Hiding
-    // also sets its progress to 0. Gray while the slot waits, green
-    // otherwise. The hint becomes the gauge's tool tip when hints are on.
-    void setSlotGauge(int slot, bool waiting, bool visible, const QString &hint, bool hintsOn = true);
-    // Progress of a slot's gauge in the given fore colour (blue while data
-    // arrives, gray while a page's links are queued).
-    void setSlotProgress(int slot, int progress, const QColor &colour);
+    // Shows a slot's gauge as the fetch slots report it: visible or hidden,
+    // fore colour, progress, and its hint as the tool tip. Slot numbers
+    // outside 1 to 8 do nothing.
+    void showSlotGauge(int slot, const SlotGaugeState &gauge);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -9,23 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <limits>
 
 namespace {
-
-int classByExtension(const QByteArray &url)
-{
-    if (url.endsWith(".jpg"))
-        return 0;
-    if (url.endsWith(".gif"))
-        return 1;
-    if (url.endsWith(".png"))
-        return 4;
-    return 2;
-}
 
 QByteArray pictureRecord(const QByteArray &url)
 {
@@ -37,7 +27,6 @@ class FetchSlotsTest : public ::testing::Test
 protected:
     FetchSlotsTest()
     {
-        fetch.setUrlClassifier(&classByExtension);
         fetch.resetSlots(parameters.thread_num);
         QObject::connect(&fetch, &FetchSlots::requestDone, &fetch, [this](int slot, HttpClient *client) {
             done.append(slot);
@@ -83,12 +72,8 @@ TEST(FetchSlotsRules, ResponseClassFromContentType)
     EXPECT_EQ(FetchSlots::ResponseClassOf({"HTTP/1.0 200 OK"}, 4), 4);
 }
 
-TEST(FetchSlotsRules, DeclaredLengthAndTimes)
+TEST(FetchSlotsRules, DurationText)
 {
-    EXPECT_EQ(FetchSlots::ContentLengthOf("HTTP/1.0 200 OKcontent-length:   51200Content-Type: image/gif"), 51200);
-    EXPECT_EQ(FetchSlots::ContentLengthOf("HTTP/1.0 200 OKContent-Type: image/gif"), 0);
-    EXPECT_EQ(FetchSlots::ContentLengthOf("Content-Length: 99999999999999999999999"),
-              std::numeric_limits<qint64>::max());
     EXPECT_EQ(FetchSlots::FormatDuration(3725), "01:02:05");
     EXPECT_EQ(FetchSlots::FormatDuration(360000), "100:00:00");
     EXPECT_EQ(FetchSlots::FormatDuration(0), "00:00:00");
@@ -162,7 +147,11 @@ TEST_F(FetchSlotsTest, EventsDriveStatusGaugeAndSlotRecord)
     EXPECT_FALSE(fetch.BeingFetched(server.url("/b.gif")));
     EXPECT_EQ(fetch.slot(1).PairReference, "big.html|2|0|0|0|*#http://127.0.0.1/p.html|");
     EXPECT_EQ(client->request().referrer, "http://127.0.0.1/p.html");
+    QPointer<HttpClient> alive(client);
+    QObject::disconnect(&fetch, &FetchSlots::requestDone, nullptr, nullptr);
+    QObject::connect(&fetch, &FetchSlots::requestDone, &fetch, [this](int slot, HttpClient *) { done.append(slot); });
     ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }));
+    ASSERT_TRUE(alive);
 
     const SlotState &s = fetch.slot(1);
     EXPECT_EQ(s.ResponseClass, 1);
@@ -172,14 +161,51 @@ TEST_F(FetchSlotsTest, EventsDriveStatusGaugeAndSlotRecord)
     EXPECT_TRUE(s.HeaderText.contains("Content-Type: image/gif"));
     EXPECT_EQ(documentEnds, QList<int>{1});
     EXPECT_EQ(state.BytesThisSecond, 3011);
+    const FetchedDocument document = fetch.fetchedDocument(1, *client);
+    EXPECT_EQ(document.responseClass, 1);
+    EXPECT_EQ(document.referrer, "http://127.0.0.1/p.html");
+    EXPECT_EQ(document.pairReference, "big.html|2|0|0|0|*#http://127.0.0.1/p.html|");
+    EXPECT_EQ(document.body.size(), 3011);
+    EXPECT_TRUE(TransferComplete(document.transfer, document.body.size()));
     ASSERT_GE(status.count(), 2);
     EXPECT_EQ(status.at(0).at(1).toString(), "Thread1 connecting.. ");
     EXPECT_EQ(status.at(1).at(1).toString(), "Thread1 downloading.. ");
-    const SlotGauge last = gauges.last().at(1).value<SlotGauge>();
-    EXPECT_EQ(last.colour, SlotGauge::Blue);
+    const SlotGaugeState last = gauges.last().at(1).value<SlotGaugeState>();
+    EXPECT_EQ(last.colour, SlotGaugeState::Blue);
     EXPECT_EQ(last.progress, 100);
+    fetch.releaseSlot(1);
+    fetch.releaseClient(client);
     EXPECT_EQ(fetch.BusyCount, 0);
     EXPECT_TRUE(fetch.activeClients().isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+}
+
+TEST_F(FetchSlotsTest, StartAddressIsNeverTakenInAsADocument)
+{
+    RawResponseServer raw("HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: 200\r\n\r\n"
+                          + std::string(200, 'j'));
+    const int slot = fetch.takeFreeSlot();
+    fetch.StartFetch(raw.url("/start.jpg"), slot, 1, false);
+    ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }));
+    EXPECT_TRUE(documentEnds.isEmpty());
+    EXPECT_EQ(fetch.slot(slot).DocumentText.size(), 200);
+}
+
+TEST_F(FetchSlotsTest, LateEventsAfterStopChangeNothing)
+{
+    RawResponseServer raw("HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: 5000\r\n\r\n"
+                          + std::string(5000, 'j'));
+    parameters.size = 100; // the gate would refuse it
+    state.PicturesWaiting = 4;
+    state.StopRequested = true;
+    QSignalSpy status(&fetch, &FetchSlots::statusRequested);
+    start(pictureRecord(raw.url("/late.jpg")));
+    ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }));
+    EXPECT_EQ(status.count(), 0);
+    EXPECT_EQ(state.PicturesWaiting, 4);
+    EXPECT_TRUE(fetch.slot(1).DocumentText.isEmpty());
+    EXPECT_EQ(state.BytesThisSecond, 0);
 }
 
 TEST_F(FetchSlotsTest, GaugeShowsNinetyWithoutDeclaredLength)
@@ -188,7 +214,7 @@ TEST_F(FetchSlotsTest, GaugeShowsNinetyWithoutDeclaredLength)
     QSignalSpy gauges(&fetch, &FetchSlots::slotGaugeChanged);
     start(raw.url("/p.html") + "|2|0|0|0|*#|", 2);
     ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }));
-    EXPECT_EQ(gauges.last().at(1).value<SlotGauge>().progress, 90);
+    EXPECT_EQ(gauges.last().at(1).value<SlotGaugeState>().progress, 90);
     EXPECT_EQ(fetch.slot(1).Level, 2);
     EXPECT_EQ(fetch.slot(1).DocumentText, "<html>no length</html>");
 }
@@ -280,7 +306,7 @@ TEST_F(FetchSlotsTest, ZeroTimeoutNeverGivesUp)
 TEST_F(FetchSlotsTest, ResetMidBodyStillEndsTheDocument)
 {
     RawResponseServer raw("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 50000\r\n\r\n<html>"
-                          + std::string(20000, 'h'));
+                          + std::string(20000, 'h'), RawResponseServer::Ending::Reset);
     start(raw.url("/cut.html") + "|2|0|0|0|*#|", 1);
     ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }));
     EXPECT_EQ(documentEnds, QList<int>{1});
@@ -309,11 +335,11 @@ TEST_F(FetchSlotsTest, ServerCredentialsGoOnlyToTheStartHost)
     start(otherHost.url("/p.html") + "|2|0|0|0|*#|", 2);
     ASSERT_TRUE(waitFor([&] { return done.size() == 2; }));
 
-    const auto toStart = startHost.seen();
+    const auto toStart = startHost.seenAtLeast(1);
     ASSERT_EQ(toStart.size(), 1u);
     EXPECT_EQ(toStart[0].headers.count("Authorization"), 1u);
     EXPECT_EQ(toStart[0].headers.at("Authorization"), "Basic YW5uYTpzM2NyZXQ=");
-    const auto toOther = otherHost.seen();
+    const auto toOther = otherHost.seenAtLeast(1);
     ASSERT_EQ(toOther.size(), 1u);
     EXPECT_EQ(toOther[0].headers.count("Authorization"), 0u);
 }
@@ -339,7 +365,7 @@ TEST_F(FetchSlotsTest, RequestsGoThroughTheProxyWithItsCredentials)
     ASSERT_TRUE(waitFor([&] { return done.size() == 1; }, 10000));
     EXPECT_EQ(outcomes.last().httpStatus, 200);
     EXPECT_EQ(fetch.slot(1).DocumentText, "through");
-    auto seen = server.seen();
+    auto seen = server.seenAtLeast(1);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].headers.count("Via"), 1u);              // came through tinyproxy
     EXPECT_EQ(seen[0].headers.count("Authorization"), 0u);    // the server sees no credentials

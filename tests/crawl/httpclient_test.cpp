@@ -108,7 +108,7 @@ TEST_F(HttpClientTest, ReportsEventsInOrderWithTheRequestSettings)
     EXPECT_TRUE(r.headerLines.first().startsWith("HTTP/1."));
     EXPECT_TRUE(r.headerLines.contains("Content-Type: text/html"));
 
-    const auto seen = server.seen();
+    const auto seen = server.seenAtLeast(1);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].version, "HTTP/1.0");
     EXPECT_EQ(seen[0].headers.at("User-Agent"), "Lumora-test");
@@ -179,10 +179,28 @@ TEST_F(HttpClientTest, ClientMayBeReleasedInItsOwnRequestDone)
     EXPECT_TRUE(r.done);
 }
 
+TEST_F(HttpClientTest, OtherRequestsProgressInsideANestedEventLoopOfAHandler)
+{
+    // The scheduler lets window messages run while it queues found links:
+    // other clients' events must arrive meanwhile, without re-entering curl.
+    Recorder first, second;
+    HttpClient *a = make(server.url("/page"), first);
+    bool secondDoneInside = false;
+    QObject::connect(a, &HttpClient::documentEnd, a, [&](HttpClient *) {
+        make(server.url("/hop/2"), second)->start();
+        secondDoneInside = waitFor([&] { return second.done; });
+    });
+    a->start();
+    ASSERT_TRUE(waitFor([&] { return first.done; }));
+    EXPECT_TRUE(secondDoneInside);
+    EXPECT_EQ(second.body, "final body");
+    EXPECT_EQ(first.events, QStringList({"begin", "end", "data", "docend", "done"}));
+}
+
 TEST_F(HttpClientTest, CutBodyIsReportedAsNotWhole)
 {
     RawResponseServer raw("HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: 100000\r\n\r\n"
-                          + std::string(30000, 'j'));
+                          + std::string(30000, 'j'), RawResponseServer::Ending::Reset);
     Recorder r;
     make(raw.url("/cut.jpg"), r)->start();
     ASSERT_TRUE(waitFor([&] { return r.done; }));
@@ -192,6 +210,20 @@ TEST_F(HttpClientTest, CutBodyIsReportedAsNotWhole)
     EXPECT_EQ(r.outcome.declaredLength, 100000);
     EXPECT_LT(r.outcome.bytesReceived, 100000);
     EXPECT_FALSE(r.outcome.wholeBody());
+}
+
+TEST_F(HttpClientTest, EndlessHeadersFailTheTransfer)
+{
+    std::string response = "HTTP/1.0 200 OK\r\n";
+    for (int i = 0; i < 6000; ++i)
+        response += "X-Filler-" + std::to_string(i) + ": " + std::string(60, 'f') + "\r\n";
+    RawResponseServer raw(response + "\r\nbody", RawResponseServer::Ending::StaySilent);
+    Recorder r;
+    make(raw.url("/headers"), r)->start();
+    ASSERT_TRUE(waitFor([&] { return r.done; }));
+    EXPECT_EQ(r.outcome.result, CURLE_WRITE_ERROR);
+    EXPECT_FALSE(r.outcome.wholeBody());
+    EXPECT_TRUE(r.body.isEmpty());
 }
 
 TEST_F(HttpClientTest, BodyBufferStopsAtItsLimit)

@@ -83,6 +83,20 @@ std::vector<LoopbackHttpServer::Seen> LoopbackHttpServer::seen() const
     return m_seen;
 }
 
+std::vector<LoopbackHttpServer::Seen> LoopbackHttpServer::seenAtLeast(std::size_t count, int timeoutMs) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_seen.size() >= count)
+                return m_seen;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return seen();
+}
+
 RawResponseServer::RawResponseServer(std::string response, Ending ending)
     : m_response(std::move(response))
     , m_ending(ending)
@@ -142,9 +156,11 @@ void RawResponseServer::run()
         if (m_ending == Ending::StaySilent) {
             silent.push_back(connection);
         } else {
-            // A reset, not an orderly close, when the body is cut short.
-            linger hard{1, 0};
-            ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+            if (m_ending == Ending::Reset) {
+                // A reset, not an orderly close: the connection breaks.
+                linger hard{1, 0};
+                ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+            }
             ::close(connection);
         }
     }

@@ -34,6 +34,9 @@ public:
     int port() const { return m_port; }
     QByteArray url(const std::string &path) const;
     std::vector<Seen> seen() const;
+    // The requests seen once at least `count` have been logged (the server
+    // logs a request just after answering it), or after a deadline.
+    std::vector<Seen> seenAtLeast(std::size_t count, int timeoutMs = 3000) const;
 
 private:
     httplib::Server m_server;
@@ -49,7 +52,7 @@ private:
 class RawResponseServer
 {
 public:
-    enum class Ending { Close, StaySilent };
+    enum class Ending { Close, Reset, StaySilent };
 
     RawResponseServer(std::string response, Ending ending = Ending::Close);
     ~RawResponseServer();

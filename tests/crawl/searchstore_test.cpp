@@ -265,6 +265,17 @@ TEST_F(SearchStoreTest, creatingOverAnExistingStoreReplacesIt)
     EXPECT_EQ(opened, 2);
 }
 
+TEST_F(SearchStoreTest, deletingAStoreTakesTheLogLeftBesideIt)
+{
+    store.CloseSearchStore();
+    const QString wal = path + QStringLiteral("-wal");
+    sandbox.writeFile(QStringLiteral("None.dat-wal"), "left by a crash");
+    SearchStore::DeleteSearchStoreFile(path);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(QFile::exists(wal));
+    SearchStore::DeleteSearchStoreFile(path); // nothing there: no error
+}
+
 TEST_F(SearchStoreTest, filesThatAreNotSearchStoresAreRefusedAndLeftAlone)
 {
     store.AppendWaitingPage("http://h/1", "r", 1);
@@ -303,14 +314,17 @@ TEST_F(SearchStoreTest, filesThatAreNotSearchStoresAreRefusedAndLeftAlone)
     EXPECT_EQ(store.WaitingPageCount(), 1);
 }
 
-TEST_F(SearchStoreTest, aBatchIsAllOrNothing)
+TEST_F(SearchStoreTest, aBatchIsAllOrNothingAndCountsFollowIt)
 {
+    EXPECT_EQ(store.WaitingPageCount(), 0);
     {
         SearchStore::Batch batch(store);
         store.AppendWaitingPage("http://h/1", "r", 1);
         store.AppendWaitingPicture("http://h/1.jpg", "r");
+        EXPECT_EQ(store.WaitingPageCount(), 1);
     } // not committed
     EXPECT_EQ(store.WaitingPageCount(), 0);
+    EXPECT_EQ(store.WaitingPictureCount(), 0);
     {
         SearchStore::Batch batch(store);
         store.AppendWaitingPage("http://h/1", "r", 1);

@@ -40,10 +40,19 @@ TEST(SearchStoreCrash, everyCompletedStepSurvivesAKilledWriter)
         SearchStore store;
         store.CreateSearchStore(path);
     }
+    {
+        SqliteConnection check(path, SqliteConnection::Mode::OpenExisting);
+        SqliteStatement mode = check.prepare("PRAGMA journal_mode");
+        ASSERT_TRUE(mode.step());
+        EXPECT_EQ(mode.columnBytes(0), "wal"); // what the guarantee below rests on
+    }
 
+    // The later rounds run long enough for the log to be checkpointed into
+    // the file, so a kill can land in a checkpoint as well.
+    const int steps[] = {150, 1500, 4000};
     int from = 0;
     for (int round = 0; round < 3; ++round) {
-        const int last = runAndKill(path, from, 150 + 70 * round);
+        const int last = runAndKill(path, from, steps[round]);
         ASSERT_GE(last, from);
 
         SearchStore store;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 namespace {
 // Writes every reported tag as a short line so a case is one string.
 class TagLog : public TagHandler
@@ -34,12 +36,13 @@ struct ScanCase
     const char *expected;
 };
 
-QByteArray scanned(QByteArrayView page, bool thumbnails, QString *title = nullptr, bool titleWanted = true)
+QByteArray scanned(QByteArrayView page, bool thumbnails, QString *title = nullptr, bool titleWanted = true,
+                   bool linkTextWanted = true)
 {
     TagScanner scanner;
     TagLog log;
     QString localTitle;
-    ScanPage(scanner, page, thumbnails, PageTitleRef{title ? *title : localTitle, titleWanted}, log);
+    ScanPage(scanner, page, thumbnails, PageTitleRef{title ? *title : localTitle, titleWanted}, log, linkTextWanted);
     return log.log;
 }
 } // namespace
@@ -88,8 +91,12 @@ TEST(ScanPage, ReportsTagsWithTheirQuirks)
         {"<a href=p.html>unclosed<img src=a.jpg><img src=z.png>", true, "A(p.html img=z.png,0,0 text=[ unclosed])"},
         {"<a href=p.html>x</a >y<img src=z.png>", true, "A(p.html text=[ x])IMG(z.png,0,0)"},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(scanned(c.page, c.thumbnails), QByteArray(c.expected)) << c.page;
+        // Leaving out the link text changes nothing else.
+        const QString withoutText = QString::fromLatin1(c.expected).remove(QRegularExpression(QStringLiteral(" text=\\[[^]]*\\]")));
+        EXPECT_EQ(scanned(c.page, c.thumbnails, nullptr, true, false), withoutText.toLatin1()) << c.page;
+    }
 }
 
 TEST(ScanPage, ReadsTheTitle)
@@ -104,7 +111,7 @@ TEST(ScanPage, ReadsTheTitle)
         {"<TITLE>My  Holiday Pictures</TITLE>", true, "", "MyHolidayPictures"},
         {"<title>My Pictures</title>", false, "Kept", "Kept"},
         {"<title lang=\"en\">x</title>", true, "", "NoneTitle"},
-        {"<title lang=\"en\">x</title>", false, "Kept", "NoneTitle"},
+        {"<title lang=\"en\">x</title>", false, "Kept", "Kept"}, // a later page leaves the name alone
         {"<title>Caf\xC3\xA9 \xE2\x82\xAC</title>", true, "", "Caf\xC3\xA9\xE2\x82\xAC"},
         {"<title></title>", true, "old", ""},
         {"<title>unended", true, "", "unended"},

@@ -1,4 +1,5 @@
 #include "app/controller.h"
+#include "crawl/slotstate.h"
 #include "platform/registry.h"
 #include "platform/secretstore.h"
 #include "settings/settingsstore.h"
@@ -16,9 +17,11 @@
 #include "ui/statusbar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +86,18 @@ TEST_F(ProgramStart, MainWindowFollowsTheController)
     EXPECT_EQ(mainWindow().windowTitle(), QStringLiteral("Lumora-other.sit"));
     Q_EMIT controller.countersChanged(QStringLiteral("12:40->7:3"));
     EXPECT_EQ(statusBar().panelText(StatusBar::kCountersPanel), QStringLiteral("12:40->7:3"));
+    Q_EMIT controller.speedChanged(QStringLiteral("1 k/s"));
+    EXPECT_EQ(statusBar().panelText(StatusBar::kSpeedPanel), QStringLiteral("1 k/s"));
+    Q_EMIT controller.timesChanged(QStringLiteral("00:01:00|00:01:40"));
+    EXPECT_EQ(statusBar().panelText(StatusBar::kTimesPanel), QStringLiteral("00:01:00|00:01:40"));
+
+    SlotGaugeState gauge;
+    gauge.visible = true;
+    gauge.colour = SlotGaugeState::Blue;
+    gauge.progress = 90;
+    Q_EMIT controller.slotGaugeChanged(5, gauge);
+    EXPECT_FALSE(statusBar().gauge(5)->isHidden());
+    EXPECT_EQ(statusBar().gauge(5)->progress(), 90);
 }
 
 TEST_F(ProgramStart, ToolWindowsAreDockedInStartOrder)
@@ -125,9 +140,11 @@ TEST_F(ProgramStart, BasketFollowsTheSetting)
     }
 }
 
-TEST_F(ProgramStart, WebExitClosesTheMainWindow)
+// Closing the main window ends the run, also while the basket is up.
+TEST_F(ProgramStart, WebExitEndsTheEventLoop)
 {
     start();
+    ASSERT_TRUE(windows.basket->isVisible());
     ASSERT_EQ(mainWindow().menuBar()->actions().size(), 1);
     QAction *web = mainWindow().menuBar()->actions().first();
     EXPECT_EQ(web->text(), QStringLiteral("&Web "));
@@ -135,8 +152,17 @@ TEST_F(ProgramStart, WebExitClosesTheMainWindow)
     QAction *exit2 = web->menu()->actions().value(0);
     ASSERT_NE(exit2, nullptr);
     EXPECT_EQ(exit2->text(), QStringLiteral("&Exit"));
-    exit2->trigger();
+    // "No" keeps the window; "Yes" closes it.
+    prompts.answers = {false, true};
+    QTimer::singleShot(0, exit2, &QAction::trigger);
+    QTimer::singleShot(50, exit2, [&] {
+        EXPECT_TRUE(mainWindow().isVisible());
+        exit2->trigger();
+    });
+    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(2); });
+    EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(mainWindow().isVisible());
+    EXPECT_EQ(prompts.questions, (QStringList{"Do you want to exit ?", "Do you want to exit ?"}));
 }
 
 } // namespace

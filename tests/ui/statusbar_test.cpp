@@ -1,3 +1,4 @@
+#include "crawl/slotstate.h"
 #include "ui/slotgaugebar.h"
 #include "ui/statusbar.h"
 
@@ -17,6 +18,10 @@ TEST(StatusBar, PanelsHaveTheDesignedWidths)
     }
     EXPECT_EQ(bar.height(), 22);
     EXPECT_EQ(bar.panelWidth(12), 0);
+    // The last panel reaches the right edge of a wider bar.
+    bar.resize(700, StatusBar::kDesignHeight);
+    EXPECT_EQ(bar.panelRect(11).right(), 699);
+    EXPECT_EQ(bar.panelRect(10).width(), 50);
 }
 
 TEST(StatusBar, GaugesLieOverPanelsTwoToNine)
@@ -39,33 +44,43 @@ TEST(StatusBar, GaugesLieOverPanelsTwoToNine)
     EXPECT_EQ(bar.gauge(9), nullptr);
 }
 
-TEST(StatusBar, SlotGaugeShowsColoursHintsAndHides)
+TEST(StatusBar, SlotGaugesShowWhatTheSlotsReport)
 {
     StatusBar bar;
+    struct Case
+    {
+        SlotGaugeState::Colour colour;
+        QColor shown;
+    };
+    const Case colours[] = {
+        {SlotGaugeState::Gray, SlotGaugeBar::kGray},
+        {SlotGaugeState::Green, SlotGaugeBar::kGreen},
+        {SlotGaugeState::Blue, SlotGaugeBar::kBlue},
+    };
     SlotGaugeBar *gauge = bar.gauge(3);
+    for (const Case &c : colours) {
+        SlotGaugeState report;
+        report.visible = true;
+        report.colour = c.colour;
+        report.progress = 140;
+        report.hint = QStringLiteral("http://127.0.0.1/a.html");
+        bar.showSlotGauge(3, report);
+        EXPECT_FALSE(gauge->isHidden());
+        EXPECT_EQ(gauge->foreColour(), c.shown);
+        EXPECT_EQ(gauge->progress(), 100); // clamped to the range
+        EXPECT_EQ(gauge->toolTip(), QStringLiteral("http://127.0.0.1/a.html"));
+    }
 
-    bar.setSlotGauge(3, true, true, QStringLiteral("http://127.0.0.1/a.html"));
-    EXPECT_FALSE(gauge->isHidden());
-    EXPECT_EQ(gauge->foreColour(), SlotGaugeBar::kGray);
-    EXPECT_EQ(gauge->toolTip(), QStringLiteral("http://127.0.0.1/a.html"));
-
-    bar.setSlotProgress(3, 140, SlotGaugeBar::kBlue);
-    EXPECT_EQ(gauge->progress(), 100);
-    EXPECT_EQ(gauge->foreColour(), SlotGaugeBar::kBlue);
-
-    bar.setSlotGauge(3, false, true, QStringLiteral("http://127.0.0.1/b.jpg"), false);
-    EXPECT_EQ(gauge->foreColour(), SlotGaugeBar::kGreen);
-    EXPECT_TRUE(gauge->toolTip().isEmpty());
-    EXPECT_EQ(gauge->progress(), 100); // showing keeps the progress
-
-    bar.setSlotGauge(3, false, false, QString());
+    bar.showSlotGauge(3, SlotGaugeState{});
     EXPECT_TRUE(gauge->isHidden());
     EXPECT_EQ(gauge->progress(), 0);
+    EXPECT_TRUE(gauge->toolTip().isEmpty());
 
     // Numbers outside 1 to 8 change nothing.
-    bar.setSlotGauge(0, false, true, QString());
-    bar.setSlotGauge(9, false, true, QString());
-    bar.setSlotProgress(9, 50, SlotGaugeBar::kBlue);
+    SlotGaugeState shown;
+    shown.visible = true;
+    bar.showSlotGauge(0, shown);
+    bar.showSlotGauge(9, shown);
     for (int slot = 1; slot <= StatusBar::kSlotCount; ++slot)
         EXPECT_TRUE(bar.gauge(slot)->isHidden());
 }

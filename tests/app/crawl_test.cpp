@@ -1,0 +1,451 @@
+#include "app/controller.h"
+#include "fixturesite.h"
+#include "html/linkrecord.h"
+#include "platform/registry.h"
+#include "platform/secretstore.h"
+#include "support/sandbox.h"
+#include "support/scriptedprompts.h"
+#include "support/waitfor.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+// One run of the program over a sandbox's workspace.
+struct Program
+{
+    explicit Program(const Sandbox &sandbox)
+        : registry(sandbox.configHome() + QStringLiteral("/registry.conf"))
+        , controller(registry, secrets, prompts)
+    {
+        controller.startUp(sandbox.dataHome());
+        controller.searchParameters().save_mode = false; // web names: predictable files
+    }
+
+    void start(void (Controller::*command)(), const QByteArray &url)
+    {
+        controller.urlHistory().setEditText(QString::fromUtf8(url));
+        (controller.*command)();
+    }
+    bool waitIdle(int ms = 20000)
+    {
+        return waitFor([&] { return !controller.state().SearchRunning; }, ms);
+    }
+    QString pictureFolder() { return controller.searchParameters().root_directory + QStringLiteral("/mypic"); }
+    QStringList savedFiles()
+    {
+        QStringList files = QDir(pictureFolder()).entryList(QDir::Files, QDir::Name);
+        return files;
+    }
+    QStringList searchNames() { return controller.searchHistory().searchNames(); }
+    int iconOf(int i) { return controller.searchHistory().searchAt(i)->imageIndex(); }
+
+    Registry registry;
+    MemorySecretStore secrets;
+    ScriptedPrompts prompts;
+    Controller controller;
+};
+
+const std::string kCatsPage = "<html><head><title>Cats</title></head><body>"
+                              "<img src=\"a.jpg\"><img src=\"b.png\"><a href=\"page2.html\">next</a></body></html>";
+
+void addCatsSite(FixtureSite &site)
+{
+    site.page("/", kCatsPage);
+    site.page("/page2.html", "<html><body><img src=\"c.jpg\"><a href=\"page3.html\">deeper</a></body></html>");
+    site.page("/page3.html", "<html><body><img src=\"d.jpg\"></body></html>");
+    site.jpeg("/a.jpg");
+    site.png("/b.png");
+    site.jpeg("/c.jpg");
+    site.jpeg("/d.jpg");
+}
+} // namespace
+
+TEST(Crawl, savesWhatTheRulesAdmitAndNamesTheSearchAfterItsTitle)
+{
+    Sandbox sandbox;
+    FixtureSite site;
+    addCatsSite(site);
+    site.start();
+    Program program(sandbox);
+
+    program.start(&Controller::GetAnyPictures, site.url("/"));
+    ASSERT_TRUE(program.waitIdle());
+    EXPECT_EQ(program.savedFiles(), (QStringList{"a.jpg", "b.png", "c.jpg"}));
+    EXPECT_EQ(site.hits("/page3.html"), 0); // beyond the depth of 2
+    const CrawlState &state = program.controller.state();
+    EXPECT_EQ(state.PicturesSaved, 3);
+    EXPECT_EQ(state.PicturesFailed, 0);
+    EXPECT_EQ(state.PicturesWaiting, 0);
+    EXPECT_EQ(program.controller.countersText(), QStringLiteral("0:0->3:0"));
+    EXPECT_EQ(program.controller.statusText(), QStringLiteral("Finished"));
+    EXPECT_EQ(program.controller.caption(), QStringLiteral("Cats--Lumora-default.sit"));
+    EXPECT_EQ(program.searchNames(), QStringList{"Cats"});
+    EXPECT_EQ(program.iconOf(0), SearchHistoryIcon(0, SearchFinished));
+    EXPECT_TRUE(program.prompts.warnings.isEmpty()) << program.prompts.warnings.join('\n').toStdString();
+
+    const QString mysearch = program.controller.workspace().mysearchFolder;
+    EXPECT_TRUE(QFile::exists(mysearch + "Cats.dat"));
+    EXPECT_FALSE(QFile::exists(mysearch + "None.dat"));
+    EXPECT_EQ(sandbox.readFile("data/Brackwell/Lumora/srl/mysearch/his.dat"), "14\r\nCats\r\n");
+
+    SearchStore &store = program.controller.searchStore();
+    ASSERT_EQ(store.PictureCount(), 3);
+    EXPECT_EQ(store.PairAt(0).value(), site.url("/") + "*#bbb.html|");
+    EXPECT_TRUE(store.LoadParameterRecord().has_value());
+    EXPECT_FALSE(program.controller.commandStates().continueEnabled);
+    EXPECT_FALSE(program.controller.commandStates().getBigPicturesEnabled);
+
+    // The same page again is a search of its own.
+    program.start(&Controller::GetAnyPictures, site.url("/"));
+    ASSERT_TRUE(program.waitIdle());
+    EXPECT_EQ(program.searchNames(), (QStringList{"Cats", "Cats(2)"}));
+    EXPECT_TRUE(program.savedFiles().contains(QStringLiteral("a(2).jpg")));
+}
+
+TEST(Crawl, searchNamesForPagesWithoutAUsableTitle)
+{
+    Sandbox sandbox;
+    FixtureSite site;
+    site.page("/untitled.html", "<html><body>nothing</body></html>");
+    site.page("/empty.html", "<html><head><title></title></head><body>nothing</body></html>");
+    site.start();
+    Program program(sandbox);
+
+    program.start(&Controller::GetAnyPictures, site.url("/untitled.html"));
+    ASSERT_TRUE(program.waitIdle());
+    program.start(&Controller::GetAnyPictures, site.url("/empty.html"));
+    ASSERT_TRUE(program.waitIdle());
+    EXPECT_EQ(program.searchNames(), (QStringList{"None(2)", "NoneTitle"}));
+}
+
+TEST(Crawl, picturesTakeFreeSlotsBeforePagesUnlessPagesKeepMoving)
+{
+    for (const bool picturesFirst : {true, false}) {
+        Sandbox sandbox;
+        FixtureSite site;
+        std::string html = "<html><head><title>Grid</title></head><body>";
+        for (int i = 9; i >= 0; --i) // the page order is not the fetch order
+            html += "<img src=\"p" + std::to_string(i) + ".jpg\">";
+        html += "<a href=\"q1.html\">1</a><a href=\"q2.html\">2</a><a href=\"q3.html\">3</a></body></html>";
+        site.page("/", html);
+        for (int i = 0; i < 10; ++i)
+            site.jpeg("/p" + std::to_string(i) + ".jpg");
+        for (int i = 1; i <= 3; ++i)
+            site.page("/q" + std::to_string(i) + ".html", "<html><body>q</body></html>");
+        site.delay("/p", 1500ms);
+        site.delay("/q", 1500ms);
+        site.start();
+
+        Program program(sandbox);
+        program.controller.searchParameters().thread_num = 4;
+        program.controller.searchParameters().ispicfirst = picturesFirst;
+        program.start(&Controller::GetAnyPictures, site.url("/"));
+        FetchSlots &fetch = program.controller.fetchSlots();
+        ASSERT_TRUE(waitFor([&] { return fetch.activeClients().size() == 4; }));
+
+        const QByteArray expected[2][4] = {
+            {site.url("/p0.jpg"), site.url("/p1.jpg"), site.url("/p2.jpg"), site.url("/p3.jpg")},
+            {site.url("/q1.html"), site.url("/p0.jpg"), site.url("/p1.jpg"), site.url("/p2.jpg")},
+        };
+        for (int slot = 1; slot <= 4; ++slot) {
+            HttpClient *client = fetch.clientOfSlot(slot);
+            ASSERT_NE(client, nullptr) << slot;
+            EXPECT_EQ(client->address(), expected[picturesFirst ? 0 : 1][slot - 1]) << "slot " << slot;
+        }
+
+        // Stop puts the running requests back; nothing is lost.
+        program.controller.StopSearch();
+        EXPECT_FALSE(program.controller.state().SearchRunning);
+        SearchStore &store = program.controller.searchStore();
+        EXPECT_EQ(store.WaitingPictureCount(), 10);
+        EXPECT_EQ(store.WaitingPageCount(), 3);
+        EXPECT_EQ(program.iconOf(0), SearchHistoryIcon(0, SearchStopped));
+        EXPECT_TRUE(program.controller.commandStates().continueEnabled);
+        EXPECT_EQ(program.controller.state().PicturesWaiting, 10);
+    }
+}
+
+TEST(Crawl, aStoppedSearchContinuesAfterARestartWithoutLosingOrRepeatingPictures)
+{
+    Sandbox sandbox;
+    FixtureSite site;
+    std::string html = "<html><head><title>Grid</title></head><body>";
+    for (int i = 0; i < 8; ++i)
+        html += "<img src=\"p" + std::to_string(i) + ".jpg\">";
+    html += "<a href=\"more.html\">more</a></body></html>";
+    site.page("/", html);
+    site.page("/more.html", "<html><body><img src=\"m.png\"></body></html>");
+    for (int i = 0; i < 8; ++i)
+        site.jpeg("/p" + std::to_string(i) + ".jpg");
+    site.png("/m.png");
+    site.delay("/p", 400ms);
+    site.start();
+
+    {
+        Program first(sandbox);
+        first.controller.searchParameters().thread_num = 2;
+        first.start(&Controller::GetAnyPictures, site.url("/"));
+        ASSERT_TRUE(waitFor([&] { return first.controller.state().PicturesSaved >= 2; }));
+        first.controller.StopSearch();
+        ASSERT_FALSE(first.controller.state().SearchRunning);
+        EXPECT_LT(first.savedFiles().size(), 9);
+    }
+
+    Program second(sandbox);
+    ASSERT_EQ(second.searchNames(), QStringList{"Grid"});
+    EXPECT_EQ(second.iconOf(0), SearchHistoryIcon(0, SearchStopped));
+    second.controller.searchHistoryCommands().selectAndOpen(second.controller.searchHistory().searchAt(0));
+    EXPECT_TRUE(second.controller.commandStates().continueEnabled);
+    second.controller.ContinueSearch();
+    ASSERT_TRUE(second.waitIdle());
+
+    QStringList expected;
+    for (int i = 0; i < 8; ++i)
+        expected << QStringLiteral("p%1.jpg").arg(i);
+    expected << QStringLiteral("m.png");
+    expected.sort();
+    EXPECT_EQ(second.savedFiles(), expected); // no p0(2).jpg: nothing saved twice
+    EXPECT_EQ(second.controller.searchStore().PictureCount(), 9);
+    EXPECT_EQ(second.controller.state().PicturesSaved, 9);
+    EXPECT_EQ(second.iconOf(0), SearchHistoryIcon(0, SearchFinished));
+}
+
+TEST(Crawl, theSubstringPinsTheStartPageToOneLink)
+{
+    struct Case
+    {
+        QString phrase;
+        QList<bool> answers;
+        bool xFetched;
+        bool yFetched;
+        int questions;
+    };
+    const Case cases[] = {
+        {QStringLiteral("big cat"), {}, true, false, 0},
+        {QStringLiteral("zebra"), {false}, false, false, 1}, // No: the search ends there
+        {QStringLiteral("zebra"), {true}, true, true, 1},   // Yes: substrings cleared, whole page
+    };
+    for (const Case &c : cases) {
+        Sandbox sandbox;
+        FixtureSite site;
+        site.page("/", "<html><head><title>Pets</title></head><body><p>see <a href=\"x.html\">big, <b>cat</b></a>"
+                       " and <a href=\"y.html\">dog</a></p></body></html>");
+        site.page("/x.html", "<html><body><img src=\"x.jpg\"></body></html>");
+        site.page("/y.html", "<html><body><img src=\"y.jpg\"></body></html>");
+        site.jpeg("/x.jpg");
+        site.jpeg("/y.jpg");
+        site.start();
+        Program program(sandbox);
+        program.controller.setSubstrings({c.phrase});
+        program.prompts.answers = c.answers;
+        program.start(&Controller::GetAnyPictures, site.url("/"));
+        ASSERT_TRUE(program.waitIdle());
+        EXPECT_EQ(site.hits("/x.html") > 0, c.xFetched) << c.phrase.toStdString();
+        EXPECT_EQ(site.hits("/y.html") > 0, c.yFetched) << c.phrase.toStdString();
+        EXPECT_EQ(program.prompts.questions.size(), c.questions);
+        EXPECT_EQ(program.iconOf(0), SearchHistoryIcon(0, SearchFinished));
+        EXPECT_FALSE(program.controller.commandStates().continueEnabled);
+    }
+}
+
+TEST(Crawl, thePictureSizeGateFreesItsSlot)
+{
+    Sandbox sandbox;
+    FixtureSite site;
+    site.page("/", "<html><head><title>Big</title></head><body><img src=\"huge.jpg\"><img src=\"small.png\">"
+                   "<img src=\"huge2.jpg\"></body></html>");
+    site.jpeg("/huge.jpg", 400, 400);
+    site.jpeg("/huge2.jpg", 400, 400);
+    site.file("/small.png", "image/png", QByteArray()); // replaced below by a small one
+    site.png("/small.png", 8, 8);
+    site.start();
+    Program program(sandbox);
+    program.controller.searchParameters().size1 = 1; // at most 1 KB
+    program.controller.searchParameters().thread_num = 2;
+    program.start(&Controller::GetAnyPictures, site.url("/"));
+    ASSERT_TRUE(program.waitIdle());
+    EXPECT_EQ(program.savedFiles(), QStringList{"small.png"});
+    EXPECT_EQ(program.controller.state().PicturesWaiting, 0);
+    EXPECT_TRUE(program.controller.fetchSlots().activeClients().isEmpty());
+}
+
+TEST(Crawl, thumbnailsArePairedAndTheTickedOnesBringTheirBigPictures)
+{
+    Sandbox sandbox;
+    FixtureSite site;
+    site.page("/", "<html><head><title>Album</title></head><body>"
+                   "<a href=\"big1.jpg\"><img src=\"t1.jpg\"></a><a href=\"big2.jpg\"><img src=\"t2.jpg\"></a>"
+                   "</body></html>");
+    site.jpeg("/t1.jpg", 24, 24);
+    site.jpeg("/t2.jpg", 24, 24);
+    site.jpeg("/big1.jpg", 300, 200);
+    site.jpeg("/big2.jpg", 300, 200);
+    site.start();
+    Program program(sandbox);
+    SearchParameters &p = program.controller.searchParameters();
+    p.size = 3;
+    p.width = 5;
+
+    program.controller.GetBigPictures(); // nothing ticked, nothing open
+    ASSERT_EQ(program.prompts.warnings, QStringList{SearchCommands::noTickedThumbnailText()});
+
+    program.start(&Controller::GetThumbnails, site.url("/"));
+    ASSERT_TRUE(program.waitIdle());
+    EXPECT_EQ(program.savedFiles(), (QStringList{"t1.jpg", "t2.jpg"}));
+    EXPECT_EQ(p.size, 3); // the thumbnail filters are gone again
+    EXPECT_EQ(p.width, 5);
+    EXPECT_TRUE(program.controller.commandStates().getBigPicturesEnabled);
+    SearchStore &store = program.controller.searchStore();
+    ASSERT_EQ(store.PictureCount(), 2);
+    // Thumbnails arrive in whatever order their slots finish.
+    PictureWithPair first;
+    for (const PictureWithPair &row : store.PicturesWithPairs())
+        if (row.picture.PictureName == QStringLiteral("t1.jpg"))
+            first = row;
+    ASSERT_NE(first.picture.id, 0);
+    const urlinfo pair = DecodeLinkRecord(first.UrlRef);
+    EXPECT_EQ(pair.Url, site.url("/big1.jpg"));
+    EXPECT_EQ(pair.PageUrl, site.url("/"));
+
+    store.SetPictureChecked(first.picture.id, true);
+    program.controller.GetBigPictures();
+    ASSERT_TRUE(program.waitIdle());
+    EXPECT_EQ(program.savedFiles(), QStringList{"big1.jpg"}); // the thumbnails made way
+    EXPECT_EQ(site.hits("/big2.jpg"), 0);
+    EXPECT_EQ(program.controller.state().SearchMode, 2);
+    EXPECT_EQ(program.iconOf(0), SearchHistoryIcon(2, SearchFinished));
+}
+
+TEST(Crawl, aFullHistoryDropsTheOldestSearchAndItsStore)
+{
+    Sandbox sandbox;
+    FixtureSite site;
+    const char *titles[] = {"One", "Two", "Three"};
+    for (const char *title : titles)
+        site.page(std::string("/") + title + ".html",
+                  std::string("<html><head><title>") + title + "</title></head><body>x</body></html>");
+    site.start();
+    Program program(sandbox);
+    program.controller.searchHistory().setCapacity(2);
+    for (const char *title : titles) {
+        program.start(&Controller::GetAnyPictures, site.url(std::string("/") + title + ".html"));
+        ASSERT_TRUE(program.waitIdle());
+    }
+    EXPECT_EQ(program.searchNames(), (QStringList{"Two", "Three"}));
+    const QString mysearch = program.controller.workspace().mysearchFolder;
+    EXPECT_FALSE(QFile::exists(mysearch + "One.dat"));
+    EXPECT_TRUE(QFile::exists(mysearch + "Two.dat"));
+    EXPECT_TRUE(QFile::exists(mysearch + "Three.dat"));
+    EXPECT_EQ(sandbox.readFile("data/Brackwell/Lumora/srl/mysearch/his.dat"), "14\r\nTwo\r\n14\r\nThree\r\n");
+}
+
+TEST(SearchStart, refusedStartsWarnAndChangeNothingLasting)
+{
+    struct Case
+    {
+        QString subdirectory;
+        QString url;
+        QString warning;
+    };
+    const Case cases[] = {
+        {QString(), QStringLiteral("http://127.0.0.1:9/"), SearchCommands::missingSubdirectoryText()},
+        {QStringLiteral("a?b"), QStringLiteral("http://127.0.0.1:9/"), SearchCommands::badSubdirectoryText()},
+        {QStringLiteral("c:\\a"), QStringLiteral("http://127.0.0.1:9/"), SearchCommands::badSubdirectoryText()},
+        {QStringLiteral("mypic"), QStringLiteral("   "), SearchCommands::missingUrlText()},
+    };
+    for (const Case &c : cases) {
+        Sandbox sandbox;
+        Program program(sandbox);
+        SearchParameters &p = program.controller.searchParameters();
+        p.subdirectory = c.subdirectory;
+        p.size = 7;
+        program.controller.urlHistory().setEditText(c.url);
+        program.controller.GetThumbnails();
+        EXPECT_EQ(program.prompts.warnings, QStringList{c.warning}) << c.subdirectory.toStdString();
+        EXPECT_FALSE(program.controller.state().SearchRunning);
+        EXPECT_EQ(p.size, 7); // the thumbnail filters do not stay behind
+        EXPECT_EQ(program.controller.searchHistory().searchCount(), 0);
+    }
+
+    Sandbox sandbox;
+    Program program(sandbox);
+    program.controller.searchParameters().subdirectory = QStringLiteral("..");
+    program.controller.urlHistory().setEditText(QStringLiteral("http://127.0.0.1:9/"));
+    program.controller.GetAnyPictures();
+    ASSERT_EQ(program.prompts.warnings.size(), 1);
+    EXPECT_TRUE(program.prompts.warnings.first().contains(QStringLiteral("pictures folder")));
+    EXPECT_FALSE(program.controller.state().SearchRunning);
+}
+
+TEST(SearchStart, theAddressIsNormalisedAndASubstringNeedsDepthTwo)
+{
+    Sandbox sandbox;
+    FixtureSite site;
+    site.page("/", "<html><head><title>Home</title></head><body><a href=\"x.html\">big cat</a></body></html>");
+    site.page("/x.html", "<html><body>x</body></html>");
+    site.start();
+    Program program(sandbox);
+    program.controller.searchParameters().max_level = 1;
+    program.controller.setSubstrings({QStringLiteral("big cat")});
+    const QString typed = QString::fromUtf8(site.url("/")).mid(QStringLiteral("http://").size());
+    program.controller.urlHistory().setEditText(typed);
+    program.controller.GetAnyPictures();
+    EXPECT_EQ(program.controller.urlHistory().editText(), QString::fromUtf8(site.url("/")));
+    EXPECT_EQ(program.controller.searchParameters().max_level, 2);
+    EXPECT_EQ(program.registry.value(SettingsStore::kSettingsKey, QStringLiteral("max_level")), "2");
+    ASSERT_TRUE(program.waitIdle());
+    EXPECT_GT(site.hits("/x.html"), 0);
+}
+
+TEST(Exit, closingFollowsItsRulesAndKeepsWhatChanged)
+{
+    Sandbox sandbox;
+    FixtureSite site;
+    site.page("/", "<html><head><title>Slow</title></head><body><img src=\"s.jpg\"></body></html>");
+    site.jpeg("/s.jpg");
+    site.delay("/s", 800ms);
+    site.start();
+    Program program(sandbox);
+    program.controller.systemSettings().clearallafterexit = true;
+    program.start(&Controller::GetAnyPictures, site.url("/"));
+    ASSERT_TRUE(waitFor([&] { return program.controller.fetchSlots().activeClients().size() == 1
+                                     && program.controller.state().PicturesWaiting == 1; }));
+
+    EXPECT_FALSE(program.controller.FormClose());
+    EXPECT_EQ(program.prompts.warnings, QStringList{"Must stop the searching before exit."});
+    EXPECT_TRUE(program.prompts.questions.isEmpty());
+
+    program.controller.StopSearch();
+    program.prompts.answers = {false};
+    EXPECT_FALSE(program.controller.FormClose());
+    EXPECT_EQ(program.prompts.questions, QStringList{"Do you want to exit ?"});
+
+    // A changed picture list is written on the way out.
+    program.controller.state().SearchDataChanged = true;
+    program.controller.state().PicturesSaved = 42;
+    program.prompts.answers = {true};
+    bool placesRecorded = false;
+    EXPECT_TRUE(program.controller.FormClose([&] { placesRecorded = true; }));
+    EXPECT_TRUE(placesRecorded);
+
+    const QString sites = program.controller.workspace().sitesFolder;
+    EXPECT_FALSE(QFile::exists(sites + "urlhistory.dat"));
+    EXPECT_FALSE(QFile::exists(sites + "sitehistory.txt"));
+    EXPECT_TRUE(QFile::exists(program.controller.workspace().mysearchFolder + "his.dat"));
+
+    SearchStore reopened;
+    reopened.OpenSearchStore(program.controller.workspace().mysearchFolder + "Slow.dat");
+    SearchExtras extras;
+    CrawlState state;
+    SearchParameters parameters;
+    ReadParameterRecord(reopened.LoadParameterRecord().value(), extras, state, parameters);
+    EXPECT_EQ(state.PicturesSaved, 42);
+    EXPECT_EQ(reopened.WaitingPictureCount(), 1); // the running picture was put back
+}

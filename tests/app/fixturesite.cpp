@@ -1,0 +1,94 @@
+#include "fixturesite.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+
+#include <thread>
+
+namespace {
+QByteArray encoded(int width, int height, const char *format, int seed)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb((x * 5 + seed * 37) % 256, (y * 3 + seed * 11) % 256, (x * y + seed) % 256));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+} // namespace
+
+FixtureSite::FixtureSite()
+{
+    m_server.server().Get(R"(/.*)", [this](const httplib::Request &request, httplib::Response &response) {
+        std::chrono::milliseconds wait{0};
+        Entry entry;
+        bool found = false;
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_hits[request.path];
+            for (const auto &[prefix, delay] : m_delays)
+                if (request.path.rfind(prefix, 0) == 0)
+                    wait = delay;
+            const auto it = m_entries.find(request.path);
+            if (it != m_entries.end()) {
+                entry = it->second;
+                found = true;
+            }
+        }
+        if (wait.count() > 0)
+            std::this_thread::sleep_for(wait);
+        if (!found) {
+            response.status = 404;
+            response.set_content("<html><body>not here</body></html>", "text/html");
+            return;
+        }
+        response.set_content(entry.body, entry.type);
+    });
+}
+
+void FixtureSite::page(const std::string &path, const std::string &html)
+{
+    file(path, "text/html", QByteArray::fromStdString(html));
+}
+
+QByteArray FixtureSite::jpeg(const std::string &path, int width, int height)
+{
+    const QByteArray bytes = encoded(width, height, "JPG", int(m_entries.size()));
+    file(path, "image/jpeg", bytes);
+    return bytes;
+}
+
+QByteArray FixtureSite::png(const std::string &path, int width, int height)
+{
+    const QByteArray bytes = encoded(width, height, "PNG", int(m_entries.size()));
+    file(path, "image/png", bytes);
+    return bytes;
+}
+
+void FixtureSite::file(const std::string &path, const std::string &type, const QByteArray &body)
+{
+    std::lock_guard lock(m_mutex);
+    m_entries[path] = Entry{type, body.toStdString()};
+}
+
+void FixtureSite::delay(const std::string &prefix, std::chrono::milliseconds wait)
+{
+    std::lock_guard lock(m_mutex);
+    m_delays[prefix] = wait;
+}
+
+void FixtureSite::start()
+{
+    m_server.start();
+}
+
+int FixtureSite::hits(const std::string &path) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_hits.find(path);
+    return it == m_hits.end() ? 0 : it->second;
+}
