@@ -67,3 +67,15 @@ bench-scan: build
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $$missing; fi
 	LUMORA_SCAN_CORPUS=/usr/share/doc $(BUILD_DIR)/bench/scan_bench \
 	  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+
+# Crawl benchmark against wget and HTTrack on a synthetic site, inside a
+# loopback-only network namespace (needs root). REPS=5 by default.
+CRAWL_BENCH_PACKAGES := wget httrack time iproute2
+.PHONY: bench-crawl
+bench-crawl: build
+	@missing=""; for p in $(CRAWL_BENCH_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then $(SUDO) apt-get update && \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $$missing; fi
+	$(SUDO) env BUILD_DIR=$(BUILD_DIR) REPS=$${REPS:-5} bench/crawl_bench.sh

@@ -1,5 +1,6 @@
 #include "app/controller.h"
 
+#include "app/historyresync.h"
 #include "crawl/parameterrecord.h"
 #include "html/keywordfilter.h"
 #include "html/urladdress.h"
@@ -46,6 +47,7 @@ Controller::Controller(Registry &registry, SecretStore &secrets, UserPrompts &pr
             m_searchStore.CloseSearchStore();
         SearchStore::DeleteSearchStoreFile(storePath);
     });
+    connect(this, &Controller::searchFinished, this, [this] { m_searchLock.release(); });
 }
 
 Controller::~Controller() = default;
@@ -53,6 +55,7 @@ Controller::~Controller() = default;
 void Controller::startUp(const QString &baseFolder, const std::function<void(const QString &)> &onFolderCreated)
 {
     m_workspace = CreateWorkspace(baseFolder, onFolderCreated);
+    m_searchLock.setPath(m_workspace.mysearchFolder + QStringLiteral("search.lock"));
 
     m_settingsStore.LoadSearchParameters(m_searchParameters, m_workspace.picturesFolder);
     m_settingsStore.LoadSystemSettings(m_systemSettings);
@@ -84,24 +87,39 @@ void Controller::runCommand(const std::function<void()> &command)
     }
 }
 
+void Controller::runSearchCommand(const std::function<void()> &command)
+{
+    if (!m_state.SearchRunning && !m_searchLock.held()) {
+        if (!m_searchLock.acquire()) {
+            m_prompts.warn(SearchLock::refusedText());
+            return;
+        }
+        // Another program may have written his.dat since we read it.
+        ResyncSearchHistory(m_searchHistory, m_state);
+    }
+    runCommand(command);
+    if (!m_state.SearchRunning)
+        m_searchLock.release();
+}
+
 void Controller::GetAnyPictures()
 {
-    runCommand([this] { m_searchCommands.GetAnyPictures(); });
+    runSearchCommand([this] { m_searchCommands.GetAnyPictures(); });
 }
 
 void Controller::GetThumbnails()
 {
-    runCommand([this] { m_searchCommands.GetThumbnails(); });
+    runSearchCommand([this] { m_searchCommands.GetThumbnails(); });
 }
 
 void Controller::GetBigPictures()
 {
-    runCommand([this] { m_searchCommands.GetBigPictures(); });
+    runSearchCommand([this] { m_searchCommands.GetBigPictures(); });
 }
 
 void Controller::ContinueSearch()
 {
-    runCommand([this] { m_searchCommands.Continue(); });
+    runSearchCommand([this] { m_searchCommands.Continue(); });
 }
 
 void Controller::StopSearch()

@@ -5,6 +5,7 @@
 #include "app/openedsearchhooks.h"
 #include "app/searchcommands.h"
 #include "app/searchfinish.h"
+#include "app/searchlock.h"
 #include "app/searchrun.h"
 #include "app/workspace.h"
 #include "crawl/fetchslots.h"
@@ -82,6 +83,8 @@ public:
     FoundRecordAdmission &admission() { return m_admission; }
     Scheduler &scheduler() { return m_scheduler; }
     SearchFinish &finish() { return m_finish; }
+    // Held while a search of this program runs; another program's search refuses ours.
+    SearchLock &searchLock() { return m_searchLock; }
     TagScanner &tagScanner() { return m_tagScanner; }
     PageScanHook &pageScanHook() { return m_pageScanHook; }
     PageTitleRef titleRef() { return PageTitleRef{m_state.PageTitle, m_state.TitleWanted}; }
@@ -138,6 +141,7 @@ Q_SIGNALS:
 
 private:
     void runCommand(const std::function<void()> &command);
+    void runSearchCommand(const std::function<void()> &command);
 
     Registry &m_registry;
     UserPrompts &m_prompts;
@@ -166,6 +170,7 @@ private:
     DocumentEnd m_documentEnd{*this};
     SearchFinish m_finish{*this};
     std::function<bool()> m_optionsBeforeSearch;
+    SearchLock m_searchLock;
 
     int m_statusIcon = StatusIdle;
     QString m_statusText;

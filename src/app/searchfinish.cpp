@@ -60,6 +60,12 @@ void SearchFinish::FinishSearch()
         fetch.SetSlotGauge(slot, false, false, QString());
     m_controller.SetStatus(StatusIdle, QStringLiteral("Finished"));
 
+    // The thumbnail filters were for the run only: the parameter record keeps
+    // the user's own, or opening the search later would make 10 KB the
+    // minimum of every following search and of its big pictures.
+    if (state.SearchMode == 1)
+        run.restoreKeptFilters(m_controller.searchParameters());
+
     if (state.ContinuedRun) {
         try {
             m_controller.saveParameterRecord();
@@ -94,8 +100,6 @@ void SearchFinish::FinishSearch()
         history.setNodeImage(selected,
                              SearchHistoryIcon(state.SearchMode, state.StopRequested ? SearchStopped : SearchFinished));
 
-    if (state.SearchMode == 1)
-        run.restoreKeptFilters(m_controller.searchParameters());
     fetch.ShowCounters();
     fetch.ShowTimes();
     history.SaveSearchHistoryIfChanged();

@@ -1,5 +1,6 @@
 #include "cli/commandline.h"
 
+#include "cli/clicommands.h"
 #include "cli/scancommand.h"
 
 #include <QCoreApplication>
@@ -18,7 +19,18 @@ constexpr const char *kUsage =
     "Commands:\n"
     "  --help       show this text\n"
     "  --version    show the version\n"
-    "  scan         list what a search would find on a saved page (lumora scan --help)\n";
+    "  get URL      crawl URL and save every picture that passes the filters\n"
+    "  thumbs URL   crawl URL and save the thumbnails inside links with their targets\n"
+    "  searches     list the search history\n"
+    "  pictures NAME            list the pictures of a search (--checked)\n"
+    "  tick NAME    tick thumbnails: --all, --none, --same-dir WEBDIR, --row K [--off]\n"
+    "  big NAME     fetch the big pictures of the ticked thumbnails\n"
+    "  continue NAME            continue a stopped search\n"
+    "  delete NAME  delete a search from the history (--keep-pictures)\n"
+    "  scan         list what a search would find on a saved page (lumora scan --help)\n"
+    "\n"
+    "lumora COMMAND --help shows a command's options. Exit status: 0 done,\n"
+    "130 stopped (Ctrl-C; continue later), 1 error, 2 wrong usage.\n";
 
 bool isCommand(const char *arg)
 {
@@ -35,6 +47,8 @@ bool IsCommandLineRun(int argc, char **argv)
 int RunCommandLine(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    application.setApplicationName(QStringLiteral("Lumora"));
+    application.setOrganizationName(QStringLiteral("Brackwell"));
     const QString command = QString::fromLocal8Bit(argv[1]);
     if (command == QLatin1String("--version") || command == QLatin1String("-v")) {
         std::fputs("lumora " LUMORA_VERSION "\n", stdout);
@@ -44,8 +58,23 @@ int RunCommandLine(int argc, char **argv)
         std::fputs(kUsage, stdout);
         return 0;
     }
+    const QStringList rest = application.arguments().mid(2);
     if (command == QLatin1String("scan"))
-        return RunScanCommand(application.arguments().mid(2), stdout, stderr);
+        return RunScanCommand(rest, stdout, stderr);
+    if (command == QLatin1String("get") || command == QLatin1String("thumbs"))
+        return RunGetCommand(rest, command == QLatin1String("thumbs"));
+    if (command == QLatin1String("big"))
+        return RunBigCommand(rest);
+    if (command == QLatin1String("continue"))
+        return RunContinueCommand(rest);
+    if (command == QLatin1String("searches"))
+        return RunSearchesCommand(rest);
+    if (command == QLatin1String("pictures"))
+        return RunPicturesCommand(rest);
+    if (command == QLatin1String("tick"))
+        return RunTickCommand(rest);
+    if (command == QLatin1String("delete"))
+        return RunDeleteCommand(rest);
     std::fprintf(stderr, "lumora: unknown command '%s' (see lumora --help)\n", argv[1]);
     return 1;
 }

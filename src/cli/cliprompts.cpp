@@ -1,0 +1,33 @@
+#include "cli/cliprompts.h"
+
+CliPrompts::CliPrompts(std::FILE *err)
+    : m_err(err)
+{
+}
+
+QString CliPrompts::substringQuestion()
+{
+    return QStringLiteral("The substring may be not belong to current URL, do you want to clear it ?");
+}
+
+void CliPrompts::warn(const QString &text)
+{
+    m_warnings.append(text);
+    if (m_beforePrint)
+        m_beforePrint();
+    std::fprintf(m_err, "lumora: warning: %s\n", qPrintable(text.simplified()));
+    std::fflush(m_err);
+}
+
+bool CliPrompts::confirm(const QString &text)
+{
+    const bool answer = text == substringQuestion() && m_clearSubstrings;
+    if (m_beforePrint)
+        m_beforePrint();
+    std::fprintf(m_err, "lumora: question: %s -> %s%s\n", qPrintable(text.simplified()), answer ? "Yes" : "No",
+                 text == substringQuestion() ? (answer ? " (--clear-substrings-if-missing)"
+                                                       : " (give --clear-substrings-if-missing for Yes)")
+                                             : "");
+    std::fflush(m_err);
+    return answer;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/userprompts.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+#include <functional>
+
+// The warnings and questions of a search, answered from the command line's
+// options and printed, never waited for. The substring question is answered
+// by --clear-substrings-if-missing (default No); every other question No.
+class CliPrompts : public UserPrompts
+{
+public:
+    explicit CliPrompts(std::FILE *err = stderr);
+
+    void warn(const QString &text) override;
+    bool confirm(const QString &text) override;
+
+    void setClearSubstringsIfMissing(bool clear) { m_clearSubstrings = clear; }
+    // Called before a status line is printed over: a live line is cleared first.
+    void setBeforePrint(std::function<void()> beforePrint) { m_beforePrint = std::move(beforePrint); }
+
+    const QStringList &warnings() const { return m_warnings; }
+    QString lastWarning() const { return m_warnings.isEmpty() ? QString() : m_warnings.last(); }
+
+    static QString substringQuestion();
+
+private:
+    std::FILE *m_err;
+    bool m_clearSubstrings = false;
+    QStringList m_warnings;
+    std::function<void()> m_beforePrint;
+};

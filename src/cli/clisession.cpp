@@ -1,0 +1,68 @@
+#include "cli/clisession.h"
+
+#include "app/controller.h"
+#include "app/historyresync.h"
+#include "platform/appdatafolder.h"
+#include "platform/keychainsecretstore.h"
+#include "platform/registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+// Without a session bus there is no keyring to ask; asking would only wait
+// for the time-out.
+std::unique_ptr<SecretStore> makeSecretStore()
+{
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") || qEnvironmentVariableIsSet("LUMORA_NO_KEYRING")) {
+        auto memory = std::make_unique<MemorySecretStore>();
+        memory->available = false;
+        return memory;
+    }
+    return std::make_unique<KeychainSecretStore>();
+}
+} // namespace
+
+CliSession::CliSession()
+    : m_registry(std::make_unique<Registry>(ConfigFolder() + QStringLiteral("/Brackwell/Lumora/registry.conf")))
+    , m_secrets(makeSecretStore())
+    , m_controller(std::make_unique<Controller>(*m_registry, *m_secrets, m_prompts))
+{
+}
+
+CliSession::~CliSession() = default;
+
+bool CliSession::start(QString &error)
+{
+    const QString baseFolder = AppDataFolder();
+    if (!baseFolder.isEmpty() && !QFileInfo::exists(baseFolder) && QDir().mkpath(baseFolder))
+        QFile::setPermissions(baseFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    try {
+        m_controller->startUp(baseFolder);
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+        return false;
+    }
+    return true;
+}
+
+bool CliSession::lockWorkspace(QString &error)
+{
+    if (!m_controller->searchLock().acquire()) {
+        error = SearchLock::refusedText();
+        return false;
+    }
+    ResyncSearchHistory(m_controller->searchHistory(), m_controller->state());
+    return true;
+}
+
+SearchHistoryNode *CliSession::findSearch(const QString &name) const
+{
+    const SearchHistory &history = m_controller->searchHistory();
+    for (int i = 0; i < history.searchCount(); ++i) {
+        if (history.searchAt(i)->text() == name)
+            return history.searchAt(i);
+    }
+    return nullptr;
+}

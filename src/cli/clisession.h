@@ -1,0 +1,41 @@
+#pragma once
+
+#include "cli/cliprompts.h"
+
+#include <QString>
+
+#include <memory>
+
+class Controller;
+class Registry;
+class SecretStore;
+class SearchHistoryNode;
+
+// The program's core as the window builds it, without a window: the
+// settings file, the keyring (or a memory store when there is no desktop
+// session), the workspace, the histories and the controller.
+class CliSession
+{
+public:
+    CliSession();
+    ~CliSession();
+
+    // The start-up steps; false with a one-line reason on failure.
+    bool start(QString &error);
+    // Takes the workspace's search lock and reads his.dat again, so that a
+    // search another program finished a moment ago is seen. False (with the
+    // reason) while another program's search runs.
+    bool lockWorkspace(QString &error);
+
+    // The search of the history with exactly this name, or null.
+    SearchHistoryNode *findSearch(const QString &name) const;
+
+    Controller &controller() { return *m_controller; }
+    CliPrompts &prompts() { return m_prompts; }
+
+private:
+    std::unique_ptr<Registry> m_registry;
+    std::unique_ptr<SecretStore> m_secrets;
+    CliPrompts m_prompts;
+    std::unique_ptr<Controller> m_controller;
+};

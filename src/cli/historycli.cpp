@@ -1,0 +1,270 @@
+#include "cli/clicommands.h"
+
+#include "app/controller.h"
+#include "cli/clisession.h"
+#include "crawl/parameterrecord.h"
+#include "crawl/searchstore.h"
+
+#include <QCommandLineParser>
+
+#include <cstdio>
+
+namespace {
+int fail(const QString &reason)
+{
+    std::fprintf(stderr, "lumora: %s\n", qPrintable(reason.simplified()));
+    return 1;
+}
+
+bool parse(QCommandLineParser &parser, const QStringList &arguments, const char *usage, int positional, int &status)
+{
+    parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
+    if (!parser.parse(QStringList{QStringLiteral("lumora")} + arguments)) {
+        std::fprintf(stderr, "lumora: %s\n%s", qPrintable(parser.errorText()), usage);
+        status = 2;
+        return false;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(usage, stdout);
+        status = 0;
+        return false;
+    }
+    if (parser.positionalArguments().size() != positional) {
+        std::fputs(usage, stderr);
+        status = 2;
+        return false;
+    }
+    return true;
+}
+
+const char *modeName(int mode)
+{
+    switch (mode) {
+    case 0:
+        return "any";
+    case 1:
+        return "thumbs";
+    case 2:
+        return "big";
+    }
+    return "?";
+}
+
+const char *stateName(int state)
+{
+    switch (state) {
+    case SearchStopped:
+        return "stopped";
+    case SearchRunningState:
+        return "running";
+    case SearchFinished:
+        return "finished";
+    }
+    return "?";
+}
+
+// A search's store, opened for this command only (the controller's open
+// search and the settings stay as they are).
+bool openStore(CliSession &session, const QString &name, SearchStore &store, QString &error)
+{
+    SearchHistoryNode *node = session.findSearch(name);
+    if (!node) {
+        error = QStringLiteral("no search named \"%1\" (see lumora searches)").arg(name);
+        return false;
+    }
+    const QString path = session.controller().searchHistory().storePathOf(node);
+    try {
+        store.OpenSearchStore(path);
+    } catch (const std::exception &e) {
+        error = QStringLiteral("cannot open the search \"%1\": %2").arg(name, QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
+constexpr const char *kSearchesUsage = "Usage: lumora searches\n\n"
+                                       "Lists the search history: name, mode, state, counters as\n"
+                                       "pages:pictures->saved:failed, pictures in the store and start address.\n";
+constexpr const char *kPicturesUsage = "Usage: lumora pictures NAME [--checked]\n\n"
+                                       "Lists the pictures of a search, one per line: row, ticked, type, width x\n"
+                                       "height, bytes, file, address, paired address. --checked: ticked only.\n";
+constexpr const char *kTickUsage = "Usage: lumora tick NAME (--all | --none | --same-dir WEBDIR | --row K...) [--off]\n\n"
+                                   "Ticks pictures of a thumbnails search for lumora big. Rows are the numbers\n"
+                                   "lumora pictures shows; --off unticks the rows or the web directory.\n";
+constexpr const char *kDeleteUsage = "Usage: lumora delete NAME [--keep-pictures]\n\n"
+                                     "Deletes a search from the history with its store; its picture files too\n"
+                                     "when the setting isdeletepic is on, unless --keep-pictures is given.\n";
+} // namespace
+
+int RunSearchesCommand(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    int status = 0;
+    if (!parse(parser, arguments, kSearchesUsage, 0, status))
+        return status;
+    CliSession session;
+    QString error;
+    if (!session.start(error))
+        return fail(error);
+    const SearchHistory &history = session.controller().searchHistory();
+    for (int i = 0; i < history.searchCount(); ++i) {
+        const SearchHistoryNode *node = history.searchAt(i);
+        const int icon = node->imageIndex() - 12;
+        QString counters = QStringLiteral("-");
+        QString pictures = QStringLiteral("-");
+        QString start;
+        SearchStore store;
+        try {
+            store.OpenSearchStore(history.storePathOf(node));
+            if (const std::optional<QByteArray> record = store.LoadParameterRecord()) {
+                SearchExtras extras;
+                CrawlState state;
+                SearchParameters parameters;
+                ReadParameterRecord(*record, extras, state, parameters);
+                counters = FetchSlots::CountersText(state);
+                start = extras.startAddress;
+            }
+            pictures = QString::number(store.PictureCount());
+        } catch (const std::exception &) {
+            // Busy in another program, or damaged: listed without figures.
+        }
+        std::printf("%s\t%s\t%s\t%s\t%s\t%s\n", qPrintable(node->text()), icon >= 0 ? modeName(icon / 3) : "?",
+                    icon >= 0 ? stateName(icon % 3) : "?", qPrintable(counters), qPrintable(pictures),
+                    qPrintable(start));
+    }
+    return 0;
+}
+
+int RunPicturesCommand(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.addOption(QCommandLineOption(QStringLiteral("checked")));
+    int status = 0;
+    if (!parse(parser, arguments, kPicturesUsage, 1, status))
+        return status;
+    CliSession session;
+    QString error;
+    SearchStore store;
+    if (!session.start(error) || !openStore(session, parser.positionalArguments().constFirst(), store, error))
+        return fail(error);
+    const bool checkedOnly = parser.isSet(QStringLiteral("checked"));
+    try {
+        const QList<PictureWithPair> rows = store.PicturesWithPairs();
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const PictureRecord &p = rows[i].picture;
+            if (checkedOnly && p.Checked != 1)
+                continue;
+            const char *type = p.Type == 0 ? "jpg" : p.Type == 1 ? "gif" : p.Type == 4 ? "png" : "?";
+            std::printf("%lld\t%s\t%s\t%dx%d\t%lld\t%s\t%s\t%s\n", static_cast<long long>(i + 1),
+                        p.Checked == 1 ? "x" : "-", type, p.Width, p.Height, static_cast<long long>(p.Size),
+                        qPrintable(p.DiskDirectory + p.PictureName), (p.WebDirectory + p.OriginalName).constData(),
+                        rows[i].UrlRef.constData());
+        }
+    } catch (const std::exception &e) {
+        return fail(QString::fromUtf8(e.what()));
+    }
+    return 0;
+}
+
+int RunTickCommand(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.addOption(QCommandLineOption(QStringLiteral("all")));
+    parser.addOption(QCommandLineOption(QStringLiteral("none")));
+    parser.addOption(QCommandLineOption(QStringLiteral("off")));
+    parser.addOption(QCommandLineOption(QStringLiteral("same-dir"), QString(), QStringLiteral("WEBDIR")));
+    parser.addOption(QCommandLineOption(QStringLiteral("row"), QString(), QStringLiteral("K")));
+    int status = 0;
+    if (!parse(parser, arguments, kTickUsage, 1, status))
+        return status;
+    const int choices = int(parser.isSet(QStringLiteral("all"))) + int(parser.isSet(QStringLiteral("none")))
+        + int(parser.isSet(QStringLiteral("same-dir"))) + int(parser.isSet(QStringLiteral("row")));
+    if (choices != 1) {
+        std::fputs(kTickUsage, stderr);
+        return 2;
+    }
+    QList<qint64> rows;
+    for (const QString &text : parser.values(QStringLiteral("row"))) {
+        bool ok = false;
+        const qint64 row = text.toLongLong(&ok);
+        if (!ok || row < 1) {
+            std::fprintf(stderr, "lumora: --row needs a row number from lumora pictures\n");
+            return 2;
+        }
+        rows.append(row);
+    }
+    const bool on = !parser.isSet(QStringLiteral("off"));
+
+    CliSession session;
+    QString error;
+    SearchStore store;
+    // Ticks change a store: not while a search of another program runs.
+    if (!session.start(error) || !session.lockWorkspace(error)
+        || !openStore(session, parser.positionalArguments().constFirst(), store, error))
+        return fail(error);
+    try {
+        if (parser.isSet(QStringLiteral("all"))) {
+            store.SetAllPicturesChecked(true);
+        } else if (parser.isSet(QStringLiteral("none"))) {
+            store.SetAllPicturesChecked(false);
+        } else if (parser.isSet(QStringLiteral("same-dir"))) {
+            store.SetPicturesCheckedInDirectory(parser.value(QStringLiteral("same-dir")).toUtf8(), on);
+        } else {
+            const QList<PictureWithPair> pictures = store.PicturesWithPairs();
+            for (const qint64 row : rows) {
+                if (row > pictures.size())
+                    return fail(QStringLiteral("row %1 does not exist (the search has %2 pictures)")
+                                    .arg(row)
+                                    .arg(pictures.size()));
+            }
+            for (const qint64 row : rows)
+                store.SetPictureChecked(pictures[row - 1].picture.id, on);
+        }
+        qint64 ticked = 0;
+        for (const PictureWithPair &row : store.PicturesWithPairs())
+            ticked += row.picture.Checked == 1;
+        std::printf("%lld of %lld pictures ticked\n", static_cast<long long>(ticked),
+                    static_cast<long long>(store.PictureCount()));
+    } catch (const std::exception &e) {
+        return fail(QString::fromUtf8(e.what()));
+    }
+    return 0;
+}
+
+int RunDeleteCommand(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.addOption(QCommandLineOption(QStringLiteral("keep-pictures")));
+    int status = 0;
+    if (!parse(parser, arguments, kDeleteUsage, 1, status))
+        return status;
+    CliSession session;
+    QString error;
+    if (!session.start(error) || !session.lockWorkspace(error))
+        return fail(error);
+    const QString name = parser.positionalArguments().constFirst();
+    SearchHistoryNode *node = session.findSearch(name);
+    if (!node)
+        return fail(QStringLiteral("no search named \"%1\" (see lumora searches)").arg(name));
+    Controller &controller = session.controller();
+    if (parser.isSet(QStringLiteral("keep-pictures")))
+        controller.systemSettings().isdeletepic = false;
+    try {
+        // An entry whose store cannot be opened stays selected and is deleted all the same.
+        try {
+            controller.searchHistoryCommands().selectAndOpen(node);
+        } catch (const std::exception &) {
+        }
+        controller.searchHistory().setSelectedNode(node);
+        controller.searchHistoryCommands().DeleteCurrentSearch();
+        controller.searchStore().CloseSearchStore();
+    } catch (const std::exception &e) {
+        return fail(QString::fromUtf8(e.what()));
+    }
+    if (session.findSearch(name))
+        return fail(QStringLiteral("the search \"%1\" was not deleted").arg(name));
+    if (!controller.searchHistory().SaveSearchHistoryIfChanged() && controller.state().HistoryChanged)
+        return fail(QStringLiteral("cannot write ") + controller.searchHistory().filePath());
+    std::printf("deleted \"%s\"\n", qPrintable(name));
+    return 0;
+}

@@ -1,0 +1,155 @@
+#include "cli/clicommands.h"
+
+#include "app/controller.h"
+#include "cli/clisession.h"
+#include "cli/progressview.h"
+#include "cli/runoptions.h"
+#include "cli/searchrunner.h"
+
+#include <QCommandLineParser>
+
+#include <cstdio>
+
+namespace {
+enum class RunKind { Any, Thumbnails, Big, Continue };
+
+const char *usageOf(RunKind kind)
+{
+    switch (kind) {
+    case RunKind::Any:
+        return "Usage: lumora get URL [OPTIONS]\n\nCrawls URL and saves every picture that passes the filters.\n\n";
+    case RunKind::Thumbnails:
+        return "Usage: lumora thumbs URL [OPTIONS]\n\nCrawls URL and saves the thumbnails that stand inside links,\n"
+               "each paired with its link's target (see lumora tick, lumora big).\n\n";
+    case RunKind::Big:
+        return "Usage: lumora big NAME [OPTIONS]\n\nFetches the big pictures behind the ticked thumbnails of the\n"
+               "thumbnails search NAME.\n\n";
+    case RunKind::Continue:
+        return "Usage: lumora continue NAME [OPTIONS]\n\nContinues the stopped search NAME from its waiting addresses.\n\n";
+    }
+    return "";
+}
+
+void printUsage(RunKind kind, std::FILE *to)
+{
+    std::fputs(usageOf(kind), to);
+    std::fputs(RunOptions::helpText(), to);
+}
+
+int fail(const QString &reason)
+{
+    std::fprintf(stderr, "lumora: %s\n", qPrintable(reason.simplified()));
+    return 1;
+}
+
+int runSearch(RunKind kind, const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    RunOptions::addTo(parser);
+    parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
+    if (!parser.parse(QStringList{QStringLiteral("lumora")} + arguments)) {
+        std::fprintf(stderr, "lumora: %s\n", qPrintable(parser.errorText()));
+        printUsage(kind, stderr);
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        printUsage(kind, stdout);
+        return 0;
+    }
+    if (parser.positionalArguments().size() != 1) {
+        printUsage(kind, stderr);
+        return 2;
+    }
+    RunOptions options;
+    QString error;
+    if (!options.readFrom(parser, error)) {
+        std::fprintf(stderr, "lumora: %s\n", qPrintable(error));
+        return 2;
+    }
+    const QString target = parser.positionalArguments().constFirst();
+
+    CliSession session;
+    if (!session.start(error) || !session.lockWorkspace(error))
+        return fail(error);
+    Controller &controller = session.controller();
+
+    if (kind == RunKind::Big || kind == RunKind::Continue) {
+        SearchHistoryNode *node = session.findSearch(target);
+        if (!node)
+            return fail(QStringLiteral("no search named \"%1\" (see lumora searches)").arg(target));
+        try {
+            controller.searchHistoryCommands().selectAndOpen(node);
+        } catch (const std::exception &e) {
+            return fail(QStringLiteral("cannot open the search \"%1\": %2").arg(target, QString::fromUtf8(e.what())));
+        }
+        if (!controller.searchStore().isOpen())
+            return fail(QStringLiteral("cannot open the search \"%1\"").arg(target));
+        // The URL box shows the opened search's start address, as in the window.
+        controller.urlHistory().setEditText(controller.run().extras.startAddress);
+        if (kind == RunKind::Continue) {
+            SearchStore &store = controller.searchStore();
+            bool waiting = false;
+            try {
+                waiting = store.WaitingPageCount() > 0 || store.WaitingPictureCount() > 0;
+            } catch (const std::exception &e) {
+                return fail(QString::fromUtf8(e.what()));
+            }
+            if (!waiting) {
+                std::printf("nothing to continue: \"%s\" has no waiting address\n", qPrintable(target));
+                return 0;
+            }
+        }
+    } else {
+        controller.urlHistory().setEditText(target);
+    }
+
+    try {
+        options.applyTo(session);
+    } catch (const std::exception &e) {
+        return fail(QString::fromUtf8(e.what()));
+    }
+
+    ProgressView view(controller, ProgressView::modeFor(stdout, options.quiet), stdout);
+    session.prompts().setBeforePrint([&view] { view.clearLine(); });
+    SearchRunner runner(session, view);
+    const SearchRunner::Outcome outcome = runner.run(
+        [&] {
+            switch (kind) {
+            case RunKind::Any:
+                controller.GetAnyPictures();
+                break;
+            case RunKind::Thumbnails:
+                controller.GetThumbnails();
+                break;
+            case RunKind::Big:
+                controller.GetBigPictures();
+                break;
+            case RunKind::Continue:
+                controller.ContinueSearch();
+                break;
+            }
+        },
+        options.maxTime);
+    session.prompts().setBeforePrint({});
+    runner.report(outcome);
+
+    controller.searchHistory().SaveSearchHistoryIfChanged();
+    controller.searchStore().CloseSearchStore();
+    return runner.exitStatus(outcome);
+}
+} // namespace
+
+int RunGetCommand(const QStringList &arguments, bool thumbnails)
+{
+    return runSearch(thumbnails ? RunKind::Thumbnails : RunKind::Any, arguments);
+}
+
+int RunBigCommand(const QStringList &arguments)
+{
+    return runSearch(RunKind::Big, arguments);
+}
+
+int RunContinueCommand(const QStringList &arguments)
+{
+    return runSearch(RunKind::Continue, arguments);
+}

@@ -1,0 +1,162 @@
+#include "cli/runoptions.h"
+
+#include "app/controller.h"
+#include "cli/clisession.h"
+#include "settings/settingsrecords.h"
+
+#include <QCommandLineParser>
+
+namespace {
+struct NumberOption
+{
+    const char *name;
+    std::optional<int> RunOptions::*field;
+    int minimum;
+    int maximum;
+};
+
+const NumberOption kNumbers[] = {
+    {"depth", &RunOptions::depth, 1, 10},
+    {"threads", &RunOptions::threads, 2, 8},
+    {"timeout", &RunOptions::timeout, 1, 86400},
+    {"min-size", &RunOptions::minSize, 0, 1000000},
+    {"max-size", &RunOptions::maxSize, 0, 1000000},
+    {"min-width", &RunOptions::minWidth, 0, 100000},
+    {"min-height", &RunOptions::minHeight, 0, 100000},
+};
+
+const char *const kFlags[] = {"no-jpg", "no-gif", "within-site", "all-urls", "original-names", "stamp-names",
+                              "clear-substrings-if-missing", "save", "quiet"};
+const char *const kTexts[] = {"subdir", "include", "exclude", "substrings", "max-time"};
+} // namespace
+
+const char *RunOptions::helpText()
+{
+    return "Run options (this run only unless --save is given):\n"
+           "  --subdir NAME          subfolder of the pictures folder to save into\n"
+           "  --depth N              link depth, 1 to 10 (max_level)\n"
+           "  --threads N            requests at once, 2 to 8\n"
+           "  --timeout SECONDS      time-out of one request\n"
+           "  --min-size KB, --max-size KB      picture byte-size window\n"
+           "  --min-width PX, --min-height PX   smallest size the page gives\n"
+           "  --no-jpg, --no-gif     skip JPEG or GIF pictures\n"
+           "  --within-site          follow only addresses of the start site (--all-urls: any)\n"
+           "  --original-names       save under the web names (--stamp-names: time-stamped)\n"
+           "  --include WORDS, --exclude WORDS  keywords in link texts (switch the limitation on)\n"
+           "  --substrings TEXT      pin the start page down to the link holding TEXT\n"
+           "  --clear-substrings-if-missing     answer Yes when TEXT is not on the start page\n"
+           "  --save                 keep these options in the settings\n"
+           "  --max-time SECONDS     stop the run after this long (exit 130; continue later)\n"
+           "  --quiet                no progress, only warnings and the result\n";
+}
+
+void RunOptions::addTo(QCommandLineParser &parser)
+{
+    for (const NumberOption &number : kNumbers)
+        parser.addOption(QCommandLineOption(QString::fromLatin1(number.name), QString(), QStringLiteral("N")));
+    for (const char *text : kTexts)
+        parser.addOption(QCommandLineOption(QString::fromLatin1(text), QString(), QStringLiteral("TEXT")));
+    for (const char *flag : kFlags)
+        parser.addOption(QCommandLineOption(QString::fromLatin1(flag)));
+}
+
+bool RunOptions::readFrom(const QCommandLineParser &parser, QString &error)
+{
+    for (const NumberOption &number : kNumbers) {
+        const QString name = QString::fromLatin1(number.name);
+        if (!parser.isSet(name))
+            continue;
+        bool ok = false;
+        const int value = parser.value(name).toInt(&ok);
+        if (!ok || value < number.minimum || value > number.maximum) {
+            error = QStringLiteral("--%1 needs a whole number from %2 to %3").arg(name).arg(number.minimum).arg(number.maximum);
+            return false;
+        }
+        this->*(number.field) = value;
+    }
+    auto flag = [&](const char *name) { return parser.isSet(QString::fromLatin1(name)); };
+    auto text = [&](const char *name, std::optional<QString> &field) {
+        if (parser.isSet(QString::fromLatin1(name)))
+            field = parser.value(QString::fromLatin1(name));
+    };
+    noJpg = flag("no-jpg");
+    noGif = flag("no-gif");
+    withinSite = flag("within-site");
+    allUrls = flag("all-urls");
+    originalNames = flag("original-names");
+    stampNames = flag("stamp-names");
+    clearSubstringsIfMissing = flag("clear-substrings-if-missing");
+    save = flag("save");
+    quiet = flag("quiet");
+    text("subdir", subdirectory);
+    text("include", include);
+    text("exclude", exclude);
+    text("substrings", substrings);
+    if (withinSite && allUrls) {
+        error = QStringLiteral("--within-site and --all-urls exclude each other");
+        return false;
+    }
+    if (originalNames && stampNames) {
+        error = QStringLiteral("--original-names and --stamp-names exclude each other");
+        return false;
+    }
+    if (parser.isSet(QStringLiteral("max-time"))) {
+        bool ok = false;
+        maxTime = parser.value(QStringLiteral("max-time")).toInt(&ok);
+        if (!ok || maxTime < 1) {
+            error = QStringLiteral("--max-time needs a number of seconds");
+            return false;
+        }
+    }
+    return true;
+}
+
+void RunOptions::applyTo(SearchParameters &p) const
+{
+    if (subdirectory)
+        p.subdirectory = *subdirectory;
+    if (depth)
+        p.max_level = *depth;
+    if (threads)
+        p.thread_num = *threads;
+    if (timeout)
+        p.timeout = *timeout;
+    if (minSize)
+        p.size = *minSize;
+    if (maxSize)
+        p.size1 = *maxSize;
+    if (minWidth)
+        p.width = *minWidth;
+    if (minHeight)
+        p.height = *minHeight;
+    if (noJpg)
+        p.jpg = false;
+    if (noGif)
+        p.gif = false;
+    if (withinSite)
+        p.urllink = false;
+    if (allUrls)
+        p.urllink = true;
+    if (originalNames)
+        p.save_mode = false;
+    if (stampNames)
+        p.save_mode = true;
+    if (include || exclude) {
+        p.selecttext = true;
+        if (include)
+            p.includestext = *include;
+        if (exclude)
+            p.notincludestext = *exclude;
+    }
+}
+
+void RunOptions::applyTo(CliSession &session) const
+{
+    Controller &controller = session.controller();
+    applyTo(controller.searchParameters());
+    if (substrings)
+        controller.setSubstrings(substrings->split(QLatin1Char('\n')));
+    session.prompts().setClearSubstringsIfMissing(clearSubstringsIfMissing);
+    if (save)
+        controller.settingsStore().SaveSearchParameters(controller.searchParameters());
+}

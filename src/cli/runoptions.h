@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QCommandLineParser;
+class CliSession;
+struct SearchParameters;
+
+// The options of the commands that run a search. They change the search
+// parameters for this run only; --save writes them to the settings.
+struct RunOptions
+{
+    std::optional<QString> subdirectory;
+    std::optional<int> depth;      // max_level
+    std::optional<int> threads;    // thread_num
+    std::optional<int> timeout;    // seconds
+    std::optional<int> minSize;    // KB
+    std::optional<int> maxSize;    // KB
+    std::optional<int> minWidth;
+    std::optional<int> minHeight;
+    bool noJpg = false;
+    bool noGif = false;
+    bool withinSite = false;
+    bool allUrls = false;
+    bool originalNames = false;
+    bool stampNames = false;
+    std::optional<QString> include;
+    std::optional<QString> exclude;
+    std::optional<QString> substrings;
+    bool clearSubstringsIfMissing = false;
+    bool save = false;
+    bool quiet = false;
+    int maxTime = 0; // seconds; 0 without a bound
+
+    // Adds the options to a parser.
+    static void addTo(QCommandLineParser &parser);
+    // Reads them back; false with the reason when a value is not valid.
+    bool readFrom(const QCommandLineParser &parser, QString &error);
+    // Changes the parameters of the run.
+    void applyTo(SearchParameters &parameters) const;
+    // Applies everything to the session: parameters, substrings, the
+    // question's answer, and --save.
+    void applyTo(CliSession &session) const;
+
+    static const char *helpText();
+};

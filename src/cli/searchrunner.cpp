@@ -1,0 +1,179 @@
+#include "cli/searchrunner.h"
+
+#include "app/controller.h"
+#include "cli/clisession.h"
+#include "cli/progressview.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+int g_signalPipe[2] = {-1, -1};
+std::atomic<int> g_signalCount{0};
+
+extern "C" void onStopSignal(int)
+{
+    // The second Ctrl-C does not wait for the stop to complete.
+    if (g_signalCount.fetch_add(1) >= 1)
+        _exit(130);
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = write(g_signalPipe[1], &byte, 1);
+}
+
+void installSignalHandlers()
+{
+    if (g_signalPipe[0] < 0 && pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    struct sigaction action{};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void restoreSignalHandlers()
+{
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+}
+
+// A run whose active client list stays empty this many watch ticks has
+// nothing more to fetch.
+constexpr int kIdleTicks = 4;
+constexpr int kWatchMs = 250;
+} // namespace
+
+SearchRunner::SearchRunner(CliSession &session, ProgressView &view, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_view(view)
+{
+}
+
+SearchRunner::~SearchRunner()
+{
+    restoreSignalHandlers();
+}
+
+SearchRunner::Outcome SearchRunner::run(const std::function<void()> &startCommand, int maxTimeSeconds)
+{
+    Controller &controller = m_session.controller();
+    QEventLoop loop;
+    connect(&controller, &Controller::searchFinished, &loop, [&](bool stopped) {
+        m_ended = true;
+        m_stopped = stopped;
+        loop.quit();
+    });
+
+    installSignalHandlers();
+    QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
+    connect(&notifier, &QSocketNotifier::activated, this, &SearchRunner::onSignal);
+
+    startCommand();
+    if (!controller.state().SearchRunning)
+        return m_ended ? (m_stopped ? Outcome::Stopped : Outcome::Finished) : Outcome::NotStarted;
+
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, this, &SearchRunner::watch);
+    watcher.start(kWatchMs);
+    QTimer limit;
+    limit.setSingleShot(true);
+    if (maxTimeSeconds > 0) {
+        connect(&limit, &QTimer::timeout, this, [this] {
+            m_timedOut = true;
+            m_session.controller().StopSearch();
+        });
+        limit.start(maxTimeSeconds * 1000);
+    }
+    if (!m_ended)
+        loop.exec();
+    watcher.stop();
+    limit.stop();
+    m_view.finish();
+
+    if (m_stoppedIdle)
+        return Outcome::NothingToFetch;
+    if (m_timedOut)
+        return Outcome::TimedOut;
+    return m_stopped ? Outcome::Stopped : Outcome::Finished;
+}
+
+void SearchRunner::onSignal()
+{
+    char buffer[16];
+    while (read(g_signalPipe[0], buffer, sizeof buffer) > 0) {
+    }
+    m_view.clearLine();
+    std::fputs("lumora: stopping (press Ctrl-C again to quit at once)\n", stderr);
+    std::fflush(stderr);
+    m_session.controller().StopSearch();
+}
+
+void SearchRunner::watch()
+{
+    Controller &controller = m_session.controller();
+    if (!controller.state().SearchRunning || !controller.fetchSlots().activeClients().isEmpty()) {
+        m_idleChecks = 0;
+        return;
+    }
+    if (++m_idleChecks < kIdleTicks)
+        return;
+    m_stoppedIdle = true;
+    controller.StopSearch();
+}
+
+int SearchRunner::exitStatus(Outcome outcome) const
+{
+    switch (outcome) {
+    case Outcome::Finished:
+    case Outcome::NothingToFetch:
+        return 0;
+    case Outcome::Stopped:
+    case Outcome::TimedOut:
+        return 130;
+    case Outcome::NotStarted:
+        break;
+    }
+    return 1;
+}
+
+void SearchRunner::report(Outcome outcome) const
+{
+    Controller &controller = m_session.controller();
+    const CrawlState &state = controller.state();
+    const QString name = state.PageTitle;
+    const QString counters = controller.countersText();
+    switch (outcome) {
+    case Outcome::Finished:
+        std::printf("finished \"%s\": %d saved, %d failed (%s)\n", qPrintable(name), state.PicturesSaved,
+                    state.PicturesFailed, qPrintable(counters));
+        break;
+    case Outcome::Stopped:
+    case Outcome::TimedOut:
+        std::printf("stopped \"%s\"%s: %d saved, %d failed (%s); resume with: lumora continue \"%s\"\n",
+                    qPrintable(name), outcome == Outcome::TimedOut ? " after --max-time" : "", state.PicturesSaved,
+                    state.PicturesFailed, qPrintable(counters), qPrintable(name));
+        break;
+    case Outcome::NothingToFetch:
+        std::printf("nothing to fetch for \"%s\": no waiting address is left (a ticked thumbnail whose link "
+                    "leads to a page is skipped unless extendedlevel is set); the run was stopped\n",
+                    qPrintable(name));
+        break;
+    case Outcome::NotStarted:
+        // A refused start has already printed its warning as the reason.
+        if (m_session.prompts().warnings().isEmpty())
+            std::fputs("lumora: the search did not start\n", stderr);
+        break;
+    }
+    std::fflush(stdout);
+}

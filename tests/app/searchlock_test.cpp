@@ -1,0 +1,85 @@
+#include "app/controller.h"
+#include "app/searchcommands.h"
+#include "app/searchlock.h"
+#include "platform/registry.h"
+#include "platform/secretstore.h"
+#include "support/sandbox.h"
+#include "support/scriptedprompts.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+// One program: its own settings object, prompts and controller over the
+// shared workspace.
+struct Program
+{
+    explicit Program(const Sandbox &sandbox)
+        : registry(sandbox.configHome() + QStringLiteral("/registry.conf"))
+        , controller(registry, secrets, prompts)
+    {
+        controller.startUp(sandbox.dataHome());
+    }
+    Registry registry;
+    MemorySecretStore secrets;
+    ScriptedPrompts prompts;
+    Controller controller;
+};
+} // namespace
+
+TEST(SearchLock, aSearchOfAnotherProgramRefusesOursUntilItEnds)
+{
+    Sandbox sandbox;
+    Program first(sandbox);
+    Program second(sandbox);
+    // The first program's search runs.
+    ASSERT_TRUE(first.controller.searchLock().acquire());
+
+    second.controller.urlHistory().setEditText(QStringLiteral("http://127.0.0.1:9/"));
+    second.controller.GetAnyPictures();
+    EXPECT_EQ(second.prompts.warnings, QStringList{SearchLock::refusedText()});
+    EXPECT_FALSE(second.controller.state().SearchRunning);
+    EXPECT_EQ(second.controller.searchHistory().searchCount(), 0);
+    EXPECT_TRUE(QDir(second.controller.workspace().mysearchFolder).entryList({QStringLiteral("*.dat")}).isEmpty());
+
+    first.controller.searchLock().release();
+    EXPECT_TRUE(second.controller.searchLock().acquire());
+    EXPECT_FALSE(first.controller.searchLock().acquire());
+}
+
+TEST(SearchLock, aRefusedStartLeavesTheLockFree)
+{
+    Sandbox sandbox;
+    Program program(sandbox);
+    program.controller.urlHistory().setEditText(QString());
+    program.controller.GetAnyPictures();
+    EXPECT_EQ(program.prompts.warnings, QStringList{SearchCommands::missingUrlText()});
+    EXPECT_FALSE(program.controller.searchLock().held());
+
+    Program other(sandbox);
+    EXPECT_TRUE(other.controller.searchLock().acquire());
+}
+
+TEST(SearchLock, startingASearchCatchesUpWithTheHistoryAnotherProgramWrote)
+{
+    Sandbox sandbox;
+    Program window(sandbox);
+    Program terminal(sandbox);
+    // The terminal adds a search after the window has read his.dat.
+    terminal.controller.searchHistory().AddSearchNode(QStringLiteral("FromTheTerminal"), SearchHistoryIcon(0, SearchFinished));
+    ASSERT_TRUE(terminal.controller.searchHistory().SaveSearchHistoryIfChanged());
+
+    window.controller.urlHistory().setEditText(QStringLiteral("http://127.0.0.1:9/"));
+    window.controller.GetAnyPictures();
+    ASSERT_TRUE(window.controller.state().SearchRunning);
+    window.controller.StopSearch();
+
+    EXPECT_EQ(window.controller.searchHistory().searchNames(), (QStringList{"FromTheTerminal", "None"}));
+    QFile file(window.controller.searchHistory().filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    EXPECT_TRUE(written.contains("FromTheTerminal"));
+    EXPECT_TRUE(written.contains("None"));
+}

@@ -1,0 +1,408 @@
+// The command line against a real web server: nginx serves a fixture site
+// made here, the built lumora program crawls it in a sandboxed workspace,
+// and the files, store rows, his.dat and exit statuses are checked.
+
+#include "app/crawlstate.h"
+#include "crawl/parameterrecord.h"
+#include "crawl/searchstore.h"
+#include "settings/settingsrecords.h"
+#include "nginxserver.h"
+#include "support/picturefiles.h"
+#include "support/sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <map>
+#include <memory>
+
+namespace {
+struct SiteFile
+{
+    QString path;
+    QByteArray bytes;
+};
+
+// Three depths below the start page, and a fourth the crawl must not reach.
+std::vector<SiteFile> siteFiles(int offsitePort)
+{
+    const QByteArray away = "http://127.0.0.2:" + QByteArray::number(offsitePort);
+    return {
+        {"index.html",
+         "<html><head><title>Fixture Home</title></head><body>\n"
+         "<a href=\"pics/big1.jpg\"><img src=\"thumbs/t1.jpg\"></a>\n"
+         "<a href=\"pics/big2.png\"><img src=\"thumbs/t2.png\"></a>\n"
+         "<a href=\"pics/big3.gif\"><img src=\"thumbs/t3.gif\"></a>\n"
+         "<a href=\"level2/page2.html\">More</a>\n"
+         "<a href=\"" + away + "/away.html\">Elsewhere</a> <img src=\"" + away + "/away.jpg\">\n"
+         "</body></html>\n"},
+        {"thumbs/t1.jpg", FixtureJpeg(40, 30, 1)},
+        {"thumbs/t2.png", FixturePng(32, 24, 2)},
+        {"thumbs/t3.gif", FixtureGif(40, 30, 3)},
+        {"pics/big1.jpg", FixtureJpeg(300, 200, 4)},
+        {"pics/big2.png", FixturePng(120, 90, 5)},
+        {"pics/big3.gif", FixtureGif(160, 120, 6)},
+        {"level2/page2.html",
+         "<html><body><img src=\"photo1.jpg\"> <img src=\"photo2.png\"> <img src=\"anim.gif\">\n"
+         "<a href=\"level3/page3.html\">Deeper</a></body></html>\n"},
+        {"level2/photo1.jpg", FixtureJpeg(200, 150, 7)},
+        {"level2/photo2.png", FixturePng(90, 80, 8)},
+        {"level2/anim.gif", FixtureGif(110, 110, 9)},
+        {"level2/level3/page3.html",
+         "<html><head><title>Third</title></head><body><img src=\"deep.jpg\">\n"
+         "<a href=\"level4/page4.html\">Too deep</a></body></html>\n"},
+        {"level2/level3/deep.jpg", FixtureJpeg(250, 180, 10)},
+        {"level2/level3/level4/page4.html", "<html><body><img src=\"deep4.jpg\"></body></html>\n"},
+        {"level2/level3/level4/deep4.jpg", FixtureJpeg(100, 100, 11)},
+        // Not linked from the start page: a thumbnail whose link leads to a page.
+        {"gallery.html", "<html><head><title>Gallery</title></head><body>\n"
+                         "<a href=\"level2/page2.html\"><img src=\"thumbs/t4.jpg\"></a></body></html>\n"},
+        {"thumbs/t4.jpg", FixtureJpeg(40, 30, 12)},
+    };
+}
+
+// What a crawl to depth 3 of index.html within the site keeps.
+const QStringList kDepthThreeSet = {"anim.gif", "big1.jpg", "big2.png",   "big3.gif", "deep.jpg",
+                                    "photo1.jpg", "photo2.png", "t1.jpg", "t2.png", "t3.gif"};
+
+struct RunResult
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class EndToEnd : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_site = std::make_unique<QTemporaryDir>();
+        s_server = std::make_unique<NginxServer>(s_site->path(), 40);
+        QString error;
+        // The site names its server's port in the off-site link, so the
+        // server is set up first and the files after.
+        s_ready = s_server->start(error);
+        s_error = error;
+        if (!s_ready)
+            return;
+        for (const SiteFile &file : siteFiles(s_server->port())) {
+            const QString path = s_site->filePath(file.path);
+            QDir().mkpath(QFileInfo(path).path());
+            QFile out(path);
+            if (!out.open(QIODevice::WriteOnly) || out.write(file.bytes) != file.bytes.size())
+                s_ready = false;
+            s_files.insert(QFileInfo(path).fileName(), file.bytes);
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        s_server.reset();
+        s_site.reset();
+    }
+
+    void SetUp() override
+    {
+        if (!s_ready)
+            GTEST_SKIP() << qPrintable(s_error);
+    }
+
+    QString url(const QString &path, bool slow = false) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/%2").arg(slow ? s_server->slowPort() : s_server->port()).arg(path);
+    }
+    QString workspace() const { return m_sandbox.dataHome() + QStringLiteral("/Brackwell/Lumora/srl/"); }
+    QString picturesDir(const QString &subdir) const { return workspace() + QStringLiteral("Pictures/") + subdir; }
+    QString storePath(const QString &name) const { return workspace() + QStringLiteral("mysearch/") + name + ".dat"; }
+
+    void startLumora(QProcess &process, const QStringList &arguments) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_sandbox.dataHome());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_sandbox.configHome());
+        env.insert(QStringLiteral("LUMORA_NO_KEYRING"), QStringLiteral("1"));
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(LUMORA_BINARY), arguments);
+        ASSERT_TRUE(process.waitForStarted(10000));
+    }
+
+    static RunResult finish(QProcess &process, int timeoutMs)
+    {
+        RunResult result;
+        if (!process.waitForFinished(timeoutMs)) {
+            process.kill();
+            process.waitForFinished(5000);
+            ADD_FAILURE() << "lumora did not end in time";
+        }
+        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.out = QString::fromUtf8(process.readAllStandardOutput());
+        result.err = QString::fromUtf8(process.readAllStandardError());
+        return result;
+    }
+
+    RunResult lumora(const QStringList &arguments, int timeoutMs = 60000) const
+    {
+        QProcess process;
+        startLumora(process, arguments);
+        return finish(process, timeoutMs);
+    }
+
+    QStringList savedFiles(const QString &subdir) const
+    {
+        return QDir(picturesDir(subdir)).entryList(QDir::Files, QDir::Name);
+    }
+
+    // Every saved file is the served file, byte for byte.
+    void expectSameBytes(const QString &subdir) const
+    {
+        for (const QString &name : savedFiles(subdir)) {
+            QFile file(picturesDir(subdir) + "/" + name);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), s_files.value(name)) << qPrintable(name);
+        }
+    }
+
+    struct StoreCounts
+    {
+        qint64 pictures = -1, waitingPictures = -1, waitingPages = -1, fetchedPages = -1;
+    };
+    StoreCounts storeCounts(const QString &name) const
+    {
+        StoreCounts counts;
+        SearchStore store;
+        store.OpenSearchStore(storePath(name));
+        counts.pictures = store.PictureCount();
+        counts.waitingPictures = store.WaitingPictureCount();
+        counts.waitingPages = store.WaitingPageCount();
+        counts.fetchedPages = store.RecordCount(StoreTable::T_Listbox9);
+        store.CloseSearchStore();
+        return counts;
+    }
+
+    // The line of `lumora searches` for a search: name, mode, state, counters...
+    QStringList searchLine(const QString &name) const
+    {
+        const RunResult result = lumora({"searches"});
+        for (const QString &line : result.out.split('\n')) {
+            const QStringList fields = line.split('\t');
+            if (fields.value(0) == name)
+                return fields;
+        }
+        return {};
+    }
+
+    QString hisDat() const
+    {
+        QFile file(workspace() + QStringLiteral("mysearch/his.dat"));
+        file.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(file.readAll());
+    }
+
+    Sandbox m_sandbox;
+
+    static inline std::unique_ptr<QTemporaryDir> s_site;
+    static inline std::unique_ptr<NginxServer> s_server;
+    static inline QMap<QString, QByteArray> s_files;
+    static inline bool s_ready = false;
+    static inline QString s_error;
+};
+
+TEST_F(EndToEnd, GetSavesExactlyThePicturesOfThreeDepthsWithinTheSite)
+{
+    const RunResult run = lumora({"get", url("index.html"), "--depth", "3", "--within-site", "--original-names",
+                                  "--subdir", "any", "--quiet"});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    // "Within the site" holds for pages; the off-site picture is tried and fails.
+    EXPECT_TRUE(run.out.contains("finished \"FixtureHome\": 10 saved, 1 failed")) << qPrintable(run.out);
+
+    EXPECT_EQ(savedFiles("any"), kDepthThreeSet);
+    expectSameBytes("any");
+
+    const StoreCounts counts = storeCounts("FixtureHome");
+    EXPECT_EQ(counts.pictures, 10);
+    EXPECT_EQ(counts.waitingPictures, 0);
+    EXPECT_EQ(counts.waitingPages, 0);
+    EXPECT_EQ(counts.fetchedPages, 2); // page2 and page3; the start page is not recorded, page4 not fetched
+    EXPECT_TRUE(hisDat().contains("FixtureHome"));
+    EXPECT_EQ(searchLine("FixtureHome").mid(1, 3), (QStringList{"any", "finished", "0:0->10:1"}));
+
+    QFile log(s_server->accessLog());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray requests = log.readAll();
+    EXPECT_FALSE(requests.contains("page4.html"));
+    EXPECT_FALSE(requests.contains("deep4.jpg"));
+}
+
+TEST_F(EndToEnd, OffSiteAddressesFailWithoutStoppingTheSearch)
+{
+    // Without --within-site the off-site picture is tried; nothing serves it.
+    const RunResult run = lumora({"get", url("index.html"), "--depth", "1", "--original-names", "--subdir", "all",
+                                  "--quiet"});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_EQ(savedFiles("all"), (QStringList{"big1.jpg", "big2.png", "big3.gif", "t1.jpg", "t2.png", "t3.gif"}));
+    EXPECT_TRUE(run.out.contains("6 saved, 1 failed")) << qPrintable(run.out);
+}
+
+TEST_F(EndToEnd, PageWithoutTitleNamesTheSearchAfterItsTemporaryName)
+{
+    const RunResult run = lumora({"get", url("level2/page2.html"), "--depth", "1", "--subdir", "untitled", "--quiet"});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_EQ(searchLine("None(2)").mid(1, 2), (QStringList{"any", "finished"}));
+    EXPECT_EQ(savedFiles("untitled").size(), 3);
+    EXPECT_TRUE(QFile::exists(storePath("None(2)")));
+    EXPECT_FALSE(QFile::exists(storePath("None")));
+}
+
+TEST_F(EndToEnd, ThumbnailsTickedThenTheirBigPictures)
+{
+    RunResult run = lumora({"thumbs", url("index.html"), "--depth", "1", "--original-names", "--subdir", "th",
+                            "--quiet"});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_EQ(savedFiles("th"), (QStringList{"t1.jpg", "t2.png", "t3.gif"}));
+    EXPECT_EQ(searchLine("FixtureHome").mid(1, 2), (QStringList{"thumbs", "finished"}));
+    {
+        // The run's thumbnail filters (10 KB at most) are not the search's:
+        // its record keeps the user's minimum size, which opening it restores.
+        SearchStore store;
+        store.OpenSearchStore(storePath("FixtureHome"));
+        const std::optional<QByteArray> record = store.LoadParameterRecord();
+        ASSERT_TRUE(record.has_value());
+        SearchExtras extras;
+        CrawlState state;
+        SearchParameters parameters;
+        ReadParameterRecord(*record, extras, state, parameters);
+        EXPECT_EQ(parameters.size, SearchParameters().size);
+        EXPECT_TRUE(extras.thumbnailsMode);
+    }
+
+    run = lumora({"tick", "FixtureHome", "--row", "1", "--row", "3"});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_EQ(run.out.trimmed(), "2 of 3 pictures ticked");
+
+    run = lumora({"pictures", "FixtureHome", "--checked"});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    QStringList wanted;
+    for (const QString &line : run.out.split('\n', Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split('\t');
+        ASSERT_EQ(fields.size(), 8) << qPrintable(line);
+        EXPECT_EQ(fields[1], "x");
+        // The pair: the link's target, a big picture of pics/.
+        const QString pair = fields[7].section('|', 0, 0);
+        EXPECT_TRUE(pair.startsWith(url("pics/"))) << qPrintable(pair);
+        wanted.append(pair.section('/', -1));
+    }
+    ASSERT_EQ(wanted.size(), 2);
+    wanted.sort();
+
+    run = lumora({"big", "FixtureHome", "--quiet"});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    // The thumbnails made way for the big pictures (isdeletepic).
+    EXPECT_EQ(savedFiles("th"), wanted);
+    expectSameBytes("th");
+    const StoreCounts counts = storeCounts("FixtureHome");
+    EXPECT_EQ(counts.pictures, 2);
+    EXPECT_EQ(counts.waitingPictures, 0);
+    EXPECT_EQ(searchLine("FixtureHome").mid(1, 2), (QStringList{"big", "finished"}));
+}
+
+TEST_F(EndToEnd, BigPicturesWithNothingToFetchAreStoppedAndReported)
+{
+    // A ticked thumbnail whose link leads to a page queues nothing (extendedlevel 0);
+    // such a run would stay running without a request. (Depth 2: at depth 1
+    // the link to a page, and so the thumbnail, is not reported.)
+    RunResult run = lumora({"thumbs", url("gallery.html"), "--depth", "2", "--subdir", "gallery", "--quiet"});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    ASSERT_EQ(lumora({"tick", "Gallery", "--all"}).exitCode, 0);
+    QElapsedTimer clock;
+    clock.start();
+    run = lumora({"big", "Gallery", "--quiet"}, 30000);
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_TRUE(run.out.contains("nothing to fetch for \"Gallery\"")) << qPrintable(run.out);
+    EXPECT_LT(clock.elapsed(), 20000);
+}
+
+TEST_F(EndToEnd, SubstringQuestionIsAnsweredByTheOption)
+{
+    // The phrase is not on the start page: No (the default) ends the search
+    // at once; --clear-substrings-if-missing crawls the whole page.
+    RunResult run = lumora({"get", url("index.html"), "--depth", "1", "--substrings", "NotOnThePage", "--subdir",
+                            "no", "--quiet"});
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_TRUE(run.err.contains("The substring may be not belong to current URL, do you want to clear it ? -> No"))
+        << qPrintable(run.err);
+    EXPECT_TRUE(savedFiles("no").isEmpty());
+
+    run = lumora({"get", url("index.html"), "--depth", "1", "--substrings", "NotOnThePage",
+                  "--clear-substrings-if-missing", "--original-names", "--subdir", "yes", "--quiet"});
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_TRUE(run.err.contains("-> Yes")) << qPrintable(run.err);
+    // A search with substrings runs at least to depth 2.
+    EXPECT_EQ(savedFiles("yes").size(), 9);
+}
+
+TEST_F(EndToEnd, InterruptedRunContinuesToTheSameSetAndLocksOutASecondProgram)
+{
+    QProcess first;
+    startLumora(first, {"get", url("index.html", true), "--depth", "3", "--within-site", "--original-names",
+                        "--threads", "2", "--subdir", "slow"});
+    // Interrupt once the search has its name and some pictures.
+    QDeadlineTimer deadline(30000);
+    while (savedFiles("slow").size() < 2 && !deadline.hasExpired() && first.state() == QProcess::Running)
+        QThread::msleep(20);
+    ASSERT_EQ(first.state(), QProcess::Running) << "the slow run ended before it could be interrupted";
+    ASSERT_LT(savedFiles("slow").size(), kDepthThreeSet.size());
+
+    const RunResult refused = lumora({"get", url("index.html"), "--subdir", "other", "--quiet"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains("Another Lumora program is running a search")) << qPrintable(refused.err);
+    EXPECT_TRUE(savedFiles("other").isEmpty());
+
+    ::kill(pid_t(first.processId()), SIGINT);
+    const RunResult stopped = finish(first, 30000);
+    ASSERT_EQ(stopped.exitCode, 130) << qPrintable(stopped.err);
+    EXPECT_TRUE(stopped.out.contains("lumora continue \"FixtureHome\"")) << qPrintable(stopped.out);
+    const StoreCounts waiting = storeCounts("FixtureHome");
+    EXPECT_GT(waiting.waitingPictures + waiting.waitingPages, 0);
+    EXPECT_EQ(searchLine("FixtureHome").value(2), "stopped");
+
+    const RunResult continued = lumora({"continue", "FixtureHome", "--quiet"}, 120000);
+    ASSERT_EQ(continued.exitCode, 0) << qPrintable(continued.err);
+    // Nothing lost, nothing fetched twice (a second copy would be "a(2).jpg").
+    EXPECT_EQ(savedFiles("slow"), kDepthThreeSet);
+    expectSameBytes("slow");
+    const StoreCounts counts = storeCounts("FixtureHome");
+    EXPECT_EQ(counts.pictures, 10);
+    EXPECT_EQ(counts.waitingPictures + counts.waitingPages, 0);
+    EXPECT_EQ(searchLine("FixtureHome").value(2), "finished");
+}
+
+TEST_F(EndToEnd, ErrorsEndWithStatusOneAndAOneLineReason)
+{
+    const struct
+    {
+        QStringList arguments;
+        int status;
+        const char *reason;
+    } cases[] = {
+        {{"continue", "NoSuchSearch"}, 1, "no search named \"NoSuchSearch\""},
+        {{"get", url("index.html"), "--subdir", "a/b"}, 1, "\"Subdirectory\" can not include char"},
+        {{"get", url("index.html"), "--threads", "12"}, 2, "--threads needs a whole number from 2 to 8"},
+    };
+    for (const auto &c : cases) {
+        const RunResult run = lumora(c.arguments);
+        EXPECT_EQ(run.exitCode, c.status) << qPrintable(c.arguments.join(' '));
+        EXPECT_TRUE(run.err.contains(c.reason)) << qPrintable(run.err);
+        EXPECT_EQ(run.err.trimmed().count('\n'), 0) << qPrintable(run.err);
+    }
+}
+} // namespace

@@ -1,0 +1,126 @@
+#include "nginxserver.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+sockaddr_in loopback(int port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+bool accepts(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const sockaddr_in address = loopback(port);
+    const bool ok = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd);
+    return ok;
+}
+} // namespace
+
+int FreeLoopbackPort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return 0;
+    sockaddr_in address = loopback(0);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0
+        && getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
+NginxServer::NginxServer(const QString &root, int slowRateKb)
+    : m_root(root)
+    , m_slowRateKb(slowRateKb)
+{
+}
+
+NginxServer::~NginxServer()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+}
+
+QString NginxServer::executable()
+{
+    QString path = QStandardPaths::findExecutable(QStringLiteral("nginx"));
+    if (path.isEmpty())
+        path = QStandardPaths::findExecutable(QStringLiteral("nginx"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    return path;
+}
+
+bool NginxServer::start(QString &error)
+{
+    const QString nginx = executable();
+    if (nginx.isEmpty()) {
+        error = QStringLiteral("nginx is not installed");
+        return false;
+    }
+    m_port = FreeLoopbackPort();
+    m_slowPort = FreeLoopbackPort();
+    while (m_slowPort == m_port)
+        m_slowPort = FreeLoopbackPort();
+    const QString dir = m_dir.path();
+    const QString config = QStringLiteral(
+        "daemon off;\nmaster_process off;\nworker_processes 1;\npid %1/nginx.pid;\nerror_log %1/error.log;\n"
+        "events { worker_connections 256; }\n"
+        "http {\n  access_log %1/access.log;\n  client_body_temp_path %1/body;\n  proxy_temp_path %1/proxy;\n"
+        "  fastcgi_temp_path %1/fastcgi;\n"
+        "  types { text/html html; image/jpeg jpg jpeg; image/png png; image/gif gif; }\n"
+        "  default_type application/octet-stream;\n"
+        "  server { listen 127.0.0.1:%2; root %3; }\n"
+        "  server { listen 127.0.0.1:%4 sndbuf=16k; sendfile off; limit_rate %5k; root %3; }\n}\n")
+                               .arg(dir)
+                               .arg(m_port)
+                               .arg(m_root)
+                               .arg(m_slowPort)
+                               .arg(m_slowRateKb);
+    QFile file(m_dir.filePath(QStringLiteral("nginx.conf")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(config.toUtf8()) < 0) {
+        error = QStringLiteral("cannot write the nginx configuration");
+        return false;
+    }
+    file.close();
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.start(nginx, {QStringLiteral("-e"), dir + QStringLiteral("/error.log"), QStringLiteral("-p"), dir,
+                            QStringLiteral("-c"), file.fileName()});
+    if (!m_process.waitForStarted(5000)) {
+        error = QStringLiteral("nginx did not start");
+        return false;
+    }
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        if (accepts(m_port) && accepts(m_slowPort))
+            return true;
+        if (m_process.state() == QProcess::NotRunning)
+            break;
+        QThread::msleep(50);
+    }
+    QFile log(m_dir.filePath(QStringLiteral("error.log")));
+    log.open(QIODevice::ReadOnly);
+    error = QStringLiteral("nginx did not come up: ") + QString::fromUtf8(m_process.readAll() + log.readAll());
+    return false;
+}
