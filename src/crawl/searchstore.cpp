@@ -185,13 +185,16 @@ void choosePageSize(SqliteConnection &connection)
 
 // WAL keeps every committed transaction through a killed process; NORMAL
 // syncing loses at most the last transactions on a power cut, never the
-// file's consistency. Checkpoints are made rarer than SQLite's default:
-// each one syncs the file, and the log it empties is reused. The page cache
+// file's consistency. Checkpoints are made much rarer than SQLite's default
+// (every 50,000 pages, up to 100 MB of log while a big search runs): each
+// one syncs the file, and those syncs were a fifth of the time of admitting
+// found records. The log is reused after a checkpoint and removed when the
+// store closes. The page cache
 // keeps SQLite's default size: a larger one made every small transaction
 // slower (its end walks the cache), and the system caches the file anyway.
 void configure(SqliteConnection &connection)
 {
-    connection.exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA wal_autocheckpoint = 10000;");
+    connection.exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA wal_autocheckpoint = 50000;");
 }
 } // namespace
 
