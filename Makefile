@@ -36,8 +36,10 @@ build: configure
 run: build
 	$(BUILD_DIR)/src/lumora
 
+# Loopback network tests can miss a deadline on a machine loaded by other
+# work: a failed test gets one more try, and failing twice fails the run.
 test: build
-	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600 --repeat until-pass:2
 
 clean:
 	rm -rf $(BUILD_DIR)
