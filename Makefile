@@ -16,16 +16,21 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: deps configure build run test bench clean
 
+# $(call install_missing,PACKAGE...): apt-get installs the ones not installed.
+define install_missing
+missing=""; \
+for p in $(1); do \
+  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+done; \
+if [ -n "$$missing" ]; then \
+  echo "Installing:$$missing"; \
+  $(SUDO) apt-get update && \
+  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $$missing; \
+fi
+endef
+
 deps:
-	@missing=""; \
-	for p in $(PACKAGES); do \
-	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
-	done; \
-	if [ -n "$$missing" ]; then \
-	  echo "Installing:$$missing"; \
-	  $(SUDO) apt-get update && \
-	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $$missing; \
-	fi
+	@$(call install_missing,$(PACKAGES))
 
 configure: deps
 	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -62,11 +67,7 @@ fuzz-merge:
 SCAN_CORPUS_PACKAGES := python3.11-doc sqlite3-doc git-doc debian-reference-en
 .PHONY: bench-scan
 bench-scan: build
-	@missing=""; for p in $(SCAN_CORPUS_PACKAGES); do \
-	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
-	done; \
-	if [ -n "$$missing" ]; then $(SUDO) apt-get update && \
-	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $$missing; fi
+	@$(call install_missing,$(SCAN_CORPUS_PACKAGES))
 	LUMORA_SCAN_CORPUS=/usr/share/doc $(BUILD_DIR)/bench/scan_bench \
 	  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
@@ -75,9 +76,5 @@ bench-scan: build
 CRAWL_BENCH_PACKAGES := wget httrack time iproute2
 .PHONY: bench-crawl
 bench-crawl: build
-	@missing=""; for p in $(CRAWL_BENCH_PACKAGES); do \
-	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
-	done; \
-	if [ -n "$$missing" ]; then $(SUDO) apt-get update && \
-	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $$missing; fi
+	@$(call install_missing,$(CRAWL_BENCH_PACKAGES))
 	$(SUDO) env BUILD_DIR=$(BUILD_DIR) REPS=$${REPS:-5} bench/crawl_bench.sh

@@ -18,17 +18,7 @@ class LineReader
 public:
     explicit LineReader(const QByteArray &text) : m_text(text) {}
 
-    QByteArray next()
-    {
-        if (m_pos >= m_text.size())
-            return {};
-        qsizetype end = m_text.indexOf('\n', m_pos);
-        if (end < 0)
-            end = m_text.size();
-        QByteArray line = m_text.mid(m_pos, end - m_pos);
-        m_pos = end + 1;
-        return line;
-    }
+    QByteArray next() { return nextField(m_text, m_pos, '\n'); }
 
     qsizetype linesLeft() const
     {

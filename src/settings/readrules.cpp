@@ -18,11 +18,11 @@ int number(const QByteArray &text)
     return ok ? value : 0;
 }
 
-QByteArray nextField(const QByteArray &text, qsizetype &pos)
+QByteArray nextField(const QByteArray &text, qsizetype &pos, char separator)
 {
     if (pos >= text.size())
         return {};
-    qsizetype bar = text.indexOf('|', pos);
+    qsizetype bar = text.indexOf(separator, pos);
     if (bar < 0)
         bar = text.size();
     QByteArray field = text.mid(pos, bar - pos);
