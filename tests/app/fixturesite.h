@@ -35,9 +35,10 @@ private:
         std::string type;
         std::string body;
     };
-    LoopbackHttpServer m_server;
     std::map<std::string, Entry> m_entries;
     std::map<std::string, std::chrono::milliseconds> m_delays;
     mutable std::mutex m_mutex;
     std::map<std::string, int> m_hits;
+    // Last, so it is stopped first: its handler threads use the maps above.
+    LoopbackHttpServer m_server;
 };
