@@ -83,6 +83,7 @@ public:
     FoundRecordAdmission &admission() { return m_admission; }
     Scheduler &scheduler() { return m_scheduler; }
     SearchFinish &finish() { return m_finish; }
+    const DocumentEnd &documentEnd() const { return m_documentEnd; }
     // Held while a search of this program runs; another program's search refuses ours.
     SearchLock &searchLock() { return m_searchLock; }
     TagScanner &tagScanner() { return m_tagScanner; }

@@ -129,11 +129,38 @@ void FetchSlots::releaseClient(HttpClient *client)
     if (!client)
         return;
     m_activeClients.removeOne(client);
+    m_heldRequestDone.remove(client);
     // A released client reports nothing more, not even the request done of
     // this abort.
     client->disconnect(this);
     client->abort();
     client->deleteLater();
+}
+
+void FetchSlots::holdRequestDone(HttpClient *client)
+{
+    if (client && m_activeClients.contains(client))
+        m_heldRequestDone.insert(client, false);
+}
+
+void FetchSlots::releaseRequestDone(HttpClient *client)
+{
+    const auto it = m_heldRequestDone.constFind(client);
+    if (it == m_heldRequestDone.cend())
+        return;
+    const bool arrived = it.value();
+    m_heldRequestDone.erase(it);
+    if (arrived && m_activeClients.contains(client))
+        Q_EMIT requestDone(client->tag(), client);
+}
+
+void FetchSlots::onRequestDone(HttpClient *client)
+{
+    const auto it = m_heldRequestDone.find(client);
+    if (it != m_heldRequestDone.end())
+        it.value() = true;
+    else
+        Q_EMIT requestDone(client->tag(), client);
 }
 
 HttpClient *FetchSlots::clientOfSlot(int slotNumber) const
@@ -223,7 +250,7 @@ HttpClient *FetchSlots::StartFetch(const QByteArray &linkRecordText, int slotNum
         connect(client, &HttpClient::documentEnd, this,
                 [this](HttpClient *c) { Q_EMIT documentEnded(c->tag(), c); });
     }
-    connect(client, &HttpClient::requestDone, this, [this](HttpClient *c) { Q_EMIT requestDone(c->tag(), c); });
+    connect(client, &HttpClient::requestDone, this, &FetchSlots::onRequestDone);
 
     s.Level = level;
     client->start();
@@ -323,6 +350,8 @@ void FetchSlots::Timer2Timer()
 
     HttpClient *silent = nullptr;
     for (HttpClient *client : std::as_const(m_activeClients)) {
+        if (m_heldRequestDone.contains(client))
+            continue; // the body is in; only its intake is still at work
         SlotState &s = slot(client->tag());
         --s.TimeoutLeft;
         if (s.TimeoutLeft == 0) {

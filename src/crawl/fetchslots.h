@@ -6,6 +6,7 @@
 #include "pictures/pictureintake.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -25,7 +26,9 @@ struct SystemSettings;
 // Document end and request done belong to picture intake and to the
 // scheduler; they arrive here from the client and leave as the signals
 // documentEnded and requestDone, with the client (its address, body and
-// outcome) still alive. Whoever takes a client off the active list calls
+// outcome) still alive. A document end handler that finishes its work later
+// holds the request done until then (holdRequestDone / releaseRequestDone),
+// so the slot stays busy meanwhile. Whoever takes a client off the active list calls
 // releaseClient, which deletes it from the event loop, never inside its
 // own event.
 class FetchSlots : public QObject
@@ -61,6 +64,10 @@ public:
     void releaseSlot(int slotNumber);
     // Takes the client off the active client list and deletes it later.
     void releaseClient(HttpClient *client);
+    // Keeps the client's request done back until releaseRequestDone, which
+    // sends it when it has arrived meanwhile (at once, if so).
+    void holdRequestDone(HttpClient *client);
+    void releaseRequestDone(HttpClient *client);
     // The client of a slot in the active list, or null.
     HttpClient *clientOfSlot(int slotNumber) const;
 
@@ -126,6 +133,7 @@ private:
     qint64 pictureLimit() const;
     void refusePicture(HttpClient *client);
     bool credentialsAllowedFor(const QByteArray &url) const;
+    void onRequestDone(HttpClient *client);
 
     CrawlState &m_state;
     SearchParameters &m_parameters;
@@ -135,6 +143,8 @@ private:
     std::array<SlotState, MaxSlots + 1> m_slots{};
     std::array<SlotGaugeState, MaxSlots + 1> m_gauges{};
     QList<HttpClient *> m_activeClients;
+    // Clients whose request done is held back, and whether it has arrived.
+    QHash<const HttpClient *, bool> m_heldRequestDone;
     QTimer m_timer2;
     std::function<int(const QByteArray &)> m_classifier;
     QString m_startHost;

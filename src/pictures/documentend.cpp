@@ -6,6 +6,7 @@
 #include "html/urlclass.h"
 
 #include <QFile>
+#include <QPointer>
 
 DocumentEnd::DocumentEnd(Controller &controller)
     : m_controller(controller)
@@ -14,13 +15,10 @@ DocumentEnd::DocumentEnd(Controller &controller)
 
 void DocumentEnd::HttpCli1DocEnd(int slot, HttpClient *client)
 {
-    CrawlState &state = m_controller.state();
-    if (state.StopRequested)
+    if (m_controller.state().StopRequested)
         return;
     FetchSlots &fetch = m_controller.fetchSlots();
-    SearchStore &store = m_controller.searchStore();
-    SlotState &slotState = fetch.slot(slot);
-    slotState.DocumentText = client->body();
+    fetch.slot(slot).DocumentText = client->body();
 
     FetchedDocument document = fetch.fetchedDocument(slot, *client);
     // An abort or a body cut at its limit is no whole transfer either.
@@ -28,7 +26,32 @@ void DocumentEnd::HttpCli1DocEnd(int slot, HttpClient *client)
     if ((outcome.aborted || outcome.bodyCut) && document.transfer.curlResult == 0)
         document.transfer.curlResult = -1;
 
-    IntakeResult result = m_controller.intake().take(document);
+    if (document.responseClass == 2) {
+        record(document, m_controller.intake().take(document));
+        return;
+    }
+    fetch.holdRequestDone(client);
+    const QPointer<HttpClient> alive(client);
+    const FetchedDocument recorded{document.address, document.referrer, document.responseClass, {}, {}, {}};
+    m_jobs.start(m_controller.intake().config(), std::move(document), [this, alive, recorded](const IntakeResult &result) {
+        FetchSlots &fetch = m_controller.fetchSlots();
+        HttpClient *client = alive.data();
+        if (!client || !fetch.activeClients().contains(client) || m_controller.state().StopRequested) {
+            // Put back while the worker was at it: the picture will be
+            // fetched again, so this copy must not stay behind.
+            if (result.outcome == IntakeOutcome::PictureSaved)
+                QFile::remove(result.record.filePath());
+            return;
+        }
+        record(recorded, result);
+        fetch.releaseRequestDone(client);
+    });
+}
+
+void DocumentEnd::record(const FetchedDocument &document, IntakeResult result)
+{
+    CrawlState &state = m_controller.state();
+    SearchStore &store = m_controller.searchStore();
     switch (result.outcome) {
     case IntakeOutcome::PageFetched:
         try {
@@ -69,5 +92,5 @@ void DocumentEnd::HttpCli1DocEnd(int slot, HttpClient *client)
     else if (result.failure == IntakeFailure::Folder || result.failure == IntakeFailure::Write)
         m_controller.SetStatus(StatusIdle, result.reason);
     if (!state.StopRequested)
-        fetch.ShowCounters();
+        m_controller.fetchSlots().ShowCounters();
 }

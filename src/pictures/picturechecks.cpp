@@ -1,7 +1,6 @@
 #include "pictures/picturechecks.h"
 
 #include <QBuffer>
-#include <QImage>
 #include <QImageReader>
 
 #include <limits>
@@ -67,15 +66,13 @@ bool DecodesAs(const QByteArray &body, int responseClass)
     QImageReader reader(&buffer, format);
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
-    // The check runs on the GUI thread while other slots wait: a JPEG is
-    // decoded at an eighth of its size, which still reads all its data.
-    if (responseClass == 0) {
-        const QSize size = reader.size();
-        if (size.width() >= 64 && size.height() >= 64)
-            reader.setScaledSize(QSize((size.width() + 7) / 8, (size.height() + 7) / 8));
-    }
-    QImage image;
-    return reader.read(&image) && !image.isNull();
+    // The format's decoder reads the header: JPEG markers, frame and tables;
+    // the PNG chunks before the image data, checksums included; the block
+    // structure of the whole GIF. Decoding the pixels as well cost twice the
+    // time of the rest of a crawl, while a cut body is already refused by the
+    // transfer check and the file is kept byte for byte; the pixels are
+    // decoded where the picture is shown.
+    return reader.size().isValid();
 }
 
 bool TransferComplete(const TransferOutcome &outcome, qint64 bodySize)

@@ -16,6 +16,8 @@ bool LooksLikePicture(const QByteArray &body);
 
 // Whether the body decodes in the format its response declared (URL class 0
 // JPEG, 1 GIF, 4 PNG). No format guessing: a GIF sent as image/jpeg fails.
+// The decoder reads the header (for a GIF, the block structure of the whole
+// file), not the pixels. Safe on any thread.
 bool DecodesAs(const QByteArray &body, int responseClass);
 
 // How a transfer ended, as the fetch slot saw it.

@@ -34,16 +34,38 @@ QString transferFault(const TransferOutcome &t, qint64 bodySize)
     const qint64 received = t.receivedBytes >= 0 ? t.receivedBytes : bodySize;
     return QStringLiteral("cut short: %1 of %2 bytes").arg(received).arg(t.declaredLength);
 }
+
+QString pictureNameFor(const IntakeConfig &config, const QByteArray &originalName)
+{
+    // File names are UTF-8 text here; the name is cleaned per character.
+    const QString name = QString::fromUtf8(originalName);
+    if (!config.settings.save_mode)
+        return SanitizeFileName(name);
+    const QDateTime now = config.clock ? config.clock() : QDateTime::currentDateTime();
+    return SanitizeFileName(StampedName(name, now, config.locale));
+}
+
+QByteArray pairRowFor(const IntakeConfig &config, const FetchedDocument &document)
+{
+    const QByteArray base = config.rules.webDirectoryOf(document.referrer);
+    if (config.settings.thumbnailsMode && !document.pairReference.isEmpty()) {
+        if (document.referrer.trimmed().isEmpty())
+            return document.pairReference;
+        return config.rules.resolveUrl(base, document.pairReference);
+    }
+    return config.rules.resolveUrl(base, QByteArrayLiteral("*#bbb.html|"));
+}
 } // namespace
 
 PictureIntake::PictureIntake(PictureAddressRules rules, QObject *parent)
     : QObject(parent)
-    , m_rules(std::move(rules))
 {
+    m_config.rules = std::move(rules);
 }
 
-IntakeResult PictureIntake::take(const FetchedDocument &document) const
+IntakeResult TakeDocument(const IntakeConfig &config, const FetchedDocument &document)
 {
+    const IntakeSettings &settings = config.settings;
     if (document.responseClass == 2) {
         IntakeResult result;
         result.outcome = IntakeOutcome::PageFetched;
@@ -60,15 +82,15 @@ IntakeResult PictureIntake::take(const FetchedDocument &document) const
         return failed(IntakeFailure::Content, address + QStringLiteral(": not a readable ")
                                                   + QLatin1String(formatName(document.responseClass)));
 
-    QString folder = m_settings.diskDirectory;
+    QString folder = settings.diskDirectory;
     if (!folder.endsWith(u'/'))
         folder += u'/';
-    if (!IsInsidePicturesRoot(m_settings.picturesRoot, folder))
+    if (!IsInsidePicturesRoot(settings.picturesRoot, folder))
         return failed(IntakeFailure::Folder, QStringLiteral("Refused to save outside the pictures folder %1: %2")
-                          .arg(m_settings.picturesRoot, folder));
+                          .arg(settings.picturesRoot, folder));
 
-    const QByteArray originalName = m_rules.originalNameOf(document.address);
-    const PictureFileResult file = WriteNewPictureFile(folder, pictureNameFor(originalName), document.body);
+    const QByteArray originalName = config.rules.originalNameOf(document.address);
+    const PictureFileResult file = WriteNewPictureFile(folder, pictureNameFor(config, originalName), document.body);
     if (!file.written)
         return failed(IntakeFailure::Write, file.error);
 
@@ -76,34 +98,13 @@ IntakeResult PictureIntake::take(const FetchedDocument &document) const
     result.outcome = IntakeOutcome::PictureSaved;
     SavedPictureRecord &record = result.record;
     record.OriginalName = originalName;
-    record.WebDirectory = m_rules.webDirectoryOf(document.address);
+    record.WebDirectory = config.rules.webDirectoryOf(document.address);
     record.PictureName = file.fileName;
     record.DiskDirectory = folder;
     record.Size = document.body.size();
     record.Type = document.responseClass;
-    result.pairRow = pairRowFor(document);
+    result.pairRow = pairRowFor(config, document);
     return result;
-}
-
-QString PictureIntake::pictureNameFor(const QByteArray &originalName) const
-{
-    // File names are UTF-8 text here; the name is cleaned per character.
-    const QString name = QString::fromUtf8(originalName);
-    if (!m_settings.save_mode)
-        return SanitizeFileName(name);
-    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
-    return SanitizeFileName(StampedName(name, now, m_locale));
-}
-
-QByteArray PictureIntake::pairRowFor(const FetchedDocument &document) const
-{
-    const QByteArray base = m_rules.webDirectoryOf(document.referrer);
-    if (m_settings.thumbnailsMode && !document.pairReference.isEmpty()) {
-        if (document.referrer.trimmed().isEmpty())
-            return document.pairReference;
-        return m_rules.resolveUrl(base, document.pairReference);
-    }
-    return m_rules.resolveUrl(base, QByteArrayLiteral("*#bbb.html|"));
 }
 
 void PictureIntake::CountIntake(CrawlState &state, IntakeOutcome outcome, int addressClass)

@@ -75,9 +75,23 @@ struct IntakeResult
     QString reason;            // PictureFailed only: why, naming the address or file
 };
 
+// Everything intake reads; a copy of it takes documents in on any thread.
+struct IntakeConfig
+{
+    PictureAddressRules rules;
+    IntakeSettings settings;
+    std::function<QDateTime()> clock; // for stamped names; the system clock when empty
+    QLocale locale = QLocale::system();
+};
+
 // Decides what a finished document was and, for a picture, tests it, names
 // it and writes its bytes unchanged into the search's disk directory. It
-// touches neither the store nor the counters: the caller records the result
+// touches neither the store nor the counters. Safe on a worker thread as
+// long as the config's functions are.
+IntakeResult TakeDocument(const IntakeConfig &config, const FetchedDocument &document);
+
+// Picture intake as the crawl uses it: the caller takes a document in
+// (take, or TakeDocument on a copy of config()), records the result
 // (fetched page, or picture record and pair row), counts it with
 // CountIntake and then hands the picture on with handOn.
 class PictureIntake : public QObject
@@ -87,13 +101,13 @@ class PictureIntake : public QObject
 public:
     explicit PictureIntake(PictureAddressRules rules, QObject *parent = nullptr);
 
-    void setSettings(const IntakeSettings &settings) { m_settings = settings; }
-    const IntakeSettings &settings() const { return m_settings; }
-    // For stamped names; the system clock and locale unless set.
-    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
-    void setLocale(const QLocale &locale) { m_locale = locale; }
+    void setSettings(const IntakeSettings &settings) { m_config.settings = settings; }
+    const IntakeSettings &settings() const { return m_config.settings; }
+    void setClock(std::function<QDateTime()> clock) { m_config.clock = std::move(clock); }
+    void setLocale(const QLocale &locale) { m_config.locale = locale; }
+    const IntakeConfig &config() const { return m_config; }
 
-    IntakeResult take(const FetchedDocument &document) const;
+    IntakeResult take(const FetchedDocument &document) const { return TakeDocument(m_config, document); }
 
     // Announces a picture whose record has been stored.
     void handOn(const SavedPictureRecord &record) { Q_EMIT pictureSaved(record); }
@@ -111,11 +125,5 @@ Q_SIGNALS:
     void pictureSaved(const SavedPictureRecord &record);
 
 private:
-    QString pictureNameFor(const QByteArray &originalName) const;
-    QByteArray pairRowFor(const FetchedDocument &document) const;
-
-    PictureAddressRules m_rules;
-    IntakeSettings m_settings;
-    std::function<QDateTime()> m_clock;
-    QLocale m_locale = QLocale::system();
+    IntakeConfig m_config;
 };

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -215,6 +217,46 @@ TEST(Crawl, aStoppedSearchContinuesAfterARestartWithoutLosingOrRepeatingPictures
     EXPECT_EQ(second.controller.searchStore().PictureCount(), 9);
     EXPECT_EQ(second.controller.state().PicturesSaved, 9);
     EXPECT_EQ(second.iconOf(0), SearchHistoryIcon(0, SearchFinished));
+}
+
+TEST(Crawl, aPictureStoppedWhileItsIntakeWorksIsPutBackAndLeavesNoFile)
+{
+    Sandbox sandbox;
+    FixtureSite site;
+    site.page("/", "<html><head><title>One</title></head><body><img src=\"a.jpg\"></body></html>");
+    site.jpeg("/a.jpg");
+    site.start();
+    Program program(sandbox);
+    program.controller.searchParameters().save_mode = true; // intake reads the clock
+
+    // The worker taking a.jpg in waits inside the clock until the search
+    // has been stopped.
+    std::atomic<bool> entered = false;
+    std::atomic<bool> released = false;
+    program.controller.intake().setClock([&] {
+        entered = true;
+        while (!released)
+            std::this_thread::sleep_for(1ms);
+        return QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9));
+    });
+    program.start(&Controller::GetAnyPictures, site.url("/"));
+    ASSERT_TRUE(waitFor([&] { return entered.load(); }, 15000));
+    EXPECT_EQ(program.controller.documentEnd().picturesInIntake(), 1);
+    EXPECT_TRUE(program.controller.state().SearchRunning); // the slot is still busy
+
+    program.controller.StopSearch();
+    released = true;
+    ASSERT_TRUE(waitFor([&] { return program.controller.documentEnd().picturesInIntake() == 0; }));
+    EXPECT_TRUE(program.savedFiles().isEmpty()) << program.savedFiles().join(' ').toStdString();
+    EXPECT_EQ(program.controller.searchStore().PictureCount(), 0);
+    EXPECT_EQ(program.controller.searchStore().WaitingPictureCount(), 1);
+    EXPECT_EQ(program.controller.state().PicturesSaved, 0);
+
+    program.controller.ContinueSearch();
+    ASSERT_TRUE(program.waitIdle());
+    EXPECT_EQ(program.savedFiles().size(), 1);
+    EXPECT_EQ(program.controller.searchStore().PictureCount(), 1);
+    EXPECT_EQ(program.controller.state().PicturesSaved, 1);
 }
 
 TEST(Crawl, theSubstringPinsTheStartPageToOneLink)

@@ -1,7 +1,9 @@
 #include "pictures/pictureintake.h"
+#include "pictures/intakejobs.h"
 
 #include "app/crawlstate.h"
 #include "support/sandbox.h"
+#include "support/waitfor.h"
 #include "testpictures.h"
 
 #include <QDir>
@@ -122,6 +124,10 @@ TEST_F(PictureIntakeTest, refusedBodiesAreFailedAndNothingIsWritten)
 {
     QByteArray htmlPage = "<html><body>Not found</body></html>";
     htmlPage += QByteArray(300 - htmlPage.size(), ' ');
+    QByteArray gifWithoutPicture = makeGif().left(6 + 7 + 12) + ';';
+    gifWithoutPicture += QByteArray(120, '\0');
+    QByteArray pngWithBadHeaderSum = makePng();
+    pngWithBadHeaderSum[29] = char(pngWithBadHeaderSum[29] ^ 0x55); // IHDR's checksum
     struct Case { const char *why; int type; QByteArray body; };
     const Case cases[] = {
         {"error page sent as image/jpeg", 0, htmlPage},
@@ -130,6 +136,8 @@ TEST_F(PictureIntakeTest, refusedBodiesAreFailedAndNothingIsWritten)
         {"JPEG sent as PNG", 4, makeJpeg()},
         {"noise", 0, QByteArray(400, '\x5a')},
         {"a 103-byte GIF", 1, makeGif().leftJustified(103, '\0', true)},
+        {"GIF without a picture", 1, gifWithoutPicture},
+        {"PNG whose header checksum is wrong", 4, pngWithBadHeaderSum},
         {"refused class", 3, makeJpeg()},
     };
     for (const Case &c : cases) {
@@ -139,6 +147,32 @@ TEST_F(PictureIntakeTest, refusedBodiesAreFailedAndNothingIsWritten)
         EXPECT_FALSE(r.reason.isEmpty()) << c.why;
     }
     EXPECT_TRUE(savedFiles().isEmpty());
+}
+
+TEST_F(PictureIntakeTest, workerIntakeAnswersHereAndAnUnclaimedPictureLeavesNoFile)
+{
+    {
+        IntakeJobs jobs;
+        std::optional<IntakeResult> answer;
+        jobs.start(intake.config(), picture("http://h/d/a.jpg", 0, makeJpeg()),
+                   [&](const IntakeResult &r) { answer = r; });
+        EXPECT_EQ(jobs.pending(), 1);
+        ASSERT_TRUE(waitFor([&] { return answer.has_value(); }));
+        EXPECT_EQ(answer->outcome, IntakeOutcome::PictureSaved);
+        EXPECT_EQ(answer->record.PictureName, QStringLiteral("a.jpg"));
+        EXPECT_EQ(jobs.pending(), 0);
+    }
+    EXPECT_EQ(savedFiles(), QStringList{"a.jpg"});
+
+    bool answered = false;
+    {
+        IntakeJobs jobs;
+        jobs.start(intake.config(), picture("http://h/d/b.jpg", 0, makeJpeg()),
+                   [&](const IntakeResult &) { answered = true; });
+        // Closed before the answer was taken: nobody records b.jpg.
+    }
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(savedFiles(), QStringList{"a.jpg"});
 }
 
 TEST_F(PictureIntakeTest, cutOrFailedTransfersAreNotSaved)
