@@ -28,9 +28,9 @@ struct SystemSettings;
 // documentEnded and requestDone, with the client (its address, body and
 // outcome) still alive. A document end handler that finishes its work later
 // holds the request done until then (holdRequestDone / releaseRequestDone),
-// so the slot stays busy meanwhile. Whoever takes a client off the active list calls
-// releaseClient, which deletes it from the event loop, never inside its
-// own event.
+// so the slot stays busy meanwhile. Whoever takes a client off the active
+// list calls releaseClient, which deletes it from the event loop, never
+// inside its own event.
 class FetchSlots : public QObject
 {
     Q_OBJECT

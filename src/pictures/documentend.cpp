@@ -27,13 +27,13 @@ void DocumentEnd::HttpCli1DocEnd(int slot, HttpClient *client)
         document.transfer.curlResult = -1;
 
     if (document.responseClass == 2) {
-        record(document, m_controller.intake().take(document));
+        record(document.address, m_controller.intake().take(document));
         return;
     }
     fetch.holdRequestDone(client);
     const QPointer<HttpClient> alive(client);
-    const FetchedDocument recorded{document.address, document.referrer, document.responseClass, {}, {}, {}};
-    m_jobs.start(m_controller.intake().config(), std::move(document), [this, alive, recorded](const IntakeResult &result) {
+    const QByteArray address = document.address;
+    m_jobs.start(m_controller.intake().config(), std::move(document), [this, alive, address](const IntakeResult &result) {
         FetchSlots &fetch = m_controller.fetchSlots();
         HttpClient *client = alive.data();
         if (!client || !fetch.activeClients().contains(client) || m_controller.state().StopRequested) {
@@ -43,19 +43,19 @@ void DocumentEnd::HttpCli1DocEnd(int slot, HttpClient *client)
                 QFile::remove(result.record.filePath());
             return;
         }
-        record(recorded, result);
+        record(address, result);
         fetch.releaseRequestDone(client);
     });
 }
 
-void DocumentEnd::record(const FetchedDocument &document, IntakeResult result)
+void DocumentEnd::record(const QByteArray &address, IntakeResult result)
 {
     CrawlState &state = m_controller.state();
     SearchStore &store = m_controller.searchStore();
     switch (result.outcome) {
     case IntakeOutcome::PageFetched:
         try {
-            store.AppendFetchedPage(document.address);
+            store.AppendFetchedPage(address);
         } catch (const SqliteError &) {
             // The page stays unrecorded; at worst it is fetched once more.
         }
@@ -86,7 +86,7 @@ void DocumentEnd::record(const FetchedDocument &document, IntakeResult result)
         break;
     }
 
-    PictureIntake::CountIntake(state, result.outcome, ClassifyUrl(document.address));
+    PictureIntake::CountIntake(state, result.outcome, ClassifyUrl(address));
     if (result.outcome == IntakeOutcome::PictureSaved)
         m_controller.intake().handOn(result.record);
     else if (result.failure == IntakeFailure::Folder || result.failure == IntakeFailure::Write)

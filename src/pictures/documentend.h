@@ -20,7 +20,7 @@ public:
     int picturesInIntake() const { return m_jobs.pending(); }
 
 private:
-    void record(const FetchedDocument &document, IntakeResult result);
+    void record(const QByteArray &address, IntakeResult result);
 
     Controller &m_controller;
     IntakeJobs m_jobs;
