@@ -74,12 +74,7 @@ void Scheduler::analysePage(int slot, const QByteArray &address, int level, bool
     const QByteArray document = fetch.slot(slot).DocumentText;
 
     if (state.SubstringPhaseDone) {
-        scanPage(document, address, slot, level);
-        if (state.TitleWanted)
-            NameSearch();
-        if (state.ShowSlotProgress)
-            fetch.SetSlotGauge(slot, true, true, QString::fromUtf8(address));
-        EnqueueFoundRecords(slot, level + 1);
+        takeWholePage(document, address, slot, level);
         return;
     }
 
@@ -107,14 +102,20 @@ void Scheduler::analysePage(int slot, const QByteArray &address, int level, bool
     } else {
         state.TitleWanted = true;
         m_controller.clearSubstrings();
-        scanPage(document, address, slot, level);
-        if (state.TitleWanted)
-            NameSearch();
-        if (state.ShowSlotProgress)
-            fetch.SetSlotGauge(slot, true, true, QString::fromUtf8(address));
-        EnqueueFoundRecords(slot, level + 1);
+        takeWholePage(document, address, slot, level);
     }
     state.SubstringPhaseDone = true;
+}
+
+void Scheduler::takeWholePage(const QByteArray &document, const QByteArray &address, int slot, int level)
+{
+    CrawlState &state = m_controller.state();
+    scanPage(document, address, slot, level);
+    if (state.TitleWanted)
+        NameSearch();
+    if (state.ShowSlotProgress)
+        m_controller.fetchSlots().SetSlotGauge(slot, true, true, QString::fromUtf8(address));
+    EnqueueFoundRecords(slot, level + 1);
 }
 
 void Scheduler::scanPage(const QByteArray &text, const QByteArray &address, int slot, int level)

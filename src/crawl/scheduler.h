@@ -24,6 +24,9 @@ public:
 
 private:
     void scanPage(const QByteArray &text, const QByteArray &address, int slot, int level);
+    // Scans the whole page, names the search when a title is wanted and
+    // queues what the page links to one level deeper.
+    void takeWholePage(const QByteArray &document, const QByteArray &address, int slot, int level);
     void analysePage(int slot, const QByteArray &address, int level, bool &finished);
     // Starts the first waiting picture or page on the free slot on top.
     bool startWaiting(bool picture);
