@@ -5,19 +5,17 @@
 #include "platform/registry.h"
 #include "platform/secretstore.h"
 #include "support/sandbox.h"
+#include "support/gate.h"
 #include "support/scriptedprompts.h"
 #include "support/waitfor.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
-#include <thread>
-
-using namespace std::chrono_literals;
 
 namespace {
 // One run of the program over a sandbox's workspace.
@@ -142,8 +140,10 @@ TEST(Crawl, picturesTakeFreeSlotsBeforePagesUnlessPagesKeepMoving)
             site.jpeg("/p" + std::to_string(i) + ".jpg");
         for (int i = 1; i <= 3; ++i)
             site.page("/q" + std::to_string(i) + ".html", "<html><body>q</body></html>");
-        site.delay("/p", 1500ms);
-        site.delay("/q", 1500ms);
+        // Nothing answers until the test is done with the slots, so what
+        // they hold is what the scheduler chose, not what happened to finish.
+        site.hold("/p");
+        site.hold("/q");
         site.start();
 
         Program program(sandbox);
@@ -188,18 +188,21 @@ TEST(Crawl, aStoppedSearchContinuesAfterARestartWithoutLosingOrRepeatingPictures
     for (int i = 0; i < 8; ++i)
         site.jpeg("/p" + std::to_string(i) + ".jpg");
     site.png("/m.png");
-    site.delay("/p", 400ms);
+    // Two pictures come in; the others wait at the server until the first
+    // program has been stopped with one of them in flight.
+    site.hold("/p", 2);
     site.start();
 
     {
         Program first(sandbox);
         ControllerTestAccess::searchParameters(first.controller).thread_num = 2;
         first.start(&Controller::GetAnyPictures, site.url("/"));
-        ASSERT_TRUE(waitFor([&] { return first.controller.counts().PicturesSaved >= 2; }));
+        ASSERT_TRUE(waitFor([&] { return first.controller.counts().PicturesSaved >= 2 && site.held("/p") >= 1; }));
         first.controller.StopSearch();
         ASSERT_FALSE(first.controller.state().SearchRunning);
         EXPECT_LT(first.savedFiles().size(), 9);
     }
+    site.release("/p");
 
     Program second(sandbox);
     ASSERT_EQ(second.searchNames(), QStringList{"Grid"});
@@ -227,26 +230,23 @@ TEST(Crawl, aPictureStoppedWhileItsIntakeWorksIsPutBackAndLeavesNoFile)
     site.page("/", "<html><head><title>One</title></head><body><img src=\"a.jpg\"></body></html>");
     site.jpeg("/a.jpg");
     site.start();
-    Program program(sandbox);
-    ControllerTestAccess::searchParameters(program.controller).save_mode = true; // intake reads the clock
-
     // The worker taking a.jpg in waits inside the clock until the search
     // has been stopped.
-    std::atomic<bool> entered = false;
-    std::atomic<bool> released = false;
+    Gate intake;
+    Program program(sandbox);
+    const auto openAtEnd = qScopeGuard([&] { intake.open(); }); // before the program waits for its workers
+    ControllerTestAccess::searchParameters(program.controller).save_mode = true; // intake reads the clock
     ControllerTestAccess::intake(program.controller).setClock([&] {
-        entered = true;
-        while (!released)
-            std::this_thread::sleep_for(1ms);
+        intake.pass();
         return QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9));
     });
     program.start(&Controller::GetAnyPictures, site.url("/"));
-    ASSERT_TRUE(waitFor([&] { return entered.load(); }, 15000));
+    ASSERT_TRUE(waitFor([&] { return intake.held() == 1; }, 15000));
     EXPECT_EQ(ControllerTestAccess::documentEnd(program.controller).picturesInIntake(), 1);
     EXPECT_TRUE(program.controller.state().SearchRunning); // the slot is still busy
 
     program.controller.StopSearch();
-    released = true;
+    intake.open();
     ASSERT_TRUE(waitFor([&] { return ControllerTestAccess::documentEnd(program.controller).picturesInIntake() == 0; }));
     EXPECT_TRUE(program.savedFiles().isEmpty()) << program.savedFiles().join(' ').toStdString();
     EXPECT_EQ(ControllerTestAccess::searchStore(program.controller).PictureCount(), 0);
@@ -453,7 +453,7 @@ TEST(Exit, closingFollowsItsRulesAndKeepsWhatChanged)
     FixtureSite site;
     site.page("/", "<html><head><title>Slow</title></head><body><img src=\"s.jpg\"></body></html>");
     site.jpeg("/s.jpg");
-    site.delay("/s", 800ms);
+    site.hold("/s"); // the search is still running when the window is closed
     site.start();
     Program program(sandbox);
     ControllerTestAccess::systemSettings(program.controller).clearallafterexit = true;

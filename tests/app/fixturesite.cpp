@@ -4,8 +4,6 @@
 #include <QImage>
 #include <QPainter>
 
-#include <thread>
-
 namespace {
 QByteArray encoded(int width, int height, const char *format, int seed)
 {
@@ -24,23 +22,23 @@ QByteArray encoded(int width, int height, const char *format, int seed)
 FixtureSite::FixtureSite()
 {
     m_server.server().Get(R"(/.*)", [this](const httplib::Request &request, httplib::Response &response) {
-        std::chrono::milliseconds wait{0};
+        Gate *gate = nullptr;
         Entry entry;
         bool found = false;
         {
             std::lock_guard lock(m_mutex);
             ++m_hits[request.path];
-            for (const auto &[prefix, delay] : m_delays)
+            for (const auto &[prefix, prefixGate] : m_gates)
                 if (request.path.rfind(prefix, 0) == 0)
-                    wait = delay;
+                    gate = prefixGate.get();
             const auto it = m_entries.find(request.path);
             if (it != m_entries.end()) {
                 entry = it->second;
                 found = true;
             }
         }
-        if (wait.count() > 0)
-            std::this_thread::sleep_for(wait);
+        if (gate)
+            gate->pass();
         if (!found) {
             response.status = 404;
             response.set_content("<html><body>not here</body></html>", "text/html");
@@ -48,6 +46,12 @@ FixtureSite::FixtureSite()
         }
         response.set_content(entry.body, entry.type);
     });
+}
+
+FixtureSite::~FixtureSite()
+{
+    for (const auto &[prefix, gate] : m_gates)
+        gate->open();
 }
 
 void FixtureSite::page(const std::string &path, const std::string &html)
@@ -75,10 +79,20 @@ void FixtureSite::file(const std::string &path, const std::string &type, const Q
     m_entries[path] = Entry{type, body.toStdString()};
 }
 
-void FixtureSite::delay(const std::string &prefix, std::chrono::milliseconds wait)
+void FixtureSite::hold(const std::string &prefix, int letThrough)
 {
     std::lock_guard lock(m_mutex);
-    m_delays[prefix] = wait;
+    m_gates[prefix] = std::make_unique<Gate>(letThrough);
+}
+
+void FixtureSite::release(const std::string &prefix)
+{
+    m_gates.at(prefix)->open();
+}
+
+int FixtureSite::held(const std::string &prefix) const
+{
+    return m_gates.at(prefix)->held();
 }
 
 void FixtureSite::start()

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "loopbackservers.h"
+#include "support/gate.h"
 
 #include <QByteArray>
 
-#include <chrono>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -15,14 +16,20 @@ class FixtureSite
 {
 public:
     FixtureSite();
+    // Opens every gate: the server's threads must not stay held.
+    ~FixtureSite();
 
     void page(const std::string &path, const std::string &html);
     // A picture of the given pixel size; its bytes are returned.
     QByteArray jpeg(const std::string &path, int width = 48, int height = 48);
     QByteArray png(const std::string &path, int width = 48, int height = 48);
     void file(const std::string &path, const std::string &type, const QByteArray &body);
-    // Answers to paths starting with prefix wait this long first.
-    void delay(const std::string &prefix, std::chrono::milliseconds wait);
+    // Answers to paths starting with prefix wait until release(prefix),
+    // except the first `letThrough` of them. Set before start().
+    void hold(const std::string &prefix, int letThrough = 0);
+    void release(const std::string &prefix);
+    // Requests to paths starting with prefix waiting now.
+    int held(const std::string &prefix) const;
 
     void start();
     QByteArray url(const std::string &path) const { return m_server.url(path); }
@@ -36,7 +43,7 @@ private:
         std::string body;
     };
     std::map<std::string, Entry> m_entries;
-    std::map<std::string, std::chrono::milliseconds> m_delays;
+    std::map<std::string, std::unique_ptr<Gate>> m_gates;
     mutable std::mutex m_mutex;
     std::map<std::string, int> m_hits;
     // Last, so it is stopped first: its handler threads use the maps above.

@@ -6,20 +6,21 @@
 #include "store/parameterrecord.h"
 #include "store/searchstore.h"
 #include "settings/settingsrecords.h"
+#include "loopbackservers.h"
 #include "nginxserver.h"
+#include "support/gate.h"
 #include "support/picturefiles.h"
 #include "support/sandbox.h"
+#include "support/waitfor.h"
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <csignal>
 #include <map>
@@ -70,6 +71,33 @@ std::vector<SiteFile> siteFiles(int offsitePort)
     };
 }
 
+// The site's folder served on 127.0.0.1 behind a gate. nginx passes it the
+// third depth (kHeldPrefix) on its upstreaming port, so a run there cannot
+// end before the test opens the gate.
+const QString kHeldPrefix = QStringLiteral("/level2/level3/");
+
+class HeldUpstream
+{
+public:
+    explicit HeldUpstream(const QString &root)
+    {
+        m_server.server().set_mount_point("/", root.toStdString());
+        m_server.server().set_pre_routing_handler([this](const httplib::Request &, httplib::Response &) {
+            m_gate.pass();
+            return httplib::Server::HandlerResponse::Unhandled; // on to the folder
+        });
+        m_server.start();
+    }
+    // Opened first, so the server's held threads can end.
+    ~HeldUpstream() { m_gate.open(); }
+    int port() const { return m_server.port(); }
+    Gate &gate() { return m_gate; }
+
+private:
+    Gate m_gate;
+    LoopbackHttpServer m_server;
+};
+
 // What a crawl to depth 3 of index.html within the site keeps.
 const QStringList kDepthThreeSet = {"anim.gif", "big1.jpg", "big2.png",   "big3.gif", "deep.jpg",
                                     "photo1.jpg", "photo2.png", "t1.jpg", "t2.png", "t3.gif"};
@@ -87,7 +115,8 @@ protected:
     static void SetUpTestSuite()
     {
         s_site = std::make_unique<QTemporaryDir>();
-        s_server = std::make_unique<NginxServer>(s_site->path(), 40);
+        s_upstream = std::make_unique<HeldUpstream>(s_site->path());
+        s_server = std::make_unique<NginxServer>(s_site->path(), kHeldPrefix, s_upstream->port());
         QString error;
         // The site names its server's port in the off-site link, so the
         // server is set up first and the files after.
@@ -99,26 +128,29 @@ protected:
             const QString path = s_site->filePath(file.path);
             QDir().mkpath(QFileInfo(path).path());
             QFile out(path);
-            if (!out.open(QIODevice::WriteOnly) || out.write(file.bytes) != file.bytes.size())
+            if (!out.open(QIODevice::WriteOnly) || out.write(file.bytes) != file.bytes.size()) {
                 s_ready = false;
+                s_error = QStringLiteral("cannot write the site file ") + path;
+            }
             s_files.insert(QFileInfo(path).fileName(), file.bytes);
         }
     }
     static void TearDownTestSuite()
     {
         s_server.reset();
+        s_upstream.reset();
         s_site.reset();
     }
 
-    void SetUp() override
-    {
-        if (!s_ready)
-            GTEST_SKIP() << qPrintable(s_error);
-    }
+    // The Makefile installs nginx: a server that does not come up is a
+    // failure, not a reason to skip.
+    void SetUp() override { ASSERT_TRUE(s_ready) << qPrintable(s_error); }
 
-    QString url(const QString &path, bool slow = false) const
+    QString url(const QString &path, bool upstreaming = false) const
     {
-        return QStringLiteral("http://127.0.0.1:%1/%2").arg(slow ? s_server->slowPort() : s_server->port()).arg(path);
+        return QStringLiteral("http://127.0.0.1:%1/%2")
+            .arg(upstreaming ? s_server->upstreamingPort() : s_server->port())
+            .arg(path);
     }
     QString workspace() const { return m_sandbox.dataHome() + QStringLiteral("/Brackwell/Lumora/srl/"); }
     QString picturesDir(const QString &subdir) const { return workspace() + QStringLiteral("Pictures/") + subdir; }
@@ -211,6 +243,7 @@ protected:
     Sandbox m_sandbox;
 
     static inline std::unique_ptr<QTemporaryDir> s_site;
+    static inline std::unique_ptr<HeldUpstream> s_upstream;
     static inline std::unique_ptr<NginxServer> s_server;
     static inline QMap<QString, QByteArray> s_files;
     static inline bool s_ready = false;
@@ -354,13 +387,13 @@ TEST_F(EndToEnd, InterruptedRunContinuesToTheSameSetAndLocksOutASecondProgram)
 {
     QProcess first;
     startLumora(first, {"get", url("index.html", true), "--depth", "3", "--within-site", "--original-names",
-                        "--threads", "2", "--subdir", "slow"});
-    // Interrupt once the search has its name and some pictures.
-    QDeadlineTimer deadline(30000);
-    while (savedFiles("slow").size() < 2 && !deadline.hasExpired() && first.state() == QProcess::Running)
-        QThread::msleep(20);
-    ASSERT_EQ(first.state(), QProcess::Running) << "the slow run ended before it could be interrupted";
-    ASSERT_LT(savedFiles("slow").size(), kDepthThreeSet.size());
+                        "--threads", "2", "--subdir", "held"});
+    // Interrupt once the run has asked for the third depth, which is held:
+    // the search has its name and cannot have ended.
+    Gate &gate = s_upstream->gate();
+    ASSERT_TRUE(waitFor([&] { return gate.held() >= 1 || first.state() != QProcess::Running; }, 30000));
+    ASSERT_EQ(first.state(), QProcess::Running) << qPrintable(QString::fromUtf8(first.readAllStandardError()));
+    ASSERT_LT(savedFiles("held").size(), kDepthThreeSet.size());
 
     const RunResult refused = lumora({"get", url("index.html"), "--subdir", "other", "--quiet"});
     EXPECT_EQ(refused.exitCode, 1);
@@ -375,11 +408,12 @@ TEST_F(EndToEnd, InterruptedRunContinuesToTheSameSetAndLocksOutASecondProgram)
     EXPECT_GT(waiting.waitingPictures + waiting.waitingPages, 0);
     EXPECT_EQ(searchLine("FixtureHome").value(2), "stopped");
 
+    gate.open();
     const RunResult continued = lumora({"continue", "FixtureHome", "--quiet"}, 120000);
     ASSERT_EQ(continued.exitCode, 0) << qPrintable(continued.err);
     // Nothing lost, nothing fetched twice (a second copy would be "a(2).jpg").
-    EXPECT_EQ(savedFiles("slow"), kDepthThreeSet);
-    expectSameBytes("slow");
+    EXPECT_EQ(savedFiles("held"), kDepthThreeSet);
+    expectSameBytes("held");
     const StoreCounts counts = storeCounts("FixtureHome");
     EXPECT_EQ(counts.pictures, 10);
     EXPECT_EQ(counts.waitingPictures + counts.waitingPages, 0);

@@ -47,9 +47,10 @@ int FreeLoopbackPort()
     return port;
 }
 
-NginxServer::NginxServer(const QString &root, int slowRateKb)
+NginxServer::NginxServer(const QString &root, const QString &upstreamPrefix, int upstreamPort)
     : m_root(root)
-    , m_slowRateKb(slowRateKb)
+    , m_upstreamPrefix(upstreamPrefix)
+    , m_upstreamPort(upstreamPort)
 {
 }
 
@@ -80,9 +81,9 @@ bool NginxServer::start(QString &error)
         return false;
     }
     m_port = FreeLoopbackPort();
-    m_slowPort = FreeLoopbackPort();
-    while (m_slowPort == m_port)
-        m_slowPort = FreeLoopbackPort();
+    m_upstreamingPort = FreeLoopbackPort();
+    while (m_upstreamingPort == m_port)
+        m_upstreamingPort = FreeLoopbackPort();
     const QString dir = m_dir.path();
     const QString config = QStringLiteral(
         "daemon off;\nmaster_process off;\nworker_processes 1;\npid %1/nginx.pid;\nerror_log %1/error.log;\n"
@@ -92,12 +93,14 @@ bool NginxServer::start(QString &error)
         "  types { text/html html; image/jpeg jpg jpeg; image/png png; image/gif gif; }\n"
         "  default_type application/octet-stream;\n"
         "  server { listen 127.0.0.1:%2; root %3; }\n"
-        "  server { listen 127.0.0.1:%4 sndbuf=16k; sendfile off; limit_rate %5k; root %3; }\n}\n")
+        "  server { listen 127.0.0.1:%4; root %3;\n"
+        "    location %5 { proxy_pass http://127.0.0.1:%6; } }\n}\n")
                                .arg(dir)
                                .arg(m_port)
                                .arg(m_root)
-                               .arg(m_slowPort)
-                               .arg(m_slowRateKb);
+                               .arg(m_upstreamingPort)
+                               .arg(m_upstreamPrefix)
+                               .arg(m_upstreamPort);
     QFile file(m_dir.filePath(QStringLiteral("nginx.conf")));
     if (!file.open(QIODevice::WriteOnly) || file.write(config.toUtf8()) < 0) {
         error = QStringLiteral("cannot write the nginx configuration");
@@ -113,7 +116,7 @@ bool NginxServer::start(QString &error)
     }
     QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired()) {
-        if (accepts(m_port) && accepts(m_slowPort))
+        if (accepts(m_port) && accepts(m_upstreamingPort))
             return true;
         if (m_process.state() == QProcess::NotRunning)
             break;

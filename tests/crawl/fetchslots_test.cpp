@@ -13,7 +13,6 @@
 
 #include <QPointer>
 #include <QSignalSpy>
-#include <QTest>
 
 #include <limits>
 
@@ -299,8 +298,10 @@ TEST_F(FetchSlotsTest, SilentSlotsAreGivenUpOnePerTick)
     ASSERT_TRUE(waitFor([&] { return silent.connections() == 2; }));
 
     fetch.Timer2Timer(); // both at 1
-    QTest::qWait(50);
+    QCoreApplication::processEvents(); // a give-up would be delivered here
     EXPECT_TRUE(done.isEmpty());
+    EXPECT_EQ(counts().PicturesFailed, 0);
+    EXPECT_EQ(fetch.slot(1).TimeoutLeft, 1);
     fetch.Timer2Timer(); // slot 1 reaches 0 and is given up; slot 2 is not counted
     ASSERT_TRUE(waitFor([&] { return done.size() == 1; }));
     EXPECT_EQ(done.first(), 1);
@@ -322,8 +323,9 @@ TEST_F(FetchSlotsTest, ZeroTimeoutNeverGivesUp)
     ASSERT_TRUE(waitFor([&] { return silent.connections() == 1; }));
     for (int i = 0; i < 3; ++i)
         fetch.Timer2Timer();
-    QTest::qWait(50);
+    QCoreApplication::processEvents(); // a give-up would be delivered here
     EXPECT_TRUE(done.isEmpty());
+    EXPECT_EQ(counts().PicturesFailed, 0);
     EXPECT_EQ(fetch.slot(1).TimeoutLeft, -3);
     fetch.abortAll();
     ASSERT_TRUE(waitFor([&] { return done.size() == 1; }));
@@ -374,8 +376,7 @@ TEST_F(FetchSlotsTest, RequestsGoThroughTheProxyWithItsCredentials)
 {
     Sandbox sandbox;
     TinyproxyFixture proxy(sandbox.path(), "proxyuser", "proxypass");
-    if (!proxy.available())
-        GTEST_SKIP() << "tinyproxy could not be started";
+    ASSERT_TRUE(proxy.available()) << proxy.error(); // the Makefile installs it: not a reason to skip
     LoopbackHttpServer server;
     server.server().Get("/p.html", [](const httplib::Request &, httplib::Response &r) {
         r.set_content("through", "text/html");

@@ -251,8 +251,7 @@ TEST(HttpClientTls, UntrustedCertificateFailsTheRequest)
     const QString cert = sandbox.path() + "/cert.pem";
     const QString command = QStringLiteral("openssl req -x509 -newkey rsa:2048 -nodes -keyout %1 -out %2 -days 1 "
                                            "-subj /CN=127.0.0.1 >/dev/null 2>&1").arg(key, cert);
-    if (std::system(command.toLocal8Bit().constData()) != 0)
-        GTEST_SKIP() << "openssl not available";
+    ASSERT_EQ(std::system(command.toLocal8Bit().constData()), 0) << "openssl could not make a certificate";
     httplib::SSLServer tls(cert.toLocal8Bit().constData(), key.toLocal8Bit().constData());
     tls.Get("/p", [](const httplib::Request &, httplib::Response &r) { r.set_content("secret", "text/plain"); });
     const int port = tls.bind_to_any_port("127.0.0.1");

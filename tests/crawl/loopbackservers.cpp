@@ -53,6 +53,7 @@ LoopbackHttpServer::LoopbackHttpServer()
             seen.headers[name] = value;
         std::lock_guard lock(m_mutex);
         m_seen.push_back(std::move(seen));
+        m_logged.notify_all();
     });
 }
 
@@ -67,8 +68,11 @@ void LoopbackHttpServer::start()
 {
     m_port = m_server.bind_to_any_port("127.0.0.1");
     m_thread = std::thread([this] { m_server.listen_after_bind(); });
-    // The socket already listens; this only waits for the accept loop.
-    for (int i = 0; i < 200 && !m_server.is_running(); ++i)
+    // The socket already listens, so requests wait in its backlog; this only
+    // makes sure the accept loop runs before anyone can stop it (a stop that
+    // came first would leave the loop running and the destructor waiting).
+    // cpp-httplib tells of no event for it, so look now and then.
+    for (int i = 0; i < 2000 && !m_server.is_running(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
@@ -85,16 +89,9 @@ std::vector<LoopbackHttpServer::Seen> LoopbackHttpServer::seen() const
 
 std::vector<LoopbackHttpServer::Seen> LoopbackHttpServer::seenAtLeast(std::size_t count, int timeoutMs) const
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_seen.size() >= count)
-                return m_seen;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return seen();
+    std::unique_lock lock(m_mutex);
+    m_logged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_seen.size() >= count; });
+    return m_seen;
 }
 
 RawResponseServer::RawResponseServer(std::string response, Ending ending)
@@ -173,8 +170,10 @@ TinyproxyFixture::TinyproxyFixture(const QString &folder, const std::string &use
     m_port = freeLoopbackPort();
     const QString configPath = QDir(folder).filePath(QStringLiteral("tinyproxy.conf"));
     QFile config(configPath);
-    if (!config.open(QIODevice::WriteOnly))
+    if (!config.open(QIODevice::WriteOnly)) {
+        m_error = "cannot write " + configPath.toStdString();
         return;
+    }
     const std::string text = "Port " + std::to_string(m_port) + "\n"
         "Listen 127.0.0.1\n"
         "Timeout 30\n"
@@ -192,18 +191,25 @@ TinyproxyFixture::TinyproxyFixture(const QString &folder, const std::string &use
         ::execlp("tinyproxy", "tinyproxy", "-d", "-c", configBytes.constData(), static_cast<char *>(nullptr));
         ::_exit(127);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // Until it listens or ends. A process tells of neither, so look now and
+    // then; the bound is far above what a loaded machine needs.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (m_pid > 0 && std::chrono::steady_clock::now() < deadline) {
         if (canConnect(m_port)) {
             m_ready = true;
-            break;
+            return;
         }
-        if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+        int status = 0;
+        if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
             m_pid = -1;
-            break;
+            m_error = WIFEXITED(status) && WEXITSTATUS(status) == 127
+                ? "tinyproxy is not installed"
+                : "tinyproxy ended while starting (status " + std::to_string(status) + ")";
+            return;
         }
         ::usleep(20000);
     }
+    m_error = m_pid > 0 ? "tinyproxy did not listen within 15 s" : "tinyproxy could not be forked";
 }
 
 TinyproxyFixture::~TinyproxyFixture()

@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -36,13 +37,14 @@ public:
     std::vector<Seen> seen() const;
     // The requests seen once at least `count` have been logged (the server
     // logs a request just after answering it), or after a deadline.
-    std::vector<Seen> seenAtLeast(std::size_t count, int timeoutMs = 3000) const;
+    std::vector<Seen> seenAtLeast(std::size_t count, int timeoutMs = 10000) const;
 
 private:
     httplib::Server m_server;
     std::thread m_thread;
     int m_port = 0;
     mutable std::mutex m_mutex;
+    mutable std::condition_variable m_logged;
     std::vector<Seen> m_seen;
 };
 
@@ -73,7 +75,8 @@ private:
 };
 
 // tinyproxy on a free loopback port with its own configuration and Basic
-// authentication. available() is false when it could not be started.
+// authentication. available() is false when it could not be started, and
+// error() says why.
 class TinyproxyFixture
 {
 public:
@@ -81,11 +84,13 @@ public:
     ~TinyproxyFixture();
     bool available() const { return m_pid > 0 && m_ready; }
     int port() const { return m_port; }
+    std::string error() const { return m_error; }
 
 private:
     int m_pid = -1;
     int m_port = 0;
     bool m_ready = false;
+    std::string m_error;
 };
 
 int freeLoopbackPort();
