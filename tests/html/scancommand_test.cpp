@@ -112,6 +112,11 @@ TEST(ScanCommand, RejectsIncompleteArguments)
     EXPECT_EQ(scan({page}).status, 2);
     EXPECT_EQ(scan({QStringLiteral("--page-url"), QStringLiteral("http://h/")}).status, 2);
     EXPECT_EQ(scan({page, QStringLiteral("--page-url=http://h/"), QStringLiteral("--level=two")}).status, 2);
+    for (const char *pageUrl : {"h/p.html", "ftp://h/p.html"}) {
+        const ScanRun relative = scan({page, QStringLiteral("--page-url"), QString::fromLatin1(pageUrl)});
+        EXPECT_EQ(relative.status, 2) << pageUrl;
+        EXPECT_TRUE(relative.err.contains("--page-url")) << pageUrl;
+    }
     const ScanRun missing = scan({sandbox.path() + QStringLiteral("/none.html"), QStringLiteral("--page-url=http://h/")});
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(missing.err.contains("cannot read"));
