@@ -25,6 +25,10 @@ bool isAlnum(char c)
 
 const NamedRef *findName(QByteArrayView name)
 {
+    static constexpr NamedRef kAmp{"amp;", "&"};
+    if (name == "amp;")
+        return &kAmp; // by far the most common one
+
     const auto less = [](const NamedRef &ref, QByteArrayView key) {
         return QByteArrayView(ref.name).compare(key) < 0;
     };

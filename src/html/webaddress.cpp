@@ -1,5 +1,7 @@
 #include "html/webaddress.h"
 
+#include <algorithm>
+
 namespace {
 bool isAlpha(char c)
 {
@@ -23,8 +25,9 @@ bool isSlash(char c)
 }
 
 // Control bytes and blanks around a link are trimmed, tabs and line breaks
-// inside it dropped; false when another control byte is left inside.
-bool cleaned(QByteArrayView link, QByteArray &out)
+// inside it dropped; false when another control byte is left inside. The
+// result is a view into link, or into scratch when bytes had to go.
+bool cleaned(QByteArrayView link, QByteArray &scratch, QByteArrayView &out)
 {
     qsizetype from = 0;
     qsizetype to = link.size();
@@ -32,16 +35,26 @@ bool cleaned(QByteArrayView link, QByteArray &out)
         ++from;
     while (to > from && static_cast<unsigned char>(link[to - 1]) <= 0x20)
         --to;
-    out.resize(0);
-    out.reserve(to - from);
-    for (qsizetype i = from; i < to; ++i) {
+    link = link.sliced(from, to - from);
+    qsizetype first = 0;
+    while (first < link.size() && static_cast<unsigned char>(link[first]) >= 0x20 && link[first] != 0x7F)
+        ++first;
+    if (first == link.size()) {
+        out = link;
+        return true;
+    }
+    scratch.resize(0);
+    scratch.reserve(link.size());
+    scratch.append(link.first(first));
+    for (qsizetype i = first; i < link.size(); ++i) {
         const auto c = static_cast<unsigned char>(link[i]);
         if (c == '\t' || c == '\n' || c == '\r')
             continue;
         if (c < 0x20 || c == 0x7F)
             return false;
-        out += char(c);
+        scratch += char(c);
     }
+    out = scratch;
     return true;
 }
 
@@ -129,6 +142,83 @@ QByteArray forQUrl(QByteArrayView link, QByteArrayView baseScheme)
     return text;
 }
 
+// Bytes the canonical form keeps as they are wherever they stand: letters,
+// digits, "-._~", the sub-delimiters but '*', and ":@/?".
+struct PlainBytes
+{
+    bool value[256] = {};
+    constexpr PlainBytes()
+    {
+        for (int c = '0'; c <= '9'; ++c)
+            value[c] = true;
+        for (int c = 'A'; c <= 'Z'; ++c)
+            value[c] = value[c + 32] = true;
+        for (const char c : "-._~!$&'()+,;=:@/?")
+            if (c)
+                value[static_cast<unsigned char>(c)] = true;
+    }
+};
+constexpr PlainBytes kPlain;
+
+// A link that needs no more than joining to the base: plain bytes, no
+// scheme, no "//" host.
+bool isPlainLink(QByteArrayView link)
+{
+    if (link.isEmpty() || link.startsWith("//"))
+        return false;
+    bool firstSegment = true;
+    for (const char c : link) {
+        if (!kPlain.value[static_cast<unsigned char>(c)])
+            return false;
+        if (c == '/' || c == '?')
+            firstSegment = false;
+        else if (c == ':' && firstSegment)
+            return false; // a scheme, or a first segment that would read as one
+    }
+    return true;
+}
+
+// True when a path starting with '/' has a "." or ".." segment.
+bool hasDotSegment(QByteArrayView path)
+{
+    for (qsizetype i = path.indexOf("/."); i >= 0; i = path.indexOf("/.", i + 1)) {
+        qsizetype end = i + 2;
+        if (end < path.size() && path[end] == '.')
+            ++end;
+        if (end == path.size() || path[end] == '/')
+            return true;
+    }
+    return false;
+}
+
+// A path starting with '/' with its "." and ".." segments taken out, as
+// RFC 3986 removes them; ".." stops at the root.
+void appendWithoutDotSegments(QByteArray &out, QByteArrayView path)
+{
+    const qsizetype root = out.size();
+    qsizetype from = 1;
+    while (from <= path.size()) {
+        qsizetype to = path.indexOf('/', from);
+        const bool last = to < 0;
+        if (last)
+            to = path.size();
+        const QByteArrayView segment = path.sliced(from, to - from);
+        if (segment == "..") {
+            const qsizetype cut = QByteArrayView(out).sliced(root).lastIndexOf('/');
+            out.truncate(root + std::max<qsizetype>(cut, 0));
+            if (last)
+                out += '/';
+        } else if (segment == ".") {
+            if (last)
+                out += '/';
+        } else {
+            out += '/';
+            out.append(segment);
+        }
+        from = to + 1;
+    }
+}
+
 // The canonical text of a resolved address; empty when it is no web address.
 QByteArray canonicalText(QUrl url)
 {
@@ -162,8 +252,9 @@ QByteArray canonicalText(QUrl url)
 // for anything else.
 QUrl absoluteUrl(QByteArrayView address)
 {
-    QByteArray clean;
-    if (!cleaned(address, clean))
+    QByteArray scratch;
+    QByteArrayView clean;
+    if (!cleaned(address, scratch, clean))
         return {};
     const QByteArray text = forQUrl(clean, {});
     if (text.isEmpty())
@@ -183,13 +274,55 @@ WebAddressBase::WebAddressBase(QByteArrayView address)
         return;
     m_url = url.adjusted(QUrl::RemoveFragment);
     m_scheme = m_url.scheme().toLatin1();
+    m_text = canonicalText(m_url);
+    m_pathStart = m_text.indexOf('/', m_scheme.size() + 3);
+    m_queryStart = m_text.indexOf('?', m_pathStart);
+    if (m_queryStart < 0)
+        m_queryStart = m_text.size();
+    m_directoryEnd = QByteArrayView(m_text).first(m_queryStart).lastIndexOf('/') + 1;
+}
+
+// Most links of a page are plain relative ones; they are joined here
+// directly, which is what QUrl would do with them, at a fraction of its cost.
+QByteArray WebAddressBase::joinedPlain(QByteArrayView link) const
+{
+    const QByteArrayView base(m_text);
+    QByteArray out;
+    out.reserve(m_text.size() + link.size());
+    if (link[0] == '?') {
+        out.append(base.first(m_queryStart));
+        out.append(link);
+        return out;
+    }
+    qsizetype query = link.indexOf('?');
+    if (query < 0)
+        query = link.size();
+    const bool absolute = link[0] == '/';
+    out.append(base.first(absolute ? m_pathStart : m_directoryEnd));
+    // Only the link's part of the path, from the '/' before it, can hold dot
+    // segments: the base has none.
+    const qsizetype from = absolute ? out.size() : out.size() - 1;
+    out.append(link);
+    const qsizetype pathEnd = out.size() - (link.size() - query);
+    if (!hasDotSegment(QByteArrayView(out).sliced(from, pathEnd - from)))
+        return out;
+    const QByteArray joined = out;
+    out.truncate(m_pathStart);
+    appendWithoutDotSegments(out, QByteArrayView(joined).sliced(m_pathStart, pathEnd - m_pathStart));
+    out.append(QByteArrayView(joined).sliced(pathEnd));
+    return out;
 }
 
 QByteArray WebAddressBase::resolve(QByteArrayView link) const
 {
-    QByteArray clean;
-    if (!cleaned(link, clean))
+    QByteArray scratch;
+    QByteArrayView clean;
+    if (!cleaned(link, scratch, clean))
         return {};
+    if (m_url.isValid() && isPlainLink(clean)) {
+        QByteArray out = joinedPlain(clean);
+        return out.size() > kLongestAddress ? QByteArray() : out;
+    }
     const QByteArray text = forQUrl(clean, m_scheme);
     if (text.isEmpty())
         return {};

@@ -41,8 +41,14 @@ public:
     QByteArray resolve(QByteArrayView link) const;
 
 private:
+    QByteArray joinedPlain(QByteArrayView link) const;
+
     QUrl m_url;
-    QByteArray m_scheme; // "http" or "https"
+    QByteArray m_scheme;          // "http" or "https"
+    QByteArray m_text;            // the base in canonical form
+    qsizetype m_pathStart = 0;    // where its path begins in m_text
+    qsizetype m_directoryEnd = 0; // just after the last '/' of that path
+    qsizetype m_queryStart = 0;   // its '?', or its end
 };
 
 // The canonical form of an absolute web address: what every duplicate check

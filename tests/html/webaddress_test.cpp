@@ -67,6 +67,22 @@ TEST(WebAddressBase, ResolvesLinksAsABrowserDoes)
     EXPECT_EQ(WebAddressBase("http://h/list?p=1").resolve("?p=2"), QByteArray("http://h/list?p=2"));
 }
 
+TEST(WebAddressBase, PlainLinksJoinedDirectlyAgreeWithTheFullResolution)
+{
+    // Plain relative links skip QUrl; a fragment, dropped in the end, sends
+    // the same link the full way, so both roads can be compared.
+    const char *const links[] = {
+        "a.jpg", "a/b/", "/", "/x", "?", "?a=1/../b", "..", ".", "./", "../", "a/..", "a/.", "/..", "/./a",
+        "../../../../x", "x/..//y/./z/..", "a/...b/..c", ".../x", "a..", "/a/b/../../..?q=./..",
+        "a:b/c", "/a:b", "?x:y", "!$&'()+,;=@~-_.", "a@b/c:d",
+    };
+    for (const char *base : {kPage, "http://h/", "https://u@h:8080/a/b?q=1", "http://h/a/b/"}) {
+        const WebAddressBase page(base);
+        for (const char *link : links)
+            EXPECT_EQ(page.resolve(link), page.resolve(QByteArray(link) + '#')) << base << " + " << link;
+    }
+}
+
 TEST(WebAddressBase, GivesNothingForLinksThatAreNoWebAddress)
 {
     const WebAddressBase page(kPage);
