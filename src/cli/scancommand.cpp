@@ -3,6 +3,7 @@
 #include "html/keywordfilter.h"
 #include "html/pagescanhook.h"
 #include "html/tagscanner.h"
+#include "html/webaddress.h"
 #include "platform/appdatafolder.h"
 #include "platform/registry.h"
 #include "platform/secretstore.h"
@@ -105,6 +106,14 @@ int RunScanCommand(const QStringList &arguments, std::FILE *out, std::FILE *err)
         return 2;
     }
 
+    // Links are resolved against the page's address: without a web address
+    // every relative link would silently drop out.
+    const QByteArray pageUrl = parser.value(QStringLiteral("page-url")).toUtf8();
+    if (!WebAddressBase(pageUrl).isValid()) {
+        std::fprintf(err, "lumora scan: --page-url needs an absolute http or https address\n");
+        return 2;
+    }
+
     const SearchParameters stored = storedParameters();
     PageScanSettings settings;
     settings.thumbnails = parser.isSet(QStringLiteral("thumbnails"));
@@ -147,7 +156,7 @@ int RunScanCommand(const QStringList &arguments, std::FILE *out, std::FILE *err)
     const bool titleWanted = true;
     PageScanHook hook(scanner, settings, PageTitleRef{title, titleWanted});
     QList<QByteArray> found;
-    hook.scan(page, parser.value(QStringLiteral("page-url")).toUtf8(), level, found);
+    hook.scan(page, pageUrl, level, found);
 
     writeLine(out, title.toUtf8());
     for (const QByteArray &record : found)

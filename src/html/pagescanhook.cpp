@@ -1,8 +1,6 @@
 #include "html/pagescanhook.h"
 
-#include "html/bytetext.h"
 #include "html/tagscanner.h"
-#include "html/urladdress.h"
 #include "html/urlclass.h"
 
 #include <cstring>
@@ -17,8 +15,10 @@ PageScanHook::PageScanHook(TagScanner &scanner, const PageScanSettings &settings
 void PageScanHook::scan(QByteArrayView page, QByteArrayView pageUrl, int level, QList<QByteArray> &foundList)
 {
     foundList.clear();
-    m_pageUrl = pageUrl;
-    m_base = WebDirectoryOf(pageUrl);
+    m_pageUrl = CanonicalUrl(pageUrl);
+    m_page = WebAddressBase(pageUrl);
+    m_base = m_page;
+    m_baseSeen = false;
     m_level = level;
     m_found = &foundList;
     // The link text only feeds the keyword test, which applies on the start
@@ -32,8 +32,6 @@ void PageScanHook::add(QByteArrayView url, int kind, int width, int height, cons
                        int pairWidth, int pairHeight)
 {
     // The text form of EncodeLinkRecord.
-    if (ByteText::isBlankText(url))
-        return;
     // Written straight into a reused buffer: this runs for every record of
     // every page.
     // Room for: Url| four numbers of at most 11 characters and their bars,
@@ -81,36 +79,62 @@ void PageScanHook::add(QByteArrayView url, int kind, int width, int height, cons
     text("*#");
     text(m_pageUrl);
     *out++ = '|';
-    m_found->append(ResolveUrl(m_base, QByteArrayView(begin, out - begin)));
+    m_found->append(QByteArray(begin, out - begin));
 }
 
 void PageScanHook::pictureTag(const PictureTag &tag)
 {
-    if (tag.Width >= m_settings.width && tag.Height >= m_settings.height)
-        add(tag.Src, ClassifyUrl(tag.Src), tag.Width, tag.Height);
+    if (tag.Width < m_settings.width || tag.Height < m_settings.height)
+        return;
+    const QByteArray address = m_base.resolve(tag.Src);
+    if (!address.isEmpty())
+        add(address, ClassifyUrl(address), tag.Width, tag.Height);
 }
 
 void PageScanHook::frameTag(const FrameTag &tag)
 {
-    if (m_level < m_settings.max_level)
-        add(tag.Src, UrlPage, 0, 0);
+    if (m_level >= m_settings.max_level)
+        return;
+    const QByteArray address = m_base.resolve(tag.Src);
+    if (!address.isEmpty())
+        add(address, UrlPage, 0, 0);
+}
+
+void PageScanHook::baseTag(const BaseTag &tag)
+{
+    // Only the first <base href> counts; one that is no web address leaves
+    // the page's own address in force.
+    if (m_baseSeen)
+        return;
+    m_baseSeen = true;
+    const QByteArray address = m_page.resolve(tag.Href);
+    if (!address.isEmpty())
+        m_base = WebAddressBase(address);
 }
 
 void PageScanHook::linkTag(const LinkTag &tag)
 {
     if (tag.Href.isEmpty() || !PassesLinkTextTest(tag.LinkText, m_level, m_settings.keywords))
         return;
-    const int kind = ClassifyUrl(tag.Href);
     const bool thumbnail = m_settings.thumbnails && tag.HasPicture;
     const PictureTag &picture = tag.Picture;
+    const QByteArray target = m_base.resolve(tag.Href);
+    if (target.isEmpty()) {
+        // "#", "javascript:..." and the like open nothing to fetch; a
+        // picture inside such a link is a picture like any other.
+        if (thumbnail)
+            pictureTag(picture);
+        return;
+    }
+    const int kind = ClassifyUrl(target);
     if (kind == UrlRefused)
         return;
     if (kind == UrlPage) {
         if (thumbnail) {
             if (m_level < m_settings.max_level && picture.Src.size() > 6)
-                add(picture.Src, ClassifyUrl(picture.Src), picture.Width, picture.Height, &tag.Href, UrlPage);
+                addThumbnail(picture, target, UrlPage);
         } else if (m_level < m_settings.max_level && tag.Href.size() > 5) {
-            add(tag.Href, kind, 0, 0);
+            add(target, kind, 0, 0);
         }
         return;
     }
@@ -119,8 +143,15 @@ void PageScanHook::linkTag(const LinkTag &tag)
     if (thumbnail) {
         // A big picture behind a thumbnail needs only level <= max level.
         if (m_level <= m_settings.max_level && picture.Src.size() >= 6)
-            add(picture.Src, ClassifyUrl(picture.Src), picture.Width, picture.Height, &tag.Href, kind);
+            addThumbnail(picture, target, kind);
     } else if (!m_settings.thumbnails) {
-        add(tag.Href, kind, 0, 0);
+        add(target, kind, 0, 0);
     }
+}
+
+void PageScanHook::addThumbnail(const PictureTag &picture, const QByteArray &target, int targetKind)
+{
+    const QByteArray address = m_base.resolve(picture.Src);
+    if (!address.isEmpty())
+        add(address, ClassifyUrl(address), picture.Width, picture.Height, &target, targetKind);
 }

@@ -6,6 +6,7 @@
 
 #include "html/keywordfilter.h"
 #include "html/pagescanner.h"
+#include "html/webaddress.h"
 
 class TagScanner;
 
@@ -20,10 +21,13 @@ struct PageScanSettings
     KeywordLimits keywords;
 };
 
-// The page scan hook: turns the tags of a page into link record texts,
-// resolved against the page's web directory, in document order. In
+// The page scan hook: turns the tags of a page into link record texts in
+// document order. Every address in them, the pair too, is resolved as a
+// browser resolves it against the page's address, or against its first
+// <base href> from there on, and written in the canonical form of
+// webaddress.h; a link that leads to no web address is left out. In
 // thumbnails mode a picture inside a link becomes the record and the link
-// its pair.
+// its pair; a picture inside a link that leads nowhere stands alone.
 class PageScanHook final : public TagHandler
 {
 public:
@@ -36,18 +40,23 @@ public:
     void linkTag(const LinkTag &tag) override;
     void pictureTag(const PictureTag &tag) override;
     void frameTag(const FrameTag &tag) override;
+    void baseTag(const BaseTag &tag) override;
 
 private:
+    // url and pairUrl are resolved addresses.
     void add(QByteArrayView url, int kind, int width, int height, const QByteArray *pairUrl = nullptr,
              int pairKind = 0, int pairWidth = 0, int pairHeight = 0);
+    void addThumbnail(const PictureTag &picture, const QByteArray &target, int targetKind);
 
     TagScanner &m_scanner;
     const PageScanSettings &m_settings;
     PageTitleRef m_title;
 
     // Valid during scan().
-    QByteArrayView m_pageUrl;
-    QByteArray m_base;
+    QByteArray m_pageUrl;     // canonical
+    WebAddressBase m_page;
+    WebAddressBase m_base;    // m_page until a <base href>
+    bool m_baseSeen = false;
     int m_level = 0;
     QList<QByteArray> *m_found = nullptr;
     QByteArray m_record;

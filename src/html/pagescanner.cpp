@@ -1,6 +1,7 @@
 #include "html/pagescanner.h"
 
 #include "html/bytetext.h"
+#include "html/charrefs.h"
 #include "html/tagscanner.h"
 
 #include <cstring>
@@ -67,6 +68,8 @@ public:
                 m_handler.pictureTag(m_picture);
             } else if (s.isName("FRAME")) {
                 ReadFrameTag();
+            } else if (s.isName("BASE")) {
+                ReadBaseTag();
             } else if (s.isName("SCRIPT")) {
                 SkipScript();
             } else if (s.isName("TITLE")) {
@@ -79,8 +82,8 @@ private:
     enum class Value { Missing, Quoted, Unquoted };
 
     // Right after an attribute name's '='. Quotes and apostrophes both
-    // enclose a value, and blanks inside them are dropped; an unquoted value
-    // runs to the next blank or '>'.
+    // enclose a value; an unquoted value runs to the next blank or '>'.
+    // Character references in it are decoded.
     Value readValue(QByteArray &out)
     {
         if (!s.NextToken())
@@ -88,7 +91,7 @@ private:
         if (s.isSingle('"') || s.isSingle('\'')) {
             const char quote = s.token()[0];
             const qsizetype end = findByte(s, s.position(), quote);
-            appendWithoutBlanks(out, s.data() + s.position(), s.data() + end);
+            appendValue(out, s.position(), end);
             s.setPosition(end < s.length() ? end + 1 : end);
             return Value::Quoted;
         }
@@ -99,10 +102,19 @@ private:
                 break;
             ++end;
         }
-        appendBytes(out, s.data() + s.tokenStart(), end - s.tokenStart());
+        appendValue(out, s.tokenStart(), end);
         // A blank that ends the value is read; a '>' is left for the tag.
         s.setPosition(end < s.length() && s.data()[end] != '>' ? end + 1 : end);
         return Value::Unquoted;
+    }
+
+    void appendValue(QByteArray &out, qsizetype from, qsizetype to)
+    {
+        const char *begin = s.data() + from;
+        if (std::memchr(begin, '&', size_t(to - from)))
+            out += DecodeAttributeCharRefs(QByteArrayView(begin, to - from));
+        else
+            appendBytes(out, begin, to - from);
     }
 
     void ReadLinkTag()
@@ -207,6 +219,32 @@ private:
             }
         }
         m_handler.frameTag(m_frame);
+    }
+
+    void ReadBaseTag()
+    {
+        BaseTag tag;
+        bool hasHref = false;
+        while (s.NextToken()) {
+            if (s.isSingle('>'))
+                break;
+            if (!s.isName("HREF"))
+                continue;
+            if (!s.NextToken())
+                break;
+            if (s.isSingle('=')) {
+                // The first HREF counts, as for every attribute of a tag.
+                QByteArray value;
+                readValue(value);
+                if (!hasHref)
+                    tag.Href = value;
+                hasHref = true;
+            } else if (s.isSingle('>')) {
+                break;
+            }
+        }
+        if (hasHref)
+            m_handler.baseTag(tag);
     }
 
     // Up to "<", "/", "SCRIPT" (blanks between allowed); the closing '>' is

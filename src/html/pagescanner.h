@@ -29,6 +29,12 @@ struct FrameTag
     QByteArray Src;
 };
 
+// <base href=...>: the address the page's links are resolved against.
+struct BaseTag
+{
+    QByteArray Href;
+};
+
 // Receives the tags of a page in document order.
 class TagHandler
 {
@@ -37,6 +43,8 @@ public:
     virtual void linkTag(const LinkTag &tag) = 0;
     virtual void pictureTag(const PictureTag &tag) = 0;
     virtual void frameTag(const FrameTag &tag) = 0;
+    // Only for a BASE tag that has an HREF.
+    virtual void baseTag(const BaseTag &tag) = 0;
 };
 
 // The search name and whether the next page title names the search; owned
@@ -50,10 +58,11 @@ struct PageTitleRef
 // Longest title kept, in bytes of its UTF-8 form.
 inline constexpr qsizetype kMaxTitleBytes = 200;
 
-// Reads a whole page and reports its A, IMG and FRAME tags; SCRIPT content
-// is skipped and TITLE updates the title. Pages are bytes: nothing is
-// decoded, comments are not special, and an unclosed link in thumbnails mode
-// takes the rest of the page.
+// Reads a whole page and reports its A, IMG, FRAME and BASE tags; SCRIPT
+// content is skipped and TITLE updates the title. Pages are bytes: only the
+// character references in attribute values are decoded (into UTF-8), and
+// a quoted value keeps its blanks. Comments are not special, and an
+// unclosed link in thumbnails mode takes the rest of the page.
 // linkTextWanted false leaves LinkText empty (nothing else changes) for
 // callers that will not look at it, which makes thumbnails mode faster.
 void ScanPage(TagScanner &scanner, QByteArrayView page, bool thumbnails, PageTitleRef title, TagHandler &handler,

@@ -1,25 +1,11 @@
 #include "html/urladdress.h"
 
 #include "html/bytetext.h"
+#include "html/webaddress.h"
 
 #include <cstring>
 
 namespace {
-// B up to, not including, the first '/' that has no '/' right before or
-// after it; all of B when there is none.
-QByteArrayView rootOf(QByteArrayView base)
-{
-    for (qsizetype i = 0; i < base.size(); ++i) {
-        if (base[i] != '/')
-            continue;
-        const bool slashBefore = i > 0 && base[i - 1] == '/';
-        const bool slashAfter = i + 1 < base.size() && base[i + 1] == '/';
-        if (!slashBefore && !slashAfter)
-            return base.first(i);
-    }
-    return base;
-}
-
 bool startsWithUpper(QByteArrayView text, QByteArrayView upperPrefix)
 {
     return text.size() >= upperPrefix.size() && ByteText::equalsUpper(text.first(upperPrefix.size()), upperPrefix);
@@ -38,26 +24,17 @@ QByteArray joined(QByteArrayView a, QByteArrayView b)
 
 QByteArray ResolveUrl(QByteArrayView base, QByteArrayView text)
 {
-    if (!text.contains('/'))
-        return joined(base, text);
-    if (text.startsWith('/'))
-        return joined(rootOf(base), text);
-    if (text.startsWith("../")) {
-        // Only one "../" goes; the search starts at the second-to-last
-        // character so the base's own final '/' is passed over.
-        qsizetype keep = 0;
-        for (qsizetype i = base.size() - 2; i >= 0; --i) {
-            if (base[i] == '/') {
-                keep = i + 1;
-                break;
-            }
-        }
-        return joined(base.first(keep), text.sliced(3));
-    }
-    const char first = text.isEmpty() ? '\0' : text[0];
-    if ((first == 'w' && text.startsWith("www.")) || (first == 'h' && (text.startsWith("http:") || text.startsWith("https:"))))
+    const qsizetype bar = text.indexOf('|');
+    const QByteArrayView leading = bar < 0 ? text : text.first(bar);
+    // The pair row of a picture saved outside thumbnails mode is
+    // "*#bbb.html|" behind the web directory: its first field holds the
+    // page marker, not an address, and the stored rows keep that form.
+    if (leading.contains("*#"))
+        return joined(WebDirectoryOf(base), text);
+    const QByteArray address = WebAddressBase(base).resolve(leading);
+    if (address.isEmpty())
         return text.toByteArray();
-    return joined(base, text);
+    return joined(address, text.sliced(leading.size()));
 }
 
 QByteArray WebDirectoryOf(QByteArrayView address)
@@ -102,12 +79,12 @@ QByteArray NormaliseStartUrl(QByteArrayView typed)
         url = joined("http://", typed);
 
     if (url.endsWith('/'))
-        return url;
+        return CanonicalUrl(url);
     const qsizetype slash = url.lastIndexOf('/');
     if (slash > 0 && url[slash - 1] == '/')
-        return url + '/';
+        return CanonicalUrl(url + '/');
     const QByteArrayView last = QByteArrayView(url).sliced(slash + 1);
     if (last.contains('.') || last.contains('?'))
-        return url;
-    return url + '/';
+        return CanonicalUrl(url);
+    return CanonicalUrl(url + '/');
 }

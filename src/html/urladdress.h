@@ -3,11 +3,15 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
-// Address helpers. Addresses are byte strings; nothing is decoded.
+// Address helpers. Addresses are byte strings.
 
-// The link record text (or bare address) with its leading address made
-// absolute against base, a web directory ending in '/'. A pair address
-// further on stays as found.
+// The link record text (or bare address) with its leading address resolved
+// against base, an absolute address (the page it was found on, or its web
+// directory), as WebAddressBase::resolve does; an address that is already
+// absolute only takes the canonical form. Stored records may still hold
+// addresses relative as found, so this takes both. A leading address that
+// is no web address leaves the text unchanged; a pair address further on
+// is never touched.
 QByteArray ResolveUrl(QByteArrayView base, QByteArrayView text);
 
 // The address up to and including the '/' that ends its directory:
@@ -23,6 +27,8 @@ QByteArray OriginalNameOf(QByteArrayView address);
 QByteArray SiteRootOf(QByteArrayView address);
 
 // A typed start address in its normal form: "http://" in front unless it
-// already starts with "http://" or "https://" (any letter case), and a final
-// '/' for a bare host or a directory. A file address stays as it is.
+// already starts with "http://" or "https://" (any letter case), a final
+// '/' for a bare host or a directory (a file address keeps its end), and
+// then the canonical form of CanonicalUrl, so that the start site root
+// compares with the addresses found on its pages.
 QByteArray NormaliseStartUrl(QByteArrayView typed);

@@ -1,5 +1,6 @@
 // Drives page analysis with arbitrary bytes. Input layout: one flag byte,
 // then an optional page address ended by a NUL byte, then the page.
+#include "html/charrefs.h"
 #include "html/keywordfilter.h"
 #include "html/linkrecord.h"
 #include "html/pagescanhook.h"
@@ -8,6 +9,7 @@
 #include "html/tagscanner.h"
 #include "html/urladdress.h"
 #include "html/urlclass.h"
+#include "html/webaddress.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -48,10 +50,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QList<QByteArray> found;
     hook.scan(page, pageUrl, (flags >> 1) & 3, found);
     check(title.toUtf8().size() <= kMaxTitleBytes);
+    // Found addresses are canonical and never carry the record's
+    // separators, so every record reads back as it was written (as long as
+    // the page address given does not carry them either).
+    const QByteArray canonicalPage = CanonicalUrl(pageUrl);
+    check(CanonicalUrl(canonicalPage) == canonicalPage);
+    const bool plainPage = !canonicalPage.contains('|') && !canonicalPage.contains('*');
     for (const QByteArray &record : found) {
         check(!record.isEmpty());
         const urlinfo decoded = DecodeLinkRecord(record);
-        (void)EncodeLinkRecord(decoded);
+        check(!decoded.Url.isEmpty() && decoded.Url.size() <= kLongestAddress);
+        check(record.startsWith(decoded.Url + '|'));
+        check(CanonicalUrl(decoded.Url) == decoded.Url);
+        if (plainPage) {
+            check(EncodeLinkRecord(decoded) == record);
+            check(!decoded.HasPair || CanonicalUrl(decoded.PairUrl) == decoded.PairUrl);
+        }
         (void)ClassifyUrl(decoded.Url);
     }
 
@@ -66,6 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)OriginalNameOf(page);
     (void)SiteRootOf(page);
     (void)NormaliseStartUrl(pageUrl);
+    const QByteArray resolved = WebAddressBase(pageUrl).resolve(page);
+    check(resolved.isEmpty() || CanonicalUrl(resolved) == resolved);
+    (void)DecodeAttributeCharRefs(page);
     (void)IsJpegName(pageUrl);
 
     QList<QByteArray> words;

@@ -14,7 +14,8 @@ struct HookCase
     QList<QByteArray> expected;
 };
 
-QList<QByteArray> found(const char *html, bool thumbnails, int level, PageScanSettings settings = {})
+QList<QByteArray> found(QByteArrayView html, bool thumbnails, int level, PageScanSettings settings = {},
+                       QByteArrayView pageUrl = kPage)
 {
     settings.thumbnails = thumbnails;
     TagScanner scanner;
@@ -22,7 +23,7 @@ QList<QByteArray> found(const char *html, bool thumbnails, int level, PageScanSe
     const bool wanted = false;
     PageScanHook hook(scanner, settings, PageTitleRef{title, wanted});
     QList<QByteArray> list{"left over from the last page"};
-    hook.scan(html, kPage, level, list);
+    hook.scan(html, pageUrl, level, list);
     return list;
 }
 } // namespace
@@ -31,19 +32,19 @@ TEST(PageScanHook, AddsRecordsByLevelAndMode)
 {
     const char *thumbLink = R"(<a href="view.html?id=7"><img src="t/7.jpg" width=80></a>)";
     const HookCase cases[] = {
-        {thumbLink, true, 1, {"http://h/d/t/7.jpg|0|80|0|0|**view.html?id=7|2|0|0|0|*#http://h/d/p.html|"}},
+        {thumbLink, true, 1, {"http://h/d/t/7.jpg|0|80|0|0|**http://h/d/view.html?id=7|2|0|0|0|*#http://h/d/p.html|"}},
         {thumbLink, true, 2, {}},
         {R"(<a href="7big.jpg"><img src="t/7.jpg"></a>)", true, 2,
-         {"http://h/d/t/7.jpg|0|0|0|0|**7big.jpg|0|0|0|0|*#http://h/d/p.html|"}},
+         {"http://h/d/t/7.jpg|0|0|0|0|**http://h/d/7big.jpg|0|0|0|0|*#http://h/d/p.html|"}},
         {R"(<a href="7big.jpg"><img src="t/7.jpg"></a>)", true, 3, {}},
         // The picture behind a link needs a Src of 6 characters, a page 7.
-        {R"(<a href="b.jpg"><img src="ab.gif"></a>)", true, 1, {"http://h/d/ab.gif|1|0|0|0|**b.jpg|0|0|0|0|*#http://h/d/p.html|"}},
+        {R"(<a href="b.jpg"><img src="ab.gif"></a>)", true, 1, {"http://h/d/ab.gif|1|0|0|0|**http://h/d/b.jpg|0|0|0|0|*#http://h/d/p.html|"}},
         {R"(<a href="b.jpg"><img src="a.gif"></a>)", true, 1, {}},
         {R"(<a href="p.html"><img src="ab.gif"></a>)", true, 1, {}},
-        {R"(<a href="p.html"><img src="abc.gif"></a>)", true, 1, {"http://h/d/abc.gif|1|0|0|0|**p.html|2|0|0|0|*#http://h/d/p.html|"}},
+        {R"(<a href="p.html"><img src="abc.gif"></a>)", true, 1, {"http://h/d/abc.gif|1|0|0|0|**http://h/d/p.html|2|0|0|0|*#http://h/d/p.html|"}},
         {R"(<a href="big.jpg">no picture</a>)", true, 1, {}},
         {"<a href=p.html><img src=abcdefg.jpg width=-2147483648 height=2147483647></a>", true, 1,
-         {"http://h/d/abcdefg.jpg|0|-2147483648|2147483647|0|**p.html|2|0|0|0|*#http://h/d/p.html|"}},
+         {"http://h/d/abcdefg.jpg|0|-2147483648|2147483647|0|**http://h/d/p.html|2|0|0|0|*#http://h/d/p.html|"}},
         {R"(<a href="page.html">no picture</a>)", true, 1, {"http://h/d/page.html|2|0|0|0|*#http://h/d/p.html|"}},
         {R"(<a href="big.jpg"><img src="t.jpg"></a>)", false, 1,
          {"http://h/d/big.jpg|0|0|0|0|*#http://h/d/p.html|", "http://h/d/t.jpg|0|0|0|0|*#http://h/d/p.html|"}},
@@ -56,8 +57,8 @@ TEST(PageScanHook, AddsRecordsByLevelAndMode)
         {"<frame src=a.html>", false, 2, {}},
         {"<img src=page.html><img src=../up.png width=3 height=4><img src=' '><img>", false, 9,
          {"http://h/d/page.html|2|0|0|0|*#http://h/d/p.html|", "http://h/up.png|4|3|4|0|*#http://h/d/p.html|"}},
-        {"<a href=www.h.x>", false, 1, {"www.h.x|2|0|0|0|*#http://h/d/p.html|"}},
-        {"<a href=mailto:me@h>", false, 1, {"http://h/d/mailto:me@h|2|0|0|0|*#http://h/d/p.html|"}},
+        {"<a href=www.h.x>", false, 1, {"http://h/d/www.h.x|2|0|0|0|*#http://h/d/p.html|"}},
+        {"<a href=mailto:me@h>", false, 1, {}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(found(c.html, c.thumbnails, c.level), c.expected) << c.html << " level " << c.level;
@@ -73,7 +74,7 @@ TEST(PageScanHook, AppliesMinimumSizeToPictureTagsOnly)
         "<a href=d.html><img src=thumb.jpg width=1 height=1></a>",
         true, 1, settings);
     EXPECT_EQ(list, (QList<QByteArray>{"http://h/d/a.jpg|0|50|40|0|*#http://h/d/p.html|",
-                                       "http://h/d/thumb.jpg|0|1|1|0|**d.html|2|0|0|0|*#http://h/d/p.html|"}));
+                                       "http://h/d/thumb.jpg|0|1|1|0|**http://h/d/d.html|2|0|0|0|*#http://h/d/p.html|"}));
 }
 
 TEST(PageScanHook, DropsLinksFailingTheKeywordTest)
@@ -84,7 +85,59 @@ TEST(PageScanHook, DropsLinksFailingTheKeywordTest)
     settings.keywords.excludelist = {"DOG"};
     const char *html = "<a href=one.html><img src=one1.jpg>my cats</a><a href=two.html><img src=two2.jpg>cat and dog</a>";
     EXPECT_EQ(found(html, true, 1, settings),
-              (QList<QByteArray>{"http://h/d/one1.jpg|0|0|0|0|**one.html|2|0|0|0|*#http://h/d/p.html|"}));
+              (QList<QByteArray>{"http://h/d/one1.jpg|0|0|0|0|**http://h/d/one.html|2|0|0|0|*#http://h/d/p.html|"}));
     settings.max_level = 3;
     EXPECT_EQ(found(html, true, 2, settings).size(), 2);
+}
+
+TEST(PageScanHook, ResolvesEveryAddressAgainstThePageOrItsBase)
+{
+    const char *html = R"(<a href="../up/../a.html"><img src="//cdn.x/i.gif"><a href="?page=2">)"
+                       R"(<a href="HTTPS://O.X/Big.JPG#zoom"><img src=" my pic.jpg"><img src="pic.jpg#x">)"
+                       R"(<a href="list.php?a=1&amp;b=2"><img src="a,b's (1).jpg"><img src="100%25.png">)"
+                       R"(<base href="javascript:x"><base href="../cdn/"><img src=b.gif><base href="http://z/">)"
+                       R"(<frame src=f.html>)";
+    EXPECT_EQ(found(html, false, 1), (QList<QByteArray>{
+                                         "http://h/a.html|2|0|0|0|*#http://h/d/p.html|",
+                                         "http://cdn.x/i.gif|1|0|0|0|*#http://h/d/p.html|",
+                                         "http://h/d/p.html?page=2|2|0|0|0|*#http://h/d/p.html|",
+                                         "https://o.x/Big.JPG|0|0|0|0|*#http://h/d/p.html|",
+                                         "http://h/d/my%20pic.jpg|0|0|0|0|*#http://h/d/p.html|",
+                                         "http://h/d/pic.jpg|0|0|0|0|*#http://h/d/p.html|",
+                                         "http://h/d/list.php?a=1&b=2|2|0|0|0|*#http://h/d/p.html|",
+                                         "http://h/d/a,b's%20(1).jpg|0|0|0|0|*#http://h/d/p.html|",
+                                         "http://h/d/100%25.png|4|0|0|0|*#http://h/d/p.html|",
+                                         // Only the first <base href> counts.
+                                         "http://h/d/b.gif|1|0|0|0|*#http://h/d/p.html|",
+                                         "http://h/d/f.html|2|0|0|0|*#http://h/d/p.html|",
+                                     }));
+
+    // The pair is resolved too, against the base from there on; the page's
+    // address is written in canonical form.
+    const char *thumbs = R"(<a href="../big/7.jpg"><img src="t/7.jpg"></a><base href="http://cdn.x/s/">)"
+                         R"(<a href="v.html?id=8"><img src="t/8.jpg"></a>)";
+    EXPECT_EQ(found(thumbs, true, 1, {}, "HTTP://H:80/d/p.html#top"),
+              (QList<QByteArray>{
+                  "http://h/d/t/7.jpg|0|0|0|0|**http://h/big/7.jpg|0|0|0|0|*#http://h/d/p.html|",
+                  "http://cdn.x/s/t/8.jpg|0|0|0|0|**http://cdn.x/s/v.html?id=8|2|0|0|0|*#http://h/d/p.html|",
+              }));
+}
+
+TEST(PageScanHook, LeavesOutWhatIsNoWebAddress)
+{
+    const QByteArray longPath(kLongestAddress - QByteArray("http://h/d/").size(), 'x');
+    const QByteArray html = R"~(<a href="#top"><a href="mailto:me@h.x"><a href="javascript:void(0)">)~"
+                            R"~(<a href="tel:+123456"><a href="ftp://h/f.jpg"><a href="  ">)~"
+                            R"~(<img src="data:image/gif;base64,R0lGOD"><frame src="about:blank">)~"
+                            R"~(<img src="a&#1;b.jpg"><img src=")~" + longPath + R"~(x"><img src=")~" + longPath + R"~(">)~";
+    EXPECT_EQ(found(html, false, 1), QList<QByteArray>{"http://h/d/" + longPath + "|2|0|0|0|*#http://h/d/p.html|"});
+
+    // In thumbnails mode a picture inside a link that leads nowhere is a
+    // picture standing alone.
+    const char *thumbs = R"~(<a href="#"><img src="one.jpg"></a><a href="javascript:zoom(2)"><img src="two.jpg" width=9></a>)~"
+                         R"~(<a href="big.html"><img src="data:image/gif;base64,R0lGOD"></a>)~";
+    EXPECT_EQ(found(thumbs, true, 1), (QList<QByteArray>{
+                                          "http://h/d/one.jpg|0|0|0|0|*#http://h/d/p.html|",
+                                          "http://h/d/two.jpg|0|9|0|0|*#http://h/d/p.html|",
+                                      }));
 }

@@ -1,3 +1,4 @@
+#include "html/charrefs.h"
 #include "html/pagescanner.h"
 #include "html/tagscanner.h"
 
@@ -25,6 +26,7 @@ public:
         log += "IMG(" + tag.Src + "," + QByteArray::number(tag.Width) + "," + QByteArray::number(tag.Height) + ")";
     }
     void frameTag(const FrameTag &tag) override { log += "FRAME(" + tag.Src + ")"; }
+    void baseTag(const BaseTag &tag) override { log += "BASE(" + tag.Href + ")"; }
 
     QByteArray log;
 };
@@ -50,14 +52,14 @@ QByteArray scanned(QByteArrayView page, bool thumbnails, QString *title = nullpt
 TEST(ScanPage, ReportsTagsWithTheirQuirks)
 {
     const ScanCase cases[] = {
-        {R"(<a href = "x y.html">)", false, "A(xy.html)"},
+        {R"(<a href = "x y.html">)", false, "A(x y.html)"},
         {"<A HREF=foo.html>", false, "A(foo.html)"},
         {"<a href='a.htm'>", false, "A(a.htm)"},
         {R"(<a href="a" href="b">)", false, "A(ab)"},
         {R"(<a href="a" href=b>)", false, "A(b)"},
         {"<a name href=x.html>", false, "A(x.html)"},
         {"<a href>x.html", false, "A()"},
-        {R"(<a href="x.html>next <img src=b.jpg>)", false, "A(x.html>next<imgsrc=b.jpg>)"},
+        {R"(<a href="x.html>next <img src=b.jpg>)", false, "A(x.html>next <img src=b.jpg>)"},
         {R"(<img src="a.jpg" width=100 height="50">)", false, "IMG(a.jpg,100,50)"},
         {"<img src=a.jpg width=50%>", false, "IMG(a.jpg,0,0)"},
         {"<img src=a.jpg width=100px height=\"auto\">", false, "IMG(a.jpg,0,0)"},
@@ -66,7 +68,7 @@ TEST(ScanPage, ReportsTagsWithTheirQuirks)
         {"<IMG SRC=a.jpg<a href=next.html>", false, "IMG(a.jpg<a,0,0)"},
         {"<img src=a.jpg <a href=next.html>", false, "IMG(a.jpg,0,0)A(next.html)"},
         // Apostrophes enclose a value in every tag.
-        {"<img src='my pic.jpg' width='80'>", false, "IMG(mypic.jpg,80,0)"},
+        {"<img src='my pic.jpg' width='80'>", false, "IMG(my pic.jpg,80,0)"},
         {"<frame src='f.html'>", false, "FRAME(f.html)"},
         {"<frame src=a.html><frame src=b.html>", false, "FRAME(a.html)FRAME(b.html)"},
         {"<frame <img src=x.jpg> src=b.html>", false, "FRAME(x.jpg)"},
@@ -82,6 +84,14 @@ TEST(ScanPage, ReportsTagsWithTheirQuirks)
         {"<a href=", false, "A()"},
         {"<img src=\"a.jpg", false, "IMG(a.jpg,0,0)"},
         {"<a href=big.jpg><img src=t.jpg></a>", false, "A(big.jpg)IMG(t.jpg,0,0)"},
+        // Quoted values keep their blanks and line breaks (the address
+        // rules drop what they must); references are decoded in every form.
+        {"<a href=\" a\tb c.php?x=1&amp;y=&#50;\n\">", false, "A( a\tb c.php?x=1&y=2\n)"},
+        {"<img src=p&#x2E;jpg width=&#49;0 height='&quot;5'>", false, "IMG(p.jpg,10,0)"},
+        {"<frame src='a&amp;b.html'>", false, "FRAME(a&b.html)"},
+        // BASE is reported when it has an HREF; the first HREF counts.
+        {"<base target=_top><BASE HREF='http://c/i/' href=x><base href=y><img src=a.gif>", false,
+         "BASE(http://c/i/)BASE(y)IMG(a.gif,0,0)"},
         // Thumbnails mode reads the link's content.
         {"<a href=big.jpg><img src=small.jpg> Nice <b>cat</b></a>", true, "A(big.jpg img=small.jpg,0,0 text=[ Nice cat])"},
         {"<a href=p.html><img src=1.jpg width=5><img src=2.jpg height=7></a><img src=z.png>", true,
@@ -97,6 +107,34 @@ TEST(ScanPage, ReportsTagsWithTheirQuirks)
         const QString withoutText = QString::fromLatin1(c.expected).remove(QRegularExpression(QStringLiteral(" text=\\[[^]]*\\]")));
         EXPECT_EQ(scanned(c.page, c.thumbnails, nullptr, true, false), withoutText.toLatin1()) << c.page;
     }
+}
+
+TEST(DecodeAttributeCharRefs, DecodesReferencesAsBrowsersDo)
+{
+    const struct
+    {
+        const char *value;
+        const char *expected;
+    } cases[] = {
+        {"a.php?x=1&amp;y=2&AMP;z=3", "a.php?x=1&y=2&z=3"},
+        {"&lt;&gt;&quot;&apos;&nbsp;|", "<>\"'\xC2\xA0|"},
+        {"caf&eacute;.jpg caf&eacute.jpg", "caf\xC3\xA9.jpg caf\xC3\xA9.jpg"},
+        {"&#39;&#x27;&#X27&#039", "''''"},
+        {"&#x1F600;&#128512;", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80"},
+        // Broken numbers give U+FFFD; 128..159 are windows-1252's characters.
+        {"&#0;&#xD800;&#x110000;&#99999999999999;", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"&#128;&#x99;", "\xE2\x82\xAC\xE2\x84\xA2"},
+        // An old name without ";" stays before '=', a letter or a digit.
+        {"?a=1&copy=2&copyx&copy.&copy", "?a=1&copy=2&copyx\xC2\xA9.\xC2\xA9"},
+        {"&notit; &notin;", "&notit; \xE2\x88\x89"},
+        // Anything else is left alone.
+        {"&; &#; &#x; &unknown; & &&amp", "&; &#; &#x; &unknown; & &&"},
+        {"&CounterClockwiseContourIntegral;&CounterClockwiseContourIntegralx;",
+         "\xE2\x88\xB3&CounterClockwiseContourIntegralx;"},
+        {"no references", "no references"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DecodeAttributeCharRefs(c.value), QByteArray(c.expected)) << c.value;
 }
 
 TEST(ScanPage, ReadsTheTitle)

@@ -81,8 +81,8 @@ TEST(ScanCommand, PrintsTitleAndFoundListWithStoredAndGivenSettings)
          "http://h/d/small.gif|1|20|20|0|*#http://h/d/p.html|\n"},
         {{QStringLiteral("--thumbnails")},
          "CatPictures\n"
-         "http://h/d/t/7.jpg|0|80|60|0|**view.html?id=7|2|0|0|0|*#http://h/d/p.html|\n"
-         "http://h/d/t/dog.jpg|0|0|0|0|**dogs.html|2|0|0|0|*#http://h/d/p.html|\n"
+         "http://h/d/t/7.jpg|0|80|60|0|**http://h/d/view.html?id=7|2|0|0|0|*#http://h/d/p.html|\n"
+         "http://h/d/t/dog.jpg|0|0|0|0|**http://h/d/dogs.html|2|0|0|0|*#http://h/d/p.html|\n"
          "http://h/d/big.jpg|0|300|200|0|*#http://h/d/p.html|\n"
          "http://h/d/small.gif|1|20|20|0|*#http://h/d/p.html|\n"},
         {{QStringLiteral("--thumbnails"), QStringLiteral("--include=cat"), QStringLiteral("--max-level=1")},
@@ -91,7 +91,7 @@ TEST(ScanCommand, PrintsTitleAndFoundListWithStoredAndGivenSettings)
          "http://h/d/small.gif|1|20|20|0|*#http://h/d/p.html|\n"},
         {{QStringLiteral("--thumbnails"), QStringLiteral("--include"), QStringLiteral("cat")},
          "CatPictures\n"
-         "http://h/d/t/7.jpg|0|80|60|0|**view.html?id=7|2|0|0|0|*#http://h/d/p.html|\n"
+         "http://h/d/t/7.jpg|0|80|60|0|**http://h/d/view.html?id=7|2|0|0|0|*#http://h/d/p.html|\n"
          "http://h/d/big.jpg|0|300|200|0|*#http://h/d/p.html|\n"
          "http://h/d/small.gif|1|20|20|0|*#http://h/d/p.html|\n"},
     };
@@ -112,6 +112,11 @@ TEST(ScanCommand, RejectsIncompleteArguments)
     EXPECT_EQ(scan({page}).status, 2);
     EXPECT_EQ(scan({QStringLiteral("--page-url"), QStringLiteral("http://h/")}).status, 2);
     EXPECT_EQ(scan({page, QStringLiteral("--page-url=http://h/"), QStringLiteral("--level=two")}).status, 2);
+    for (const char *pageUrl : {"h/p.html", "ftp://h/p.html"}) {
+        const ScanRun relative = scan({page, QStringLiteral("--page-url"), QString::fromLatin1(pageUrl)});
+        EXPECT_EQ(relative.status, 2) << pageUrl;
+        EXPECT_TRUE(relative.err.contains("--page-url")) << pageUrl;
+    }
     const ScanRun missing = scan({sandbox.path() + QStringLiteral("/none.html"), QStringLiteral("--page-url=http://h/")});
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(missing.err.contains("cannot read"));

@@ -16,24 +16,30 @@ struct ResolveCase
 };
 } // namespace
 
-TEST(ResolveUrl, MakesTheLeadingAddressAbsolute)
+TEST(ResolveUrl, ResolvesTheLeadingAddressOfStoredAndNewRecords)
 {
     const ResolveCase cases[] = {
         {"http://h/a/b/", "../up.html|2|0|0|0|*#http://h/a/b/p.html|", "http://h/a/up.html|2|0|0|0|*#http://h/a/b/p.html|"},
-        {"http://h/a/b/", "../../up.html|*#x/|", "http://h/a/../up.html|*#x/|"},
-        {"http://h/a/", "/img/x.gif|1|0|0|0|*#http://h/a/p|", "http://h/img/x.gif|1|0|0|0|*#http://h/a/p|"},
-        {"http://h/a/", "//cdn/x.gif|*#/|", "http://h//cdn/x.gif|*#/|"},
-        {"http://h/a/", "http://o/y.jpg|0|0|0|0|*#http://h/a/p|", "http://o/y.jpg|0|0|0|0|*#http://h/a/p|"},
-        {"http://h/a/", "https://o/y.jpg|*#/|", "https://o/y.jpg|*#/|"},
-        {"http://h/a/", "www.h|2|0|0|0|*#http://h/a/p|", "www.h|2|0|0|0|*#http://h/a/p|"},
-        {"http://h/a/", "HTTP://o/y|*#/|", "http://h/a/HTTP://o/y|*#/|"},
-        {"http://h/a/", "#top|2|0|0|0|*#http://h/a/p|", "http://h/a/#top|2|0|0|0|*#http://h/a/p|"},
+        {"http://h/a/b/", "../../../up.html|*#x/|", "http://h/up.html|*#x/|"},
+        {"http://h/a/", "//cdn/x.gif|*#/|", "http://cdn/x.gif|*#/|"},
+        {"http://h/a/", "HTTP://O:80/y.jpg#f|0|0|0|0|*#http://h/a/p|", "http://o/y.jpg|0|0|0|0|*#http://h/a/p|"},
+        {"http://h/d/p.html", "?id=7|2|0|0|0|*#http://h/d/p.html|", "http://h/d/p.html?id=7|2|0|0|0|*#http://h/d/p.html|"},
+        // A pair further on is not touched.
         {"http://h/d/", "t/7.jpg|0|80|0|0|**view.html?id=7|2|0|0|0|*#http://h/d/p.html|",
          "http://h/d/t/7.jpg|0|80|0|0|**view.html?id=7|2|0|0|0|*#http://h/d/p.html|"},
+        // A stored pair: relative as older runs kept it, or absolute.
+        {"http://h/d/", "view.html?id=7|2|0|0|0|*#http://h/d/p.html|", "http://h/d/view.html?id=7|2|0|0|0|*#http://h/d/p.html|"},
+        {"http://h/d/", "http://h/d/view.html?id=7|2|0|0|0|*#http://h/d/p.html|",
+         "http://h/d/view.html?id=7|2|0|0|0|*#http://h/d/p.html|"},
+        // The pair row placeholder keeps its form behind the web directory.
+        {"http://h/d/", "*#bbb.html|", "http://h/d/*#bbb.html|"},
+        {"http://h/d/p.html", "*#bbb.html|", "http://h/d/*#bbb.html|"},
+        // What is no web address stays as it is.
+        {"http://h/a/", "#top|2|0|0|0|*#http://h/a/p|", "#top|2|0|0|0|*#http://h/a/p|"},
+        {"http://h/a/", "mailto:me@h|2|0|0|0|*#http://h/a/p|", "mailto:me@h|2|0|0|0|*#http://h/a/p|"},
+        {"nohost", "/x|", "/x|"},
+        {"", "HTTP://H/x", "http://h/x"},
         {"http://h/a/", "x.jpg", "http://h/a/x.jpg"},
-        {"nohost", "/x|", "nohost/x|"},
-        {"/", "../x/", "x/"},
-        {"", "../x/", "x/"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ResolveUrl(c.base, c.text), QByteArray(c.expected)) << c.base << " + " << c.text;
@@ -79,7 +85,7 @@ TEST(SiteRootOf, KeepsSchemeAndHost)
         EXPECT_EQ(SiteRootOf(c.input), QByteArray(c.expected)) << c.input;
 }
 
-TEST(NormaliseStartUrl, AddsSchemeAndDirectorySlash)
+TEST(NormaliseStartUrl, AddsSchemeAndDirectorySlashInCanonicalForm)
 {
     const Case cases[] = {
         {"www.h", "http://www.h/"},
@@ -88,12 +94,15 @@ TEST(NormaliseStartUrl, AddsSchemeAndDirectorySlash)
         {"http://h/p?x", "http://h/p?x"},
         {"http://h.example", "http://h.example/"},
         {"http://h/", "http://h/"},
-        // A typed https address keeps its scheme, in any letter case.
+        // A typed https address keeps its scheme, typed in any letter case.
         {"https://h/", "https://h/"},
         {"https://h", "https://h/"},
-        {"HTTPS://h/pics", "HTTPS://h/pics/"},
-        {"Http://h", "Http://h/"},
-        {"ftp://h", "http://ftp://h/"},
+        {"HTTPS://h/pics", "https://h/pics/"},
+        {"Http://h", "http://h/"},
+        // The start site root must compare with the canonical addresses
+        // found on its pages.
+        {"http://WWW.H.x:80/a b.html#top", "http://www.h.x/a%20b.html"},
+        {"ftp://h", "http://ftp//h/"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(NormaliseStartUrl(c.input), QByteArray(c.expected)) << c.input;

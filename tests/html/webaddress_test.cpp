@@ -1,0 +1,147 @@
+#include "html/webaddress.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+constexpr const char *kPage = "http://h/d/p.html";
+
+struct Case
+{
+    const char *link;
+    const char *expected;
+};
+} // namespace
+
+TEST(WebAddressBase, ResolvesLinksAsABrowserDoes)
+{
+    const WebAddressBase page(kPage);
+    ASSERT_TRUE(page.isValid());
+    const Case cases[] = {
+        // Dot segments all go, and ".." never climbs above the host.
+        {"./x/./y/../z.jpg", "http://h/d/x/z.jpg"},
+        {"../a.jpg", "http://h/a.jpg"},
+        {"../../up/../a.jpg", "http://h/a.jpg"},
+        {"/img/x.gif", "http://h/img/x.gif"},
+        {"//cdn.x/a.gif", "http://cdn.x/a.gif"},
+        {"///cdn.x/a.gif", "http://cdn.x/a.gif"},
+        {"?page=2#top", "http://h/d/p.html?page=2"},
+        {"p.html?a=1&b=2", "http://h/d/p.html?a=1&b=2"},
+        {"www.h.x", "http://h/d/www.h.x"},
+        // Schemes in any letter case; scheme and host lower-cased, the
+        // default port dropped, the path kept as written.
+        {"HTTP://WWW.H.X:8080/A.JPG", "http://www.h.x:8080/A.JPG"},
+        {"hTTpS://h:443/x", "https://h/x"},
+        {"http://h", "http://h/"},
+        {"http://127.0.0.1:80/", "http://127.0.0.1/"},
+        {"http://u:p@h:8080/x", "http://u:p@h:8080/x"},
+        // Backslashes before the query are slashes; the page's own scheme
+        // may be written without slashes.
+        {"..\\img\\a.jpg", "http://h/img/a.jpg"},
+        {"http:\\\\o\\x.jpg?a\\b", "http://o/x.jpg?a%5Cb"},
+        {"http:foo.jpg", "http://h/d/foo.jpg"},
+        {"http:/x.jpg", "http://h/x.jpg"},
+        {"https:o/x.jpg", "https://o/x.jpg"},
+        {"http:///o/x.jpg", "http://o/x.jpg"},
+        // Blanks around go, tabs and line breaks inside go, blanks inside
+        // are sent as %20.
+        {" \n my pic.jpg\t ", "http://h/d/my%20pic.jpg"},
+        {"a\tb\r\nc.jpg", "http://h/d/abc.jpg"},
+        {"a.php?q=a b", "http://h/d/a.php?q=a%20b"},
+        // Encoded once: what is already encoded stays, what a request may
+        // not carry is encoded, escapes of plain characters are decoded.
+        {"it's,a(1)!.jpg", "http://h/d/it's,a(1)!.jpg"},
+        {"100%25.jpg", "http://h/d/100%25.jpg"},
+        {"100%.jpg", "http://h/d/100%25.jpg"},
+        {"%7e%2a%41%2f.jpg", "http://h/d/~%2AA%2F.jpg"},
+        {"x[1]{2}\"<>`.jpg", "http://h/d/x[1]%7B2%7D%22%3C%3E%60.jpg"},
+        {"caf\xC3\xA9.jpg", "http://h/d/caf%C3%A9.jpg"},
+        {"caf\xE9.jpg", "http://h/d/caf%E9.jpg"},
+        {"http://B\xC3\xBC" "cher.de/x", "http://xn--bcher-kva.de/x"},
+        // The separators of a link record never appear in an address.
+        {"a|b**c***.jpg?x=|", "http://h/d/a%7Cb%2A*c%2A%2A*.jpg?x=%7C"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(page.resolve(c.link), QByteArray(c.expected)) << c.link;
+
+    EXPECT_EQ(WebAddressBase("https://h/d/").resolve("//cdn/x.gif"), QByteArray("https://cdn/x.gif"));
+    EXPECT_EQ(WebAddressBase("http://h/list?p=1").resolve("?p=2"), QByteArray("http://h/list?p=2"));
+}
+
+TEST(WebAddressBase, PlainLinksJoinedDirectlyAgreeWithTheFullResolution)
+{
+    // Plain relative links skip QUrl; a fragment, dropped in the end, sends
+    // the same link the full way, so both roads can be compared.
+    const char *const links[] = {
+        "a.jpg", "a/b/", "/", "/x", "?", "?a=1/../b", "..", ".", "./", "../", "a/..", "a/.", "/..", "/./a",
+        "../../../../x", "x/..//y/./z/..", "a/...b/..c", ".../x", "a..", "/a/b/../../..?q=./..",
+        "a:b/c", "/a:b", "?x:y", "!$&'()+,;=@~-_.", "a@b/c:d",
+    };
+    for (const char *base : {kPage, "http://h/", "https://u@h:8080/a/b?q=1", "http://h/a/b/"}) {
+        const WebAddressBase page(base);
+        for (const char *link : links)
+            EXPECT_EQ(page.resolve(link), page.resolve(QByteArray(link) + '#')) << base << " + " << link;
+    }
+}
+
+TEST(WebAddressBase, GivesNothingForLinksThatAreNoWebAddress)
+{
+    const WebAddressBase page(kPage);
+    const char *const links[] = {
+        "", "  \t", "#", "#top",
+        "mailto:me@h", "javascript:void(0)", "JavaScript:x()", "data:image/png;base64,AAAA", "tel:+1234",
+        "ftp://h/x.jpg", "file:///c:/x.jpg", "c:\\pics\\x.jpg",
+        "http://", "http:///", "//", "http://a b/x.jpg", "http://[zz]/x.jpg", "http://:80/x.jpg",
+    };
+    for (const char *link : links)
+        EXPECT_TRUE(page.resolve(link).isEmpty()) << link;
+
+    // A control byte inside the link drops it; around it, it is trimmed.
+    for (const QByteArray &link : {QByteArray("a\0b.jpg", 7), QByteArray("a\x01" "b.jpg"), QByteArray("a\x7F" "b.jpg")})
+        EXPECT_TRUE(page.resolve(link).isEmpty()) << link.toPercentEncoding().constData();
+    EXPECT_EQ(page.resolve(QByteArray("\0a.jpg\x1F", 7)), QByteArray("http://h/d/a.jpg"));
+
+    // Up to kLongestAddress characters are kept.
+    const QByteArray prefix = "http://h/";
+    const QByteArray longest = prefix + QByteArray(kLongestAddress - prefix.size(), 'x');
+    EXPECT_EQ(page.resolve(longest), longest);
+    EXPECT_TRUE(page.resolve(longest + 'x').isEmpty());
+
+    // Without a valid base only absolute links resolve.
+    for (const char *base : {"", "h/d/p.html", "ftp://h/", "mailto:x"}) {
+        const WebAddressBase invalid(base);
+        EXPECT_FALSE(invalid.isValid()) << base;
+        EXPECT_TRUE(invalid.resolve("a.jpg").isEmpty()) << base;
+        EXPECT_TRUE(invalid.resolve("//h/a.jpg").isEmpty()) << base;
+        EXPECT_EQ(invalid.resolve("HTTP://H/./a.jpg"), QByteArray("http://h/a.jpg")) << base;
+    }
+}
+
+TEST(CanonicalUrl, GivesOneSpellingPerAddress)
+{
+    const Case cases[] = {
+        {"HTTP://Example.COM:80/a/./b/../c.jpg#x", "http://example.com/a/c.jpg"},
+        {"https://h:443", "https://h/"},
+        {"https://h:80/", "https://h:80/"},
+        {"http://h:8080/A%2fb%7E%7e", "http://h:8080/A%2Fb~~"},
+        {"http://h/a b.jpg", "http://h/a%20b.jpg"},
+        {"http://h/a**b", "http://h/a%2A*b"},
+        {"http://h/?", "http://h/?"},
+        // Anything that is no absolute web address stays as it is.
+        {"x.jpg", "x.jpg"},
+        {"mailto:x@h", "mailto:x@h"},
+        {"http://a b/", "http://a b/"},
+        {"", ""},
+    };
+    for (const Case &c : cases) {
+        const QByteArray canonical = CanonicalUrl(c.link);
+        EXPECT_EQ(canonical, QByteArray(c.expected)) << c.link;
+        EXPECT_EQ(CanonicalUrl(canonical), canonical) << c.link;
+    }
+    // Spellings of one address meet.
+    const QByteArray same = CanonicalUrl("http://h/p.html?a=1");
+    for (const char *spelling : {"HTTP://H/p.html?a=1#x", "http://h:80/./p.html?a=1", "http://h/x/../p.html?a=%31",
+                                 " http://h/p.html?a=1\n", "http://h/p.html?a=1#"})
+        EXPECT_EQ(CanonicalUrl(spelling), same) << spelling;
+    // What the page resolves is already canonical.
+    EXPECT_EQ(CanonicalUrl(WebAddressBase(kPage).resolve("../A B/c**.jpg#f")), QByteArray("http://h/A%20B/c%2A*.jpg"));
+}
