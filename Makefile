@@ -10,8 +10,9 @@ PACKAGES := cmake ninja-build g++ make pkg-config ca-certificates \
 	libsecret-1-0 dbus-daemon \
 	libcurl4-openssl-dev libsqlite3-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev libgumbo-dev libcpp-httplib-dev \
-	clang nginx-light tinyproxy openssl curl xvfb xauth imagemagick
+	clang nginx-light tinyproxy openssl curl xvfb xauth imagemagick ccache
 
+CCACHE := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: deps configure build run test bench clean
@@ -33,7 +34,7 @@ deps:
 	@$(call install_missing,$(PACKAGES))
 
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CCACHE) >/dev/null
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)

@@ -6,8 +6,8 @@
 //
 // Usage: fetch_bench [runs] [files]
 
-#include "app/crawlstate.h"
-#include "crawl/fetchslots.h"
+#include "net/fetchcontext.h"
+#include "net/fetchslots.h"
 #include "settings/settingsrecords.h"
 
 #include <QCoreApplication>
@@ -62,9 +62,18 @@ struct SlotRun
     int whole = 0;
 };
 
+// A run that never stops and shows nothing.
+struct QuietRun : FetchContext
+{
+    bool stopRequested() const override { return false; }
+    bool thumbnailsRun() const override { return false; }
+    bool showSlotProgress() const override { return false; }
+    bool slotHints() const override { return false; }
+};
+
 SlotRun runSlots(const std::vector<QByteArray> &urls)
 {
-    CrawlState state;
+    QuietRun state;
     SearchParameters parameters;
     SystemSettings system;
     parameters.thread_num = SlotCount;
@@ -75,10 +84,8 @@ SlotRun runSlots(const std::vector<QByteArray> &urls)
     SlotRun run;
     std::size_t next = 0;
     const auto startNext = [&] {
-        while (next < urls.size() && fetch.FreeCount > 0) {
-            const int slot = fetch.takeFreeSlot();
-            fetch.slot(slot).TimeoutLeft = parameters.timeout;
-            ++fetch.PicturesInFlight;
+        while (next < urls.size() && fetch.freeCount() > 0) {
+            const int slot = fetch.takeFreeSlot(true);
             fetch.StartFetch(urls[next++] + "|0|0|0|0|*#http://127.0.0.1/index.html|", slot, 0);
         }
     };
@@ -86,7 +93,6 @@ SlotRun runSlots(const std::vector<QByteArray> &urls)
         ++run.fetched;
         if (client->outcome().wholeBody() && client->body().size() == FileSize)
             ++run.whole;
-        --fetch.PicturesInFlight;
         fetch.releaseSlot(slot);
         fetch.releaseClient(client);
         startNext();

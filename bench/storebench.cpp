@@ -5,10 +5,10 @@
 //   store_bench [--runs N] [--folder DIR] [--quick] [--admit-only]
 //
 // --quick: a tenth of the rows and no 1,000,000-row table.
-#include "app/crawlstate.h"
-#include "crawl/foundrecordadmission.h"
-#include "crawl/parameterrecord.h"
-#include "crawl/searchstore.h"
+#include "search/crawlcounters.h"
+#include "search/foundrecordadmission.h"
+#include "store/parameterrecord.h"
+#include "store/searchstore.h"
 #include "settings/settingsrecords.h"
 
 #include <QCoreApplication>
@@ -146,10 +146,10 @@ Rate admissionRun(const QString &base, const QString &work, const QList<QByteArr
     copyFile(base, work);
     SearchStore store;
     store.OpenSearchStore(work);
-    CrawlState state;
+    CrawlCounters counters;
     SearchParameters parameters;
     SearchExtras extras;
-    FoundRecordAdmission admission(store, state, parameters, extras);
+    FoundRecordAdmission admission(store, counters, parameters, extras);
     admission.setStartSiteRoot("http://site.test/");
     admission.setBeingFetched([&inFlight](const QByteArray &a) { return inFlight.contains(a); });
 

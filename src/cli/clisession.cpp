@@ -1,7 +1,6 @@
 #include "cli/clisession.h"
 
-#include "app/controller.h"
-#include "app/historyresync.h"
+#include "search/controller.h"
 #include "platform/appdatafolder.h"
 #include "platform/keychainsecretstore.h"
 #include "platform/registry.h"
@@ -49,11 +48,10 @@ bool CliSession::start(QString &error)
 
 bool CliSession::lockWorkspace(QString &error)
 {
-    if (!m_controller->searchLock().acquire()) {
+    if (!m_controller->takeSearchLock()) {
         error = SearchLock::refusedText();
         return false;
     }
-    ResyncSearchHistory(m_controller->searchHistory(), m_controller->state());
     return true;
 }
 

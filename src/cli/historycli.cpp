@@ -1,13 +1,13 @@
 #include "cli/clicommands.h"
 
-#include "app/controller.h"
+#include "search/controller.h"
 #include "cli/clisession.h"
-#include "crawl/parameterrecord.h"
-#include "crawl/searchstore.h"
+#include "search/storedsearch.h"
 
 #include <QCommandLineParser>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 int fail(const QString &reason)
@@ -65,21 +65,20 @@ const char *stateName(int state)
 
 // A search's store, opened for this command only (the controller's open
 // search and the settings stay as they are).
-bool openStore(CliSession &session, const QString &name, SearchStore &store, QString &error)
+std::unique_ptr<StoredSearch> openStored(CliSession &session, const QString &name, QString &error)
 {
     SearchHistoryNode *node = session.findSearch(name);
     if (!node) {
         error = QStringLiteral("no search named \"%1\" (see lumora searches)").arg(name);
-        return false;
+        return nullptr;
     }
     const QString path = session.controller().searchHistory().storePathOf(node);
     try {
-        store.OpenSearchStore(path);
+        return std::make_unique<StoredSearch>(path);
     } catch (const std::exception &e) {
         error = QStringLiteral("cannot open the search \"%1\": %2").arg(name, QString::fromUtf8(e.what()));
-        return false;
+        return nullptr;
     }
-    return true;
 }
 
 constexpr const char *kSearchesUsage = "Usage: lumora searches\n\n"
@@ -113,20 +112,11 @@ int RunSearchesCommand(const QStringList &arguments)
         QString counters = QStringLiteral("-");
         QString pictures = QStringLiteral("-");
         QString start;
-        SearchStore store;
-        try {
-            store.OpenSearchStore(history.storePathOf(node));
-            if (const std::optional<QByteArray> record = store.LoadParameterRecord()) {
-                SearchExtras extras;
-                CrawlState state;
-                SearchParameters parameters;
-                ReadParameterRecord(*record, extras, state, parameters);
-                counters = FetchSlots::CountersText(state);
-                start = extras.startAddress;
-            }
-            pictures = QString::number(store.PictureCount());
-        } catch (const std::exception &) {
-            // Busy in another program, or damaged: listed without figures.
+        // Busy in another program, or damaged: listed without figures.
+        if (const auto summary = StoredSearch::summaryOf(history.storePathOf(node))) {
+            counters = summary->counters;
+            start = summary->startAddress;
+            pictures = QString::number(summary->pictureCount);
         }
         std::printf("%s\t%s\t%s\t%s\t%s\t%s\n", qPrintable(node->text()), icon >= 0 ? modeName(icon / 3) : "?",
                     icon >= 0 ? stateName(icon % 3) : "?", qPrintable(counters), qPrintable(pictures),
@@ -144,12 +134,14 @@ int RunPicturesCommand(const QStringList &arguments)
         return status;
     CliSession session;
     QString error;
-    SearchStore store;
-    if (!session.start(error) || !openStore(session, parser.positionalArguments().constFirst(), store, error))
+    if (!session.start(error))
+        return fail(error);
+    const std::unique_ptr<StoredSearch> store = openStored(session, parser.positionalArguments().constFirst(), error);
+    if (!store)
         return fail(error);
     const bool checkedOnly = parser.isSet(QStringLiteral("checked"));
     try {
-        const QList<PictureWithPair> rows = store.PicturesWithPairs();
+        const QList<PictureWithPair> rows = store->pictures();
         for (qsizetype i = 0; i < rows.size(); ++i) {
             const PictureRecord &p = rows[i].picture;
             if (checkedOnly && p.Checked != 1)
@@ -197,20 +189,21 @@ int RunTickCommand(const QStringList &arguments)
 
     CliSession session;
     QString error;
-    SearchStore store;
     // Ticks change a store: not while a search of another program runs.
-    if (!session.start(error) || !session.lockWorkspace(error)
-        || !openStore(session, parser.positionalArguments().constFirst(), store, error))
+    if (!session.start(error) || !session.lockWorkspace(error))
+        return fail(error);
+    const std::unique_ptr<StoredSearch> store = openStored(session, parser.positionalArguments().constFirst(), error);
+    if (!store)
         return fail(error);
     try {
         if (parser.isSet(QStringLiteral("all"))) {
-            store.SetAllPicturesChecked(true);
+            store->setAllChecked(true);
         } else if (parser.isSet(QStringLiteral("none"))) {
-            store.SetAllPicturesChecked(false);
+            store->setAllChecked(false);
         } else if (parser.isSet(QStringLiteral("same-dir"))) {
-            store.SetPicturesCheckedInDirectory(parser.value(QStringLiteral("same-dir")).toUtf8(), on);
+            store->setCheckedInDirectory(parser.value(QStringLiteral("same-dir")).toUtf8(), on);
         } else {
-            const QList<PictureWithPair> pictures = store.PicturesWithPairs();
+            const QList<PictureWithPair> pictures = store->pictures();
             for (const qint64 row : rows) {
                 if (row > pictures.size())
                     return fail(QStringLiteral("row %1 does not exist (the search has %2 pictures)")
@@ -218,13 +211,13 @@ int RunTickCommand(const QStringList &arguments)
                                     .arg(pictures.size()));
             }
             for (const qint64 row : rows)
-                store.SetPictureChecked(pictures[row - 1].picture.id, on);
+                store->setChecked(pictures[row - 1].picture.id, on);
         }
         qint64 ticked = 0;
-        for (const PictureWithPair &row : store.PicturesWithPairs())
+        for (const PictureWithPair &row : store->pictures())
             ticked += row.picture.Checked == 1;
         std::printf("%lld of %lld pictures ticked\n", static_cast<long long>(ticked),
-                    static_cast<long long>(store.PictureCount()));
+                    static_cast<long long>(store->pictureCount()));
     } catch (const std::exception &e) {
         return fail(QString::fromUtf8(e.what()));
     }
@@ -248,22 +241,22 @@ int RunDeleteCommand(const QStringList &arguments)
         return fail(QStringLiteral("no search named \"%1\" (see lumora searches)").arg(name));
     Controller &controller = session.controller();
     if (parser.isSet(QStringLiteral("keep-pictures")))
-        controller.systemSettings().isdeletepic = false;
+        controller.setDeletePicturesWithSearch(false);
     try {
         // An entry whose store cannot be opened stays selected and is deleted all the same.
         try {
-            controller.searchHistoryCommands().selectAndOpen(node);
+            controller.openSearch(node);
         } catch (const std::exception &) {
         }
-        controller.searchHistory().setSelectedNode(node);
-        controller.searchHistoryCommands().DeleteCurrentSearch();
-        controller.searchStore().CloseSearchStore();
+        controller.selectSearch(node);
+        controller.deleteSelectedSearch();
+        controller.closeSearchStore();
     } catch (const std::exception &e) {
         return fail(QString::fromUtf8(e.what()));
     }
     if (session.findSearch(name))
         return fail(QStringLiteral("the search \"%1\" was not deleted").arg(name));
-    if (!controller.searchHistory().SaveSearchHistoryIfChanged() && controller.state().HistoryChanged)
+    if (!controller.saveSearchHistory())
         return fail(QStringLiteral("cannot write ") + controller.searchHistory().filePath());
     std::printf("deleted \"%s\"\n", qPrintable(name));
     return 0;

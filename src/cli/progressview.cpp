@@ -1,6 +1,6 @@
 #include "cli/progressview.h"
 
-#include "app/controller.h"
+#include "search/controller.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -54,11 +54,10 @@ ProgressView::Mode ProgressView::modeFor(std::FILE *out, bool quiet)
 
 QString ProgressView::lineText() const
 {
-    FetchSlots &fetch = m_controller.fetchSlots();
     QString busy;
     const int slotCount = qBound(1, m_controller.searchParameters().thread_num, int(FetchSlots::MaxSlots));
     for (int slot = 1; slot <= slotCount; ++slot)
-        busy += fetch.clientOfSlot(slot) ? QString::number(slot) : QStringLiteral(".");
+        busy += m_controller.slotBusy(slot) ? QString::number(slot) : QStringLiteral(".");
     QString text = m_counters;
     if (!m_speed.isEmpty())
         text += QStringLiteral("  ") + m_speed;

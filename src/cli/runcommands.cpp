@@ -1,6 +1,6 @@
 #include "cli/clicommands.h"
 
-#include "app/controller.h"
+#include "search/controller.h"
 #include "cli/clisession.h"
 #include "cli/progressview.h"
 #include "cli/runoptions.h"
@@ -78,29 +78,23 @@ int runSearch(RunKind kind, const QStringList &arguments)
         if (!node)
             return fail(QStringLiteral("no search named \"%1\" (see lumora searches)").arg(target));
         try {
-            controller.searchHistoryCommands().selectAndOpen(node);
+            controller.openSearch(node);
         } catch (const std::exception &e) {
             return fail(QStringLiteral("cannot open the search \"%1\": %2").arg(target, QString::fromUtf8(e.what())));
         }
-        if (!controller.searchStore().isOpen())
+        if (!controller.openSearchView().isOpen())
             return fail(QStringLiteral("cannot open the search \"%1\"").arg(target));
         // The URL box shows the opened search's start address, as in the window.
-        controller.urlHistory().setEditText(controller.run().extras.startAddress);
+        controller.setUrlText(controller.searchExtras().startAddress);
         if (kind == RunKind::Continue) {
-            SearchStore &store = controller.searchStore();
-            bool waiting = false;
-            try {
-                waiting = store.WaitingPageCount() > 0 || store.WaitingPictureCount() > 0;
-            } catch (const std::exception &e) {
-                return fail(QString::fromUtf8(e.what()));
-            }
-            if (!waiting) {
+            const OpenSearchView &search = controller.openSearchView();
+            if (search.waitingPageCount() == 0 && search.waitingPictureCount() == 0) {
                 std::printf("nothing to continue: \"%s\" has no waiting address\n", qPrintable(target));
                 return 0;
             }
         }
     } else {
-        controller.urlHistory().setEditText(target);
+        controller.setUrlText(target);
     }
 
     try {
@@ -133,8 +127,8 @@ int runSearch(RunKind kind, const QStringList &arguments)
     session.prompts().setBeforePrint({});
     runner.report(outcome);
 
-    controller.searchHistory().SaveSearchHistoryIfChanged();
-    controller.searchStore().CloseSearchStore();
+    controller.saveSearchHistory();
+    controller.closeSearchStore();
     return runner.exitStatus(outcome);
 }
 } // namespace

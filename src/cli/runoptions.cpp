@@ -1,6 +1,6 @@
 #include "cli/runoptions.h"
 
-#include "app/controller.h"
+#include "search/controller.h"
 #include "cli/clisession.h"
 #include "settings/settingsrecords.h"
 
@@ -153,10 +153,12 @@ void RunOptions::applyTo(SearchParameters &p) const
 void RunOptions::applyTo(CliSession &session) const
 {
     Controller &controller = session.controller();
-    applyTo(controller.searchParameters());
+    SearchParameters parameters = controller.searchParameters();
+    applyTo(parameters);
+    controller.setSearchParameters(parameters);
     if (substrings)
         controller.setSubstrings(substrings->split(QLatin1Char('\n')));
     session.prompts().setClearSubstringsIfMissing(clearSubstringsIfMissing);
     if (save)
-        controller.settingsStore().SaveSearchParameters(controller.searchParameters());
+        controller.saveSearchParameters();
 }

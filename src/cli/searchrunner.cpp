@@ -1,6 +1,6 @@
 #include "cli/searchrunner.h"
 
-#include "app/controller.h"
+#include "search/controller.h"
 #include "cli/clisession.h"
 #include "cli/progressview.h"
 
@@ -122,7 +122,7 @@ void SearchRunner::onSignal()
 void SearchRunner::watch()
 {
     Controller &controller = m_session.controller();
-    if (!controller.state().SearchRunning || !controller.fetchSlots().activeClients().isEmpty()) {
+    if (!controller.state().SearchRunning || controller.runningRequests() > 0) {
         m_idleChecks = 0;
         return;
     }
@@ -155,14 +155,14 @@ void SearchRunner::report(Outcome outcome) const
     const QString counters = controller.countersText();
     switch (outcome) {
     case Outcome::Finished:
-        std::printf("finished \"%s\": %d saved, %d failed (%s)\n", qPrintable(name), state.PicturesSaved,
-                    state.PicturesFailed, qPrintable(counters));
+        std::printf("finished \"%s\": %d saved, %d failed (%s)\n", qPrintable(name), controller.counts().PicturesSaved,
+                    controller.counts().PicturesFailed, qPrintable(counters));
         break;
     case Outcome::Stopped:
     case Outcome::TimedOut:
         std::printf("stopped \"%s\"%s: %d saved, %d failed (%s); resume with: lumora continue \"%s\"\n",
-                    qPrintable(name), outcome == Outcome::TimedOut ? " after --max-time" : "", state.PicturesSaved,
-                    state.PicturesFailed, qPrintable(counters), qPrintable(name));
+                    qPrintable(name), outcome == Outcome::TimedOut ? " after --max-time" : "", controller.counts().PicturesSaved,
+                    controller.counts().PicturesFailed, qPrintable(counters), qPrintable(name));
         break;
     case Outcome::NothingToFetch:
         std::printf("nothing to fetch for \"%s\": no waiting address is left (a ticked thumbnail whose link "

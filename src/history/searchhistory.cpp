@@ -1,13 +1,11 @@
 #include "history/searchhistory.h"
 
-#include "app/crawlstate.h"
 #include "history/crlftextfile.h"
 
 #include <QFile>
 
-SearchHistory::SearchHistory(CrawlState &state, QObject *parent)
+SearchHistory::SearchHistory(QObject *parent)
     : QAbstractItemModel(parent)
-    , m_state(state)
     , m_removeStore([](const QString &path) { QFile::remove(path); })
     , m_mySearch(std::make_unique<SearchHistoryNode>(SearchHistoryNode::Kind::MySearchRoot,
                                                      QStringLiteral("My Search"), kMySearchImage))
@@ -16,11 +14,7 @@ SearchHistory::SearchHistory(CrawlState &state, QObject *parent)
 {
 }
 
-SearchHistory::~SearchHistory()
-{
-    if (m_state.CurrentSearchNode && searchIndexOf(m_state.CurrentSearchNode) >= 0)
-        m_state.CurrentSearchNode = nullptr;
-}
+SearchHistory::~SearchHistory() = default;
 
 void SearchHistory::setStoreRemover(std::function<void(const QString &)> remover)
 {
@@ -73,8 +67,8 @@ QString SearchHistory::storePathOf(const SearchHistoryNode *node) const
 void SearchHistory::LoadSearchHistory()
 {
     beginResetModel();
-    if (m_state.CurrentSearchNode && searchIndexOf(m_state.CurrentSearchNode) >= 0)
-        m_state.CurrentSearchNode = nullptr;
+    if (m_current && searchIndexOf(m_current) >= 0)
+        m_current = nullptr;
     if (m_selected && !m_selected->isRoot())
         m_selected = nullptr;
     m_searches.clear();
@@ -94,7 +88,7 @@ void SearchHistory::LoadSearchHistory()
         }
     }
     endResetModel();
-    m_state.HistoryChanged = false;
+    m_changed = false;
 }
 
 bool SearchHistory::SaveSearchHistory() const
@@ -109,11 +103,11 @@ bool SearchHistory::SaveSearchHistory() const
 
 bool SearchHistory::SaveSearchHistoryIfChanged()
 {
-    if (!m_state.HistoryChanged)
+    if (!m_changed)
         return true;
     if (!SaveSearchHistory())
         return false;
-    m_state.HistoryChanged = false;
+    m_changed = false;
     return true;
 }
 
@@ -126,8 +120,8 @@ SearchHistoryNode *SearchHistory::AddSearchNode(const QString &name, int imageIn
         removeSearchNode(oldest);
     }
     SearchHistoryNode *node = appendSearch(name, imageIndex);
-    m_state.CurrentSearchNode = node;
-    m_state.HistoryChanged = true;
+    m_current = node;
+    m_changed = true;
     Q_EMIT searchAdded(node);
     return node;
 }
@@ -147,7 +141,7 @@ void SearchHistory::setNodeImage(SearchHistoryNode *node, int imageIndex)
     if (row < 0 || node->m_imageIndex == imageIndex)
         return;
     node->m_imageIndex = imageIndex;
-    m_state.HistoryChanged = true;
+    m_changed = true;
     const QModelIndex at = indexOfNode(node);
     Q_EMIT dataChanged(at, at, {ImageIndexRole, Qt::DecorationRole});
 }
@@ -158,7 +152,7 @@ void SearchHistory::setNodeText(SearchHistoryNode *node, const QString &text)
     if (row < 0 || node->m_text == text)
         return;
     node->m_text = text;
-    m_state.HistoryChanged = true;
+    m_changed = true;
     const QModelIndex at = indexOfNode(node);
     Q_EMIT dataChanged(at, at, {Qt::DisplayRole});
 }
@@ -172,13 +166,13 @@ void SearchHistory::removeSearchNode(SearchHistoryNode *node)
     beginRemoveRows(indexOfNode(m_mySearch.get()), row, row);
     m_searches.erase(m_searches.begin() + row);
     endRemoveRows();
-    m_state.HistoryChanged = true;
+    m_changed = true;
 }
 
 void SearchHistory::forget(const SearchHistoryNode *node)
 {
-    if (m_state.CurrentSearchNode == node)
-        m_state.CurrentSearchNode = nullptr;
+    if (m_current == node)
+        m_current = nullptr;
     if (m_selected == node) {
         m_selected = nullptr;
         Q_EMIT selectedNodeChanged(nullptr);

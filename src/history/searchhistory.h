@@ -10,15 +10,13 @@
 #include <memory>
 #include <vector>
 
-struct CrawlState;
-
 // The "My Search" tree as data: the roots "My Search" and "Deleted", the
 // searches below the first one (oldest first), the selected entry, and the
 // file his.dat that keeps them across runs. A tree view shows it as it is;
 // the image index of each entry is in ImageIndexRole for the view's icons.
 //
-// It keeps CrawlState's CurrentSearchNode and HistoryChanged true: a removed
-// node is never left behind as the current search.
+// It owns the current search's node and the changed flag of his.dat: a
+// removed node is never left behind as the current search.
 class SearchHistory : public QAbstractItemModel
 {
     Q_OBJECT
@@ -29,7 +27,7 @@ public:
     static constexpr int kDeletedImage = 10;
     enum Roles { ImageIndexRole = Qt::UserRole + 1 };
 
-    explicit SearchHistory(CrawlState &state, QObject *parent = nullptr);
+    explicit SearchHistory(QObject *parent = nullptr);
     ~SearchHistory() override;
 
     // The mysearch folder, ending in "/": his.dat and the store files live there.
@@ -81,6 +79,13 @@ public:
     SearchHistoryNode *selectedNode() const { return m_selected; }
     void setSelectedNode(SearchHistoryNode *node);
 
+    // The node of the search that runs or ran last; null when none or removed.
+    SearchHistoryNode *currentSearchNode() const { return m_current; }
+    void setCurrentSearchNode(SearchHistoryNode *node) { m_current = node; }
+    // his.dat no longer matches the tree.
+    bool historyChanged() const { return m_changed; }
+    void markChanged() { m_changed = true; }
+
     QModelIndex indexOfNode(const SearchHistoryNode *node) const;
     SearchHistoryNode *nodeAt(const QModelIndex &index) const;
 
@@ -100,7 +105,6 @@ private:
     SearchHistoryNode *appendSearch(const QString &name, int imageIndex);
     void forget(const SearchHistoryNode *node);
 
-    CrawlState &m_state;
     QString m_mysearchFolder;
     int m_capacity = 18;
     std::function<void(const QString &)> m_removeStore;
@@ -108,4 +112,6 @@ private:
     std::unique_ptr<SearchHistoryNode> m_deleted;
     std::vector<std::unique_ptr<SearchHistoryNode>> m_searches;
     SearchHistoryNode *m_selected = nullptr;
+    SearchHistoryNode *m_current = nullptr;
+    bool m_changed = false;
 };

@@ -4,11 +4,6 @@
 
 // Tests a fetched body must pass before it is kept as a picture.
 
-// The declared body length of a response header text: the digits after the
-// first "Content-Length" (any case), its colon and blanks; 0 when there are
-// none. Saturates instead of overflowing.
-qint64 ContentLengthOf(const QByteArray &headerText);
-
 // The body test: false for fewer than 104 bytes and for a body with "HTML"
 // (any case) starting in its first 100 bytes, so error pages sent with a
 // picture type are refused.

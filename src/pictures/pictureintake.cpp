@@ -1,6 +1,5 @@
 #include "pictures/pictureintake.h"
 
-#include "app/crawlstate.h"
 #include "pictures/picturefile.h"
 #include "pictures/picturenames.h"
 #include "pictures/picturesroot.h"
@@ -96,7 +95,7 @@ IntakeResult TakeDocument(const IntakeConfig &config, const FetchedDocument &doc
 
     IntakeResult result;
     result.outcome = IntakeOutcome::PictureSaved;
-    SavedPictureRecord &record = result.record;
+    PictureRecord &record = result.record;
     record.OriginalName = originalName;
     record.WebDirectory = config.rules.webDirectoryOf(document.address);
     record.PictureName = file.fileName;
@@ -105,23 +104,4 @@ IntakeResult TakeDocument(const IntakeConfig &config, const FetchedDocument &doc
     record.Type = document.responseClass;
     result.pairRow = pairRowFor(config, document);
     return result;
-}
-
-void PictureIntake::CountIntake(CrawlState &state, IntakeOutcome outcome, int addressClass)
-{
-    const bool queuedAsPage = addressClass == 2;
-    int &waiting = queuedAsPage ? state.PagesWaiting : state.PicturesWaiting;
-    waiting = qMax(0, waiting - 1);
-    switch (outcome) {
-    case IntakeOutcome::PageFetched:
-        if (!queuedAsPage)
-            ++state.PicturesFailed;
-        break;
-    case IntakeOutcome::PictureSaved:
-        ++state.PicturesSaved;
-        break;
-    case IntakeOutcome::PictureFailed:
-        ++state.PicturesFailed;
-        break;
-    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pictures/picturechecks.h"
+#include "pictures/picturerecord.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -44,22 +45,6 @@ struct FetchedDocument
     TransferOutcome transfer;
 };
 
-// A picture table row, field for field, as it goes into the search store.
-struct SavedPictureRecord
-{
-    QByteArray OriginalName;
-    QByteArray WebDirectory;
-    QString PictureName;
-    QString DiskDirectory;
-    qint64 Size = 0;
-    int Width = 0;
-    int Height = 0;
-    int Type = 0;
-    int Checked = 0;
-
-    QString filePath() const { return DiskDirectory + PictureName; }
-};
-
 enum class IntakeOutcome { PageFetched, PictureSaved, PictureFailed };
 
 // Why a picture failed. Transfer and Content failures are routine in a crawl;
@@ -69,7 +54,7 @@ enum class IntakeFailure { None, Transfer, Content, Folder, Write };
 struct IntakeResult
 {
     IntakeOutcome outcome = IntakeOutcome::PictureFailed;
-    SavedPictureRecord record; // PictureSaved only
+    PictureRecord record; // PictureSaved only
     QByteArray pairRow;        // PictureSaved only: the pair table row beside the record
     IntakeFailure failure = IntakeFailure::None;
     QString reason;            // PictureFailed only: why, naming the address or file
@@ -92,8 +77,7 @@ IntakeResult TakeDocument(const IntakeConfig &config, const FetchedDocument &doc
 
 // Picture intake as the crawl uses it: the caller takes a document in
 // (take, or TakeDocument on a copy of config()), records the result
-// (fetched page, or picture record and pair row), counts it with
-// CountIntake and then hands the picture on with handOn.
+// (fetched page, or picture record and pair row), counts it and then hands the picture on with handOn.
 class PictureIntake : public QObject
 {
     Q_OBJECT
@@ -110,19 +94,11 @@ public:
     IntakeResult take(const FetchedDocument &document) const { return TakeDocument(m_config, document); }
 
     // Announces a picture whose record has been stored.
-    void handOn(const SavedPictureRecord &record) { Q_EMIT pictureSaved(record); }
-
-    // The counters after one document. The request leaves the waiting
-    // counter it was counted in when it was queued, which its address's URL
-    // class decides (2: pages), not the class of the response: a page
-    // address may answer with a picture and a picture address with a page.
-    // A picture taken in counts as saved or failed; a picture address that
-    // gave no picture counts as failed. Never below 0.
-    static void CountIntake(CrawlState &state, IntakeOutcome outcome, int addressClass);
+    void handOn(const PictureRecord &record) { Q_EMIT pictureSaved(record); }
 
 Q_SIGNALS:
     // A new picture is on disk and in the store: for the gallery and viewer.
-    void pictureSaved(const SavedPictureRecord &record);
+    void pictureSaved(const PictureRecord &record);
 
 private:
     IntakeConfig m_config;

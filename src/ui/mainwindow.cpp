@@ -1,6 +1,6 @@
 #include "ui/mainwindow.h"
 
-#include "app/controller.h"
+#include "search/controller.h"
 #include "ui/icons.h"
 #include "ui/statusbar.h"
 
@@ -81,7 +81,7 @@ void TForm1::closeEvent(QCloseEvent *event)
 void TForm1::recordWindowPlaces()
 {
     // History, picture list, viewer: top, left, client height, client width.
-    SystemSettings &s = m_controller.systemSettings();
+    SystemSettings s = m_controller.systemSettings();
     const std::array<std::array<int *, 4>, 3> places = {{
         {&s.ttop, &s.tleft, &s.theight, &s.twidth},
         {&s.ltop, &s.lleft, &s.lheight, &s.lwidth},
@@ -94,6 +94,7 @@ void TForm1::recordWindowPlaces()
         *places[i][2] = window->height();
         *places[i][3] = window->width();
     }
+    m_controller.setSystemSettings(s);
 }
 
 void TForm1::exit2Click()

@@ -1,6 +1,6 @@
 #include "ui/programwindows.h"
 
-#include "app/controller.h"
+#include "search/controller.h"
 #include "tools/basketwindow.h"
 #include "tools/substringseditor.h"
 #include "ui/mainwindow.h"

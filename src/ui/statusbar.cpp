@@ -1,6 +1,6 @@
 #include "ui/statusbar.h"
 
-#include "crawl/slotstate.h"
+#include "net/slotstate.h"
 #include "ui/slotgaugebar.h"
 
 #include <QPainter>

@@ -1,4 +1,5 @@
-#include "app/controller.h"
+#include "search/controller.h"
+#include "support/controllertestaccess.h"
 #include "fixturesite.h"
 #include "html/linkrecord.h"
 #include "platform/registry.h"
@@ -25,19 +26,19 @@ struct Program
         , controller(registry, secrets, prompts)
     {
         controller.startUp(sandbox.dataHome());
-        controller.searchParameters().save_mode = false; // web names: predictable files
+        ControllerTestAccess::searchParameters(controller).save_mode = false; // web names: predictable files
     }
 
     void start(void (Controller::*command)(), const QByteArray &url)
     {
-        controller.urlHistory().setEditText(QString::fromUtf8(url));
+        ControllerTestAccess::urlHistory(controller).setEditText(QString::fromUtf8(url));
         (controller.*command)();
     }
     bool waitIdle(int ms = 20000)
     {
         return waitFor([&] { return !controller.state().SearchRunning; }, ms);
     }
-    QString pictureFolder() { return controller.searchParameters().root_directory + QStringLiteral("/mypic"); }
+    QString pictureFolder() { return ControllerTestAccess::searchParameters(controller).root_directory + QStringLiteral("/mypic"); }
     QStringList savedFiles()
     {
         QStringList files = QDir(pictureFolder()).entryList(QDir::Files, QDir::Name);
@@ -79,15 +80,15 @@ TEST(Crawl, savesWhatTheRulesAdmitAndNamesTheSearchAfterItsTitle)
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(program.savedFiles(), (QStringList{"a.jpg", "b.png", "c.jpg"}));
     EXPECT_EQ(site.hits("/page3.html"), 0); // beyond the depth of 2
-    const CrawlState &state = program.controller.state();
-    EXPECT_EQ(state.PicturesSaved, 3);
-    EXPECT_EQ(state.PicturesFailed, 0);
-    EXPECT_EQ(state.PicturesWaiting, 0);
+    const SearchCounts &counts = program.controller.counts();
+    EXPECT_EQ(counts.PicturesSaved, 3);
+    EXPECT_EQ(counts.PicturesFailed, 0);
+    EXPECT_EQ(counts.PicturesWaiting, 0);
     EXPECT_EQ(program.controller.countersText(), QStringLiteral("0:0->3:0"));
     EXPECT_EQ(program.controller.statusText(), QStringLiteral("Finished"));
     EXPECT_EQ(program.controller.caption(), QStringLiteral("Cats--Lumora-default.sit"));
     EXPECT_EQ(program.searchNames(), QStringList{"Cats"});
-    EXPECT_EQ(program.iconOf(0), SearchHistoryIcon(0, SearchFinished));
+    EXPECT_EQ(program.iconOf(0), SearchHistoryIcon(SearchKind::AnyPicture, SearchFinished));
     EXPECT_TRUE(program.prompts.warnings.isEmpty()) << program.prompts.warnings.join('\n').toStdString();
 
     const QString mysearch = program.controller.workspace().mysearchFolder;
@@ -95,7 +96,7 @@ TEST(Crawl, savesWhatTheRulesAdmitAndNamesTheSearchAfterItsTitle)
     EXPECT_FALSE(QFile::exists(mysearch + "None.dat"));
     EXPECT_EQ(sandbox.readFile("data/Brackwell/Lumora/srl/mysearch/his.dat"), "14\r\nCats\r\n");
 
-    SearchStore &store = program.controller.searchStore();
+    SearchStore &store = ControllerTestAccess::searchStore(program.controller);
     ASSERT_EQ(store.PictureCount(), 3);
     EXPECT_EQ(store.PairAt(0).value(), site.url("/") + "*#bbb.html|");
     EXPECT_TRUE(store.LoadParameterRecord().has_value());
@@ -146,10 +147,10 @@ TEST(Crawl, picturesTakeFreeSlotsBeforePagesUnlessPagesKeepMoving)
         site.start();
 
         Program program(sandbox);
-        program.controller.searchParameters().thread_num = 4;
-        program.controller.searchParameters().ispicfirst = picturesFirst;
+        ControllerTestAccess::searchParameters(program.controller).thread_num = 4;
+        ControllerTestAccess::searchParameters(program.controller).ispicfirst = picturesFirst;
         program.start(&Controller::GetAnyPictures, site.url("/"));
-        FetchSlots &fetch = program.controller.fetchSlots();
+        FetchSlots &fetch = ControllerTestAccess::fetchSlots(program.controller);
         ASSERT_TRUE(waitFor([&] { return fetch.activeClients().size() == 4; }, 15000));
 
         const QByteArray expected[2][4] = {
@@ -165,12 +166,12 @@ TEST(Crawl, picturesTakeFreeSlotsBeforePagesUnlessPagesKeepMoving)
         // Stop puts the running requests back; nothing is lost.
         program.controller.StopSearch();
         EXPECT_FALSE(program.controller.state().SearchRunning);
-        SearchStore &store = program.controller.searchStore();
+        SearchStore &store = ControllerTestAccess::searchStore(program.controller);
         EXPECT_EQ(store.WaitingPictureCount(), 10);
         EXPECT_EQ(store.WaitingPageCount(), 3);
-        EXPECT_EQ(program.iconOf(0), SearchHistoryIcon(0, SearchStopped));
+        EXPECT_EQ(program.iconOf(0), SearchHistoryIcon(SearchKind::AnyPicture, SearchStopped));
         EXPECT_TRUE(program.controller.commandStates().continueEnabled);
-        EXPECT_EQ(program.controller.state().PicturesWaiting, 10);
+        EXPECT_EQ(program.controller.counts().PicturesWaiting, 10);
     }
 }
 
@@ -194,9 +195,9 @@ TEST(Crawl, aStoppedSearchContinuesAfterARestartWithoutLosingOrRepeatingPictures
 
     {
         Program first(sandbox);
-        first.controller.searchParameters().thread_num = 2;
+        ControllerTestAccess::searchParameters(first.controller).thread_num = 2;
         first.start(&Controller::GetAnyPictures, site.url("/"));
-        ASSERT_TRUE(waitFor([&] { return first.controller.state().PicturesSaved >= 2 && site.held("/p") >= 1; }));
+        ASSERT_TRUE(waitFor([&] { return first.controller.counts().PicturesSaved >= 2 && site.held("/p") >= 1; }));
         first.controller.StopSearch();
         ASSERT_FALSE(first.controller.state().SearchRunning);
         EXPECT_LT(first.savedFiles().size(), 9);
@@ -205,8 +206,8 @@ TEST(Crawl, aStoppedSearchContinuesAfterARestartWithoutLosingOrRepeatingPictures
 
     Program second(sandbox);
     ASSERT_EQ(second.searchNames(), QStringList{"Grid"});
-    EXPECT_EQ(second.iconOf(0), SearchHistoryIcon(0, SearchStopped));
-    second.controller.searchHistoryCommands().selectAndOpen(second.controller.searchHistory().searchAt(0));
+    EXPECT_EQ(second.iconOf(0), SearchHistoryIcon(SearchKind::AnyPicture, SearchStopped));
+    ControllerTestAccess::searchHistoryCommands(second.controller).selectAndOpen(second.controller.searchHistory().searchAt(0));
     EXPECT_TRUE(second.controller.commandStates().continueEnabled);
     second.controller.ContinueSearch();
     ASSERT_TRUE(second.waitIdle());
@@ -217,9 +218,9 @@ TEST(Crawl, aStoppedSearchContinuesAfterARestartWithoutLosingOrRepeatingPictures
     expected << QStringLiteral("m.png");
     expected.sort();
     EXPECT_EQ(second.savedFiles(), expected); // no p0(2).jpg: nothing saved twice
-    EXPECT_EQ(second.controller.searchStore().PictureCount(), 9);
-    EXPECT_EQ(second.controller.state().PicturesSaved, 9);
-    EXPECT_EQ(second.iconOf(0), SearchHistoryIcon(0, SearchFinished));
+    EXPECT_EQ(ControllerTestAccess::searchStore(second.controller).PictureCount(), 9);
+    EXPECT_EQ(second.controller.counts().PicturesSaved, 9);
+    EXPECT_EQ(second.iconOf(0), SearchHistoryIcon(SearchKind::AnyPicture, SearchFinished));
 }
 
 TEST(Crawl, aPictureStoppedWhileItsIntakeWorksIsPutBackAndLeavesNoFile)
@@ -234,29 +235,29 @@ TEST(Crawl, aPictureStoppedWhileItsIntakeWorksIsPutBackAndLeavesNoFile)
     Gate intake;
     Program program(sandbox);
     const auto openAtEnd = qScopeGuard([&] { intake.open(); }); // before the program waits for its workers
-    program.controller.searchParameters().save_mode = true; // intake reads the clock
-    program.controller.intake().setClock([&] {
+    ControllerTestAccess::searchParameters(program.controller).save_mode = true; // intake reads the clock
+    ControllerTestAccess::intake(program.controller).setClock([&] {
         intake.pass();
         return QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9));
     });
     program.start(&Controller::GetAnyPictures, site.url("/"));
     ASSERT_TRUE(waitFor([&] { return intake.held() == 1; }, 15000));
-    EXPECT_EQ(program.controller.documentEnd().picturesInIntake(), 1);
+    EXPECT_EQ(ControllerTestAccess::documentEnd(program.controller).picturesInIntake(), 1);
     EXPECT_TRUE(program.controller.state().SearchRunning); // the slot is still busy
 
     program.controller.StopSearch();
     intake.open();
-    ASSERT_TRUE(waitFor([&] { return program.controller.documentEnd().picturesInIntake() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return ControllerTestAccess::documentEnd(program.controller).picturesInIntake() == 0; }));
     EXPECT_TRUE(program.savedFiles().isEmpty()) << program.savedFiles().join(' ').toStdString();
-    EXPECT_EQ(program.controller.searchStore().PictureCount(), 0);
-    EXPECT_EQ(program.controller.searchStore().WaitingPictureCount(), 1);
-    EXPECT_EQ(program.controller.state().PicturesSaved, 0);
+    EXPECT_EQ(ControllerTestAccess::searchStore(program.controller).PictureCount(), 0);
+    EXPECT_EQ(ControllerTestAccess::searchStore(program.controller).WaitingPictureCount(), 1);
+    EXPECT_EQ(program.controller.counts().PicturesSaved, 0);
 
     program.controller.ContinueSearch();
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(program.savedFiles().size(), 1);
-    EXPECT_EQ(program.controller.searchStore().PictureCount(), 1);
-    EXPECT_EQ(program.controller.state().PicturesSaved, 1);
+    EXPECT_EQ(ControllerTestAccess::searchStore(program.controller).PictureCount(), 1);
+    EXPECT_EQ(program.controller.counts().PicturesSaved, 1);
 }
 
 TEST(Crawl, theSubstringPinsTheStartPageToOneLink)
@@ -292,7 +293,7 @@ TEST(Crawl, theSubstringPinsTheStartPageToOneLink)
         EXPECT_EQ(site.hits("/x.html") > 0, c.xFetched) << c.phrase.toStdString();
         EXPECT_EQ(site.hits("/y.html") > 0, c.yFetched) << c.phrase.toStdString();
         EXPECT_EQ(program.prompts.questions.size(), c.questions);
-        EXPECT_EQ(program.iconOf(0), SearchHistoryIcon(0, SearchFinished));
+        EXPECT_EQ(program.iconOf(0), SearchHistoryIcon(SearchKind::AnyPicture, SearchFinished));
         EXPECT_FALSE(program.controller.commandStates().continueEnabled);
     }
 }
@@ -309,13 +310,13 @@ TEST(Crawl, thePictureSizeGateFreesItsSlot)
     site.png("/small.png", 8, 8);
     site.start();
     Program program(sandbox);
-    program.controller.searchParameters().size1 = 1; // at most 1 KB
-    program.controller.searchParameters().thread_num = 2;
+    ControllerTestAccess::searchParameters(program.controller).size1 = 1; // at most 1 KB
+    ControllerTestAccess::searchParameters(program.controller).thread_num = 2;
     program.start(&Controller::GetAnyPictures, site.url("/"));
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(program.savedFiles(), QStringList{"small.png"});
-    EXPECT_EQ(program.controller.state().PicturesWaiting, 0);
-    EXPECT_TRUE(program.controller.fetchSlots().activeClients().isEmpty());
+    EXPECT_EQ(program.controller.counts().PicturesWaiting, 0);
+    EXPECT_TRUE(ControllerTestAccess::fetchSlots(program.controller).activeClients().isEmpty());
 }
 
 TEST(Crawl, thumbnailsArePairedAndTheTickedOnesBringTheirBigPictures)
@@ -331,7 +332,7 @@ TEST(Crawl, thumbnailsArePairedAndTheTickedOnesBringTheirBigPictures)
     site.jpeg("/big2.jpg", 300, 200);
     site.start();
     Program program(sandbox);
-    SearchParameters &p = program.controller.searchParameters();
+    SearchParameters &p = ControllerTestAccess::searchParameters(program.controller);
     p.size = 3;
     p.width = 5;
 
@@ -344,7 +345,7 @@ TEST(Crawl, thumbnailsArePairedAndTheTickedOnesBringTheirBigPictures)
     EXPECT_EQ(p.size, 3); // the thumbnail filters are gone again
     EXPECT_EQ(p.width, 5);
     EXPECT_TRUE(program.controller.commandStates().getBigPicturesEnabled);
-    SearchStore &store = program.controller.searchStore();
+    SearchStore &store = ControllerTestAccess::searchStore(program.controller);
     ASSERT_EQ(store.PictureCount(), 2);
     // Thumbnails arrive in whatever order their slots finish.
     PictureWithPair first;
@@ -361,8 +362,8 @@ TEST(Crawl, thumbnailsArePairedAndTheTickedOnesBringTheirBigPictures)
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(program.savedFiles(), QStringList{"big1.jpg"}); // the thumbnails made way
     EXPECT_EQ(site.hits("/big2.jpg"), 0);
-    EXPECT_EQ(program.controller.state().SearchMode, 2);
-    EXPECT_EQ(program.iconOf(0), SearchHistoryIcon(2, SearchFinished));
+    EXPECT_EQ(program.controller.state().SearchMode, SearchKind::BigPictures);
+    EXPECT_EQ(program.iconOf(0), SearchHistoryIcon(SearchKind::BigPictures, SearchFinished));
 }
 
 TEST(Crawl, aFullHistoryDropsTheOldestSearchAndItsStore)
@@ -375,7 +376,7 @@ TEST(Crawl, aFullHistoryDropsTheOldestSearchAndItsStore)
                   std::string("<html><head><title>") + title + "</title></head><body>x</body></html>");
     site.start();
     Program program(sandbox);
-    program.controller.searchHistory().setCapacity(2);
+    ControllerTestAccess::searchHistory(program.controller).setCapacity(2);
     for (const char *title : titles) {
         program.start(&Controller::GetAnyPictures, site.url(std::string("/") + title + ".html"));
         ASSERT_TRUE(program.waitIdle());
@@ -405,10 +406,10 @@ TEST(SearchStart, refusedStartsWarnAndChangeNothingLasting)
     for (const Case &c : cases) {
         Sandbox sandbox;
         Program program(sandbox);
-        SearchParameters &p = program.controller.searchParameters();
+        SearchParameters &p = ControllerTestAccess::searchParameters(program.controller);
         p.subdirectory = c.subdirectory;
         p.size = 7;
-        program.controller.urlHistory().setEditText(c.url);
+        ControllerTestAccess::urlHistory(program.controller).setEditText(c.url);
         program.controller.GetThumbnails();
         EXPECT_EQ(program.prompts.warnings, QStringList{c.warning}) << c.subdirectory.toStdString();
         EXPECT_FALSE(program.controller.state().SearchRunning);
@@ -418,8 +419,8 @@ TEST(SearchStart, refusedStartsWarnAndChangeNothingLasting)
 
     Sandbox sandbox;
     Program program(sandbox);
-    program.controller.searchParameters().subdirectory = QStringLiteral("..");
-    program.controller.urlHistory().setEditText(QStringLiteral("http://127.0.0.1:9/"));
+    ControllerTestAccess::searchParameters(program.controller).subdirectory = QStringLiteral("..");
+    ControllerTestAccess::urlHistory(program.controller).setEditText(QStringLiteral("http://127.0.0.1:9/"));
     program.controller.GetAnyPictures();
     ASSERT_EQ(program.prompts.warnings.size(), 1);
     EXPECT_TRUE(program.prompts.warnings.first().contains(QStringLiteral("pictures folder")));
@@ -434,13 +435,13 @@ TEST(SearchStart, theAddressIsNormalisedAndASubstringNeedsDepthTwo)
     site.page("/x.html", "<html><body>x</body></html>");
     site.start();
     Program program(sandbox);
-    program.controller.searchParameters().max_level = 1;
+    ControllerTestAccess::searchParameters(program.controller).max_level = 1;
     program.controller.setSubstrings({QStringLiteral("big cat")});
     const QString typed = QString::fromUtf8(site.url("/")).mid(QStringLiteral("http://").size());
-    program.controller.urlHistory().setEditText(typed);
+    ControllerTestAccess::urlHistory(program.controller).setEditText(typed);
     program.controller.GetAnyPictures();
-    EXPECT_EQ(program.controller.urlHistory().editText(), QString::fromUtf8(site.url("/")));
-    EXPECT_EQ(program.controller.searchParameters().max_level, 2);
+    EXPECT_EQ(ControllerTestAccess::urlHistory(program.controller).editText(), QString::fromUtf8(site.url("/")));
+    EXPECT_EQ(ControllerTestAccess::searchParameters(program.controller).max_level, 2);
     EXPECT_EQ(program.registry.value(SettingsStore::kSettingsKey, QStringLiteral("max_level")), "2");
     ASSERT_TRUE(program.waitIdle());
     EXPECT_GT(site.hits("/x.html"), 0);
@@ -455,10 +456,10 @@ TEST(Exit, closingFollowsItsRulesAndKeepsWhatChanged)
     site.hold("/s"); // the search is still running when the window is closed
     site.start();
     Program program(sandbox);
-    program.controller.systemSettings().clearallafterexit = true;
+    ControllerTestAccess::systemSettings(program.controller).clearallafterexit = true;
     program.start(&Controller::GetAnyPictures, site.url("/"));
-    ASSERT_TRUE(waitFor([&] { return program.controller.fetchSlots().activeClients().size() == 1
-                                     && program.controller.state().PicturesWaiting == 1; }));
+    ASSERT_TRUE(waitFor([&] { return ControllerTestAccess::fetchSlots(program.controller).activeClients().size() == 1
+                                     && program.controller.counts().PicturesWaiting == 1; }));
 
     EXPECT_FALSE(program.controller.FormClose());
     EXPECT_EQ(program.prompts.warnings, QStringList{"Must stop the searching before exit."});
@@ -470,8 +471,10 @@ TEST(Exit, closingFollowsItsRulesAndKeepsWhatChanged)
     EXPECT_EQ(program.prompts.questions, QStringList{"Do you want to exit ?"});
 
     // A changed picture list is written on the way out.
-    program.controller.state().SearchDataChanged = true;
-    program.controller.state().PicturesSaved = 42;
+    ControllerTestAccess::state(program.controller).SearchDataChanged = true;
+    SearchCounts counts = program.controller.counts();
+    counts.PicturesSaved = 42;
+    ControllerTestAccess::counters(program.controller).restore(counts);
     program.prompts.answers = {true};
     bool placesRecorded = false;
     EXPECT_TRUE(program.controller.FormClose([&] { placesRecorded = true; }));
@@ -485,9 +488,9 @@ TEST(Exit, closingFollowsItsRulesAndKeepsWhatChanged)
     SearchStore reopened;
     reopened.OpenSearchStore(program.controller.workspace().mysearchFolder + "Slow.dat");
     SearchExtras extras;
-    CrawlState state;
+    RunRecord run;
     SearchParameters parameters;
-    ReadParameterRecord(reopened.LoadParameterRecord().value(), extras, state, parameters);
-    EXPECT_EQ(state.PicturesSaved, 42);
+    ReadParameterRecord(reopened.LoadParameterRecord().value(), extras, run, parameters);
+    EXPECT_EQ(run.counts.PicturesSaved, 42);
     EXPECT_EQ(reopened.WaitingPictureCount(), 1); // the running picture was put back
 }

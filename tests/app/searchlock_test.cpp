@@ -1,6 +1,6 @@
-#include "app/controller.h"
-#include "app/searchcommands.h"
-#include "app/searchlock.h"
+#include "search/controller.h"
+#include "search/searchcommands.h"
+#include "search/searchlock.h"
 #include "platform/registry.h"
 #include "platform/secretstore.h"
 #include "support/sandbox.h"
@@ -35,31 +35,31 @@ TEST(SearchLock, aSearchOfAnotherProgramRefusesOursUntilItEnds)
     Program first(sandbox);
     Program second(sandbox);
     // The first program's search runs.
-    ASSERT_TRUE(first.controller.searchLock().acquire());
+    SearchLock firstProgramsSearch;
+    firstProgramsSearch.setPath(first.controller.workspace().mysearchFolder + QStringLiteral("search.lock"));
+    ASSERT_TRUE(firstProgramsSearch.acquire());
 
-    second.controller.urlHistory().setEditText(QStringLiteral("http://127.0.0.1:9/"));
+    second.controller.setUrlText(QStringLiteral("http://127.0.0.1:9/"));
     second.controller.GetAnyPictures();
     EXPECT_EQ(second.prompts.warnings, QStringList{SearchLock::refusedText()});
     EXPECT_FALSE(second.controller.state().SearchRunning);
     EXPECT_EQ(second.controller.searchHistory().searchCount(), 0);
     EXPECT_TRUE(QDir(second.controller.workspace().mysearchFolder).entryList({QStringLiteral("*.dat")}).isEmpty());
 
-    first.controller.searchLock().release();
-    EXPECT_TRUE(second.controller.searchLock().acquire());
-    EXPECT_FALSE(first.controller.searchLock().acquire());
+    firstProgramsSearch.release();
+    EXPECT_TRUE(second.controller.takeSearchLock());
+    EXPECT_FALSE(firstProgramsSearch.acquire());
 }
 
 TEST(SearchLock, aRefusedStartLeavesTheLockFree)
 {
     Sandbox sandbox;
     Program program(sandbox);
-    program.controller.urlHistory().setEditText(QString());
+    program.controller.setUrlText(QString());
     program.controller.GetAnyPictures();
     EXPECT_EQ(program.prompts.warnings, QStringList{SearchCommands::missingUrlText()});
-    EXPECT_FALSE(program.controller.searchLock().held());
-
     Program other(sandbox);
-    EXPECT_TRUE(other.controller.searchLock().acquire());
+    EXPECT_TRUE(other.controller.takeSearchLock());
 }
 
 TEST(SearchLock, startingASearchCatchesUpWithTheHistoryAnotherProgramWrote)
@@ -68,10 +68,11 @@ TEST(SearchLock, startingASearchCatchesUpWithTheHistoryAnotherProgramWrote)
     Program window(sandbox);
     Program terminal(sandbox);
     // The terminal adds a search after the window has read his.dat.
-    terminal.controller.searchHistory().AddSearchNode(QStringLiteral("FromTheTerminal"), SearchHistoryIcon(0, SearchFinished));
-    ASSERT_TRUE(terminal.controller.searchHistory().SaveSearchHistoryIfChanged());
+    terminal.controller.historyModel().AddSearchNode(QStringLiteral("FromTheTerminal"),
+                                                   SearchHistoryIcon(SearchKind::AnyPicture, SearchFinished));
+    ASSERT_TRUE(terminal.controller.saveSearchHistory());
 
-    window.controller.urlHistory().setEditText(QStringLiteral("http://127.0.0.1:9/"));
+    window.controller.setUrlText(QStringLiteral("http://127.0.0.1:9/"));
     window.controller.GetAnyPictures();
     ASSERT_TRUE(window.controller.state().SearchRunning);
     window.controller.StopSearch();

@@ -1,4 +1,4 @@
-#include "app/controller.h"
+#include "search/controller.h"
 #include "platform/registry.h"
 #include "platform/secretstore.h"
 #include "support/sandbox.h"

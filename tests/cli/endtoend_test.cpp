@@ -2,9 +2,9 @@
 // made here, the built lumora program crawls it in a sandboxed workspace,
 // and the files, store rows, his.dat and exit statuses are checked.
 
-#include "app/crawlstate.h"
-#include "crawl/parameterrecord.h"
-#include "crawl/searchstore.h"
+#include "search/crawlstate.h"
+#include "store/parameterrecord.h"
+#include "store/searchstore.h"
 #include "settings/settingsrecords.h"
 #include "loopbackservers.h"
 #include "nginxserver.h"
@@ -311,9 +311,9 @@ TEST_F(EndToEnd, ThumbnailsTickedThenTheirBigPictures)
         const std::optional<QByteArray> record = store.LoadParameterRecord();
         ASSERT_TRUE(record.has_value());
         SearchExtras extras;
-        CrawlState state;
+        RunRecord run;
         SearchParameters parameters;
-        ReadParameterRecord(*record, extras, state, parameters);
+        ReadParameterRecord(*record, extras, run, parameters);
         EXPECT_EQ(parameters.size, SearchParameters().size);
         EXPECT_TRUE(extras.thumbnailsMode);
     }

@@ -1,6 +1,8 @@
-#include "crawl/fetchslots.h"
+#include "net/fetchslots.h"
 
-#include "app/crawlstate.h"
+#include "net/fetchcontext.h"
+#include "search/crawlcounters.h"
+#include "search/documentend.h"
 #include "settings/settingsrecords.h"
 
 #include "loopbackservers.h"
@@ -21,11 +23,29 @@ QByteArray pictureRecord(const QByteArray &url)
     return url + "|0|0|0|0|*#http://127.0.0.1/p.html|";
 }
 
+// The run as the fetch slots see it, set by each test.
+struct TestContext : FetchContext
+{
+    bool StopRequested = false;
+    bool thumbnails = false;
+    bool ShowSlotProgress = true;
+    bool SlotHints = true;
+
+    bool stopRequested() const override { return StopRequested; }
+    bool thumbnailsRun() const override { return thumbnails; }
+    bool showSlotProgress() const override { return ShowSlotProgress; }
+    bool slotHints() const override { return SlotHints; }
+};
+
 class FetchSlotsTest : public ::testing::Test
 {
 protected:
     FetchSlotsTest()
     {
+        // Counted as the search counts them.
+        QObject::connect(&fetch, &FetchSlots::secondPassed, &counters, &CrawlCounters::secondPassed);
+        QObject::connect(&fetch, &FetchSlots::pictureRefused, &counters, &CrawlCounters::pictureRefused);
+        QObject::connect(&fetch, &FetchSlots::pictureTimedOut, &counters, &CrawlCounters::pictureTimedOut);
         fetch.resetSlots(parameters.thread_num);
         QObject::connect(&fetch, &FetchSlots::requestDone, &fetch, [this](int slot, HttpClient *client) {
             done.append(slot);
@@ -40,12 +60,20 @@ protected:
     // Starts a request the way the scheduler does.
     HttpClient *start(const QByteArray &record, int level = 0)
     {
-        const int slot = fetch.takeFreeSlot();
-        fetch.slot(slot).TimeoutLeft = parameters.timeout;
+        const int slot = fetch.takeFreeSlot(level == 0);
         return fetch.StartFetch(record, slot, level);
     }
 
-    CrawlState state;
+    void picturesWaiting(int count)
+    {
+        SearchCounts counts = counters.values();
+        counts.PicturesWaiting = count;
+        counters.restore(counts);
+    }
+    const SearchCounts &counts() const { return counters.values(); }
+
+    TestContext state;
+    CrawlCounters counters;
     SearchParameters parameters;
     SystemSettings system;
     FetchSlots fetch{state, parameters, system};
@@ -71,63 +99,59 @@ TEST(FetchSlotsRules, ResponseClassFromContentType)
     EXPECT_EQ(FetchSlots::ResponseClassOf({"HTTP/1.0 200 OK"}, 4), 4);
 }
 
-TEST(FetchSlotsRules, DurationText)
+TEST(CrawlCountersText, DurationAndTimesPanel)
 {
-    EXPECT_EQ(FetchSlots::FormatDuration(3725), "01:02:05");
-    EXPECT_EQ(FetchSlots::FormatDuration(360000), "100:00:00");
-    EXPECT_EQ(FetchSlots::FormatDuration(0), "00:00:00");
+    EXPECT_EQ(CrawlCounters::FormatDuration(3725), "01:02:05");
+    EXPECT_EQ(CrawlCounters::FormatDuration(360000), "100:00:00");
+    EXPECT_EQ(CrawlCounters::FormatDuration(0), "00:00:00");
+
+    CrawlCounters counters;
+    counters.restore({5, 15, 10, 25, 60});
+    EXPECT_EQ(counters.text(), "5:15->10:25");
+    EXPECT_EQ(counters.timesText(), "00:01:00|00:01:40");
+    counters.restore({5, 15, 0, 25, 60});
+    EXPECT_EQ(counters.timesText(), "");
 }
 
-TEST_F(FetchSlotsTest, TimesPanelAndSpeedPanel)
+TEST_F(FetchSlotsTest, TickCountsTimeAndSpeedAndStopsAfterAStop)
 {
-    QSignalSpy times(&fetch, &FetchSlots::timesChanged);
     QSignalSpy speed(&fetch, &FetchSlots::speedChanged);
-    state.PagesWaiting = 5;
-    state.PicturesWaiting = 15;
-    state.ElapsedSeconds = 60;
-    state.PicturesSaved = 10;
-    state.PicturesFailed = 25;
-    fetch.ShowTimes();
-    EXPECT_EQ(fetch.timesText(), "00:01:00|00:01:40");
-
-    state.PicturesSaved = 0;
-    fetch.ShowTimes();
-    EXPECT_EQ(fetch.timesText(), "");
-
-    state.BytesThisSecond = 1536;
-    fetch.Timer2Timer();
-    EXPECT_EQ(fetch.speedText(), "1 k/s");
-    EXPECT_EQ(state.BytesThisSecond, 0);
-    state.BytesThisSecond = 1023;
+    fetch.startTicking();
     fetch.Timer2Timer();
     EXPECT_EQ(fetch.speedText(), "0 k/s");
-    EXPECT_EQ(state.ElapsedSeconds, 62);
-    EXPECT_TRUE(fetch.Timer2().isActive());
+    fetch.Timer2Timer();
+    EXPECT_EQ(counts().ElapsedSeconds, 2);
+    EXPECT_TRUE(fetch.ticking());
     EXPECT_EQ(speed.count(), 2);
-    EXPECT_GE(times.count(), 4);
 
     // After a stop the tick counts time but leaves the timer off.
     state.StopRequested = true;
     fetch.Timer2Timer();
-    EXPECT_FALSE(fetch.Timer2().isActive());
-    EXPECT_EQ(state.ElapsedSeconds, 63);
+    EXPECT_FALSE(fetch.ticking());
+    EXPECT_EQ(counts().ElapsedSeconds, 3);
 }
 
 TEST_F(FetchSlotsTest, BookkeepingKeepsBusyPlusFreeEqualToN)
 {
     fetch.resetSlots(4);
-    EXPECT_EQ(fetch.takeFreeSlot(), 1);
-    EXPECT_EQ(fetch.takeFreeSlot(), 2);
-    EXPECT_EQ(fetch.takeFreeSlot(), 3);
+    EXPECT_EQ(fetch.takeFreeSlot(false), 1);
+    EXPECT_EQ(fetch.takeFreeSlot(true), 2);
+    EXPECT_EQ(fetch.takeFreeSlot(true), 3);
+    EXPECT_EQ(fetch.pagesInFlight(), 1);
+    EXPECT_EQ(fetch.picturesInFlight(), 2);
     fetch.releaseSlot(2);
-    EXPECT_EQ(fetch.BusyCount, 2);
-    EXPECT_EQ(fetch.BusySlots[1], 1);
-    EXPECT_EQ(fetch.BusySlots[2], 3);
-    EXPECT_EQ(fetch.FreeCount, 2);
-    EXPECT_EQ(fetch.takeFreeSlot(), 2); // the slot freed last is used next
-    EXPECT_EQ(fetch.takeFreeSlot(), 4);
-    EXPECT_EQ(fetch.takeFreeSlot(), 0);
-    EXPECT_EQ(fetch.BusyCount + fetch.FreeCount, 4);
+    EXPECT_EQ(fetch.picturesInFlight(), 1);
+    EXPECT_EQ(fetch.busyCount(), 2);
+    EXPECT_EQ(fetch.busySlotAt(1), 1);
+    EXPECT_EQ(fetch.busySlotAt(2), 3);
+    EXPECT_EQ(fetch.freeCount(), 2);
+    fetch.releaseSlot(2); // not busy: nothing changes
+    EXPECT_EQ(fetch.picturesInFlight(), 1);
+    EXPECT_EQ(fetch.takeFreeSlot(false), 2); // the slot freed last is used next
+    EXPECT_EQ(fetch.takeFreeSlot(false), 4);
+    EXPECT_EQ(fetch.takeFreeSlot(false), 0);
+    EXPECT_EQ(fetch.busyCount() + fetch.freeCount(), 4);
+    EXPECT_EQ(fetch.pagesInFlight(), 3);
 }
 
 TEST_F(FetchSlotsTest, EventsDriveStatusGaugeAndSlotRecord)
@@ -156,11 +180,13 @@ TEST_F(FetchSlotsTest, EventsDriveStatusGaugeAndSlotRecord)
     EXPECT_EQ(s.ResponseClass, 1);
     EXPECT_EQ(s.ContentLength, 3011);
     EXPECT_EQ(s.BytesReceived, 3011);
-    EXPECT_EQ(s.DocumentText, QByteArray(3000, 'g'));
+    // At document end the slot holds the whole body, past its NUL byte too.
+    EXPECT_EQ(s.DocumentText, client->body());
+    EXPECT_EQ(s.DocumentText.size(), 3011);
     EXPECT_TRUE(s.HeaderText.contains("Content-Type: image/gif"));
     EXPECT_EQ(documentEnds, QList<int>{1});
-    EXPECT_EQ(state.BytesThisSecond, 3011);
-    const FetchedDocument document = fetch.fetchedDocument(1, *client);
+    EXPECT_EQ(fetch.bytesThisSecond(), 3011);
+    const FetchedDocument document = DocumentEnd::fetchedDocument(fetch, 1, *client);
     EXPECT_EQ(document.responseClass, 1);
     EXPECT_EQ(document.referrer, "http://127.0.0.1/p.html");
     EXPECT_EQ(document.pairReference, "big.html|2|0|0|0|*#http://127.0.0.1/p.html|");
@@ -174,7 +200,7 @@ TEST_F(FetchSlotsTest, EventsDriveStatusGaugeAndSlotRecord)
     EXPECT_EQ(last.progress, 100);
     fetch.releaseSlot(1);
     fetch.releaseClient(client);
-    EXPECT_EQ(fetch.BusyCount, 0);
+    EXPECT_EQ(fetch.busyCount(), 0);
     EXPECT_TRUE(fetch.activeClients().isEmpty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
@@ -184,7 +210,7 @@ TEST_F(FetchSlotsTest, StartAddressIsNeverTakenInAsADocument)
 {
     RawResponseServer raw("HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: 200\r\n\r\n"
                           + std::string(200, 'j'));
-    const int slot = fetch.takeFreeSlot();
+    const int slot = fetch.takeFreeSlot(false);
     fetch.StartFetch(raw.url("/start.jpg"), slot, 1, false);
     ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }));
     EXPECT_TRUE(documentEnds.isEmpty());
@@ -196,15 +222,15 @@ TEST_F(FetchSlotsTest, LateEventsAfterStopChangeNothing)
     RawResponseServer raw("HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: 5000\r\n\r\n"
                           + std::string(5000, 'j'));
     parameters.size = 100; // the gate would refuse it
-    state.PicturesWaiting = 4;
+    picturesWaiting(4);
     state.StopRequested = true;
     QSignalSpy status(&fetch, &FetchSlots::statusRequested);
     start(pictureRecord(raw.url("/late.jpg")));
     ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }));
     EXPECT_EQ(status.count(), 0);
-    EXPECT_EQ(state.PicturesWaiting, 4);
+    EXPECT_EQ(counts().PicturesWaiting, 4);
     EXPECT_TRUE(fetch.slot(1).DocumentText.isEmpty());
-    EXPECT_EQ(state.BytesThisSecond, 0);
+    EXPECT_EQ(fetch.bytesThisSecond(), 0);
 }
 
 TEST_F(FetchSlotsTest, GaugeShowsNinetyWithoutDeclaredLength)
@@ -233,10 +259,10 @@ TEST_F(FetchSlotsTest, SizeGate)
         const size_t bodySize = c.lengthHeader.empty() ? 900 : std::stoul(c.lengthHeader.substr(16));
         RawResponseServer raw("HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\n" + c.lengthHeader + "\r\n"
                               + std::string(bodySize, 'p'));
-        state.SearchMode = c.mode;
+        state.thumbnails = c.mode == 1;
         parameters.size = c.size;
         parameters.size1 = c.size1;
-        state.PicturesWaiting = 3;
+        picturesWaiting(3);
         done.clear();
         documentEnds.clear();
         outcomes.clear();
@@ -244,8 +270,8 @@ TEST_F(FetchSlotsTest, SizeGate)
         ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); })) << c.lengthHeader;
         EXPECT_EQ(outcomes.first().aborted, c.refused) << c.mode << " " << c.lengthHeader;
         EXPECT_EQ(documentEnds.isEmpty(), c.refused) << c.mode << " " << c.lengthHeader;
-        EXPECT_EQ(state.PicturesWaiting, c.refused ? 2 : 3);
-        EXPECT_EQ(fetch.BusyCount, 0);
+        EXPECT_EQ(counts().PicturesWaiting, c.refused ? 2 : 3);
+        EXPECT_EQ(fetch.busyCount(), 0);
     }
 }
 
@@ -254,19 +280,19 @@ TEST_F(FetchSlotsTest, PictureGrowingPastItsMaximumIsRefused)
     // No declared length, so the gate lets it in; the body itself is cut off.
     RawResponseServer raw("HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\n\r\n" + std::string(400 * 1024, 'p'));
     parameters.size1 = 100;
-    state.PicturesWaiting = 1;
+    picturesWaiting(1);
     start(pictureRecord(raw.url("/huge.jpg")));
     ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }));
     EXPECT_TRUE(outcomes.first().aborted);
     EXPECT_TRUE(documentEnds.isEmpty());
-    EXPECT_EQ(state.PicturesWaiting, 0);
+    EXPECT_EQ(counts().PicturesWaiting, 0);
 }
 
 TEST_F(FetchSlotsTest, SilentSlotsAreGivenUpOnePerTick)
 {
     RawResponseServer silent("", RawResponseServer::Ending::StaySilent);
     parameters.timeout = 2;
-    state.PicturesWaiting = 5;
+    picturesWaiting(5);
     start(pictureRecord(silent.url("/1.jpg")));
     start(pictureRecord(silent.url("/2.jpg")));
     ASSERT_TRUE(waitFor([&] { return silent.connections() == 2; }));
@@ -274,18 +300,18 @@ TEST_F(FetchSlotsTest, SilentSlotsAreGivenUpOnePerTick)
     fetch.Timer2Timer(); // both at 1
     QCoreApplication::processEvents(); // a give-up would be delivered here
     EXPECT_TRUE(done.isEmpty());
-    EXPECT_EQ(state.PicturesFailed, 0);
+    EXPECT_EQ(counts().PicturesFailed, 0);
     EXPECT_EQ(fetch.slot(1).TimeoutLeft, 1);
     fetch.Timer2Timer(); // slot 1 reaches 0 and is given up; slot 2 is not counted
     ASSERT_TRUE(waitFor([&] { return done.size() == 1; }));
     EXPECT_EQ(done.first(), 1);
-    EXPECT_EQ(state.PicturesFailed, 1);
+    EXPECT_EQ(counts().PicturesFailed, 1);
     EXPECT_EQ(fetch.slot(2).TimeoutLeft, 1);
     fetch.Timer2Timer(); // now slot 2
     ASSERT_TRUE(waitFor([&] { return done.size() == 2; }));
     EXPECT_EQ(done.last(), 2);
-    EXPECT_EQ(state.PicturesFailed, 2);
-    EXPECT_EQ(state.PicturesWaiting, 3);
+    EXPECT_EQ(counts().PicturesFailed, 2);
+    EXPECT_EQ(counts().PicturesWaiting, 3);
     EXPECT_TRUE(documentEnds.isEmpty());
 }
 
@@ -299,7 +325,7 @@ TEST_F(FetchSlotsTest, ZeroTimeoutNeverGivesUp)
         fetch.Timer2Timer();
     QCoreApplication::processEvents(); // a give-up would be delivered here
     EXPECT_TRUE(done.isEmpty());
-    EXPECT_EQ(state.PicturesFailed, 0);
+    EXPECT_EQ(counts().PicturesFailed, 0);
     EXPECT_EQ(fetch.slot(1).TimeoutLeft, -3);
     fetch.abortAll();
     ASSERT_TRUE(waitFor([&] { return done.size() == 1; }));

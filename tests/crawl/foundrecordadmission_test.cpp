@@ -1,8 +1,8 @@
-#include "crawl/foundrecordadmission.h"
+#include "search/foundrecordadmission.h"
 
-#include "app/crawlstate.h"
-#include "crawl/parameterrecord.h"
-#include "crawl/searchstore.h"
+#include "search/crawlcounters.h"
+#include "store/parameterrecord.h"
+#include "store/searchstore.h"
 #include "settings/settingsrecords.h"
 #include "support/sandbox.h"
 
@@ -22,14 +22,13 @@ struct Search
 {
     Sandbox sandbox;
     SearchStore store;
-    CrawlState state;
+    CrawlCounters counters;
     SearchParameters parameters;
     SearchExtras extras;
-    FoundRecordAdmission admission{store, state, parameters, extras};
+    FoundRecordAdmission admission{store, counters, parameters, extras};
 
     Search()
     {
-        store.setEventPump({});
         store.CreateSearchStore(sandbox.path() + QStringLiteral("/s.dat"));
         PictureRecord saved;
         saved.WebDirectory = "http://h/a/";
@@ -105,8 +104,8 @@ TEST(FoundRecordAdmission, queuesCountsOrDropsEachRecordByTheRules)
         const std::string name = c.address.left(40).toStdString();
 
         EXPECT_EQ(search.admission.AdmitFoundRecord(text, 3), c.outcome) << name;
-        EXPECT_EQ(search.state.PagesWaiting, c.pages) << name;
-        EXPECT_EQ(search.state.PicturesWaiting, c.pictures) << name;
+        EXPECT_EQ(search.counters.values().PagesWaiting, c.pages) << name;
+        EXPECT_EQ(search.counters.values().PicturesWaiting, c.pictures) << name;
         const bool queuedPage = c.outcome == Outcome::QueuedPage;
         const bool queuedPicture = c.outcome == Outcome::QueuedPicture;
         EXPECT_EQ(search.store.WaitingPageCount(), pagesBefore + queuedPage) << name;

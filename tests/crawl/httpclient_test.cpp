@@ -1,5 +1,5 @@
-#include "crawl/curlmulti.h"
-#include "crawl/httpclient.h"
+#include "net/curlmulti.h"
+#include "net/httpclient.h"
 
 #include "loopbackservers.h"
 #include "support/sandbox.h"

@@ -1,6 +1,6 @@
-#include "crawl/parameterrecord.h"
+#include "store/parameterrecord.h"
 
-#include "app/crawlstate.h"
+#include "store/runrecord.h"
 #include "settings/complementencoding.h"
 #include "settings/settingsrecords.h"
 
@@ -19,7 +19,7 @@ QList<QByteArray> linesOf(const QByteArray &record)
 struct Written
 {
     SearchExtras extras;
-    CrawlState state;
+    RunRecord state;
     SearchParameters parameters;
 
     Written()
@@ -28,12 +28,12 @@ struct Written
         extras.substringLines = {QStringLiteral("cat"), QStringLiteral("big dog")};
         extras.thumbnailsMode = true;
         state.SubstringPhaseDone = true;
-        state.PagesWaiting = 11;
-        state.PicturesWaiting = 22;
-        state.PicturesSaved = 33;
-        state.PicturesFailed = 4;
-        state.ElapsedSeconds = 555;
-        state.SearchMode = 1;
+        state.counts.PagesWaiting = 11;
+        state.counts.PicturesWaiting = 22;
+        state.counts.PicturesSaved = 33;
+        state.counts.PicturesFailed = 4;
+        state.counts.ElapsedSeconds = 555;
+        state.SearchMode = SearchKind::Thumbnails;
         state.PageTitle = QStringLiteral("Cats and dogs");
         parameters.subdirectory = QStringLiteral("pets");
         parameters.root_directory = QStringLiteral("/home/u/Pictures");
@@ -90,7 +90,7 @@ TEST(ParameterRecord, readsBackWhatWasWritten)
 {
     const Written w;
     SearchExtras extras;
-    CrawlState state;
+    RunRecord state;
     SearchParameters parameters;
     parameters.login_password = QStringLiteral("from keyring");
     ReadParameterRecord(join(w.lines()), extras, state, parameters);
@@ -101,12 +101,12 @@ TEST(ParameterRecord, readsBackWhatWasWritten)
     EXPECT_EQ(extras.urlIncludeText, QString());
     EXPECT_TRUE(extras.thumbnailsMode);
     EXPECT_TRUE(state.SubstringPhaseDone);
-    EXPECT_EQ(state.PagesWaiting, 11);
-    EXPECT_EQ(state.PicturesWaiting, 22);
-    EXPECT_EQ(state.PicturesSaved, 33);
-    EXPECT_EQ(state.PicturesFailed, 4);
-    EXPECT_EQ(state.ElapsedSeconds, 555);
-    EXPECT_EQ(state.SearchMode, 1);
+    EXPECT_EQ(state.counts.PagesWaiting, 11);
+    EXPECT_EQ(state.counts.PicturesWaiting, 22);
+    EXPECT_EQ(state.counts.PicturesSaved, 33);
+    EXPECT_EQ(state.counts.PicturesFailed, 4);
+    EXPECT_EQ(state.counts.ElapsedSeconds, 555);
+    EXPECT_EQ(state.SearchMode, SearchKind::Thumbnails);
     EXPECT_EQ(state.PageTitle, w.state.PageTitle);
     EXPECT_EQ(parameters.subdirectory, QStringLiteral("pets"));
     EXPECT_EQ(parameters.root_directory, QString()); // the record's root folder is not taken
@@ -163,7 +163,7 @@ TEST(ParameterRecord, readsTheOlderFormsAndOldPasswords)
     for (const Case &c : cases) {
         SearchExtras extras;
         extras.urlIncludeText = QStringLiteral("stale");
-        CrawlState state;
+        RunRecord state;
         SearchParameters parameters;
         parameters.extendedlevel = 9;
         ReadParameterRecord(join(c.lines), extras, state, parameters);
@@ -178,7 +178,7 @@ TEST(ParameterRecord, readsTheOlderFormsAndOldPasswords)
     // A record written when passwords were still kept in it.
     lines[26] = ComplementEncode("1|ann|pw1|0|proxy|3128|bob|pw2|1|0|");
     SearchExtras extras;
-    CrawlState state;
+    RunRecord state;
     SearchParameters parameters;
     ReadParameterRecord(join(lines), extras, state, parameters);
     EXPECT_EQ(parameters.login_password, QStringLiteral("pw1"));
@@ -193,11 +193,11 @@ TEST(ParameterRecord, damagedOrShortRecordsReadAsEmptyAndZero)
     for (const QByteArray &text : {QByteArray(), QByteArray("http://h/\npics\n999999999\nx"),
                                    QByteArray("a\nb\nnot a number\n-\n1\n12abc\n")}) {
         SearchExtras extras;
-        CrawlState state;
+        RunRecord state;
         SearchParameters parameters;
         ReadParameterRecord(text, extras, state, parameters);
         EXPECT_LE(extras.substringLines.size(), 1) << text.constData();
-        EXPECT_EQ(state.PagesWaiting, 0);
+        EXPECT_EQ(state.counts.PagesWaiting, 0);
         EXPECT_EQ(parameters.max_level, 0);
         EXPECT_TRUE(extras.thumbnailsMode); // an empty line is not "0"
         EXPECT_TRUE(parameters.urllink);

@@ -1,5 +1,5 @@
-#include "crawl/searchstore.h"
-#include "crawl/sqliteerror.h"
+#include "store/searchstore.h"
+#include "store/sqliteerror.h"
 #include "support/sandbox.h"
 
 #include <QFile>
@@ -26,7 +26,6 @@ protected:
     void SetUp() override
     {
         path = SearchStore::StorePath(sandbox.path() + QStringLiteral("/"), QStringLiteral("None"));
-        store.setEventPump([this] { ++pumped; });
         store.CreateSearchStore(path);
     }
 
@@ -43,7 +42,6 @@ protected:
     Sandbox sandbox;
     QString path;
     SearchStore store;
-    int pumped = 0;
 };
 } // namespace
 
@@ -112,19 +110,16 @@ TEST_F(SearchStoreTest, pictureSavedComparesOnlyTheFirstRecordOfThatName)
     {
         QByteArray address;
         bool saved;
-        int pumps; // events are let run only for a false answer after a name match
     };
     const Case cases[] = {
-        {"http://h/a/x.jpg", true, 0},
-        {"http://h/b/x.jpg", false, 1}, // a later record has it, but only the first counts
-        {"http://h/c/y.jpg", false, 0},
-        {"noslash.gif", true, 0},
-        {"http://h/a/X.jpg", false, 0},
+        {"http://h/a/x.jpg", true},
+        {"http://h/b/x.jpg", false}, // a later record has it, but only the first counts
+        {"http://h/c/y.jpg", false},
+        {"noslash.gif", true},
+        {"http://h/a/X.jpg", false},
     };
     for (const Case &c : cases) {
-        pumped = 0;
         EXPECT_EQ(store.PictureSaved(c.address), c.saved) << c.address.constData();
-        EXPECT_EQ(pumped, c.pumps) << c.address.constData();
     }
 }
 

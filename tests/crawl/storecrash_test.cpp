@@ -1,5 +1,5 @@
-#include "crawl/searchstore.h"
-#include "crawl/sqliteconnection.h"
+#include "store/searchstore.h"
+#include "store/sqliteconnection.h"
 #include "support/sandbox.h"
 
 #include <QDeadlineTimer>
@@ -56,7 +56,6 @@ TEST(SearchStoreCrash, everyCompletedStepSurvivesAKilledWriter)
         ASSERT_GE(last, from);
 
         SearchStore store;
-        store.setEventPump({});
         ASSERT_NO_THROW(store.OpenSearchStore(path));
         for (int i = 0; i <= last; ++i) {
             const QByteArray n = QByteArray::number(i);

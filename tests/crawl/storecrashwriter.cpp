@@ -1,6 +1,6 @@
 // Writes into a search store in a loop and reports each completed step on
 // standard output; the crash test kills it at an arbitrary moment.
-#include "crawl/searchstore.h"
+#include "store/searchstore.h"
 
 #include <QCoreApplication>
 
@@ -13,7 +13,6 @@ int main(int argc, char **argv)
     const QString path = QString::fromLocal8Bit(argv[1]);
     const int from = std::atoi(argv[2]);
     SearchStore store;
-    store.setEventPump({});
     store.OpenSearchStore(path);
     for (int i = from; i < from + 1000000; ++i) {
         const QByteArray n = QByteArray::number(i);

@@ -1,6 +1,5 @@
 #include "history/searchhistory.h"
 
-#include "app/crawlstate.h"
 #include "support/sandbox.h"
 
 #include <QAbstractItemModelTester>
@@ -35,8 +34,7 @@ protected:
 
     Sandbox sandbox;
     QString folder;
-    CrawlState state;
-    SearchHistory history{state};
+    SearchHistory history;
     QAbstractItemModelTester tester{&history, QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
 
@@ -47,18 +45,17 @@ TEST_F(SearchHistoryTest, hisDatRoundTripsNamesAndIconsWithCrlfLines)
     history.AddSearchNode(QStringLiteral("Cats"), 14);
     history.AddSearchNode(QString::fromUtf8("Caf\xc3\xa9 (2)"), 16);
     history.AddSearchNode(QString(), 12);
-    EXPECT_TRUE(state.HistoryChanged);
+    EXPECT_TRUE(history.historyChanged());
     ASSERT_TRUE(history.SaveSearchHistoryIfChanged());
-    EXPECT_FALSE(state.HistoryChanged);
+    EXPECT_FALSE(history.historyChanged());
     EXPECT_EQ(sandbox.readFile(QStringLiteral("mysearch/his.dat")),
               QByteArray("14\r\nCats\r\n16\r\nCaf\xc3\xa9 (2)\r\n12\r\n\r\n"));
 
-    CrawlState otherState;
-    otherState.HistoryChanged = true;
-    SearchHistory reread(otherState);
+    SearchHistory reread;
+    reread.markChanged();
     reread.setMysearchFolder(folder);
     reread.LoadSearchHistory();
-    EXPECT_FALSE(otherState.HistoryChanged);
+    EXPECT_FALSE(reread.historyChanged());
     ASSERT_EQ(reread.searchCount(), 3);
     EXPECT_EQ(reread.searchNames(), history.searchNames());
     EXPECT_EQ(reread.searchAt(1)->imageIndex(), 16);
@@ -108,18 +105,18 @@ TEST_F(SearchHistoryTest, aFullHistoryDropsTheOldestSearchAndItsStoreBeforeAddin
         history.AddSearchNode(QStringLiteral("S%1").arg(i), 14);
     }
     EXPECT_TRUE(storeExists(QStringLiteral("S1")));
-    state.CurrentSearchNode = history.searchAt(0);
+    history.setCurrentSearchNode(history.searchAt(0));
     history.setSelectedNode(history.searchAt(0));
 
     SearchHistoryNode *added = history.AddSearchNode(QStringLiteral("None"), 13);
     EXPECT_EQ(history.searchCount(), 18);
     EXPECT_EQ(history.searchAt(0)->text(), QStringLiteral("S2"));
     EXPECT_EQ(history.lastSearch(), added);
-    EXPECT_EQ(state.CurrentSearchNode, added);
+    EXPECT_EQ(history.currentSearchNode(), added);
     EXPECT_EQ(history.selectedNode(), nullptr); // the selected node was the one dropped
     EXPECT_FALSE(storeExists(QStringLiteral("S1")));
     EXPECT_TRUE(storeExists(QStringLiteral("S2")));
-    EXPECT_TRUE(state.HistoryChanged);
+    EXPECT_TRUE(history.historyChanged());
 }
 
 TEST_F(SearchHistoryTest, storeRemovalGoesThroughTheRemoverAndStaysInTheFolder)
@@ -146,10 +143,10 @@ TEST_F(SearchHistoryTest, changesSetHistoryChangedAndRemovalClearsTheCurrentSear
     ASSERT_TRUE(history.SaveSearchHistoryIfChanged());
 
     history.setNodeText(a, QStringLiteral("Cats"));
-    EXPECT_TRUE(state.HistoryChanged);
+    EXPECT_TRUE(history.historyChanged());
     ASSERT_TRUE(history.SaveSearchHistoryIfChanged());
     history.setNodeImage(a, 14);
-    EXPECT_TRUE(state.HistoryChanged);
+    EXPECT_TRUE(history.historyChanged());
     ASSERT_TRUE(history.SaveSearchHistoryIfChanged());
     EXPECT_EQ(sandbox.readFile(QStringLiteral("mysearch/his.dat")), QByteArray("14\r\nCats\r\n"));
 
@@ -160,10 +157,10 @@ TEST_F(SearchHistoryTest, changesSetHistoryChangedAndRemovalClearsTheCurrentSear
     EXPECT_FALSE(history.flags(at) & Qt::ItemIsEditable);
     EXPECT_TRUE(history.flags(history.indexOfNode(history.deletedRoot())) & Qt::ItemIsDropEnabled);
 
-    ASSERT_EQ(state.CurrentSearchNode, a);
+    ASSERT_EQ(history.currentSearchNode(), a);
     history.removeSearchNode(a);
-    EXPECT_EQ(state.CurrentSearchNode, nullptr);
-    EXPECT_TRUE(state.HistoryChanged);
+    EXPECT_EQ(history.currentSearchNode(), nullptr);
+    EXPECT_TRUE(history.historyChanged());
 }
 
 TEST_F(SearchHistoryTest, aFailedSaveKeepsTheChangeToSaveLater)
@@ -171,8 +168,8 @@ TEST_F(SearchHistoryTest, aFailedSaveKeepsTheChangeToSaveLater)
     history.AddSearchNode(QStringLiteral("A"), 12);
     history.setMysearchFolder(sandbox.path() + QStringLiteral("/missing/"));
     EXPECT_FALSE(history.SaveSearchHistoryIfChanged());
-    EXPECT_TRUE(state.HistoryChanged);
+    EXPECT_TRUE(history.historyChanged());
     history.setMysearchFolder(folder);
     EXPECT_TRUE(history.SaveSearchHistoryIfChanged());
-    EXPECT_FALSE(state.HistoryChanged);
+    EXPECT_FALSE(history.historyChanged());
 }

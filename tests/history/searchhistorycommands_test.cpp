@@ -1,8 +1,8 @@
-#include "history/searchhistorycommands.h"
+#include "search/searchhistorycommands.h"
 
-#include "app/crawlstate.h"
+#include "search/crawlstate.h"
 #include "history/searchhistory.h"
-#include "history/searchhistoryhooks.h"
+#include "search/searchhistoryhooks.h"
 #include "settings/settingsrecords.h"
 #include "support/sandbox.h"
 #include "support/scriptedprompts.h"
@@ -33,7 +33,7 @@ public:
     QStringList listedPictureFiles() override { return pictures; }
     void clearPictureList() override { calls.append(QStringLiteral("clearList")); }
     void clearPicture() override { calls.append(QStringLiteral("clearPicture")); }
-    void showCounters() override { calls.append(QStringLiteral("counters")); }
+    void clearCounters() override { calls.append(QStringLiteral("counters")); }
     void refreshViewsAfterOpen() override { calls.append(QStringLiteral("refresh")); }
     void setCaption(const QString &c) override { caption = c; }
 
@@ -59,8 +59,8 @@ protected:
             sandbox.writeFile(QStringLiteral("mysearch/%1.dat").arg(QLatin1String(name)), "store");
             history.AddSearchNode(QString::fromLatin1(name), 14);
         }
-        state.CurrentSearchNode = nullptr;
-        state.HistoryChanged = false;
+        history.setCurrentSearchNode(nullptr);
+        history.SaveSearchHistoryIfChanged();
     }
 
     SearchHistoryNode *node(const char *name) const
@@ -84,7 +84,7 @@ protected:
     SystemSettings system;
     ScriptedPrompts prompts;
     RecordingHooks hooks;
-    SearchHistory history{state};
+    SearchHistory history;
     SearchHistoryCommands commands{history, state, parameters, system, prompts, hooks};
 };
 
@@ -96,7 +96,7 @@ TEST_F(SearchHistoryCommandsTest, openingASearchOpensItsStoreAndRefreshes)
     commands.selectAndOpen(node("B"));
     EXPECT_EQ(hooks.calls, (QStringList{QStringLiteral("open B.dat"), QStringLiteral("refresh"),
                                         QStringLiteral("clearPicture")}));
-    EXPECT_EQ(state.CurrentSearchNode, node("B"));
+    EXPECT_EQ(history.currentSearchNode(), node("B"));
     EXPECT_EQ(state.PageTitle, QStringLiteral("B"));
     EXPECT_EQ(hooks.caption, QStringLiteral("B--Lumora-default.sit"));
     EXPECT_FALSE(state.TitleWanted);
@@ -130,7 +130,7 @@ TEST_F(SearchHistoryCommandsTest, whileASearchRunsTheSelectionMovesButNothingOpe
     commands.selectAndOpen(node("A"));
     EXPECT_EQ(history.selectedNode(), node("A"));
     EXPECT_TRUE(hooks.calls.isEmpty());
-    EXPECT_EQ(state.CurrentSearchNode, nullptr);
+    EXPECT_EQ(history.currentSearchNode(), nullptr);
 
     commands.DeleteCurrentSearch(SearchHistoryCommands::DeletePath::Menu);
     commands.DeleteCurrentSearch(SearchHistoryCommands::DeletePath::Drop);
@@ -160,13 +160,13 @@ TEST_F(SearchHistoryCommandsTest, deletingTakesTheStoreAndPicturesAndOpensTheNex
     EXPECT_EQ(hooks.calls.value(0), QStringLiteral("close")); // no parameter record for a deleted search
     EXPECT_EQ(history.searchNames(), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
     EXPECT_EQ(history.selectedNode(), node("C"));
-    EXPECT_EQ(state.CurrentSearchNode, node("C"));
+    EXPECT_EQ(history.currentSearchNode(), node("C"));
     EXPECT_EQ(sandbox.readFile(QStringLiteral("mysearch/his.dat")), QByteArray("14\r\nA\r\n14\r\nC\r\n"));
-    EXPECT_FALSE(state.HistoryChanged);
+    EXPECT_FALSE(history.historyChanged());
 
     // The last search deleted: the one before it is opened.
     commands.DeleteCurrentSearch();
-    EXPECT_EQ(state.CurrentSearchNode, node("A"));
+    EXPECT_EQ(history.currentSearchNode(), node("A"));
 }
 
 TEST_F(SearchHistoryCommandsTest, withoutIsdeletepicThePicturesStay)
@@ -185,8 +185,6 @@ TEST_F(SearchHistoryCommandsTest, deletingTheOnlySearchClearsTheViews)
     commands.selectAndOpen(node("A"));
     commands.DeleteCurrentSearch();
     commands.DeleteCurrentSearch();
-    state.PicturesSaved = 7;
-    state.PagesWaiting = 3;
     state.SubstringPhaseDone = true;
     state.PageTitle = QStringLiteral("C");
     hooks.calls.clear();
@@ -194,13 +192,12 @@ TEST_F(SearchHistoryCommandsTest, deletingTheOnlySearchClearsTheViews)
 
     commands.DeleteCurrentSearch();
     EXPECT_EQ(history.searchCount(), 0);
-    EXPECT_EQ(state.PicturesSaved, 0);
-    EXPECT_EQ(state.PagesWaiting, 0);
+    EXPECT_TRUE(hooks.calls.contains(QStringLiteral("counters")));
     EXPECT_FALSE(state.SubstringPhaseDone);
     EXPECT_TRUE(hooks.calls.contains(QStringLiteral("clearList")));
     EXPECT_TRUE(hooks.calls.contains(QStringLiteral("counters")));
     EXPECT_EQ(history.selectedNode(), history.mySearchRoot());
-    EXPECT_EQ(state.CurrentSearchNode, nullptr);
+    EXPECT_EQ(history.currentSearchNode(), nullptr);
     EXPECT_FALSE(commands.commandStates().deleteEnabled);
 
     // Nothing is left to delete, and a root is never deleted.
@@ -219,7 +216,7 @@ TEST_F(SearchHistoryCommandsTest, onlyADragOfTheCurrentSearchOntoDeletedDeletes)
 
     commands.dragEnded(node("B"), history.deletedRoot());
     EXPECT_EQ(history.searchNames(), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
-    EXPECT_EQ(state.CurrentSearchNode, node("C"));
+    EXPECT_EQ(history.currentSearchNode(), node("C"));
 }
 
 TEST_F(SearchHistoryCommandsTest, aSearchThatCannotBeOpenedCanStillBeDeleted)
@@ -228,7 +225,7 @@ TEST_F(SearchHistoryCommandsTest, aSearchThatCannotBeOpenedCanStillBeDeleted)
     hooks.broken = QStringLiteral("B.dat");
     hooks.calls.clear();
     EXPECT_THROW(commands.selectAndOpen(node("B")), std::runtime_error);
-    EXPECT_EQ(state.CurrentSearchNode, nullptr);
+    EXPECT_EQ(history.currentSearchNode(), nullptr);
     EXPECT_EQ(history.selectedNode(), node("B"));
     EXPECT_TRUE(hooks.calls.contains(QStringLiteral("close")));
     EXPECT_TRUE(commands.commandStates().deleteEnabled);
@@ -239,7 +236,7 @@ TEST_F(SearchHistoryCommandsTest, aSearchThatCannotBeOpenedCanStillBeDeleted)
     EXPECT_TRUE(QFile::exists(picturesOfA));
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("B.dat")));
     EXPECT_EQ(history.searchNames(), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
-    EXPECT_EQ(state.CurrentSearchNode, node("C"));
+    EXPECT_EQ(history.currentSearchNode(), node("C"));
 }
 
 TEST(SearchCaption, namesTheSearchOrNoneTitle)

@@ -1,14 +1,12 @@
 #include "history/uniquesearchname.h"
 
-#include "app/crawlstate.h"
 #include "history/searchhistory.h"
 
 #include <gtest/gtest.h>
 
 TEST(UniqueSearchName, countsUpAFinalNumberOrAppendsTwo)
 {
-    CrawlState state;
-    SearchHistory history(state);
+    SearchHistory history;
     history.setCapacity(30);
     for (const char *taken : {"Cats", "Cats(2)", "None", "Cats(x)", "12)", "NoneTitle", "a-b", "x(0)", "y()"})
         history.AddSearchNode(QString::fromLatin1(taken), 12);

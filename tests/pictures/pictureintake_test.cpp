@@ -1,7 +1,7 @@
 #include "pictures/pictureintake.h"
 #include "pictures/intakejobs.h"
 
-#include "app/crawlstate.h"
+#include "search/crawlcounters.h"
 #include "support/sandbox.h"
 #include "support/waitfor.h"
 #include "testpictures.h"
@@ -331,7 +331,7 @@ TEST_F(PictureIntakeTest, pagesAreOnlyReportedAsFetched)
     EXPECT_TRUE(savedFiles().isEmpty());
 }
 
-TEST(CountIntake, takesFromTheCounterTheRequestWasQueuedIn)
+TEST(CrawlCountersIntake, takesFromTheCounterTheRequestWasQueuedIn)
 {
     struct Case { int addressClass; IntakeOutcome outcome; int pages, pictures, saved, failed; };
     const Case cases[] = {
@@ -344,30 +344,30 @@ TEST(CountIntake, takesFromTheCounterTheRequestWasQueuedIn)
         {1, IntakeOutcome::PageFetched, 2, 1, 0, 1},
     };
     for (const Case &c : cases) {
-        CrawlState s;
-        s.PagesWaiting = 2;
-        s.PicturesWaiting = 2;
-        PictureIntake::CountIntake(s, c.outcome, c.addressClass);
+        CrawlCounters counters;
+        counters.restore({2, 2, 0, 0, 0});
+        counters.countIntake(c.outcome, c.addressClass);
+        const SearchCounts &s = counters.values();
         EXPECT_EQ(s.PagesWaiting, c.pages) << c.addressClass;
         EXPECT_EQ(s.PicturesWaiting, c.pictures) << c.addressClass;
         EXPECT_EQ(s.PicturesSaved, c.saved) << c.addressClass;
         EXPECT_EQ(s.PicturesFailed, c.failed) << c.addressClass;
     }
 
-    CrawlState empty;
-    PictureIntake::CountIntake(empty, IntakeOutcome::PageFetched, 2);
-    PictureIntake::CountIntake(empty, IntakeOutcome::PictureSaved, 0);
-    EXPECT_EQ(empty.PagesWaiting, 0);
-    EXPECT_EQ(empty.PicturesWaiting, 0);
+    CrawlCounters empty;
+    empty.countIntake(IntakeOutcome::PageFetched, 2);
+    empty.countIntake(IntakeOutcome::PictureSaved, 0);
+    EXPECT_EQ(empty.values().PagesWaiting, 0);
+    EXPECT_EQ(empty.values().PicturesWaiting, 0);
 }
 
 TEST(PictureIntakeSignal, handOnAnnouncesTheRecord)
 {
     PictureIntake intake(testRules());
     QSignalSpy spy(&intake, &PictureIntake::pictureSaved);
-    SavedPictureRecord record;
+    PictureRecord record;
     record.PictureName = QStringLiteral("a.jpg");
     intake.handOn(record);
     ASSERT_EQ(spy.count(), 1);
-    EXPECT_EQ(spy.at(0).at(0).value<SavedPictureRecord>().PictureName, QStringLiteral("a.jpg"));
+    EXPECT_EQ(spy.at(0).at(0).value<PictureRecord>().PictureName, QStringLiteral("a.jpg"));
 }

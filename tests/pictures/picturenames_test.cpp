@@ -1,3 +1,4 @@
+#include "net/responseheaders.h"
 #include "pictures/picturechecks.h"
 #include "pictures/picturenames.h"
 #include "pictures/picturesroot.h"

@@ -1,5 +1,5 @@
-#include "app/controller.h"
-#include "crawl/slotstate.h"
+#include "search/controller.h"
+#include "net/slotstate.h"
 #include "platform/registry.h"
 #include "platform/secretstore.h"
 #include "settings/settingsstore.h"
@@ -77,7 +77,7 @@ TEST_F(ProgramStart, MainWindowShowsTheIdleState)
 TEST_F(ProgramStart, MainWindowFollowsTheController)
 {
     start();
-    controller.SetStatus(StatusDownloading, QStringLiteral("Thread3 downloading.. "));
+    Q_EMIT controller.statusChanged(StatusDownloading, QStringLiteral("Thread3 downloading.. "));
     EXPECT_EQ(statusBar().statusText(), QStringLiteral("Thread3 downloading.. "));
     EXPECT_EQ(rendered(statusBar().statusIcon()), rendered(StatusImage(2)));
     EXPECT_NE(rendered(StatusImage(2)), rendered(StatusImage(0)));

@@ -1,4 +1,4 @@
-#include "crawl/slotstate.h"
+#include "net/slotstate.h"
 #include "ui/slotgaugebar.h"
 #include "ui/statusbar.h"
 

@@ -1,0 +1,178 @@
+#include "net/curlmulti.h"
+
+#include "net/httpclient.h"
+
+#include <utility>
+
+namespace {
+
+// libcurl needs its global set-up once before the first handle; the
+// function is reference-counted by libcurl itself in 7.84 and later.
+struct CurlGlobal
+{
+    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+};
+
+void ensureCurlGlobal()
+{
+    static CurlGlobal global;
+    (void)global;
+}
+
+} // namespace
+
+CurlMulti::CurlMulti(QObject *parent)
+    : QObject(parent)
+{
+    ensureCurlGlobal();
+    m_multi.reset(curl_multi_init());
+    curl_multi_setopt(m_multi.get(), CURLMOPT_SOCKETFUNCTION, &CurlMulti::socketCallback);
+    curl_multi_setopt(m_multi.get(), CURLMOPT_SOCKETDATA, this);
+    curl_multi_setopt(m_multi.get(), CURLMOPT_TIMERFUNCTION, &CurlMulti::timerCallback);
+    curl_multi_setopt(m_multi.get(), CURLMOPT_TIMERDATA, this);
+
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, [this] { socketAction(CURL_SOCKET_TIMEOUT, 0); });
+}
+
+CurlMulti::~CurlMulti()
+{
+    // Clients are removed by their own destructors; the notifiers are our
+    // children and go with us. The multi handle is cleaned up last.
+    m_timer.stop();
+}
+
+bool CurlMulti::addTransfer(CURL *easy)
+{
+    ++m_curlDepth;
+    const CURLMcode code = curl_multi_add_handle(m_multi.get(), easy);
+    --m_curlDepth;
+    return code == CURLM_OK;
+}
+
+void CurlMulti::removeTransfer(CURL *easy)
+{
+    ++m_curlDepth;
+    curl_multi_remove_handle(m_multi.get(), easy);
+    --m_curlDepth;
+}
+
+void CurlMulti::scheduleDelivery(HttpClient *client)
+{
+    for (const QPointer<HttpClient> &pending : std::as_const(m_pending)) {
+        if (pending == client)
+            return;
+    }
+    m_pending.append(client);
+    // Inside socketAction the delivery follows when curl has returned;
+    // otherwise (an abort from a handler or a timer) it comes from the
+    // event loop, never from the caller's own stack.
+    if (!m_inAction && !m_deliveryPosted) {
+        m_deliveryPosted = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_deliveryPosted = false;
+            deliverPending();
+        }, Qt::QueuedConnection);
+    }
+}
+
+int CurlMulti::socketCallback(CURL *, curl_socket_t socket, int what, void *userp, void *)
+{
+    auto *self = static_cast<CurlMulti *>(userp);
+    if (what == CURL_POLL_REMOVE)
+        self->forgetSocket(socket);
+    else
+        self->watchSocket(socket, what);
+    return 0;
+}
+
+int CurlMulti::timerCallback(CURLM *, long timeoutMs, void *userp)
+{
+    auto *self = static_cast<CurlMulti *>(userp);
+    if (timeoutMs < 0)
+        self->m_timer.stop();
+    else
+        self->m_timer.start(int(timeoutMs));
+    return 0;
+}
+
+void CurlMulti::watchSocket(curl_socket_t socket, int what)
+{
+    Watch &watch = m_watches[socket];
+    const bool wantRead = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
+    const bool wantWrite = what == CURL_POLL_OUT || what == CURL_POLL_INOUT;
+
+    if (wantRead && !watch.read) {
+        watch.read = new QSocketNotifier(qintptr(socket), QSocketNotifier::Read, this);
+        connect(watch.read, &QSocketNotifier::activated, this,
+                [this, socket] { socketAction(socket, CURL_CSELECT_IN); });
+    }
+    if (wantWrite && !watch.write) {
+        watch.write = new QSocketNotifier(qintptr(socket), QSocketNotifier::Write, this);
+        connect(watch.write, &QSocketNotifier::activated, this,
+                [this, socket] { socketAction(socket, CURL_CSELECT_OUT); });
+    }
+    if (watch.read)
+        watch.read->setEnabled(wantRead);
+    if (watch.write)
+        watch.write->setEnabled(wantWrite);
+}
+
+void CurlMulti::forgetSocket(curl_socket_t socket)
+{
+    const auto it = m_watches.find(socket);
+    if (it == m_watches.end())
+        return;
+    // We may be inside one of these notifiers' own activated signals: switch
+    // them off now and let the event loop delete them.
+    for (QSocketNotifier *notifier : {it->read, it->write}) {
+        if (notifier) {
+            notifier->setEnabled(false);
+            notifier->disconnect(this);
+            notifier->deleteLater();
+        }
+    }
+    m_watches.erase(it);
+}
+
+void CurlMulti::socketAction(curl_socket_t socket, int eventMask)
+{
+    int running = 0;
+    const bool outerAction = !m_inAction;
+    m_inAction = true;
+    ++m_curlDepth;
+    curl_multi_socket_action(m_multi.get(), socket, eventMask, &running);
+    --m_curlDepth;
+    collectFinished();
+    if (outerAction)
+        m_inAction = false;
+    deliverPending();
+}
+
+void CurlMulti::collectFinished()
+{
+    int left = 0;
+    while (CURLMsg *message = curl_multi_info_read(m_multi.get(), &left)) {
+        if (message->msg != CURLMSG_DONE)
+            continue;
+        HttpClient *client = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &client);
+        const CURLcode result = message->data.result;
+        if (client)
+            client->onTransferDone(result);
+    }
+}
+
+void CurlMulti::deliverPending()
+{
+    // A handler may run a nested event loop that lands here again; the
+    // nested call delivers what is pending then, and the outer loop finds
+    // less to do. A client busy delivering its own events keeps them for
+    // its outer delivery loop.
+    while (!m_pending.isEmpty()) {
+        const QPointer<HttpClient> client = m_pending.takeFirst();
+        if (client)
+            client->deliver();
+    }
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "net/curlhandles.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+
+class HttpClient;
+
+// Drives libcurl's multi interface from the Qt event loop: curl tells us
+// which sockets to watch (QSocketNotifier) and when to call it back (one
+// single-shot QTimer); we call curl_multi_socket_action when either fires.
+// No thread, no polling. The HTTP clients' events are delivered only after
+// curl_multi_socket_action has returned, so a handler may abort, start new
+// requests or run a nested event loop without re-entering libcurl.
+class CurlMulti : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CurlMulti(QObject *parent = nullptr);
+    ~CurlMulti() override;
+
+    CURLM *handle() const { return m_multi.get(); }
+
+    // Adds or removes a client's transfer. Never called from inside a
+    // libcurl callback (the clients make sure of that).
+    bool addTransfer(CURL *easy);
+    void removeTransfer(CURL *easy);
+
+    // True while libcurl runs one of our calls (its callbacks run then).
+    bool insideCurl() const { return m_curlDepth > 0; }
+
+    // Asks for a client's pending events to be delivered once the current
+    // curl call has returned, or from the event loop.
+    void scheduleDelivery(HttpClient *client);
+
+private:
+    struct Watch
+    {
+        QSocketNotifier *read = nullptr;
+        QSocketNotifier *write = nullptr;
+    };
+
+    static int socketCallback(CURL *easy, curl_socket_t socket, int what, void *userp, void *socketp);
+    static int timerCallback(CURLM *multi, long timeoutMs, void *userp);
+
+    void watchSocket(curl_socket_t socket, int what);
+    void forgetSocket(curl_socket_t socket);
+    void socketAction(curl_socket_t socket, int eventMask);
+    void collectFinished();
+    void deliverPending();
+
+    CurlMultiPtr m_multi;
+    QTimer m_timer;
+    QHash<curl_socket_t, Watch> m_watches;
+    QList<QPointer<HttpClient>> m_pending;
+    int m_curlDepth = 0;
+    bool m_inAction = false;
+    bool m_deliveryPosted = false;
+};

@@ -1,0 +1,411 @@
+#include "net/fetchslots.h"
+
+#include "net/fetchcontext.h"
+#include "net/responseheaders.h"
+#include "html/linkrecord.h"
+#include "html/urlclass.h"
+#include "settings/settingsrecords.h"
+
+#include <QUrl>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// The pair of a request's link record, written as a link record of its own:
+// empty for a page or a record without a pair.
+QByteArray pairReferenceOf(const urlinfo &record)
+{
+    if (record.Kind == UrlPage || !record.HasPair)
+        return {};
+    urlinfo pair;
+    pair.PageUrl = record.PageUrl;
+    pair.Url = record.PairUrl;
+    pair.Width = record.PairWidth;
+    pair.Height = record.PairHeight;
+    pair.Reserved = record.PairReserved;
+    pair.Kind = record.PairKind;
+    return EncodeLinkRecord(pair);
+}
+
+} // namespace
+
+FetchSlots::FetchSlots(const FetchContext &context, const SearchParameters &parameters, const SystemSettings &system,
+                       QObject *parent)
+    : QObject(parent)
+    , m_context(context)
+    , m_parameters(parameters)
+    , m_system(system)
+{
+    m_timer2.setInterval(1000);
+    connect(&m_timer2, &QTimer::timeout, this, &FetchSlots::Timer2Timer);
+}
+
+FetchSlots::~FetchSlots()
+{
+    // The clients go before the multi handle they are attached to.
+    qDeleteAll(m_activeClients);
+    m_activeClients.clear();
+    const QList<HttpClient *> others = findChildren<HttpClient *>(Qt::FindDirectChildrenOnly);
+    qDeleteAll(others);
+}
+
+void FetchSlots::resetSlots(int slotCount)
+{
+    const int n = std::clamp(slotCount, 1, MaxSlots);
+    m_busySlots.fill(0);
+    m_freeSlots.fill(0);
+    m_busyCount = 0;
+    m_freeCount = n;
+    for (int i = 1; i <= n; ++i)
+        m_freeSlots[std::size_t(i)] = n - i + 1;
+    m_pagesInFlight = 0;
+    m_picturesInFlight = 0;
+    for (int i = 1; i <= MaxSlots; ++i) {
+        SlotState &s = slotState(i);
+        s.HeaderText.clear();
+        s.DocumentText.clear();
+        s.BytesReceived = 0;
+    }
+}
+
+int FetchSlots::takeFreeSlot(bool picture)
+{
+    if (m_freeCount <= 0 || m_busyCount >= MaxSlots)
+        return 0;
+    const int number = m_freeSlots[std::size_t(m_freeCount)];
+    m_freeSlots[std::size_t(m_freeCount)] = 0;
+    --m_freeCount;
+    ++m_busyCount;
+    m_busySlots[std::size_t(m_busyCount)] = number;
+    slotState(number).picture = picture;
+    ++(picture ? m_picturesInFlight : m_pagesInFlight);
+    return number;
+}
+
+void FetchSlots::releaseSlot(int slotNumber)
+{
+    int position = 0;
+    for (int p = 1; p <= m_busyCount; ++p) {
+        if (m_busySlots[std::size_t(p)] == slotNumber) {
+            position = p;
+            break;
+        }
+    }
+    if (position == 0 || m_freeCount >= MaxSlots)
+        return;
+    ++m_freeCount;
+    m_freeSlots[std::size_t(m_freeCount)] = slotNumber;
+    for (int p = position; p < m_busyCount; ++p)
+        m_busySlots[std::size_t(p)] = m_busySlots[std::size_t(p + 1)];
+    m_busySlots[std::size_t(m_busyCount)] = 0;
+    --m_busyCount;
+    int &inFlight = slotState(slotNumber).picture ? m_picturesInFlight : m_pagesInFlight;
+    inFlight = std::max(0, inFlight - 1);
+}
+
+void FetchSlots::releaseClient(HttpClient *client)
+{
+    if (!client)
+        return;
+    m_activeClients.removeOne(client);
+    m_heldRequestDone.remove(client);
+    // A released client reports nothing more, not even the request done of
+    // this abort.
+    client->disconnect(this);
+    client->abort();
+    client->deleteLater();
+}
+
+void FetchSlots::holdRequestDone(HttpClient *client)
+{
+    if (client && m_activeClients.contains(client))
+        m_heldRequestDone.insert(client, false);
+}
+
+void FetchSlots::releaseRequestDone(HttpClient *client)
+{
+    const auto it = m_heldRequestDone.constFind(client);
+    if (it == m_heldRequestDone.cend())
+        return;
+    const bool arrived = it.value();
+    m_heldRequestDone.erase(it);
+    if (arrived && m_activeClients.contains(client))
+        Q_EMIT requestDone(client->tag(), client);
+}
+
+void FetchSlots::onRequestDone(HttpClient *client)
+{
+    const auto it = m_heldRequestDone.find(client);
+    if (it != m_heldRequestDone.end())
+        it.value() = true;
+    else
+        Q_EMIT requestDone(client->tag(), client);
+}
+
+HttpClient *FetchSlots::clientOfSlot(int slotNumber) const
+{
+    for (HttpClient *client : m_activeClients) {
+        if (client->tag() == slotNumber)
+            return client;
+    }
+    return nullptr;
+}
+
+void FetchSlots::setStartAddress(const QByteArray &url)
+{
+    const QUrl parsed(QString::fromLatin1(url));
+    m_startHost = parsed.host().toLower();
+    m_startPort = parsed.port(parsed.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+}
+
+bool FetchSlots::credentialsAllowedFor(const QByteArray &url) const
+{
+    if (m_startHost.isEmpty())
+        return false;
+    const QUrl parsed(QString::fromLatin1(url));
+    const int port = parsed.port(parsed.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+    return parsed.host().toLower() == m_startHost && port == m_startPort;
+}
+
+void FetchSlots::setUrlClassifier(std::function<int(const QByteArray &)> classifier)
+{
+    m_classifier = std::move(classifier);
+}
+
+int FetchSlots::urlClassOf(const QByteArray &address) const
+{
+    return m_classifier ? m_classifier(address) : ClassifyUrl(address);
+}
+
+bool FetchSlots::isPicture(const QByteArray &address) const
+{
+    const int urlClass = urlClassOf(address);
+    return IsPictureClass(urlClass);
+}
+
+qint64 FetchSlots::pictureLimit() const
+{
+    // In a thumbnails run `size` holds the thumbnail maximum (10 KB).
+    return qint64(m_context.thumbnailsRun() ? m_parameters.size : m_parameters.size1) * 1024;
+}
+
+HttpClient *FetchSlots::StartFetch(const QByteArray &linkRecordText, int slotNumber, int level, bool reportDocumentEnd)
+{
+    if (slotNumber < 1 || slotNumber > MaxSlots)
+        return nullptr;
+    const urlinfo record = DecodeLinkRecord(linkRecordText);
+
+    HttpRequest request;
+    request.url = record.Url;
+    request.referrer = record.PageUrl;
+    request.userAgent = m_system.agent.toLatin1();
+    request.tag = slotNumber;
+    request.caFile = m_caFile;
+    request.bodyLimit = isPicture(record.Url) ? pictureLimit() + 1 : PageBodyLimit;
+    if (m_parameters.login_enabled && credentialsAllowedFor(record.Url)) {
+        request.serverUser = m_parameters.login_user.toLatin1();
+        request.serverPassword = m_parameters.login_password.toLatin1();
+    }
+    if (m_parameters.proxy_enabled && !m_parameters.proxy_address.isEmpty()) {
+        request.proxyHost = m_parameters.proxy_address.toLatin1();
+        request.proxyPort = m_parameters.proxy_port.toLatin1();
+        request.proxyUser = m_parameters.proxy_user.toLatin1();
+        request.proxyPassword = m_parameters.proxy_password.toLatin1();
+    }
+
+    auto *client = new HttpClient(m_multi, request, this);
+    m_activeClients.append(client);
+
+    SlotState &s = slotState(slotNumber);
+    s.TimeoutLeft = m_parameters.timeout;
+    s.HeaderText.clear();
+    s.DocumentText.clear();
+    s.BytesReceived = 0;
+    s.PairReference = pairReferenceOf(record);
+
+    connect(client, &HttpClient::headerBegin, this, &FetchSlots::HttpCli1HeaderBegin);
+    connect(client, &HttpClient::headerEnd, this, &FetchSlots::HttpCli1HeaderEnd);
+    connect(client, &HttpClient::dataReceived, this, &FetchSlots::HttpCli1DocData);
+    if (reportDocumentEnd) {
+        connect(client, &HttpClient::documentEnd, this, [this](HttpClient *c) {
+            // The whole body, also past a NUL byte: intake and the page
+            // scan read it from here. A late event after a stop changes nothing.
+            if (!m_context.stopRequested())
+                slotState(c->tag()).DocumentText = c->body();
+            Q_EMIT documentEnded(c->tag(), c);
+        });
+    }
+    connect(client, &HttpClient::requestDone, this, &FetchSlots::onRequestDone);
+
+    s.Level = level;
+    client->start();
+    return client;
+}
+
+void FetchSlots::abortRequest(HttpClient *client)
+{
+    if (client)
+        client->abort();
+}
+
+void FetchSlots::abortAll()
+{
+    const QList<HttpClient *> clients = m_activeClients;
+    for (HttpClient *client : clients)
+        client->abort();
+}
+
+void FetchSlots::SetSlotGauge(int slotNumber, bool waiting, bool visible, const QString &hint)
+{
+    if (slotNumber < 1 || slotNumber > MaxSlots)
+        return;
+    SlotGaugeState &g = m_gauges[std::size_t(slotNumber)];
+    g.visible = visible;
+    if (!visible)
+        g.progress = 0;
+    g.colour = waiting ? SlotGaugeState::Gray : SlotGaugeState::Green;
+    if (m_context.slotHints())
+        g.hint = hint;
+    Q_EMIT slotGaugeChanged(slotNumber, g);
+}
+
+void FetchSlots::ShowAnalysisProgress(int slotNumber, int progress)
+{
+    if (slotNumber < 1 || slotNumber > MaxSlots)
+        return;
+    SlotGaugeState &g = m_gauges[std::size_t(slotNumber)];
+    g.visible = true;
+    g.colour = SlotGaugeState::Gray;
+    g.progress = progress;
+    Q_EMIT slotGaugeChanged(slotNumber, g);
+}
+
+bool FetchSlots::BeingFetched(const QByteArray &address) const
+{
+    return std::any_of(m_activeClients.cbegin(), m_activeClients.cend(),
+                       [&](const HttpClient *client) { return client->address() == address; });
+}
+
+void FetchSlots::Timer2Timer()
+{
+    m_timer2.stop();
+    Q_EMIT secondPassed();
+    if (m_context.stopRequested())
+        return;
+
+    m_speedText = QString::number(m_bytesThisSecond / 1024) + QStringLiteral(" k/s");
+    m_bytesThisSecond = 0;
+    Q_EMIT speedChanged(m_speedText);
+
+    HttpClient *silent = nullptr;
+    for (HttpClient *client : std::as_const(m_activeClients)) {
+        if (m_heldRequestDone.contains(client))
+            continue; // the body is in; only its intake is still at work
+        SlotState &s = slotState(client->tag());
+        --s.TimeoutLeft;
+        if (s.TimeoutLeft == 0) {
+            silent = client;
+            break;
+        }
+    }
+    if (silent) {
+        Q_EMIT pictureTimedOut(silent->tag());
+        silent->abort();
+    }
+    m_timer2.start();
+}
+
+int FetchSlots::ResponseClassOf(const QList<QByteArray> &headerLines, int previous)
+{
+    for (const QByteArray &line : headerLines) {
+        const qsizetype at = line.indexOf("Content-Type:");
+        if (at < 0)
+            continue;
+        if (line.mid(at + 14, 5) != "image")
+            return 2;
+        const QByteArray subtype = line.mid(at + 20);
+        if (subtype == "jpeg")
+            return 0;
+        if (subtype == "gif")
+            return 1;
+        if (subtype == "png")
+            return 4;
+        return 2;
+    }
+    return previous;
+}
+
+void FetchSlots::HttpCli1HeaderBegin(HttpClient *client)
+{
+    if (m_context.stopRequested())
+        return;
+    const int number = client->tag();
+    if (m_context.showSlotProgress())
+        SetSlotGauge(number, true, true, QString::fromLatin1(client->address()));
+    Q_EMIT statusRequested(StatusConnecting, QStringLiteral("Thread%1 connecting.. ").arg(number));
+}
+
+void FetchSlots::HttpCli1HeaderEnd(HttpClient *client)
+{
+    if (m_context.stopRequested())
+        return;
+    const int number = client->tag();
+    SlotState &s = slotState(number);
+    s.HeaderText = client->headerLines().join(QByteArray());
+    s.ResponseClass = ResponseClassOf(client->headerLines(), s.ResponseClass);
+    s.ContentLength = ContentLengthOf(s.HeaderText);
+
+    if (isPicture(client->address())) {
+        const qint64 minimum = qint64(m_parameters.size) * 1024;
+        const bool refused = m_context.thumbnailsRun()
+            ? s.ContentLength > minimum
+            : (s.ContentLength < minimum || s.ContentLength > qint64(m_parameters.size1) * 1024);
+        if (refused) {
+            refusePicture(client);
+            return;
+        }
+    }
+    Q_EMIT statusRequested(StatusDownloading, QStringLiteral("Thread%1 downloading.. ").arg(number));
+}
+
+void FetchSlots::refusePicture(HttpClient *client)
+{
+    Q_EMIT pictureRefused(client->tag());
+    client->abort();
+}
+
+void FetchSlots::HttpCli1DocData(HttpClient *client, const QByteArray &chunk)
+{
+    if (m_context.stopRequested())
+        return;
+    const int number = client->tag();
+    SlotState &s = slotState(number);
+    s.TimeoutLeft = m_parameters.timeout;
+    s.BytesReceived += chunk.size();
+    m_bytesThisSecond += chunk.size();
+
+    // A picture that grows past its maximum is refused like one that
+    // declared too much, also when it declared nothing: memory stays bounded
+    // whatever the server sends.
+    if (isPicture(client->address()) && s.BytesReceived > pictureLimit()) {
+        refusePicture(client);
+        return;
+    }
+
+    const int progress = s.ContentLength != 0 ? int(s.BytesReceived * 100 / s.ContentLength) : 90;
+
+    const qsizetype zero = chunk.indexOf('\0');
+    const qsizetype textLength = zero < 0 ? chunk.size() : zero;
+    const qsizetype room = PageBodyLimit - s.DocumentText.size();
+    if (room > 0)
+        s.DocumentText.append(chunk.constData(), std::min(textLength, room));
+
+    if (m_context.showSlotProgress()) {
+        SlotGaugeState &g = m_gauges[std::size_t(number)];
+        g.colour = SlotGaugeState::Blue;
+        g.progress = progress;
+        Q_EMIT slotGaugeChanged(number, g);
+    }
+}

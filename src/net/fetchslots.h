@@ -1,0 +1,167 @@
+#pragma once
+
+#include "net/curlmulti.h"
+#include "net/httpclient.h"
+#include "net/slotstate.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+
+class FetchContext;
+struct SearchParameters;
+struct SystemSettings;
+
+// The fetch slots of a search: their bookkeeping, one HTTP client per
+// running request, the handlers of the clients' header and data events,
+// the status bar texts they write and the one-second tick.
+//
+// Document end and request done belong to picture intake and to the
+// scheduler; they arrive here from the client and leave as the signals
+// documentEnded and requestDone, with the client (its address, body and
+// outcome) still alive. A document end handler that finishes its work later
+// holds the request done until then (holdRequestDone / releaseRequestDone),
+// so the slot stays busy meanwhile. Whoever takes a client off the active
+// list calls releaseClient, which deletes it from the event loop, never
+// inside its own event.
+class FetchSlots : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int MaxSlots = 8;
+    // A page is kept up to this size; the rest of it is dropped.
+    static constexpr qint64 PageBodyLimit = 32 * 1024 * 1024;
+
+    FetchSlots(const FetchContext &context, const SearchParameters &parameters, const SystemSettings &system,
+               QObject *parent = nullptr);
+    ~FetchSlots() override;
+
+    // Slot bookkeeping. Slots are numbered 1 to 8 as in the status bar; the
+    // free ones form a stack, the busy ones a list in the order they were
+    // taken. Taking and releasing keep the in-flight counts of pages and
+    // pictures true, so nobody else changes them.
+    int busyCount() const { return m_busyCount; }
+    int freeCount() const { return m_freeCount; }
+    // The busy slot at position 1 to busyCount(), in the order taken.
+    int busySlotAt(int position) const { return m_busySlots.at(std::size_t(position)); }
+    int pagesInFlight() const { return m_pagesInFlight; }
+    int picturesInFlight() const { return m_picturesInFlight; }
+
+    const SlotState &slot(int number) const { return m_slots.at(std::size_t(number)); }
+    const QList<HttpClient *> &activeClients() const { return m_activeClients; }
+
+    // All N slots free, slot 1 on top of the free stack; per-slot texts emptied.
+    void resetSlots(int slotCount);
+    // Takes the slot on top of the free stack for a page or a picture and
+    // counts it in flight; 0 when none is free.
+    int takeFreeSlot(bool picture);
+    // Gives a busy slot back to the free stack (later busy entries move up)
+    // and counts its request out of flight.
+    void releaseSlot(int slotNumber);
+    // Takes the client off the active client list and deletes it later.
+    void releaseClient(HttpClient *client);
+    // Keeps the client's request done back until releaseRequestDone, which
+    // sends it when it has arrived meanwhile (at once, if so).
+    void holdRequestDone(HttpClient *client);
+    void releaseRequestDone(HttpClient *client);
+    // The client of a slot in the active list, or null.
+    HttpClient *clientOfSlot(int slotNumber) const;
+
+    // Server credentials go only to this address's host and port.
+    void setStartAddress(const QByteArray &url);
+    // The URL class of an address (0 JPEG, 1 GIF, 2 page, 3 refused,
+    // 4 PNG); ClassifyUrl unless a test sets another.
+    void setUrlClassifier(std::function<int(const QByteArray &)> classifier);
+    int urlClassOf(const QByteArray &address) const;
+    // A certificate file used instead of the system store (tests).
+    void setCaFile(const QByteArray &path) { m_caFile = path; }
+
+    // Starts one request on a taken slot, with the search's time-out.
+    // reportDocumentEnd is off for the first request of a search, whose
+    // start address is never taken in as a picture.
+    HttpClient *StartFetch(const QByteArray &linkRecordText, int slotNumber, int level, bool reportDocumentEnd = true);
+    void abortRequest(HttpClient *client);
+    void abortAll();
+
+    void SetSlotGauge(int slotNumber, bool waiting, bool visible, const QString &hint);
+    // The gauge turns gray and shows how far the scan's found list is admitted.
+    void ShowAnalysisProgress(int slotNumber, int progress);
+    const SlotGaugeState &gauge(int slotNumber) const { return m_gauges.at(std::size_t(slotNumber)); }
+    bool BeingFetched(const QByteArray &address) const;
+
+    // The one-second tick of a running search.
+    void startTicking() { m_timer2.start(); }
+    void stopTicking() { m_timer2.stop(); }
+    bool ticking() const { return m_timer2.isActive(); }
+    void Timer2Timer();
+
+    QString speedText() const { return m_speedText; }
+    // Body bytes received since the last tick.
+    qint64 bytesThisSecond() const { return m_bytesThisSecond; }
+
+    // Event handlers (public so that a test can feed them directly).
+    void HttpCli1HeaderBegin(HttpClient *client);
+    void HttpCli1HeaderEnd(HttpClient *client);
+    void HttpCli1DocData(HttpClient *client, const QByteArray &chunk);
+
+    // The class a response's headers give its body; previous when no line
+    // has "Content-Type:".
+    static int ResponseClassOf(const QList<QByteArray> &headerLines, int previous);
+
+Q_SIGNALS:
+    void statusRequested(int icon, const QString &text);
+    void speedChanged(const QString &text);      // panel 10
+    // A second of the run has passed (sent before the time-outs are counted).
+    void secondPassed();
+    // A picture was refused by its size before its body was read: it leaves
+    // the waiting count. One that stayed silent too long also failed.
+    void pictureRefused(int slotNumber);
+    void pictureTimedOut(int slotNumber);
+    void slotGaugeChanged(int slotNumber, const SlotGaugeState &gauge);
+    // The document of a slot has ended (not after an abort, not for the
+    // first request of a search).
+    void documentEnded(int slotNumber, HttpClient *client);
+    // A request is over, however it ended; client->outcome() tells how.
+    void requestDone(int slotNumber, HttpClient *client);
+
+private:
+    bool isPicture(const QByteArray &address) const;
+    qint64 pictureLimit() const;
+    void refusePicture(HttpClient *client);
+    bool credentialsAllowedFor(const QByteArray &url) const;
+    void onRequestDone(HttpClient *client);
+
+    SlotState &slotState(int number) { return m_slots.at(std::size_t(number)); }
+
+    const FetchContext &m_context;
+    const SearchParameters &m_parameters;
+    const SystemSettings &m_system;
+
+    std::array<int, MaxSlots + 1> m_busySlots{};
+    int m_busyCount = 0;
+    std::array<int, MaxSlots + 1> m_freeSlots{};
+    int m_freeCount = 0;
+    int m_pagesInFlight = 0;
+    int m_picturesInFlight = 0;
+    qint64 m_bytesThisSecond = 0;
+
+    CurlMulti m_multi;
+    std::array<SlotState, MaxSlots + 1> m_slots{};
+    std::array<SlotGaugeState, MaxSlots + 1> m_gauges{};
+    QList<HttpClient *> m_activeClients;
+    // Clients whose request done is held back, and whether it has arrived.
+    QHash<const HttpClient *, bool> m_heldRequestDone;
+    QTimer m_timer2;
+    std::function<int(const QByteArray &)> m_classifier;
+    QString m_startHost;
+    int m_startPort = -1;
+    QByteArray m_caFile;
+    QString m_speedText;
+};

@@ -1,0 +1,273 @@
+#include "net/httpclient.h"
+
+#include "net/curlmulti.h"
+
+#include <QPointer>
+
+#include <utility>
+
+HttpClient::HttpClient(CurlMulti &multi, HttpRequest request, QObject *parent)
+    : QObject(parent)
+    , m_multi(multi)
+    , m_request(std::move(request))
+{
+}
+
+HttpClient::~HttpClient()
+{
+    detach();
+}
+
+bool HttpClient::start()
+{
+    if (m_running || m_finished)
+        return false;
+    m_easy.reset(curl_easy_init());
+    if (!m_easy || !configure() || !m_multi.addTransfer(m_easy.get())) {
+        m_outcome.result = m_easy ? CURLE_URL_MALFORMAT : CURLE_FAILED_INIT;
+        queueCompletion();
+        return false;
+    }
+    m_attached = true;
+    m_running = true;
+    return true;
+}
+
+bool HttpClient::configure()
+{
+    CURL *easy = m_easy.get();
+    bool ok = true;
+    const auto set = [&](CURLoption option, auto value) {
+        ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
+    };
+
+    set(CURLOPT_URL, m_request.url.constData());
+    set(CURLOPT_PRIVATE, static_cast<void *>(this));
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_HEADERFUNCTION, &HttpClient::headerCallback);
+    set(CURLOPT_HEADERDATA, static_cast<void *>(this));
+    set(CURLOPT_WRITEFUNCTION, &HttpClient::writeCallback);
+    set(CURLOPT_WRITEDATA, static_cast<void *>(this));
+    set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
+    // Fewer, larger reads per body: one data event per 64 KB at most.
+    set(CURLOPT_BUFFERSIZE, 64L * 1024);
+
+    // Only web addresses, also after a redirection: libcurl would otherwise
+    // follow a Location to ftp:// and other schemes.
+    set(CURLOPT_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_FOLLOWLOCATION, 1L);
+    set(CURLOPT_MAXREDIRS, long(MaxRedirections));
+
+    // Certificates and host names are checked (libcurl's defaults, stated
+    // so that nobody switches them off by accident).
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!m_request.caFile.isEmpty())
+        set(CURLOPT_CAINFO, m_request.caFile.constData());
+
+    if (!m_request.userAgent.isEmpty())
+        set(CURLOPT_USERAGENT, m_request.userAgent.constData());
+    if (!m_request.referrer.isEmpty())
+        set(CURLOPT_REFERER, m_request.referrer.constData());
+    m_headers.reset(curl_slist_append(nullptr, (QByteArray("Accept: ") + AcceptText).constData()));
+    // HTTP/1.0 closes the connection after every response unless asked
+    // otherwise; with keep-alive the next request to the same server reuses
+    // it from libcurl's connection cache.
+    curl_slist_append(m_headers.get(), "Connection: keep-alive");
+    set(CURLOPT_HTTPHEADER, m_headers.get());
+
+    if (!m_request.serverUser.isEmpty()) {
+        // Basic only; libcurl keeps them to this host across redirections
+        // (CURLOPT_UNRESTRICTED_AUTH stays off).
+        set(CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+        set(CURLOPT_USERNAME, m_request.serverUser.constData());
+        set(CURLOPT_PASSWORD, m_request.serverPassword.constData());
+    }
+
+    if (!m_request.proxyHost.isEmpty()) {
+        m_proxyUrl = "http://" + m_request.proxyHost;
+        if (!m_request.proxyPort.isEmpty())
+            m_proxyUrl += ':' + m_request.proxyPort;
+        set(CURLOPT_PROXY, m_proxyUrl.constData());
+        set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+        if (!m_request.proxyUser.isEmpty()) {
+            set(CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
+            set(CURLOPT_PROXYUSERNAME, m_request.proxyUser.constData());
+            set(CURLOPT_PROXYPASSWORD, m_request.proxyPassword.constData());
+        }
+    } else {
+        // The proxy is the program's own setting: none means none, whatever
+        // the environment's http_proxy says.
+        set(CURLOPT_PROXY, "");
+    }
+    return ok;
+}
+
+size_t HttpClient::headerCallback(char *buffer, size_t size, size_t count, void *userp)
+{
+    auto *self = static_cast<HttpClient *>(userp);
+    const size_t n = size * count;
+    if (self->m_outcome.aborted)
+        return 0;
+    QByteArray line(buffer, qsizetype(n));
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    return self->onHeaderLine(std::move(line)) ? n : 0;
+}
+
+bool HttpClient::onHeaderLine(QByteArray line)
+{
+    if (line.startsWith("HTTP/")) {
+        // A new response: the lines of a redirection before it are dropped.
+        m_currentHeaderBytes = line.size();
+        m_currentLines = {line};
+        m_inResponseHeaders = true;
+        if (!m_headerBeginQueued) {
+            m_headerBeginQueued = true;
+            queue(EventType::HeaderBegin);
+        }
+        return true;
+    }
+    if (line.isEmpty()) {
+        m_inResponseHeaders = false;
+        return true;
+    }
+    if (m_inResponseHeaders) {
+        m_currentHeaderBytes += line.size();
+        if (m_currentHeaderBytes > MaxHeaderBytes)
+            return false; // libcurl ends the transfer with a write error
+        m_currentLines.append(line);
+    }
+    return true;
+}
+
+void HttpClient::finishHeaders()
+{
+    if (m_headerEndQueued || m_currentLines.isEmpty())
+        return;
+    m_headerEndQueued = true;
+    m_headerLines = m_currentLines;
+    long status = 0;
+    curl_easy_getinfo(m_easy.get(), CURLINFO_RESPONSE_CODE, &status);
+    m_outcome.httpStatus = status;
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(m_easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
+        m_outcome.declaredLength = length;
+    queue(EventType::HeaderEnd);
+}
+
+size_t HttpClient::writeCallback(char *buffer, size_t size, size_t count, void *userp)
+{
+    auto *self = static_cast<HttpClient *>(userp);
+    const size_t n = size * count;
+    if (self->m_outcome.aborted)
+        return 0; // stops the transfer; the abort already queued requestDone
+    self->finishHeaders();
+    self->m_outcome.bytesReceived += qint64(n);
+    const qint64 room = self->m_request.bodyLimit - self->m_body.size();
+    if (room >= qint64(n)) {
+        self->m_body.append(buffer, qsizetype(n));
+    } else {
+        if (room > 0)
+            self->m_body.append(buffer, qsizetype(room));
+        self->m_outcome.bodyCut = true;
+    }
+    self->queue(EventType::Data, QByteArray(buffer, qsizetype(n)));
+    return n;
+}
+
+void HttpClient::onTransferDone(CURLcode result)
+{
+    if (m_finished)
+        return;
+    m_outcome.result = result;
+    if (m_easy) {
+        long status = 0;
+        curl_easy_getinfo(m_easy.get(), CURLINFO_RESPONSE_CODE, &status);
+        if (status != 0)
+            m_outcome.httpStatus = status;
+    }
+    if (m_currentLines.isEmpty() == false && !m_headerEndQueued)
+        finishHeaders();
+    detach();
+    queue(EventType::DocumentEnd);
+    queueCompletion();
+}
+
+void HttpClient::abort()
+{
+    // Until requestDone has gone out an abort still wins, also over a
+    // transfer that has already ended but whose events wait for delivery.
+    if (m_outcome.aborted || m_doneEmitted)
+        return;
+    m_outcome.aborted = true;
+    if (m_outcome.result == CURLE_OK)
+        m_outcome.result = CURLE_ABORTED_BY_CALLBACK;
+    // Whatever was still waiting to be reported is skipped.
+    m_events.clear();
+    if (m_multi.insideCurl()) {
+        // Cannot happen through our own events (they are never emitted
+        // inside libcurl); the callbacks stop the transfer and the handle is
+        // removed from the event loop instead.
+        QPointer<HttpClient> self(this);
+        QMetaObject::invokeMethod(this, [self] { if (self) self->detach(); }, Qt::QueuedConnection);
+    } else {
+        detach();
+    }
+    queueCompletion();
+}
+
+void HttpClient::queueCompletion()
+{
+    m_running = false;
+    m_finished = true;
+    queue(EventType::RequestDone);
+}
+
+void HttpClient::detach()
+{
+    if (!m_attached)
+        return;
+    m_attached = false;
+    m_multi.removeTransfer(m_easy.get());
+}
+
+void HttpClient::queue(EventType type, QByteArray data)
+{
+    m_events.push_back(Event{type, std::move(data)});
+    m_multi.scheduleDelivery(this);
+}
+
+void HttpClient::deliver()
+{
+    if (m_delivering)
+        return;
+    m_delivering = true;
+    const QPointer<HttpClient> self(this);
+    while (!m_events.empty()) {
+        Event event = std::move(m_events.front());
+        m_events.pop_front();
+        switch (event.type) {
+        case EventType::HeaderBegin:
+            Q_EMIT headerBegin(this);
+            break;
+        case EventType::HeaderEnd:
+            Q_EMIT headerEnd(this);
+            break;
+        case EventType::Data:
+            Q_EMIT dataReceived(this, event.data);
+            break;
+        case EventType::DocumentEnd:
+            Q_EMIT documentEnd(this);
+            break;
+        case EventType::RequestDone:
+            m_doneEmitted = true;
+            Q_EMIT requestDone(this);
+            break;
+        }
+        if (!self)
+            return; // deleted by a handler against the rules: touch nothing
+    }
+    m_delivering = false;
+}

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "net/curlhandles.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+
+#include <deque>
+
+class CurlMulti;
+
+// What one GET asks for. Empty texts mean "not set".
+struct HttpRequest
+{
+    QByteArray url;
+    QByteArray referrer;
+    QByteArray userAgent;
+    // Server credentials (Basic); the caller decides which host may see them.
+    QByteArray serverUser;
+    QByteArray serverPassword;
+    // Proxy; its credentials go to the proxy only.
+    QByteArray proxyHost;
+    QByteArray proxyPort;
+    QByteArray proxyUser;
+    QByteArray proxyPassword;
+    int tag = 0;
+    // The body buffer keeps at most this many bytes; later bytes are still
+    // reported as data chunks but not kept.
+    qint64 bodyLimit = 32 * 1024 * 1024;
+    // A PEM file of trusted authorities used instead of the system store;
+    // empty: the system store.
+    QByteArray caFile;
+};
+
+// How a transfer ended, so that a receiver can tell a whole body from a
+// cut one.
+struct HttpOutcome
+{
+    CURLcode result = CURLE_OK;
+    long httpStatus = 0;
+    qint64 bytesReceived = 0;
+    qint64 declaredLength = -1; // -1: no length was declared
+    bool aborted = false;
+    bool bodyCut = false;       // bytes beyond bodyLimit were dropped
+
+    bool wholeBody() const
+    {
+        return !aborted && !bodyCut && result == CURLE_OK
+            && (declaredLength < 0 || declaredLength == bytesReceived);
+    }
+};
+
+// One asynchronous HTTP/1.0 GET. Reports, in this order: headerBegin,
+// headerEnd (the header lines of the final response, after at most five
+// redirections), dataReceived per chunk, documentEnd, requestDone. abort()
+// skips ahead to requestDone, which then arrives from the event loop.
+// Events are never emitted from inside libcurl, and a client deletes
+// itself only through deleteLater, so a handler may abort it, start other
+// requests or run a nested event loop.
+class HttpClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int MaxRedirections = 5;
+    // A response whose header lines pass this size fails like a transport
+    // error: the lines are kept in memory until header end.
+    static constexpr qsizetype MaxHeaderBytes = 256 * 1024;
+    static constexpr const char *AcceptText = "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*";
+
+    HttpClient(CurlMulti &multi, HttpRequest request, QObject *parent = nullptr);
+    ~HttpClient() override;
+
+    // Starts the GET; false when libcurl refused the settings (requestDone
+    // then still arrives, with the error as its result).
+    bool start();
+    void abort();
+
+    int tag() const { return m_request.tag; }
+    const QByteArray &address() const { return m_request.url; }
+    const HttpRequest &request() const { return m_request; }
+    const QByteArray &body() const { return m_body; }
+    // The final response's header lines without their line ends, status
+    // line first.
+    const QList<QByteArray> &headerLines() const { return m_headerLines; }
+    const HttpOutcome &outcome() const { return m_outcome; }
+    bool isRunning() const { return m_running; }
+    bool isFinished() const { return m_finished; }
+
+Q_SIGNALS:
+    void headerBegin(HttpClient *client);
+    void headerEnd(HttpClient *client);
+    void dataReceived(HttpClient *client, const QByteArray &chunk);
+    void documentEnd(HttpClient *client);
+    void requestDone(HttpClient *client);
+
+private:
+    friend class CurlMulti;
+
+    enum class EventType { HeaderBegin, HeaderEnd, Data, DocumentEnd, RequestDone };
+    struct Event
+    {
+        EventType type;
+        QByteArray data;
+    };
+
+    static size_t headerCallback(char *buffer, size_t size, size_t count, void *userp);
+    static size_t writeCallback(char *buffer, size_t size, size_t count, void *userp);
+
+    bool configure();
+    bool onHeaderLine(QByteArray line);
+    void finishHeaders();
+    void onTransferDone(CURLcode result); // called by CurlMulti outside curl
+    void queue(EventType type, QByteArray data = {});
+    void queueCompletion();
+    void detach();
+    void deliver();                       // called by CurlMulti outside curl
+
+    CurlMulti &m_multi;
+    HttpRequest m_request;
+    CurlEasyPtr m_easy;
+    CurlSlistPtr m_headers;
+    QByteArray m_proxyUrl;
+
+    QByteArray m_body;
+    QList<QByteArray> m_currentLines;
+    qsizetype m_currentHeaderBytes = 0;
+    QList<QByteArray> m_headerLines;
+    bool m_headerBeginQueued = false;
+    bool m_headerEndQueued = false;
+    bool m_inResponseHeaders = false;
+    std::deque<Event> m_events;
+    HttpOutcome m_outcome;
+
+    bool m_attached = false;
+    bool m_running = false;
+    bool m_finished = false; // requestDone queued or emitted
+    bool m_doneEmitted = false;
+    bool m_delivering = false;
+};

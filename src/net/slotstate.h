@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// The record of one fetch slot for the request it runs (or ran last).
+struct SlotState
+{
+    qint64 ContentLength = 0;   // declared body length, 0 when none
+    qint64 BytesReceived = 0;
+    int Level = 0;              // link depth of a page; 0 for pictures
+    QByteArray PairReference;   // the request's pair as a link record text, or empty
+    int ResponseClass = 2;      // 0 JPEG, 1 GIF, 4 PNG, 2 anything else
+    QByteArray HeaderText;      // header lines joined with nothing between
+    QByteArray DocumentText;    // the body received so far
+    int TimeoutLeft = 0;        // seconds of silence left
+    bool picture = false;       // counted among the pictures in flight, else the pages
+};
+
+// What a slot's progress gauge in the status bar shows.
+struct SlotGaugeState
+{
+    enum Colour { Gray, Green, Blue };
+    bool visible = false;
+    Colour colour = Green;
+    int progress = 0;
+    QString hint;
+};
+
+// Icons of the status line.
+enum StatusIcon { StatusIdle = 0, StatusConnecting = 1, StatusDownloading = 2, StatusAnalysing = 3 };

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// A record of the picture table. The two address parts stay bytes as they
+// came from the page; the file name and folder are texts of the file system.
+struct PictureRecord
+{
+    qint64 id = 0; // the record's key; 0 before it is stored
+    QByteArray OriginalName;
+    QByteArray WebDirectory;
+    QString PictureName;
+    QString DiskDirectory; // ends with "/"
+    qint64 Size = 0;
+    int Width = 0;
+    int Height = 0;
+    int Type = 0; // URL class: 0 JPEG, 1 GIF, 4 PNG
+    int Checked = 0;
+
+    QString filePath() const { return DiskDirectory + PictureName; }
+};

@@ -1,0 +1,248 @@
+#include "search/controller.h"
+
+#include "history/historyresync.h"
+#include "html/urladdress.h"
+#include "html/urlclass.h"
+#include "platform/registry.h"
+#include "platform/userprompts.h"
+
+namespace {
+PictureAddressRules addressRules()
+{
+    PictureAddressRules rules;
+    rules.originalNameOf = [](QByteArrayView address) { return OriginalNameOf(address); };
+    rules.webDirectoryOf = [](QByteArrayView address) { return WebDirectoryOf(address); };
+    rules.resolveUrl = [](QByteArrayView base, QByteArrayView text) { return ResolveUrl(base, text); };
+    return rules;
+}
+} // namespace
+
+Controller::Controller(Registry &registry, SecretStore &secrets, UserPrompts &prompts, QObject *parent)
+    : QObject(parent)
+    , m_registry(registry)
+    , m_prompts(prompts)
+    , m_passwordVault(secrets, prompts)
+    , m_settingsStore(registry, m_passwordVault)
+    , m_intake(addressRules())
+    , m_historyHooks({m_state, m_run, m_searchParameters, m_settingsStore, m_searchStore, m_record, m_fetchSlots,
+                      m_counters, display()})
+    , m_historyCommands(m_searchHistory, m_state, m_searchParameters, m_systemSettings, prompts, m_historyHooks)
+    , m_finish({m_state, m_run, m_searchParameters, m_systemSettings, m_fetchSlots, m_searchStore, m_searchHistory,
+                m_record, display(), prompts,
+                [this] { m_settingsStore.SaveSystemSettings(m_systemSettings); },
+                [this] { DeleteHistoryFiles(m_workspace.sitesFolder); }})
+    , m_scheduler({m_state, m_run, m_searchParameters, m_counters, m_fetchSlots, m_searchStore, m_admission,
+                   m_tagScanner, m_pageScanHook, m_searchHistory, m_preparation, m_finish, display(), prompts})
+    , m_searchCommands({m_state, m_run, m_searchParameters, m_systemSettings, m_settingsStore, m_urlHistory,
+                        m_searchHistory, m_searchStore, m_fetchSlots, m_counters, m_record, m_preparation,
+                        m_scheduler, display(), prompts, [this] { return OptionsBeforeSearch(); }})
+    , m_documentEnd({m_state, m_fetchSlots, m_intake, m_searchStore, m_counters, display()},
+                    [this](const std::function<void()> &step) { runCommand(step); })
+{
+    connect(&m_fetchSlots, &FetchSlots::statusRequested, this, &Controller::SetStatus);
+    connect(&m_fetchSlots, &FetchSlots::speedChanged, this, &Controller::speedChanged);
+    connect(&m_fetchSlots, &FetchSlots::slotGaugeChanged, this, &Controller::slotGaugeChanged);
+    connect(&m_fetchSlots, &FetchSlots::secondPassed, &m_counters, &CrawlCounters::secondPassed);
+    connect(&m_fetchSlots, &FetchSlots::pictureRefused, &m_counters, &CrawlCounters::pictureRefused);
+    connect(&m_fetchSlots, &FetchSlots::pictureTimedOut, &m_counters, &CrawlCounters::pictureTimedOut);
+    connect(&m_fetchSlots, &FetchSlots::documentEnded, this,
+            [this](int slot, HttpClient *client) { runCommand([&] { m_documentEnd.HttpCli1DocEnd(slot, client); }); });
+    connect(&m_fetchSlots, &FetchSlots::requestDone, this,
+            [this](int slot, HttpClient *client) { runCommand([&] { m_scheduler.SlotRequestDone(slot, client); }); });
+    connect(&m_counters, &CrawlCounters::changed, this, [this] {
+        Q_EMIT countersChanged(m_counters.text());
+        Q_EMIT timesChanged(m_counters.timesText());
+    });
+    connect(&m_intake, &PictureIntake::pictureSaved, this, &Controller::pictureSaved);
+    m_fetchSlots.setUrlClassifier([](const QByteArray &address) { return ClassifyUrl(address); });
+    m_admission.setBeingFetched([this](const QByteArray &address) { return m_fetchSlots.BeingFetched(address); });
+    m_searchHistory.setStoreRemover([this](const QString &storePath) {
+        if (m_searchStore.isOpen() && m_searchStore.path() == storePath)
+            m_searchStore.CloseSearchStore();
+        SearchStore::DeleteSearchStoreFile(storePath);
+    });
+}
+
+Controller::~Controller() = default;
+
+void Controller::startUp(const QString &baseFolder, const std::function<void(const QString &)> &onFolderCreated)
+{
+    m_workspace = CreateWorkspace(baseFolder, onFolderCreated);
+    m_searchLock.setPath(m_workspace.mysearchFolder + QStringLiteral("search.lock"));
+
+    m_settingsStore.LoadSearchParameters(m_searchParameters, m_workspace.picturesFolder);
+    m_settingsStore.LoadSystemSettings(m_systemSettings);
+
+    m_siteHistory.LoadSiteHistory(m_workspace.sitesFolder);
+    m_urlHistory.setSitesFolder(m_workspace.sitesFolder);
+    m_urlHistory.setCapacity(m_systemSettings.urlhisnum);
+    m_urlHistory.LoadUrlHistory();
+
+    m_state = CrawlState{};
+    m_counters.reset();
+    m_searchHistory.setMysearchFolder(m_workspace.mysearchFolder);
+    m_searchHistory.setCapacity(m_systemSettings.searchhisnum);
+    m_searchHistory.LoadSearchHistory();
+    setCaption(idleCaption());
+    SetStatus(StatusIdle, QStringLiteral("Finished"));
+}
+
+void Controller::runCommand(const std::function<void()> &command)
+{
+    try {
+        command();
+    } catch (const std::exception &error) {
+        m_prompts.warn(QString::fromUtf8(error.what()));
+    }
+    try {
+        m_searchHistory.SaveSearchHistoryIfChanged();
+    } catch (const std::exception &) {
+    }
+}
+
+bool Controller::takeSearchLock()
+{
+    if (m_searchLock.held())
+        return true;
+    if (!m_searchLock.acquire())
+        return false;
+    // Another program may have written his.dat since we read it.
+    ResyncSearchHistory(m_searchHistory);
+    return true;
+}
+
+void Controller::runSearchCommand(const std::function<void()> &command)
+{
+    if (!m_state.SearchRunning && !takeSearchLock()) {
+        m_prompts.warn(SearchLock::refusedText());
+        return;
+    }
+    runCommand(command);
+    if (!m_state.SearchRunning)
+        m_searchLock.release();
+}
+
+void Controller::GetAnyPictures()
+{
+    runSearchCommand([this] { m_searchCommands.GetAnyPictures(); });
+}
+
+void Controller::GetThumbnails()
+{
+    runSearchCommand([this] { m_searchCommands.GetThumbnails(); });
+}
+
+void Controller::GetBigPictures()
+{
+    runSearchCommand([this] { m_searchCommands.GetBigPictures(); });
+}
+
+void Controller::ContinueSearch()
+{
+    runSearchCommand([this] { m_searchCommands.Continue(); });
+}
+
+void Controller::StopSearch()
+{
+    runCommand([this] { m_finish.StopSearch(); });
+}
+
+bool Controller::FormClose(const std::function<void()> &recordWindowPlaces)
+{
+    bool mayClose = false;
+    runCommand([&] { mayClose = m_finish.FormClose(recordWindowPlaces); });
+    return mayClose;
+}
+
+bool Controller::OptionsBeforeSearch()
+{
+    if (!m_systemSettings.isshowoption || !m_optionsBeforeSearch)
+        return true;
+    return m_optionsBeforeSearch();
+}
+
+void Controller::setUrlText(const QString &text)
+{
+    m_urlHistory.setEditText(text);
+}
+
+void Controller::setSearchParameters(const SearchParameters &parameters)
+{
+    m_searchParameters = parameters;
+}
+
+void Controller::saveSearchParameters()
+{
+    m_settingsStore.SaveSearchParameters(m_searchParameters);
+}
+
+void Controller::setDeletePicturesWithSearch(bool on)
+{
+    m_systemSettings.isdeletepic = on;
+}
+
+void Controller::setSubstrings(const QStringList &lines)
+{
+    m_run.extras.substringLines = lines;
+    Q_EMIT substringsChanged(lines);
+}
+
+void Controller::openSearch(SearchHistoryNode *node)
+{
+    m_historyCommands.selectAndOpen(node);
+}
+
+void Controller::selectSearch(SearchHistoryNode *node)
+{
+    m_searchHistory.setSelectedNode(node);
+}
+
+void Controller::deleteSelectedSearch()
+{
+    m_historyCommands.DeleteCurrentSearch();
+}
+
+bool Controller::saveSearchHistory()
+{
+    return m_searchHistory.SaveSearchHistoryIfChanged() || !m_searchHistory.historyChanged();
+}
+
+void Controller::closeSearchStore()
+{
+    m_searchStore.CloseSearchStore();
+}
+
+void Controller::SetStatus(int icon, const QString &text)
+{
+    m_statusIcon = icon;
+    m_statusText = text;
+    Q_EMIT statusChanged(icon, text);
+}
+
+QString Controller::idleCaption() const
+{
+    return QStringLiteral("Lumora-") + m_state.SiteFileName;
+}
+
+QString Controller::searchCaption() const
+{
+    return SearchHistoryCommands::captionFor(m_state.PageTitle, m_state.SiteFileName);
+}
+
+void Controller::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    Q_EMIT captionChanged(caption);
+}
+
+void Controller::setCommandStates(const CommandStates &states)
+{
+    m_commandStates = states;
+    Q_EMIT commandStatesChanged(m_commandStates);
+}
+
+void Controller::searchEnded(bool stopped)
+{
+    m_searchLock.release();
+    Q_EMIT searchFinished(stopped);
+}

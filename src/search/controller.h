@@ -1,0 +1,212 @@
+#pragma once
+
+#include "history/searchhistory.h"
+#include "history/sitehistory.h"
+#include "history/urlhistory.h"
+#include "html/pagescanhook.h"
+#include "html/tagscanner.h"
+#include "net/fetchcontext.h"
+#include "net/fetchslots.h"
+#include "pictures/pictureintake.h"
+#include "search/commandstates.h"
+#include "search/crawlcounters.h"
+#include "search/crawldisplay.h"
+#include "search/crawlstate.h"
+#include "search/documentend.h"
+#include "search/foundrecordadmission.h"
+#include "search/openedsearchhooks.h"
+#include "search/opensearchview.h"
+#include "search/parameterrecordkeeper.h"
+#include "search/runpreparation.h"
+#include "search/scheduler.h"
+#include "search/searchcommands.h"
+#include "search/searchfinish.h"
+#include "search/searchhistorycommands.h"
+#include "search/searchlock.h"
+#include "search/searchrun.h"
+#include "search/workspace.h"
+#include "settings/passwordvault.h"
+#include "settings/settingsrecords.h"
+#include "settings/settingsstore.h"
+#include "store/searchstore.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class Registry;
+class SecretStore;
+class UserPrompts;
+
+// The front object of a search for the windows and the command line: its
+// commands, the signals the windows draw, and read-only views of the state.
+// The work is done by one small class per step that it holds and wires;
+// each step gets only the objects it uses.
+class Controller : public QObject, private CrawlDisplay, private FetchContext
+{
+    Q_OBJECT
+
+public:
+    Controller(Registry &registry, SecretStore &secrets, UserPrompts &prompts, QObject *parent = nullptr);
+    ~Controller() override;
+
+    // The start-up steps that need no window: workspace folders (throws
+    // WorkspaceError), settings, histories, crawl state, idle status.
+    void startUp(const QString &baseFolder, const std::function<void(const QString &)> &onFolderCreated = {});
+
+    // The commands. Errors they do not handle themselves reach the user as
+    // a warning, and the search history is written whenever it changed.
+    void GetAnyPictures();
+    void GetThumbnails();
+    void GetBigPictures();
+    void ContinueSearch();
+    void StopSearch();
+    // The main window asks to close; true when it may.
+    bool FormClose(const std::function<void()> &recordWindowPlaces = {});
+    // The Options dialog shown before a download when "isshowoption" is on;
+    // false cancels the download. Without a dialog the answer is yes.
+    void setOptionsBeforeSearch(std::function<bool()> dialog) { m_optionsBeforeSearch = std::move(dialog); }
+
+    // The text of the URL box, which the start commands read.
+    void setUrlText(const QString &text);
+    // The search parameters a front end changed (options of one run), and
+    // writing them to the settings.
+    void setSearchParameters(const SearchParameters &parameters);
+    void saveSearchParameters();
+    void setDeletePicturesWithSearch(bool on);
+    // The system settings a window changed (its tool windows' places); they
+    // are written at exit.
+    void setSystemSettings(const SystemSettings &settings) { m_systemSettings = settings; }
+    // The substrings editor's lines (kept with each search).
+    void setSubstrings(const QStringList &lines);
+    void clearSubstrings() { setSubstrings({}); }
+    // Selects a search of the history and opens it (throws what opening throws).
+    void openSearch(SearchHistoryNode *node);
+    void selectSearch(SearchHistoryNode *node);
+    void deleteSelectedSearch();
+    // Writes his.dat when it changed; false when it could not.
+    bool saveSearchHistory();
+    void closeSearchStore();
+    // Takes the search lock of the workspace for this program, catching the
+    // history up with his.dat another program wrote; false when another
+    // program runs a search.
+    bool takeSearchLock();
+
+    // Read-only views.
+    const CrawlState &state() const { return m_state; }
+    const SearchCounts &counts() const { return m_counters.values(); }
+    const SearchParameters &searchParameters() const { return m_searchParameters; }
+    const SystemSettings &systemSettings() const { return m_systemSettings; }
+    const Workspace &workspace() const { return m_workspace; }
+    QString WorkspaceFolder() const { return m_workspace.workspaceFolder; }
+    const SearchHistory &searchHistory() const { return m_searchHistory; }
+    // The tree view's model; it reports the user's choice through selectSearch.
+    SearchHistory &historyModel() { return m_searchHistory; }
+    const UrlHistory &urlHistory() const { return m_urlHistory; }
+    const SearchExtras &searchExtras() const { return m_run.extras; }
+    const OpenSearchView &openSearchView() const { return m_openSearchView; }
+    int runningRequests() const { return int(m_fetchSlots.activeClients().size()); }
+    bool slotBusy(int slotNumber) const { return m_fetchSlots.clientOfSlot(slotNumber) != nullptr; }
+    const SlotGaugeState &slotGauge(int slotNumber) const { return m_fetchSlots.gauge(slotNumber); }
+    int picturesInIntake() const { return m_documentEnd.picturesInIntake(); }
+
+    int statusIcon() const { return m_statusIcon; }
+    QString statusText() const { return m_statusText; }
+    // The main window's caption between searches, and with a search.
+    QString idleCaption() const;
+    QString searchCaption() const;
+    QString caption() const { return m_caption; }
+    // Panel 1: pages:pictures->saved:failed.
+    QString countersText() const { return m_counters.text(); }
+    const CommandStates &commandStates() const override { return m_commandStates; }
+
+Q_SIGNALS:
+    void statusChanged(int icon, const QString &text);
+    void captionChanged(const QString &caption);
+    void countersChanged(const QString &text);
+    // Status bar panels 10 (speed) and 11 (times), and the slot gauges.
+    void speedChanged(const QString &text);
+    void timesChanged(const QString &text);
+    void slotGaugeChanged(int slotNumber, const SlotGaugeState &gauge);
+    void commandStatesChanged(const CommandStates &states);
+    // The views: the picture viewer, the gallery and the picture list.
+    void pictureViewerCleared();
+    void galleryCleared();
+    void pictureListCleared();
+    void pictureListCheckBoxesChanged(bool shown);
+    void substringsChanged(const QStringList &lines);
+    // A picture was saved and recorded.
+    void pictureSaved(const PictureRecord &record);
+    // A search was opened from the history; its pictures can be shown.
+    void searchOpened();
+    // A run ended; stopped tells a stop from a finish.
+    void searchFinished(bool stopped);
+
+private:
+    friend struct ControllerTestAccess;
+
+    // CrawlDisplay: what the steps have the windows show.
+    void SetStatus(int icon, const QString &text) override;
+    void showSearchCaption() override { setCaption(searchCaption()); }
+    void showIdleCaption() override { setCaption(idleCaption()); }
+    void setCaption(const QString &caption) override;
+    void setCommandStates(const CommandStates &states) override;
+    void clearPictureViewer() override { Q_EMIT pictureViewerCleared(); }
+    void clearGallery() override { Q_EMIT galleryCleared(); }
+    void clearPictureList() override { Q_EMIT pictureListCleared(); }
+    void showPictureListCheckBoxes(bool shown) override { Q_EMIT pictureListCheckBoxesChanged(shown); }
+    void showSubstrings(const QStringList &lines) override { Q_EMIT substringsChanged(lines); }
+    void clearSpeed() override { Q_EMIT speedChanged(QString()); }
+    void announceOpenedSearch() override { Q_EMIT searchOpened(); }
+    void searchEnded(bool stopped) override;
+
+    // FetchContext: what the fetch slots read of the run.
+    bool stopRequested() const override { return m_state.StopRequested; }
+    bool thumbnailsRun() const override { return m_state.SearchMode == SearchKind::Thumbnails; }
+    bool showSlotProgress() const override { return m_state.ShowSlotProgress; }
+    bool slotHints() const override { return m_state.SlotHints; }
+
+    bool OptionsBeforeSearch();
+    void runCommand(const std::function<void()> &command);
+    void runSearchCommand(const std::function<void()> &command);
+    CrawlDisplay &display() { return *this; }
+
+    Registry &m_registry;
+    UserPrompts &m_prompts;
+    PasswordVault m_passwordVault;
+    SettingsStore m_settingsStore;
+
+    CrawlState m_state;
+    CrawlCounters m_counters;
+    SearchParameters m_searchParameters;
+    SystemSettings m_systemSettings;
+    Workspace m_workspace;
+    UrlHistory m_urlHistory;
+    SiteHistory m_siteHistory;
+    SearchRun m_run;
+    CommandStates m_commandStates;
+    SearchStore m_searchStore;
+    OpenSearchView m_openSearchView{m_searchStore};
+    FetchSlots m_fetchSlots{*this, m_searchParameters, m_systemSettings};
+    SearchHistory m_searchHistory;
+    TagScanner m_tagScanner;
+    PageScanHook m_pageScanHook{m_tagScanner, m_run.scanSettings, PageTitleRef{m_state.PageTitle, m_state.TitleWanted}};
+    FoundRecordAdmission m_admission{m_searchStore, m_counters, m_searchParameters, m_run.extras};
+    PictureIntake m_intake;
+    ParameterRecordKeeper m_record{m_searchStore, m_run, m_state, m_counters, m_searchParameters};
+    RunPreparation m_preparation{m_run, m_searchParameters, m_intake, m_admission};
+    OpenedSearchHooks m_historyHooks;
+    SearchHistoryCommands m_historyCommands;
+    SearchFinish m_finish;
+    Scheduler m_scheduler;
+    SearchCommands m_searchCommands;
+    DocumentEnd m_documentEnd;
+    std::function<bool()> m_optionsBeforeSearch;
+    SearchLock m_searchLock;
+
+    int m_statusIcon = StatusIdle;
+    QString m_statusText;
+    QString m_caption;
+};

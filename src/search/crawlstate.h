@@ -1,0 +1,31 @@
+#pragma once
+
+#include "net/slotstate.h"
+#include "store/runrecord.h"
+
+#include <QString>
+
+// The flags of the search that runs or ran last. One instance, owned by the
+// controller and handed to the steps of a search; the counters live in
+// CrawlCounters and the current history node in SearchHistory.
+struct CrawlState
+{
+    SearchKind SearchMode = SearchKind::AnyPicture;
+    bool StopRequested = false;
+    bool SearchRunning = false;
+    bool TitleWanted = false;
+    QString PageTitle;
+    bool SubstringPhaseDone = false;
+    bool ContinuedRun = false;
+    bool SearchDataChanged = false;
+    bool CompanionSwitch = false;
+    bool PngWanted = true;
+    bool ShowSlotProgress = true;
+    bool SlotHints = true;
+    bool TrackLatest = true;
+    QString SiteFileName = QStringLiteral("default.sit");
+};
+
+// Icon of a search history entry: 12 + 3 x mode + state.
+enum SearchState { SearchStopped = 0, SearchRunningState = 1, SearchFinished = 2 };
+inline int SearchHistoryIcon(SearchKind searchMode, int state) { return 12 + 3 * SearchKindNumber(searchMode) + state; }

@@ -1,0 +1,103 @@
+#include "search/documentend.h"
+
+#include "html/urlclass.h"
+#include "net/fetchslots.h"
+#include "net/httpclient.h"
+#include "pictures/pictureintake.h"
+#include "search/crawlcounters.h"
+#include "search/crawldisplay.h"
+#include "search/crawlstate.h"
+#include "store/crawlstore.h"
+#include "store/sqliteerror.h"
+
+#include <QFile>
+#include <QPointer>
+
+DocumentEnd::DocumentEnd(const Parts &parts, Guard guard)
+    : m_(parts)
+    , m_guard(std::move(guard))
+{
+    if (!m_guard)
+        m_guard = [](const std::function<void()> &step) { step(); };
+}
+
+FetchedDocument DocumentEnd::fetchedDocument(const FetchSlots &fetch, int slot, const HttpClient &client)
+{
+    const SlotState &s = fetch.slot(slot);
+    FetchedDocument document;
+    document.address = client.address();
+    document.referrer = client.request().referrer;
+    document.responseClass = s.ResponseClass;
+    document.body = client.body();
+    document.pairReference = s.PairReference;
+    // An abort or a body cut at its limit is no whole transfer either.
+    const HttpOutcome &outcome = client.outcome();
+    document.transfer.curlResult = outcome.aborted || outcome.bodyCut ? (outcome.result ? int(outcome.result) : -1)
+                                                                      : int(outcome.result);
+    document.transfer.httpStatus = int(outcome.httpStatus);
+    document.transfer.declaredLength = s.ContentLength;
+    document.transfer.receivedBytes = outcome.bytesReceived;
+    return document;
+}
+
+void DocumentEnd::HttpCli1DocEnd(int slot, HttpClient *client)
+{
+    if (m_.state.StopRequested)
+        return;
+    FetchedDocument document = fetchedDocument(m_.fetch, slot, *client);
+    if (document.responseClass == 2) {
+        record(document.address, m_.intake.take(document));
+        return;
+    }
+    m_.fetch.holdRequestDone(client);
+    const QPointer<HttpClient> alive(client);
+    const QByteArray address = document.address;
+    m_jobs.start(m_.intake.config(), std::move(document), [this, alive, address](const IntakeResult &result) {
+        m_guard([&] { answer(alive.data(), address, result); });
+    });
+}
+
+void DocumentEnd::answer(HttpClient *client, const QByteArray &address, const IntakeResult &result)
+{
+    if (!client || !m_.fetch.activeClients().contains(client) || m_.state.StopRequested) {
+        // Put back while the worker was at it: the picture will be fetched
+        // again, so this copy must not stay behind.
+        if (result.outcome == IntakeOutcome::PictureSaved)
+            QFile::remove(result.record.filePath());
+        return;
+    }
+    record(address, result);
+    m_.fetch.releaseRequestDone(client);
+}
+
+void DocumentEnd::record(const QByteArray &address, IntakeResult result)
+{
+    switch (result.outcome) {
+    case IntakeOutcome::PageFetched:
+        try {
+            m_.store.AppendFetchedPage(address);
+        } catch (const SqliteError &) {
+            // The page stays unrecorded; at worst it is fetched once more.
+        }
+        break;
+    case IntakeOutcome::PictureSaved:
+        try {
+            result.record.id = m_.store.AppendPicture(result.record, result.pairRow);
+        } catch (const SqliteError &error) {
+            // A file without its record would be an orphan nobody can see.
+            QFile::remove(result.record.filePath());
+            result.outcome = IntakeOutcome::PictureFailed;
+            result.failure = IntakeFailure::Write;
+            result.reason = result.record.filePath() + QStringLiteral(": ") + QString::fromUtf8(error.what());
+        }
+        break;
+    case IntakeOutcome::PictureFailed:
+        break;
+    }
+
+    m_.counters.countIntake(result.outcome, ClassifyUrl(address));
+    if (result.outcome == IntakeOutcome::PictureSaved)
+        m_.intake.handOn(result.record);
+    else if (result.failure == IntakeFailure::Folder || result.failure == IntakeFailure::Write)
+        m_.display.SetStatus(StatusIdle, result.reason);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "pictures/intakejobs.h"
+
+class CrawlCounters;
+class CrawlDisplay;
+class CrawlStore;
+class FetchSlots;
+class HttpClient;
+class PictureIntake;
+struct CrawlState;
+
+// The document end of a fetch slot: a page is recorded as fetched, a
+// picture goes through intake and, when it is kept, into the picture table
+// with its pair row; the counters follow. A picture's intake runs on a
+// worker thread while its slot's request done waits; a picture whose request
+// was put back meanwhile (Stop) is dropped and its file removed.
+class DocumentEnd
+{
+public:
+    // Runs an answer that comes back from a worker under the same error
+    // guard as every command.
+    using Guard = std::function<void(const std::function<void()> &)>;
+
+    struct Parts
+    {
+        const CrawlState &state;
+        FetchSlots &fetch;
+        PictureIntake &intake;
+        CrawlStore &store;
+        CrawlCounters &counters;
+        CrawlDisplay &display;
+    };
+
+    explicit DocumentEnd(const Parts &parts, Guard guard = {});
+
+    void HttpCli1DocEnd(int slot, HttpClient *client);
+    // Pictures whose intake has not answered yet.
+    int picturesInIntake() const { return m_jobs.pending(); }
+    // A slot's finished document as intake takes it (address, referrer,
+    // response class, body, pair reference, how the transfer ended).
+    static FetchedDocument fetchedDocument(const FetchSlots &fetch, int slot, const HttpClient &client);
+
+private:
+    void answer(HttpClient *client, const QByteArray &address, const IntakeResult &result);
+    void record(const QByteArray &address, IntakeResult result);
+
+    Parts m_;
+    Guard m_guard;
+    IntakeJobs m_jobs;
+};

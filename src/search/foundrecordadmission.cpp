@@ -1,0 +1,64 @@
+#include "search/foundrecordadmission.h"
+
+#include "search/crawlcounters.h"
+#include "store/crawlstore.h"
+#include "store/parameterrecord.h"
+#include "html/linkrecord.h"
+#include "html/urlclass.h"
+#include "settings/settingsrecords.h"
+
+FoundRecordAdmission::FoundRecordAdmission(CrawlStore &store, CrawlCounters &counters,
+                                           const SearchParameters &parameters, const SearchExtras &extras)
+    : m_store(store)
+    , m_counters(counters)
+    , m_parameters(parameters)
+    , m_extras(extras)
+{
+}
+
+FoundRecordAdmission::Outcome FoundRecordAdmission::AdmitFoundRecord(const QByteArray &text, int level)
+{
+    const urlinfo record = DecodeLinkRecord(text);
+    const QByteArray &address = record.Url;
+    const int urlClass = record.Kind;
+    const bool picture = IsPictureClass(urlClass);
+    const bool queueable = address.size() <= kLongestQueued;
+
+    if (address.contains(',') || address.count('\'') > 1) {
+        if (picture)
+            m_counters.pictureQueued();
+        else
+            m_counters.pageQueued();
+        return Outcome::CountedOnly;
+    }
+
+    if (picture) {
+        if ((urlClass == UrlJpeg && !m_parameters.jpg) || (urlClass == UrlGif && !m_parameters.gif))
+            return Outcome::DroppedForType;
+        if (m_store.PictureSaved(address) || beingFetched(address) || m_store.IsWaiting(address))
+            return Outcome::Dropped;
+        if (!m_extras.urlIncludeText.isEmpty() && !m_extras.urlIncludeText.contains(QLatin1Char('+'))
+            && !address.contains(m_extras.urlIncludeText.toUtf8()))
+            return Outcome::Dropped;
+        m_counters.pictureQueued();
+        if (!queueable)
+            return Outcome::CountedOnly;
+        m_store.AppendWaitingPicture(address, text);
+        return Outcome::QueuedPicture;
+    }
+
+    // Pages; a refused address from an IMG tag takes this road too.
+    if (m_store.PageFetched(address) || beingFetched(address) || m_store.IsWaiting(address))
+        return Outcome::Dropped;
+    // "Within The Web" keeps the crawl on the start site. Whether substrings
+    // are set does not matter here: the phrase already narrowed the start
+    // page down, and demanding it too would stop every crawl without one at
+    // the start page.
+    if (!m_parameters.urllink && !address.contains(m_startSiteRoot))
+        return Outcome::Dropped;
+    m_counters.pageQueued();
+    if (!queueable)
+        return Outcome::CountedOnly;
+    m_store.AppendWaitingPage(address, text, level + 1);
+    return Outcome::QueuedPage;
+}

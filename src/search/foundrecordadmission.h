@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <functional>
+
+class CrawlCounters;
+class CrawlStore;
+struct SearchExtras;
+struct SearchParameters;
+
+// Decides for each found link record whether it is queued as a page, queued
+// as a picture or dropped, and counts it among the waiting pages or pictures.
+// The duplicate checks are lookups in the open search store.
+class FoundRecordAdmission
+{
+public:
+    // What became of one record. The crawl lets pending events run after
+    // every record except one dropped for its picture type.
+    enum class Outcome {
+        QueuedPage,
+        QueuedPicture,
+        CountedOnly,    // counted but not queued: an odd or overlong address
+        DroppedForType, // a picture type the search does not want
+        Dropped,        // a duplicate, or outside the search's limits
+    };
+
+    // True when a fetch slot is fetching exactly this address now.
+    using BeingFetchedCheck = std::function<bool(const QByteArray &address)>;
+
+    FoundRecordAdmission(CrawlStore &store, CrawlCounters &counters, const SearchParameters &parameters,
+                         const SearchExtras &extras);
+
+    // SiteRootOf the start address, taken when the search starts.
+    void setStartSiteRoot(const QByteArray &root) { m_startSiteRoot = root; }
+    void setBeingFetched(BeingFetchedCheck check) { m_beingFetched = std::move(check); }
+
+    // One record of a found list, found on a page of the given level; a
+    // queued page gets level + 1.
+    Outcome AdmitFoundRecord(const QByteArray &text, int level);
+
+    // Addresses this long or longer are counted but never queued.
+    static constexpr qsizetype kLongestQueued = 199;
+
+private:
+    bool beingFetched(const QByteArray &address) const { return m_beingFetched && m_beingFetched(address); }
+
+    CrawlStore &m_store;
+    CrawlCounters &m_counters;
+    const SearchParameters &m_parameters;
+    const SearchExtras &m_extras;
+    QByteArray m_startSiteRoot;
+    BeingFetchedCheck m_beingFetched;
+};

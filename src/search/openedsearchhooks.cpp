@@ -1,0 +1,88 @@
+#include "search/openedsearchhooks.h"
+
+#include "net/fetchslots.h"
+#include "search/crawlcounters.h"
+#include "search/crawldisplay.h"
+#include "search/crawlstate.h"
+#include "search/parameterrecordkeeper.h"
+#include "search/searchrun.h"
+#include "settings/settingsstore.h"
+#include "store/crawlstore.h"
+
+OpenedSearchHooks::OpenedSearchHooks(const Parts &parts)
+    : m_(parts)
+{
+}
+
+void OpenedSearchHooks::saveAndCloseCurrentStore()
+{
+    m_.record.save();
+    m_.store.CloseSearchStore();
+}
+
+void OpenedSearchHooks::closeCurrentStore()
+{
+    m_.store.CloseSearchStore();
+}
+
+void OpenedSearchHooks::openSearchStore(const QString &storePath)
+{
+    m_.store.OpenSearchStore(storePath);
+    m_.record.load();
+    m_.display.announceOpenedSearch();
+}
+
+QStringList OpenedSearchHooks::listedPictureFiles()
+{
+    QStringList files;
+    if (!m_.store.isOpen())
+        return files;
+    for (const PictureWithPair &row : m_.store.PicturesWithPairs())
+        files.append(row.picture.filePath());
+    return files;
+}
+
+void OpenedSearchHooks::clearPictureList()
+{
+    m_.display.clearPictureList();
+}
+
+void OpenedSearchHooks::clearPicture()
+{
+    m_.display.clearPictureViewer();
+}
+
+void OpenedSearchHooks::clearCounters()
+{
+    SearchCounts counts;
+    counts.ElapsedSeconds = m_.counters.values().ElapsedSeconds;
+    m_.counters.restore(counts);
+}
+
+void OpenedSearchHooks::refreshViewsAfterOpen()
+{
+    SearchRun &run = m_.run;
+    m_.display.showSubstrings(run.extras.substringLines);
+    run.pictureListCheckBoxes = m_.state.SearchMode == SearchKind::Thumbnails;
+    m_.display.showPictureListCheckBoxes(run.pictureListCheckBoxes);
+
+    CommandStates commands = m_.display.commandStates();
+    try {
+        commands.getBigPicturesEnabled = m_.store.isOpen() && m_.store.RecordCount(StoreTable::T_Listbox2) > 0;
+        commands.continueEnabled =
+            m_.store.isOpen() && (m_.store.WaitingPictureCount() > 0 || m_.store.WaitingPageCount() > 0);
+    } catch (const std::exception &) {
+        commands.getBigPicturesEnabled = false;
+        commands.continueEnabled = false;
+    }
+    commands.favoritesAddEnabled = true;
+    m_.display.setCommandStates(commands);
+
+    m_.settingsStore.SaveSearchParameters(m_.parameters);
+    m_.fetch.stopTicking();
+}
+
+void OpenedSearchHooks::setCaption(const QString &caption)
+{
+    m_.display.setCaption(caption);
+}

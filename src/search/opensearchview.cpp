@@ -1,0 +1,57 @@
+#include "search/opensearchview.h"
+
+#include "store/searchstore.h"
+
+namespace {
+template<typename T, typename F>
+T readOr(T fallback, F &&read)
+{
+    try {
+        return read();
+    } catch (const std::exception &) {
+        return fallback;
+    }
+}
+} // namespace
+
+bool OpenSearchView::isOpen() const
+{
+    return m_store.isOpen();
+}
+
+QString OpenSearchView::path() const
+{
+    return m_store.path();
+}
+
+qint64 OpenSearchView::pictureCount() const
+{
+    return isOpen() ? readOr<qint64>(0, [&] { return m_store.PictureCount(); }) : 0;
+}
+
+qint64 OpenSearchView::waitingPageCount() const
+{
+    return isOpen() ? readOr<qint64>(0, [&] { return m_store.WaitingPageCount(); }) : 0;
+}
+
+qint64 OpenSearchView::waitingPictureCount() const
+{
+    return isOpen() ? readOr<qint64>(0, [&] { return m_store.WaitingPictureCount(); }) : 0;
+}
+
+std::optional<PictureRecord> OpenSearchView::pictureAt(qint64 k) const
+{
+    return isOpen() ? readOr<std::optional<PictureRecord>>({}, [&] { return m_store.PictureAt(k); }) : std::nullopt;
+}
+
+QList<PictureRecord> OpenSearchView::picturePage(qint64 first, int count) const
+{
+    return isOpen() ? readOr<QList<PictureRecord>>({}, [&] { return m_store.PicturePage(first, count); })
+                    : QList<PictureRecord>{};
+}
+
+QList<PictureWithPair> OpenSearchView::picturesWithPairs() const
+{
+    return isOpen() ? readOr<QList<PictureWithPair>>({}, [&] { return m_store.PicturesWithPairs(); })
+                    : QList<PictureWithPair>{};
+}

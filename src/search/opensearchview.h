@@ -1,0 +1,35 @@
+#pragma once
+
+#include "store/storerecords.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class SearchStore;
+
+// The open search as the front ends may read it: its pictures in the
+// current index order, its pairs and the sizes of its waiting tables.
+// Nothing here writes; errors of reading answer empty.
+class OpenSearchView
+{
+public:
+    explicit OpenSearchView(SearchStore &store)
+        : m_store(store)
+    {
+    }
+
+    bool isOpen() const;
+    QString path() const;
+    qint64 pictureCount() const;
+    qint64 waitingPageCount() const;
+    qint64 waitingPictureCount() const;
+    // Position k counts from 0 in the current order.
+    std::optional<PictureRecord> pictureAt(qint64 k) const;
+    QList<PictureRecord> picturePage(qint64 first, int count) const;
+    QList<PictureWithPair> picturesWithPairs() const;
+
+private:
+    SearchStore &m_store;
+};

@@ -1,0 +1,43 @@
+#include "search/parameterrecordkeeper.h"
+
+#include "search/crawlcounters.h"
+#include "search/crawlstate.h"
+#include "search/searchrun.h"
+#include "store/crawlstore.h"
+#include "store/parameterrecord.h"
+
+ParameterRecordKeeper::ParameterRecordKeeper(CrawlStore &store, SearchRun &run, CrawlState &state,
+                                             CrawlCounters &counters, SearchParameters &parameters)
+    : m_store(store)
+    , m_run(run)
+    , m_state(state)
+    , m_counters(counters)
+    , m_parameters(parameters)
+{
+}
+
+void ParameterRecordKeeper::save()
+{
+    if (!m_store.isOpen())
+        return;
+    RunRecord record;
+    record.SubstringPhaseDone = m_state.SubstringPhaseDone;
+    record.counts = m_counters.values();
+    record.SearchMode = m_state.SearchMode;
+    record.PageTitle = m_state.PageTitle;
+    m_store.SaveParameterRecord(BuildParameterRecord(m_run.extras, record, m_parameters));
+}
+
+bool ParameterRecordKeeper::load()
+{
+    const std::optional<QByteArray> text = m_store.LoadParameterRecord();
+    if (!text)
+        return false;
+    RunRecord record;
+    ReadParameterRecord(*text, m_run.extras, record, m_parameters);
+    m_state.SubstringPhaseDone = record.SubstringPhaseDone;
+    m_state.SearchMode = record.SearchMode;
+    m_state.PageTitle = record.PageTitle;
+    m_counters.restore(record.counts);
+    return true;
+}

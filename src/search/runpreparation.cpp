@@ -1,0 +1,45 @@
+#include "search/runpreparation.h"
+
+#include "html/keywordfilter.h"
+#include "pictures/pictureintake.h"
+#include "search/foundrecordadmission.h"
+#include "search/searchrun.h"
+#include "settings/settingsrecords.h"
+
+RunPreparation::RunPreparation(SearchRun &run, const SearchParameters &parameters, PictureIntake &intake,
+                               FoundRecordAdmission &admission)
+    : m_run(run)
+    , m_parameters(parameters)
+    , m_intake(intake)
+    , m_admission(admission)
+{
+}
+
+void RunPreparation::rebuildKeywordLists()
+{
+    KeywordLimits &limits = m_run.scanSettings.keywords;
+    limits.selecttext = m_parameters.selecttext;
+    if (m_parameters.selecttext) {
+        SplitKeywords(m_parameters.includestext.toUtf8(), limits.includelist);
+        SplitKeywords(m_parameters.notincludestext.toUtf8(), limits.excludelist);
+    }
+}
+
+void RunPreparation::prepareRunSettings()
+{
+    rebuildKeywordLists();
+    PageScanSettings &scan = m_run.scanSettings;
+    scan.thumbnails = m_run.extras.thumbnailsMode;
+    scan.max_level = m_parameters.max_level;
+    scan.width = m_parameters.width;
+    scan.height = m_parameters.height;
+
+    IntakeSettings intake;
+    intake.save_mode = m_parameters.save_mode;
+    intake.thumbnailsMode = m_run.extras.thumbnailsMode;
+    intake.picturesRoot = m_parameters.root_directory;
+    intake.diskDirectory = m_run.DiskDirectory;
+    m_intake.setSettings(intake);
+
+    m_admission.setStartSiteRoot(m_run.StartSiteRoot);
+}

@@ -1,0 +1,276 @@
+#include "search/scheduler.h"
+
+#include "history/searchhistory.h"
+#include "html/pagescanhook.h"
+#include "net/fetchslots.h"
+#include "search/crawlcounters.h"
+#include "search/crawldisplay.h"
+#include "search/crawlstate.h"
+#include "search/foundrecordadmission.h"
+#include "search/runpreparation.h"
+#include "search/searchfinish.h"
+#include "search/searchrun.h"
+#include "settings/settingsrecords.h"
+#include "store/crawlstore.h"
+#include "store/searchstore.h"
+#include "history/uniquesearchname.h"
+#include "html/linkrecord.h"
+#include "html/phrase.h"
+#include "html/urlclass.h"
+#include "pictures/picturenames.h"
+#include "platform/userprompts.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <tuple>
+
+Scheduler::Scheduler(const Parts &parts)
+    : m_(parts)
+{
+}
+
+void Scheduler::SlotRequestDone(int slot, HttpClient *client)
+{
+    CrawlState &state = m_.state;
+    FetchSlots &fetch = m_.fetch;
+    // Late events of abandoned requests: the finish already dealt with them.
+    if (state.StopRequested || !state.SearchRunning || !fetch.activeClients().contains(client))
+        return;
+
+    const QByteArray address = client->address();
+    fetch.SetSlotGauge(slot, false, false, QString());
+    const int level = fetch.slot(slot).Level;
+    const bool page = ClassifyUrl(address) == UrlPage;
+
+    if (page) {
+        bool finished = false;
+        analysePage(slot, address, level, finished);
+        if (finished || state.StopRequested)
+            return;
+        if (state.ShowSlotProgress)
+            fetch.SetSlotGauge(slot, false, false, QString());
+    }
+
+    // Free the slot in one step.
+    if (!fetch.activeClients().contains(client))
+        return;
+    fetch.releaseClient(client);
+    fetch.releaseSlot(slot);
+    fetch.SetSlotGauge(slot, false, false, QString());
+    if (state.StopRequested)
+        return;
+
+    FillSlots();
+
+    if (fetch.activeClients().isEmpty() && state.SearchRunning) {
+        fetch.stopTicking();
+        m_.display.SetStatus(StatusIdle, QStringLiteral("Finished"));
+        m_.display.clearSpeed();
+        m_.counters.runEnded();
+        m_.finish.FinishSearch();
+    }
+}
+
+void Scheduler::analysePage(int slot, const QByteArray &address, int level, bool &finished)
+{
+    CrawlState &state = m_.state;
+    SearchRun &run = m_.run;
+    const QByteArray document = m_.fetch.slot(slot).DocumentText;
+
+    if (state.SubstringPhaseDone) {
+        takeWholePage(document, address, slot, level);
+        return;
+    }
+
+    // The first page of a search with substrings: only the link that holds
+    // the phrase is followed.
+    QList<QByteArray> words;
+    const int count = SplitPhrase(run.substringText().toUtf8(), words);
+    const PhraseSpan span =
+        LocatePhrase(m_.tagScanner, document, words, count, PageTitleRef{state.PageTitle, state.TitleWanted});
+    const QByteArray pinned = span.found() ? document.mid(span.start, span.end - span.start) : QByteArray();
+    const QList<QByteArray> found = scanPage(pinned, address, level);
+    if (state.TitleWanted) {
+        state.PageTitle = SanitizeFileName(state.PageTitle).trimmed();
+        m_.display.showSearchCaption();
+        m_.display.enableFavoritesAdd();
+    }
+    if (!found.isEmpty()) {
+        state.TitleWanted = true;
+        NameSearch();
+        EnqueueFoundRecords(slot, found, level + 1);
+    } else if (!m_.prompts.confirm(
+                   QStringLiteral("The substring may be not belong to current URL, do you want to clear it ?"))) {
+        m_.finish.FinishSearch();
+        finished = true;
+        return;
+    } else {
+        state.TitleWanted = true;
+        run.extras.substringLines.clear();
+        m_.display.showSubstrings({});
+        takeWholePage(document, address, slot, level);
+    }
+    state.SubstringPhaseDone = true;
+}
+
+void Scheduler::takeWholePage(const QByteArray &document, const QByteArray &address, int slot, int level)
+{
+    const QList<QByteArray> found = scanPage(document, address, level);
+    if (m_.state.TitleWanted)
+        NameSearch();
+    if (m_.state.ShowSlotProgress)
+        m_.fetch.SetSlotGauge(slot, true, true, QString::fromUtf8(address));
+    EnqueueFoundRecords(slot, found, level + 1);
+}
+
+QList<QByteArray> Scheduler::scanPage(const QByteArray &text, const QByteArray &address, int level)
+{
+    QList<QByteArray> found;
+    m_.pageScanHook.scan(text, address, level, found);
+    return found;
+}
+
+void Scheduler::NameSearch()
+{
+    CrawlState &state = m_.state;
+    SearchHistory &history = m_.history;
+    SearchRun &run = m_.run;
+
+    state.TitleWanted = false;
+    state.PageTitle = UniqueSearchName(state.PageTitle, history);
+    m_.display.showSearchCaption();
+    m_.display.enableFavoritesAdd();
+
+    if (SearchHistoryNode *node = history.lastSearch()) {
+        history.setNodeText(node, state.PageTitle);
+        history.setSelectedNode(node);
+        history.setCurrentSearchNode(node);
+    }
+    m_.store.CloseSearchStore();
+    if (!run.TemporaryStorePath.isEmpty())
+        SearchStore::DeleteSearchStoreFile(run.TemporaryStorePath);
+    run.TemporaryStorePath.clear();
+    m_.store.CreateSearchStore(SearchStore::StorePath(history.mysearchFolder(), state.PageTitle));
+}
+
+void Scheduler::EnqueueFoundRecords(int slot, const QList<QByteArray> &found, int level)
+{
+    m_.display.SetStatus(StatusAnalysing, QStringLiteral("Thread%1 Analysing..").arg(slot));
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        if (m_.state.StopRequested)
+            return;
+        if (m_.state.ShowSlotProgress && i % 5 == 0)
+            m_.fetch.ShowAnalysisProgress(slot, int(i * 100 / found.size()));
+        // Admission counts levels from the scanned page.
+        const auto outcome = m_.admission.AdmitFoundRecord(found[i], level - 1);
+        // The one place a search lets other events run: a long found list
+        // must not freeze the window or starve the other slots.
+        if (outcome != FoundRecordAdmission::Outcome::DroppedForType)
+            QCoreApplication::processEvents();
+    }
+    m_.display.SetStatus(StatusIdle, QStringLiteral("Thread%1 Start to connect..").arg(slot));
+}
+
+bool Scheduler::startWaiting(bool picture)
+{
+    FetchSlots &fetch = m_.fetch;
+    CrawlStore &store = m_.store;
+    // Read before a slot is taken, so an empty or failing table leaves the
+    // bookkeeping as it was.
+    QByteArray str;
+    qint64 id = 0;
+    int level = 0;
+    if (picture) {
+        const std::optional<WaitingPicture> record = store.FirstWaitingPicture();
+        if (!record)
+            return false;
+        std::tie(str, id) = std::tuple(record->Str, record->id);
+    } else {
+        const std::optional<WaitingPage> record = store.FirstWaitingPage();
+        if (!record)
+            return false;
+        std::tie(str, id, level) = std::tuple(record->Str, record->id, record->Level);
+    }
+    if (fetch.freeCount() == 0)
+        return false;
+    const int slot = fetch.takeFreeSlot(picture);
+    if (m_.state.ShowSlotProgress)
+        fetch.SetSlotGauge(slot, true, true, QString::fromUtf8(DecodeLinkRecord(str).Url));
+    fetch.StartFetch(str, slot, level);
+    if (picture)
+        store.DeleteWaitingPicture(id);
+    else
+        store.DeleteWaitingPage(id);
+    return true;
+}
+
+void Scheduler::fill(bool pictures)
+{
+    FetchSlots &fetch = m_.fetch;
+    CrawlStore &store = m_.store;
+    try {
+        const qint64 waiting = pictures ? store.WaitingPictureCount() : store.WaitingPageCount();
+        const qint64 k = std::min<qint64>(waiting, fetch.freeCount());
+        if (fetch.busyCount() >= m_.parameters.thread_num || k <= 0)
+            return;
+        for (qint64 i = 0; i < k; ++i) {
+            if (m_.state.StopRequested || !startWaiting(pictures))
+                return;
+        }
+    } catch (const std::exception &) {
+        // A failing store ends this step only.
+    }
+}
+
+void Scheduler::FillSlots()
+{
+    FetchSlots &fetch = m_.fetch;
+    try {
+        if (!m_.parameters.ispicfirst && fetch.pagesInFlight() == 0 && fetch.freeCount() > 0
+            && m_.store.WaitingPageCount() > 0)
+            startWaiting(false);
+    } catch (const std::exception &) {
+    }
+    fill(true);
+    fill(false);
+}
+
+void Scheduler::ContinueRun()
+{
+    CrawlState &state = m_.state;
+    FetchSlots &fetch = m_.fetch;
+    SearchParameters &p = m_.parameters;
+    SearchRun &run = m_.run;
+    SearchHistory &history = m_.history;
+
+    QString root = p.root_directory;
+    if (!root.endsWith(QLatin1Char('/')))
+        root += QLatin1Char('/');
+    run.DiskDirectory = root + p.subdirectory + QLatin1Char('/');
+    if (state.SearchMode == SearchKind::Thumbnails)
+        run.keepFiltersAside(p);
+    m_.preparation.prepareRunSettings();
+    state.ContinuedRun = true;
+
+    fetch.resetSlots(p.thread_num);
+    fetch.setStartAddress(run.StartUrl);
+    state.StopRequested = false;
+    state.SearchRunning = true;
+    m_.display.setRunningCommandStates(true);
+
+    SearchHistoryNode *selected = history.selectedNode();
+    if (selected && !selected->isRoot()) {
+        history.setNodeImage(selected, SearchHistoryIcon(state.SearchMode, SearchRunningState));
+        history.setCurrentSearchNode(selected);
+    }
+
+    try {
+        if (m_.store.WaitingPageCount() > 0)
+            startWaiting(false);
+    } catch (const std::exception &) {
+    }
+    fill(true);
+    fill(false);
+    fetch.startTicking();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+class CrawlCounters;
+class CrawlDisplay;
+class CrawlStore;
+class FetchSlots;
+class FoundRecordAdmission;
+class HttpClient;
+class PageScanHook;
+class RunPreparation;
+class SearchFinish;
+class SearchHistory;
+class TagScanner;
+class UserPrompts;
+struct CrawlState;
+struct SearchParameters;
+struct SearchRun;
+
+// Request completion and the choice of what is fetched next. Every request
+// of a search ends in SlotRequestDone: a page is scanned and its addresses
+// are admitted into the waiting tables, the slot is freed, and the free
+// slots are filled again, waiting pictures before waiting pages. When no
+// request is left the search has finished.
+class Scheduler
+{
+public:
+    // What the scheduler works with; each is owned elsewhere.
+    struct Parts
+    {
+        CrawlState &state;
+        SearchRun &run;
+        SearchParameters &parameters; // a thumbnails run sets its filters aside
+        CrawlCounters &counters;
+        FetchSlots &fetch;
+        CrawlStore &store;
+        FoundRecordAdmission &admission;
+        TagScanner &tagScanner;
+        PageScanHook &pageScanHook;
+        SearchHistory &history;
+        RunPreparation &preparation;
+        SearchFinish &finish;
+        CrawlDisplay &display;
+        UserPrompts &prompts;
+    };
+
+    explicit Scheduler(const Parts &parts);
+
+    void SlotRequestDone(int slot, HttpClient *client);
+    void EnqueueFoundRecords(int slot, const QList<QByteArray> &found, int level);
+    void NameSearch();
+    void FillSlots();
+    // Restarts a search from its waiting tables (Continue, big pictures).
+    void ContinueRun();
+
+private:
+    QList<QByteArray> scanPage(const QByteArray &text, const QByteArray &address, int level);
+    // Scans the whole page, names the search when a title is wanted and
+    // queues what the page links to one level deeper.
+    void takeWholePage(const QByteArray &document, const QByteArray &address, int slot, int level);
+    void analysePage(int slot, const QByteArray &address, int level, bool &finished);
+    // Starts the first waiting picture or page on the free slot on top.
+    bool startWaiting(bool picture);
+    // Fills free slots from one waiting table.
+    void fill(bool pictures);
+
+    Parts m_;
+};

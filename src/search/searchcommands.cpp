@@ -1,0 +1,279 @@
+#include "search/searchcommands.h"
+
+#include "history/searchhistory.h"
+#include "history/urlhistory.h"
+#include "net/fetchslots.h"
+#include "search/crawlcounters.h"
+#include "search/crawldisplay.h"
+#include "search/crawlstate.h"
+#include "search/parameterrecordkeeper.h"
+#include "search/runpreparation.h"
+#include "search/scheduler.h"
+#include "search/searchrun.h"
+#include "settings/settingsrecords.h"
+#include "settings/settingsstore.h"
+#include "store/searchstore.h"
+#include "history/uniquesearchname.h"
+#include "html/keywordfilter.h"
+#include "html/linkrecord.h"
+#include "html/urladdress.h"
+#include "html/urlclass.h"
+#include "pictures/picturesroot.h"
+#include "platform/userprompts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <stdexcept>
+
+namespace {
+const QString kForbiddenInSubdirectory = QStringLiteral("\"*/:<>?\\|");
+
+void ensureFolder(const QString &path)
+{
+    if (!QFileInfo(path).isDir() && !QDir().mkpath(path))
+        throw std::runtime_error(("Cannot create " + path).toStdString());
+}
+} // namespace
+
+SearchCommands::SearchCommands(const Parts &parts)
+    : m_(parts)
+{
+}
+
+QString SearchCommands::missingSubdirectoryText()
+{
+    return QStringLiteral("Must input subdirectory name, such as \"a\", \"b\" or \"c\" etc into \"Save To\".");
+}
+
+QString SearchCommands::badSubdirectoryText()
+{
+    return QStringLiteral("\"Subdirectory\" can not include char \\ / : * \" < > | . You should input character "
+                          "\"a\", \"b\" etc in \"Subdirectory\" on URL bar rather than input \"c:\\a\", \"c:\\b\". "
+                          "Do not try to input the full name of a directory into \"Subdirectory\". ");
+}
+
+QString SearchCommands::missingUrlText()
+{
+    return QStringLiteral("Must input URL.");
+}
+
+QString SearchCommands::noTickedThumbnailText()
+{
+    return QStringLiteral("Must select the thumbnails for downloading big size pictures.");
+}
+
+void SearchCommands::GetAnyPictures()
+{
+    m_.urlHistory.AddToUrlHistory(m_.urlHistory.editText());
+    if (m_.optionsBeforeSearch && !m_.optionsBeforeSearch())
+        return;
+    m_.run.extras.thumbnailsMode = false;
+    m_.state.SearchMode = SearchKind::AnyPicture;
+    m_.state.TitleWanted = true;
+    StartSearch();
+}
+
+void SearchCommands::GetThumbnails()
+{
+    if (m_.optionsBeforeSearch && !m_.optionsBeforeSearch())
+        return;
+    m_.run.extras.thumbnailsMode = true;
+    m_.state.SearchMode = SearchKind::Thumbnails;
+    m_.run.keepFiltersAside(m_.parameters);
+    m_.state.TitleWanted = true;
+    // A refused start must not leave the thumbnail filters in the settings
+    // for the next search of another kind.
+    if (!StartSearch())
+        m_.run.restoreKeptFilters(m_.parameters);
+}
+
+void SearchCommands::GetBigPictures()
+{
+    bool ticked = false;
+    try {
+        ticked = m_.store.isOpen() && m_.store.HasCheckedPicture();
+    } catch (const std::exception &) {
+        ticked = false;
+    }
+    if (!ticked) {
+        m_.prompts.warn(noTickedThumbnailText());
+        return;
+    }
+    m_.run.extras.thumbnailsMode = false;
+    m_.state.SearchMode = SearchKind::BigPictures;
+    StartSearch();
+}
+
+void SearchCommands::Continue()
+{
+    const SearchHistoryNode *selected = m_.history.selectedNode();
+    if (!selected || selected->isRoot() || m_.state.SearchRunning)
+        return;
+    // After a restart the start address comes from the search's own record.
+    m_.run.StartUrl = NormaliseStartUrl(m_.run.extras.startAddress.toUtf8());
+    m_.run.StartSiteRoot = SiteRootOf(m_.run.StartUrl);
+    m_.scheduler.ContinueRun();
+}
+
+bool SearchCommands::StartSearch()
+{
+    CrawlState &state = m_.state;
+    SearchParameters &p = m_.parameters;
+    SearchRun &run = m_.run;
+    UrlHistory &urls = m_.urlHistory;
+    UserPrompts &prompts = m_.prompts;
+
+    m_.preparation.rebuildKeywordLists();
+    if (run.substringsSet() && p.max_level == 1) {
+        p.max_level = 2;
+        m_.settingsStore.SaveSearchParameters(p);
+    }
+    if (!run.pictureListCheckBoxes) {
+        state.PageTitle.clear();
+        m_.display.showIdleCaption();
+    }
+    urls.setEditText(urls.editText().trimmed());
+
+    if (p.subdirectory.isEmpty()) {
+        prompts.warn(missingSubdirectoryText());
+        return false;
+    }
+    for (const QChar c : p.subdirectory) {
+        if (kForbiddenInSubdirectory.contains(c)) {
+            prompts.warn(badSubdirectoryText());
+            return false;
+        }
+    }
+    if (p.subdirectory == QLatin1String(".") || p.subdirectory == QLatin1String("..")) {
+        prompts.warn(QStringLiteral("\"Subdirectory\" can not be \".\" or \"..\": pictures are saved inside the "
+                                    "pictures folder %1.").arg(p.root_directory));
+        return false;
+    }
+    if (urls.editText().isEmpty()) {
+        prompts.warn(missingUrlText());
+        return false;
+    }
+    urls.setEditText(QString::fromUtf8(NormaliseStartUrl(urls.editText().toUtf8())));
+
+    QString root = p.root_directory;
+    if (!root.endsWith(QLatin1Char('/')))
+        root += QLatin1Char('/');
+    ensureFolder(root);
+    ensureFolder(root + p.subdirectory);
+    run.DiskDirectory = root + p.subdirectory + QLatin1Char('/');
+
+    urls.AddToUrlHistory(urls.editText());
+    state.SubstringPhaseDone = false;
+    run.pictureListCheckBoxes = state.SearchMode == SearchKind::Thumbnails;
+    m_.display.showPictureListCheckBoxes(run.pictureListCheckBoxes);
+    BeginRun();
+    return true;
+}
+
+void SearchCommands::BeginRun()
+{
+    CrawlState &state = m_.state;
+    SearchRun &run = m_.run;
+    SearchHistory &history = m_.history;
+    FetchSlots &fetch = m_.fetch;
+    const SearchParameters &p = m_.parameters;
+
+    state.ContinuedRun = false;
+    SearchHistoryNode *selected = history.selectedNode();
+    history.setCurrentSearchNode(selected && !selected->isRoot() ? selected : nullptr);
+    if (state.SearchMode != SearchKind::BigPictures && history.currentSearchNode() && state.SearchDataChanged) {
+        m_.record.save();
+        state.SearchDataChanged = false;
+    }
+    state.SubstringPhaseDone = state.SearchMode == SearchKind::BigPictures || !run.substringsSet();
+    run.extras.startAddress = m_.urlHistory.editText();
+    run.StartUrl = run.extras.startAddress.toUtf8();
+    run.StartSiteRoot = SiteRootOf(run.StartUrl);
+    m_.preparation.prepareRunSettings();
+
+    if (state.SearchMode == SearchKind::BigPictures) {
+        m_.display.clearPictureViewer();
+        if (history.currentSearchNode())
+            history.setNodeImage(history.currentSearchNode(),
+                                 SearchHistoryIcon(SearchKind::BigPictures, SearchRunningState));
+        history.markChanged();
+        PrepareBigPictures();
+        return;
+    }
+
+    m_.display.clearPictureViewer();
+    m_.counters.reset();
+    m_.display.clearGallery();
+    NewSearchEntry(SearchHistoryIcon(state.SearchMode, SearchRunningState));
+
+    state.StopRequested = false;
+    state.SearchRunning = true;
+    m_.display.SetStatus(StatusConnecting, QStringLiteral("Thread1 connecting... "));
+    m_.display.setRunningCommandStates(false);
+
+    fetch.resetSlots(p.thread_num);
+    const int first = fetch.takeFreeSlot(false);
+    state.TitleWanted = true;
+
+    fetch.setStartAddress(run.StartUrl);
+    urlinfo start;
+    start.Url = run.StartUrl;
+    start.Kind = UrlPage;
+    fetch.StartFetch(EncodeLinkRecord(start), first, 1, false);
+    if (state.ShowSlotProgress)
+        fetch.SetSlotGauge(first, true, true, QString::fromUtf8(run.StartUrl));
+    fetch.startTicking();
+}
+
+void SearchCommands::NewSearchEntry(int icon)
+{
+    CrawlState &state = m_.state;
+    SearchHistory &history = m_.history;
+
+    state.PageTitle = UniqueSearchName(QStringLiteral("None"), history);
+    m_.display.showSearchCaption();
+    history.AddSearchNode(state.PageTitle, icon);
+    m_.run.TemporaryStorePath = SearchStore::StorePath(history.mysearchFolder(), state.PageTitle);
+    m_.store.CreateSearchStore(m_.run.TemporaryStorePath);
+    m_.display.clearPictureViewer();
+}
+
+void SearchCommands::PrepareBigPictures()
+{
+    CrawlStore &store = m_.store;
+    const SearchParameters &p = m_.parameters;
+
+    m_.counters.reset();
+    store.EmptyTable(StoreTable::T_Listbox1);
+    store.EmptyTable(StoreTable::T_Listbox7);
+    store.EmptyTable(StoreTable::T_Listbox9);
+    m_.display.clearGallery();
+
+    const QList<PictureWithPair> pictures = store.PicturesWithPairs();
+    for (const PictureWithPair &row : pictures) {
+        if (row.picture.Checked == 1) {
+            const urlinfo pair = DecodeLinkRecord(row.UrlRef);
+            QByteArray address = pair.Url;
+            if (address.startsWith("ttp"))
+                address.prepend('h');
+            if (IsPictureClass(pair.Kind)) {
+                store.AppendWaitingPicture(address, row.UrlRef);
+                m_.counters.pictureQueued();
+            } else if (p.extendedlevel != 0) {
+                store.AppendWaitingPage(address, row.UrlRef, 1);
+            }
+        }
+        // The thumbnails make way for the big pictures.
+        if (m_.system.isdeletepic) {
+            const QString file = row.picture.DiskDirectory + row.picture.PictureName;
+            if (IsBelowPicturesRoot(p.root_directory, file))
+                QFile::remove(file);
+        }
+    }
+    m_.display.clearPictureList();
+    store.EmptyTable(StoreTable::T_Listview1);
+    m_.display.clearGallery();
+    m_.scheduler.ContinueRun();
+}

@@ -1,0 +1,146 @@
+#include "search/searchfinish.h"
+
+#include "history/searchhistory.h"
+#include "html/linkrecord.h"
+#include "html/urlclass.h"
+#include "net/fetchslots.h"
+#include "platform/userprompts.h"
+#include "search/crawldisplay.h"
+#include "search/crawlstate.h"
+#include "search/parameterrecordkeeper.h"
+#include "search/searchrun.h"
+#include "settings/settingsrecords.h"
+#include "store/crawlstore.h"
+
+SearchFinish::SearchFinish(const Parts &parts)
+    : m_(parts)
+{
+}
+
+void SearchFinish::StopSearch()
+{
+    if (!m_.state.SearchRunning)
+        return;
+    m_.state.StopRequested = true;
+    m_.fetch.stopTicking();
+    FinishSearch();
+}
+
+void SearchFinish::putBackRunningRequests()
+{
+    FetchSlots &fetch = m_.fetch;
+    const qsizetype running = fetch.activeClients().size();
+    for (qsizetype i = 0; i < running && !fetch.activeClients().isEmpty(); ++i) {
+        HttpClient *client = fetch.activeClients().first();
+        if (m_.state.StopRequested) {
+            urlinfo record;
+            record.PageUrl = client->request().referrer;
+            record.Url = client->address();
+            record.Kind = ClassifyUrl(record.Url);
+            const QByteArray text = EncodeLinkRecord(record);
+            try {
+                if (record.Kind == UrlPage)
+                    m_.store.AppendWaitingPage(record.Url, text, fetch.slot(client->tag()).Level);
+                else if (IsPictureClass(record.Kind))
+                    m_.store.AppendWaitingPicture(record.Url, text);
+            } catch (const std::exception &) {
+                // Not put back; the counters still count it.
+            }
+        }
+        fetch.releaseClient(client);
+    }
+}
+
+void SearchFinish::FinishSearch()
+{
+    CrawlState &state = m_.state;
+    SearchHistory &history = m_.history;
+
+    m_.fetch.stopTicking();
+    putBackRunningRequests();
+    m_.display.setIdleCommandStates();
+    for (int slot = 1; slot <= FetchSlots::MaxSlots; ++slot)
+        m_.fetch.SetSlotGauge(slot, false, false, QString());
+    m_.display.SetStatus(StatusIdle, QStringLiteral("Finished"));
+
+    // The thumbnail filters were for the run only: the parameter record keeps
+    // the user's own, or opening the search later would make 10 KB the
+    // minimum of every following search and of its big pictures.
+    if (state.SearchMode == SearchKind::Thumbnails)
+        m_.run.restoreKeptFilters(m_.parameters);
+
+    if (state.ContinuedRun) {
+        try {
+            m_.record.save();
+            state.SearchDataChanged = false;
+        } catch (const std::exception &) {
+            m_.prompts.warn(QStringLiteral("err2"));
+        }
+        if (history.currentSearchNode())
+            history.setSelectedNode(history.currentSearchNode());
+    } else {
+        try {
+            m_.record.save();
+        } catch (const std::exception &error) {
+            m_.prompts.warn(QString::fromUtf8(error.what()));
+        }
+        if (SearchHistoryNode *last = history.lastSearch())
+            history.setSelectedNode(last);
+    }
+    state.SearchRunning = false;
+
+    CommandStates commands = m_.display.commandStates();
+    qint64 pictures = 0;
+    try {
+        pictures = m_.store.isOpen() ? m_.store.PictureCount() : 0;
+    } catch (const std::exception &) {
+    }
+    commands.getBigPicturesEnabled = state.SearchMode == SearchKind::Thumbnails && pictures > 0;
+    commands.continueEnabled = state.StopRequested;
+    m_.display.setCommandStates(commands);
+
+    if (SearchHistoryNode *selected = history.selectedNode(); selected && !selected->isRoot())
+        history.setNodeImage(selected,
+                             SearchHistoryIcon(state.SearchMode, state.StopRequested ? SearchStopped : SearchFinished));
+
+    history.SaveSearchHistoryIfChanged();
+    m_.display.searchEnded(state.StopRequested);
+}
+
+void SearchFinish::saveChangedSearch()
+{
+    const SearchHistoryNode *selected = m_.history.selectedNode();
+    if (selected && !selected->isRoot() && m_.history.currentSearchNode() && m_.state.SearchDataChanged) {
+        try {
+            m_.record.save();
+        } catch (const std::exception &) {
+        }
+        m_.state.SearchDataChanged = false;
+    }
+}
+
+bool SearchFinish::FormClose(const std::function<void()> &recordWindowPlaces)
+{
+    if (m_.state.SearchRunning) {
+        m_.prompts.warn(QStringLiteral("Must stop the searching before exit."));
+        return false;
+    }
+    if (!m_.state.CompanionSwitch && !m_.prompts.confirm(QStringLiteral("Do you want to exit ?")))
+        return false;
+    // Both ways out keep a changed picture list's record.
+    saveChangedSearch();
+    m_.store.CloseSearchStore();
+    exitSteps(recordWindowPlaces);
+    return true;
+}
+
+void SearchFinish::exitSteps(const std::function<void()> &recordWindowPlaces)
+{
+    m_.history.SaveSearchHistoryIfChanged();
+    if (m_.system.clearallafterexit && m_.deleteHistoryFiles)
+        m_.deleteHistoryFiles();
+    if (recordWindowPlaces)
+        recordWindowPlaces();
+    if (m_.saveSystemSettings)
+        m_.saveSystemSettings();
+}

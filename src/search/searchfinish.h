@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+
+class CrawlCounters;
+class CrawlDisplay;
+class CrawlStore;
+class FetchSlots;
+class ParameterRecordKeeper;
+class SearchHistory;
+class SettingsStore;
+class UserPrompts;
+struct CrawlState;
+struct SearchParameters;
+struct SearchRun;
+struct SystemSettings;
+
+// The end of a run (stop, last request done, or No to the substring
+// question) and the rules of closing the main window.
+class SearchFinish
+{
+public:
+    struct Parts
+    {
+        CrawlState &state;
+        SearchRun &run;
+        SearchParameters &parameters; // the thumbnail filters come back here
+        const SystemSettings &system;
+        FetchSlots &fetch;
+        CrawlStore &store;
+        SearchHistory &history;
+        ParameterRecordKeeper &record;
+        CrawlDisplay &display;
+        UserPrompts &prompts;
+        // Writes the system settings at exit.
+        std::function<void()> saveSystemSettings;
+        // Deletes the URL and site history files (clearallafterexit).
+        std::function<void()> deleteHistoryFiles;
+    };
+
+    explicit SearchFinish(const Parts &parts);
+
+    void StopSearch();
+    void FinishSearch();
+
+    // The closing rules: refused while a search runs, no question when the
+    // companion program takes over, otherwise "Do you want to exit ?". On
+    // yes the exit steps run; recordWindowPlaces writes the tool windows'
+    // places into the system settings first. True when the window may close.
+    bool FormClose(const std::function<void()> &recordWindowPlaces = {});
+
+private:
+    void putBackRunningRequests();
+    void saveChangedSearch();
+    void exitSteps(const std::function<void()> &recordWindowPlaces);
+
+    Parts m_;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the search history needs from the store, the picture list and the
+// main window when it opens or deletes a search. The crawl's glue implements
+// it; every step does nothing unless overridden.
+class SearchHistoryHooks
+{
+public:
+    virtual ~SearchHistoryHooks() = default;
+
+    // SaveParameterRecord and CloseSearchStore for the open search; errors ignored.
+    virtual void saveAndCloseCurrentStore() {}
+    // CloseSearchStore; errors ignored.
+    virtual void closeCurrentStore() {}
+    // OpenSearchStore at the path, LoadParameterRecord into the current
+    // parameters and crawl state, ShowSearchPictures. Errors propagate.
+    virtual void openSearchStore(const QString &storePath) { Q_UNUSED(storePath); }
+    // The picture list's rows as file paths: folder column + file name column.
+    virtual QStringList listedPictureFiles() { return {}; }
+    virtual void clearPictureList() {}
+    // ClearPicture of the picture viewer.
+    virtual void clearPicture() {}
+    // The counters go to zero; the elapsed time stays.
+    virtual void clearCounters() {}
+    // The parts of the refresh after opening that belong to other windows:
+    // substrings indicator, picture-list check boxes, the big-pictures and
+    // Continue commands from the store's tables, Favorites "&Add",
+    // SaveSearchParameters, the one-second timer and time panel, view mode.
+    virtual void refreshViewsAfterOpen() {}
+    virtual void setCaption(const QString &caption) { Q_UNUSED(caption); }
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "store/parameterrecord.h"
+#include "html/pagescanhook.h"
+#include "settings/settingsrecords.h"
+
+#include <QByteArray>
+#include <QString>
+
+// The values of the search that runs or was opened last, beyond the crawl
+// state: what its parameter record keeps (start address, substrings, URL
+// include text, thumbnails mode) and what a run prepares for itself.
+struct SearchRun
+{
+    SearchExtras extras;
+
+    QByteArray StartUrl;
+    QByteArray StartSiteRoot;
+    QString DiskDirectory;      // ends with "/"
+    QString TemporaryStorePath; // the store of a new search before it has its name
+
+    // A thumbnails run replaces the size filters; they come back at its end.
+    bool filtersKeptAside = false;
+    int keptSize = 0;
+    int keptWidth = 0;
+    int keptHeight = 0;
+
+    // What the page scan reads; rebuilt when a run starts.
+    PageScanSettings scanSettings;
+
+    // The picture list shows check boxes (a thumbnails search).
+    bool pictureListCheckBoxes = false;
+
+    // A thumbnails run takes size 10 and no minimum width or height; the
+    // values come back when it ends or does not start.
+    void keepFiltersAside(SearchParameters &p)
+    {
+        if (filtersKeptAside)
+            return;
+        keptSize = p.size;
+        keptWidth = p.width;
+        keptHeight = p.height;
+        filtersKeptAside = true;
+        p.size = 10;
+        p.width = 0;
+        p.height = 0;
+    }
+    void restoreKeptFilters(SearchParameters &p)
+    {
+        if (!filtersKeptAside)
+            return;
+        p.size = keptSize;
+        p.width = keptWidth;
+        p.height = keptHeight;
+        filtersKeptAside = false;
+    }
+
+    QString substringText() const { return SubstringTextOf(extras.substringLines); }
+    bool substringsSet() const { return !substringText().trimmed().isEmpty(); }
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "store/storerecords.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The open search's store as the crawl's steps use it: its waiting queues,
+// fetched pages, pictures with their pair rows, the duplicate lookups and
+// the parameter record. SearchStore is the one on disk; tests of the steps
+// hand in a fake. Errors of writing throw; lookups answer false on failure.
+class CrawlStore
+{
+public:
+    virtual ~CrawlStore() = default;
+
+    virtual void CreateSearchStore(const QString &path) = 0;
+    virtual void OpenSearchStore(const QString &path) = 0;
+    virtual void CloseSearchStore() = 0;
+    virtual bool isOpen() const = 0;
+    virtual QString path() const = 0;
+
+    virtual void EmptyTable(StoreTable table) = 0;
+    virtual qint64 RecordCount(StoreTable table) = 0;
+
+    virtual void AppendWaitingPage(const QByteArray &url, const QByteArray &str, int level) = 0;
+    virtual std::optional<WaitingPage> FirstWaitingPage() = 0;
+    virtual void DeleteWaitingPage(qint64 id) = 0;
+    virtual qint64 WaitingPageCount() = 0;
+
+    virtual void AppendWaitingPicture(const QByteArray &url, const QByteArray &str) = 0;
+    virtual std::optional<WaitingPicture> FirstWaitingPicture() = 0;
+    virtual void DeleteWaitingPicture(qint64 id) = 0;
+    virtual qint64 WaitingPictureCount() = 0;
+
+    virtual void AppendFetchedPage(const QByteArray &url) = 0;
+    virtual bool PageFetched(const QByteArray &address) = 0;
+    virtual bool PictureSaved(const QByteArray &address) = 0;
+    virtual bool IsWaiting(const QByteArray &address) = 0;
+
+    virtual void SaveParameterRecord(const QByteArray &text) = 0;
+    virtual std::optional<QByteArray> LoadParameterRecord() = 0;
+
+    virtual qint64 AppendPicture(const PictureRecord &record, const QByteArray &urlRef) = 0;
+    virtual qint64 PictureCount() = 0;
+    virtual bool HasCheckedPicture() = 0;
+    virtual QList<PictureWithPair> PicturesWithPairs() = 0;
+};

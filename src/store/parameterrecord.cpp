@@ -1,0 +1,173 @@
+#include "store/parameterrecord.h"
+
+#include "settings/complementencoding.h"
+#include "settings/loginrecord.h"
+#include "settings/readrules.h"
+#include "settings/settingsrecords.h"
+
+#include <algorithm>
+
+namespace {
+using ReadRules::nextField;
+
+// Lines up to the next line feed; past the end of the text every line is
+// empty.
+class LineReader
+{
+public:
+    explicit LineReader(const QByteArray &text) : m_text(text) {}
+
+    QByteArray next() { return nextField(m_text, m_pos, '\n'); }
+
+    qsizetype linesLeft() const
+    {
+        if (m_pos >= m_text.size())
+            return 0;
+        return m_text.count('\n') - m_text.left(m_pos).count('\n') + (m_text.endsWith('\n') ? 0 : 1);
+    }
+
+private:
+    const QByteArray &m_text;
+    qsizetype m_pos = 0;
+};
+
+// Blanks and control characters at both ends go.
+QByteArray trimBlanks(const QByteArray &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ')
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ')
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QString text(const QByteArray &bytes)
+{
+    return QString::fromUtf8(bytes);
+}
+
+// The ten fields of the parameter record's login and proxy line. Unlike the
+// settings file's record, its last two fields are "urllink" and "selecttext".
+QByteArray loginLine(const SearchParameters &p)
+{
+    QByteArray plain;
+    AppendLoginFields(plain, p);
+    plain += ReadRules::flagText(p.urllink) + '|';
+    plain += ReadRules::flagText(p.selecttext) + '|';
+    return ComplementEncode(plain);
+}
+
+void readLoginLine(const QByteArray &line, SearchParameters &p)
+{
+    const QByteArray plain = ComplementEncode(line);
+    qsizetype pos = 0;
+    ReadLoginFields(plain, pos, p);
+    p.urllink = ReadRules::flagZero(nextField(plain, pos));
+    p.selecttext = ReadRules::flagZero(nextField(plain, pos));
+}
+} // namespace
+
+QString SubstringTextOf(const QStringList &lines)
+{
+    QString joined;
+    for (const QString &line : lines)
+        joined += QLatin1Char(' ') + line;
+    return joined;
+}
+
+QByteArray BuildParameterRecord(const SearchExtras &extras, const RunRecord &run, const SearchParameters &p)
+{
+    using ReadRules::flagText;
+    using ReadRules::numberText;
+    QByteArray record;
+    const auto line = [&record](const QByteArray &value) {
+        record += value;
+        record += '\n';
+    };
+    line(extras.startAddress.toUtf8());
+    line(p.subdirectory.toUtf8());
+    line(numberText(int(extras.substringLines.size())));
+    for (const QString &substring : extras.substringLines)
+        line(substring.toUtf8());
+    line('-' + extras.urlIncludeText.toUtf8());
+    line(flagText(run.SubstringPhaseDone));
+    line(numberText(run.counts.PagesWaiting));
+    line(numberText(run.counts.PicturesWaiting));
+    line(numberText(run.counts.PicturesSaved));
+    line(numberText(run.counts.PicturesFailed));
+    line(numberText(run.counts.ElapsedSeconds));
+    line(numberText(SearchKindNumber(run.SearchMode)));
+    line(flagText(extras.thumbnailsMode));
+    line(run.PageTitle.toUtf8());
+    line(p.root_directory.toUtf8());
+    line(flagText(p.save_mode));
+    line('-' + numberText(p.extendedlevel));
+    line(numberText(p.max_level));
+    line(numberText(p.size));
+    line(numberText(p.width));
+    line(numberText(p.height));
+    line(numberText(p.url_number));
+    line(numberText(p.timeout));
+    line(flagText(p.gif));
+    line(flagText(p.jpg));
+    line(loginLine(p));
+    line(p.includestext.toUtf8());
+    line(p.notincludestext.toUtf8());
+    return record;
+}
+
+void ReadParameterRecord(const QByteArray &record, SearchExtras &extras, RunRecord &run, SearchParameters &p)
+{
+    using ReadRules::number;
+    LineReader lines(record);
+    extras.startAddress = text(lines.next());
+    p.subdirectory = text(lines.next());
+
+    // A damaged count cannot make more lines than the record holds; lines
+    // past the end would all be empty anyway.
+    const int declared = number(lines.next());
+    const qsizetype count = std::clamp<qsizetype>(declared, 0, lines.linesLeft());
+    extras.substringLines.clear();
+    for (qsizetype i = 0; i < count; ++i)
+        extras.substringLines.append(text(lines.next()));
+
+    QByteArray next = lines.next();
+    if (next.startsWith('-')) {
+        extras.urlIncludeText = text(next.mid(1));
+        next = lines.next();
+    } else {
+        extras.urlIncludeText.clear(); // written before the URL include line existed
+    }
+    run.SubstringPhaseDone = ReadRules::flagOne(next);
+
+    run.counts.PagesWaiting = number(lines.next());
+    run.counts.PicturesWaiting = number(lines.next());
+    run.counts.PicturesSaved = number(lines.next());
+    run.counts.PicturesFailed = number(lines.next());
+    run.counts.ElapsedSeconds = number(lines.next());
+    run.SearchMode = SearchKindOf(number(lines.next()));
+    extras.thumbnailsMode = ReadRules::flagZero(lines.next());
+    run.PageTitle = text(trimBlanks(lines.next()));
+    lines.next(); // root folder: always the workspace's pictures folder
+    p.save_mode = ReadRules::flagZero(lines.next());
+
+    next = lines.next();
+    if (next.startsWith('-')) {
+        p.extendedlevel = number(next.mid(1));
+        next = lines.next();
+    } // else: written before the extended depth existed; it keeps its value
+    p.max_level = number(next);
+
+    p.size = number(lines.next());
+    p.width = number(lines.next());
+    p.height = number(lines.next());
+    p.url_number = number(lines.next());
+    p.timeout = number(lines.next());
+    p.gif = ReadRules::flagOne(lines.next());
+    p.jpg = ReadRules::flagOne(lines.next());
+    readLoginLine(lines.next(), p);
+    p.includestext = text(lines.next());
+    p.notincludestext = text(lines.next());
+}

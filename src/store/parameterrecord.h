@@ -1,0 +1,35 @@
+#pragma once
+
+#include "store/runrecord.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+struct SearchParameters;
+
+// What a search's parameter record keeps besides the settings record and
+// the run record.
+struct SearchExtras
+{
+    QString startAddress;       // the text of the URL box
+    QStringList substringLines; // the lines of the substrings editor, in order
+    QString urlIncludeText;     // a text that picture addresses must contain
+    bool thumbnailsMode = false;
+};
+
+// The substring text: every line preceded by one blank.
+QString SubstringTextOf(const QStringList &lines);
+
+// The text of the parameter record: one value per line, every line ended by
+// a line feed. The login and proxy line is complement-encoded; its two
+// password fields are written empty (passwords live in the keyring).
+QByteArray BuildParameterRecord(const SearchExtras &extras, const RunRecord &run,
+                                const SearchParameters &parameters);
+
+// Reads a record back into the three records. Also reads the two older
+// forms (without the URL include line, without the extended-depth line)
+// and passwords that older records still hold. The root folder line is
+// ignored: pictures always go below the workspace's pictures folder.
+void ReadParameterRecord(const QByteArray &text, SearchExtras &extras, RunRecord &run,
+                         SearchParameters &parameters);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+// The three kinds of search; their numbers are the ones stored in parameter
+// records and history icons.
+enum class SearchKind { AnyPicture = 0, Thumbnails = 1, BigPictures = 2 };
+
+inline int SearchKindNumber(SearchKind kind) { return int(kind); }
+// A stored number that names no kind reads as an any-picture search.
+inline SearchKind SearchKindOf(int number)
+{
+    return number == 1 ? SearchKind::Thumbnails : number == 2 ? SearchKind::BigPictures : SearchKind::AnyPicture;
+}
+
+// The counters of a search, shown as pages:pictures->saved:failed.
+struct SearchCounts
+{
+    int PagesWaiting = 0;
+    int PicturesWaiting = 0;
+    int PicturesSaved = 0;
+    int PicturesFailed = 0;
+    int ElapsedSeconds = 0;
+
+    bool operator==(const SearchCounts &) const = default;
+};
+
+// What a parameter record keeps of the run itself.
+struct RunRecord
+{
+    bool SubstringPhaseDone = false;
+    SearchCounts counts;
+    SearchKind SearchMode = SearchKind::AnyPicture;
+    QString PageTitle;
+};

@@ -1,0 +1,593 @@
+#include "store/searchstore.h"
+
+#include "store/sqliteerror.h"
+#include "html/urladdress.h"
+
+#include <QFile>
+
+#include <string>
+
+namespace {
+// Marks a file as a search store ("Lumo"), so that any other SQLite file is
+// refused instead of being written into.
+constexpr qint64 kApplicationId = 0x4c756d6f;
+constexpr qint64 kSchemaVersion = 1;
+
+// The tables in their order of creation. Every table has an explicit integer
+// key: it is the stored order, and unlike SQLite's hidden row id it survives
+// a VACUUM. Texts keep the bytes they were given, whatever their length.
+constexpr const char *kSchema = R"sql(
+CREATE TABLE T_Listboxs (id INTEGER PRIMARY KEY, infos TEXT NOT NULL);
+CREATE TABLE T_Listbox1 (id INTEGER PRIMARY KEY, Url TEXT NOT NULL, Str TEXT NOT NULL, Level INTEGER NOT NULL);
+CREATE INDEX Listbox1_UrlIndex ON T_Listbox1 (Url);
+CREATE TABLE T_Listbox7 (id INTEGER PRIMARY KEY, Url TEXT NOT NULL, Str TEXT NOT NULL);
+CREATE INDEX Listbox7_UrlIndex ON T_Listbox7 (Url);
+CREATE TABLE T_Listbox9 (id INTEGER PRIMARY KEY, Url TEXT NOT NULL);
+CREATE INDEX Listbox9_UrlIndex ON T_Listbox9 (Url);
+CREATE TABLE T_Listbox2 (id INTEGER PRIMARY KEY, UrlRef TEXT NOT NULL);
+CREATE TABLE T_Listview1 (id INTEGER PRIMARY KEY, OriginalName TEXT NOT NULL, WebDirectory TEXT NOT NULL,
+    PictureName TEXT NOT NULL, DiskDirectory TEXT NOT NULL, Size INTEGER NOT NULL, Width INTEGER NOT NULL,
+    Height INTEGER NOT NULL, Type INTEGER NOT NULL, Checked INTEGER NOT NULL);
+CREATE INDEX Listview1_OriginalNameIndex ON T_Listview1 (OriginalName);
+CREATE INDEX Listview1_WebDirectoryIndex ON T_Listview1 (WebDirectory);
+CREATE INDEX Listview1_PictureNameIndex ON T_Listview1 (PictureName);
+CREATE INDEX Listview1_DiskDirectoryIndex ON T_Listview1 (DiskDirectory);
+CREATE INDEX Listview1_SizeIndex ON T_Listview1 (Size);
+CREATE INDEX Listview1_WidthIndex ON T_Listview1 (Width);
+CREATE INDEX Listview1_HeightIndex ON T_Listview1 (Height);
+)sql";
+
+// The picture table's indexes and the column each orders by. The column
+// names are ours; a name from outside only selects an entry here.
+struct PictureIndex
+{
+    const char *name;
+    const char *column;
+};
+constexpr PictureIndex kPictureIndexes[] = {
+    {"Listview1_OriginalNameIndex", "OriginalName"}, {"Listview1_WebDirectoryIndex", "WebDirectory"},
+    {"Listview1_PictureNameIndex", "PictureName"},   {"Listview1_DiskDirectoryIndex", "DiskDirectory"},
+    {"Listview1_SizeIndex", "Size"},                 {"Listview1_WidthIndex", "Width"},
+    {"Listview1_HeightIndex", "Height"},
+};
+
+constexpr const char *kPictureColumns =
+    "id, OriginalName, WebDirectory, PictureName, DiskDirectory, Size, Width, Height, Type, Checked";
+
+PictureRecord readPicture(const SqliteStatement &s, int first = 0)
+{
+    PictureRecord r;
+    r.id = s.columnInt64(first);
+    r.OriginalName = s.columnBytes(first + 1);
+    r.WebDirectory = s.columnBytes(first + 2);
+    r.PictureName = s.columnText(first + 3);
+    r.DiskDirectory = s.columnText(first + 4);
+    r.Size = s.columnInt64(first + 5);
+    r.Width = s.columnInt(first + 6);
+    r.Height = s.columnInt(first + 7);
+    r.Type = s.columnInt(first + 8);
+    r.Checked = s.columnInt(first + 9);
+    return r;
+}
+
+std::string pathText(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+enum Sql : int {
+    CountListboxs, CountListbox1, CountListbox7, CountListbox9, CountListbox2, CountListview1,
+    EmptyListboxs, EmptyListbox1, EmptyListbox7, EmptyListbox9, EmptyPictures, EmptyPairs,
+    AppendPageSql, FirstPageSql, DeletePageSql,
+    AppendWaitingPictureSql, FirstWaitingPictureSql, DeleteWaitingPictureSql,
+    AppendFetchedSql, FindFetchedSql, FindWaitingSql, FirstSavedByNameSql,
+    AppendParametersSql, FirstParametersSql,
+    AppendPictureSql, AppendPairSql, CheckOneSql, CheckAllSql, CheckDirectorySql, DeletePictureSql, DeletePairSql,
+    PairAtSql, PicturesWithPairsSql, AnyCheckedSql,
+    SqlCount
+};
+
+// Indexed by Sql.
+constexpr const char *kSqlTexts[] = {
+    "SELECT count(*) FROM T_Listboxs",
+    "SELECT count(*) FROM T_Listbox1",
+    "SELECT count(*) FROM T_Listbox7",
+    "SELECT count(*) FROM T_Listbox9",
+    "SELECT count(*) FROM T_Listbox2",
+    "SELECT count(*) FROM T_Listview1",
+    "DELETE FROM T_Listboxs",
+    "DELETE FROM T_Listbox1",
+    "DELETE FROM T_Listbox7",
+    "DELETE FROM T_Listbox9",
+    "DELETE FROM T_Listview1",
+    "DELETE FROM T_Listbox2",
+    "INSERT INTO T_Listbox1 (Url, Str, Level) VALUES (?1, ?2, ?3)",
+    "SELECT id, Url, Str, Level FROM T_Listbox1 ORDER BY Url, id LIMIT 1",
+    "DELETE FROM T_Listbox1 WHERE id = ?1",
+    "INSERT INTO T_Listbox7 (Url, Str) VALUES (?1, ?2)",
+    "SELECT id, Url, Str FROM T_Listbox7 ORDER BY Url, id LIMIT 1",
+    "DELETE FROM T_Listbox7 WHERE id = ?1",
+    "INSERT INTO T_Listbox9 (Url) VALUES (?1)",
+    "SELECT 1 FROM T_Listbox9 WHERE Url = ?1 LIMIT 1",
+    "SELECT 1 WHERE EXISTS (SELECT 1 FROM T_Listbox1 WHERE Url = ?1) OR EXISTS (SELECT 1 FROM T_Listbox7 WHERE Url = ?1)",
+    "SELECT WebDirectory FROM T_Listview1 WHERE OriginalName = ?1 ORDER BY id LIMIT 1",
+    "INSERT INTO T_Listboxs (infos) VALUES (?1)",
+    "SELECT infos FROM T_Listboxs ORDER BY id LIMIT 1",
+    "INSERT INTO T_Listview1 (OriginalName, WebDirectory, PictureName, DiskDirectory, Size, Width, Height,"
+    " Type, Checked) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+    "INSERT INTO T_Listbox2 (id, UrlRef) VALUES (?1, ?2)",
+    "UPDATE T_Listview1 SET Checked = ?2 WHERE id = ?1",
+    "UPDATE T_Listview1 SET Checked = ?1",
+    "UPDATE T_Listview1 SET Checked = ?2 WHERE WebDirectory = ?1",
+    "DELETE FROM T_Listview1 WHERE id = ?1",
+    "DELETE FROM T_Listbox2 WHERE id = ?1",
+    "SELECT UrlRef FROM T_Listbox2 ORDER BY id LIMIT 1 OFFSET ?1",
+    "SELECT p.id, p.OriginalName, p.WebDirectory, p.PictureName, p.DiskDirectory, p.Size, p.Width, p.Height,"
+    " p.Type, p.Checked, b.UrlRef FROM T_Listview1 p LEFT JOIN T_Listbox2 b ON b.id = p.id ORDER BY p.id",
+    "SELECT 1 FROM T_Listview1 WHERE Checked = 1 LIMIT 1",
+};
+static_assert(std::size(kSqlTexts) == SqlCount);
+
+// The count statements follow the order of StoreTable.
+int countOf(StoreTable table)
+{
+    return CountListboxs + int(table);
+}
+
+constexpr const char *kStoreFileSuffixes[] = {"", "-wal", "-shm", "-journal"};
+
+void removeStoreFiles(const QString &path)
+{
+    for (const char *suffix : kStoreFileSuffixes) {
+        const QString file = path + QLatin1StringView(suffix);
+        if (QFile::exists(file) && !QFile::remove(file))
+            throw SqliteError(0, "Cannot replace " + pathText(file));
+    }
+}
+
+// A store is refused unless it carries our mark and every table.
+void checkIsSearchStore(SqliteConnection &connection)
+{
+    const std::string path = pathText(connection.path());
+    qint64 id = 0;
+    try {
+        id = connection.queryNumber("PRAGMA application_id");
+    } catch (const SqliteError &error) {
+        throw SqliteError(error.code(), path + " is not a readable search store: " + error.what());
+    }
+    if (id != kApplicationId)
+        throw SqliteError(0, path + " is not a Lumora search store");
+    if (connection.queryNumber("PRAGMA user_version") > kSchemaVersion)
+        throw SqliteError(0, path + " was written by a newer version of Lumora");
+    const qint64 tables = connection.queryNumber(
+        "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name IN "
+        "('T_Listboxs', 'T_Listbox1', 'T_Listbox7', 'T_Listbox9', 'T_Listbox2', 'T_Listview1')");
+    if (tables != 6)
+        throw SqliteError(0, path + " is a damaged search store: tables are missing");
+}
+
+// One process works on a store at a time. Taking the file for ourselves
+// before its first read keeps the log index in memory (no "-shm" file) and
+// spares every transaction its file locking.
+void lockForUs(SqliteConnection &connection)
+{
+    connection.exec("PRAGMA locking_mode = EXCLUSIVE");
+}
+
+// Each transaction writes every page it changed to the log; most change one
+// row and one index entry, so smaller pages mean fewer bytes per operation
+// (measured: a third more admitted records per second than with 4 KB).
+void choosePageSize(SqliteConnection &connection)
+{
+    connection.exec("PRAGMA page_size = 2048");
+}
+
+// WAL keeps every committed transaction through a killed process; NORMAL
+// syncing loses at most the last transactions on a power cut, never the
+// file's consistency. Checkpoints are made much rarer than SQLite's default
+// (every 50,000 pages, up to 100 MB of log while a big search runs): each
+// one syncs the file, and those syncs were a fifth of the time of admitting
+// found records. The log is reused after a checkpoint and removed when the
+// store closes. The page cache
+// keeps SQLite's default size: a larger one made every small transaction
+// slower (its end walks the cache), and the system caches the file anyway.
+void configure(SqliteConnection &connection)
+{
+    connection.exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA wal_autocheckpoint = 50000;");
+}
+} // namespace
+
+SearchStore::SearchStore(QObject *parent)
+    : QObject(parent)
+    , m_statements(SqlCount)
+{
+}
+
+SearchStore::~SearchStore()
+{
+    CloseSearchStore();
+}
+
+QString SearchStore::StorePath(const QString &mysearchFolder, const QString &searchName)
+{
+    return mysearchFolder + searchName + QStringLiteral(".dat");
+}
+
+void SearchStore::DeleteSearchStoreFile(const QString &path)
+{
+    for (const char *suffix : kStoreFileSuffixes)
+        QFile::remove(path + QLatin1StringView(suffix));
+}
+
+void SearchStore::dropStatements()
+{
+    m_counts.fill(-1);
+    for (auto &statement : m_statements)
+        statement.reset();
+    m_pictureAt = SqliteStatement();
+}
+
+void SearchStore::CloseSearchStore()
+{
+    dropStatements();
+    m_connection.close();
+    m_pictureOrder.clear();
+}
+
+void SearchStore::CreateSearchStore(const QString &path)
+{
+    CloseSearchStore();
+    removeStoreFiles(path);
+    SqliteConnection connection(path, SqliteConnection::Mode::Create);
+    lockForUs(connection);
+    choosePageSize(connection);
+    configure(connection);
+    {
+        SqliteSavepoint transaction(connection);
+        connection.exec(kSchema);
+        connection.exec(("PRAGMA application_id = " + std::to_string(kApplicationId)
+                         + "; PRAGMA user_version = " + std::to_string(kSchemaVersion))
+                            .c_str());
+        transaction.commit();
+    }
+    m_connection = std::move(connection);
+    Q_EMIT storeOpened();
+}
+
+void SearchStore::OpenSearchStore(const QString &path)
+{
+    CloseSearchStore();
+    if (!QFile::exists(path))
+        throw SqliteError(0, "Cannot open " + pathText(path) + ": the file does not exist");
+    SqliteConnection connection(path, SqliteConnection::Mode::OpenExisting);
+    lockForUs(connection);
+    checkIsSearchStore(connection);
+    configure(connection);
+    m_connection = std::move(connection);
+    Q_EMIT storeOpened();
+}
+
+SqliteConnection &SearchStore::connection()
+{
+    if (!m_connection.isOpen())
+        throw SqliteError(0, "No search store is open");
+    return m_connection;
+}
+
+SqliteStatement &SearchStore::statement(int sql)
+{
+    auto &slot = m_statements[sql];
+    if (!slot)
+        slot = std::make_unique<SqliteStatement>(connection().prepare(kSqlTexts[sql]));
+    return *slot;
+}
+
+void SearchStore::EmptyTable(StoreTable table)
+{
+    switch (table) {
+    case StoreTable::T_Listboxs: statement(EmptyListboxs).run(); break;
+    case StoreTable::T_Listbox1: statement(EmptyListbox1).run(); break;
+    case StoreTable::T_Listbox7: statement(EmptyListbox7).run(); break;
+    case StoreTable::T_Listbox9: statement(EmptyListbox9).run(); break;
+    case StoreTable::T_Listbox2:
+    case StoreTable::T_Listview1: {
+        SqliteSavepoint transaction(connection());
+        statement(EmptyPictures).run();
+        statement(EmptyPairs).run();
+        transaction.commit();
+        emptied(StoreTable::T_Listbox2);
+        emptied(StoreTable::T_Listview1);
+        return;
+    }
+    }
+    emptied(table);
+}
+
+qint64 SearchStore::RecordCount(StoreTable table)
+{
+    if (!isOpen())
+        return 0;
+    if (m_countsRollbacks != m_connection.rollbacks()) {
+        m_counts.fill(-1);
+        m_countsRollbacks = m_connection.rollbacks();
+    }
+    qint64 &count = m_counts[size_t(table)];
+    if (count < 0) {
+        SqliteStatement &s = statement(countOf(table));
+        StatementReset reset(s);
+        count = s.step() ? s.columnInt64(0) : 0;
+    }
+    return count;
+}
+
+void SearchStore::added(StoreTable table)
+{
+    if (qint64 &count = m_counts[size_t(table)]; count >= 0)
+        count += m_connection.changes();
+}
+
+void SearchStore::removed(StoreTable table)
+{
+    if (qint64 &count = m_counts[size_t(table)]; count >= 0)
+        count -= m_connection.changes();
+}
+
+void SearchStore::emptied(StoreTable table)
+{
+    m_counts[size_t(table)] = 0;
+}
+
+void SearchStore::AppendWaitingPage(const QByteArray &url, const QByteArray &str, int level)
+{
+    statement(AppendPageSql).bind(1, url).bind(2, str).bind(3, level).run();
+    added(StoreTable::T_Listbox1);
+}
+
+std::optional<WaitingPage> SearchStore::FirstWaitingPage()
+{
+    SqliteStatement &s = statement(FirstPageSql);
+    StatementReset reset(s);
+    if (!s.step())
+        return std::nullopt;
+    return WaitingPage{s.columnInt64(0), s.columnBytes(1), s.columnBytes(2), s.columnInt(3)};
+}
+
+void SearchStore::DeleteWaitingPage(qint64 id)
+{
+    statement(DeletePageSql).bind(1, id).run();
+    removed(StoreTable::T_Listbox1);
+}
+
+std::optional<WaitingPage> SearchStore::TakeFirstWaitingPage()
+{
+    SqliteSavepoint transaction(connection());
+    auto page = FirstWaitingPage();
+    if (page)
+        DeleteWaitingPage(page->id);
+    transaction.commit();
+    return page;
+}
+
+void SearchStore::AppendWaitingPicture(const QByteArray &url, const QByteArray &str)
+{
+    statement(AppendWaitingPictureSql).bind(1, url).bind(2, str).run();
+    added(StoreTable::T_Listbox7);
+}
+
+std::optional<WaitingPicture> SearchStore::FirstWaitingPicture()
+{
+    SqliteStatement &s = statement(FirstWaitingPictureSql);
+    StatementReset reset(s);
+    if (!s.step())
+        return std::nullopt;
+    return WaitingPicture{s.columnInt64(0), s.columnBytes(1), s.columnBytes(2)};
+}
+
+void SearchStore::DeleteWaitingPicture(qint64 id)
+{
+    statement(DeleteWaitingPictureSql).bind(1, id).run();
+    removed(StoreTable::T_Listbox7);
+}
+
+std::optional<WaitingPicture> SearchStore::TakeFirstWaitingPicture()
+{
+    SqliteSavepoint transaction(connection());
+    auto picture = FirstWaitingPicture();
+    if (picture)
+        DeleteWaitingPicture(picture->id);
+    transaction.commit();
+    return picture;
+}
+
+void SearchStore::AppendFetchedPage(const QByteArray &url)
+{
+    statement(AppendFetchedSql).bind(1, url).run();
+    added(StoreTable::T_Listbox9);
+}
+
+bool SearchStore::lookup(int sql, const QByteArray &address)
+{
+    if (!isOpen())
+        return false;
+    try {
+        SqliteStatement &s = statement(sql);
+        StatementReset reset(s);
+        return s.bind(1, address).step();
+    } catch (const SqliteError &) {
+        return false;
+    }
+}
+
+bool SearchStore::HasCheckedPicture()
+{
+    SqliteStatement &s = statement(AnyCheckedSql);
+    StatementReset reset(s);
+    return s.step();
+}
+
+bool SearchStore::PageFetched(const QByteArray &address)
+{
+    return lookup(FindFetchedSql, address);
+}
+
+bool SearchStore::IsWaiting(const QByteArray &address)
+{
+    return lookup(FindWaitingSql, address);
+}
+
+bool SearchStore::PictureSaved(const QByteArray &address)
+{
+    if (!isOpen())
+        return false;
+    const QByteArray name = OriginalNameOf(address);
+    std::optional<QByteArray> directory;
+    try {
+        SqliteStatement &s = statement(FirstSavedByNameSql);
+        StatementReset reset(s);
+        if (s.bind(1, name).step())
+            directory = s.columnBytes(0);
+    } catch (const SqliteError &) {
+        return false;
+    }
+    if (!directory)
+        return false;
+    return *directory + name == address;
+}
+
+void SearchStore::SaveParameterRecord(const QByteArray &text)
+{
+    // Old and new record change places in one transaction: a crash leaves
+    // either of them, never none and never two.
+    SqliteSavepoint transaction(connection());
+    statement(EmptyListboxs).run();
+    statement(AppendParametersSql).bind(1, text).run();
+    transaction.commit();
+    m_counts[size_t(StoreTable::T_Listboxs)] = 1;
+}
+
+std::optional<QByteArray> SearchStore::LoadParameterRecord()
+{
+    SqliteStatement &s = statement(FirstParametersSql);
+    StatementReset reset(s);
+    if (!s.step())
+        return std::nullopt;
+    return s.columnBytes(0);
+}
+
+qint64 SearchStore::AppendPicture(const PictureRecord &r, const QByteArray &urlRef)
+{
+    SqliteSavepoint transaction(connection());
+    statement(AppendPictureSql)
+        .bind(1, r.OriginalName)
+        .bind(2, r.WebDirectory)
+        .bind(3, r.PictureName)
+        .bind(4, r.DiskDirectory)
+        .bind(5, r.Size)
+        .bind(6, r.Width)
+        .bind(7, r.Height)
+        .bind(8, r.Type)
+        .bind(9, r.Checked)
+        .run();
+    added(StoreTable::T_Listview1);
+    const qint64 id = m_connection.lastInsertRowId();
+    // The pair row shares its picture's key, so deleting a picture can take
+    // its pair with it and position n stays the same in both tables.
+    statement(AppendPairSql).bind(1, id).bind(2, urlRef).run();
+    added(StoreTable::T_Listbox2);
+    transaction.commit();
+    return id;
+}
+
+void SearchStore::SetPictureOrder(const QString &indexName)
+{
+    m_pictureOrder.clear();
+    for (const PictureIndex &index : kPictureIndexes)
+        if (indexName == QLatin1StringView(index.name))
+            m_pictureOrder = indexName;
+    m_pictureAt = SqliteStatement();
+}
+
+std::optional<PictureRecord> SearchStore::PictureAt(qint64 k)
+{
+    const QList<PictureRecord> page = PicturePage(k, 1);
+    if (page.isEmpty())
+        return std::nullopt;
+    return page.first();
+}
+
+QList<PictureRecord> SearchStore::PicturePage(qint64 first, int count)
+{
+    QList<PictureRecord> page;
+    if (first < 0 || count <= 0)
+        return page;
+    if (!m_pictureAt.isValid()) {
+        const char *column = "id";
+        for (const PictureIndex &index : kPictureIndexes)
+            if (m_pictureOrder == QLatin1StringView(index.name))
+                column = index.column;
+        const std::string sql = std::string("SELECT ") + kPictureColumns + " FROM T_Listview1 ORDER BY " + column
+                                + ", id LIMIT ?2 OFFSET ?1";
+        m_pictureAt = connection().prepare(QByteArrayView(sql.data(), qsizetype(sql.size())));
+    }
+    StatementReset reset(m_pictureAt);
+    m_pictureAt.bind(1, first).bind(2, count);
+    while (m_pictureAt.step())
+        page.append(readPicture(m_pictureAt));
+    return page;
+}
+
+void SearchStore::SetPictureChecked(qint64 id, bool checked)
+{
+    statement(CheckOneSql).bind(1, id).bind(2, checked ? 1 : 0).run();
+}
+
+void SearchStore::SetAllPicturesChecked(bool checked)
+{
+    statement(CheckAllSql).bind(1, checked ? 1 : 0).run();
+}
+
+void SearchStore::SetPicturesCheckedInDirectory(const QByteArray &webDirectory, bool checked)
+{
+    statement(CheckDirectorySql).bind(1, webDirectory).bind(2, checked ? 1 : 0).run();
+}
+
+void SearchStore::DeletePicture(qint64 id)
+{
+    SqliteSavepoint transaction(connection());
+    statement(DeletePictureSql).bind(1, id).run();
+    removed(StoreTable::T_Listview1);
+    statement(DeletePairSql).bind(1, id).run();
+    removed(StoreTable::T_Listbox2);
+    transaction.commit();
+}
+
+std::optional<QByteArray> SearchStore::PairAt(qint64 n)
+{
+    if (n < 0)
+        return std::nullopt;
+    SqliteStatement &s = statement(PairAtSql);
+    StatementReset reset(s);
+    if (!s.bind(1, n).step())
+        return std::nullopt;
+    return s.columnBytes(0);
+}
+
+QList<PictureWithPair> SearchStore::PicturesWithPairs()
+{
+    QList<PictureWithPair> all;
+    SqliteStatement &s = statement(PicturesWithPairsSql);
+    StatementReset reset(s);
+    while (s.step())
+        all.append(PictureWithPair{readPicture(s), s.columnBytes(10)});
+    return all;
+}
+
+SearchStore::Batch::Batch(SearchStore &store)
+    : m_savepoint(store.connection())
+{
+}
+
+void SearchStore::Batch::commit()
+{
+    m_savepoint.commit();
+}

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "store/crawlstore.h"
+#include "store/sqliteconnection.h"
+#include "store/sqlitestatement.h"
+#include "store/storerecords.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The store file of one search: its waiting and fetched addresses, its
+// pictures with their pair rows and its parameter record. One SQLite file in
+// WAL mode; every operation is its own transaction, so whatever completed
+// survives the process being killed. Every operation goes straight to the
+// file; only the record counts are kept in memory.
+//
+// Errors of opening, creating and writing throw SqliteError. The duplicate
+// lookups (PageFetched, PictureSaved, IsWaiting) answer false on any failure
+// and when no store is open.
+class SearchStore : public QObject, public CrawlStore
+{
+    Q_OBJECT
+
+public:
+    explicit SearchStore(QObject *parent = nullptr);
+    ~SearchStore() override;
+
+    // "<mysearch folder><search name>.dat"; the folder ends with "/".
+    static QString StorePath(const QString &mysearchFolder, const QString &searchName);
+
+    // Deletes a store file with the files SQLite keeps beside it (a write-ahead
+    // log left by a crash would otherwise be replayed into a later store of
+    // the same name). Failures are ignored. The store must not be open.
+    static void DeleteSearchStoreFile(const QString &path);
+
+    // Closes the open store, replaces any file at path with a new empty store
+    // and leaves it open.
+    void CreateSearchStore(const QString &path) override;
+    // Closes the open store and opens the one at path. A file that is not a
+    // search store, or is damaged, throws and is left untouched.
+    void OpenSearchStore(const QString &path) override;
+    void CloseSearchStore() override;
+    bool isOpen() const override { return m_connection.isOpen(); }
+    QString path() const override { return m_connection.path(); }
+
+    // Pair rows live and die with their pictures: emptying either of
+    // T_Listview1 and T_Listbox2 empties both.
+    void EmptyTable(StoreTable table) override;
+    qint64 RecordCount(StoreTable table) override;
+
+    // Waiting tables. Their first record is the one with the smallest Url
+    // (bytewise), not the oldest; equal addresses keep their order of
+    // arrival. Putting a running request back is an append as well.
+    void AppendWaitingPage(const QByteArray &url, const QByteArray &str, int level) override;
+    std::optional<WaitingPage> FirstWaitingPage() override;
+    void DeleteWaitingPage(qint64 id) override;
+    std::optional<WaitingPage> TakeFirstWaitingPage();
+    qint64 WaitingPageCount() override { return RecordCount(StoreTable::T_Listbox1); }
+
+    void AppendWaitingPicture(const QByteArray &url, const QByteArray &str) override;
+    std::optional<WaitingPicture> FirstWaitingPicture() override;
+    void DeleteWaitingPicture(qint64 id) override;
+    std::optional<WaitingPicture> TakeFirstWaitingPicture();
+    qint64 WaitingPictureCount() override { return RecordCount(StoreTable::T_Listbox7); }
+
+    // Pages fetched.
+    void AppendFetchedPage(const QByteArray &url) override;
+    bool PageFetched(const QByteArray &address) override;
+
+    // True when the first picture record named like the address's last
+    // segment was saved from exactly this address.
+    bool PictureSaved(const QByteArray &address) override;
+    bool IsWaiting(const QByteArray &address) override;
+
+    // The single record of T_Listboxs. Saving replaces it in one step.
+    void SaveParameterRecord(const QByteArray &text) override;
+    std::optional<QByteArray> LoadParameterRecord() override;
+
+    // Picture table. Appends the record and its pair row together; returns
+    // the record's id.
+    qint64 AppendPicture(const PictureRecord &record, const QByteArray &urlRef) override;
+    qint64 PictureCount() override { return RecordCount(StoreTable::T_Listview1); }
+
+    // The current order of the picture table, by the name of one of its
+    // indexes ("Listview1_SizeIndex"); any other name, the empty one
+    // included, puts the table in saving order. Reset by opening a store.
+    void SetPictureOrder(const QString &indexName);
+    QString PictureOrder() const { return m_pictureOrder; }
+
+    // Position k counts from 0 in the current order.
+    std::optional<PictureRecord> PictureAt(qint64 k);
+    QList<PictureRecord> PicturePage(qint64 first, int count);
+
+    // True when a picture is ticked; throws when no store is open.
+    bool HasCheckedPicture() override;
+    void SetPictureChecked(qint64 id, bool checked);
+    void SetAllPicturesChecked(bool checked);
+    void SetPicturesCheckedInDirectory(const QByteArray &webDirectory, bool checked);
+    // Deletes the record and its pair row.
+    void DeletePicture(qint64 id);
+
+    // The pair row at position n (from 0) of the pair table.
+    std::optional<QByteArray> PairAt(qint64 n);
+    // Every picture with its pair, in saving order.
+    QList<PictureWithPair> PicturesWithPairs() override;
+
+    // Several operations as one transaction (a found list, a benchmark). The
+    // store must stay open while a batch lives.
+    class Batch
+    {
+    public:
+        explicit Batch(SearchStore &store);
+        void commit();
+
+    private:
+        SqliteSavepoint m_savepoint;
+    };
+
+Q_SIGNALS:
+    // A store was opened or created: the gallery goes back to its first page.
+    void storeOpened();
+
+private:
+    SqliteStatement &statement(int sql);
+    SqliteConnection &connection();
+    bool lookup(int sql, const QByteArray &address);
+    void dropStatements();
+    // Keeps the record counts after a statement that changed a table.
+    void added(StoreTable table);
+    void removed(StoreTable table);
+    void emptied(StoreTable table);
+
+    SqliteConnection m_connection;
+    std::vector<std::unique_ptr<SqliteStatement>> m_statements; // prepared on first use
+    SqliteStatement m_pictureAt; // in the current order
+    // Record counts, kept as the tables change, so that asking for a count
+    // costs nothing however large the table (the crawl asks after every
+    // request). -1: not known; recounted when asked. A rolled-back
+    // transaction forgets them all.
+    std::array<qint64, 6> m_counts{};
+    int m_countsRollbacks = 0;
+    QString m_pictureOrder;
+};

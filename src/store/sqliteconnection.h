@@ -1,0 +1,74 @@
+#pragma once
+
+#include "store/sqlitestatement.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+struct sqlite3;
+
+// One open SQLite database file. Closing happens in the destructor; the
+// statements made from it must be destroyed first.
+class SqliteConnection
+{
+public:
+    enum class Mode { OpenExisting, Create };
+
+    SqliteConnection() = default;
+    // Throws SqliteError naming the path when the file cannot be opened.
+    SqliteConnection(const QString &path, Mode mode);
+    ~SqliteConnection();
+    SqliteConnection(SqliteConnection &&other) noexcept;
+    SqliteConnection &operator=(SqliteConnection &&other) noexcept;
+    SqliteConnection(const SqliteConnection &) = delete;
+    SqliteConnection &operator=(const SqliteConnection &) = delete;
+
+    bool isOpen() const { return m_db != nullptr; }
+    const QString &path() const { return m_path; }
+    sqlite3 *handle() const { return m_db; }
+
+    // Runs SQL text of our own (schema, pragmas); never text from outside.
+    void exec(const char *sql);
+    SqliteStatement prepare(QByteArrayView sql);
+    // The single value of a one-row query of our own, as a number.
+    qint64 queryNumber(const char *sql);
+    qint64 lastInsertRowId() const;
+    // Rows changed by the last statement that ran.
+    qint64 changes() const;
+    bool inTransaction() const;
+    // Goes up with every rolled-back savepoint: whatever was derived from
+    // the data since then may be wrong.
+    int rollbacks() const { return m_rollbacks; }
+
+    void close();
+
+private:
+    friend class SqliteSavepoint;
+    enum SavepointStep { Begin, Release, Rollback, StepCount };
+    // Savepoints are taken often (every take of a waiting record): their
+    // statements are prepared once.
+    void savepoint(SavepointStep step);
+
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+    int m_rollbacks = 0;
+    SqliteStatement m_savepoint[StepCount];
+};
+
+// A savepoint: the changes made while it lives are kept together, or not at
+// all. Savepoints nest, so an operation can use one inside a caller's batch.
+class SqliteSavepoint
+{
+public:
+    explicit SqliteSavepoint(SqliteConnection &connection);
+    // Rolls back unless commit() ran.
+    ~SqliteSavepoint();
+    SqliteSavepoint(const SqliteSavepoint &) = delete;
+    SqliteSavepoint &operator=(const SqliteSavepoint &) = delete;
+
+    void commit();
+
+private:
+    SqliteConnection &m_connection;
+    bool m_done = false;
+};

@@ -1,0 +1,30 @@
+#include "store/storerecords.h"
+
+namespace {
+struct Named
+{
+    StoreTable table;
+    const char *name;
+};
+constexpr Named kTables[] = {
+    {StoreTable::T_Listboxs, "T_Listboxs"}, {StoreTable::T_Listbox1, "T_Listbox1"},
+    {StoreTable::T_Listbox7, "T_Listbox7"}, {StoreTable::T_Listbox9, "T_Listbox9"},
+    {StoreTable::T_Listbox2, "T_Listbox2"}, {StoreTable::T_Listview1, "T_Listview1"},
+};
+} // namespace
+
+std::optional<StoreTable> StoreTableNamed(const QString &name)
+{
+    for (const Named &named : kTables)
+        if (name.compare(QLatin1StringView(named.name), Qt::CaseInsensitive) == 0)
+            return named.table;
+    return std::nullopt;
+}
+
+const char *StoreTableName(StoreTable table)
+{
+    for (const Named &named : kTables)
+        if (named.table == table)
+            return named.name;
+    return "";
+}

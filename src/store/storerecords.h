@@ -1,0 +1,39 @@
+#pragma once
+
+#include "pictures/picturerecord.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The six tables of a search store, by the names the program uses for them.
+enum class StoreTable { T_Listboxs, T_Listbox1, T_Listbox7, T_Listbox9, T_Listbox2, T_Listview1 };
+
+// The table of a name, matched without regard to case ("T_listbox1").
+std::optional<StoreTable> StoreTableNamed(const QString &name);
+const char *StoreTableName(StoreTable table);
+
+// A record of the pages-waiting table.
+struct WaitingPage
+{
+    qint64 id = 0; // the record's key, for deleting it
+    QByteArray Url;
+    QByteArray Str; // the link record text
+    int Level = 0;
+};
+
+// A record of the pictures-waiting table.
+struct WaitingPicture
+{
+    qint64 id = 0;
+    QByteArray Url;
+    QByteArray Str;
+};
+
+// A picture record with the pair row that belongs to it.
+struct PictureWithPair
+{
+    PictureRecord picture;
+    QByteArray UrlRef;
+};
