@@ -42,10 +42,11 @@ build: configure
 run: build
 	$(BUILD_DIR)/src/lumora
 
-# Loopback network tests can miss a deadline on a machine loaded by other
-# work: a failed test gets one more try, and failing twice fails the run.
+# One try per test: a failure fails the run. Tests that need the server or
+# a worker to be at a certain point hold it there at a gate, so load on the
+# machine does not change their outcome.
 test: build
-	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600 --repeat until-pass:2
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -8,6 +8,9 @@
 #include <qt6keychain/keychain.h>
 
 namespace {
+// Only touched on the thread that runs the jobs.
+int s_jobsAwaitingLateAnswer = 0;
+
 // What a job reported, kept apart from the job: a job that outlives its
 // time-out lives on until its backend answers and must not find us gone.
 struct Outcome
@@ -37,6 +40,10 @@ Outcome runJob(QKeychain::Job *job, int timeoutMs)
     job->start();
     if (!outcome->finished)
         loop.exec();
+    if (!outcome->finished) {
+        ++s_jobsAwaitingLateAnswer;
+        QObject::connect(job, &QKeychain::Job::finished, [] { --s_jobsAwaitingLateAnswer; });
+    }
     return *outcome;
 }
 
@@ -59,6 +66,11 @@ KeychainSecretStore::KeychainSecretStore(QString service, int jobTimeoutMs)
     : m_service(std::move(service))
     , m_jobTimeoutMs(jobTimeoutMs)
 {
+}
+
+int KeychainSecretStore::jobsAwaitingLateAnswer()
+{
+    return s_jobsAwaitingLateAnswer;
 }
 
 SecretStore::Result KeychainSecretStore::read(const QString &key, QString *secret)

@@ -17,6 +17,10 @@ public:
     Result write(const QString &key, const QString &secret) override;
     Result remove(const QString &key) override;
 
+    // Jobs given up on at their time-out whose backend has not answered yet
+    // (they live on until it does).
+    static int jobsAwaitingLateAnswer();
+
 private:
     QString m_service;
     int m_jobTimeoutMs;

@@ -154,12 +154,15 @@ TEST_F(ProgramStart, WebExitEndsTheEventLoop)
     EXPECT_EQ(exit2->text(), QStringLiteral("&Exit"));
     // "No" keeps the window; "Yes" closes it.
     prompts.answers = {false, true};
-    QTimer::singleShot(0, exit2, &QAction::trigger);
-    QTimer::singleShot(50, exit2, [&] {
-        EXPECT_TRUE(mainWindow().isVisible());
+    // The second try follows what the first one queued, not a clock.
+    QTimer::singleShot(0, exit2, [&] {
         exit2->trigger();
+        QTimer::singleShot(0, exit2, [&] {
+            EXPECT_TRUE(mainWindow().isVisible());
+            exit2->trigger();
+        });
     });
-    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(2); });
+    QTimer::singleShot(30000, qApp, [] { QCoreApplication::exit(2); }); // a deadline only
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(mainWindow().isVisible());
     EXPECT_EQ(prompts.questions, (QStringList{"Do you want to exit ?", "Do you want to exit ?"}));
