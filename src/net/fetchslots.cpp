@@ -4,6 +4,7 @@
 #include "net/responseheaders.h"
 #include "html/linkrecord.h"
 #include "html/urlclass.h"
+#include "html/webaddress.h"
 #include "settings/settingsrecords.h"
 
 #include <QUrl>
@@ -198,7 +199,9 @@ HttpClient *FetchSlots::StartFetch(const QByteArray &linkRecordText, int slotNum
     const urlinfo record = DecodeLinkRecord(linkRecordText);
 
     HttpRequest request;
-    request.url = record.Url;
+    // One spelling per address, so the duplicate checks that compare the
+    // running requests' addresses see the one the store keeps.
+    request.url = CanonicalUrl(record.Url);
     request.referrer = record.PageUrl;
     request.userAgent = m_system.agent.toLatin1();
     request.tag = slotNumber;

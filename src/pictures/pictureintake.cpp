@@ -46,7 +46,9 @@ QString pictureNameFor(const IntakeConfig &config, const QByteArray &originalNam
 
 QByteArray pairRowFor(const IntakeConfig &config, const FetchedDocument &document)
 {
-    const QByteArray base = config.rules.webDirectoryOf(document.referrer);
+    // Against the page itself: a pair such as "?id=7" belongs to the page's
+    // address, not to its directory.
+    const QByteArray &base = document.referrer;
     if (config.settings.thumbnailsMode && !document.pairReference.isEmpty()) {
         if (document.referrer.trimmed().isEmpty())
             return document.pairReference;

@@ -20,8 +20,8 @@ struct PictureAddressRules
 {
     std::function<QByteArray(QByteArrayView address)> originalNameOf;
     std::function<QByteArray(QByteArrayView address)> webDirectoryOf;
-    // The link record text with its leading address made absolute against a
-    // web directory.
+    // The link record text with its leading address made absolute against
+    // the page it was found on.
     std::function<QByteArray(QByteArrayView base, QByteArrayView linkRecordText)> resolveUrl;
 };
 

@@ -5,6 +5,7 @@
 #include "store/parameterrecord.h"
 #include "html/linkrecord.h"
 #include "html/urlclass.h"
+#include "html/webaddress.h"
 #include "settings/settingsrecords.h"
 
 FoundRecordAdmission::FoundRecordAdmission(CrawlStore &store, CrawlCounters &counters,
@@ -19,18 +20,13 @@ FoundRecordAdmission::FoundRecordAdmission(CrawlStore &store, CrawlCounters &cou
 FoundRecordAdmission::Outcome FoundRecordAdmission::AdmitFoundRecord(const QByteArray &text, int level)
 {
     const urlinfo record = DecodeLinkRecord(text);
-    const QByteArray &address = record.Url;
+    // Every duplicate check compares one spelling of an address; records
+    // the page scan makes are already in it, older stored ones may not be.
+    const QByteArray address = CanonicalUrl(record.Url);
     const int urlClass = record.Kind;
     const bool picture = IsPictureClass(urlClass);
-    const bool queueable = address.size() <= kLongestQueued;
-
-    if (address.contains(',') || address.count('\'') > 1) {
-        if (picture)
-            m_counters.pictureQueued();
-        else
-            m_counters.pageQueued();
-        return Outcome::CountedOnly;
-    }
+    if (address.isEmpty() || address.size() > kLongestAddress)
+        return Outcome::Dropped;
 
     if (picture) {
         if ((urlClass == UrlJpeg && !m_parameters.jpg) || (urlClass == UrlGif && !m_parameters.gif))
@@ -41,8 +37,6 @@ FoundRecordAdmission::Outcome FoundRecordAdmission::AdmitFoundRecord(const QByte
             && !address.contains(m_extras.urlIncludeText.toUtf8()))
             return Outcome::Dropped;
         m_counters.pictureQueued();
-        if (!queueable)
-            return Outcome::CountedOnly;
         m_store.AppendWaitingPicture(address, text);
         return Outcome::QueuedPicture;
     }
@@ -57,8 +51,6 @@ FoundRecordAdmission::Outcome FoundRecordAdmission::AdmitFoundRecord(const QByte
     if (!m_parameters.urllink && !address.contains(m_startSiteRoot))
         return Outcome::Dropped;
     m_counters.pageQueued();
-    if (!queueable)
-        return Outcome::CountedOnly;
     m_store.AppendWaitingPage(address, text, level + 1);
     return Outcome::QueuedPage;
 }

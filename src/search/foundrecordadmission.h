@@ -20,7 +20,6 @@ public:
     enum class Outcome {
         QueuedPage,
         QueuedPicture,
-        CountedOnly,    // counted but not queued: an odd or overlong address
         DroppedForType, // a picture type the search does not want
         Dropped,        // a duplicate, or outside the search's limits
     };
@@ -38,9 +37,6 @@ public:
     // One record of a found list, found on a page of the given level; a
     // queued page gets level + 1.
     Outcome AdmitFoundRecord(const QByteArray &text, int level);
-
-    // Addresses this long or longer are counted but never queued.
-    static constexpr qsizetype kLongestQueued = 199;
 
 private:
     bool beingFetched(const QByteArray &address) const { return m_beingFetched && m_beingFetched(address); }

@@ -17,6 +17,7 @@
 #include "html/linkrecord.h"
 #include "html/phrase.h"
 #include "html/urlclass.h"
+#include "html/webaddress.h"
 #include "pictures/picturenames.h"
 #include "platform/userprompts.h"
 
@@ -152,6 +153,10 @@ void Scheduler::NameSearch()
         SearchStore::DeleteSearchStoreFile(run.TemporaryStorePath);
     run.TemporaryStorePath.clear();
     m_.store.CreateSearchStore(SearchStore::StorePath(history.mysearchFolder(), state.PageTitle));
+    // The start page is fetched before the store that keeps its search
+    // exists: recorded now, a link back to it is not fetched again.
+    if (!state.ContinuedRun)
+        m_.store.AppendFetchedPage(CanonicalUrl(run.StartUrl));
 }
 
 void Scheduler::EnqueueFoundRecords(int slot, const QList<QByteArray> &found, int level)

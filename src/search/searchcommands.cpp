@@ -17,6 +17,7 @@
 #include "html/keywordfilter.h"
 #include "html/linkrecord.h"
 #include "html/urladdress.h"
+#include "html/webaddress.h"
 #include "html/urlclass.h"
 #include "pictures/picturesroot.h"
 #include "platform/userprompts.h"
@@ -258,6 +259,7 @@ void SearchCommands::PrepareBigPictures()
             QByteArray address = pair.Url;
             if (address.startsWith("ttp"))
                 address.prepend('h');
+            address = CanonicalUrl(address);
             if (IsPictureClass(pair.Kind)) {
                 store.AppendWaitingPicture(address, row.UrlRef);
                 m_.counters.pictureQueued();

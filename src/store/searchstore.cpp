@@ -80,7 +80,7 @@ enum Sql : int {
     EmptyListboxs, EmptyListbox1, EmptyListbox7, EmptyListbox9, EmptyPictures, EmptyPairs,
     AppendPageSql, FirstPageSql, DeletePageSql,
     AppendWaitingPictureSql, FirstWaitingPictureSql, DeleteWaitingPictureSql,
-    AppendFetchedSql, FindFetchedSql, FindWaitingSql, FirstSavedByNameSql,
+    AppendFetchedSql, FindFetchedSql, FindWaitingSql, SavedFromAddressSql,
     AppendParametersSql, FirstParametersSql,
     AppendPictureSql, AppendPairSql, CheckOneSql, CheckAllSql, CheckDirectorySql, DeletePictureSql, DeletePairSql,
     PairAtSql, PicturesWithPairsSql, AnyCheckedSql,
@@ -110,7 +110,7 @@ constexpr const char *kSqlTexts[] = {
     "INSERT INTO T_Listbox9 (Url) VALUES (?1)",
     "SELECT 1 FROM T_Listbox9 WHERE Url = ?1 LIMIT 1",
     "SELECT 1 WHERE EXISTS (SELECT 1 FROM T_Listbox1 WHERE Url = ?1) OR EXISTS (SELECT 1 FROM T_Listbox7 WHERE Url = ?1)",
-    "SELECT WebDirectory FROM T_Listview1 WHERE OriginalName = ?1 ORDER BY id LIMIT 1",
+    "SELECT 1 FROM T_Listview1 WHERE OriginalName = ?1 AND WebDirectory || OriginalName = ?2 LIMIT 1",
     "INSERT INTO T_Listboxs (infos) VALUES (?1)",
     "SELECT infos FROM T_Listboxs ORDER BY id LIMIT 1",
     "INSERT INTO T_Listview1 (OriginalName, WebDirectory, PictureName, DiskDirectory, Size, Width, Height,"
@@ -439,19 +439,13 @@ bool SearchStore::PictureSaved(const QByteArray &address)
 {
     if (!isOpen())
         return false;
-    const QByteArray name = OriginalNameOf(address);
-    std::optional<QByteArray> directory;
     try {
-        SqliteStatement &s = statement(FirstSavedByNameSql);
+        SqliteStatement &s = statement(SavedFromAddressSql);
         StatementReset reset(s);
-        if (s.bind(1, name).step())
-            directory = s.columnBytes(0);
+        return s.bind(1, OriginalNameOf(address)).bind(2, address).step();
     } catch (const SqliteError &) {
         return false;
     }
-    if (!directory)
-        return false;
-    return *directory + name == address;
 }
 
 void SearchStore::SaveParameterRecord(const QByteArray &text)

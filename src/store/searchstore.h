@@ -75,8 +75,9 @@ public:
     void AppendFetchedPage(const QByteArray &url) override;
     bool PageFetched(const QByteArray &address) override;
 
-    // True when the first picture record named like the address's last
-    // segment was saved from exactly this address.
+    // True when a picture was saved from exactly this address (any record,
+    // not only the first of its name). Addresses compare as given: the crawl
+    // hands in their canonical form.
     bool PictureSaved(const QByteArray &address) override;
     bool IsWaiting(const QByteArray &address) override;
 

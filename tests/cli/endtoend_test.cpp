@@ -265,7 +265,7 @@ TEST_F(EndToEnd, GetSavesExactlyThePicturesOfThreeDepthsWithinTheSite)
     EXPECT_EQ(counts.pictures, 10);
     EXPECT_EQ(counts.waitingPictures, 0);
     EXPECT_EQ(counts.waitingPages, 0);
-    EXPECT_EQ(counts.fetchedPages, 2); // page2 and page3; the start page is not recorded, page4 not fetched
+    EXPECT_EQ(counts.fetchedPages, 3); // the start page, page2 and page3; page4 not fetched
     EXPECT_TRUE(hisDat().contains("FixtureHome"));
     EXPECT_EQ(searchLine("FixtureHome").mid(1, 3), (QStringList{"any", "finished", "0:0->10:1"}));
 

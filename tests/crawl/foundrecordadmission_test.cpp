@@ -34,6 +34,8 @@ struct Search
         saved.WebDirectory = "http://h/a/";
         saved.OriginalName = "x.jpg";
         store.AppendPicture(saved, "pair");
+        saved.WebDirectory = "http://h/c/"; // the same name saved a second time
+        store.AppendPicture(saved, "pair");
         store.AppendFetchedPage("http://h/done.html");
         store.AppendWaitingPage("http://h/w.html", rec("http://h/w.html", 2), 2);
         store.AppendWaitingPicture("http://h/w.jpg", rec("http://h/w.jpg", 0));
@@ -63,14 +65,17 @@ TEST(FoundRecordAdmission, queuesCountsOrDropsEachRecordByTheRules)
         {"http://h/new.jpg", 0, Outcome::QueuedPicture, 0, 1},
         {"http://h/new.png", 4, Outcome::QueuedPicture, 0, 1},
         {"http://h/new.gif", 1, Outcome::DroppedForType, 0, 0},
-        // Odd addresses are counted, never queued, before any other rule.
-        {"http://h/a,b.jpg", 0, Outcome::CountedOnly, 0, 1},
-        {"http://h/a,b.gif", 1, Outcome::CountedOnly, 0, 1},
-        {"http://h/it's'.html", 2, Outcome::CountedOnly, 1, 0},
-        {"http://h/it's.html", 2, Outcome::QueuedPage, 1, 0},
+        // Commas and apostrophes are ordinary characters of an address.
+        {"http://h/a,b.jpg", 0, Outcome::QueuedPicture, 0, 1},
+        {"http://h/it's'.html", 2, Outcome::QueuedPage, 1, 0},
         // Duplicates of every kind.
         {"http://h/a/x.jpg", 0, Outcome::Dropped, 0, 0},
         {"http://h/b/x.jpg", 0, Outcome::QueuedPicture, 0, 1}, // same name, other directory
+        {"http://h/c/x.jpg", 0, Outcome::Dropped, 0, 0},       // saved, though not the first of its name
+        // Another spelling of a saved, waiting or fetched address.
+        {"HTTP://H:80/a/x.jpg", 0, Outcome::Dropped, 0, 0},
+        {"http://h/w.jpg#top", 0, Outcome::Dropped, 0, 0},
+        {"http://H/done.html", 2, Outcome::Dropped, 0, 0},
         {"http://h/busy.jpg", 0, Outcome::Dropped, 0, 0},
         {"http://h/w.jpg", 0, Outcome::Dropped, 0, 0},
         {"http://h/w.html", 0, Outcome::Dropped, 0, 0}, // waits as a page
@@ -78,10 +83,11 @@ TEST(FoundRecordAdmission, queuesCountsOrDropsEachRecordByTheRules)
         {"http://h/busy.html", 2, Outcome::Dropped, 0, 0},
         {"http://h/w.html", 2, Outcome::Dropped, 0, 0},
         {"http://h/w.jpg", 2, Outcome::Dropped, 0, 0},
-        // 200 characters and more: counted, not queued.
-        {"http://h/" + x191, 2, Outcome::CountedOnly, 1, 0},
-        {"http://h/" + x191.chopped(1), 2, Outcome::QueuedPage, 1, 0},
-        {"http://h/" + x191.chopped(4) + ".jpg", 0, Outcome::CountedOnly, 0, 1},
+        // Long addresses are fetched up to 8,000 characters.
+        {"http://h/" + x191, 2, Outcome::QueuedPage, 1, 0},
+        {"http://h/" + x191.chopped(4) + ".jpg", 0, Outcome::QueuedPicture, 0, 1},
+        {"http://h/" + QByteArray(7991, 'x'), 2, Outcome::QueuedPage, 1, 0},
+        {"http://h/" + QByteArray(7992, 'x'), 2, Outcome::Dropped, 0, 0},
         {"http://h/v.mpg", 3, Outcome::QueuedPage, 1, 0},
         // "Within The Web": the start site only, with or without substrings.
         {"http://other/p.html", 2, Outcome::Dropped, 0, 0, true},

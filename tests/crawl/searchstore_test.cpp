@@ -100,7 +100,7 @@ TEST_F(SearchStoreTest, duplicateLookupsCompareWholeAddressesExactly)
     EXPECT_THROW(store.AppendWaitingPage("http://h/", "", 1), SqliteError);
 }
 
-TEST_F(SearchStoreTest, pictureSavedComparesOnlyTheFirstRecordOfThatName)
+TEST_F(SearchStoreTest, pictureSavedFindsAnyRecordSavedFromTheAddress)
 {
     store.AppendPicture(picture("http://h/a/", "x.jpg"), "pair1");
     store.AppendPicture(picture("http://h/b/", "x.jpg"), "pair2");
@@ -113,10 +113,11 @@ TEST_F(SearchStoreTest, pictureSavedComparesOnlyTheFirstRecordOfThatName)
     };
     const Case cases[] = {
         {"http://h/a/x.jpg", true},
-        {"http://h/b/x.jpg", false}, // a later record has it, but only the first counts
+        {"http://h/b/x.jpg", true}, // a later record of the same name counts too
         {"http://h/c/y.jpg", false},
         {"noslash.gif", true},
         {"http://h/a/X.jpg", false},
+        {"http://h/x.jpg", false},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(store.PictureSaved(c.address), c.saved) << c.address.constData();

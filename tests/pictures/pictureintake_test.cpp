@@ -1,3 +1,4 @@
+#include "html/urladdress.h"
 #include "pictures/pictureintake.h"
 #include "pictures/intakejobs.h"
 
@@ -17,23 +18,10 @@
 
 namespace {
 
-// The address rules of page analysis, enough for the addresses used here.
+// The address rules of page analysis.
 QByteArray webDirectoryOf(QByteArrayView view)
 {
-    const QByteArray a = view.toByteArray();
-    const qsizetype q = a.indexOf('?');
-    if (q >= 0) {
-        const qsizetype slash = a.lastIndexOf('/', q - 1);
-        return slash < 0 ? QByteArray() : a.left(slash + 1);
-    }
-    if (a.endsWith('/'))
-        return a;
-    const qsizetype slash = a.lastIndexOf('/');
-    if (slash < 0)
-        return QByteArray();
-    if (slash > 0 && a.at(slash - 1) == '/')
-        return a + '/';
-    return a.left(slash + 1);
+    return WebDirectoryOf(view);
 }
 
 PictureAddressRules testRules()
@@ -41,11 +29,7 @@ PictureAddressRules testRules()
     PictureAddressRules rules;
     rules.originalNameOf = [](QByteArrayView a) { return a.sliced(a.lastIndexOf('/') + 1).toByteArray(); };
     rules.webDirectoryOf = webDirectoryOf;
-    rules.resolveUrl = [](QByteArrayView base, QByteArrayView text) {
-        if (text.startsWith("http:") || text.startsWith("https:"))
-            return text.toByteArray();
-        return base.toByteArray() + text.toByteArray();
-    };
+    rules.resolveUrl = [](QByteArrayView base, QByteArrayView text) { return ResolveUrl(base, text); };
     return rules;
 }
 
