@@ -29,8 +29,11 @@ PictureFileResult WriteNewPictureFile(const QString &folder, const QString &name
     if (name.isEmpty() || name == u"." || name == u"..")
         return failure(folder + name, QStringLiteral("the address gives no file name"));
 
+    // A numbered name must fit as well, or a long taken name would have no
+    // free one ("(100000)" and room to spare).
+    const QString fitted = FitFileName(name, 255 - 12);
     for (int n = 1; n <= kMaxNumberedNames; ++n) {
-        const QString candidate = n == 1 ? name : NumberedName(name, n);
+        const QString candidate = n == 1 ? FitFileName(name) : NumberedName(fitted, n);
         const QString path = folder + candidate;
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {

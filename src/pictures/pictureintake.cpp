@@ -34,13 +34,20 @@ QString transferFault(const TransferOutcome &t, qint64 bodySize)
     return QStringLiteral("cut short: %1 of %2 bytes").arg(received).arg(t.declaredLength);
 }
 
-QString pictureNameFor(const IntakeConfig &config, const QByteArray &originalName)
+QString pictureNameFor(const IntakeConfig &config, const QByteArray &originalName, int responseClass)
 {
+    // The name as a person reads it: "my%20pic.jpg" is saved as "my pic.jpg".
     // File names are UTF-8 text here; the name is cleaned per character.
-    const QString name = QString::fromUtf8(originalName);
-    if (!config.settings.save_mode)
-        return SanitizeFileName(name);
+    QString name = SanitizeFileName(QString::fromUtf8(QByteArray::fromPercentEncoding(originalName)));
     const QDateTime now = config.clock ? config.clock() : QDateTime::currentDateTime();
+    if (name.isEmpty()) {
+        // An address ending in "/" that answered with a picture has no name
+        // of its own: it gets a stamped one in either naming mode.
+        const char *extension = responseClass == 1 ? ".gif" : responseClass == 4 ? ".png" : ".jpg";
+        return SanitizeFileName(StampedName(QStringLiteral("picture") + QLatin1String(extension), now, config.locale));
+    }
+    if (!config.settings.save_mode)
+        return name;
     return SanitizeFileName(StampedName(name, now, config.locale));
 }
 
@@ -91,7 +98,8 @@ IntakeResult TakeDocument(const IntakeConfig &config, const FetchedDocument &doc
                           .arg(settings.picturesRoot, folder));
 
     const QByteArray originalName = config.rules.originalNameOf(document.address);
-    const PictureFileResult file = WriteNewPictureFile(folder, pictureNameFor(config, originalName), document.body);
+    const PictureFileResult file =
+        WriteNewPictureFile(folder, pictureNameFor(config, originalName, document.responseClass), document.body);
     if (!file.written)
         return failed(IntakeFailure::Write, file.error);
 

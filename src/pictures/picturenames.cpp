@@ -16,6 +16,27 @@ bool refusedInFileName(QChar c)
     }
 }
 
+bool turnsTextAround(char16_t u)
+{
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E || u == 0x200F
+        || u == 0x061C;
+}
+
+qsizetype utf8Length(QStringView text)
+{
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            bytes += 4;
+            ++i;
+        } else {
+            bytes += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+        }
+    }
+    return bytes;
+}
+
 // The locale's long time format less its time-zone field: a zone name would
 // put a long, locale-dependent word into every file name.
 QString timeFormatWithoutZone(const QLocale &locale)
@@ -37,12 +58,36 @@ QString timeFormatWithoutZone(const QLocale &locale)
 
 QString SanitizeFileName(const QString &name)
 {
-    QString cleaned = name;
+    QString cleaned;
+    cleaned.reserve(name.size());
+    for (const QChar c : name) {
+        if (turnsTextAround(c.unicode()))
+            continue;
+        cleaned += refusedInFileName(c) ? QChar(u'-') : c;
+    }
     for (QChar &c : cleaned) {
-        if (refusedInFileName(c))
-            c = u'-';
+        if (c != u'.')
+            break;
+        c = u'-';
     }
     return cleaned;
+}
+
+QString FitFileName(const QString &name, int maxBytes)
+{
+    if (utf8Length(name) <= maxBytes)
+        return name;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const bool keepExtension = dot > 0 && name.size() - dot <= 17;
+    const QString extension = keepExtension ? name.mid(dot) : QString();
+    QString stem = keepExtension ? name.left(dot) : name;
+    const qsizetype room = maxBytes - utf8Length(extension);
+    while (!stem.isEmpty() && utf8Length(stem) > room) {
+        stem.chop(1);
+        if (!stem.isEmpty() && stem.back().isHighSurrogate())
+            stem.chop(1);
+    }
+    return stem + extension;
 }
 
 QString StampedName(const QString &name, const QDateTime &when, const QLocale &locale)

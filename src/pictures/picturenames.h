@@ -8,9 +8,18 @@
 
 // Replaces, character by character, what a file name may not hold: the
 // control characters U+0000..U+001F and U+007F..U+009F and the nine
-// characters " * / : < > ? \ | all become "-". Works on decoded text, so a
-// multi-byte UTF-8 character is never cut apart.
+// characters " * / : < > ? \ | all become "-". The characters that turn
+// the direction of text around (U+202A..U+202E, U+2066..U+2069, U+200E,
+// U+200F, U+061C) are removed, since they make "gpj.exe" look like
+// "exe.jpg"; leading dots become "-", so no name is hidden or a folder's
+// "." or "..". Works on decoded text, so a multi-byte UTF-8 character is
+// never cut apart.
 QString SanitizeFileName(const QString &name);
+
+// The name cut to at most maxBytes bytes of UTF-8 (what file systems allow
+// in one name), on a character boundary; the extension (up to 16
+// characters after the last dot) is kept and the stem before it is cut.
+QString FitFileName(const QString &name, int maxBytes = 255);
 
 // The name with the date and time put before its last four characters (five
 // when they end in "JPEG"): "photo.jpg" becomes "photo_<date>_<time>.jpg".

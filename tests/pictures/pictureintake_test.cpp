@@ -203,22 +203,27 @@ TEST_F(PictureIntakeTest, takenNamesGetTheNextFreeNameAndEarlierFilesStay)
     EXPECT_EQ(fileBytes(QStringLiteral("a(3).jpg")), third);
 }
 
-TEST_F(PictureIntakeTest, namesComeFromTheAddressAsItStands)
+TEST_F(PictureIntakeTest, namesAreTheAddressesLastSegmentAsAPersonReadsIt)
 {
-    struct Case { const char *address; const char *original; const char *file; };
+    struct Case { QByteArray address; QByteArray original; QString file; };
     const Case cases[] = {
-        {"http://h/p/show.php?id=3", "show.php?id=3", "show.php-id=3"},
-        {"http://h/p/..%2f..%2fx.jpg", "..%2f..%2fx.jpg", "..%2f..%2fx.jpg"},
-        {"http://h/p/a%20b.png", "a%20b.png", "a%20b.png"},
-        {"http://h/p/caf\xc3\xa9\xc2\x85.png", "caf\xc3\xa9\xc2\x85.png", "caf\xc3\xa9-.png"},
+        {"http://h/p/show.php?id=3", "show.php?id=3", QStringLiteral("show.php-id=3")},
+        // Escapes are decoded for the file, never into a path.
+        {"http://h/p/..%2f..%2fx.jpg", "..%2f..%2fx.jpg", QStringLiteral("---..-x.jpg")},
+        {"http://h/p/a%20b.png", "a%20b.png", QStringLiteral("a b.png")},
+        {"http://h/p/caf%C3%A9.png", "caf%C3%A9.png", QString::fromUtf8("caf\xc3\xa9.png")},
+        {"http://h/p/caf\xc3\xa9\xc2\x85.png", "caf\xc3\xa9\xc2\x85.png", QString::fromUtf8("caf\xc3\xa9-.png")},
+        {"http://h/p/.bashrc", ".bashrc", QStringLiteral("-bashrc")},
+        {"http://h/p/x%E2%80%AEgnp.png", "x%E2%80%AEgnp.png", QStringLiteral("xgnp.png")},
+        {"http://h/p/" + QByteArray(300, 'n') + ".png", QByteArray(300, 'n') + ".png", QString(251, u'n') + ".png"},
     };
     for (const Case &c : cases) {
-        const IntakeResult r = intake.take(picture(QByteArray(c.address), 4, makePng()));
-        ASSERT_EQ(r.outcome, IntakeOutcome::PictureSaved) << c.address;
-        EXPECT_EQ(r.record.OriginalName, QByteArray(c.original));
-        EXPECT_EQ(r.record.PictureName, QString::fromUtf8(c.file));
+        const IntakeResult r = intake.take(picture(c.address, 4, makePng()));
+        ASSERT_EQ(r.outcome, IntakeOutcome::PictureSaved) << c.address.constData();
+        EXPECT_EQ(r.record.OriginalName, c.original);
+        EXPECT_EQ(r.record.PictureName, c.file);
     }
-    EXPECT_EQ(savedFiles().size(), 4);
+    EXPECT_EQ(savedFiles().size(), int(std::size(cases)));
 }
 
 TEST_F(PictureIntakeTest, stampedNamesUseTheClockAndStayInTheFolder)
@@ -234,6 +239,14 @@ TEST_F(PictureIntakeTest, stampedNamesUseTheClockAndStayInTheFolder)
     EXPECT_TRUE(r.record.PictureName.endsWith(u"_14-05-09.jpg")) << r.record.PictureName.toStdString();
     EXPECT_FALSE(r.record.PictureName.contains(u'/'));
     EXPECT_EQ(savedFiles(), QStringList{r.record.PictureName});
+
+    // An address with no name of its own is stamped also in original-names mode.
+    settings.save_mode = false;
+    intake.setSettings(settings);
+    const IntakeResult unnamed = intake.take(picture("http://h/d/", 4, makePng()));
+    ASSERT_EQ(unnamed.outcome, IntakeOutcome::PictureSaved) << unnamed.reason.toStdString();
+    EXPECT_TRUE(unnamed.record.PictureName.startsWith(u"picture_")) << unnamed.record.PictureName.toStdString();
+    EXPECT_TRUE(unnamed.record.PictureName.endsWith(u"_14-05-09.png")) << unnamed.record.PictureName.toStdString();
 }
 
 TEST_F(PictureIntakeTest, thumbnailPairRowIsResolvedAgainstTheReferrer)
@@ -280,12 +293,6 @@ TEST_F(PictureIntakeTest, anUnwritableFileFailsWithItsNameAndTheReason)
     EXPECT_EQ(r.failure, IntakeFailure::Write);
     EXPECT_TRUE(r.reason.contains(root + QStringLiteral("/gone/a.jpg"))) << r.reason.toStdString();
     EXPECT_TRUE(r.reason.contains(QStringLiteral("No such file"), Qt::CaseInsensitive)) << r.reason.toStdString();
-
-    // An address that names no file cannot be written either.
-    settings.diskDirectory = root + QStringLiteral("/mypic/");
-    intake.setSettings(settings);
-    EXPECT_EQ(intake.take(picture("http://h/d/", 0, makeJpeg())).outcome, IntakeOutcome::PictureFailed);
-    EXPECT_TRUE(savedFiles().isEmpty());
 }
 
 TEST_F(PictureIntakeTest, aFileCutShortOnDiskIsRemovedAndReported)

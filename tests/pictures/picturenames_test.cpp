@@ -18,12 +18,32 @@ TEST(SanitizeFileName, replacesControlsAndTheNineCharactersPerCharacter)
         // C1 controls go, printable Latin-1 and multi-byte text stay whole.
         {QString::fromUtf8("caf\xc3\xa9 \xc2\x85x\xc2\x9fy\xc2\xa0z"), QString::fromUtf8("caf\xc3\xa9 -x-y\xc2\xa0z")},
         {QString::fromUtf8("\xe7\x8c\xab\xf0\x9f\x90\x88.jpg"), QString::fromUtf8("\xe7\x8c\xab\xf0\x9f\x90\x88.jpg")},
-        // No percent-decoding: an encoded slash stays a literal.
-        {QStringLiteral("..%2f..%2fetc"), QStringLiteral("..%2f..%2fetc")},
+        // No percent-decoding here; leading dots never make a hidden name.
+        {QStringLiteral("..%2f..%2fetc"), QStringLiteral("--%2f..%2fetc")},
+        {QStringLiteral(".bashrc"), QStringLiteral("-bashrc")},
+        {QStringLiteral("..."), QStringLiteral("---")},
+        {QStringLiteral("a.b."), QStringLiteral("a.b.")},
+        // Characters that turn text around are removed: "gpj.exe" shown as "exe.jpg".
+        {QString::fromUtf8("x\xe2\x80\xae" "gpj.exe"), QStringLiteral("xgpj.exe")},
+        {QString::fromUtf8("\xe2\x81\xa6" "a\xe2\x80\x8f" "b\xd8\x9c" ".png"), QStringLiteral("ab.png")},
         {QString(), QString()},
     };
     for (const Case &c : cases)
         EXPECT_EQ(SanitizeFileName(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(FitFileName, cutsTo255BytesOnACharacterBoundaryKeepingTheExtension)
+{
+    const QString cat = QString::fromUtf8("\xf0\x9f\x90\x88"); // four bytes, two UTF-16 units
+    const QString longName = QString(100, u'a') + cat.repeated(60) + QStringLiteral(".jpeg");
+    const QString fitted = FitFileName(longName);
+    EXPECT_LE(fitted.toUtf8().size(), 255);
+    EXPECT_GE(fitted.toUtf8().size(), 252);
+    EXPECT_TRUE(fitted.endsWith(QStringLiteral(".jpeg")));
+    EXPECT_FALSE(fitted.toUtf8().contains("\xef\xbf\xbd")); // no cut character
+    EXPECT_EQ(FitFileName(QStringLiteral("short.png")), QStringLiteral("short.png"));
+    const QString noExtension = QString(300, u'b');
+    EXPECT_EQ(FitFileName(noExtension), QString(255, u'b'));
 }
 
 TEST(StampedName, putsDateAndTimeBeforeTheLastFourOrFiveCharacters)
