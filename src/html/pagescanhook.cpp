@@ -1,6 +1,7 @@
 #include "html/pagescanhook.h"
 
 #include "html/tagscanner.h"
+#include "html/textdecoding.h"
 #include "html/urlclass.h"
 
 #include <cstring>
@@ -12,7 +13,8 @@ PageScanHook::PageScanHook(TagScanner &scanner, const PageScanSettings &settings
 {
 }
 
-void PageScanHook::scan(QByteArrayView page, QByteArrayView pageUrl, int level, QList<QByteArray> &foundList)
+void PageScanHook::scan(QByteArrayView page, QByteArrayView pageUrl, int level, QList<QByteArray> &foundList,
+                        QByteArrayView contentType)
 {
     foundList.clear();
     m_pageUrl = CanonicalUrl(pageUrl);
@@ -24,7 +26,9 @@ void PageScanHook::scan(QByteArrayView page, QByteArrayView pageUrl, int level, 
     // The link text only feeds the keyword test, which applies on the start
     // page with the limitation on.
     const bool linkTextWanted = m_settings.keywords.selecttext && level == 1;
-    ScanPage(m_scanner, page, m_settings.thumbnails, m_title, *this, linkTextWanted);
+    PageTitleRef title = m_title;
+    title.charset = CharsetOfContentType(contentType);
+    ScanPage(m_scanner, page, m_settings.thumbnails, title, *this, linkTextWanted);
     m_found = nullptr;
 }
 

@@ -34,8 +34,10 @@ public:
     PageScanHook(TagScanner &scanner, const PageScanSettings &settings, PageTitleRef title);
 
     // Empties foundList, scans page (found at pageUrl, link level level) and
-    // appends what it finds.
-    void scan(QByteArrayView page, QByteArrayView pageUrl, int level, QList<QByteArray> &foundList);
+    // appends what it finds. contentType is the response's Content-Type
+    // value, whose charset reads a title that is not UTF-8.
+    void scan(QByteArrayView page, QByteArrayView pageUrl, int level, QList<QByteArray> &foundList,
+              QByteArrayView contentType = {});
 
     void linkTag(const LinkTag &tag) override;
     void pictureTag(const PictureTag &tag) override;

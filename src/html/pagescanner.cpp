@@ -3,6 +3,7 @@
 #include "html/bytetext.h"
 #include "html/charrefs.h"
 #include "html/tagscanner.h"
+#include "html/textdecoding.h"
 
 #include <cstring>
 
@@ -298,13 +299,11 @@ void ScanPage(TagScanner &scanner, QByteArrayView page, bool thumbnails, PageTit
 }
 
 namespace {
-// The title as text, at most kMaxTitleBytes in UTF-8. Bytes that are not
-// UTF-8 become replacement characters first, so the limit holds for the
-// text that is kept, not only for the page's bytes.
-QString limitedTitle(const QByteArray &bytes)
+// The title as text, at most kMaxTitleBytes in UTF-8, so the limit holds
+// for the text that is kept, not only for the page's bytes.
+QString limitedTitle(const QString &text)
 {
-    const QByteArray utf8 = QString::fromUtf8(bytes).toUtf8();
-    return QString::fromUtf8(ByteText::cutAtCharacter(utf8, kMaxTitleBytes));
+    return QString::fromUtf8(ByteText::cutAtCharacter(text.toUtf8(), kMaxTitleBytes));
 }
 } // namespace
 
@@ -324,9 +323,13 @@ void ReadTitle(TagScanner &s, PageTitleRef title)
     if (title.TitleWanted) {
         QByteArray joined;
         appendWithoutBlanks(joined, s.data() + s.position(), s.data() + end);
-        title.PageTitle = limitedTitle(joined);
+        // A title in another charset than UTF-8 is read in the one the
+        // response or the page declares, else as Latin-1.
+        const QByteArray charset =
+            title.charset.isEmpty() ? DeclaredPageCharset(QByteArrayView(s.data(), s.length())) : title.charset;
+        title.PageTitle = limitedTitle(DecodePageText(joined, charset));
     } else if (title.PageTitle.size() > kMaxTitleBytes / 3) {
-        title.PageTitle = limitedTitle(title.PageTitle.toUtf8());
+        title.PageTitle = limitedTitle(title.PageTitle);
     }
     s.setPosition(end < s.length() ? end + 1 : end);
 }

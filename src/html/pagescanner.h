@@ -53,6 +53,9 @@ struct PageTitleRef
 {
     QString &PageTitle;
     const bool &TitleWanted;
+    // The charset the response declared, lower case; empty: the page's own
+    // <meta> declaration, or Latin-1, decides for a title that is not UTF-8.
+    QByteArray charset = {};
 };
 
 // Longest title kept, in bytes of its UTF-8 form.

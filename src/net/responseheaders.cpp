@@ -35,3 +35,15 @@ qint64 ContentLengthOf(const QByteArray &headerText)
     }
     return value;
 }
+
+QByteArray HeaderValue(const QList<QByteArray> &headerLines, QByteArrayView name)
+{
+    for (const QByteArray &line : headerLines) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon < 0)
+            continue;
+        if (QByteArrayView(line).first(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(colon + 1).trimmed();
+    }
+    return {};
+}

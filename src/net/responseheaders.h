@@ -1,8 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
 
 // The declared body length of a response header text: the digits after the
 // first "Content-Length" (any case), its colon and blanks; 0 when there are
 // none. Saturates instead of overflowing.
 qint64 ContentLengthOf(const QByteArray &headerText);
+
+// The value of the first header line of that name, compared without regard
+// to case as HTTP names are, with the blanks around it trimmed; empty when
+// no line has the name.
+QByteArray HeaderValue(const QList<QByteArray> &headerLines, QByteArrayView name);

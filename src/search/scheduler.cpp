@@ -3,6 +3,7 @@
 #include "history/searchhistory.h"
 #include "html/pagescanhook.h"
 #include "net/fetchslots.h"
+#include "net/responseheaders.h"
 #include "search/crawlcounters.h"
 #include "search/crawldisplay.h"
 #include "search/crawlstate.h"
@@ -16,6 +17,7 @@
 #include "history/uniquesearchname.h"
 #include "html/linkrecord.h"
 #include "html/phrase.h"
+#include "html/textdecoding.h"
 #include "html/urlclass.h"
 #include "html/webaddress.h"
 #include "pictures/picturenames.h"
@@ -46,7 +48,7 @@ void Scheduler::SlotRequestDone(int slot, HttpClient *client)
 
     if (page) {
         bool finished = false;
-        analysePage(slot, address, level, finished);
+        analysePage(slot, address, level, HeaderValue(client->headerLines(), "Content-Type"), finished);
         if (finished || state.StopRequested)
             return;
         if (state.ShowSlotProgress)
@@ -73,14 +75,15 @@ void Scheduler::SlotRequestDone(int slot, HttpClient *client)
     }
 }
 
-void Scheduler::analysePage(int slot, const QByteArray &address, int level, bool &finished)
+void Scheduler::analysePage(int slot, const QByteArray &address, int level, const QByteArray &contentType,
+                            bool &finished)
 {
     CrawlState &state = m_.state;
     SearchRun &run = m_.run;
     const QByteArray document = m_.fetch.slot(slot).DocumentText;
 
     if (state.SubstringPhaseDone) {
-        takeWholePage(document, address, slot, level);
+        takeWholePage(document, address, slot, level, contentType);
         return;
     }
 
@@ -88,10 +91,10 @@ void Scheduler::analysePage(int slot, const QByteArray &address, int level, bool
     // the phrase is followed.
     QList<QByteArray> words;
     const int count = SplitPhrase(run.substringText().toUtf8(), words);
-    const PhraseSpan span =
-        LocatePhrase(m_.tagScanner, document, words, count, PageTitleRef{state.PageTitle, state.TitleWanted});
+    const PhraseSpan span = LocatePhrase(m_.tagScanner, document, words, count,
+                                         PageTitleRef{state.PageTitle, state.TitleWanted, CharsetOfContentType(contentType)});
     const QByteArray pinned = span.found() ? document.mid(span.start, span.end - span.start) : QByteArray();
-    const QList<QByteArray> found = scanPage(pinned, address, level);
+    const QList<QByteArray> found = scanPage(pinned, address, level, contentType);
     if (state.TitleWanted) {
         state.PageTitle = SanitizeFileName(state.PageTitle).trimmed();
         m_.display.showSearchCaption();
@@ -110,14 +113,15 @@ void Scheduler::analysePage(int slot, const QByteArray &address, int level, bool
         state.TitleWanted = true;
         run.extras.substringLines.clear();
         m_.display.showSubstrings({});
-        takeWholePage(document, address, slot, level);
+        takeWholePage(document, address, slot, level, contentType);
     }
     state.SubstringPhaseDone = true;
 }
 
-void Scheduler::takeWholePage(const QByteArray &document, const QByteArray &address, int slot, int level)
+void Scheduler::takeWholePage(const QByteArray &document, const QByteArray &address, int slot, int level,
+                              const QByteArray &contentType)
 {
-    const QList<QByteArray> found = scanPage(document, address, level);
+    const QList<QByteArray> found = scanPage(document, address, level, contentType);
     if (m_.state.TitleWanted)
         NameSearch();
     if (m_.state.ShowSlotProgress)
@@ -125,10 +129,11 @@ void Scheduler::takeWholePage(const QByteArray &document, const QByteArray &addr
     EnqueueFoundRecords(slot, found, level + 1);
 }
 
-QList<QByteArray> Scheduler::scanPage(const QByteArray &text, const QByteArray &address, int level)
+QList<QByteArray> Scheduler::scanPage(const QByteArray &text, const QByteArray &address, int level,
+                                      const QByteArray &contentType)
 {
     QList<QByteArray> found;
-    m_.pageScanHook.scan(text, address, level, found);
+    m_.pageScanHook.scan(text, address, level, found, contentType);
     return found;
 }
 

@@ -56,11 +56,14 @@ public:
     void ContinueRun();
 
 private:
-    QList<QByteArray> scanPage(const QByteArray &text, const QByteArray &address, int level);
+    QList<QByteArray> scanPage(const QByteArray &text, const QByteArray &address, int level,
+                               const QByteArray &contentType);
     // Scans the whole page, names the search when a title is wanted and
     // queues what the page links to one level deeper.
-    void takeWholePage(const QByteArray &document, const QByteArray &address, int slot, int level);
-    void analysePage(int slot, const QByteArray &address, int level, bool &finished);
+    void takeWholePage(const QByteArray &document, const QByteArray &address, int slot, int level,
+                       const QByteArray &contentType);
+    // contentType: the response's Content-Type value (its charset reads the title).
+    void analysePage(int slot, const QByteArray &address, int level, const QByteArray &contentType, bool &finished);
     // Starts the first waiting picture or page on the free slot on top.
     bool startWaiting(bool picture);
     // Fills free slots from one waiting table.
