@@ -1,0 +1,158 @@
+#include "crawlsteps.h"
+
+#include "html/linkrecord.h"
+#include "html/urladdress.h"
+#include "html/urlclass.h"
+#include "store/parameterrecord.h"
+
+#include <QDir>
+
+namespace {
+PictureAddressRules addressRules()
+{
+    PictureAddressRules rules;
+    rules.originalNameOf = [](QByteArrayView address) { return OriginalNameOf(address); };
+    rules.webDirectoryOf = [](QByteArrayView address) { return WebDirectoryOf(address); };
+    rules.resolveUrl = [](QByteArrayView base, QByteArrayView text) { return ResolveUrl(base, text); };
+    return rules;
+}
+} // namespace
+
+HeldSite::HeldSite()
+{
+    m_server.server().Get(R"(/.*)", [this](const httplib::Request &request, httplib::Response &response) {
+        std::pair<std::string, std::string> answer;
+        bool atOnce = false;
+        {
+            std::lock_guard lock(m_mutex);
+            const auto it = m_atOnce.find(request.path);
+            if (it != m_atOnce.end()) {
+                answer = it->second;
+                atOnce = true;
+            }
+        }
+        if (!atOnce) {
+            m_gate.pass();
+            answer = {"held", "application/octet-stream"};
+        }
+        response.set_content(answer.first, answer.second);
+    });
+    m_server.start();
+}
+
+HeldSite::~HeldSite()
+{
+    // The server's threads must leave the gate before it can stop.
+    m_gate.open();
+}
+
+void HeldSite::answerAtOnce(const std::string &path, const std::string &body, const std::string &type)
+{
+    std::lock_guard lock(m_mutex);
+    m_atOnce[path] = {body, type};
+}
+
+CrawlSteps::CrawlSteps()
+    : intake(addressRules())
+    , finish({state, run, parameters, system, fetch, store, history, record, display, prompts, {}, {}})
+    , scheduler({state, run, parameters, counters, fetch, store, admission, tagScanner, pageScanHook, history,
+                 preparation, finish, display, prompts})
+    , documentEnd({state, fetch, intake, store, counters, display})
+{
+    const QString mysearch = sandbox.path() + QStringLiteral("/mysearch/");
+    QDir().mkpath(mysearch);
+    history.setMysearchFolder(mysearch);
+    parameters.root_directory = sandbox.path() + QStringLiteral("/pictures");
+    admission.setBeingFetched([this](const QByteArray &address) { return fetch.BeingFetched(address); });
+}
+
+void CrawlSteps::beginRunning(SearchKind mode)
+{
+    state.SearchMode = mode;
+    run.extras.thumbnailsMode = mode == SearchKind::Thumbnails;
+    run.StartUrl = site.url("/");
+    run.StartSiteRoot = SiteRootOf(run.StartUrl);
+    run.DiskDirectory = parameters.root_directory + QStringLiteral("/mypic/");
+    QDir().mkpath(run.DiskDirectory);
+    preparation.prepareRunSettings();
+    fetch.setStartAddress(run.StartUrl);
+    fetch.resetSlots(parameters.thread_num);
+
+    state.PageTitle = QStringLiteral("None");
+    SearchHistoryNode *node = history.AddSearchNode(state.PageTitle, SearchHistoryIcon(mode, SearchRunningState));
+    history.setSelectedNode(node);
+    store.CreateSearchStore(history.storePathOf(node));
+    state.SubstringPhaseDone = true;
+    state.StopRequested = false;
+    state.SearchRunning = true;
+    display.setRunningCommandStates(false);
+}
+
+QByteArray CrawlSteps::linkRecord(const std::string &path) const
+{
+    urlinfo record;
+    record.PageUrl = site.url("/");
+    record.Url = site.url(path);
+    record.Kind = ClassifyUrl(record.Url);
+    return EncodeLinkRecord(record);
+}
+
+void CrawlSteps::waitingPictures(const QList<std::string> &paths)
+{
+    for (const std::string &path : paths)
+        store.AppendWaitingPicture(site.url(path), linkRecord(path));
+}
+
+void CrawlSteps::waitingPages(const QList<std::string> &paths, int level)
+{
+    for (const std::string &path : paths)
+        store.AppendWaitingPage(site.url(path), linkRecord(path), level);
+}
+
+HttpClient *CrawlSteps::startRequest(const std::string &path, int level)
+{
+    const int slot = fetch.takeFreeSlot(IsPictureClass(ClassifyUrl(site.url(path))));
+    return fetch.StartFetch(linkRecord(path), slot, level);
+}
+
+QList<QByteArray> CrawlSteps::slotAddresses() const
+{
+    QList<QByteArray> addresses;
+    for (int slot = 1; slot <= FetchSlots::MaxSlots; ++slot) {
+        const HttpClient *client = fetch.clientOfSlot(slot);
+        addresses.append(client ? client->address() : QByteArray());
+    }
+    return addresses;
+}
+
+QList<QByteArray> CrawlSteps::urls(const QList<std::string> &paths) const
+{
+    QList<QByteArray> list;
+    for (const std::string &path : paths)
+        list.append(path.empty() ? QByteArray() : site.url(path));
+    return list;
+}
+
+QList<QByteArray> CrawlSteps::waitingPictureUrls()
+{
+    QList<QByteArray> list;
+    for (const WaitingPicture &row : store.tables().pictures)
+        list.append(row.Url);
+    return list;
+}
+
+QList<QByteArray> CrawlSteps::waitingPageUrls()
+{
+    QList<QByteArray> list;
+    for (const WaitingPage &row : store.tables().pages)
+        list.append(row.Url);
+    return list;
+}
+
+CrawlSteps::ReadRecord CrawlSteps::readRecord()
+{
+    ReadRecord read;
+    if (const std::optional<QByteArray> text = store.tables().parameterRecord)
+        ReadParameterRecord(*text, read.extras, read.run, read.parameters);
+    return read;
+}

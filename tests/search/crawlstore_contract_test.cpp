@@ -1,0 +1,121 @@
+// The fake store stands in for the real one in the step tests only as long
+// as both keep the same contract; each case here runs against both.
+
+#include "store/searchstore.h"
+#include "store/sqliteerror.h"
+#include "support/fakecrawlstore.h"
+#include "support/sandbox.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+template <typename Store>
+class CrawlStoreContract : public ::testing::Test
+{
+protected:
+    QString storePath(const char *name) const { return sandbox.path() + QLatin1Char('/') + QLatin1String(name); }
+
+    Sandbox sandbox;
+    Store store;
+};
+
+using Stores = ::testing::Types<SearchStore, FakeCrawlStore>;
+TYPED_TEST_SUITE(CrawlStoreContract, Stores);
+
+} // namespace
+
+TYPED_TEST(CrawlStoreContract, WaitingTablesAreTakenFromTheSmallestAddress)
+{
+    CrawlStore &store = this->store;
+    store.CreateSearchStore(this->storePath("s.dat"));
+    // Bytewise: "B" before "a"; equal addresses in order of arrival.
+    store.AppendWaitingPage("http://h/b.html", "b", 1);
+    store.AppendWaitingPage("http://h/a.html", "a first", 2);
+    store.AppendWaitingPage("http://h/B.html", "B", 3);
+    store.AppendWaitingPage("http://h/a.html", "a second", 4);
+    store.AppendWaitingPicture("http://h/z.jpg", "z");
+    store.AppendWaitingPicture("http://h/y.png", "y");
+    EXPECT_EQ(store.WaitingPageCount(), 4);
+    EXPECT_TRUE(store.IsWaiting("http://h/y.png"));
+
+    QList<QByteArray> pages;
+    while (const std::optional<WaitingPage> page = store.FirstWaitingPage()) {
+        pages.append(page->Str + ' ' + QByteArray::number(page->Level));
+        store.DeleteWaitingPage(page->id);
+    }
+    EXPECT_EQ(pages, (QList<QByteArray>{"B 3", "a first 2", "a second 4", "b 1"}));
+    const std::optional<WaitingPicture> picture = store.FirstWaitingPicture();
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->Url, "http://h/y.png");
+    store.DeleteWaitingPicture(picture->id);
+    EXPECT_FALSE(store.IsWaiting("http://h/y.png"));
+    EXPECT_EQ(store.WaitingPictureCount(), 1);
+    EXPECT_EQ(store.WaitingPageCount(), 0);
+}
+
+TYPED_TEST(CrawlStoreContract, PicturesKeepTheirPairsAndTheLookupsFollowTheTables)
+{
+    CrawlStore &store = this->store;
+    store.CreateSearchStore(this->storePath("s.dat"));
+    PictureRecord picture;
+    picture.OriginalName = "a.jpg";
+    picture.WebDirectory = "http://h/x/";
+    picture.PictureName = QStringLiteral("a.jpg");
+    const qint64 first = store.AppendPicture(picture, "pair one");
+    picture.WebDirectory = "http://h/y/";
+    picture.Checked = 1;
+    const qint64 second = store.AppendPicture(picture, "pair two");
+    EXPECT_NE(first, second);
+
+    const QList<PictureWithPair> all = store.PicturesWithPairs();
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(all[0].picture.id, first);
+    EXPECT_EQ(all[0].UrlRef, "pair one");
+    EXPECT_EQ(all[1].UrlRef, "pair two");
+    EXPECT_TRUE(store.HasCheckedPicture());
+    // Saved means: the first picture of that name came from this address.
+    EXPECT_TRUE(store.PictureSaved("http://h/x/a.jpg"));
+    EXPECT_FALSE(store.PictureSaved("http://h/y/a.jpg"));
+    store.AppendFetchedPage("http://h/p.html");
+    EXPECT_TRUE(store.PageFetched("http://h/p.html"));
+    EXPECT_FALSE(store.PageFetched("http://h/q.html"));
+
+    store.EmptyTable(StoreTable::T_Listbox2); // either table takes the other with it
+    EXPECT_EQ(store.PictureCount(), 0);
+    EXPECT_TRUE(store.PicturesWithPairs().isEmpty());
+    EXPECT_FALSE(store.HasCheckedPicture());
+
+    EXPECT_FALSE(store.LoadParameterRecord().has_value());
+    store.SaveParameterRecord("old");
+    store.SaveParameterRecord("new");
+    EXPECT_EQ(store.LoadParameterRecord().value_or(""), "new");
+    EXPECT_EQ(store.RecordCount(StoreTable::T_Listboxs), 1);
+}
+
+TYPED_TEST(CrawlStoreContract, WithoutAnOpenStoreCountsAreZeroLookupsFalseAndTheRestThrows)
+{
+    CrawlStore &store = this->store;
+    const QString path = this->storePath("s.dat");
+    store.CreateSearchStore(path);
+    store.AppendWaitingPicture("http://h/a.jpg", "a");
+    store.CloseSearchStore();
+
+    EXPECT_FALSE(store.isOpen());
+    EXPECT_EQ(store.WaitingPictureCount(), 0);
+    EXPECT_FALSE(store.IsWaiting("http://h/a.jpg"));
+    EXPECT_FALSE(store.PageFetched("http://h/a.jpg"));
+    EXPECT_FALSE(store.PictureSaved("http://h/a.jpg"));
+    EXPECT_THROW(store.FirstWaitingPicture(), SqliteError);
+    EXPECT_THROW(store.AppendWaitingPage("http://h/p.html", "p", 2), SqliteError);
+    EXPECT_THROW(store.SaveParameterRecord("r"), SqliteError);
+    EXPECT_THROW(store.HasCheckedPicture(), SqliteError);
+    EXPECT_THROW(store.OpenSearchStore(this->storePath("missing.dat")), SqliteError);
+
+    // Opening keeps what the file holds; creating starts it afresh.
+    store.OpenSearchStore(path);
+    EXPECT_EQ(store.path(), path);
+    EXPECT_EQ(store.WaitingPictureCount(), 1);
+    store.CreateSearchStore(path);
+    EXPECT_EQ(store.WaitingPictureCount(), 0);
+}

@@ -1,0 +1,137 @@
+#include "crawlsteps.h"
+
+#include "html/linkrecord.h"
+#include "support/picturefiles.h"
+#include "support/waitfor.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QSignalSpy>
+
+namespace {
+
+// Document end and request done wired as the controller wires them; a
+// request done frees its slot as the scheduler would.
+void wire(CrawlSteps &steps, QList<int> &done)
+{
+    QObject::connect(&steps.fetch, &FetchSlots::documentEnded, &steps.fetch,
+                     [&steps](int slot, HttpClient *client) { steps.documentEnd.HttpCli1DocEnd(slot, client); });
+    QObject::connect(&steps.fetch, &FetchSlots::requestDone, &steps.fetch, [&steps, &done](int slot, HttpClient *client) {
+        done.append(int(steps.store.tables().saved.size()));
+        steps.fetch.releaseSlot(slot);
+        steps.fetch.releaseClient(client);
+    });
+}
+
+QStringList savedFiles(const CrawlSteps &steps)
+{
+    return QDir(steps.run.DiskDirectory).entryList(QDir::Files);
+}
+
+} // namespace
+
+TEST(DocumentEnd, APageIsRecordedAsFetchedUnlessTheStoreFails)
+{
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "the write fails" : "the write succeeds");
+        CrawlSteps steps;
+        steps.site.answerAtOnce("/page.html", "<html><body>page</body></html>", "text/html");
+        steps.beginRunning();
+        steps.counters.restore({1, 0, 0, 0, 0});
+        if (failing)
+            steps.store.failing = {"AppendFetchedPage"};
+        QList<int> done;
+        wire(steps, done);
+
+        steps.startRequest("/page.html", 2);
+        ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }, 15000));
+
+        steps.store.failing.clear();
+        EXPECT_EQ(steps.store.tables().fetched,
+                  failing ? QList<QByteArray>() : QList<QByteArray>{steps.site.url("/page.html")});
+        EXPECT_EQ(steps.counters.values(), SearchCounts{}); // it left the waiting pages either way
+    }
+}
+
+TEST(DocumentEnd, APictureIsStoredWithItsPairBeforeItsRequestIsDoneOrLeavesNoFile)
+{
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "the record cannot be written" : "the record is written");
+        CrawlSteps steps;
+        // A thumbnail, so that intake keeps the pair of its link.
+        const QByteArray jpeg = FixtureJpeg(32, 24, 7);
+        steps.site.answerAtOnce("/a.jpg", jpeg.toStdString(), "image/jpeg");
+        steps.parameters.save_mode = false; // web names
+        steps.parameters.size = 10;         // the thumbnail maximum, KB
+        steps.beginRunning(SearchKind::Thumbnails);
+        steps.counters.restore({0, 1, 0, 0, 0});
+        if (failing)
+            steps.store.failing = {"AppendPicture"};
+        QList<int> done;
+        wire(steps, done);
+        QSignalSpy handedOn(&steps.intake, &PictureIntake::pictureSaved);
+
+        urlinfo record;
+        record.PageUrl = steps.site.url("/");
+        record.Url = steps.site.url("/a.jpg");
+        record.Kind = 0;
+        record.HasPair = true;
+        record.PairUrl = "big/a.html";
+        record.PairKind = 2;
+        const int slot = steps.fetch.takeFreeSlot(true);
+        steps.fetch.StartFetch(EncodeLinkRecord(record), slot, 0);
+        ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }, 15000));
+
+        steps.store.failing.clear();
+        if (!failing) {
+            // The request was done only once the picture was in the store.
+            EXPECT_EQ(done, QList<int>{1});
+            const PictureWithPair saved = steps.store.tables().saved.value(0);
+            EXPECT_EQ(saved.picture.OriginalName, "a.jpg");
+            EXPECT_EQ(saved.picture.Size, jpeg.size());
+            EXPECT_TRUE(DecodeLinkRecord(saved.UrlRef).Url.endsWith("/big/a.html")) << saved.UrlRef.constData();
+            EXPECT_EQ(savedFiles(steps), QStringList{"a.jpg"});
+            EXPECT_EQ(handedOn.count(), 1);
+            EXPECT_EQ(steps.counters.values(), (SearchCounts{0, 0, 1, 0, 0}));
+        } else {
+            EXPECT_EQ(done, QList<int>{0});
+            EXPECT_TRUE(savedFiles(steps).isEmpty()) << savedFiles(steps).join(' ').toStdString();
+            EXPECT_EQ(handedOn.count(), 0);
+            EXPECT_EQ(steps.counters.values(), (SearchCounts{0, 0, 0, 1, 0}));
+            EXPECT_TRUE(steps.display.statuses.last().text.contains(QStringLiteral("a.jpg")));
+        }
+    }
+}
+
+TEST(DocumentEnd, APictureStoppedWhileItsIntakeWorksIsPutBackAndItsFileRemoved)
+{
+    Gate intakeGate;
+    CrawlSteps steps;
+    const auto openAtEnd = qScopeGuard([&] { intakeGate.open(); }); // before the workers are waited for
+    steps.site.answerAtOnce("/a.jpg", FixtureJpeg(64, 48, 9).toStdString(), "image/jpeg");
+    steps.parameters.save_mode = true; // stamped names: the worker reads the clock
+    steps.beginRunning();
+    steps.intake.setClock([&] {
+        intakeGate.pass();
+        return QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9));
+    });
+    steps.counters.restore({0, 1, 0, 0, 0});
+    QList<int> done;
+    wire(steps, done);
+    steps.startRequest("/a.jpg", 0);
+    ASSERT_TRUE(waitFor([&] { return intakeGate.held() == 1; }, 15000));
+    EXPECT_EQ(steps.documentEnd.picturesInIntake(), 1);
+
+    steps.finish.StopSearch();
+    EXPECT_EQ(steps.waitingPictureUrls(), steps.urls({"/a.jpg"}));
+    intakeGate.open();
+    ASSERT_TRUE(waitFor([&] { return steps.documentEnd.picturesInIntake() == 0; }));
+
+    EXPECT_TRUE(savedFiles(steps).isEmpty()) << savedFiles(steps).join(' ').toStdString();
+    EXPECT_TRUE(steps.store.tables().saved.isEmpty());
+    EXPECT_TRUE(done.isEmpty());
+    EXPECT_EQ(steps.counters.values(), (SearchCounts{0, 1, 0, 0, 0}));
+}

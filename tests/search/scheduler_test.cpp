@@ -1,0 +1,252 @@
+#include "crawlsteps.h"
+
+#include "html/linkrecord.h"
+#include "support/waitfor.h"
+
+#include <gtest/gtest.h>
+
+#include <QMetaObject>
+
+#include <algorithm>
+
+namespace {
+
+QList<QByteArray> sorted(QList<QByteArray> list)
+{
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+QList<std::string> pictureNames(int count)
+{
+    QList<std::string> names;
+    for (int i = count - 1; i >= 0; --i) // arrival order is not Url order
+        names.append("/p" + std::to_string(i) + ".jpg");
+    return names;
+}
+
+} // namespace
+
+TEST(Scheduler, FillSlotsStartsWaitingPicturesBeforePagesInUrlOrder)
+{
+    struct Case
+    {
+        const char *name;
+        int threads;
+        bool picturesFirst;
+        bool pageInFlight; // "/busy.html" runs on slot 1 before the fill
+        QList<std::string> pictures;
+        QList<std::string> pages;
+        QList<std::string> fetching; // what slots 1 to 8 fetch afterwards
+    };
+    const Case cases[] = {
+        {"pictures take the free slots", 4, true, false, pictureNames(6), {"/q2.html", "/q1.html"},
+         {"/p0.jpg", "/p1.jpg", "/p2.jpg", "/p3.jpg", "", "", "", ""}},
+        {"one page keeps moving", 4, false, false, pictureNames(6), {"/q2.html", "/q1.html"},
+         {"/q1.html", "/p0.jpg", "/p1.jpg", "/p2.jpg", "", "", "", ""}},
+        {"a page already moves", 4, false, true, pictureNames(6), {"/q2.html", "/q1.html"},
+         {"/busy.html", "/p0.jpg", "/p1.jpg", "/p2.jpg", "", "", "", ""}},
+        {"slots left over go to pages", 4, true, false, {"/p1.jpg"}, {"/q3.html", "/q1.html", "/q2.html"},
+         {"/p1.jpg", "/q1.html", "/q2.html", "/q3.html", "", "", "", ""}},
+        {"never more than thread_num", 2, false, false, pictureNames(6), {"/q1.html"},
+         {"/q1.html", "/p0.jpg", "", "", "", "", "", ""}},
+        {"nothing waits", 3, true, false, {}, {}, {"", "", "", "", "", "", "", ""}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CrawlSteps steps;
+        steps.parameters.thread_num = c.threads;
+        steps.parameters.ispicfirst = c.picturesFirst;
+        steps.beginRunning();
+        if (c.pageInFlight)
+            steps.startRequest("/busy.html", 2);
+        steps.waitingPictures(c.pictures);
+        steps.waitingPages(c.pages, 3);
+
+        steps.scheduler.FillSlots();
+
+        EXPECT_EQ(steps.slotAddresses(), steps.urls(c.fetching));
+        EXPECT_LE(steps.fetch.busyCount(), c.threads);
+        // What started left the waiting tables; the rest still waits.
+        QList<QByteArray> everything = steps.urls(c.pictures) + steps.urls(c.pages);
+        if (c.pageInFlight)
+            everything.append(steps.site.url("/busy.html"));
+        QList<QByteArray> waiting = steps.waitingPictureUrls() + steps.waitingPageUrls();
+        for (const QByteArray &running : steps.slotAddresses()) {
+            EXPECT_FALSE(!running.isEmpty() && waiting.contains(running)) << running.constData();
+            if (!running.isEmpty())
+                waiting.append(running);
+        }
+        EXPECT_EQ(sorted(waiting), sorted(everything));
+        // Pages are fetched at their stored level, pictures at level 0.
+        for (int slot = c.pageInFlight ? 2 : 1; slot <= steps.fetch.busyCount(); ++slot) {
+            const bool page = steps.slotAddresses()[slot - 1].endsWith(".html");
+            EXPECT_EQ(steps.fetch.slot(slot).Level, page ? 3 : 0) << "slot " << slot;
+        }
+        EXPECT_EQ(steps.fetch.pagesInFlight() + steps.fetch.picturesInFlight(), steps.fetch.busyCount());
+    }
+}
+
+TEST(Scheduler, ContinueRunRestartsAStoppedSearchFromItsWaitingTables)
+{
+    CrawlSteps steps;
+    steps.parameters.thread_num = 4;
+    steps.parameters.ispicfirst = true;
+    steps.beginRunning();
+    steps.waitingPages({"/q2.html"}, 3);
+    steps.waitingPages({"/q1.html"}, 2);
+    steps.waitingPictures({"/p2.jpg", "/p0.jpg", "/p1.jpg", "/p3.jpg"});
+    steps.finish.StopSearch();
+    ASSERT_FALSE(steps.state.SearchRunning);
+    steps.display.calls.clear();
+
+    steps.scheduler.ContinueRun();
+
+    // One page first, whatever ispicfirst says, then pictures, slot 1 first.
+    EXPECT_EQ(steps.slotAddresses(), steps.urls({"/q1.html", "/p0.jpg", "/p1.jpg", "/p2.jpg", "", "", "", ""}));
+    EXPECT_EQ(steps.fetch.slot(1).Level, 2);
+    EXPECT_EQ(steps.waitingPageUrls(), steps.urls({"/q2.html"}));
+    EXPECT_EQ(steps.waitingPictureUrls(), steps.urls({"/p3.jpg"}));
+    EXPECT_TRUE(steps.state.SearchRunning);
+    EXPECT_FALSE(steps.state.StopRequested);
+    EXPECT_TRUE(steps.state.ContinuedRun);
+    EXPECT_TRUE(steps.fetch.ticking());
+    EXPECT_EQ(steps.run.DiskDirectory, steps.parameters.root_directory + QStringLiteral("/mypic/"));
+    const CommandStates &states = steps.display.states;
+    EXPECT_TRUE(states.stopEnabled);
+    EXPECT_FALSE(states.continueEnabled);
+    EXPECT_FALSE(states.runEnabled);
+    EXPECT_FALSE(states.optionsEnabled);
+    EXPECT_TRUE(states.searchInTheWorldEnabled);
+    EXPECT_EQ(steps.searchNode()->imageIndex(), SearchHistoryIcon(SearchKind::AnyPicture, SearchRunningState));
+    EXPECT_EQ(steps.history.currentSearchNode(), steps.searchNode());
+}
+
+TEST(Scheduler, ContinueRunOfAThumbnailsSearchSetsItsFiltersAsideAndAnEmptyOneWaitsForStop)
+{
+    CrawlSteps steps;
+    steps.parameters.size = 40;
+    steps.parameters.width = 120;
+    steps.parameters.height = 90;
+    steps.beginRunning(SearchKind::Thumbnails);
+    steps.finish.StopSearch();
+
+    steps.scheduler.ContinueRun();
+
+    EXPECT_EQ(steps.parameters.size, 10);
+    EXPECT_EQ(steps.parameters.width, 0);
+    EXPECT_EQ(steps.parameters.height, 0);
+    EXPECT_EQ(steps.run.scanSettings.width, 0);
+    // Nothing waits: no request, and the run stays on until it is stopped.
+    EXPECT_TRUE(steps.fetch.activeClients().isEmpty());
+    EXPECT_TRUE(steps.state.SearchRunning);
+    steps.finish.StopSearch();
+    EXPECT_FALSE(steps.state.SearchRunning);
+    EXPECT_EQ(steps.parameters.size, 40);
+    EXPECT_EQ(steps.parameters.width, 120);
+    EXPECT_EQ(steps.parameters.height, 90);
+}
+
+TEST(Scheduler, AFailingStoreEndsOnlyTheFillStepItHappensIn)
+{
+    struct Case
+    {
+        const char *name;
+        bool picturesFirst;
+        QSet<QByteArray> failing;
+        QList<std::string> fetching; // slots 1 to 4
+    };
+    const Case cases[] = {
+        // The pictures step ends; the pages step still runs.
+        {"pictures cannot be read", true, {"FirstWaitingPicture"}, {"/q1.html", "/q2.html", "", ""}},
+        {"pictures cannot be counted", true, {"WaitingPictureCount"}, {"/q1.html", "/q2.html", "", ""}},
+        // The keep-moving and pages steps end; pictures still start.
+        {"pages cannot be counted", false, {"WaitingPageCount"}, {"/p0.jpg", "/p1.jpg", "/p2.jpg", ""}},
+        {"pages cannot be read", false, {"FirstWaitingPage"}, {"/p0.jpg", "/p1.jpg", "/p2.jpg", ""}},
+        // A record that cannot be deleted ends its step after the request it
+        // started; the next step still runs.
+        {"a picture cannot be deleted", true, {"DeleteWaitingPicture"}, {"/p0.jpg", "/q1.html", "/q2.html", ""}},
+        {"nothing can be read", false, {"FirstWaitingPage", "FirstWaitingPicture"}, {"", "", "", ""}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CrawlSteps steps;
+        steps.parameters.thread_num = 4;
+        steps.parameters.ispicfirst = c.picturesFirst;
+        steps.beginRunning();
+        steps.waitingPictures(pictureNames(3));
+        steps.waitingPages({"/q2.html", "/q1.html"}, 2);
+        steps.store.failing = c.failing;
+
+        ASSERT_NO_THROW(steps.scheduler.FillSlots());
+
+        EXPECT_EQ(steps.slotAddresses().mid(0, 4), steps.urls(c.fetching));
+        EXPECT_EQ(steps.fetch.busyCount(), steps.fetch.activeClients().size());
+    }
+}
+
+TEST(Scheduler, AStopWhileTheFoundListIsAdmittedAdmitsNothingMore)
+{
+    CrawlSteps steps;
+    steps.beginRunning();
+    const QList<QByteArray> found = {steps.linkRecord("/p0.jpg"), steps.linkRecord("/p1.jpg"),
+                                     steps.linkRecord("/q1.html"), steps.linkRecord("/p2.jpg")};
+    // Events run after each admitted record; the first of them is the Stop.
+    QMetaObject::invokeMethod(&steps.fetch, [&] { steps.finish.StopSearch(); }, Qt::QueuedConnection);
+
+    steps.scheduler.EnqueueFoundRecords(1, found, 2);
+
+    EXPECT_EQ(steps.waitingPictureUrls(), steps.urls({"/p0.jpg"}));
+    EXPECT_TRUE(steps.waitingPageUrls().isEmpty());
+    EXPECT_EQ(steps.counters.values().PicturesWaiting, 1);
+    EXPECT_EQ(steps.counters.values().PagesWaiting, 0);
+    EXPECT_FALSE(steps.state.SearchRunning);
+    EXPECT_EQ(steps.display.ended, QList<bool>{true});
+    EXPECT_FALSE(steps.display.statusTexts().contains(QStringLiteral("Thread1 Start to connect..")));
+}
+
+TEST(Scheduler, APageRequestQueuesItsLinksOneLevelDeeperAndTheLastRequestFinishesTheSearch)
+{
+    CrawlSteps steps;
+    steps.site.answerAtOnce("/start.html",
+                            "<html><head><title>Cats</title></head><body><img src=\"b.jpg\"><img src=\"a.jpg\">"
+                            "<a href=\"q.html\">next</a><img src=\"a.jpg\"></body></html>",
+                            "text/html");
+    steps.parameters.thread_num = 2;
+    steps.beginRunning();
+    steps.state.TitleWanted = true;
+    QObject::connect(&steps.fetch, &FetchSlots::requestDone, &steps.fetch,
+                     [&](int slot, HttpClient *client) { steps.scheduler.SlotRequestDone(slot, client); });
+    steps.startRequest("/start.html", 1);
+
+    // The start page is done once both pictures wait at the site.
+    ASSERT_TRUE(waitFor([&] { return steps.site.held() == 2; }, 15000));
+    EXPECT_EQ(steps.slotAddresses().mid(0, 2), steps.urls({"/a.jpg", "/b.jpg"}));
+    // The search took the page's title; its store was made again under it.
+    EXPECT_EQ(steps.searchNode()->text(), QStringLiteral("Cats"));
+    EXPECT_EQ(steps.state.PageTitle, QStringLiteral("Cats"));
+    EXPECT_TRUE(steps.store.path().endsWith(QStringLiteral("/mysearch/Cats.dat")));
+    EXPECT_TRUE(steps.display.states.favoritesAddEnabled);
+    const QList<WaitingPage> pages = steps.store.tables().pages;
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages[0].Url, steps.site.url("/q.html"));
+    EXPECT_EQ(pages[0].Level, 2);
+    EXPECT_EQ(DecodeLinkRecord(pages[0].Str).PageUrl, steps.site.url("/start.html"));
+    EXPECT_EQ(steps.counters.values().PagesWaiting, 1);
+    EXPECT_EQ(steps.counters.values().PicturesWaiting, 2); // the second a.jpg was a duplicate
+
+    // Everything is answered; the page behind the pictures comes last.
+    steps.site.open();
+    ASSERT_TRUE(waitFor([&] { return !steps.display.ended.isEmpty(); }, 15000));
+    EXPECT_EQ(steps.display.ended, QList<bool>{false});
+    EXPECT_TRUE(steps.fetch.activeClients().isEmpty());
+    EXPECT_FALSE(steps.state.SearchRunning);
+    EXPECT_FALSE(steps.fetch.ticking());
+    EXPECT_TRUE(steps.store.tables().pages.isEmpty());
+    // Without intake nothing was saved: the pictures still waiting failed.
+    EXPECT_EQ(steps.counters.values().PicturesWaiting, 0);
+    EXPECT_EQ(steps.counters.values().PicturesFailed, 2);
+    EXPECT_EQ(steps.searchNode()->imageIndex(), SearchHistoryIcon(SearchKind::AnyPicture, SearchFinished));
+    ASSERT_TRUE(steps.store.tables().parameterRecord.has_value());
+    EXPECT_EQ(steps.readRecord().run.PageTitle, QStringLiteral("Cats"));
+}

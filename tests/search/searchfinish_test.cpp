@@ -1,0 +1,236 @@
+#include "crawlsteps.h"
+
+#include "html/linkrecord.h"
+#include "support/waitfor.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+PictureRecord pictureNamed(const QByteArray &name)
+{
+    PictureRecord picture;
+    picture.OriginalName = name;
+    picture.WebDirectory = "http://127.0.0.1/";
+    picture.PictureName = QString::fromUtf8(name);
+    return picture;
+}
+
+void expectIdleCommands(const CommandStates &states)
+{
+    EXPECT_TRUE(states.runEnabled);
+    EXPECT_TRUE(states.basketAcceptsDrops);
+    EXPECT_FALSE(states.stopEnabled);
+    EXPECT_TRUE(states.optionsEnabled);
+    EXPECT_TRUE(states.displayInformationEnabled);
+}
+
+} // namespace
+
+TEST(SearchFinish, StopPutsEveryRunningRequestBackAndContinueFetchesThemAgain)
+{
+    CrawlSteps steps;
+    steps.parameters.thread_num = 4;
+    steps.beginRunning();
+    const SearchCounts counts{1, 3, 2, 1, 7};
+    steps.counters.restore(counts);
+    steps.startRequest("/q.html", 2);
+    steps.startRequest("/p1.jpg", 0);
+    steps.startRequest("/setup.exe", 0); // refused class: never put back
+    steps.startRequest("/p0.png", 0);
+    QList<QPointer<HttpClient>> clients;
+    for (HttpClient *client : steps.fetch.activeClients())
+        clients.append(client);
+    ASSERT_TRUE(waitFor([&] { return steps.site.held() == 4; }, 15000));
+    steps.fetch.startTicking();
+
+    steps.finish.StopSearch();
+
+    const QList<WaitingPage> pages = steps.store.tables().pages;
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages[0].Url, steps.site.url("/q.html"));
+    EXPECT_EQ(pages[0].Level, 2);
+    const urlinfo putBack = DecodeLinkRecord(pages[0].Str);
+    EXPECT_EQ(putBack.Url, steps.site.url("/q.html"));
+    EXPECT_EQ(putBack.PageUrl, steps.site.url("/")); // the request's referrer
+    EXPECT_EQ(putBack.Kind, 2);
+    QList<QByteArray> pictures = steps.waitingPictureUrls();
+    std::sort(pictures.begin(), pictures.end());
+    EXPECT_EQ(pictures, steps.urls({"/p0.png", "/p1.jpg"}));
+    for (const WaitingPicture &row : steps.store.tables().pictures)
+        EXPECT_EQ(DecodeLinkRecord(row.Str).Url, row.Url);
+
+    // The requests are abandoned and their clients go once events run.
+    EXPECT_TRUE(steps.fetch.activeClients().isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QPointer<HttpClient> &client : clients)
+        EXPECT_TRUE(client.isNull());
+    for (int slot = 1; slot <= FetchSlots::MaxSlots; ++slot)
+        EXPECT_FALSE(steps.fetch.gauge(slot).visible) << "slot " << slot;
+    EXPECT_FALSE(steps.fetch.ticking());
+    // The waiting counters still count the requests put back.
+    EXPECT_EQ(steps.counters.values(), counts);
+    EXPECT_TRUE(steps.state.StopRequested);
+    EXPECT_FALSE(steps.state.SearchRunning);
+    EXPECT_EQ(steps.display.ended, QList<bool>{true});
+
+    steps.scheduler.ContinueRun();
+    EXPECT_EQ(steps.slotAddresses().mid(0, 4), steps.urls({"/q.html", "/p0.png", "/p1.jpg", ""}));
+    EXPECT_EQ(steps.fetch.slot(1).Level, 2);
+}
+
+TEST(SearchFinish, FinishWritesTheRecordAndMarksTheSearchStoppedOrFinished)
+{
+    struct Case
+    {
+        const char *name;
+        SearchKind mode;
+        bool stop;
+        bool continued;
+        int pictures; // in the store at the end
+        SearchState icon;
+        bool bigPictures;
+    };
+    const Case cases[] = {
+        {"finished", SearchKind::AnyPicture, false, false, 1, SearchFinished, false},
+        {"stopped", SearchKind::AnyPicture, true, false, 1, SearchStopped, false},
+        {"thumbnails with pictures", SearchKind::Thumbnails, false, false, 2, SearchFinished, true},
+        {"thumbnails without pictures", SearchKind::Thumbnails, false, false, 0, SearchFinished, false},
+        {"stopped thumbnails", SearchKind::Thumbnails, true, false, 2, SearchStopped, true},
+        {"a continued run", SearchKind::AnyPicture, false, true, 0, SearchFinished, false},
+        {"a stopped continued run", SearchKind::BigPictures, true, true, 3, SearchStopped, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CrawlSteps steps;
+        steps.parameters.size = 40;
+        steps.parameters.width = 120;
+        steps.parameters.height = 90;
+        SearchHistoryNode *older = steps.history.AddSearchNode(QStringLiteral("Older"), 13);
+        steps.beginRunning(c.mode);
+        SearchHistoryNode *fresh = steps.searchNode();
+        if (c.mode == SearchKind::Thumbnails)
+            steps.run.keepFiltersAside(steps.parameters); // as the start command does
+        steps.state.PageTitle = QStringLiteral("Cats");
+        steps.state.SubstringPhaseDone = true;
+        steps.run.extras.startAddress = QStringLiteral("http://127.0.0.1/cats/");
+        steps.counters.restore({4, 5, 6, 7, 80});
+        for (int i = 0; i < c.pictures; ++i)
+            steps.store.AppendPicture(pictureNamed("p" + QByteArray::number(i) + ".jpg"), {});
+        // The user looked at another search meanwhile; a continued run is
+        // the search it was opened from.
+        steps.history.setSelectedNode(older);
+        if (c.continued) {
+            steps.state.ContinuedRun = true;
+            steps.state.SearchDataChanged = true;
+            steps.history.setCurrentSearchNode(older);
+        }
+        SearchHistoryNode *marked = c.continued ? older : fresh;
+        SearchHistoryNode *other = c.continued ? fresh : older;
+        const int otherIcon = other->imageIndex();
+
+        if (c.stop)
+            steps.finish.StopSearch();
+        else
+            steps.finish.FinishSearch();
+
+        EXPECT_TRUE(steps.prompts.warnings.isEmpty()) << steps.prompts.warnings.join('\n').toStdString();
+        EXPECT_FALSE(steps.state.SearchRunning);
+        EXPECT_EQ(steps.state.StopRequested, c.stop);
+        EXPECT_EQ(steps.display.ended, QList<bool>{c.stop});
+        EXPECT_EQ(steps.display.statuses.last().text, QStringLiteral("Finished"));
+        expectIdleCommands(steps.display.states);
+        EXPECT_EQ(steps.display.states.continueEnabled, c.stop);
+        EXPECT_EQ(steps.display.states.getBigPicturesEnabled, c.bigPictures);
+        EXPECT_EQ(steps.history.selectedNode(), marked);
+        EXPECT_EQ(marked->imageIndex(), SearchHistoryIcon(c.mode, c.icon));
+        EXPECT_EQ(other->imageIndex(), otherIcon);
+        EXPECT_FALSE(steps.history.historyChanged());
+        EXPECT_TRUE(QFile::exists(steps.history.filePath()));
+        if (c.continued) {
+            EXPECT_FALSE(steps.state.SearchDataChanged);
+        }
+        // The user's own filters come back, to the settings and the record.
+        EXPECT_EQ(steps.parameters.size, 40);
+        EXPECT_EQ(steps.parameters.width, 120);
+        EXPECT_EQ(steps.parameters.height, 90);
+
+        ASSERT_TRUE(steps.store.tables().parameterRecord.has_value());
+        const CrawlSteps::ReadRecord read = steps.readRecord();
+        EXPECT_EQ(read.run.counts, (SearchCounts{4, 5, 6, 7, 80}));
+        EXPECT_EQ(read.run.SearchMode, c.mode);
+        EXPECT_EQ(read.run.PageTitle, QStringLiteral("Cats"));
+        EXPECT_TRUE(read.run.SubstringPhaseDone);
+        EXPECT_EQ(read.extras.startAddress, QStringLiteral("http://127.0.0.1/cats/"));
+        EXPECT_EQ(read.extras.thumbnailsMode, c.mode == SearchKind::Thumbnails);
+        EXPECT_EQ(read.parameters.size, 40);
+        EXPECT_EQ(read.parameters.width, 120);
+        EXPECT_EQ(read.parameters.height, 90);
+    }
+}
+
+TEST(SearchFinish, AStoreThatFailsGivesAWarningAndTheRunStillEnds)
+{
+    struct Case
+    {
+        const char *name;
+        bool continued;
+        bool stopWithRequests;
+        QSet<QByteArray> failing;
+        bool closed; // no store open at all
+        QString warning; // empty: none
+    };
+    const Case cases[] = {
+        {"the record of a new search", false, false, {"SaveParameterRecord"}, false,
+         QStringLiteral("SaveParameterRecord: disk I/O error")},
+        {"the record of a continued search", true, false, {"SaveParameterRecord"}, false, QStringLiteral("err2")},
+        {"every write, on a stop", false, true, FakeCrawlStore::Writes, false,
+         QStringLiteral("SaveParameterRecord: disk I/O error")},
+        {"counting the pictures", false, false, {"PictureCount"}, false, QString()},
+        {"no store open", false, true, {}, true, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CrawlSteps steps;
+        steps.beginRunning(SearchKind::Thumbnails);
+        steps.state.ContinuedRun = c.continued;
+        steps.state.SearchDataChanged = true;
+        if (c.continued)
+            steps.history.setCurrentSearchNode(steps.searchNode());
+        if (c.stopWithRequests) {
+            steps.startRequest("/q.html", 2);
+            steps.startRequest("/p.jpg", 0);
+        }
+        if (c.closed)
+            steps.store.CloseSearchStore();
+        steps.store.failing = c.failing;
+
+        if (c.stopWithRequests)
+            ASSERT_NO_THROW(steps.finish.StopSearch());
+        else
+            ASSERT_NO_THROW(steps.finish.FinishSearch());
+
+        EXPECT_EQ(steps.prompts.warnings, c.warning.isEmpty() ? QStringList() : QStringList{c.warning});
+        EXPECT_FALSE(steps.state.SearchRunning);
+        EXPECT_EQ(steps.display.ended, QList<bool>{c.stopWithRequests});
+        EXPECT_TRUE(steps.fetch.activeClients().isEmpty());
+        EXPECT_FALSE(steps.display.states.getBigPicturesEnabled);
+        EXPECT_EQ(steps.searchNode()->imageIndex(),
+                  SearchHistoryIcon(SearchKind::Thumbnails, c.stopWithRequests ? SearchStopped : SearchFinished));
+        // A record that was not written is still owed.
+        if (c.continued) {
+            EXPECT_TRUE(steps.state.SearchDataChanged);
+        }
+        if (!c.closed) {
+            steps.store.failing.clear();
+            EXPECT_EQ(steps.store.tables().parameterRecord.has_value(), !c.failing.contains("SaveParameterRecord"));
+            // Nothing was put back where writing failed.
+            EXPECT_EQ(steps.store.WaitingPageCount() + steps.store.WaitingPictureCount(), 0);
+        }
+    }
+}

@@ -1,0 +1,218 @@
+#include "support/fakecrawlstore.h"
+
+#include "html/urladdress.h"
+#include "store/sqliteerror.h"
+
+#include <algorithm>
+
+const QSet<QByteArray> FakeCrawlStore::Writes = {
+    "EmptyTable",          "AppendWaitingPage", "DeleteWaitingPage", "AppendWaitingPicture", "DeleteWaitingPicture",
+    "AppendFetchedPage",   "SaveParameterRecord", "AppendPicture",
+};
+
+namespace {
+// The first record in Url order; equal addresses in order of arrival.
+template <typename Row>
+std::optional<Row> firstByUrl(const QList<Row> &rows)
+{
+    const auto first = std::min_element(rows.cbegin(), rows.cend(),
+                                        [](const Row &a, const Row &b) { return a.Url < b.Url; });
+    if (first == rows.cend())
+        return std::nullopt;
+    return *first;
+}
+
+template <typename Row>
+void removeId(QList<Row> &rows, qint64 id)
+{
+    rows.removeIf([id](const Row &row) { return row.id == id; });
+}
+} // namespace
+
+void FakeCrawlStore::fail(const char *operation) const
+{
+    if (failing.contains(operation))
+        throw SqliteError(10, std::string(operation) + ": disk I/O error");
+}
+
+qint64 FakeCrawlStore::count(const char *operation, StoreTable table)
+{
+    fail(operation);
+    return RecordCount(table);
+}
+
+FakeCrawlStore::Tables &FakeCrawlStore::use(const char *operation)
+{
+    fail(operation);
+    if (!isOpen())
+        throw SqliteError(0, "No search store is open");
+    return m_files[m_open];
+}
+
+const FakeCrawlStore::Tables *FakeCrawlStore::look(const char *operation) const
+{
+    if (failing.contains(operation) || !isOpen())
+        return nullptr;
+    return &*m_files.constFind(m_open);
+}
+
+FakeCrawlStore::Tables &FakeCrawlStore::tables()
+{
+    return use("tables");
+}
+
+const FakeCrawlStore::Tables *FakeCrawlStore::tablesAt(const QString &path) const
+{
+    const auto it = m_files.constFind(path);
+    return it == m_files.cend() ? nullptr : &*it;
+}
+
+void FakeCrawlStore::CreateSearchStore(const QString &path)
+{
+    CloseSearchStore();
+    fail("CreateSearchStore");
+    m_files.insert(path, Tables{});
+    created.append(path);
+    m_open = path;
+}
+
+void FakeCrawlStore::OpenSearchStore(const QString &path)
+{
+    CloseSearchStore();
+    fail("OpenSearchStore");
+    if (!m_files.contains(path))
+        throw SqliteError(0, "Cannot open " + path.toStdString());
+    m_open = path;
+}
+
+void FakeCrawlStore::CloseSearchStore()
+{
+    m_open.clear();
+}
+
+void FakeCrawlStore::EmptyTable(StoreTable table)
+{
+    Tables &t = use("EmptyTable");
+    switch (table) {
+    case StoreTable::T_Listboxs: t.parameterRecord.reset(); break;
+    case StoreTable::T_Listbox1: t.pages.clear(); break;
+    case StoreTable::T_Listbox7: t.pictures.clear(); break;
+    case StoreTable::T_Listbox9: t.fetched.clear(); break;
+    case StoreTable::T_Listbox2:
+    case StoreTable::T_Listview1: t.saved.clear(); break;
+    }
+}
+
+qint64 FakeCrawlStore::RecordCount(StoreTable table)
+{
+    fail("RecordCount");
+    if (!isOpen())
+        return 0;
+    const Tables &t = m_files[m_open];
+    switch (table) {
+    case StoreTable::T_Listboxs: return t.parameterRecord ? 1 : 0;
+    case StoreTable::T_Listbox1: return t.pages.size();
+    case StoreTable::T_Listbox7: return t.pictures.size();
+    case StoreTable::T_Listbox9: return t.fetched.size();
+    case StoreTable::T_Listbox2:
+    case StoreTable::T_Listview1: return t.saved.size();
+    }
+    return 0;
+}
+
+void FakeCrawlStore::AppendWaitingPage(const QByteArray &url, const QByteArray &str, int level)
+{
+    Tables &t = use("AppendWaitingPage");
+    t.pages.append(WaitingPage{t.nextId++, url, str, level});
+}
+
+std::optional<WaitingPage> FakeCrawlStore::FirstWaitingPage()
+{
+    return firstByUrl(use("FirstWaitingPage").pages);
+}
+
+void FakeCrawlStore::DeleteWaitingPage(qint64 id)
+{
+    removeId(use("DeleteWaitingPage").pages, id);
+}
+
+void FakeCrawlStore::AppendWaitingPicture(const QByteArray &url, const QByteArray &str)
+{
+    Tables &t = use("AppendWaitingPicture");
+    t.pictures.append(WaitingPicture{t.nextId++, url, str});
+}
+
+std::optional<WaitingPicture> FakeCrawlStore::FirstWaitingPicture()
+{
+    return firstByUrl(use("FirstWaitingPicture").pictures);
+}
+
+void FakeCrawlStore::DeleteWaitingPicture(qint64 id)
+{
+    removeId(use("DeleteWaitingPicture").pictures, id);
+}
+
+void FakeCrawlStore::AppendFetchedPage(const QByteArray &url)
+{
+    use("AppendFetchedPage").fetched.append(url);
+}
+
+bool FakeCrawlStore::PageFetched(const QByteArray &address)
+{
+    const Tables *t = look("PageFetched");
+    return t && t->fetched.contains(address);
+}
+
+bool FakeCrawlStore::PictureSaved(const QByteArray &address)
+{
+    const Tables *t = look("PictureSaved");
+    if (!t)
+        return false;
+    const QByteArray name = OriginalNameOf(address);
+    for (const PictureWithPair &row : t->saved) {
+        if (row.picture.OriginalName == name)
+            return row.picture.WebDirectory + name == address;
+    }
+    return false;
+}
+
+bool FakeCrawlStore::IsWaiting(const QByteArray &address)
+{
+    const Tables *t = look("IsWaiting");
+    if (!t)
+        return false;
+    return std::any_of(t->pages.cbegin(), t->pages.cend(), [&](const WaitingPage &p) { return p.Url == address; })
+        || std::any_of(t->pictures.cbegin(), t->pictures.cend(),
+                       [&](const WaitingPicture &p) { return p.Url == address; });
+}
+
+void FakeCrawlStore::SaveParameterRecord(const QByteArray &text)
+{
+    use("SaveParameterRecord").parameterRecord = text;
+}
+
+std::optional<QByteArray> FakeCrawlStore::LoadParameterRecord()
+{
+    return use("LoadParameterRecord").parameterRecord;
+}
+
+qint64 FakeCrawlStore::AppendPicture(const PictureRecord &record, const QByteArray &urlRef)
+{
+    Tables &t = use("AppendPicture");
+    PictureWithPair row{record, urlRef};
+    row.picture.id = t.nextId++;
+    t.saved.append(row);
+    return row.picture.id;
+}
+
+bool FakeCrawlStore::HasCheckedPicture()
+{
+    const Tables &t = use("HasCheckedPicture");
+    return std::any_of(t.saved.cbegin(), t.saved.cend(),
+                       [](const PictureWithPair &row) { return row.picture.Checked == 1; });
+}
+
+QList<PictureWithPair> FakeCrawlStore::PicturesWithPairs()
+{
+    return use("PicturesWithPairs").saved;
+}

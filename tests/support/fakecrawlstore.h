@@ -1,0 +1,88 @@
+#pragma once
+
+#include "store/crawlstore.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The search store in memory, for tests of the crawl's steps. It keeps the
+// contract of SearchStore: waiting tables are taken from the smallest Url
+// (bytewise; equal addresses in order of arrival), a pair row lives and dies
+// with its picture, counts are 0 and lookups false when no store is open, and
+// every other operation throws SqliteError then. Each path is a store of its
+// own, so re-creating a search under a new name starts empty as on disk.
+class FakeCrawlStore : public CrawlStore
+{
+public:
+    struct Tables
+    {
+        QList<WaitingPage> pages;       // T_Listbox1, in order of arrival
+        QList<WaitingPicture> pictures; // T_Listbox7
+        QList<QByteArray> fetched;      // T_Listbox9
+        QList<PictureWithPair> saved;   // T_Listview1 with T_Listbox2
+        std::optional<QByteArray> parameterRecord;
+        qint64 nextId = 1;
+    };
+
+    // Operations named here (as in CrawlStore: "AppendWaitingPage" ...) throw
+    // SqliteError, as they would on a full disk or a file gone read-only.
+    QSet<QByteArray> failing;
+    // Every operation that changes a store.
+    static const QSet<QByteArray> Writes;
+
+    // The open store's tables; throws when none is open.
+    Tables &tables();
+    // The tables kept under a path, whether open or not; null when none.
+    const Tables *tablesAt(const QString &path) const;
+    // Paths created, in order.
+    QStringList created;
+
+    void CreateSearchStore(const QString &path) override;
+    void OpenSearchStore(const QString &path) override;
+    void CloseSearchStore() override;
+    bool isOpen() const override { return !m_open.isEmpty(); }
+    QString path() const override { return m_open; }
+
+    void EmptyTable(StoreTable table) override;
+    qint64 RecordCount(StoreTable table) override;
+
+    void AppendWaitingPage(const QByteArray &url, const QByteArray &str, int level) override;
+    std::optional<WaitingPage> FirstWaitingPage() override;
+    void DeleteWaitingPage(qint64 id) override;
+    qint64 WaitingPageCount() override { return count("WaitingPageCount", StoreTable::T_Listbox1); }
+
+    void AppendWaitingPicture(const QByteArray &url, const QByteArray &str) override;
+    std::optional<WaitingPicture> FirstWaitingPicture() override;
+    void DeleteWaitingPicture(qint64 id) override;
+    qint64 WaitingPictureCount() override { return count("WaitingPictureCount", StoreTable::T_Listbox7); }
+
+    void AppendFetchedPage(const QByteArray &url) override;
+    bool PageFetched(const QByteArray &address) override;
+    bool PictureSaved(const QByteArray &address) override;
+    bool IsWaiting(const QByteArray &address) override;
+
+    void SaveParameterRecord(const QByteArray &text) override;
+    std::optional<QByteArray> LoadParameterRecord() override;
+
+    qint64 AppendPicture(const PictureRecord &record, const QByteArray &urlRef) override;
+    qint64 PictureCount() override { return count("PictureCount", StoreTable::T_Listview1); }
+    bool HasCheckedPicture() override;
+    QList<PictureWithPair> PicturesWithPairs() override;
+
+private:
+    void fail(const char *operation) const;
+    qint64 count(const char *operation, StoreTable table);
+    // Throws when the operation is set to fail or needs an open store.
+    Tables &use(const char *operation);
+    // A lookup: false on failure and when no store is open.
+    const Tables *look(const char *operation) const;
+
+    QHash<QString, Tables> m_files;
+    QString m_open;
+};
