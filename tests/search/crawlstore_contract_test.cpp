@@ -74,9 +74,10 @@ TYPED_TEST(CrawlStoreContract, PicturesKeepTheirPairsAndTheLookupsFollowTheTable
     EXPECT_EQ(all[0].UrlRef, "pair one");
     EXPECT_EQ(all[1].UrlRef, "pair two");
     EXPECT_TRUE(store.HasCheckedPicture());
-    // Saved means: the first picture of that name came from this address.
+    // Saved means: some picture came from exactly this address.
     EXPECT_TRUE(store.PictureSaved("http://h/x/a.jpg"));
-    EXPECT_FALSE(store.PictureSaved("http://h/y/a.jpg"));
+    EXPECT_TRUE(store.PictureSaved("http://h/y/a.jpg"));
+    EXPECT_FALSE(store.PictureSaved("http://h/z/a.jpg"));
     store.AppendFetchedPage("http://h/p.html");
     EXPECT_TRUE(store.PageFetched("http://h/p.html"));
     EXPECT_FALSE(store.PageFetched("http://h/q.html"));

@@ -170,8 +170,8 @@ bool FakeCrawlStore::PictureSaved(const QByteArray &address)
         return false;
     const QByteArray name = OriginalNameOf(address);
     for (const PictureWithPair &row : t->saved) {
-        if (row.picture.OriginalName == name)
-            return row.picture.WebDirectory + name == address;
+        if (row.picture.OriginalName == name && row.picture.WebDirectory + name == address)
+            return true;
     }
     return false;
 }
