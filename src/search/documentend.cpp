@@ -8,7 +8,6 @@
 #include "search/crawldisplay.h"
 #include "search/crawlstate.h"
 #include "store/crawlstore.h"
-#include "store/sqliteerror.h"
 
 #include <QFile>
 #include <QPointer>
@@ -76,14 +75,14 @@ void DocumentEnd::record(const QByteArray &address, IntakeResult result)
     case IntakeOutcome::PageFetched:
         try {
             m_.store.AppendFetchedPage(address);
-        } catch (const SqliteError &) {
+        } catch (const std::exception &) {
             // The page stays unrecorded; at worst it is fetched once more.
         }
         break;
     case IntakeOutcome::PictureSaved:
         try {
             result.record.id = m_.store.AppendPicture(result.record, result.pairRow);
-        } catch (const SqliteError &error) {
+        } catch (const std::exception &error) {
             // A file without its record would be an orphan nobody can see.
             QFile::remove(result.record.filePath());
             result.outcome = IntakeOutcome::PictureFailed;

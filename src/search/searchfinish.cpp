@@ -47,6 +47,7 @@ void SearchFinish::putBackRunningRequests()
                 // Not put back; the counters still count it.
             }
         }
+        fetch.releaseSlot(client->tag());
         fetch.releaseClient(client);
     }
 }
