@@ -223,6 +223,11 @@ HttpClient *FetchSlots::StartFetch(const QByteArray &linkRecordText, int slotNum
 
     SlotState &s = slotState(slotNumber);
     s.TimeoutLeft = m_parameters.timeout;
+    // Until a response says otherwise its body is what the address looks
+    // like: a request that ends without any header is not taken for the
+    // slot's previous response.
+    s.ResponseClass = isPicture(request.url) ? urlClassOf(request.url) : UrlPage;
+    s.ContentLength = 0;
     s.HeaderText.clear();
     s.DocumentText.clear();
     s.BytesReceived = 0;
@@ -314,7 +319,7 @@ void FetchSlots::Timer2Timer()
         }
     }
     if (silent) {
-        Q_EMIT pictureTimedOut(silent->tag());
+        Q_EMIT requestFailed(silent->tag(), slot(silent->tag()).picture);
         silent->abort();
     }
     m_timer2.start();
@@ -359,6 +364,13 @@ void FetchSlots::HttpCli1HeaderEnd(HttpClient *client)
     s.HeaderText = client->headerLines().join(QByteArray());
     s.ResponseClass = ResponseClassOf(client->headerLines(), s.ResponseClass);
     s.ContentLength = ContentLengthOf(s.HeaderText);
+    if (HasConflictingContentLengths(client->headerLines())) {
+        // No length can be trusted: the body may be cut or run into the
+        // next response.
+        Q_EMIT requestFailed(number, slot(number).picture);
+        client->abort();
+        return;
+    }
 
     if (isPicture(client->address())) {
         const qint64 minimum = qint64(m_parameters.size) * 1024;

@@ -121,9 +121,12 @@ Q_SIGNALS:
     // A second of the run has passed (sent before the time-outs are counted).
     void secondPassed();
     // A picture was refused by its size before its body was read: it leaves
-    // the waiting count. One that stayed silent too long also failed.
+    // the waiting count.
     void pictureRefused(int slotNumber);
-    void pictureTimedOut(int slotNumber);
+    // A request failed before its document ended (it stayed silent too long,
+    // or its response declared two lengths); picture tells which waiting
+    // count it leaves.
+    void requestFailed(int slotNumber, bool picture);
     void slotGaugeChanged(int slotNumber, const SlotGaugeState &gauge);
     // The document of a slot has ended (not after an abort, not for the
     // first request of a search).

@@ -13,3 +13,7 @@ qint64 ContentLengthOf(const QByteArray &headerText);
 // to case as HTTP names are, with the blanks around it trimmed; empty when
 // no line has the name.
 QByteArray HeaderValue(const QList<QByteArray> &headerLines, QByteArrayView name);
+
+// True when the lines declare Content-Length more than once with different
+// values: the body's end cannot be known.
+bool HasConflictingContentLengths(const QList<QByteArray> &headerLines);

@@ -3,12 +3,23 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
 char upperAscii(char c)
 {
     return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+
+// A whole JPEG ends with its end-of-image marker; some writers pad a little
+// after it. A body cut inside its data has none near its end, also when the
+// server declared the cut length.
+bool endsLikeAWholeJpeg(const QByteArray &body)
+{
+    constexpr qsizetype kTrailingRoom = 1024;
+    const qsizetype from = std::max<qsizetype>(0, body.size() - kTrailingRoom);
+    return body.indexOf("\xff\xd9", from) >= 0;
 }
 } // namespace
 
@@ -45,7 +56,14 @@ bool DecodesAs(const QByteArray &body, int responseClass)
     // time of the rest of a crawl, while a cut body is already refused by the
     // transfer check and the file is kept byte for byte; the pixels are
     // decoded where the picture is shown.
-    return reader.size().isValid();
+    const QSize size = reader.size();
+    if (!size.isValid())
+        return false;
+    // Showing such a picture would take gigabytes: it is refused from its
+    // header, before any buffer of its size exists.
+    if (qint64(size.width()) * size.height() > kMaxPicturePixels)
+        return false;
+    return responseClass != 0 || endsLikeAWholeJpeg(body);
 }
 
 bool TransferComplete(const TransferOutcome &outcome, qint64 bodySize)

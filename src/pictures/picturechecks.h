@@ -12,8 +12,13 @@ bool LooksLikePicture(const QByteArray &body);
 // Whether the body decodes in the format its response declared (URL class 0
 // JPEG, 1 GIF, 4 PNG). No format guessing: a GIF sent as image/jpeg fails.
 // The decoder reads the header (for a GIF, the block structure of the whole
-// file), not the pixels. Safe on any thread.
+// file), not the pixels; a JPEG must also end with its end-of-image marker,
+// and no picture may declare more than kMaxPicturePixels. Safe on any thread.
 bool DecodesAs(const QByteArray &body, int responseClass);
+
+// Pictures with more pixels than this are refused (a 10,000 x 10,000 one
+// passes).
+inline constexpr qint64 kMaxPicturePixels = 100'000'000;
 
 // How a transfer ended, as the fetch slot saw it.
 struct TransferOutcome

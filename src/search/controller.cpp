@@ -44,7 +44,8 @@ Controller::Controller(Registry &registry, SecretStore &secrets, UserPrompts &pr
     connect(&m_fetchSlots, &FetchSlots::slotGaugeChanged, this, &Controller::slotGaugeChanged);
     connect(&m_fetchSlots, &FetchSlots::secondPassed, &m_counters, &CrawlCounters::secondPassed);
     connect(&m_fetchSlots, &FetchSlots::pictureRefused, &m_counters, &CrawlCounters::pictureRefused);
-    connect(&m_fetchSlots, &FetchSlots::pictureTimedOut, &m_counters, &CrawlCounters::pictureTimedOut);
+    connect(&m_fetchSlots, &FetchSlots::requestFailed, &m_counters,
+            [this](int, bool picture) { m_counters.requestFailed(picture); });
     connect(&m_fetchSlots, &FetchSlots::documentEnded, this,
             [this](int slot, HttpClient *client) { runCommand([&] { m_documentEnd.HttpCli1DocEnd(slot, client); }); });
     connect(&m_fetchSlots, &FetchSlots::requestDone, this,

@@ -38,10 +38,14 @@ void CrawlCounters::pictureRefused()
     Q_EMIT changed();
 }
 
-void CrawlCounters::pictureTimedOut()
+void CrawlCounters::requestFailed(bool picture)
 {
-    takeOne(m_values.PicturesWaiting);
-    ++m_values.PicturesFailed;
+    if (picture) {
+        takeOne(m_values.PicturesWaiting);
+        ++m_values.PicturesFailed;
+    } else {
+        takeOne(m_values.PagesWaiting);
+    }
     Q_EMIT changed();
 }
 

@@ -25,9 +25,11 @@ public:
     void pageQueued();
     void pictureQueued();
     // A picture refused by its size before its body was read leaves the
-    // waiting count; one that stayed silent too long has failed as well.
+    // waiting count; a picture whose request failed has failed as well, a
+    // page only leaves its waiting count.
     void pictureRefused();
-    void pictureTimedOut();
+    // A request that failed before its document ended.
+    void requestFailed(bool picture);
     // The intake of one finished request that was queued as a page
     // (addressClass 2) or as a picture: it leaves that waiting count, and a
     // picture that came back as a page has failed.

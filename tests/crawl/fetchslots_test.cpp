@@ -45,7 +45,8 @@ protected:
         // Counted as the search counts them.
         QObject::connect(&fetch, &FetchSlots::secondPassed, &counters, &CrawlCounters::secondPassed);
         QObject::connect(&fetch, &FetchSlots::pictureRefused, &counters, &CrawlCounters::pictureRefused);
-        QObject::connect(&fetch, &FetchSlots::pictureTimedOut, &counters, &CrawlCounters::pictureTimedOut);
+        QObject::connect(&fetch, &FetchSlots::requestFailed, &counters,
+                         [this](int, bool picture) { counters.requestFailed(picture); });
         fetch.resetSlots(parameters.thread_num);
         QObject::connect(&fetch, &FetchSlots::requestDone, &fetch, [this](int slot, HttpClient *client) {
             done.append(slot);
@@ -313,6 +314,46 @@ TEST_F(FetchSlotsTest, SilentSlotsAreGivenUpOnePerTick)
     EXPECT_EQ(counts().PicturesFailed, 2);
     EXPECT_EQ(counts().PicturesWaiting, 3);
     EXPECT_TRUE(documentEnds.isEmpty());
+}
+
+TEST_F(FetchSlotsTest, FailedRequestsLeaveTheWaitingCountOfTheirKind)
+{
+    // Two lengths: no end of the body can be trusted.
+    RawResponseServer twoLengths("HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: 900\r\n"
+                                 "content-length: 9000\r\n\r\n"
+                                 + std::string(900, 'p'));
+    picturesWaiting(2);
+    start(pictureRecord(twoLengths.url("/x.jpg")));
+    ASSERT_TRUE(waitFor([&] { return done.size() == 1; }));
+    EXPECT_TRUE(outcomes.first().aborted);
+    EXPECT_TRUE(documentEnds.isEmpty());
+    EXPECT_EQ(counts().PicturesWaiting, 1);
+    EXPECT_EQ(counts().PicturesFailed, 1);
+
+    // A silent page leaves the pages, not the pictures.
+    RawResponseServer silent("", RawResponseServer::Ending::StaySilent);
+    parameters.timeout = 1;
+    counters.restore({3, 1, 0, 1, 0});
+    start(silent.url("/p.html") + "|2|0|0|0|*#http://127.0.0.1/|", 2);
+    ASSERT_TRUE(waitFor([&] { return silent.connections() == 1; }));
+    fetch.Timer2Timer();
+    ASSERT_TRUE(waitFor([&] { return done.size() == 2; }));
+    EXPECT_EQ(counts(), (SearchCounts{2, 1, 0, 1, 1}));
+}
+
+TEST_F(FetchSlotsTest, ARequestWithoutAnyHeaderIsClassedByItsAddress)
+{
+    // Slot 1 first receives a GIF ...
+    RawResponseServer gif("HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\n\r\n" + std::string(200, 'g'));
+    start(pictureRecord(gif.url("/a.gif")));
+    ASSERT_TRUE(waitFor([&] { return done.size() == 1; }));
+    ASSERT_EQ(fetch.slot(1).ResponseClass, 1);
+    // ... then a page address on it meets a closed port: the body is no GIF.
+    RawResponseServer closed("", RawResponseServer::Ending::Reset);
+    const QByteArray page = closed.url("/p.html");
+    start(page + "|2|0|0|0|*#http://127.0.0.1/|", 2);
+    ASSERT_TRUE(waitFor([&] { return done.size() == 2; }));
+    EXPECT_EQ(fetch.slot(1).ResponseClass, 2);
 }
 
 TEST_F(FetchSlotsTest, ZeroTimeoutNeverGivesUp)

@@ -179,10 +179,54 @@ TEST_F(PictureIntakeTest, cutOrFailedTransfersAreNotSaved)
     }
     EXPECT_TRUE(savedFiles().isEmpty());
 
-    // The same half picture without a declared length cannot be told apart.
-    FetchedDocument undeclared = picture("http://h/d/cut.jpg", 0, half);
-    undeclared.transfer.declaredLength = 0;
-    EXPECT_EQ(intake.take(undeclared).outcome, IntakeOutcome::PictureSaved);
+    // Cut inside its data, a JPEG lacks its end marker: it fails also when
+    // nothing or the cut length was declared.
+    for (const qint64 declared : {qint64(0), qint64(half.size())}) {
+        FetchedDocument cut = picture("http://h/d/cut.jpg", 0, half);
+        cut.transfer.declaredLength = declared;
+        const IntakeResult r = intake.take(cut);
+        EXPECT_EQ(r.outcome, IntakeOutcome::PictureFailed) << declared;
+        EXPECT_EQ(r.failure, IntakeFailure::Content) << declared;
+    }
+    EXPECT_TRUE(savedFiles().isEmpty());
+    FetchedDocument whole = picture("http://h/d/whole.jpg", 0, jpeg + QByteArray(16, '\0'));
+    EXPECT_EQ(intake.take(whole).outcome, IntakeOutcome::PictureSaved); // padding after the end is fine
+}
+
+namespace {
+quint32 crc32Of(const QByteArray &bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A real PNG whose header claims another size, its checksum made right.
+QByteArray pngClaiming(quint32 width, quint32 height)
+{
+    QByteArray png = makePng();
+    const auto put = [&png](int at, quint32 value) {
+        for (int i = 0; i < 4; ++i)
+            png[at + i] = char(value >> (24 - 8 * i));
+    };
+    put(16, width);
+    put(20, height);
+    put(29, crc32Of(png.mid(12, 17)));
+    return png;
+}
+} // namespace
+
+TEST_F(PictureIntakeTest, aPictureClaimingMoreThanAHundredMillionPixelsIsRefused)
+{
+    EXPECT_EQ(intake.take(picture("http://h/d/huge.png", 4, pngClaiming(20000, 20000))).outcome,
+              IntakeOutcome::PictureFailed);
+    EXPECT_EQ(intake.take(picture("http://h/d/big.png", 4, pngClaiming(10000, 10000))).outcome,
+              IntakeOutcome::PictureSaved);
+    EXPECT_EQ(savedFiles(), QStringList{"big.png"});
 }
 
 TEST_F(PictureIntakeTest, takenNamesGetTheNextFreeNameAndEarlierFilesStay)
