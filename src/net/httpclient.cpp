@@ -148,6 +148,9 @@ void HttpClient::finishHeaders()
         return;
     m_headerEndQueued = true;
     m_headerLines = m_currentLines;
+    char *effective = nullptr;
+    if (curl_easy_getinfo(m_easy.get(), CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+        m_finalAddress = QByteArray(effective);
     long status = 0;
     curl_easy_getinfo(m_easy.get(), CURLINFO_RESPONSE_CODE, &status);
     m_outcome.httpStatus = status;

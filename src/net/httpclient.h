@@ -79,6 +79,9 @@ public:
 
     int tag() const { return m_request.tag; }
     const QByteArray &address() const { return m_request.url; }
+    // Where the response came from after redirections; the request's own
+    // address until headers arrived.
+    const QByteArray &finalAddress() const { return m_finalAddress.isEmpty() ? m_request.url : m_finalAddress; }
     const HttpRequest &request() const { return m_request; }
     const QByteArray &body() const { return m_body; }
     // The final response's header lines without their line ends, status
@@ -124,6 +127,7 @@ private:
     QByteArray m_proxyUrl;
 
     QByteArray m_body;
+    QByteArray m_finalAddress;
     QList<QByteArray> m_currentLines;
     qsizetype m_currentHeaderBytes = 0;
     QList<QByteArray> m_headerLines;

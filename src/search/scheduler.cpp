@@ -48,7 +48,10 @@ void Scheduler::SlotRequestDone(int slot, HttpClient *client)
 
     if (page) {
         bool finished = false;
-        analysePage(slot, address, level, HeaderValue(client->headerLines(), "Content-Type"), finished);
+        // A redirected page is read where it ended: its relative links
+        // belong to that address ("gallery" -> "gallery/").
+        const QByteArray answeredFrom = CanonicalUrl(client->finalAddress());
+        analysePage(slot, answeredFrom, level, HeaderValue(client->headerLines(), "Content-Type"), finished);
         if (finished || state.StopRequested)
             return;
         if (state.ShowSlotProgress)
@@ -103,6 +106,7 @@ void Scheduler::analysePage(int slot, const QByteArray &address, int level, cons
     if (!found.isEmpty()) {
         state.TitleWanted = true;
         NameSearch();
+        markFetched(address);
         EnqueueFoundRecords(slot, found, level + 1);
     } else if (!m_.prompts.confirm(
                    QStringLiteral("The substring may be not belong to current URL, do you want to clear it ?"))) {
@@ -126,7 +130,21 @@ void Scheduler::takeWholePage(const QByteArray &document, const QByteArray &addr
         NameSearch();
     if (m_.state.ShowSlotProgress)
         m_.fetch.SetSlotGauge(slot, true, true, QString::fromUtf8(address));
+    markFetched(address);
     EnqueueFoundRecords(slot, found, level + 1);
+}
+
+void Scheduler::markFetched(const QByteArray &answeredFrom)
+{
+    // The address a redirection ended at is fetched as well as the one
+    // asked for (recorded at document end, or, for the start page, when its
+    // search's store was made), so a link to either is not fetched again.
+    try {
+        if (!m_.store.PageFetched(answeredFrom))
+            m_.store.AppendFetchedPage(answeredFrom);
+    } catch (const std::exception &) {
+        // Unrecorded, the page may be fetched once more; nothing is lost.
+    }
 }
 
 QList<QByteArray> Scheduler::scanPage(const QByteArray &text, const QByteArray &address, int level,

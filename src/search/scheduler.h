@@ -64,6 +64,7 @@ private:
                        const QByteArray &contentType);
     // contentType: the response's Content-Type value (its charset reads the title).
     void analysePage(int slot, const QByteArray &address, int level, const QByteArray &contentType, bool &finished);
+    void markFetched(const QByteArray &answeredFrom);
     // Starts the first waiting picture or page on the free slot on top.
     bool startWaiting(bool picture);
     // Fills free slots from one waiting table.
