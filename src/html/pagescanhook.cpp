@@ -28,8 +28,8 @@ void PageScanHook::scan(QByteArrayView page, QByteArrayView pageUrl, int level, 
     m_found = nullptr;
 }
 
-void PageScanHook::add(QByteArrayView url, int kind, int width, int height, const QByteArray *pairUrl, int pairKind,
-                       int pairWidth, int pairHeight)
+void PageScanHook::add(QByteArrayView url, UrlClass kind, int width, int height, const QByteArray *pairUrl,
+                       UrlClass pairKind, int pairWidth, int pairHeight)
 {
     // The text form of EncodeLinkRecord.
     if (ByteText::isBlankText(url))
@@ -100,7 +100,7 @@ void PageScanHook::linkTag(const LinkTag &tag)
 {
     if (tag.Href.isEmpty() || !PassesLinkTextTest(tag.LinkText, m_level, m_settings.keywords))
         return;
-    const int kind = ClassifyUrl(tag.Href);
+    const UrlClass kind = ClassifyUrl(tag.Href);
     const bool thumbnail = m_settings.thumbnails && tag.HasPicture;
     const PictureTag &picture = tag.Picture;
     if (kind == UrlRefused)

@@ -6,6 +6,7 @@
 
 #include "html/keywordfilter.h"
 #include "html/pagescanner.h"
+#include "html/urlclass.h"
 
 class TagScanner;
 
@@ -38,8 +39,8 @@ public:
     void frameTag(const FrameTag &tag) override;
 
 private:
-    void add(QByteArrayView url, int kind, int width, int height, const QByteArray *pairUrl = nullptr,
-             int pairKind = 0, int pairWidth = 0, int pairHeight = 0);
+    void add(QByteArrayView url, UrlClass kind, int width, int height, const QByteArray *pairUrl = nullptr,
+             UrlClass pairKind = UrlJpeg, int pairWidth = 0, int pairHeight = 0);
 
     TagScanner &m_scanner;
     const PageScanSettings &m_settings;

@@ -35,7 +35,7 @@ struct Ending
 };
 } // namespace
 
-int ClassifyUrl(QByteArrayView url)
+UrlClass ClassifyUrl(QByteArrayView url)
 {
     if (url.contains('?'))
         return UrlPage;

@@ -24,13 +24,13 @@ bool LooksLikePicture(const QByteArray &body)
     return true;
 }
 
-bool DecodesAs(const QByteArray &body, int responseClass)
+bool DecodesAs(const QByteArray &body, UrlClass responseClass)
 {
     QByteArray format;
     switch (responseClass) {
-    case 0: format = "jpeg"; break;
-    case 1: format = "gif"; break;
-    case 4: format = "png"; break;
+    case UrlJpeg: format = "jpeg"; break;
+    case UrlGif: format = "gif"; break;
+    case UrlPng: format = "png"; break;
     default: return false;
     }
     QBuffer buffer;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "html/urlclass.h"
+
 #include <QByteArray>
 
 // Tests a fetched body must pass before it is kept as a picture.
@@ -9,11 +11,11 @@
 // picture type are refused.
 bool LooksLikePicture(const QByteArray &body);
 
-// Whether the body decodes in the format its response declared (URL class 0
-// JPEG, 1 GIF, 4 PNG). No format guessing: a GIF sent as image/jpeg fails.
+// Whether the body decodes in the picture format its response declared; any
+// other class fails. No format guessing: a GIF sent as image/jpeg fails.
 // The decoder reads the header (for a GIF, the block structure of the whole
 // file), not the pixels. Safe on any thread.
-bool DecodesAs(const QByteArray &body, int responseClass);
+bool DecodesAs(const QByteArray &body, UrlClass responseClass);
 
 // How a transfer ended, as the fetch slot saw it.
 struct TransferOutcome

@@ -5,12 +5,12 @@
 #include "pictures/picturesroot.h"
 
 namespace {
-const char *formatName(int responseClass)
+const char *formatName(UrlClass responseClass)
 {
     switch (responseClass) {
-    case 0: return "JPEG";
-    case 1: return "GIF";
-    case 4: return "PNG";
+    case UrlJpeg: return "JPEG";
+    case UrlGif: return "GIF";
+    case UrlPng: return "PNG";
     default: return "a picture";
     }
 }
@@ -65,7 +65,7 @@ PictureIntake::PictureIntake(PictureAddressRules rules, QObject *parent)
 IntakeResult TakeDocument(const IntakeConfig &config, const FetchedDocument &document)
 {
     const IntakeSettings &settings = config.settings;
-    if (document.responseClass == 2) {
+    if (document.responseClass == UrlPage) {
         IntakeResult result;
         result.outcome = IntakeOutcome::PageFetched;
         return result;

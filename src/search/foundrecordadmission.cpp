@@ -20,7 +20,7 @@ FoundRecordAdmission::Outcome FoundRecordAdmission::AdmitFoundRecord(const QByte
 {
     const urlinfo record = DecodeLinkRecord(text);
     const QByteArray &address = record.Url;
-    const int urlClass = record.Kind;
+    const UrlClass urlClass = record.Kind;
     const bool picture = IsPictureClass(urlClass);
     const bool queueable = address.size() <= kLongestQueued;
 
