@@ -325,12 +325,10 @@ UrlClass FetchSlots::ResponseClassOf(const QList<QByteArray> &headerLines, UrlCl
         if (line.mid(at + 14, 5) != "image")
             return UrlPage;
         const QByteArray subtype = line.mid(at + 20);
-        if (subtype == "jpeg")
-            return UrlJpeg;
-        if (subtype == "gif")
-            return UrlGif;
-        if (subtype == "png")
-            return UrlPng;
+        for (const PictureType &type : kPictureTypes) {
+            if (subtype == QByteArrayView(type.format))
+                return type.urlClass;
+        }
         return UrlPage;
     }
     return previous;

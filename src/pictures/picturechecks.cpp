@@ -26,13 +26,10 @@ bool LooksLikePicture(const QByteArray &body)
 
 bool DecodesAs(const QByteArray &body, UrlClass responseClass)
 {
-    QByteArray format;
-    switch (responseClass) {
-    case UrlJpeg: format = "jpeg"; break;
-    case UrlGif: format = "gif"; break;
-    case UrlPng: format = "png"; break;
-    default: return false;
-    }
+    const PictureType *type = PictureTypeOf(responseClass);
+    if (!type)
+        return false;
+    const QByteArray format(type->format.data(), qsizetype(type->format.size()));
     QBuffer buffer;
     buffer.setData(body);
     buffer.open(QIODevice::ReadOnly);

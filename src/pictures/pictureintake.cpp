@@ -5,14 +5,10 @@
 #include "pictures/picturesroot.h"
 
 namespace {
-const char *formatName(UrlClass responseClass)
+QLatin1String formatName(UrlClass responseClass)
 {
-    switch (responseClass) {
-    case UrlJpeg: return "JPEG";
-    case UrlGif: return "GIF";
-    case UrlPng: return "PNG";
-    default: return "a picture";
-    }
+    const PictureType *type = PictureTypeOf(responseClass);
+    return type ? QLatin1String(type->name.data(), qsizetype(type->name.size())) : QLatin1String("a picture");
 }
 
 IntakeResult failed(IntakeFailure failure, const QString &reason)
@@ -79,7 +75,7 @@ IntakeResult TakeDocument(const IntakeConfig &config, const FetchedDocument &doc
         return failed(IntakeFailure::Content, address + QStringLiteral(": not a picture"));
     if (!DecodesAs(document.body, document.responseClass))
         return failed(IntakeFailure::Content, address + QStringLiteral(": not a readable ")
-                                                  + QLatin1String(formatName(document.responseClass)));
+                                                  + formatName(document.responseClass));
 
     QString folder = settings.diskDirectory;
     if (!folder.endsWith(u'/'))
