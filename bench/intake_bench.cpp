@@ -31,7 +31,7 @@ QByteArray encoded(int width, int height, const char *format)
     return bytes;
 }
 
-void BM_DecodesAs(benchmark::State &state, int width, int height, const char *format, int responseClass)
+void BM_DecodesAs(benchmark::State &state, int width, int height, const char *format, UrlClass responseClass)
 {
     const QByteArray body = encoded(width, height, format);
     for (auto _ : state)
@@ -57,7 +57,7 @@ void BM_Take(benchmark::State &state, int width, int height)
     intake.setSettings(settings);
 
     FetchedDocument document;
-    document.responseClass = 0;
+    document.responseClass = UrlJpeg;
     document.body = encoded(width, height, "JPEG");
     document.referrer = "http://h/d/p.html";
     int n = 0;
@@ -70,9 +70,9 @@ void BM_Take(benchmark::State &state, int width, int height)
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_DecodesAs, jpeg_640x480, 640, 480, "JPEG", 0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DecodesAs, jpeg_1600x1200, 1600, 1200, "JPEG", 0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DecodesAs, png_640x480, 640, 480, "PNG", 4)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodesAs, jpeg_640x480, 640, 480, "JPEG", UrlJpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodesAs, jpeg_1600x1200, 1600, 1200, "JPEG", UrlJpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodesAs, png_640x480, 640, 480, "PNG", UrlPng)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Take, jpeg_640x480, 640, 480)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

@@ -3,6 +3,7 @@
 #include "search/controller.h"
 #include "cli/clisession.h"
 #include "search/storedsearch.h"
+#include "html/urlclass.h"
 
 #include <QCommandLineParser>
 
@@ -146,9 +147,11 @@ int RunPicturesCommand(const QStringList &arguments)
             const PictureRecord &p = rows[i].picture;
             if (checkedOnly && p.Checked != 1)
                 continue;
-            const char *type = p.Type == 0 ? "jpg" : p.Type == 1 ? "gif" : p.Type == 4 ? "png" : "?";
-            std::printf("%lld\t%s\t%s\t%dx%d\t%lld\t%s\t%s\t%s\n", static_cast<long long>(i + 1),
-                        p.Checked == 1 ? "x" : "-", type, p.Width, p.Height, static_cast<long long>(p.Size),
+            const PictureType *pictureType = PictureTypeOf(p.Type);
+            const std::string_view type = pictureType ? pictureType->endings[0] : std::string_view("?");
+            std::printf("%lld\t%s\t%.*s\t%dx%d\t%lld\t%s\t%s\t%s\n", static_cast<long long>(i + 1),
+                        p.Checked == 1 ? "x" : "-", int(type.size()), type.data(), p.Width, p.Height,
+                        static_cast<long long>(p.Size),
                         qPrintable(p.DiskDirectory + p.PictureName), (p.WebDirectory + p.OriginalName).constData(),
                         rows[i].UrlRef.constData());
         }

@@ -67,7 +67,7 @@ urlinfo DecodeLinkRecord(QByteArrayView text)
     urlinfo r;
     qsizetype position = 0;
     r.Url = ReadField(text, position);
-    r.Kind = numberField(text, position);
+    r.Kind = UrlClass(numberField(text, position));
     r.Width = numberField(text, position);
     r.Height = numberField(text, position);
     r.Reserved = numberField(text, position);
@@ -77,7 +77,7 @@ urlinfo DecodeLinkRecord(QByteArrayView text)
     if (r.HasPair) {
         position = pair + 2;
         r.PairUrl = ReadField(text, position);
-        r.PairKind = numberField(text, position);
+        r.PairKind = UrlClass(numberField(text, position));
         r.PairWidth = numberField(text, position);
         r.PairHeight = numberField(text, position);
         r.PairReserved = numberField(text, position);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "html/urlclass.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -13,13 +15,13 @@ struct urlinfo
     qint32 Width = 0;        // size the page gave, 0 when none
     qint32 Height = 0;
     qint32 Reserved = 0;     // carried through unchanged
-    qint32 Kind = 0;         // URL class code
+    UrlClass Kind = UrlJpeg; // any stored number is kept
     bool HasPair = false;
     QByteArray PairUrl;      // relative as found
     qint32 PairWidth = 0;
     qint32 PairHeight = 0;
     qint32 PairReserved = 0;
-    qint32 PairKind = 0;
+    UrlClass PairKind = UrlJpeg;
 
     bool operator==(const urlinfo &) const = default;
 };

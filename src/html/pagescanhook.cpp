@@ -32,8 +32,8 @@ void PageScanHook::scan(QByteArrayView page, QByteArrayView pageUrl, int level, 
     m_found = nullptr;
 }
 
-void PageScanHook::add(QByteArrayView url, int kind, int width, int height, const QByteArray *pairUrl, int pairKind,
-                       int pairWidth, int pairHeight)
+void PageScanHook::add(QByteArrayView url, UrlClass kind, int width, int height, const QByteArray *pairUrl,
+                       UrlClass pairKind, int pairWidth, int pairHeight)
 {
     // The text form of EncodeLinkRecord.
     // Written straight into a reused buffer: this runs for every record of
@@ -130,7 +130,7 @@ void PageScanHook::linkTag(const LinkTag &tag)
             pictureTag(picture);
         return;
     }
-    const int kind = ClassifyUrl(target);
+    const UrlClass kind = ClassifyUrl(target);
     if (kind == UrlRefused)
         return;
     if (kind == UrlPage) {
@@ -153,7 +153,7 @@ void PageScanHook::linkTag(const LinkTag &tag)
     }
 }
 
-void PageScanHook::addThumbnail(const PictureTag &picture, const QByteArray &target, int targetKind)
+void PageScanHook::addThumbnail(const PictureTag &picture, const QByteArray &target, UrlClass targetKind)
 {
     const QByteArray address = m_base.resolve(picture.Src);
     if (!address.isEmpty())

@@ -7,6 +7,7 @@
 #include "html/keywordfilter.h"
 #include "html/pagescanner.h"
 #include "html/webaddress.h"
+#include "html/urlclass.h"
 
 class TagScanner;
 
@@ -46,9 +47,9 @@ public:
 
 private:
     // url and pairUrl are resolved addresses.
-    void add(QByteArrayView url, int kind, int width, int height, const QByteArray *pairUrl = nullptr,
-             int pairKind = 0, int pairWidth = 0, int pairHeight = 0);
-    void addThumbnail(const PictureTag &picture, const QByteArray &target, int targetKind);
+    void add(QByteArrayView url, UrlClass kind, int width, int height, const QByteArray *pairUrl = nullptr,
+             UrlClass pairKind = UrlJpeg, int pairWidth = 0, int pairHeight = 0);
+    void addThumbnail(const PictureTag &picture, const QByteArray &target, UrlClass targetKind);
 
     TagScanner &m_scanner;
     const PageScanSettings &m_settings;

@@ -1,10 +1,35 @@
 #include "html/urlclass.h"
 
+#include <cstddef>
 
 namespace {
-// The last four characters, a..z upper-cased, packed into one number so
-// each ending is a single comparison; shorter texts pad with zero bytes
-// at the front, which no ending contains.
+constexpr char upperAscii(char c)
+{
+    return (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+}
+
+// An ending of at most four characters, a..z upper-cased, packed into one
+// number so that testing it is a single comparison.
+struct PackedEnding
+{
+    quint32 packed = 0;
+    quint32 mask = 0;
+    qsizetype size = 0;
+    UrlClass urlClass = UrlPage;
+
+    constexpr PackedEnding() = default;
+    constexpr PackedEnding(std::string_view text, UrlClass cls = UrlPage)
+        : size(qsizetype(text.size()))
+        , urlClass(cls)
+    {
+        for (char c : text)
+            packed = (packed << 8) | quint8(upperAscii(c));
+        mask = text.size() >= 4 ? ~quint32(0) : (quint32(1) << (8 * text.size())) - 1;
+    }
+};
+
+// The last four characters of a text, packed the same way; shorter texts
+// pad with zero bytes at the front, which no ending contains.
 struct Ending
 {
     quint32 last4 = 0;
@@ -14,48 +39,77 @@ struct Ending
         : size(text.size())
     {
         const qsizetype from = size < 4 ? 0 : size - 4;
-        for (qsizetype i = from; i < size; ++i) {
-            char c = text[i];
-            if (c >= 'a' && c <= 'z')
-                c = char(c - 32);
-            last4 = (last4 << 8) | static_cast<unsigned char>(c);
+        for (qsizetype i = from; i < size; ++i)
+            last4 = (last4 << 8) | quint8(upperAscii(text[i]));
+    }
+    bool is(const PackedEnding &ending) const { return size >= ending.size && (last4 & ending.mask) == ending.packed; }
+};
+
+constexpr std::size_t pictureEndingCount()
+{
+    std::size_t n = 0;
+    for (const PictureType &type : kPictureTypes) {
+        for (std::string_view ending : type.endings)
+            n += ending.empty() ? 0 : 1;
+    }
+    return n;
+}
+
+// Every picture ending of the type table, packed once at compile time: this
+// runs for every address of every page.
+constexpr auto kPictureEndings = [] {
+    std::array<PackedEnding, pictureEndingCount()> out{};
+    std::size_t n = 0;
+    for (const PictureType &type : kPictureTypes) {
+        for (std::string_view ending : type.endings) {
+            if (!ending.empty())
+                out[n++] = PackedEnding(ending, type.urlClass);
         }
     }
-    static constexpr quint32 pack(const char (&name)[5])
-    {
-        return quint32(quint8(name[0])) << 24 | quint32(quint8(name[1])) << 16 | quint32(quint8(name[2])) << 8
-            | quint8(name[3]);
+    return out;
+}();
+
+constexpr bool endingsFit()
+{
+    for (const PictureType &type : kPictureTypes) {
+        for (std::string_view ending : type.endings) {
+            if (ending.size() > 4)
+                return false;
+        }
+        if (type.endings[0].empty())
+            return false;
     }
-    static constexpr quint32 pack(const char (&name)[4])
-    {
-        return quint32(quint8(name[0])) << 16 | quint32(quint8(name[1])) << 8 | quint8(name[2]);
-    }
-    bool is3(quint32 packed) const { return size >= 3 && (last4 & 0xFFFFFF) == packed; }
-    bool is4(quint32 packed) const { return size >= 4 && last4 == packed; }
-};
+    return true;
+}
+static_assert(endingsFit(), "a picture type needs a first ending, and an ending at most four characters");
+
+constexpr PackedEnding kHtm("HTM");
+constexpr PackedEnding kTml("TML");
+constexpr PackedEnding kExe(".EXE");
+constexpr PackedEnding kMpg(".MPG");
+constexpr PackedEnding kMpeg("MPEG");
+constexpr PackedEnding kJpg("JPG");
 } // namespace
 
-int ClassifyUrl(QByteArrayView url)
+UrlClass ClassifyUrl(QByteArrayView url)
 {
     if (url.contains('?'))
         return UrlPage;
     const Ending e(url);
-    if (e.is3(Ending::pack("JPG")) || e.is4(Ending::pack("JPEG")))
-        return UrlJpeg;
-    if (e.is3(Ending::pack("GIF")))
-        return UrlGif;
-    if (e.is3(Ending::pack("PNG")))
-        return UrlPng;
-    if (e.is3(Ending::pack("HTM")) || e.is3(Ending::pack("TML")))
+    for (const PackedEnding &picture : kPictureEndings) {
+        if (e.is(picture))
+            return picture.urlClass;
+    }
+    if (e.is(kHtm) || e.is(kTml))
         return UrlPage;
     if (url.endsWith('/'))
         return UrlPage;
-    if (e.is4(Ending::pack(".EXE")) || e.is4(Ending::pack(".MPG")) || e.is4(Ending::pack("MPEG")))
+    if (e.is(kExe) || e.is(kMpg) || e.is(kMpeg))
         return UrlRefused;
     return UrlPage;
 }
 
 bool IsJpegName(QByteArrayView name)
 {
-    return Ending(name).is3(Ending::pack("JPG"));
+    return Ending(name).is(kJpg);
 }

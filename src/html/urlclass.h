@@ -2,8 +2,13 @@
 
 #include <QByteArrayView>
 
-// What an address is taken for, judged from its spelling alone. The numbers
-// are part of the stored formats (link records, the picture table's Type).
+#include <array>
+#include <string_view>
+
+// What an address is taken for, judged from its spelling alone, and what a
+// response is taken for, judged from its Content-Type. The numbers are part
+// of the stored formats (link records, the picture table's Type), so a
+// stored number outside these is carried as it is, never mapped.
 enum UrlClass : int {
     UrlJpeg = 0,
     UrlGif = 1,
@@ -12,15 +17,47 @@ enum UrlClass : int {
     UrlPng = 4,
 };
 
-// The URL class code of an address: a query always makes a page; otherwise
+// One picture type the crawl takes. Everything that tells JPEG, GIF and PNG
+// apart reads it from here, so a type is added or changed in one row.
+struct PictureType
+{
+    UrlClass urlClass;
+    // The address endings that give the class, compared without regard to
+    // letter case; the first is the one the command line lists.
+    std::array<std::string_view, 2> endings;
+    // The subtype of "image/" in a Content-Type, which is also the name the
+    // image decoder knows the format by.
+    std::string_view format;
+    // For the person reading a message.
+    std::string_view name;
+};
+
+inline constexpr std::array<PictureType, 3> kPictureTypes{{
+    {UrlJpeg, {"jpg", "jpeg"}, "jpeg", "JPEG"},
+    {UrlGif, {"gif", {}}, "gif", "GIF"},
+    {UrlPng, {"png", {}}, "png", "PNG"},
+}};
+
+// The row of a picture class; null for a page, a refused address or any
+// other stored number.
+constexpr const PictureType *PictureTypeOf(UrlClass urlClass)
+{
+    for (const PictureType &type : kPictureTypes) {
+        if (type.urlClass == urlClass)
+            return &type;
+    }
+    return nullptr;
+}
+
+// The URL class of an address: a query always makes a page; otherwise
 // the last letters decide (no dot is needed: "/photojpg" is a JPEG).
-int ClassifyUrl(QByteArrayView url);
+UrlClass ClassifyUrl(QByteArrayView url);
 
 // True when the last three characters of a file name, upper-cased, are "JPG".
 bool IsJpegName(QByteArrayView name);
 
 // True for the picture classes (JPEG, GIF, PNG).
-inline bool IsPictureClass(int urlClass)
+constexpr bool IsPictureClass(UrlClass urlClass)
 {
-    return urlClass == UrlJpeg || urlClass == UrlGif || urlClass == UrlPng;
+    return PictureTypeOf(urlClass) != nullptr;
 }

@@ -170,20 +170,19 @@ bool FetchSlots::credentialsAllowedFor(const QByteArray &url) const
     return parsed.host().toLower() == m_startHost && port == m_startPort;
 }
 
-void FetchSlots::setUrlClassifier(std::function<int(const QByteArray &)> classifier)
+void FetchSlots::setUrlClassifier(std::function<UrlClass(const QByteArray &)> classifier)
 {
     m_classifier = std::move(classifier);
 }
 
-int FetchSlots::urlClassOf(const QByteArray &address) const
+UrlClass FetchSlots::urlClassOf(const QByteArray &address) const
 {
     return m_classifier ? m_classifier(address) : ClassifyUrl(address);
 }
 
 bool FetchSlots::isPicture(const QByteArray &address) const
 {
-    const int urlClass = urlClassOf(address);
-    return IsPictureClass(urlClass);
+    return IsPictureClass(urlClassOf(address));
 }
 
 qint64 FetchSlots::pictureLimit() const
@@ -325,22 +324,20 @@ void FetchSlots::Timer2Timer()
     m_timer2.start();
 }
 
-int FetchSlots::ResponseClassOf(const QList<QByteArray> &headerLines, int previous)
+UrlClass FetchSlots::ResponseClassOf(const QList<QByteArray> &headerLines, UrlClass previous)
 {
     for (const QByteArray &line : headerLines) {
         const qsizetype at = line.indexOf("Content-Type:");
         if (at < 0)
             continue;
         if (line.mid(at + 14, 5) != "image")
-            return 2;
+            return UrlPage;
         const QByteArray subtype = line.mid(at + 20);
-        if (subtype == "jpeg")
-            return 0;
-        if (subtype == "gif")
-            return 1;
-        if (subtype == "png")
-            return 4;
-        return 2;
+        for (const PictureType &type : kPictureTypes) {
+            if (subtype == QByteArrayView(type.format))
+                return type.urlClass;
+        }
+        return UrlPage;
     }
     return previous;
 }

@@ -3,6 +3,7 @@
 #include "net/curlmulti.h"
 #include "net/httpclient.h"
 #include "net/slotstate.h"
+#include "html/urlclass.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -76,10 +77,9 @@ public:
 
     // Server credentials go only to this address's host and port.
     void setStartAddress(const QByteArray &url);
-    // The URL class of an address (0 JPEG, 1 GIF, 2 page, 3 refused,
-    // 4 PNG); ClassifyUrl unless a test sets another.
-    void setUrlClassifier(std::function<int(const QByteArray &)> classifier);
-    int urlClassOf(const QByteArray &address) const;
+    // The URL class of an address; ClassifyUrl unless a test sets another.
+    void setUrlClassifier(std::function<UrlClass(const QByteArray &)> classifier);
+    UrlClass urlClassOf(const QByteArray &address) const;
     // A certificate file used instead of the system store (tests).
     void setCaFile(const QByteArray &path) { m_caFile = path; }
 
@@ -113,7 +113,7 @@ public:
 
     // The class a response's headers give its body; previous when no line
     // has "Content-Type:".
-    static int ResponseClassOf(const QList<QByteArray> &headerLines, int previous);
+    static UrlClass ResponseClassOf(const QList<QByteArray> &headerLines, UrlClass previous);
 
 Q_SIGNALS:
     void statusRequested(int icon, const QString &text);
@@ -162,7 +162,7 @@ private:
     // Clients whose request done is held back, and whether it has arrived.
     QHash<const HttpClient *, bool> m_heldRequestDone;
     QTimer m_timer2;
-    std::function<int(const QByteArray &)> m_classifier;
+    std::function<UrlClass(const QByteArray &)> m_classifier;
     QString m_startHost;
     int m_startPort = -1;
     QByteArray m_caFile;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "html/urlclass.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -11,7 +13,7 @@ struct SlotState
     qint64 BytesReceived = 0;
     int Level = 0;              // link depth of a page; 0 for pictures
     QByteArray PairReference;   // the request's pair as a link record text, or empty
-    int ResponseClass = 2;      // 0 JPEG, 1 GIF, 4 PNG, 2 anything else
+    UrlClass ResponseClass = UrlPage; // a picture class, or UrlPage for anything else
     QByteArray HeaderText;      // header lines joined with nothing between
     QByteArray DocumentText;    // the body received so far
     int TimeoutLeft = 0;        // seconds of silence left

@@ -35,15 +35,12 @@ bool LooksLikePicture(const QByteArray &body)
     return true;
 }
 
-bool DecodesAs(const QByteArray &body, int responseClass)
+bool DecodesAs(const QByteArray &body, UrlClass responseClass)
 {
-    QByteArray format;
-    switch (responseClass) {
-    case 0: format = "jpeg"; break;
-    case 1: format = "gif"; break;
-    case 4: format = "png"; break;
-    default: return false;
-    }
+    const PictureType *type = PictureTypeOf(responseClass);
+    if (!type)
+        return false;
+    const QByteArray format(type->format.data(), qsizetype(type->format.size()));
     QBuffer buffer;
     buffer.setData(body);
     buffer.open(QIODevice::ReadOnly);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "html/urlclass.h"
+
 #include <QByteArray>
 
 // Tests a fetched body must pass before it is kept as a picture.
@@ -9,12 +11,12 @@
 // picture type are refused.
 bool LooksLikePicture(const QByteArray &body);
 
-// Whether the body decodes in the format its response declared (URL class 0
-// JPEG, 1 GIF, 4 PNG). No format guessing: a GIF sent as image/jpeg fails.
+// Whether the body decodes in the picture format its response declared; any
+// other class fails. No format guessing: a GIF sent as image/jpeg fails.
 // The decoder reads the header (for a GIF, the block structure of the whole
 // file), not the pixels; a JPEG must also end with its end-of-image marker,
 // and no picture may declare more than kMaxPicturePixels. Safe on any thread.
-bool DecodesAs(const QByteArray &body, int responseClass);
+bool DecodesAs(const QByteArray &body, UrlClass responseClass);
 
 // Pictures with more pixels than this are refused (a 10,000 x 10,000 one
 // passes).

@@ -5,14 +5,10 @@
 #include "pictures/picturesroot.h"
 
 namespace {
-const char *formatName(int responseClass)
+QLatin1String formatName(UrlClass responseClass)
 {
-    switch (responseClass) {
-    case 0: return "JPEG";
-    case 1: return "GIF";
-    case 4: return "PNG";
-    default: return "a picture";
-    }
+    const PictureType *type = PictureTypeOf(responseClass);
+    return type ? QLatin1String(type->name.data(), qsizetype(type->name.size())) : QLatin1String("a picture");
 }
 
 IntakeResult failed(IntakeFailure failure, const QString &reason)
@@ -74,7 +70,7 @@ PictureIntake::PictureIntake(PictureAddressRules rules, QObject *parent)
 IntakeResult TakeDocument(const IntakeConfig &config, const FetchedDocument &document)
 {
     const IntakeSettings &settings = config.settings;
-    if (document.responseClass == 2) {
+    if (document.responseClass == UrlPage) {
         IntakeResult result;
         result.outcome = IntakeOutcome::PageFetched;
         return result;
@@ -88,7 +84,7 @@ IntakeResult TakeDocument(const IntakeConfig &config, const FetchedDocument &doc
         return failed(IntakeFailure::Content, address + QStringLiteral(": not a picture"));
     if (!DecodesAs(document.body, document.responseClass))
         return failed(IntakeFailure::Content, address + QStringLiteral(": not a readable ")
-                                                  + QLatin1String(formatName(document.responseClass)));
+                                                  + formatName(document.responseClass));
 
     QString folder = settings.diskDirectory;
     if (!folder.endsWith(u'/'))

@@ -2,6 +2,7 @@
 
 #include "pictures/picturechecks.h"
 #include "pictures/picturerecord.h"
+#include "html/urlclass.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -39,7 +40,7 @@ struct FetchedDocument
 {
     QByteArray address;           // the requested address
     QByteArray referrer;          // PageUrl of the link record that started the request
-    int responseClass = 2;        // from the Content-Type: 0 JPEG, 1 GIF, 4 PNG, 2 anything else
+    UrlClass responseClass = UrlPage; // from the Content-Type: a picture class, or UrlPage for anything else
     QByteArray body;
     QByteArray pairReference;     // empty, or the pair as a link record text
     TransferOutcome transfer;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "html/urlclass.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,7 +17,7 @@ struct PictureRecord
     qint64 Size = 0;
     int Width = 0;
     int Height = 0;
-    int Type = 0; // URL class: 0 JPEG, 1 GIF, 4 PNG
+    UrlClass Type = UrlJpeg; // the class its response declared
     int Checked = 0;
 
     QString filePath() const { return DiskDirectory + PictureName; }

@@ -49,9 +49,9 @@ void CrawlCounters::requestFailed(bool picture)
     Q_EMIT changed();
 }
 
-void CrawlCounters::countIntake(IntakeOutcome outcome, int addressClass)
+void CrawlCounters::countIntake(IntakeOutcome outcome, UrlClass addressClass)
 {
-    const bool queuedAsPage = addressClass == 2;
+    const bool queuedAsPage = addressClass == UrlPage;
     takeOne(queuedAsPage ? m_values.PagesWaiting : m_values.PicturesWaiting);
     switch (outcome) {
     case IntakeOutcome::PageFetched:

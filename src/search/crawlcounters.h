@@ -1,5 +1,6 @@
 #pragma once
 
+#include "html/urlclass.h"
 #include "pictures/pictureintake.h"
 #include "store/runrecord.h"
 
@@ -31,9 +32,9 @@ public:
     // A request that failed before its document ended.
     void requestFailed(bool picture);
     // The intake of one finished request that was queued as a page
-    // (addressClass 2) or as a picture: it leaves that waiting count, and a
-    // picture that came back as a page has failed.
-    void countIntake(IntakeOutcome outcome, int addressClass);
+    // (addressClass UrlPage) or as a picture: it leaves that waiting count,
+    // and a picture that came back as a page has failed.
+    void countIntake(IntakeOutcome outcome, UrlClass addressClass);
     void secondPassed();
     // The run has no request left: whatever still waits for a picture failed.
     void runEnded();

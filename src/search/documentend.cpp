@@ -44,7 +44,7 @@ void DocumentEnd::HttpCli1DocEnd(int slot, HttpClient *client)
     if (m_.state.StopRequested)
         return;
     FetchedDocument document = fetchedDocument(m_.fetch, slot, *client);
-    if (document.responseClass == 2) {
+    if (document.responseClass == UrlPage) {
         record(document.address, m_.intake.take(document));
         return;
     }

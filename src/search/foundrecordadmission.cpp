@@ -23,7 +23,7 @@ FoundRecordAdmission::Outcome FoundRecordAdmission::AdmitFoundRecord(const QByte
     // Every duplicate check compares one spelling of an address; records
     // the page scan makes are already in it, older stored ones may not be.
     const QByteArray address = CanonicalUrl(record.Url);
-    const int urlClass = record.Kind;
+    const UrlClass urlClass = record.Kind;
     const bool picture = IsPictureClass(urlClass);
     if (address.isEmpty() || address.size() > kLongestAddress)
         return Outcome::Dropped;

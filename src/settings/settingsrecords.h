@@ -42,6 +42,8 @@ struct SearchParameters
     int extendedlevel = 0;
     bool ispicfirst = true;
     bool ismultithreaddb = true;
+
+    bool operator==(const SearchParameters &) const = default;
 };
 
 struct SystemSettings
@@ -63,4 +65,6 @@ struct SystemSettings
     bool a2 = true;
     int a3 = 30;
     QString agent = QStringLiteral("Lumora-Snaprill");
+
+    bool operator==(const SystemSettings &) const = default;
 };

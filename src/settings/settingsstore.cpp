@@ -7,26 +7,178 @@
 #include "settings/readrules.h"
 #include "settings/settingsrecords.h"
 
+#include <algorithm>
+#include <variant>
+
 using namespace ReadRules;
 
 namespace {
 constexpr int kMinSlots = 2;
 constexpr int kMaxSlots = 8;
 
-// The twelve window numbers in their stored order.
-struct WindowNumber
+// How a stored text becomes its member; saving writes the member back in the
+// form the rule reads (numbers in decimal, flags as "1" or "0").
+enum class Read {
+    Number,
+    SlotCount,      // a number; 0 gives the fewest slots, above the most gives the most
+    FlagOne,        // only "1" is on
+    FlagZero,       // only "0" is off
+    Text,           // UTF-8
+    PicturesFolder, // never read: always the workspace's pictures folder
+    LoginRecord,    // the complement-encoded login and proxy record, passwords in the keyring
+};
+
+// What a missing (or empty) stored value does.
+enum class Missing {
+    WriteDefault, // takes the default, which is written back at once
+    UseDefault,   // takes the default and leaves the value missing
+};
+
+// One stored value of a settings record. The rows stand in the order the
+// values are loaded and saved, which is the order a new settings file lists
+// them in.
+template <typename Record>
+struct Setting
 {
-    const char *name;
-    int SystemSettings::*field;
+    const char *key;
+    std::variant<std::monostate, int Record::*, bool Record::*, QString Record::*> member;
+    const char *defaultText; // null where the default is not a fixed text
+    Read read;
+    Missing missing = Missing::WriteDefault;
 };
-constexpr WindowNumber kWindowNumbers[] = {
-    {"ttop", &SystemSettings::ttop}, {"tleft", &SystemSettings::tleft},
-    {"theight", &SystemSettings::theight}, {"twidth", &SystemSettings::twidth},
-    {"ltop", &SystemSettings::ltop}, {"lleft", &SystemSettings::lleft},
-    {"lheight", &SystemSettings::lheight}, {"lwidth", &SystemSettings::lwidth},
-    {"ptop", &SystemSettings::ptop}, {"pleft", &SystemSettings::pleft},
-    {"pheight", &SystemSettings::pheight}, {"pwidth", &SystemSettings::pwidth},
+
+using P = SearchParameters;
+using S = SystemSettings;
+constexpr Missing kUseDefault = Missing::UseDefault;
+
+constexpr Setting<P> kSearchParameterSettings[] = {
+    {"root_directory", &P::root_directory, nullptr, Read::PicturesFolder},
+    {"save_mode", &P::save_mode, "1", Read::FlagZero},
+    {"max_level", &P::max_level, "2", Read::Number},
+    {"thread_num", &P::thread_num, "6", Read::SlotCount},
+    {"size", &P::size, "0", Read::Number},
+    {"size1", &P::size1, "300", Read::Number},
+    {"width", &P::width, "0", Read::Number},
+    {"height", &P::height, "0", Read::Number},
+    {"url_number", &P::url_number, "30", Read::Number},
+    {"timeout", &P::timeout, "300", Read::Number},
+    {"gif", &P::gif, "1", Read::FlagOne},
+    {"jpg", &P::jpg, "1", Read::FlagOne},
+    {"more", std::monostate{}, nullptr, Read::LoginRecord},
+    {"urllink", &P::urllink, "1", Read::FlagOne},
+    {"selecttext", &P::selecttext, "0", Read::FlagOne},
+    {"includestext", &P::includestext, "", Read::Text, kUseDefault},
+    {"notincludestext", &P::notincludestext, "", Read::Text, kUseDefault},
+    {"subdirectory", &P::subdirectory, "mypic", Read::Text, kUseDefault},
+    {"extendedlevel", &P::extendedlevel, "0", Read::Number},
+    {"ispicfirst", &P::ispicfirst, "1", Read::FlagZero},
+    {"ismultithreaddb", &P::ismultithreaddb, "1", Read::FlagOne},
 };
+
+constexpr Setting<S> kSystemSettings[] = {
+    {"urlhisnum", &S::urlhisnum, "10", Read::Number},
+    {"searchhisnum", &S::searchhisnum, "18", Read::Number},
+    {"sitehisnum", &S::sitehisnum, "6", Read::Number},
+    {"clearallafterexit", &S::clearallafterexit, "0", Read::FlagOne},
+    {"isdeletethumb", &S::isdeletethumb, "1", Read::FlagOne},
+    {"isdeletepic", &S::isdeletepic, "1", Read::FlagOne},
+    {"isshowoption", &S::isshowoption, "0", Read::FlagOne},
+    {"ttop", &S::ttop, "0", Read::Number},
+    {"tleft", &S::tleft, "0", Read::Number},
+    {"theight", &S::theight, "0", Read::Number},
+    {"twidth", &S::twidth, "0", Read::Number},
+    {"ltop", &S::ltop, "0", Read::Number},
+    {"lleft", &S::lleft, "0", Read::Number},
+    {"lheight", &S::lheight, "0", Read::Number},
+    {"lwidth", &S::lwidth, "0", Read::Number},
+    {"ptop", &S::ptop, "0", Read::Number},
+    {"pleft", &S::pleft, "0", Read::Number},
+    {"pheight", &S::pheight, "0", Read::Number},
+    {"pwidth", &S::pwidth, "0", Read::Number},
+    {"bwindow", &S::bwindow, "1", Read::FlagOne},
+    {"tw", &S::tw, "100", Read::Number},
+    {"th", &S::th, "100", Read::Number},
+    {"a1", &S::a1, "1", Read::FlagOne},
+    {"a2", &S::a2, "1", Read::FlagOne},
+    {"a3", &S::a3, "30", Read::Number},
+    {"agent", &S::agent, "Lumora-Snaprill", Read::Text},
+};
+
+// Every rule meets a member of the type it reads into, and every fixed
+// default is there.
+template <typename Record, std::size_t N>
+constexpr bool rowsAgree(const Setting<Record> (&rows)[N])
+{
+    for (const Setting<Record> &row : rows) {
+        bool fits = false;
+        switch (row.read) {
+        case Read::Number:
+        case Read::SlotCount:
+            fits = std::holds_alternative<int Record::*>(row.member) && row.defaultText;
+            break;
+        case Read::FlagOne:
+        case Read::FlagZero:
+            fits = std::holds_alternative<bool Record::*>(row.member) && row.defaultText;
+            break;
+        case Read::Text:
+            fits = std::holds_alternative<QString Record::*>(row.member) && row.defaultText;
+            break;
+        case Read::PicturesFolder:
+            fits = std::holds_alternative<QString Record::*>(row.member);
+            break;
+        case Read::LoginRecord:
+            fits = std::holds_alternative<std::monostate>(row.member);
+            break;
+        }
+        if (!fits)
+            return false;
+    }
+    return true;
+}
+static_assert(rowsAgree(kSearchParameterSettings));
+static_assert(rowsAgree(kSystemSettings));
+
+template <typename... F>
+struct Overloaded : F...
+{
+    using F::operator()...;
+};
+
+template <typename Record>
+void readInto(Record &record, const Setting<Record> &row, const QByteArray &text)
+{
+    std::visit(Overloaded{
+                   [](std::monostate) {},
+                   [&](int Record::*member) {
+                       int n = number(text);
+                       if (row.read == Read::SlotCount)
+                           n = n == 0 ? kMinSlots : std::min(n, kMaxSlots);
+                       record.*member = n;
+                   },
+                   [&](bool Record::*member) {
+                       record.*member = row.read == Read::FlagZero ? flagZero(text) : flagOne(text);
+                   },
+                   [&](QString Record::*member) { record.*member = QString::fromUtf8(text); },
+               },
+               row.member);
+}
+
+template <typename Record>
+QByteArray textOf(const Record &record, const Setting<Record> &row)
+{
+    return std::visit(Overloaded{
+                          [](std::monostate) { return QByteArray(); },
+                          [&](int Record::*member) { return numberText(record.*member); },
+                          [&](bool Record::*member) { return flagText(record.*member); },
+                          [&](QString Record::*member) { return (record.*member).toUtf8(); },
+                      },
+                      row.member);
+}
+
+QString keyOf(const char *key)
+{
+    return QString::fromLatin1(key);
+}
 } // namespace
 
 SettingsStore::SettingsStore(Registry &registry, PasswordVault &passwords)
@@ -35,12 +187,13 @@ SettingsStore::SettingsStore(Registry &registry, PasswordVault &passwords)
 {
 }
 
-QByteArray SettingsStore::readOrDefault(const QString &name, const QByteArray &defaultText)
+QByteArray SettingsStore::readOrDefault(const QString &name, const QByteArray &defaultText, bool writeBack)
 {
     QByteArray text = m_registry.value(kSettingsKey, name);
     if (text.isEmpty()) {
         text = defaultText;
-        write(name, text);
+        if (writeBack)
+            write(name, text);
     }
     return text;
 }
@@ -50,128 +203,60 @@ void SettingsStore::write(const QString &name, const QByteArray &text)
     m_registry.setValue(kSettingsKey, name, text);
 }
 
-void SettingsStore::LoadSearchParameters(SearchParameters &p, const QString &picturesFolder)
+void SettingsStore::loadLoginRecord(SearchParameters &p, const QString &name)
 {
-    Registry::Batch batch(m_registry);
-    m_registry.createKey(kSettingsKey);
-
-    p.root_directory = picturesFolder;
-    if (m_registry.value(kSettingsKey, QStringLiteral("root_directory")).isEmpty())
-        write(QStringLiteral("root_directory"), picturesFolder.toUtf8());
-
-    p.save_mode = flagZero(readOrDefault(QStringLiteral("save_mode"), "1"));
-    p.max_level = number(readOrDefault(QStringLiteral("max_level"), "2"));
-    p.thread_num = number(readOrDefault(QStringLiteral("thread_num"), "6"));
-    if (p.thread_num == 0)
-        p.thread_num = kMinSlots;
-    if (p.thread_num > kMaxSlots)
-        p.thread_num = kMaxSlots;
-    p.size = number(readOrDefault(QStringLiteral("size"), "0"));
-    p.size1 = number(readOrDefault(QStringLiteral("size1"), "300"));
-    p.width = number(readOrDefault(QStringLiteral("width"), "0"));
-    p.height = number(readOrDefault(QStringLiteral("height"), "0"));
-    p.url_number = number(readOrDefault(QStringLiteral("url_number"), "30"));
-    p.timeout = number(readOrDefault(QStringLiteral("timeout"), "300"));
-    p.gif = flagOne(readOrDefault(QStringLiteral("gif"), "1"));
-    p.jpg = flagOne(readOrDefault(QStringLiteral("jpg"), "1"));
-
-    const QByteArray more = readOrDefault(QStringLiteral("more"), ComplementEncode(DefaultLoginRecord()));
+    const QByteArray more = readOrDefault(name, ComplementEncode(DefaultLoginRecord()), true);
     ReadLoginRecord(ComplementEncode(more), p);
     const bool heldPasswords = !p.login_password.isEmpty() || !p.proxy_password.isEmpty();
     m_passwords.fill(p);
     // An older settings file kept the passwords here; move them to the keyring
     // and blank them, but only once the keyring really has them.
     if (heldPasswords && m_passwords.store(p))
-        write(QStringLiteral("more"), ComplementEncode(BuildLoginRecord(p)));
+        write(name, ComplementEncode(BuildLoginRecord(p)));
+}
 
-    p.urllink = flagOne(readOrDefault(QStringLiteral("urllink"), "1"));
-    p.selecttext = flagOne(readOrDefault(QStringLiteral("selecttext"), "0"));
-    p.includestext = QString::fromUtf8(m_registry.value(kSettingsKey, QStringLiteral("includestext")));
-    p.notincludestext = QString::fromUtf8(m_registry.value(kSettingsKey, QStringLiteral("notincludestext")));
-    const QByteArray subdirectory = m_registry.value(kSettingsKey, QStringLiteral("subdirectory"));
-    p.subdirectory = subdirectory.isEmpty() ? QStringLiteral("mypic") : QString::fromUtf8(subdirectory);
-    p.extendedlevel = number(readOrDefault(QStringLiteral("extendedlevel"), "0"));
-    p.ispicfirst = flagZero(readOrDefault(QStringLiteral("ispicfirst"), "1"));
-    p.ismultithreaddb = flagOne(readOrDefault(QStringLiteral("ismultithreaddb"), "1"));
+void SettingsStore::LoadSearchParameters(SearchParameters &p, const QString &picturesFolder)
+{
+    Registry::Batch batch(m_registry);
+    m_registry.createKey(kSettingsKey);
+    for (const Setting<P> &row : kSearchParameterSettings) {
+        const QString name = keyOf(row.key);
+        switch (row.read) {
+        case Read::PicturesFolder:
+            readOrDefault(name, picturesFolder.toUtf8(), true);
+            p.root_directory = picturesFolder;
+            break;
+        case Read::LoginRecord:
+            loadLoginRecord(p, name);
+            break;
+        default:
+            readInto(p, row, readOrDefault(name, row.defaultText, row.missing == Missing::WriteDefault));
+            break;
+        }
+    }
 }
 
 void SettingsStore::LoadSystemSettings(SystemSettings &s)
 {
     Registry::Batch batch(m_registry);
     m_registry.createKey(kSettingsKey);
-
-    s.urlhisnum = number(readOrDefault(QStringLiteral("urlhisnum"), "10"));
-    s.searchhisnum = number(readOrDefault(QStringLiteral("searchhisnum"), "18"));
-    s.sitehisnum = number(readOrDefault(QStringLiteral("sitehisnum"), "6"));
-    s.clearallafterexit = flagOne(readOrDefault(QStringLiteral("clearallafterexit"), "0"));
-    s.isdeletethumb = flagOne(readOrDefault(QStringLiteral("isdeletethumb"), "1"));
-    s.isdeletepic = flagOne(readOrDefault(QStringLiteral("isdeletepic"), "1"));
-    s.isshowoption = flagOne(readOrDefault(QStringLiteral("isshowoption"), "0"));
-    for (const WindowNumber &w : kWindowNumbers) {
-        const QString name = QString::fromLatin1(w.name);
-        const QByteArray text = m_registry.value(kSettingsKey, name);
-        if (text.isEmpty() || text == "0") {
-            s.*w.field = 0;
-            write(name, "0");
-        } else {
-            s.*w.field = number(text);
-        }
-    }
-    s.bwindow = flagOne(readOrDefault(QStringLiteral("bwindow"), "1"));
-    s.tw = number(readOrDefault(QStringLiteral("tw"), "100"));
-    s.th = number(readOrDefault(QStringLiteral("th"), "100"));
-    s.a1 = flagOne(readOrDefault(QStringLiteral("a1"), "1"));
-    s.a2 = flagOne(readOrDefault(QStringLiteral("a2"), "1"));
-    s.a3 = number(readOrDefault(QStringLiteral("a3"), "30"));
-    s.agent = QString::fromUtf8(readOrDefault(QStringLiteral("agent"), "Lumora-Snaprill"));
+    for (const Setting<S> &row : kSystemSettings)
+        readInto(s, row, readOrDefault(keyOf(row.key), row.defaultText, row.missing == Missing::WriteDefault));
 }
 
 void SettingsStore::SaveSearchParameters(const SearchParameters &p)
 {
     m_passwords.store(p);
     Registry::Batch batch(m_registry);
-    write(QStringLiteral("root_directory"), p.root_directory.toUtf8());
-    write(QStringLiteral("save_mode"), flagText(p.save_mode));
-    write(QStringLiteral("max_level"), numberText(p.max_level));
-    write(QStringLiteral("thread_num"), numberText(p.thread_num));
-    write(QStringLiteral("size"), numberText(p.size));
-    write(QStringLiteral("size1"), numberText(p.size1));
-    write(QStringLiteral("width"), numberText(p.width));
-    write(QStringLiteral("height"), numberText(p.height));
-    write(QStringLiteral("url_number"), numberText(p.url_number));
-    write(QStringLiteral("timeout"), numberText(p.timeout));
-    write(QStringLiteral("gif"), flagText(p.gif));
-    write(QStringLiteral("jpg"), flagText(p.jpg));
-    write(QStringLiteral("more"), ComplementEncode(BuildLoginRecord(p)));
-    write(QStringLiteral("urllink"), flagText(p.urllink));
-    write(QStringLiteral("selecttext"), flagText(p.selecttext));
-    write(QStringLiteral("includestext"), p.includestext.toUtf8());
-    write(QStringLiteral("notincludestext"), p.notincludestext.toUtf8());
-    write(QStringLiteral("subdirectory"), p.subdirectory.toUtf8());
-    write(QStringLiteral("extendedlevel"), numberText(p.extendedlevel));
-    write(QStringLiteral("ispicfirst"), flagText(p.ispicfirst));
-    write(QStringLiteral("ismultithreaddb"), flagText(p.ismultithreaddb));
+    for (const Setting<P> &row : kSearchParameterSettings)
+        write(keyOf(row.key), row.read == Read::LoginRecord ? ComplementEncode(BuildLoginRecord(p)) : textOf(p, row));
 }
 
 void SettingsStore::SaveSystemSettings(const SystemSettings &s)
 {
     Registry::Batch batch(m_registry);
-    write(QStringLiteral("urlhisnum"), numberText(s.urlhisnum));
-    write(QStringLiteral("searchhisnum"), numberText(s.searchhisnum));
-    write(QStringLiteral("sitehisnum"), numberText(s.sitehisnum));
-    write(QStringLiteral("clearallafterexit"), flagText(s.clearallafterexit));
-    write(QStringLiteral("isdeletethumb"), flagText(s.isdeletethumb));
-    write(QStringLiteral("isdeletepic"), flagText(s.isdeletepic));
-    write(QStringLiteral("isshowoption"), flagText(s.isshowoption));
-    for (const WindowNumber &w : kWindowNumbers)
-        write(QString::fromLatin1(w.name), numberText(s.*w.field));
-    write(QStringLiteral("bwindow"), flagText(s.bwindow));
-    write(QStringLiteral("tw"), numberText(s.tw));
-    write(QStringLiteral("th"), numberText(s.th));
-    write(QStringLiteral("a1"), flagText(s.a1));
-    write(QStringLiteral("a2"), flagText(s.a2));
-    write(QStringLiteral("a3"), numberText(s.a3));
-    write(QStringLiteral("agent"), s.agent.toUtf8());
+    for (const Setting<S> &row : kSystemSettings)
+        write(keyOf(row.key), textOf(s, row));
 }
 
 QString SettingsStore::ReadCompanionPath()

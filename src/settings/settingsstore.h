@@ -28,8 +28,11 @@ public:
     QString ReadCompanionPath();
 
 private:
-    QByteArray readOrDefault(const QString &name, const QByteArray &defaultText);
+    // The stored text, or defaultText when it is missing (written back when
+    // writeBack is on).
+    QByteArray readOrDefault(const QString &name, const QByteArray &defaultText, bool writeBack);
     void write(const QString &name, const QByteArray &text);
+    void loadLoginRecord(SearchParameters &parameters, const QString &name);
 
     Registry &m_registry;
     PasswordVault &m_passwords;

@@ -65,7 +65,7 @@ PictureRecord readPicture(const SqliteStatement &s, int first = 0)
     r.Size = s.columnInt64(first + 5);
     r.Width = s.columnInt(first + 6);
     r.Height = s.columnInt(first + 7);
-    r.Type = s.columnInt(first + 8);
+    r.Type = UrlClass(s.columnInt(first + 8));
     r.Checked = s.columnInt(first + 9);
     return r;
 }
@@ -479,7 +479,7 @@ qint64 SearchStore::AppendPicture(const PictureRecord &r, const QByteArray &urlR
         .bind(5, r.Size)
         .bind(6, r.Width)
         .bind(7, r.Height)
-        .bind(8, r.Type)
+        .bind(8, int(r.Type))
         .bind(9, r.Checked)
         .run();
     added(StoreTable::T_Listview1);

@@ -329,6 +329,7 @@ TEST_F(EndToEnd, ThumbnailsTickedThenTheirBigPictures)
         const QStringList fields = line.split('\t');
         ASSERT_EQ(fields.size(), 8) << qPrintable(line);
         EXPECT_EQ(fields[1], "x");
+        EXPECT_TRUE(fields[5].endsWith(u'.' + fields[2])) << qPrintable(line); // the type names the file's
         // The pair: the link's target, a big picture of pics/.
         const QString pair = fields[7].section('|', 0, 0);
         EXPECT_TRUE(pair.startsWith(url("pics/"))) << qPrintable(pair);

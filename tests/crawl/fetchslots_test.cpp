@@ -96,8 +96,8 @@ TEST(FetchSlotsRules, ResponseClassFromContentType)
         {"content-type: image/gif", 7}, // not the exact spelling: unchanged
     };
     for (const Case &c : cases)
-        EXPECT_EQ(FetchSlots::ResponseClassOf({"HTTP/1.0 200 OK", c.line}, 7), c.expected) << c.line.constData();
-    EXPECT_EQ(FetchSlots::ResponseClassOf({"HTTP/1.0 200 OK"}, 4), 4);
+        EXPECT_EQ(FetchSlots::ResponseClassOf({"HTTP/1.0 200 OK", c.line}, UrlClass(7)), c.expected) << c.line.constData();
+    EXPECT_EQ(FetchSlots::ResponseClassOf({"HTTP/1.0 200 OK"}, UrlPng), UrlPng);
 }
 
 TEST(CrawlCountersText, DurationAndTimesPanel)

@@ -16,7 +16,7 @@ PictureRecord picture(const QByteArray &directory, const QByteArray &name, qint6
     r.PictureName = pictureName.isEmpty() ? QString::fromUtf8(name) : pictureName;
     r.DiskDirectory = QStringLiteral("/pics/mypic/");
     r.Size = size;
-    r.Type = 0;
+    r.Type = UrlJpeg;
     return r;
 }
 

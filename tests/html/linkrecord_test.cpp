@@ -14,7 +14,7 @@ TEST(LinkRecord, EncodesWithAndWithoutPair)
     urlinfo paired = plain;
     paired.HasPair = true;
     paired.PairUrl = "view.html?id=7";
-    paired.PairKind = 2;
+    paired.PairKind = UrlPage;
     EXPECT_EQ(EncodeLinkRecord(paired), QByteArray("a.jpg|0|120|90|0|**view.html?id=7|2|0|0|0|*#http://h/d/p.html|"));
 
     urlinfo blank = plain;
@@ -32,11 +32,11 @@ TEST(LinkRecord, DecodeGivesBackEveryField)
     r.Width = 80;
     r.Height = -3;
     r.Reserved = 5;
-    r.Kind = 0;
+    r.Kind = UrlJpeg;
     EXPECT_EQ(DecodeLinkRecord(EncodeLinkRecord(r)), r);
     r.HasPair = true;
     r.PairUrl = "big.jpg";
-    r.PairKind = 0;
+    r.PairKind = UrlJpeg;
     r.PairWidth = 1;
     r.PairHeight = 2;
     r.PairReserved = 3;

@@ -47,7 +47,7 @@ protected:
         intake.setSettings(settings);
     }
 
-    FetchedDocument picture(const QByteArray &address, int responseClass, const QByteArray &body) const
+    FetchedDocument picture(const QByteArray &address, UrlClass responseClass, const QByteArray &body) const
     {
         FetchedDocument d;
         d.address = address;
@@ -78,11 +78,11 @@ protected:
 
 TEST_F(PictureIntakeTest, savesEveryFormatByteForByteWithItsRecord)
 {
-    struct Case { const char *address; int type; QByteArray body; };
+    struct Case { const char *address; UrlClass type; QByteArray body; };
     const Case cases[] = {
-        {"http://h/d/a.jpg", 0, makeJpeg()},
-        {"http://h/d/b.gif", 1, makeGif(16, 16, 3)},
-        {"http://h/e/c.png", 4, makePng()},
+        {"http://h/d/a.jpg", UrlJpeg, makeJpeg()},
+        {"http://h/d/b.gif", UrlGif, makeGif(16, 16, 3)},
+        {"http://h/e/c.png", UrlPng, makePng()},
     };
     for (const Case &c : cases) {
         const IntakeResult r = intake.take(picture(QByteArray(c.address), c.type, c.body));
@@ -112,17 +112,17 @@ TEST_F(PictureIntakeTest, refusedBodiesAreFailedAndNothingIsWritten)
     gifWithoutPicture += QByteArray(120, '\0');
     QByteArray pngWithBadHeaderSum = makePng();
     pngWithBadHeaderSum[29] = char(pngWithBadHeaderSum[29] ^ 0x55); // IHDR's checksum
-    struct Case { const char *why; int type; QByteArray body; };
+    struct Case { const char *why; UrlClass type; QByteArray body; };
     const Case cases[] = {
-        {"error page sent as image/jpeg", 0, htmlPage},
-        {"GIF sent as JPEG", 0, makeGif()},
-        {"PNG sent as GIF", 1, makePng()},
-        {"JPEG sent as PNG", 4, makeJpeg()},
-        {"noise", 0, QByteArray(400, '\x5a')},
-        {"a 103-byte GIF", 1, makeGif().leftJustified(103, '\0', true)},
-        {"GIF without a picture", 1, gifWithoutPicture},
-        {"PNG whose header checksum is wrong", 4, pngWithBadHeaderSum},
-        {"refused class", 3, makeJpeg()},
+        {"error page sent as image/jpeg", UrlJpeg, htmlPage},
+        {"GIF sent as JPEG", UrlJpeg, makeGif()},
+        {"PNG sent as GIF", UrlGif, makePng()},
+        {"JPEG sent as PNG", UrlPng, makeJpeg()},
+        {"noise", UrlJpeg, QByteArray(400, '\x5a')},
+        {"a 103-byte GIF", UrlGif, makeGif().leftJustified(103, '\0', true)},
+        {"GIF without a picture", UrlGif, gifWithoutPicture},
+        {"PNG whose header checksum is wrong", UrlPng, pngWithBadHeaderSum},
+        {"refused class", UrlRefused, makeJpeg()},
     };
     for (const Case &c : cases) {
         const IntakeResult r = intake.take(picture("http://h/d/x.jpg", c.type, c.body));
@@ -138,7 +138,7 @@ TEST_F(PictureIntakeTest, workerIntakeAnswersHereAndAnUnclaimedPictureLeavesNoFi
     {
         IntakeJobs jobs;
         std::optional<IntakeResult> answer;
-        jobs.start(intake.config(), picture("http://h/d/a.jpg", 0, makeJpeg()),
+        jobs.start(intake.config(), picture("http://h/d/a.jpg", UrlJpeg, makeJpeg()),
                    [&](const IntakeResult &r) { answer = r; });
         EXPECT_EQ(jobs.pending(), 1);
         ASSERT_TRUE(waitFor([&] { return answer.has_value(); }));
@@ -151,7 +151,7 @@ TEST_F(PictureIntakeTest, workerIntakeAnswersHereAndAnUnclaimedPictureLeavesNoFi
     bool answered = false;
     {
         IntakeJobs jobs;
-        jobs.start(intake.config(), picture("http://h/d/b.jpg", 0, makeJpeg()),
+        jobs.start(intake.config(), picture("http://h/d/b.jpg", UrlJpeg, makeJpeg()),
                    [&](const IntakeResult &) { answered = true; });
         // Closed before the answer was taken: nobody records b.jpg.
     }
@@ -171,7 +171,7 @@ TEST_F(PictureIntakeTest, cutOrFailedTransfersAreNotSaved)
         {"not found with a picture body", jpeg, {0, 404, 0, -1}},
     };
     for (const Case &c : cases) {
-        FetchedDocument d = picture("http://h/d/cut.jpg", 0, c.body);
+        FetchedDocument d = picture("http://h/d/cut.jpg", UrlJpeg, c.body);
         d.transfer = c.transfer;
         const IntakeResult r = intake.take(d);
         EXPECT_EQ(r.outcome, IntakeOutcome::PictureFailed) << c.why;
@@ -182,14 +182,14 @@ TEST_F(PictureIntakeTest, cutOrFailedTransfersAreNotSaved)
     // Cut inside its data, a JPEG lacks its end marker: it fails also when
     // nothing or the cut length was declared.
     for (const qint64 declared : {qint64(0), qint64(half.size())}) {
-        FetchedDocument cut = picture("http://h/d/cut.jpg", 0, half);
+        FetchedDocument cut = picture("http://h/d/cut.jpg", UrlJpeg, half);
         cut.transfer.declaredLength = declared;
         const IntakeResult r = intake.take(cut);
         EXPECT_EQ(r.outcome, IntakeOutcome::PictureFailed) << declared;
         EXPECT_EQ(r.failure, IntakeFailure::Content) << declared;
     }
     EXPECT_TRUE(savedFiles().isEmpty());
-    FetchedDocument whole = picture("http://h/d/whole.jpg", 0, jpeg + QByteArray(16, '\0'));
+    FetchedDocument whole = picture("http://h/d/whole.jpg", UrlJpeg, jpeg + QByteArray(16, '\0'));
     EXPECT_EQ(intake.take(whole).outcome, IntakeOutcome::PictureSaved); // padding after the end is fine
 }
 
@@ -222,9 +222,9 @@ QByteArray pngClaiming(quint32 width, quint32 height)
 
 TEST_F(PictureIntakeTest, aPictureClaimingMoreThanAHundredMillionPixelsIsRefused)
 {
-    EXPECT_EQ(intake.take(picture("http://h/d/huge.png", 4, pngClaiming(20000, 20000))).outcome,
+    EXPECT_EQ(intake.take(picture("http://h/d/huge.png", UrlPng, pngClaiming(20000, 20000))).outcome,
               IntakeOutcome::PictureFailed);
-    EXPECT_EQ(intake.take(picture("http://h/d/big.png", 4, pngClaiming(10000, 10000))).outcome,
+    EXPECT_EQ(intake.take(picture("http://h/d/big.png", UrlPng, pngClaiming(10000, 10000))).outcome,
               IntakeOutcome::PictureSaved);
     EXPECT_EQ(savedFiles(), QStringList{"big.png"});
 }
@@ -234,9 +234,9 @@ TEST_F(PictureIntakeTest, takenNamesGetTheNextFreeNameAndEarlierFilesStay)
     const QByteArray first = makeJpeg(32, 24, 1);
     const QByteArray second = makeJpeg(32, 24, 2);
     const QByteArray third = makeJpeg(32, 24, 3);
-    const IntakeResult r1 = intake.take(picture("http://h/a/a.jpg", 0, first));
-    const IntakeResult r2 = intake.take(picture("http://h/b/a.jpg", 0, second));
-    const IntakeResult r3 = intake.take(picture("http://h/c/a.jpg", 0, third));
+    const IntakeResult r1 = intake.take(picture("http://h/a/a.jpg", UrlJpeg, first));
+    const IntakeResult r2 = intake.take(picture("http://h/b/a.jpg", UrlJpeg, second));
+    const IntakeResult r3 = intake.take(picture("http://h/c/a.jpg", UrlJpeg, third));
     ASSERT_EQ(r3.outcome, IntakeOutcome::PictureSaved);
     EXPECT_EQ(r1.record.PictureName, QStringLiteral("a.jpg"));
     EXPECT_EQ(r2.record.PictureName, QStringLiteral("a(2).jpg"));
@@ -262,7 +262,7 @@ TEST_F(PictureIntakeTest, namesAreTheAddressesLastSegmentAsAPersonReadsIt)
         {"http://h/p/" + QByteArray(300, 'n') + ".png", QByteArray(300, 'n') + ".png", QString(251, u'n') + ".png"},
     };
     for (const Case &c : cases) {
-        const IntakeResult r = intake.take(picture(c.address, 4, makePng()));
+        const IntakeResult r = intake.take(picture(c.address, UrlPng, makePng()));
         ASSERT_EQ(r.outcome, IntakeOutcome::PictureSaved) << c.address.constData();
         EXPECT_EQ(r.record.OriginalName, c.original);
         EXPECT_EQ(r.record.PictureName, c.file);
@@ -277,7 +277,7 @@ TEST_F(PictureIntakeTest, stampedNamesUseTheClockAndStayInTheFolder)
     intake.setSettings(settings);
     intake.setLocale(QLocale::c());
     intake.setClock([] { return QDateTime(QDate(2005, 12, 10), QTime(14, 5, 9)); });
-    const IntakeResult r = intake.take(picture("http://h/d/photo.jpg", 0, makeJpeg()));
+    const IntakeResult r = intake.take(picture("http://h/d/photo.jpg", UrlJpeg, makeJpeg()));
     ASSERT_EQ(r.outcome, IntakeOutcome::PictureSaved);
     EXPECT_TRUE(r.record.PictureName.startsWith(u"photo_")) << r.record.PictureName.toStdString();
     EXPECT_TRUE(r.record.PictureName.endsWith(u"_14-05-09.jpg")) << r.record.PictureName.toStdString();
@@ -287,7 +287,7 @@ TEST_F(PictureIntakeTest, stampedNamesUseTheClockAndStayInTheFolder)
     // An address with no name of its own is stamped also in original-names mode.
     settings.save_mode = false;
     intake.setSettings(settings);
-    const IntakeResult unnamed = intake.take(picture("http://h/d/", 4, makePng()));
+    const IntakeResult unnamed = intake.take(picture("http://h/d/", UrlPng, makePng()));
     ASSERT_EQ(unnamed.outcome, IntakeOutcome::PictureSaved) << unnamed.reason.toStdString();
     EXPECT_TRUE(unnamed.record.PictureName.startsWith(u"picture_")) << unnamed.record.PictureName.toStdString();
     EXPECT_TRUE(unnamed.record.PictureName.endsWith(u"_14-05-09.png")) << unnamed.record.PictureName.toStdString();
@@ -299,7 +299,7 @@ TEST_F(PictureIntakeTest, thumbnailPairRowIsResolvedAgainstTheReferrer)
     settings.thumbnailsMode = true;
     intake.setSettings(settings);
 
-    FetchedDocument d = picture("http://h/d/t/7.jpg", 0, makeJpeg());
+    FetchedDocument d = picture("http://h/d/t/7.jpg", UrlJpeg, makeJpeg());
     d.pairReference = "view.html?id=7|2|0|0|0|*#http://h/d/p.html|";
     EXPECT_EQ(intake.take(d).pairRow, QByteArray("http://h/d/view.html?id=7|2|0|0|0|*#http://h/d/p.html|"));
 
@@ -319,7 +319,7 @@ TEST_F(PictureIntakeTest, foldersOutsideThePicturesRootAreRefused)
         IntakeSettings settings = intake.settings();
         settings.diskDirectory = folder;
         intake.setSettings(settings);
-        const IntakeResult r = intake.take(picture("http://h/d/a.jpg", 0, makeJpeg()));
+        const IntakeResult r = intake.take(picture("http://h/d/a.jpg", UrlJpeg, makeJpeg()));
         EXPECT_EQ(r.outcome, IntakeOutcome::PictureFailed);
         EXPECT_EQ(r.failure, IntakeFailure::Folder);
         EXPECT_TRUE(r.reason.contains(QStringLiteral("outside the pictures folder"))) << r.reason.toStdString();
@@ -332,7 +332,7 @@ TEST_F(PictureIntakeTest, anUnwritableFileFailsWithItsNameAndTheReason)
     IntakeSettings settings = intake.settings();
     settings.diskDirectory = root + QStringLiteral("/gone/");
     intake.setSettings(settings);
-    const IntakeResult r = intake.take(picture("http://h/d/a.jpg", 0, makeJpeg()));
+    const IntakeResult r = intake.take(picture("http://h/d/a.jpg", UrlJpeg, makeJpeg()));
     EXPECT_EQ(r.outcome, IntakeOutcome::PictureFailed);
     EXPECT_EQ(r.failure, IntakeFailure::Write);
     EXPECT_TRUE(r.reason.contains(root + QStringLiteral("/gone/a.jpg"))) << r.reason.toStdString();
@@ -348,7 +348,7 @@ TEST_F(PictureIntakeTest, aFileCutShortOnDiskIsRemovedAndReported)
     rlimit small = old;
     small.rlim_cur = 1000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const IntakeResult r = intake.take(picture("http://h/d/big.png", 4, makePng(64, 64)));
+    const IntakeResult r = intake.take(picture("http://h/d/big.png", UrlPng, makePng(64, 64)));
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
@@ -360,7 +360,7 @@ TEST_F(PictureIntakeTest, aFileCutShortOnDiskIsRemovedAndReported)
 
 TEST_F(PictureIntakeTest, pagesAreOnlyReportedAsFetched)
 {
-    FetchedDocument page = picture("http://h/d/p.html", 2, "<html></html>");
+    FetchedDocument page = picture("http://h/d/p.html", UrlPage, "<html></html>");
     page.transfer.curlResult = 28; // a page keeps whatever arrived
     EXPECT_EQ(intake.take(page).outcome, IntakeOutcome::PageFetched);
     EXPECT_TRUE(savedFiles().isEmpty());
@@ -368,15 +368,15 @@ TEST_F(PictureIntakeTest, pagesAreOnlyReportedAsFetched)
 
 TEST(CrawlCountersIntake, takesFromTheCounterTheRequestWasQueuedIn)
 {
-    struct Case { int addressClass; IntakeOutcome outcome; int pages, pictures, saved, failed; };
+    struct Case { UrlClass addressClass; IntakeOutcome outcome; int pages, pictures, saved, failed; };
     const Case cases[] = {
-        {2, IntakeOutcome::PageFetched, 1, 2, 0, 0},
-        {0, IntakeOutcome::PictureSaved, 2, 1, 1, 0},
-        {4, IntakeOutcome::PictureFailed, 2, 1, 0, 1},
+        {UrlPage, IntakeOutcome::PageFetched, 1, 2, 0, 0},
+        {UrlJpeg, IntakeOutcome::PictureSaved, 2, 1, 1, 0},
+        {UrlPng, IntakeOutcome::PictureFailed, 2, 1, 0, 1},
         // A page address that answered with a picture.
-        {2, IntakeOutcome::PictureSaved, 1, 2, 1, 0},
+        {UrlPage, IntakeOutcome::PictureSaved, 1, 2, 1, 0},
         // A picture address that answered with a page: no picture came.
-        {1, IntakeOutcome::PageFetched, 2, 1, 0, 1},
+        {UrlGif, IntakeOutcome::PageFetched, 2, 1, 0, 1},
     };
     for (const Case &c : cases) {
         CrawlCounters counters;
@@ -390,8 +390,8 @@ TEST(CrawlCountersIntake, takesFromTheCounterTheRequestWasQueuedIn)
     }
 
     CrawlCounters empty;
-    empty.countIntake(IntakeOutcome::PageFetched, 2);
-    empty.countIntake(IntakeOutcome::PictureSaved, 0);
+    empty.countIntake(IntakeOutcome::PageFetched, UrlPage);
+    empty.countIntake(IntakeOutcome::PictureSaved, UrlJpeg);
     EXPECT_EQ(empty.values().PagesWaiting, 0);
     EXPECT_EQ(empty.values().PicturesWaiting, 0);
 }

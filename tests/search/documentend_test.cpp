@@ -77,10 +77,10 @@ TEST(DocumentEnd, APictureIsStoredWithItsPairBeforeItsRequestIsDoneOrLeavesNoFil
         urlinfo record;
         record.PageUrl = steps.site.url("/");
         record.Url = steps.site.url("/a.jpg");
-        record.Kind = 0;
+        record.Kind = UrlJpeg;
         record.HasPair = true;
         record.PairUrl = "big/a.html";
-        record.PairKind = 2;
+        record.PairKind = UrlPage;
         const int slot = steps.fetch.takeFreeSlot(true);
         steps.fetch.StartFetch(EncodeLinkRecord(record), slot, 0);
         ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }, 15000));

@@ -214,6 +214,47 @@ TEST(SettingsStore, savesWriteEveryValueAndReadBackTheSame)
     EXPECT_EQ(s2.agent, QStringLiteral("Agent/2"));
 }
 
+// Loading and saving go through one table per record: a first start reads
+// what a new record holds, and a value unlike its default in every member
+// comes back as it was saved, so no member is left out either way.
+TEST(SettingsStore, everyMemberRoundTripsThroughTheStore)
+{
+    Fixture f;
+    SearchParameters p;
+    SystemSettings s;
+    f.store.LoadSearchParameters(p, kPictures);
+    f.store.LoadSystemSettings(s);
+    SearchParameters fresh;
+    fresh.root_directory = kPictures;
+    EXPECT_EQ(p, fresh);
+    EXPECT_EQ(s, SystemSettings{});
+
+    p = SearchParameters{
+        .root_directory = kPictures, .save_mode = false, .max_level = 3, .thread_num = 5, .size = 11,
+        .size1 = 12, .width = 13, .height = 14, .url_number = 15, .timeout = 16, .gif = false, .jpg = false,
+        .login_enabled = true, .login_user = QStringLiteral("alice"), .login_password = QStringLiteral("pw1"),
+        .proxy_enabled = true, .proxy_address = QStringLiteral("proxy.local"), .proxy_port = QStringLiteral("3128"),
+        .proxy_user = QStringLiteral("bob"), .proxy_password = QStringLiteral("pw2"), .reserved_number = 17,
+        .reserved_flag = true, .urllink = false, .selecttext = true, .includestext = QStringLiteral("red"),
+        .notincludestext = QStringLiteral("blue"), .subdirectory = QStringLiteral("cats"), .extendedlevel = 18,
+        .ispicfirst = false, .ismultithreaddb = false};
+    s = SystemSettings{
+        .urlhisnum = 21, .searchhisnum = 22, .sitehisnum = 23, .clearallafterexit = true, .isdeletethumb = false,
+        .isdeletepic = false, .isshowoption = true, .ttop = 31, .tleft = 32, .theight = 33, .twidth = 34,
+        .ltop = 35, .lleft = 36, .lheight = 37, .lwidth = 38, .ptop = 39, .pleft = 40, .pheight = 41,
+        .pwidth = 42, .bwindow = false, .tw = 43, .th = 44, .a1 = false, .a2 = false, .a3 = 45,
+        .agent = QStringLiteral("Agent/3")};
+    f.store.SaveSearchParameters(p);
+    f.store.SaveSystemSettings(s);
+
+    SearchParameters p2;
+    SystemSettings s2;
+    f.store.LoadSearchParameters(p2, kPictures);
+    f.store.LoadSystemSettings(s2);
+    EXPECT_EQ(p2, p);
+    EXPECT_EQ(s2, s);
+}
+
 TEST(SettingsStore, companionPathIsReadOnly)
 {
     Fixture f;
