@@ -326,20 +326,24 @@ void FetchSlots::Timer2Timer()
 
 UrlClass FetchSlots::ResponseClassOf(const QList<QByteArray> &headerLines, UrlClass previous)
 {
-    for (const QByteArray &line : headerLines) {
-        const qsizetype at = line.indexOf("Content-Type:");
-        if (at < 0)
-            continue;
-        if (line.mid(at + 14, 5) != "image")
-            return UrlPage;
-        const QByteArray subtype = line.mid(at + 20);
-        for (const PictureType &type : kPictureTypes) {
-            if (subtype == QByteArrayView(type.format))
-                return type.urlClass;
-        }
+    // The media type as HTTP defines it: the header's name and the type in
+    // any case, parameters after ';' and blanks ignored.
+    const QByteArray value = HeaderValue(headerLines, "Content-Type");
+    if (value.isEmpty())
+        return previous;
+    const qsizetype semicolon = value.indexOf(';');
+    const QByteArray mediaType = (semicolon < 0 ? value : value.left(semicolon)).trimmed().toLower();
+    if (!mediaType.startsWith("image/"))
         return UrlPage;
+    const QByteArrayView subtype = QByteArrayView(mediaType).sliced(6);
+    // Spellings servers use for JPEG besides its registered one.
+    if (subtype == "jpg" || subtype == "pjpeg")
+        return UrlJpeg;
+    for (const PictureType &type : kPictureTypes) {
+        if (subtype == QByteArrayView(type.format))
+            return type.urlClass;
     }
-    return previous;
+    return UrlPage;
 }
 
 void FetchSlots::HttpCli1HeaderBegin(HttpClient *client)

@@ -111,8 +111,9 @@ public:
     void HttpCli1HeaderEnd(HttpClient *client);
     void HttpCli1DocData(HttpClient *client, const QByteArray &chunk);
 
-    // The class a response's headers give its body; previous when no line
-    // has "Content-Type:".
+    // The class a response's media type gives its body (image/jpeg, gif or
+    // png, in any case and with any parameters; anything else a page);
+    // previous when the response has no Content-Type.
     static UrlClass ResponseClassOf(const QList<QByteArray> &headerLines, UrlClass previous);
 
 Q_SIGNALS:

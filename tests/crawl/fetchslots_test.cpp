@@ -91,9 +91,16 @@ TEST(FetchSlotsRules, ResponseClassFromContentType)
         {"Content-Type: image/gif", 1},
         {"Content-Type: image/png", 4},
         {"Content-Type: text/html", 2},
-        {"Content-Type: image/jpeg; charset=x", 2},
         {"Content-Type: image/webp", 2},
-        {"content-type: image/gif", 7}, // not the exact spelling: unchanged
+        // The media type as HTTP defines it: names and types in any case,
+        // parameters and blanks ignored.
+        {"Content-Type: image/jpeg; charset=x", 0},
+        {"content-type:image/JPEG; charset=binary", 0},
+        {"Content-type: image/gif", 1},
+        {"CONTENT-TYPE:   Image/Png  ", 4},
+        {"Content-Type: image/jpg", 0},
+        {"Content-Type: text/plain", 2},
+        {"X-Content-Type: image/gif", 7}, // another header: unchanged
     };
     for (const Case &c : cases)
         EXPECT_EQ(FetchSlots::ResponseClassOf({"HTTP/1.0 200 OK", c.line}, UrlClass(7)), c.expected) << c.line.constData();
