@@ -38,6 +38,12 @@ void CrawlCounters::pictureRefused()
     Q_EMIT changed();
 }
 
+void CrawlCounters::pageSkipped()
+{
+    takeOne(m_values.PagesWaiting);
+    Q_EMIT changed();
+}
+
 void CrawlCounters::requestFailed(bool picture)
 {
     if (picture) {

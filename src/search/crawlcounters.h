@@ -29,6 +29,8 @@ public:
     // waiting count; a picture whose request failed has failed as well, a
     // page only leaves its waiting count.
     void pictureRefused();
+    // A waiting page found fetched already leaves the waiting count.
+    void pageSkipped();
     // A request that failed before its document ended.
     void requestFailed(bool picture);
     // The intake of one finished request that was queued as a page

@@ -215,7 +215,14 @@ bool Scheduler::startWaiting(bool picture)
             return false;
         std::tie(str, id) = std::tuple(record->Str, record->id);
     } else {
-        const std::optional<WaitingPage> record = store.FirstWaitingPage();
+        std::optional<WaitingPage> record = store.FirstWaitingPage();
+        // A page a redirection already led to while it waited is not asked
+        // for again.
+        while (record && store.PageFetched(record->Url)) {
+            store.DeleteWaitingPage(record->id);
+            m_.counters.pageSkipped();
+            record = store.FirstWaitingPage();
+        }
         if (!record)
             return false;
         std::tie(str, id, level) = std::tuple(record->Str, record->id, record->Level);

@@ -494,3 +494,39 @@ TEST(Exit, closingFollowsItsRulesAndKeepsWhatChanged)
     EXPECT_EQ(run.counts.PicturesSaved, 42);
     EXPECT_EQ(reopened.WaitingPictureCount(), 1); // the running picture was put back
 }
+
+TEST(Crawl, oneFetchPerAddressHoweverThePagesSpellIt)
+{
+    Sandbox sandbox;
+    FixtureSite site;
+    const std::string upper = "HTTP://" + site.url("/").toStdString().substr(7);
+    site.page("/", "<html><head><title>Spellings</title></head><body>"
+                   "<img src=\"./img/x.png\"><img src=\"img/x.png\"><img src=\"/img/x.png#top\">"
+                   "<img src=\"section/./../img/x.png\"><img src=\"my pic.jpg\"><img src=\"img/with,comma.jpg\">"
+                   "<img src=\"img/a&amp;b.jpg\"><a href=\"section/index.html\">s</a>"
+                   "<a href=\"" + upper + "section/index.html#top\">S</a><a href=\"gallery\">g</a>"
+                   "<a href=\"./\">home</a></body></html>");
+    site.page("/section/index.html", "<html><body><img src=\"../img/x.png\"><img src=\"../my%20pic.jpg\">"
+                                     "<a href=\"../\">up</a><a href=\"./index.html\">me</a></body></html>");
+    // "gallery" answers from "gallery/": its relative pictures belong there,
+    // and a link to where it ended is no new page.
+    site.redirect("/gallery", "/gallery/");
+    site.page("/gallery/", "<html><body><img src=\"g.jpg\"><img src=\"../img/x.png\">"
+                           "<a href=\"../section/index.html\">s</a><a href=\"./\">here</a></body></html>");
+    site.png("/img/x.png");
+    site.jpeg("/my pic.jpg");
+    site.jpeg("/img/with,comma.jpg");
+    site.jpeg("/img/a&b.jpg");
+    site.jpeg("/gallery/g.jpg");
+    site.start();
+    Program program(sandbox);
+    ControllerTestAccess::searchParameters(program.controller).max_level = 3;
+
+    program.start(&Controller::GetAnyPictures, site.url("/"));
+    ASSERT_TRUE(program.waitIdle());
+    EXPECT_EQ(program.savedFiles(), (QStringList{"a&b.jpg", "g.jpg", "my pic.jpg", "with,comma.jpg", "x.png"}));
+    for (const std::string path : {"/", "/section/index.html", "/gallery", "/gallery/", "/img/x.png", "/my pic.jpg",
+                                   "/img/with,comma.jpg", "/img/a&b.jpg", "/gallery/g.jpg"})
+        EXPECT_EQ(site.hits(path), 1) << path;
+    EXPECT_EQ(program.controller.counts().PicturesFailed, 0);
+}

@@ -44,6 +44,10 @@ FixtureSite::FixtureSite()
             response.set_content("<html><body>not here</body></html>", "text/html");
             return;
         }
+        if (!entry.redirect.empty()) {
+            response.set_redirect(entry.redirect, 301);
+            return;
+        }
         response.set_content(entry.body, entry.type);
     });
 }
@@ -73,10 +77,16 @@ QByteArray FixtureSite::png(const std::string &path, int width, int height)
     return bytes;
 }
 
+void FixtureSite::redirect(const std::string &path, const std::string &target)
+{
+    std::lock_guard lock(m_mutex);
+    m_entries[path] = Entry{{}, {}, target};
+}
+
 void FixtureSite::file(const std::string &path, const std::string &type, const QByteArray &body)
 {
     std::lock_guard lock(m_mutex);
-    m_entries[path] = Entry{type, body.toStdString()};
+    m_entries[path] = Entry{type, body.toStdString(), {}};
 }
 
 void FixtureSite::hold(const std::string &prefix, int letThrough)

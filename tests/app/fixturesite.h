@@ -24,6 +24,8 @@ public:
     QByteArray jpeg(const std::string &path, int width = 48, int height = 48);
     QByteArray png(const std::string &path, int width = 48, int height = 48);
     void file(const std::string &path, const std::string &type, const QByteArray &body);
+    // Answers the path with a permanent redirection to target.
+    void redirect(const std::string &path, const std::string &target);
     // Answers to paths starting with prefix wait until release(prefix),
     // except the first `letThrough` of them. Set before start().
     void hold(const std::string &prefix, int letThrough = 0);
@@ -41,6 +43,7 @@ private:
     {
         std::string type;
         std::string body;
+        std::string redirect;
     };
     std::map<std::string, Entry> m_entries;
     std::map<std::string, std::unique_ptr<Gate>> m_gates;
