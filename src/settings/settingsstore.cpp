@@ -62,7 +62,9 @@ void SettingsStore::LoadSearchParameters(SearchParameters &p, const QString &pic
     p.save_mode = flagZero(readOrDefault(QStringLiteral("save_mode"), "1"));
     p.max_level = number(readOrDefault(QStringLiteral("max_level"), "2"));
     p.thread_num = number(readOrDefault(QStringLiteral("thread_num"), "6"));
-    if (p.thread_num == 0)
+    // 0 (also text that is no number) and anything else below the least
+    // number of slots a search runs with.
+    if (p.thread_num < kMinSlots)
         p.thread_num = kMinSlots;
     if (p.thread_num > kMaxSlots)
         p.thread_num = kMaxSlots;
@@ -77,12 +79,15 @@ void SettingsStore::LoadSearchParameters(SearchParameters &p, const QString &pic
 
     const QByteArray more = readOrDefault(QStringLiteral("more"), ComplementEncode(DefaultLoginRecord()));
     ReadLoginRecord(ComplementEncode(more), p);
+    m_filePasswords = PasswordsOfLoginRecord(ComplementEncode(more));
     const bool heldPasswords = !p.login_password.isEmpty() || !p.proxy_password.isEmpty();
     m_passwords.fill(p);
     // An older settings file kept the passwords here; move them to the keyring
     // and blank them, but only once the keyring really has them.
-    if (heldPasswords && m_passwords.store(p))
+    if (heldPasswords && m_passwords.store(p)) {
+        m_filePasswords = {};
         write(QStringLiteral("more"), ComplementEncode(BuildLoginRecord(p)));
+    }
 
     p.urllink = flagOne(readOrDefault(QStringLiteral("urllink"), "1"));
     p.selecttext = flagOne(readOrDefault(QStringLiteral("selecttext"), "0"));
@@ -128,7 +133,10 @@ void SettingsStore::LoadSystemSettings(SystemSettings &s)
 
 void SettingsStore::SaveSearchParameters(const SearchParameters &p)
 {
-    m_passwords.store(p);
+    // Without a keyring the passwords the file holds stay there as they are:
+    // blanking them would lose them for good.
+    if (m_passwords.store(p))
+        m_filePasswords = {};
     Registry::Batch batch(m_registry);
     write(QStringLiteral("root_directory"), p.root_directory.toUtf8());
     write(QStringLiteral("save_mode"), flagText(p.save_mode));
@@ -142,7 +150,7 @@ void SettingsStore::SaveSearchParameters(const SearchParameters &p)
     write(QStringLiteral("timeout"), numberText(p.timeout));
     write(QStringLiteral("gif"), flagText(p.gif));
     write(QStringLiteral("jpg"), flagText(p.jpg));
-    write(QStringLiteral("more"), ComplementEncode(BuildLoginRecord(p)));
+    write(QStringLiteral("more"), ComplementEncode(BuildLoginRecord(p, m_filePasswords)));
     write(QStringLiteral("urllink"), flagText(p.urllink));
     write(QStringLiteral("selecttext"), flagText(p.selecttext));
     write(QStringLiteral("includestext"), p.includestext.toUtf8());
