@@ -1,5 +1,7 @@
 #include "cli/cliprompts.h"
 
+#include "search/searchcommands.h"
+
 CliPrompts::CliPrompts(std::FILE *err)
     : m_err(err)
 {
@@ -21,6 +23,10 @@ void CliPrompts::warn(const QString &text)
 
 bool CliPrompts::confirm(const QString &text)
 {
+    // A run from the command line never costs an older search its pictures;
+    // the warning that follows the No is the one line that says why.
+    if (SearchCommands::isRemoveOldestSearchQuestion(text))
+        return false;
     const bool answer = text == substringQuestion() && m_clearSubstrings;
     if (m_beforePrint)
         m_beforePrint();

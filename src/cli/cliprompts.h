@@ -10,7 +10,9 @@
 
 // The warnings and questions of a search, answered from the command line's
 // options and printed, never waited for. The substring question is answered
-// by --clear-substrings-if-missing (default No); every other question No.
+// by --clear-substrings-if-missing (default No); every other question No, so
+// a full history never loses a search with pictures to a command-line run
+// (that question is not printed: the warning after it gives the reason).
 class CliPrompts : public UserPrompts
 {
 public:

@@ -49,7 +49,7 @@ bool CliSession::start(QString &error)
 bool CliSession::lockWorkspace(QString &error)
 {
     if (!m_controller->takeSearchLock()) {
-        error = SearchLock::refusedText();
+        error = m_controller->searchLockFailure();
         return false;
     }
     return true;

@@ -259,8 +259,8 @@ int RunDeleteCommand(const QStringList &arguments)
     }
     if (session.findSearch(name))
         return fail(QStringLiteral("the search \"%1\" was not deleted").arg(name));
-    if (!controller.saveSearchHistory())
-        return fail(QStringLiteral("cannot write ") + controller.searchHistory().filePath());
+    if (QString error; !controller.saveSearchHistory(&error))
+        return fail(error);
     std::printf("deleted \"%s\"\n", qPrintable(name));
     return 0;
 }

@@ -127,8 +127,11 @@ int runSearch(RunKind kind, const QStringList &arguments)
     session.prompts().setBeforePrint({});
     runner.report(outcome);
 
-    controller.saveSearchHistory();
+    QString historyError;
+    const bool historySaved = controller.saveSearchHistory(&historyError);
     controller.closeSearchStore();
+    if (!historySaved)
+        return fail(historyError);
     return runner.exitStatus(outcome);
 }
 } // namespace

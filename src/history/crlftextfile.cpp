@@ -1,6 +1,6 @@
 #include "history/crlftextfile.h"
 
-#include <QSaveFile>
+#include "platform/atomicfile.h"
 
 QList<QByteArray> SplitTextLines(const QByteArray &text)
 {
@@ -19,14 +19,17 @@ QList<QByteArray> SplitTextLines(const QByteArray &text)
     return lines;
 }
 
-bool WriteCrlfLines(const QString &path, const QList<QByteArray> &lines)
+bool WriteCrlfLines(const QString &path, const QList<QByteArray> &lines, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    QByteArray text;
     for (const QByteArray &line : lines) {
-        file.write(line);
-        file.write("\r\n", 2);
+        text += line;
+        text += "\r\n";
     }
-    return file.commit();
+    QString reason;
+    if (WriteFileAtomically(path, text, &reason))
+        return true;
+    if (error)
+        *error = QStringLiteral("Cannot write %1: %2").arg(path, reason);
+    return false;
 }

@@ -2,6 +2,7 @@
 
 #include "history/crlftextfile.h"
 
+#include <QDir>
 #include <QFile>
 
 SearchHistory::SearchHistory(QObject *parent)
@@ -49,6 +50,35 @@ bool SearchHistory::hasSearchNamed(const QString &name) const
     return false;
 }
 
+bool SearchHistory::isWorkspaceFileName(const QString &name)
+{
+    for (const QString &file : {kFileName, kSearchLockFileName}) {
+        if (name.compare(file, Qt::CaseInsensitive) == 0
+            || (name + QStringLiteral(".dat")).compare(file, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool SearchHistory::searchNameTaken(const QString &name) const
+{
+    if (hasSearchNamed(name) || isWorkspaceFileName(name))
+        return true;
+    if (m_mysearchFolder.isEmpty())
+        return false;
+    // Letter case counts for nothing here: the workspace may sit on a file
+    // system that ignores it, where "cats.dat" is the file "Cats.dat".
+    const QString store = name + QStringLiteral(".dat");
+    const QStringList entries =
+        QDir(m_mysearchFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        if (entry.startsWith(store, Qt::CaseInsensitive)
+            && (entry.size() == store.size() || entry.at(store.size()) == u'-')) // -wal, -shm, -journal
+            return true;
+    }
+    return false;
+}
+
 QStringList SearchHistory::searchNames() const
 {
     QStringList names;
@@ -59,7 +89,7 @@ QStringList SearchHistory::searchNames() const
 
 QString SearchHistory::storePathOf(const SearchHistoryNode *node) const
 {
-    if (!node || node->isRoot() || node->text().contains(u'/'))
+    if (!node || node->isRoot() || node->text().contains(u'/') || isWorkspaceFileName(node->text()))
         return QString();
     return m_mysearchFolder + node->text() + QStringLiteral(".dat");
 }
@@ -91,21 +121,21 @@ void SearchHistory::LoadSearchHistory()
     m_changed = false;
 }
 
-bool SearchHistory::SaveSearchHistory() const
+bool SearchHistory::SaveSearchHistory(QString *error) const
 {
     QList<QByteArray> lines;
     for (const auto &node : m_searches) {
         lines.append(QByteArray::number(node->imageIndex()));
         lines.append(node->text().toUtf8());
     }
-    return WriteCrlfLines(filePath(), lines);
+    return WriteCrlfLines(filePath(), lines, error);
 }
 
-bool SearchHistory::SaveSearchHistoryIfChanged()
+bool SearchHistory::SaveSearchHistoryIfChanged(QString *error)
 {
     if (!m_changed)
         return true;
-    if (!SaveSearchHistory())
+    if (!SaveSearchHistory(error))
         return false;
     m_changed = false;
     return true;

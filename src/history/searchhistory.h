@@ -23,6 +23,8 @@ class SearchHistory : public QAbstractItemModel
 
 public:
     static inline const QString kFileName = QStringLiteral("his.dat");
+    // The lock a running search holds, beside his.dat.
+    static inline const QString kSearchLockFileName = QStringLiteral("search.lock");
     static constexpr int kMySearchImage = 8;
     static constexpr int kDeletedImage = 10;
     enum Roles { ImageIndexRole = Qt::UserRole + 1 };
@@ -47,9 +49,19 @@ public:
     SearchHistoryNode *lastSearch() const;
     int searchIndexOf(const SearchHistoryNode *node) const; // -1 when not a search of this tree
     bool hasSearchNamed(const QString &name) const;
+    // A name no new search may take: a search of the tree has it, its store
+    // (name + ".dat") would be one of the workspace's own files in any letter
+    // case, or the mysearch folder already holds that store or its journal
+    // files in any letter case (a store left behind, or one another program
+    // made). Taking it would overwrite that file.
+    bool searchNameTaken(const QString &name) const;
+    // his.dat or search.lock, as a name or as a store, in any letter case.
+    static bool isWorkspaceFileName(const QString &name);
     QStringList searchNames() const;
     // The store file of a search: mysearch folder + name + ".dat". Empty for
-    // a root, and for a name that would lead out of the mysearch folder.
+    // a root, for a name that would lead out of the mysearch folder, and for
+    // one whose store would be a workspace file (an older his.dat may hold
+    // a search named "his": removing it must not delete the history).
     QString storePathOf(const SearchHistoryNode *node) const;
     QString filePath() const { return m_mysearchFolder + kFileName; }
 
@@ -57,11 +69,13 @@ public:
     // of them (the store files of the dropped ones stay). A missing or
     // unreadable file gives an empty history. Clears HistoryChanged.
     void LoadSearchHistory();
-    // Rewrites his.dat atomically from the tree. False when it could not.
-    bool SaveSearchHistory() const;
+    // Rewrites his.dat atomically from the tree. False when it could not;
+    // error then gets the file and the reason.
+    bool SaveSearchHistory(QString *error = nullptr) const;
     // Saves when HistoryChanged is set and clears it on success; callers run
-    // it at the end of every command, so a crash loses no search.
-    bool SaveSearchHistoryIfChanged();
+    // it at the end of every command, so a crash loses no search. A failed
+    // write keeps HistoryChanged for the next try.
+    bool SaveSearchHistoryIfChanged(QString *error = nullptr);
 
     // A new search: when the tree is full the oldest search and its store
     // file go first; the new node is appended and becomes the current

@@ -5,18 +5,17 @@
 
 #include <QFile>
 
-void SiteHistory::LoadSiteHistory(const QString &sitesFolder)
+bool SiteHistory::LoadSiteHistory(const QString &sitesFolder, QString *error)
 {
     QFile file(sitesFolder + kFileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        WriteCrlfLines(sitesFolder + kFileName, {});
-        return;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return WriteCrlfLines(sitesFolder + kFileName, {}, error);
     for (const QByteArray &line : SplitTextLines(file.readAll())) {
         const QString entry = QString::fromUtf8(line).trimmed();
         if (!entry.isEmpty())
             m_entries.append(entry);
     }
+    return true;
 }
 
 void DeleteHistoryFiles(const QString &sitesFolder)

@@ -11,8 +11,9 @@ public:
     static inline const QString kFileName = QStringLiteral("sitehistory.txt");
 
     // Reads the file, trimming each line and keeping the non-empty ones; a
-    // missing or unreadable file is replaced by an empty one.
-    void LoadSiteHistory(const QString &sitesFolder);
+    // missing or unreadable file is replaced by an empty one. False when
+    // that empty file could not be written; error then says why.
+    bool LoadSiteHistory(const QString &sitesFolder, QString *error = nullptr);
     const QStringList &entries() const { return m_entries; }
 
 private:

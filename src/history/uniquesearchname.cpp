@@ -28,9 +28,9 @@ QString UniqueSearchName(const QString &title, const SearchHistory &history)
     if (name.isEmpty())
         name = QStringLiteral("NoneTitle");
     name = SanitizeFileName(name);
-    // Every step makes a name not tried before, and the history holds at
-    // most a few dozen names, so this ends quickly.
-    while (history.hasSearchNamed(name))
+    // Every step makes a name not tried before, and the history and the
+    // mysearch folder hold a few dozen names, so this ends quickly.
+    while (history.searchNameTaken(name))
         name = nextCandidate(name);
     return name;
 }

@@ -20,17 +20,22 @@ public:
     void setEditText(const QString &text) { m_editText = text; }
 
     // Reads the file; a missing file, or a count that is 0 or not a number,
-    // leaves the list as it is.
+    // leaves the list as it is. Only the entries that fit are read, so a
+    // count that claims billions costs no more than a true one.
     void LoadUrlHistory();
-    // Records a start address and rewrites the file. False when the file
-    // could not be written (the list has changed all the same).
-    bool AddToUrlHistory(const QString &text);
+    // Records a start address and rewrites the file, taking in first what
+    // another program wrote to it meanwhile (under urlhistory.dat.lock). False
+    // when the file could not be written (the list has changed all the same);
+    // error then gets the file and the reason.
+    bool AddToUrlHistory(const QString &text, QString *error = nullptr);
 
     QString filePath() const { return m_sitesFolder + kFileName; }
 
 private:
-    bool save() const;
-    void trimToCapacity();
+    // The list as the file gives it; false (list untouched) for a missing
+    // file or a count that is 0 or not a number.
+    bool readFile();
+    bool save(QString *error) const;
 
     QString m_sitesFolder;
     int m_capacity = 10;

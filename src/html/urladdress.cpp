@@ -68,6 +68,29 @@ QByteArray SiteRootOf(QByteArrayView address)
     return address.first(restStart + (slash < 0 ? 0 : slash + 1)).toByteArray();
 }
 
+QByteArray StartAddressScheme(QByteArrayView typed)
+{
+    const qsizetype colon = typed.indexOf(':');
+    if (colon <= 0)
+        return {};
+    const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    if (!isLetter(typed[0]))
+        return {};
+    for (qsizetype i = 1; i < colon; ++i) {
+        const char c = typed[i];
+        if (!isLetter(c) && !isDigit(c) && c != '+' && c != '-' && c != '.')
+            return {};
+    }
+    // "localhost:8080/a" is a host and its port, as typed without "http://".
+    qsizetype end = colon + 1;
+    while (end < typed.size() && isDigit(typed[end]))
+        ++end;
+    if (end > colon + 1 && (end == typed.size() || typed[end] == '/' || typed[end] == '?' || typed[end] == '#'))
+        return {};
+    return typed.first(colon).toByteArray().toLower();
+}
+
 QByteArray NormaliseStartUrl(QByteArrayView typed)
 {
     QByteArray url;

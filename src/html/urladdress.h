@@ -26,6 +26,11 @@ QByteArray OriginalNameOf(QByteArrayView address);
 // "http://h/a/b.html" gives "http://h/", "http://h" gives "http://".
 QByteArray SiteRootOf(QByteArrayView address);
 
+// The scheme a typed start address names, in lower case ("ftp" for
+// "FTP://h/", "javascript" for "javascript:go()"); empty when it names none,
+// as in "www.a.com/x" or "localhost:8080/" (a host and its port).
+QByteArray StartAddressScheme(QByteArrayView typed);
+
 // A typed start address in its normal form: "http://" in front unless it
 // already starts with "http://" or "https://" (any letter case), a final
 // '/' for a bare host or a directory (a file address keeps its end), and

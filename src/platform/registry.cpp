@@ -1,9 +1,12 @@
 #include "platform/registry.h"
 
+#include "platform/atomicfile.h"
+#include "platform/filelock.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QLockFile>
 
 namespace {
 constexpr char kHeader[] =
@@ -66,11 +69,52 @@ QByteArray Registry::unescape(const QByteArray &text)
     return out;
 }
 
-void Registry::load()
+namespace {
+Registry::Key *keyIn(QList<Registry::Key> &keys, const QString &keyPath)
 {
-    QFile file(m_filePath);
+    for (Registry::Key &key : keys)
+        if (sameName(key.path, keyPath))
+            return &key;
+    return nullptr;
+}
+
+Registry::Key &keyMadeIn(QList<Registry::Key> &keys, const QString &keyPath)
+{
+    if (Registry::Key *key = keyIn(keys, keyPath))
+        return *key;
+    keys.append(Registry::Key{keyPath, {}});
+    return keys.last();
+}
+
+// Sets a value, or removes it when data is absent; true when that changed
+// anything.
+bool putValue(QList<Registry::Key> &keys, const QString &keyPath, const QString &name,
+              const std::optional<QByteArray> &data)
+{
+    if (!data) {
+        Registry::Key *key = keyIn(keys, keyPath);
+        return key && key->values.removeIf([&](const Registry::Value &v) { return sameName(v.name, name); }) > 0;
+    }
+    Registry::Key &key = keyMadeIn(keys, keyPath);
+    for (Registry::Value &v : key.values) {
+        if (sameName(v.name, name)) {
+            if (v.data == *data)
+                return false;
+            v.data = *data;
+            return true;
+        }
+    }
+    key.values.append(Registry::Value{name, *data});
+    return true;
+}
+} // namespace
+
+bool Registry::readFile(const QString &path, QList<Key> &keys)
+{
+    keys.clear();
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return; // no file yet: an empty registry
+        return !file.exists(); // no file yet: an empty registry
     Key *current = nullptr;
     while (!file.atEnd()) {
         QByteArray line = file.readLine();
@@ -79,37 +123,25 @@ void Registry::load()
         if (line.isEmpty() || line.startsWith('#'))
             continue;
         if (line.startsWith('[') && line.endsWith(']')) {
-            const QString path = QString::fromUtf8(unescape(line.mid(1, line.size() - 2)));
-            current = findKey(path);
-            if (!current) {
-                m_keys.append(Key{path, {}});
-                current = &m_keys.last();
-            }
+            current = &keyMadeIn(keys, QString::fromUtf8(unescape(line.mid(1, line.size() - 2))));
             continue;
         }
         const qsizetype eq = line.indexOf('=');
         if (!current || eq < 0)
-            continue; // not ours: skipped rather than lost on the next save of its key
-        const QString name = QString::fromUtf8(unescape(line.left(eq)));
-        const QByteArray data = unescape(line.mid(eq + 1));
-        bool replaced = false;
-        for (Value &v : current->values) {
-            if (sameName(v.name, name)) {
-                v.data = data;
-                replaced = true;
-            }
-        }
-        if (!replaced)
-            current->values.append(Value{name, data});
+            continue; // not ours: skipped
+        putValue(keys, current->path, QString::fromUtf8(unescape(line.left(eq))), unescape(line.mid(eq + 1)));
     }
+    return true;
+}
+
+void Registry::load()
+{
+    readFile(m_filePath, m_keys);
 }
 
 Registry::Key *Registry::findKey(const QString &keyPath)
 {
-    for (Key &key : m_keys)
-        if (sameName(key.path, keyPath))
-            return &key;
-    return nullptr;
+    return keyIn(m_keys, keyPath);
 }
 
 const Registry::Key *Registry::findKey(const QString &keyPath) const
@@ -122,8 +154,10 @@ const Registry::Key *Registry::findKey(const QString &keyPath) const
 
 void Registry::createKey(const QString &keyPath)
 {
-    if (!findKey(keyPath))
-        m_keys.append(Key{keyPath, {}});
+    if (findKey(keyPath))
+        return;
+    m_keys.append(Key{keyPath, {}});
+    m_createdKeys.append(keyPath);
 }
 
 bool Registry::hasValue(const QString &keyPath, const QString &name) const
@@ -146,58 +180,65 @@ QByteArray Registry::value(const QString &keyPath, const QString &name) const
 
 void Registry::setValue(const QString &keyPath, const QString &name, const QByteArray &data)
 {
-    createKey(keyPath);
-    Key *key = findKey(keyPath);
-    for (Value &v : key->values) {
-        if (sameName(v.name, name)) {
-            if (v.data == data)
-                return; // the same text again: the file already says so
-            v.data = data;
-            changed();
-            return;
-        }
-    }
-    key->values.append(Value{name, data});
-    changed();
+    // The same text again: the file already says so, or another program
+    // changed it since and its text stays.
+    if (putValue(m_keys, keyPath, name, data))
+        changed(keyPath, name, data);
 }
 
 void Registry::removeValue(const QString &keyPath, const QString &name)
 {
-    Key *key = findKey(keyPath);
-    if (!key)
-        return;
-    const auto removed = key->values.removeIf([&](const Value &v) { return sameName(v.name, name); });
-    if (removed > 0)
-        changed();
+    if (putValue(m_keys, keyPath, name, std::nullopt))
+        changed(keyPath, name, std::nullopt);
 }
 
-void Registry::changed()
+void Registry::changed(const QString &keyPath, const QString &name, const std::optional<QByteArray> &data)
 {
+    m_pending.removeIf([&](const Change &c) { return sameName(c.keyPath, keyPath) && sameName(c.name, name); });
+    m_pending.append(Change{keyPath, name, data});
     if (m_batchDepth > 0)
         m_dirty = true;
     else
         save();
 }
 
-void Registry::save() const
+void Registry::save()
 {
     const QFileInfo info(m_filePath);
     if (!QDir().mkpath(info.absolutePath()))
         throw RegistryError("Cannot create " + info.absolutePath().toStdString());
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        throw RegistryError("Cannot write " + m_filePath.toStdString() + ": " + file.errorString().toStdString());
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const auto cannotWrite = [this](const QString &reason) {
+        return RegistryError(QStringLiteral("Cannot write %1: %2").arg(m_filePath, reason).toStdString());
+    };
+
+    // The window and the command line share this file. Each writes the file
+    // as it is now with only its own changes on top, under a lock, so
+    // neither brings back a value the other has saved since it read it.
+    const QString lockPath = m_filePath + QStringLiteral(".lock");
+    QLockFile lock(lockPath);
+    QString reason;
+    if (!LockForWriting(lock, lockPath, &reason))
+        throw cannotWrite(reason);
+    QList<Key> keys;
+    if (!readFile(m_filePath, keys))
+        throw cannotWrite(QStringLiteral("it cannot be read again to keep the values other programs saved"));
+    for (const QString &keyPath : std::as_const(m_createdKeys))
+        keyMadeIn(keys, keyPath);
+    for (const Change &change : std::as_const(m_pending))
+        putValue(keys, change.keyPath, change.name, change.data);
+
     QByteArray text = kHeader;
-    for (const Key &key : m_keys) {
+    for (const Key &key : std::as_const(keys)) {
         text += '\n';
         text += '[' + escape(key.path.toUtf8()) + "]\n";
         for (const Value &v : key.values)
             text += escape(v.name.toUtf8()) + '=' + escape(v.data) + '\n';
     }
-    file.write(text);
-    if (!file.commit())
-        throw RegistryError("Cannot write " + m_filePath.toStdString() + ": " + file.errorString().toStdString());
+    if (!WriteFileAtomically(m_filePath, text, &reason, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw cannotWrite(reason);
+    // Kept until written: a failed write is tried again with the next change.
+    m_pending.clear();
+    m_createdKeys.clear();
 }
 
 Registry::Batch::Batch(Registry &registry)

@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <optional>
 #include <stdexcept>
 
 // Writing the settings file failed; the text names the file and the reason.
@@ -17,7 +19,10 @@ public:
 // text file. Key paths and value names match without regard to letter case,
 // as they do in a registry. Values are byte strings and round-trip exactly.
 // Every change rewrites the file atomically (a crash mid-write leaves the old
-// file), readable and writable by the user only.
+// file), readable and writable by the user only. Several programs may share
+// the file: a write takes the lock file beside it, reads the file again and
+// changes only the values this object changed; the values read here are
+// those of the file when it was loaded, with this object's changes.
 class Registry
 {
 public:
@@ -32,6 +37,18 @@ public:
     QByteArray value(const QString &keyPath, const QString &name) const;
     void setValue(const QString &keyPath, const QString &name, const QByteArray &value);
     void removeValue(const QString &keyPath, const QString &name);
+
+    // The file's contents: its keys in file order, each with its values.
+    struct Value
+    {
+        QString name;
+        QByteArray data;
+    };
+    struct Key
+    {
+        QString path;
+        QList<Value> values;
+    };
 
     // Holds back the file writes of a group of changes until it goes out of
     // scope, so a load that writes back twenty defaults writes the file once.
@@ -53,25 +70,26 @@ public:
     static QByteArray unescape(const QByteArray &text);
 
 private:
-    struct Value
+    // A value set (data) or removed (no data) since the last write.
+    struct Change
     {
+        QString keyPath;
         QString name;
-        QByteArray data;
-    };
-    struct Key
-    {
-        QString path;
-        QList<Value> values;
+        std::optional<QByteArray> data;
     };
 
+    // False when the file exists but cannot be read.
+    static bool readFile(const QString &path, QList<Key> &keys);
     void load();
-    void changed();
-    void save() const;
+    void changed(const QString &keyPath, const QString &name, const std::optional<QByteArray> &data);
+    void save();
     Key *findKey(const QString &keyPath);
     const Key *findKey(const QString &keyPath) const;
 
     QString m_filePath;
     QList<Key> m_keys;
+    QList<Change> m_pending;
+    QStringList m_createdKeys;
     int m_batchDepth = 0;
     bool m_dirty = false;
 };

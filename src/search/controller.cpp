@@ -69,12 +69,13 @@ Controller::~Controller() = default;
 void Controller::startUp(const QString &baseFolder, const std::function<void(const QString &)> &onFolderCreated)
 {
     m_workspace = CreateWorkspace(baseFolder, onFolderCreated);
-    m_searchLock.setPath(m_workspace.mysearchFolder + QStringLiteral("search.lock"));
+    m_searchLock.setPath(m_workspace.mysearchFolder + SearchHistory::kSearchLockFileName);
 
     m_settingsStore.LoadSearchParameters(m_searchParameters, m_workspace.picturesFolder);
     m_settingsStore.LoadSystemSettings(m_systemSettings);
 
-    m_siteHistory.LoadSiteHistory(m_workspace.sitesFolder);
+    if (QString error; !m_siteHistory.LoadSiteHistory(m_workspace.sitesFolder, &error))
+        m_prompts.warn(error);
     m_urlHistory.setSitesFolder(m_workspace.sitesFolder);
     m_urlHistory.setCapacity(m_systemSettings.urlhisnum);
     m_urlHistory.LoadUrlHistory();
@@ -95,9 +96,20 @@ void Controller::runCommand(const std::function<void()> &command)
     } catch (const std::exception &error) {
         m_prompts.warn(QString::fromUtf8(error.what()));
     }
-    try {
-        m_searchHistory.SaveSearchHistoryIfChanged();
-    } catch (const std::exception &) {
+    QString saveError;
+    reportHistorySave(m_searchHistory.SaveSearchHistoryIfChanged(&saveError), saveError);
+}
+
+void Controller::reportHistorySave(bool saved, const QString &error)
+{
+    // Every event of a running search ends here: a disk that stays full is
+    // told once, and again only after a write has succeeded in between.
+    if (saved) {
+        m_historySaveFailureTold = false;
+    } else if (!m_historySaveFailureTold) {
+        m_historySaveFailureTold = true;
+        m_prompts.warn(error + QStringLiteral(". The search history keeps its changes and is written again "
+                                              "after the next command."));
     }
 }
 
@@ -115,7 +127,7 @@ bool Controller::takeSearchLock()
 void Controller::runSearchCommand(const std::function<void()> &command)
 {
     if (!m_state.SearchRunning && !takeSearchLock()) {
-        m_prompts.warn(SearchLock::refusedText());
+        m_prompts.warn(m_searchLock.failureText());
         return;
     }
     runCommand(command);
@@ -203,9 +215,9 @@ void Controller::deleteSelectedSearch()
     m_historyCommands.DeleteCurrentSearch();
 }
 
-bool Controller::saveSearchHistory()
+bool Controller::saveSearchHistory(QString *error)
 {
-    return m_searchHistory.SaveSearchHistoryIfChanged() || !m_searchHistory.historyChanged();
+    return m_searchHistory.SaveSearchHistoryIfChanged(error);
 }
 
 void Controller::closeSearchStore()

@@ -86,13 +86,16 @@ public:
     void openSearch(SearchHistoryNode *node);
     void selectSearch(SearchHistoryNode *node);
     void deleteSelectedSearch();
-    // Writes his.dat when it changed; false when it could not.
-    bool saveSearchHistory();
+    // Writes his.dat when it changed; false when it could not, with the file
+    // and the reason in error.
+    bool saveSearchHistory(QString *error = nullptr);
     void closeSearchStore();
     // Takes the search lock of the workspace for this program, catching the
     // history up with his.dat another program wrote; false when another
-    // program runs a search.
+    // program runs a search or the lock file cannot be made
+    // (searchLockFailure says which).
     bool takeSearchLock();
+    QString searchLockFailure() const { return m_searchLock.failureText(); }
 
     // Read-only views.
     const CrawlState &state() const { return m_state; }
@@ -171,6 +174,7 @@ private:
     bool OptionsBeforeSearch();
     void runCommand(const std::function<void()> &command);
     void runSearchCommand(const std::function<void()> &command);
+    void reportHistorySave(bool saved, const QString &error);
     CrawlDisplay &display() { return *this; }
 
     Registry &m_registry;
@@ -205,6 +209,7 @@ private:
     DocumentEnd m_documentEnd;
     std::function<bool()> m_optionsBeforeSearch;
     SearchLock m_searchLock;
+    bool m_historySaveFailureTold = false;
 
     int m_statusIcon = StatusIdle;
     QString m_statusText;

@@ -10,6 +10,7 @@
 #include "search/runpreparation.h"
 #include "search/scheduler.h"
 #include "search/searchrun.h"
+#include "search/storedsearch.h"
 #include "settings/settingsrecords.h"
 #include "settings/settingsstore.h"
 #include "store/searchstore.h"
@@ -65,9 +66,77 @@ QString SearchCommands::noTickedThumbnailText()
     return QStringLiteral("Must select the thumbnails for downloading big size pictures.");
 }
 
+QString SearchCommands::unsupportedSchemeText(const QString &address, const QString &scheme)
+{
+    return QStringLiteral("Cannot search \"%1\": Lumora fetches only http and https addresses, not %2: "
+                          "addresses. No search was started.")
+        .arg(address, scheme);
+}
+
+QString SearchCommands::removeOldestSearchQuestion(const QString &name, qint64 pictures, int capacity)
+{
+    const QString what = pictures > 0
+        ? QStringLiteral("its list of %1 saved pictures (the picture files stay in their folder)").arg(pictures)
+        : QStringLiteral("its store, which could not be read to count its pictures");
+    return QStringLiteral("My Search history holds %1 searches, as many as it keeps. Starting this search removes "
+                          "the oldest one, \"%2\", with %3. Remove it and start the new search?")
+        .arg(capacity)
+        .arg(name, what);
+}
+
+bool SearchCommands::isRemoveOldestSearchQuestion(const QString &text)
+{
+    return text.startsWith(QStringLiteral("My Search history holds ")) && text.contains(QStringLiteral("the oldest one"));
+}
+
+QString SearchCommands::oldestSearchKeptText(const QString &name)
+{
+    return QStringLiteral("The new search was not started: the history is full and its oldest search \"%1\", "
+                          "which holds saved pictures, was kept. Delete a search you no longer need, or keep more "
+                          "searches, then start again.")
+        .arg(name);
+}
+
+void SearchCommands::recordStartAddress()
+{
+    // Recorded twice per start; a file that cannot be written is told once.
+    QString error;
+    if (!m_.urlHistory.AddToUrlHistory(m_.urlHistory.editText(), &error) && !m_urlHistoryFailureTold) {
+        m_urlHistoryFailureTold = true;
+        m_.prompts.warn(error);
+    }
+}
+
+bool SearchCommands::mayRemoveOldestSearch()
+{
+    const SearchHistory &history = m_.history;
+    if (history.searchCount() == 0 || history.searchCount() < history.capacity())
+        return true;
+    const SearchHistoryNode *oldest = history.searchAt(0);
+    const QString path = history.storePathOf(oldest);
+    if (path.isEmpty() || !QFile::exists(path))
+        return true; // nothing of it would be deleted
+    qint64 pictures = -1;
+    if (m_.store.isOpen() && m_.store.path() == path) {
+        try {
+            pictures = m_.store.PictureCount();
+        } catch (const std::exception &) {
+        }
+    } else if (const auto summary = StoredSearch::summaryOf(path)) {
+        pictures = summary->pictureCount;
+    }
+    if (pictures == 0)
+        return true;
+    if (m_.prompts.confirm(removeOldestSearchQuestion(oldest->text(), pictures, history.capacity())))
+        return true;
+    m_.prompts.warn(oldestSearchKeptText(oldest->text()));
+    return false;
+}
+
 void SearchCommands::GetAnyPictures()
 {
-    m_.urlHistory.AddToUrlHistory(m_.urlHistory.editText());
+    m_urlHistoryFailureTold = false;
+    recordStartAddress();
     if (m_.optionsBeforeSearch && !m_.optionsBeforeSearch())
         return;
     m_.run.extras.thumbnailsMode = false;
@@ -78,6 +147,7 @@ void SearchCommands::GetAnyPictures()
 
 void SearchCommands::GetThumbnails()
 {
+    m_urlHistoryFailureTold = false;
     if (m_.optionsBeforeSearch && !m_.optionsBeforeSearch())
         return;
     m_.run.extras.thumbnailsMode = true;
@@ -92,6 +162,7 @@ void SearchCommands::GetThumbnails()
 
 void SearchCommands::GetBigPictures()
 {
+    m_urlHistoryFailureTold = false;
     bool ticked = false;
     try {
         ticked = m_.store.isOpen() && m_.store.HasCheckedPicture();
@@ -156,7 +227,17 @@ bool SearchCommands::StartSearch()
         prompts.warn(missingUrlText());
         return false;
     }
+    // Put behind "http://", an ftp:, file: or javascript: address would
+    // become a search that can only fail, and push a real one out of the
+    // history.
+    const QByteArray scheme = StartAddressScheme(urls.editText().toUtf8());
+    if (!scheme.isEmpty() && scheme != "http" && scheme != "https") {
+        prompts.warn(unsupportedSchemeText(urls.editText(), QString::fromUtf8(scheme)));
+        return false;
+    }
     urls.setEditText(QString::fromUtf8(NormaliseStartUrl(urls.editText().toUtf8())));
+    if (state.SearchMode != SearchKind::BigPictures && !mayRemoveOldestSearch())
+        return false;
 
     QString root = p.root_directory;
     if (!root.endsWith(QLatin1Char('/')))
@@ -165,7 +246,7 @@ bool SearchCommands::StartSearch()
     ensureFolder(root + p.subdirectory);
     run.DiskDirectory = root + p.subdirectory + QLatin1Char('/');
 
-    urls.AddToUrlHistory(urls.editText());
+    recordStartAddress();
     state.SubstringPhaseDone = false;
     run.pictureListCheckBoxes = state.SearchMode == SearchKind::Thumbnails;
     m_.display.showPictureListCheckBoxes(run.pictureListCheckBoxes);

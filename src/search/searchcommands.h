@@ -61,12 +61,26 @@ public:
     static QString badSubdirectoryText();
     static QString missingUrlText();
     static QString noTickedThumbnailText();
+    static QString unsupportedSchemeText(const QString &address, const QString &scheme);
+    // Asked before a new search pushes the oldest one, whose store holds
+    // pictures (pictures < 0: a store that could not be read), out of a
+    // full history; No keeps it and refuses the new search.
+    static QString removeOldestSearchQuestion(const QString &name, qint64 pictures, int capacity);
+    static bool isRemoveOldestSearchQuestion(const QString &text);
+    static QString oldestSearchKeptText(const QString &name);
 
 private:
     bool StartSearch();
     void BeginRun();
     void NewSearchEntry(int icon);
     void PrepareBigPictures();
+    // Records the URL box in the URL history, warning when the file could
+    // not be written.
+    void recordStartAddress();
+    // True unless a full history would lose a search with pictures and the
+    // user said No (told why).
+    bool mayRemoveOldestSearch();
 
     Parts m_;
+    bool m_urlHistoryFailureTold = false;
 };

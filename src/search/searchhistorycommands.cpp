@@ -178,8 +178,8 @@ bool SearchHistoryCommands::windowCloseRequested()
         m_prompts.warn(QStringLiteral("Can not close my search window when downloading!"));
         return false;
     }
-    if (m_history.historyChanged())
-        m_history.SaveSearchHistory();
+    if (QString error; m_history.historyChanged() && !m_history.SaveSearchHistory(&error))
+        m_prompts.warn(error);
     return true;
 }
 

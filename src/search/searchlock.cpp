@@ -1,5 +1,7 @@
 #include "search/searchlock.h"
 
+#include "platform/filelock.h"
+
 #include <QLockFile>
 
 SearchLock::SearchLock() = default;
@@ -25,7 +27,24 @@ bool SearchLock::acquire()
         // Only a dead owner makes a lock stale; a long search is no reason.
         m_lock->setStaleLockTime(0);
     }
-    return m_lock->tryLock(0);
+    if (m_lock->tryLock(0)) {
+        m_failure.clear();
+        return true;
+    }
+    // Only a lock that exists and is alive means another program; a lock
+    // file that cannot be made at all is a problem of the folder or disk.
+    switch (m_lock->error()) {
+    case QLockFile::LockFailedError:
+        m_failure = refusedText();
+        break;
+    case QLockFile::PermissionError:
+        m_failure = QStringLiteral("Cannot start a search: ") + LockFileCreationFailure(m_path, true) + u'.';
+        break;
+    default:
+        m_failure = QStringLiteral("Cannot start a search: ") + LockFileCreationFailure(m_path, false) + u'.';
+        break;
+    }
+    return false;
 }
 
 void SearchLock::release()

@@ -22,10 +22,15 @@ public:
     bool acquire();
     void release();
     bool held() const;
+    // Why the last acquire failed: refusedText() when another program holds
+    // the lock, otherwise why the lock file cannot be made (a read-only
+    // folder, a full disk).
+    QString failureText() const { return m_failure; }
 
     static QString refusedText();
 
 private:
     QString m_path;
+    QString m_failure;
     std::unique_ptr<QLockFile> m_lock;
 };

@@ -10,7 +10,8 @@ QByteArray DefaultLoginRecord()
     return QByteArrayLiteral("0|||0|||||0|0|");
 }
 
-void AppendLoginFields(QByteArray &plain, const SearchParameters &p)
+namespace {
+void appendFields(QByteArray &plain, const SearchParameters &p, const LoginRecordPasswords &passwords)
 {
     const auto add = [&plain](const QByteArray &field) {
         plain += field;
@@ -18,12 +19,31 @@ void AppendLoginFields(QByteArray &plain, const SearchParameters &p)
     };
     add(ReadRules::flagText(p.login_enabled));
     add(p.login_user.toUtf8());
-    add(QByteArray()); // login_password: kept in the keyring
+    add(passwords.login);
     add(ReadRules::flagText(p.proxy_enabled));
     add(p.proxy_address.toUtf8());
     add(p.proxy_port.toUtf8());
     add(p.proxy_user.toUtf8());
-    add(QByteArray()); // proxy_password: kept in the keyring
+    add(passwords.proxy);
+}
+} // namespace
+
+void AppendLoginFields(QByteArray &plain, const SearchParameters &p)
+{
+    appendFields(plain, p, {}); // the passwords are kept in the keyring
+}
+
+LoginRecordPasswords PasswordsOfLoginRecord(const QByteArray &plain)
+{
+    qsizetype pos = 0;
+    LoginRecordPasswords passwords;
+    nextField(plain, pos);
+    nextField(plain, pos);
+    passwords.login = nextField(plain, pos);
+    for (int field = 4; field <= 7; ++field)
+        nextField(plain, pos);
+    passwords.proxy = nextField(plain, pos);
+    return passwords;
 }
 
 void ReadLoginFields(const QByteArray &plain, qsizetype &pos, SearchParameters &p)
@@ -40,10 +60,10 @@ void ReadLoginFields(const QByteArray &plain, qsizetype &pos, SearchParameters &
         p.proxy_password = QString::fromUtf8(password);
 }
 
-QByteArray BuildLoginRecord(const SearchParameters &p)
+QByteArray BuildLoginRecord(const SearchParameters &p, const LoginRecordPasswords &passwords)
 {
     QByteArray text;
-    AppendLoginFields(text, p);
+    appendFields(text, p, passwords);
     text += ReadRules::numberText(p.reserved_number) + '|';
     text += ReadRules::flagText(p.reserved_flag) + '|';
     return text;

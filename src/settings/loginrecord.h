@@ -4,10 +4,20 @@
 
 struct SearchParameters;
 
+// The two password fields of a record's plain text, as they stand.
+struct LoginRecordPasswords
+{
+    QByteArray login;
+    QByteArray proxy;
+};
+LoginRecordPasswords PasswordsOfLoginRecord(const QByteArray &plain);
+
 // The plain text of the ten-field login and proxy record, each field followed
-// by "|". Both password fields are written empty: passwords live in the
-// keyring. Stores and the settings file share this layout.
-QByteArray BuildLoginRecord(const SearchParameters &parameters);
+// by "|". Both password fields are written empty, since passwords live in the
+// keyring, unless passwords gives them (a settings file kept its passwords
+// while no keyring could take them). Stores and the settings file share this
+// layout.
+QByteArray BuildLoginRecord(const SearchParameters &parameters, const LoginRecordPasswords &passwords = {});
 
 // Reads the ten fields left to right into the record. Past the end of the
 // text every field is empty; fields 1 and 4 read as flag "0", field 9 as a

@@ -151,8 +151,10 @@ void readInto(Record &record, const Setting<Record> &row, const QByteArray &text
                    [](std::monostate) {},
                    [&](int Record::*member) {
                        int n = number(text);
+                       // 0 (also text that is no number) and anything else
+                       // below the least number of slots a search runs with.
                        if (row.read == Read::SlotCount)
-                           n = n == 0 ? kMinSlots : std::min(n, kMaxSlots);
+                           n = std::clamp(n, kMinSlots, kMaxSlots);
                        record.*member = n;
                    },
                    [&](bool Record::*member) {
@@ -207,12 +209,15 @@ void SettingsStore::loadLoginRecord(SearchParameters &p, const QString &name)
 {
     const QByteArray more = readOrDefault(name, ComplementEncode(DefaultLoginRecord()), true);
     ReadLoginRecord(ComplementEncode(more), p);
+    m_filePasswords = PasswordsOfLoginRecord(ComplementEncode(more));
     const bool heldPasswords = !p.login_password.isEmpty() || !p.proxy_password.isEmpty();
     m_passwords.fill(p);
     // An older settings file kept the passwords here; move them to the keyring
     // and blank them, but only once the keyring really has them.
-    if (heldPasswords && m_passwords.store(p))
+    if (heldPasswords && m_passwords.store(p)) {
+        m_filePasswords = {};
         write(name, ComplementEncode(BuildLoginRecord(p)));
+    }
 }
 
 void SettingsStore::LoadSearchParameters(SearchParameters &p, const QString &picturesFolder)
@@ -246,10 +251,14 @@ void SettingsStore::LoadSystemSettings(SystemSettings &s)
 
 void SettingsStore::SaveSearchParameters(const SearchParameters &p)
 {
-    m_passwords.store(p);
+    // Without a keyring the passwords the file holds stay there as they are:
+    // blanking them would lose them for good.
+    if (m_passwords.store(p))
+        m_filePasswords = {};
     Registry::Batch batch(m_registry);
     for (const Setting<P> &row : kSearchParameterSettings)
-        write(keyOf(row.key), row.read == Read::LoginRecord ? ComplementEncode(BuildLoginRecord(p)) : textOf(p, row));
+        write(keyOf(row.key), row.read == Read::LoginRecord ? ComplementEncode(BuildLoginRecord(p, m_filePasswords))
+                                                            : textOf(p, row));
 }
 
 void SettingsStore::SaveSystemSettings(const SystemSettings &s)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/loginrecord.h"
+
 #include <QString>
 
 class PasswordVault;
@@ -36,4 +38,6 @@ private:
 
     Registry &m_registry;
     PasswordVault &m_passwords;
+    // The password fields of "more" as read, while no keyring has taken them.
+    LoginRecordPasswords m_filePasswords;
 };

@@ -389,6 +389,68 @@ TEST(Crawl, aFullHistoryDropsTheOldestSearchAndItsStore)
     EXPECT_EQ(sandbox.readFile("data/Brackwell/Lumora/srl/mysearch/his.dat"), "14\r\nTwo\r\n14\r\nThree\r\n");
 }
 
+TEST(Crawl, aPageTitledLikeTheHistoryFileGetsANameOfItsOwn)
+{
+    Sandbox sandbox;
+    FixtureSite site;
+    site.page("/cats.html", "<html><head><title>Cats</title></head><body>x</body></html>");
+    site.page("/", "<html><head><title>his</title></head><body><img src=\"a.jpg\"></body></html>");
+    site.jpeg("/a.jpg");
+    site.start();
+    {
+        Program program(sandbox);
+        for (const char *page : {"/cats.html", "/"}) {
+            program.start(&Controller::GetAnyPictures, site.url(page));
+            ASSERT_TRUE(program.waitIdle());
+        }
+        EXPECT_EQ(program.searchNames(), (QStringList{"Cats", "his(2)"}));
+    }
+    EXPECT_EQ(sandbox.readFile("data/Brackwell/Lumora/srl/mysearch/his.dat"), "14\r\nCats\r\n14\r\nhis(2)\r\n");
+    Program again(sandbox);
+    EXPECT_EQ(again.searchNames(), (QStringList{"Cats", "his(2)"}));
+    again.controller.openSearch(again.controller.searchHistory().searchAt(1));
+    EXPECT_EQ(again.controller.openSearchView().pictureCount(), 1);
+}
+
+TEST(Crawl, aFullHistoryAsksBeforeDroppingASearchThatHoldsPictures)
+{
+    Sandbox sandbox;
+    FixtureSite site;
+    site.page("/one.html", "<html><head><title>One</title></head><body><img src=\"a.jpg\"></body></html>");
+    site.jpeg("/a.jpg");
+    site.page("/two.html", "<html><head><title>Two</title></head><body>x</body></html>");
+    site.page("/three.html", "<html><head><title>Three</title></head><body>x</body></html>");
+    site.start();
+    Program program(sandbox);
+    ControllerTestAccess::searchHistory(program.controller).setCapacity(2);
+    for (const char *page : {"/one.html", "/two.html"}) {
+        program.start(&Controller::GetAnyPictures, site.url(page));
+        ASSERT_TRUE(program.waitIdle());
+    }
+    ASSERT_EQ(program.savedFiles(), QStringList{"a.jpg"});
+    const QString oneStore = program.controller.workspace().mysearchFolder + QStringLiteral("One.dat");
+
+    // No: the old search keeps its place and its store; the new one does not start.
+    program.prompts.answers = {false};
+    program.start(&Controller::GetAnyPictures, site.url("/three.html"));
+    EXPECT_EQ(program.prompts.questions,
+              QStringList{SearchCommands::removeOldestSearchQuestion(QStringLiteral("One"), 1, 2)});
+    EXPECT_EQ(program.prompts.warnings, QStringList{SearchCommands::oldestSearchKeptText(QStringLiteral("One"))});
+    EXPECT_FALSE(program.controller.state().SearchRunning);
+    EXPECT_EQ(program.searchNames(), (QStringList{"One", "Two"}));
+    EXPECT_TRUE(QFile::exists(oneStore));
+    EXPECT_EQ(site.hits("/three.html"), 0);
+
+    // Yes: it goes with its store; its picture files stay.
+    program.prompts.answers = {true};
+    program.start(&Controller::GetAnyPictures, site.url("/three.html"));
+    ASSERT_TRUE(program.waitIdle());
+    EXPECT_EQ(program.searchNames(), (QStringList{"Two", "Three"}));
+    EXPECT_FALSE(QFile::exists(oneStore));
+    EXPECT_EQ(program.savedFiles(), QStringList{"a.jpg"});
+    EXPECT_EQ(program.prompts.questions.size(), 2);
+}
+
 TEST(SearchStart, refusedStartsWarnAndChangeNothingLasting)
 {
     struct Case
@@ -402,6 +464,13 @@ TEST(SearchStart, refusedStartsWarnAndChangeNothingLasting)
         {QStringLiteral("a?b"), QStringLiteral("http://127.0.0.1:9/"), SearchCommands::badSubdirectoryText()},
         {QStringLiteral("c:\\a"), QStringLiteral("http://127.0.0.1:9/"), SearchCommands::badSubdirectoryText()},
         {QStringLiteral("mypic"), QStringLiteral("   "), SearchCommands::missingUrlText()},
+        // Put behind "http://" these became searches that could only fail.
+        {QStringLiteral("mypic"), QStringLiteral("ftp://127.0.0.1/x"),
+         SearchCommands::unsupportedSchemeText(QStringLiteral("ftp://127.0.0.1/x"), QStringLiteral("ftp"))},
+        {QStringLiteral("mypic"), QStringLiteral("FILE:///etc/passwd"),
+         SearchCommands::unsupportedSchemeText(QStringLiteral("FILE:///etc/passwd"), QStringLiteral("file"))},
+        {QStringLiteral("mypic"), QStringLiteral("javascript:alert(1)"),
+         SearchCommands::unsupportedSchemeText(QStringLiteral("javascript:alert(1)"), QStringLiteral("javascript"))},
     };
     for (const Case &c : cases) {
         Sandbox sandbox;

@@ -432,6 +432,7 @@ TEST_F(EndToEnd, ErrorsEndWithStatusOneAndAOneLineReason)
         {{"continue", "NoSuchSearch"}, 1, "no search named \"NoSuchSearch\""},
         {{"get", url("index.html"), "--subdir", "a/b"}, 1, "\"Subdirectory\" can not include char"},
         {{"get", url("index.html"), "--threads", "12"}, 2, "--threads needs a whole number from 2 to 8"},
+        {{"get", "ftp://127.0.0.1/pics/"}, 1, "fetches only http and https addresses"},
     };
     for (const auto &c : cases) {
         const RunResult run = lumora(c.arguments);
@@ -439,5 +440,22 @@ TEST_F(EndToEnd, ErrorsEndWithStatusOneAndAOneLineReason)
         EXPECT_TRUE(run.err.contains(c.reason)) << qPrintable(run.err);
         EXPECT_EQ(run.err.trimmed().count('\n'), 0) << qPrintable(run.err);
     }
+}
+TEST_F(EndToEnd, AFullHistoryKeepsASearchWithPicturesAndRefusesTheNewRun)
+{
+    m_sandbox.writeFile(QStringLiteral("config/Brackwell/Lumora/registry.conf"),
+                        "[\\Software\\Lumora\\srl]\nsearchhisnum=1\n");
+    const RunResult first = lumora({"get", url("index.html"), "--depth", "1", "--subdir", "kept", "--quiet"});
+    ASSERT_EQ(first.exitCode, 0) << qPrintable(first.err);
+    const QString history = hisDat();
+    ASSERT_EQ(history, QStringLiteral("14\r\nFixtureHome\r\n"));
+
+    const RunResult refused = lumora({"get", url("gallery.html"), "--depth", "1", "--subdir", "new", "--quiet"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains("\"FixtureHome\", which holds saved pictures, was kept")) << qPrintable(refused.err);
+    EXPECT_EQ(refused.err.trimmed().count('\n'), 0) << qPrintable(refused.err);
+    EXPECT_EQ(hisDat(), history);
+    EXPECT_EQ(storeCounts("FixtureHome").pictures, 6);
+    EXPECT_TRUE(savedFiles("new").isEmpty());
 }
 } // namespace

@@ -124,16 +124,20 @@ TEST_F(SearchHistoryTest, storeRemovalGoesThroughTheRemoverAndStaysInTheFolder)
     QStringList removed;
     history.setStoreRemover([&removed](const QString &path) { removed.append(path); });
     history.setCapacity(10);
-    writeHisDat("14\r\n../../evil\r\n14\r\nB\r\n");
+    // An older his.dat may list a search named "his", whose store would be
+    // his.dat itself.
+    writeHisDat("14\r\n../../evil\r\n14\r\nHis\r\n14\r\nB\r\n");
     history.LoadSearchHistory();
     EXPECT_EQ(history.storePathOf(history.searchAt(0)), QString());
-    EXPECT_EQ(history.storePathOf(history.searchAt(1)), folder + QStringLiteral("B.dat"));
+    EXPECT_EQ(history.storePathOf(history.searchAt(1)), QString());
+    EXPECT_EQ(history.storePathOf(history.searchAt(2)), folder + QStringLiteral("B.dat"));
     EXPECT_EQ(history.storePathOf(history.mySearchRoot()), QString());
 
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 7; ++i)
         history.AddSearchNode(QStringLiteral("N%1").arg(i), 12);
     history.AddSearchNode(QStringLiteral("X"), 12); // drops "../../evil": nothing to remove
-    history.AddSearchNode(QStringLiteral("Y"), 12); // drops "B"
+    history.AddSearchNode(QStringLiteral("Y"), 12); // drops "His": nothing to remove
+    history.AddSearchNode(QStringLiteral("Z"), 12); // drops "B"
     EXPECT_EQ(removed, QStringList{folder + QStringLiteral("B.dat")});
 }
 

@@ -2,6 +2,7 @@
 #include "support/sandbox.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -90,4 +91,32 @@ TEST(UrlHistory, addingMovesFoundEntriesAndDropsTheOldest)
     reread.setSitesFolder(f.sandbox.path() + QStringLiteral("/sites/"));
     reread.LoadUrlHistory();
     EXPECT_EQ(reread.entries(), f.history.entries());
+}
+
+TEST(UrlHistory, aHugeAnnouncedCountLoadsAsFastAsATrueOne)
+{
+    Fixture f(10);
+    f.writeFile("2000000000\r\nhttp://a/\r\n");
+    QElapsedTimer timer;
+    timer.start();
+    f.history.LoadUrlHistory();
+    EXPECT_LT(timer.elapsed(), 1000);
+    // The newest ten of the announced entries: lines missing at the end.
+    EXPECT_EQ(f.history.entries(), QStringList(10, QString()));
+}
+
+TEST(UrlHistory, twoProgramsOnOneFileKeepEachOthersAddresses)
+{
+    Fixture window;
+    UrlHistory terminal;
+    terminal.setSitesFolder(window.sandbox.path() + QStringLiteral("/sites/"));
+    window.history.LoadUrlHistory();
+    terminal.LoadUrlHistory();
+
+    terminal.AddToUrlHistory(QStringLiteral("http://terminal/"));
+    window.history.AddToUrlHistory(QStringLiteral("http://window/"));
+    EXPECT_EQ(window.file(), fileOf({"http://terminal/", "http://window/"}));
+    terminal.AddToUrlHistory(QStringLiteral("http://TERMINAL/"));
+    EXPECT_EQ(window.file(), fileOf({"http://window/", "http://terminal/"}));
+    EXPECT_EQ(terminal.entries(), (QStringList{"http://window/", "http://terminal/"}));
 }

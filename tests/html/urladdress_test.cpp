@@ -107,3 +107,25 @@ TEST(NormaliseStartUrl, AddsSchemeAndDirectorySlashInCanonicalForm)
     for (const auto &c : cases)
         EXPECT_EQ(NormaliseStartUrl(c.input), QByteArray(c.expected)) << c.input;
 }
+
+TEST(StartAddressScheme, NamesTheSchemeButNotAHostsPort)
+{
+    const Case cases[] = {
+        {"http://h/", "http"},
+        {"HTTPS://h/", "https"},
+        {"ftp://h/file", "ftp"},
+        {"FILE:///etc/passwd", "file"},
+        {"javascript:alert(1)", "javascript"},
+        {"mailto:a@b.c", "mailto"},
+        {"view-source:http://h/", "view-source"},
+        {"www.h/a:b", ""},          // the colon stands after the host
+        {"localhost:8080", ""},    // a host and its port, as typed without http://
+        {"h.example:81/pics", ""},
+        {"127.0.0.1:9/", ""},
+        {"[::1]:80/", ""},
+        {"www.h", ""},
+        {":x", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(StartAddressScheme(c.input), QByteArray(c.expected)) << c.input;
+}

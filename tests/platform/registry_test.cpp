@@ -1,4 +1,5 @@
 #include "platform/registry.h"
+#include "support/filesizelimit.h"
 #include "support/sandbox.h"
 
 #include <QFile>
@@ -65,4 +66,45 @@ TEST(Registry, aBatchWritesOnceAtItsEndAndAnUnwritableFileThrows)
     sandbox.writeFile(QStringLiteral("blocker"), "a file where a folder should be");
     Registry blocked(sandbox.path() + QStringLiteral("/blocker/registry.conf"));
     EXPECT_THROW(blocked.setValue(kKey, QStringLiteral("a"), "1"), RegistryError);
+}
+
+TEST(Registry, aWriteTheDiskCutsShortKeepsTheOldFileAndSaysWhy)
+{
+    Sandbox sandbox;
+    const QString path = sandbox.path() + QStringLiteral("/registry.conf");
+    Registry registry(path);
+    registry.setValue(kKey, QStringLiteral("agent"), "short");
+    const QByteArray before = sandbox.readFile(QStringLiteral("registry.conf"));
+    try {
+        FileSizeLimit fullDisk(before.size() + 4);
+        ASSERT_TRUE(fullDisk.active());
+        registry.setValue(kKey, QStringLiteral("agent"), QByteArray(200, 'x'));
+        FAIL() << "the write was taken for done";
+    } catch (const RegistryError &error) {
+        const QString text = QString::fromUtf8(error.what());
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Cannot write ") + path + ": ")) << error.what();
+        EXPECT_TRUE(text.contains(QStringLiteral("too large"), Qt::CaseInsensitive)) << error.what();
+    }
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("registry.conf")), before);
+    EXPECT_EQ(Registry(path).value(kKey, QStringLiteral("agent")), "short");
+
+    // The change is written with the next one, once there is room.
+    registry.setValue(kKey, QStringLiteral("other"), "1");
+    EXPECT_EQ(Registry(path).value(kKey, QStringLiteral("agent")), QByteArray(200, 'x'));
+}
+
+TEST(Registry, twoObjectsOnOneFileKeepEachOthersValues)
+{
+    Sandbox sandbox;
+    const QString path = sandbox.path() + QStringLiteral("/registry.conf");
+    Registry window(path);
+    Registry terminal(path);
+    window.setValue(kKey, QStringLiteral("a"), "from the window");
+    terminal.setValue(kKey, QStringLiteral("b"), "from the terminal");
+    EXPECT_EQ(Registry(path).value(kKey, QStringLiteral("a")), "from the window");
+    EXPECT_EQ(Registry(path).value(kKey, QStringLiteral("b")), "from the terminal");
+
+    window.removeValue(kKey, QStringLiteral("a"));
+    EXPECT_FALSE(Registry(path).hasValue(kKey, QStringLiteral("a")));
+    EXPECT_EQ(Registry(path).value(kKey, QStringLiteral("b")), "from the terminal");
 }

@@ -74,4 +74,13 @@ TEST(PasswordVault, anOldRecordKeepsItsPasswordsWhenNoKeyringCanTakeThem)
     store.LoadSearchParameters(p, QStringLiteral("/p"));
     EXPECT_EQ(p.login_password, QStringLiteral("s3cret"));
     EXPECT_EQ(registry.value(SettingsStore::kSettingsKey, QStringLiteral("more")), old);
+
+    // Saving the parameters writes them back as read, never blanked; a
+    // password changed meanwhile lives for this run only.
+    p.max_level = 4;
+    p.login_password = QStringLiteral("changed");
+    store.SaveSearchParameters(p);
+    Registry reread(registry.filePath());
+    EXPECT_EQ(reread.value(SettingsStore::kSettingsKey, QStringLiteral("more")), old);
+    EXPECT_EQ(reread.value(SettingsStore::kSettingsKey, QStringLiteral("max_level")), "4");
 }

@@ -103,6 +103,8 @@ TEST(SettingsStore, readRules)
         {"thread_num", "", 6, "6"},
         {"thread_num", "12", 8, "12"},
         {"thread_num", "5", 5, "5"},
+        {"thread_num", "1", 2, "1"},      // a search needs two slots at least
+        {"thread_num", "-3", 2, "-3"},
         {"max_level", "x7", 0, "x7"},     // not a number reads as 0, no message
         {"size1", "-3", -3, "-3"},
         {"ttop", "0", 0, "0"},
@@ -261,4 +263,40 @@ TEST(SettingsStore, companionPathIsReadOnly)
     EXPECT_EQ(f.store.ReadCompanionPath(), QString());
     f.registry.setValue(SettingsStore::kCompanionKey, QStringLiteral("run_path"), "/opt/gvt/run");
     EXPECT_EQ(f.store.ReadCompanionPath(), QStringLiteral("/opt/gvt/run"));
+}
+
+TEST(SettingsStore, twoProgramsOnOneFileKeepWhatTheOtherSaved)
+{
+    Sandbox sandbox;
+    struct Program
+    {
+        explicit Program(const QString &path)
+            : registry(path)
+        {
+            store.LoadSearchParameters(p, kPictures);
+            store.LoadSystemSettings(s);
+        }
+        Registry registry;
+        MemorySecretStore secrets;
+        ScriptedPrompts prompts;
+        PasswordVault vault{secrets, prompts};
+        SettingsStore store{registry, vault};
+        SearchParameters p;
+        SystemSettings s;
+    };
+    const QString path = sandbox.path() + QStringLiteral("/registry.conf");
+    Program window(path);
+    Program terminal(path);
+
+    terminal.p.max_level = 5; // a run with --save
+    terminal.store.SaveSearchParameters(terminal.p);
+    window.s.tw = 120;        // the window changes a system setting
+    window.store.SaveSystemSettings(window.s);
+    window.store.SaveSearchParameters(window.p); // and saves parameters it did not change
+
+    Registry reread(path);
+    EXPECT_EQ(reread.value(kKey, QStringLiteral("max_level")), "5");
+    EXPECT_EQ(reread.value(kKey, QStringLiteral("tw")), "120");
+    EXPECT_EQ(reread.value(kKey, QStringLiteral("timeout")), "300");
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".lock")));
 }

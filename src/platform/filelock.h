@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class QLockFile;
+
+// Lock files beside the files that the window and the command line share.
+
+// Takes a lock that its holders keep only while they rewrite a small file,
+// waiting a few seconds for another program to finish. False when it could
+// not be taken; reason then says why (another program holds it, or the lock
+// file cannot be created and why).
+bool LockForWriting(QLockFile &lock, const QString &lockPath, QString *reason);
+
+// Why a lock file could not be created, for a lock whose tryLock failed
+// with a permission or unknown error: the folder is read-only, the disk is
+// full... read from the file system's own answer.
+QString LockFileCreationFailure(const QString &lockPath, bool permissionError);

@@ -1,0 +1,114 @@
+// The workspace's own files when the disk or the folder says no: what is
+// kept, and what the user is told.
+
+#include "search/controller.h"
+#include "search/searchlock.h"
+#include "platform/registry.h"
+#include "platform/secretstore.h"
+#include "support/filesizelimit.h"
+#include "support/readonlyfolder.h"
+#include "support/sandbox.h"
+#include "support/scriptedprompts.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+struct Program
+{
+    explicit Program(const Sandbox &sandbox)
+        : registry(sandbox.configHome() + QStringLiteral("/registry.conf"))
+        , controller(registry, secrets, prompts)
+    {
+        controller.startUp(sandbox.dataHome());
+    }
+    Registry registry;
+    MemorySecretStore secrets;
+    ScriptedPrompts prompts;
+    Controller controller;
+};
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+TEST(WorkspaceFiles, aHistoryThatCannotBeWrittenKeepsItsFileAndIsToldOnceWithTheReason)
+{
+    Sandbox sandbox;
+    Program program(sandbox);
+    SearchHistory &history = program.controller.historyModel();
+    const QString hisDat = history.filePath();
+    history.AddSearchNode(QStringLiteral("Kept"), 14);
+    ASSERT_TRUE(program.controller.saveSearchHistory());
+    const QByteArray before = contentOf(hisDat);
+    history.AddSearchNode(QStringLiteral("Added while the disk is full"), 14);
+    {
+        FileSizeLimit fullDisk(before.size() + 4);
+        ASSERT_TRUE(fullDisk.active());
+        // Every command writes a changed history at its end.
+        program.controller.StopSearch();
+        program.controller.StopSearch();
+    }
+    EXPECT_EQ(contentOf(hisDat), before);
+    ASSERT_EQ(program.prompts.warnings.size(), 1);
+    EXPECT_TRUE(program.prompts.warnings.first().startsWith(QStringLiteral("Cannot write ") + hisDat + ": "))
+        << program.prompts.warnings.first().toStdString();
+    EXPECT_TRUE(program.prompts.warnings.first().contains(QStringLiteral("too large"), Qt::CaseInsensitive))
+        << program.prompts.warnings.first().toStdString();
+    EXPECT_TRUE(history.historyChanged());
+
+    program.controller.StopSearch(); // room again: written, nothing more to tell
+    EXPECT_TRUE(contentOf(hisDat).contains("Added while the disk is full"));
+    EXPECT_FALSE(history.historyChanged());
+    EXPECT_EQ(program.prompts.warnings.size(), 1);
+}
+
+TEST(WorkspaceFiles, aReadOnlySearchFolderIsNamedAsSuchNotAsAnotherProgramsSearch)
+{
+    Sandbox sandbox;
+    Program program(sandbox);
+    const QString mysearch = program.controller.workspace().mysearchFolder;
+    {
+        ReadOnlyFolder readOnly(mysearch);
+        ASSERT_TRUE(readOnly.active());
+        program.controller.setUrlText(QStringLiteral("http://127.0.0.1:9/"));
+        program.controller.GetAnyPictures();
+    }
+    ASSERT_EQ(program.prompts.warnings.size(), 1);
+    const QString warning = program.prompts.warnings.first();
+    EXPECT_NE(warning, SearchLock::refusedText());
+    EXPECT_TRUE(warning.contains(mysearch + SearchHistory::kSearchLockFileName)) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(QStringLiteral("read-only"))) << warning.toStdString();
+    EXPECT_FALSE(program.controller.state().SearchRunning);
+    EXPECT_EQ(program.controller.searchHistory().searchCount(), 0);
+}
+
+TEST(WorkspaceFiles, aReadOnlySitesFolderIsNamedForEachHistoryFile)
+{
+    Sandbox sandbox;
+    const QString sites = Program(sandbox).controller.workspace().sitesFolder;
+    QFile::remove(sites + QStringLiteral("sitehistory.txt"));
+    ReadOnlyFolder readOnly(sites);
+    ASSERT_TRUE(readOnly.active());
+
+    Program program(sandbox); // creates the missing site history
+    ASSERT_EQ(program.prompts.warnings.size(), 1);
+    EXPECT_TRUE(program.prompts.warnings.first().startsWith(QStringLiteral("Cannot write ") + sites
+                                                           + QStringLiteral("sitehistory.txt: ")))
+        << program.prompts.warnings.first().toStdString();
+
+    // The search starts all the same; the URL history says once why it was not kept.
+    program.controller.setUrlText(QStringLiteral("http://127.0.0.1:9/"));
+    program.controller.GetAnyPictures();
+    program.controller.StopSearch();
+    ASSERT_EQ(program.prompts.warnings.size(), 2);
+    const QString warning = program.prompts.warnings.last();
+    EXPECT_TRUE(warning.startsWith(QStringLiteral("Cannot write ") + sites + QStringLiteral("urlhistory.dat: ")))
+        << warning.toStdString();
+    EXPECT_TRUE(warning.contains(QStringLiteral("read-only"))) << warning.toStdString();
+    EXPECT_EQ(program.controller.searchHistory().searchCount(), 1);
+}
