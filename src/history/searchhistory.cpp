@@ -111,6 +111,10 @@ void SearchHistory::LoadSearchHistory()
             int image = lines[i].trimmed().toInt(&ok);
             if (!ok)
                 image = 0;
+            // No search runs while the history is read: one that still says
+            // so was cut off by a crash and can be continued.
+            if (image >= kFirstSearchImage && image < kFirstSearchImage + 9 && (image - kFirstSearchImage) % 3 == 1)
+                --image;
             const QString name = i + 1 < lines.size() ? QString::fromUtf8(lines[i + 1]) : QString();
             m_searches.push_back(std::make_unique<SearchHistoryNode>(SearchHistoryNode::Kind::Search, name, image));
             if (searchCount() > m_capacity)

@@ -27,6 +27,8 @@ public:
     static inline const QString kSearchLockFileName = QStringLiteral("search.lock");
     static constexpr int kMySearchImage = 8;
     static constexpr int kDeletedImage = 10;
+    // Search icons: this + 3 x mode + state (0 stopped, 1 running, 2 finished).
+    static constexpr int kFirstSearchImage = 12;
     enum Roles { ImageIndexRole = Qt::UserRole + 1 };
 
     explicit SearchHistory(QObject *parent = nullptr);
@@ -67,7 +69,8 @@ public:
 
     // Replaces the searches by those of his.dat, keeping the last capacity
     // of them (the store files of the dropped ones stay). A missing or
-    // unreadable file gives an empty history. Clears HistoryChanged.
+    // unreadable file gives an empty history; a search shown as running is
+    // read as stopped. Clears HistoryChanged.
     void LoadSearchHistory();
     // Rewrites his.dat atomically from the tree. False when it could not;
     // error then gets the file and the reason.

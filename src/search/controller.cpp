@@ -32,7 +32,8 @@ Controller::Controller(Registry &registry, SecretStore &secrets, UserPrompts &pr
                 [this] { m_settingsStore.SaveSystemSettings(m_systemSettings); },
                 [this] { DeleteHistoryFiles(m_workspace.sitesFolder); }})
     , m_scheduler({m_state, m_run, m_searchParameters, m_counters, m_fetchSlots, m_searchStore, m_admission,
-                   m_tagScanner, m_pageScanHook, m_searchHistory, m_preparation, m_finish, display(), prompts})
+                   m_tagScanner, m_pageScanHook, m_searchHistory, m_preparation, m_record, m_finish, display(),
+                   prompts})
     , m_searchCommands({m_state, m_run, m_searchParameters, m_systemSettings, m_settingsStore, m_urlHistory,
                         m_searchHistory, m_searchStore, m_fetchSlots, m_counters, m_record, m_preparation,
                         m_scheduler, display(), prompts, [this] { return OptionsBeforeSearch(); }})
@@ -43,6 +44,7 @@ Controller::Controller(Registry &registry, SecretStore &secrets, UserPrompts &pr
     connect(&m_fetchSlots, &FetchSlots::speedChanged, this, &Controller::speedChanged);
     connect(&m_fetchSlots, &FetchSlots::slotGaugeChanged, this, &Controller::slotGaugeChanged);
     connect(&m_fetchSlots, &FetchSlots::secondPassed, &m_counters, &CrawlCounters::secondPassed);
+    connect(&m_fetchSlots, &FetchSlots::secondPassed, this, &Controller::refreshRunRecord);
     connect(&m_fetchSlots, &FetchSlots::pictureRefused, &m_counters, &CrawlCounters::pictureRefused);
     connect(&m_fetchSlots, &FetchSlots::requestFailed, &m_counters,
             [this](int, bool picture) { m_counters.requestFailed(picture); });
@@ -87,6 +89,15 @@ void Controller::startUp(const QString &baseFolder, const std::function<void(con
     m_searchHistory.LoadSearchHistory();
     setCaption(idleCaption());
     SetStatus(StatusIdle, QStringLiteral("Finished"));
+}
+
+void Controller::refreshRunRecord()
+{
+    // A search killed mid-way continues from a record at most this old.
+    constexpr int kRecordEverySeconds = 10;
+    if (!m_state.SearchRunning || m_state.StopRequested || m_counters.values().ElapsedSeconds % kRecordEverySeconds != 0)
+        return;
+    runCommand([this] { m_record.save(); });
 }
 
 void Controller::runCommand(const std::function<void()> &command)

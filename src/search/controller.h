@@ -172,6 +172,7 @@ private:
     bool slotHints() const override { return m_state.SlotHints; }
 
     bool OptionsBeforeSearch();
+    void refreshRunRecord();
     void runCommand(const std::function<void()> &command);
     void runSearchCommand(const std::function<void()> &command);
     void reportHistorySave(bool saved, const QString &error);

@@ -8,6 +8,7 @@
 #include "search/crawldisplay.h"
 #include "search/crawlstate.h"
 #include "search/foundrecordadmission.h"
+#include "search/parameterrecordkeeper.h"
 #include "search/runpreparation.h"
 #include "search/searchfinish.h"
 #include "search/searchrun.h"
@@ -180,6 +181,9 @@ void Scheduler::NameSearch()
     // exists: recorded now, a link back to it is not fetched again.
     if (!state.ContinuedRun)
         m_.store.AppendFetchedPage(CanonicalUrl(run.StartUrl));
+    // Named, the search can be continued after a crash: its record exists
+    // from now on.
+    m_.record.save();
 }
 
 void Scheduler::EnqueueFoundRecords(int slot, const QList<QByteArray> &found, int level)
@@ -283,6 +287,9 @@ void Scheduler::ContinueRun()
     if (!root.endsWith(QLatin1Char('/')))
         root += QLatin1Char('/');
     run.DiskDirectory = root + p.subdirectory + QLatin1Char('/');
+    // The phrase was settled on the first page, also when a crash came
+    // before the record said so.
+    state.SubstringPhaseDone = true;
     if (state.SearchMode == SearchKind::Thumbnails)
         run.keepFiltersAside(p);
     m_.preparation.prepareRunSettings();

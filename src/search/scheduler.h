@@ -10,6 +10,7 @@ class FetchSlots;
 class FoundRecordAdmission;
 class HttpClient;
 class PageScanHook;
+class ParameterRecordKeeper;
 class RunPreparation;
 class SearchFinish;
 class SearchHistory;
@@ -41,6 +42,7 @@ public:
         PageScanHook &pageScanHook;
         SearchHistory &history;
         RunPreparation &preparation;
+        ParameterRecordKeeper &record;
         SearchFinish &finish;
         CrawlDisplay &display;
         UserPrompts &prompts;

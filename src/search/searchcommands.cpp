@@ -265,10 +265,6 @@ void SearchCommands::BeginRun()
     state.ContinuedRun = false;
     SearchHistoryNode *selected = history.selectedNode();
     history.setCurrentSearchNode(selected && !selected->isRoot() ? selected : nullptr);
-    if (state.SearchMode != SearchKind::BigPictures && history.currentSearchNode() && state.SearchDataChanged) {
-        m_.record.save();
-        state.SearchDataChanged = false;
-    }
     state.SubstringPhaseDone = state.SearchMode == SearchKind::BigPictures || !run.substringsSet();
     run.extras.startAddress = m_.urlHistory.editText();
     run.StartUrl = run.extras.startAddress.toUtf8();
@@ -319,6 +315,7 @@ void SearchCommands::NewSearchEntry(int icon)
     history.AddSearchNode(state.PageTitle, icon);
     m_.run.TemporaryStorePath = SearchStore::StorePath(history.mysearchFolder(), state.PageTitle);
     m_.store.CreateSearchStore(m_.run.TemporaryStorePath);
+    m_.record.save();
     m_.display.clearPictureViewer();
 }
 

@@ -70,6 +70,7 @@ public:
     static QString oldestSearchKeptText(const QString &name);
 
 private:
+    void keepOpenSearchRecord();
     bool StartSearch();
     void BeginRun();
     void NewSearchEntry(int icon);

@@ -58,7 +58,10 @@ TEST_F(SearchHistoryTest, hisDatRoundTripsNamesAndIconsWithCrlfLines)
     EXPECT_FALSE(reread.historyChanged());
     ASSERT_EQ(reread.searchCount(), 3);
     EXPECT_EQ(reread.searchNames(), history.searchNames());
-    EXPECT_EQ(reread.searchAt(1)->imageIndex(), 16);
+    EXPECT_EQ(reread.searchAt(0)->imageIndex(), 14);
+    // Nothing runs while his.dat is read: a search left running by a crash
+    // is shown stopped, ready to be continued.
+    EXPECT_EQ(reread.searchAt(1)->imageIndex(), 15);
     EXPECT_EQ(reread.searchAt(2)->text(), QString());
 }
 

@@ -56,7 +56,7 @@ CrawlSteps::CrawlSteps()
     : intake(addressRules())
     , finish({state, run, parameters, system, fetch, store, history, record, display, prompts, {}, {}})
     , scheduler({state, run, parameters, counters, fetch, store, admission, tagScanner, pageScanHook, history,
-                 preparation, finish, display, prompts})
+                 preparation, record, finish, display, prompts})
     , documentEnd({state, fetch, intake, store, counters, display})
 {
     const QString mysearch = sandbox.path() + QStringLiteral("/mysearch/");
