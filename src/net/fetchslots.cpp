@@ -191,7 +191,14 @@ qint64 FetchSlots::pictureLimit() const
     return qint64(m_context.thumbnailsRun() ? m_parameters.size : m_parameters.size1) * 1024;
 }
 
-HttpClient *FetchSlots::StartFetch(const QByteArray &linkRecordText, int slotNumber, int level, bool reportDocumentEnd)
+void FetchSlots::setQueueKey(int slotNumber, qint64 queueKey)
+{
+    if (slotNumber >= 1 && slotNumber <= MaxSlots)
+        slotState(slotNumber).QueueKey = queueKey;
+}
+
+HttpClient *FetchSlots::StartFetch(const QByteArray &linkRecordText, int slotNumber, int level, bool reportDocumentEnd,
+                                   qint64 queueKey)
 {
     if (slotNumber < 1 || slotNumber > MaxSlots)
         return nullptr;
@@ -221,6 +228,7 @@ HttpClient *FetchSlots::StartFetch(const QByteArray &linkRecordText, int slotNum
     m_activeClients.append(client);
 
     SlotState &s = slotState(slotNumber);
+    s.QueueKey = queueKey;
     s.TimeoutLeft = m_parameters.timeout;
     // Until a response says otherwise its body is what the address looks
     // like: a request that ends without any header is not taken for the

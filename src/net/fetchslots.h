@@ -86,7 +86,12 @@ public:
     // Starts one request on a taken slot, with the search's time-out.
     // reportDocumentEnd is off for the first request of a search, whose
     // start address is never taken in as a picture.
-    HttpClient *StartFetch(const QByteArray &linkRecordText, int slotNumber, int level, bool reportDocumentEnd = true);
+    // queueKey names the waiting record the request came from (0: none);
+    // the scheduler deletes or returns it when the request ends.
+    HttpClient *StartFetch(const QByteArray &linkRecordText, int slotNumber, int level, bool reportDocumentEnd = true,
+                           qint64 queueKey = 0);
+    // The waiting record a running request stands for, once it exists.
+    void setQueueKey(int slotNumber, qint64 queueKey);
     void abortRequest(HttpClient *client);
     void abortAll();
 

@@ -18,6 +18,7 @@ struct SlotState
     QByteArray DocumentText;    // the body received so far
     int TimeoutLeft = 0;        // seconds of silence left
     bool picture = false;       // counted among the pictures in flight, else the pages
+    qint64 QueueKey = 0;        // the waiting record the request came from; 0: none
 };
 
 // What a slot's progress gauge in the status bar shows.

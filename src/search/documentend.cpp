@@ -44,19 +44,22 @@ void DocumentEnd::HttpCli1DocEnd(int slot, HttpClient *client)
     if (m_.state.StopRequested)
         return;
     FetchedDocument document = fetchedDocument(m_.fetch, slot, *client);
+    const SlotState &state = m_.fetch.slot(slot);
+    const qint64 queueKey = state.picture ? state.QueueKey : 0;
     if (document.responseClass == UrlPage) {
-        record(document.address, m_.intake.take(document));
+        record(document.address, m_.intake.take(document), queueKey);
         return;
     }
     m_.fetch.holdRequestDone(client);
     const QPointer<HttpClient> alive(client);
     const QByteArray address = document.address;
-    m_jobs.start(m_.intake.config(), std::move(document), [this, alive, address](const IntakeResult &result) {
-        m_guard([&] { answer(alive.data(), address, result); });
-    });
+    m_jobs.start(m_.intake.config(), std::move(document),
+                 [this, alive, address, queueKey](const IntakeResult &result) {
+                     m_guard([&] { answer(alive.data(), address, result, queueKey); });
+                 });
 }
 
-void DocumentEnd::answer(HttpClient *client, const QByteArray &address, const IntakeResult &result)
+void DocumentEnd::answer(HttpClient *client, const QByteArray &address, const IntakeResult &result, qint64 queueKey)
 {
     if (!client || !m_.fetch.activeClients().contains(client) || m_.state.StopRequested) {
         // Put back while the worker was at it: the picture will be fetched
@@ -65,23 +68,22 @@ void DocumentEnd::answer(HttpClient *client, const QByteArray &address, const In
             QFile::remove(result.record.filePath());
         return;
     }
-    record(address, result);
+    record(address, result, queueKey);
     m_.fetch.releaseRequestDone(client);
 }
 
-void DocumentEnd::record(const QByteArray &address, IntakeResult result)
+void DocumentEnd::record(const QByteArray &address, IntakeResult result, qint64 queueKey)
 {
     switch (result.outcome) {
     case IntakeOutcome::PageFetched:
-        try {
-            m_.store.AppendFetchedPage(address);
-        } catch (const std::exception &) {
-            // The page stays unrecorded; at worst it is fetched once more.
-        }
+        // A page counts as fetched once its links are admitted: the
+        // scheduler records it when its request ends.
         break;
     case IntakeOutcome::PictureSaved:
         try {
-            result.record.id = m_.store.AppendPicture(result.record, result.pairRow);
+            // With its waiting record gone in the same step: after a crash
+            // the picture is saved or still waiting, never both.
+            result.record.id = m_.store.AppendPicture(result.record, result.pairRow, queueKey);
         } catch (const std::exception &error) {
             // A file without its record would be an orphan nobody can see.
             QFile::remove(result.record.filePath());

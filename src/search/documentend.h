@@ -42,8 +42,9 @@ public:
     static FetchedDocument fetchedDocument(const FetchSlots &fetch, int slot, const HttpClient &client);
 
 private:
-    void answer(HttpClient *client, const QByteArray &address, const IntakeResult &result);
-    void record(const QByteArray &address, IntakeResult result);
+    void answer(HttpClient *client, const QByteArray &address, const IntakeResult &result, qint64 queueKey);
+    // queueKey: the waiting picture the document was fetched for (0: none).
+    void record(const QByteArray &address, IntakeResult result, qint64 queueKey);
 
     Parts m_;
     Guard m_guard;

@@ -62,6 +62,7 @@ void Scheduler::SlotRequestDone(int slot, HttpClient *client)
     // Free the slot in one step.
     if (!fetch.activeClients().contains(client))
         return;
+    finishWaitingRecord(slot, page ? address : QByteArray());
     fetch.releaseClient(client);
     fetch.releaseSlot(slot);
     fetch.SetSlotGauge(slot, false, false, QString());
@@ -106,8 +107,8 @@ void Scheduler::analysePage(int slot, const QByteArray &address, int level, cons
     }
     if (!found.isEmpty()) {
         state.TitleWanted = true;
-        NameSearch();
-        markFetched(address);
+        NameSearch(slot);
+        markRedirectEnd(slot, address);
         EnqueueFoundRecords(slot, found, level + 1);
     } else if (!m_.prompts.confirm(
                    QStringLiteral("The substring may be not belong to current URL, do you want to clear it ?"))) {
@@ -128,18 +129,45 @@ void Scheduler::takeWholePage(const QByteArray &document, const QByteArray &addr
 {
     const QList<QByteArray> found = scanPage(document, address, level, contentType);
     if (m_.state.TitleWanted)
-        NameSearch();
+        NameSearch(slot);
     if (m_.state.ShowSlotProgress)
         m_.fetch.SetSlotGauge(slot, true, true, QString::fromUtf8(address));
-    markFetched(address);
+    markRedirectEnd(slot, address);
     EnqueueFoundRecords(slot, found, level + 1);
+}
+
+void Scheduler::finishWaitingRecord(int slot, const QByteArray &page)
+{
+    try {
+        // A page's links are all admitted by now: from here on it counts as
+        // fetched (the start page has no document end to record it).
+        if (!page.isEmpty())
+            markFetched(page);
+        const SlotState &s = m_.fetch.slot(slot);
+        if (s.QueueKey > 0) {
+            if (s.picture)
+                m_.store.DeleteWaitingPicture(s.QueueKey);
+            else
+                m_.store.DeleteWaitingPage(s.QueueKey);
+        }
+    } catch (const std::exception &) {
+        // Left waiting, the address is tried again when the search goes on.
+    }
+}
+
+void Scheduler::markRedirectEnd(int slot, const QByteArray &answeredFrom)
+{
+    // The address a redirection ended at is fetched as well as the one
+    // asked for, so a link to either is not fetched again. It is recorded
+    // before the page's links are admitted; the address asked for only
+    // after, so a crash in between leaves that page to be read again.
+    const HttpClient *client = m_.fetch.clientOfSlot(slot);
+    if (client && CanonicalUrl(client->address()) != answeredFrom)
+        markFetched(answeredFrom);
 }
 
 void Scheduler::markFetched(const QByteArray &answeredFrom)
 {
-    // The address a redirection ended at is fetched as well as the one
-    // asked for (recorded at document end, or, for the start page, when its
-    // search's store was made), so a link to either is not fetched again.
     try {
         if (!m_.store.PageFetched(answeredFrom))
             m_.store.AppendFetchedPage(answeredFrom);
@@ -156,7 +184,7 @@ QList<QByteArray> Scheduler::scanPage(const QByteArray &text, const QByteArray &
     return found;
 }
 
-void Scheduler::NameSearch()
+void Scheduler::NameSearch(int slot)
 {
     CrawlState &state = m_.state;
     SearchHistory &history = m_.history;
@@ -177,10 +205,15 @@ void Scheduler::NameSearch()
         SearchStore::DeleteSearchStoreFile(run.TemporaryStorePath);
     run.TemporaryStorePath.clear();
     m_.store.CreateSearchStore(SearchStore::StorePath(history.mysearchFolder(), state.PageTitle));
-    // The start page is fetched before the store that keeps its search
-    // exists: recorded now, a link back to it is not fetched again.
-    if (!state.ContinuedRun)
-        m_.store.AppendFetchedPage(CanonicalUrl(run.StartUrl));
+    // The page being read waits, taken, in the new store until its links
+    // are all admitted: killed before that, the search reads it again.
+    const QByteArray start = CanonicalUrl(run.StartUrl);
+    urlinfo record;
+    record.Url = start;
+    record.Kind = UrlPage;
+    const qint64 key = m_.store.AppendWaitingPage(start, EncodeLinkRecord(record), 1);
+    m_.store.TakeWaitingPage(key);
+    m_.fetch.setQueueKey(slot, key);
     // Named, the search can be continued after a crash: its record exists
     // from now on.
     m_.record.save();
@@ -233,14 +266,18 @@ bool Scheduler::startWaiting(bool picture)
     }
     if (fetch.freeCount() == 0)
         return false;
+    // The record stays, taken, until its request has ended: a program
+    // killed meanwhile finds it waiting again. Taken before the slot, so a
+    // store that fails leaves the bookkeeping as it was and nothing runs
+    // twice.
+    if (picture)
+        store.TakeWaitingPicture(id);
+    else
+        store.TakeWaitingPage(id);
     const int slot = fetch.takeFreeSlot(picture);
     if (m_.state.ShowSlotProgress)
         fetch.SetSlotGauge(slot, true, true, QString::fromUtf8(DecodeLinkRecord(str).Url));
-    fetch.StartFetch(str, slot, level);
-    if (picture)
-        store.DeleteWaitingPicture(id);
-    else
-        store.DeleteWaitingPage(id);
+    fetch.StartFetch(str, slot, level, true, id);
     return true;
 }
 
@@ -308,6 +345,8 @@ void Scheduler::ContinueRun()
     }
 
     try {
+        // Records a killed run had taken wait again.
+        m_.store.ReturnAllTaken();
         if (m_.store.WaitingPageCount() > 0)
             startWaiting(false);
     } catch (const std::exception &) {

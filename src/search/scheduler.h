@@ -52,7 +52,9 @@ public:
 
     void SlotRequestDone(int slot, HttpClient *client);
     void EnqueueFoundRecords(int slot, const QList<QByteArray> &found, int level);
-    void NameSearch();
+    // Names the search after the page title read on slot and re-creates its
+    // store under that name.
+    void NameSearch(int slot);
     void FillSlots();
     // Restarts a search from its waiting tables (Continue, big pictures).
     void ContinueRun();
@@ -66,7 +68,11 @@ private:
                        const QByteArray &contentType);
     // contentType: the response's Content-Type value (its charset reads the title).
     void analysePage(int slot, const QByteArray &address, int level, const QByteArray &contentType, bool &finished);
-    void markFetched(const QByteArray &answeredFrom);
+    void markRedirectEnd(int slot, const QByteArray &answeredFrom);
+    void markFetched(const QByteArray &address);
+    // A request has ended: its waiting record goes (a page's address, when
+    // given, is recorded as fetched first).
+    void finishWaitingRecord(int slot, const QByteArray &page);
     // Starts the first waiting picture or page on the free slot on top.
     bool startWaiting(bool picture);
     // Fills free slots from one waiting table.

@@ -299,7 +299,12 @@ void SearchCommands::BeginRun()
     urlinfo start;
     start.Url = run.StartUrl;
     start.Kind = UrlPage;
-    fetch.StartFetch(EncodeLinkRecord(start), first, 1, false);
+    // The start page waits, taken, while it is fetched: a search killed
+    // before it has its name still has it to continue from.
+    const QByteArray startRecord = EncodeLinkRecord(start);
+    const qint64 key = m_.store.AppendWaitingPage(CanonicalUrl(run.StartUrl), startRecord, 1);
+    m_.store.TakeWaitingPage(key);
+    fetch.StartFetch(startRecord, first, 1, false, key);
     if (state.ShowSlotProgress)
         fetch.SetSlotGauge(first, true, true, QString::fromUtf8(run.StartUrl));
     fetch.startTicking();

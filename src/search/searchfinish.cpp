@@ -32,7 +32,19 @@ void SearchFinish::putBackRunningRequests()
     const qsizetype running = fetch.activeClients().size();
     for (qsizetype i = 0; i < running && !fetch.activeClients().isEmpty(); ++i) {
         HttpClient *client = fetch.activeClients().first();
-        if (m_.state.StopRequested) {
+        const SlotState &slot = fetch.slot(client->tag());
+        if (slot.QueueKey > 0) {
+            // Its waiting record, whole (a thumbnail keeps its pair), waits
+            // again after a stop; a run that ends otherwise drops it.
+            try {
+                if (m_.state.StopRequested)
+                    slot.picture ? m_.store.ReturnWaitingPicture(slot.QueueKey) : m_.store.ReturnWaitingPage(slot.QueueKey);
+                else
+                    slot.picture ? m_.store.DeleteWaitingPicture(slot.QueueKey) : m_.store.DeleteWaitingPage(slot.QueueKey);
+            } catch (const std::exception &) {
+                // Left taken, it waits again when the search is continued.
+            }
+        } else if (m_.state.StopRequested) {
             urlinfo record;
             record.PageUrl = client->request().referrer;
             record.Url = client->address();

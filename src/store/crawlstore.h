@@ -26,14 +26,25 @@ public:
     virtual void EmptyTable(StoreTable table) = 0;
     virtual qint64 RecordCount(StoreTable table) = 0;
 
-    virtual void AppendWaitingPage(const QByteArray &url, const QByteArray &str, int level) = 0;
+    // A waiting record whose request runs stays in its table, taken, until
+    // the request has ended (then it is deleted) or is put back (returned):
+    // a killed program loses nothing that was in flight. The first waiting
+    // record is the first one not taken; deleting a record that is gone
+    // already changes nothing.
+    virtual qint64 AppendWaitingPage(const QByteArray &url, const QByteArray &str, int level) = 0;
     virtual std::optional<WaitingPage> FirstWaitingPage() = 0;
+    virtual void TakeWaitingPage(qint64 id) = 0;
+    virtual void ReturnWaitingPage(qint64 id) = 0;
     virtual void DeleteWaitingPage(qint64 id) = 0;
     virtual qint64 WaitingPageCount() = 0;
 
     virtual void AppendWaitingPicture(const QByteArray &url, const QByteArray &str) = 0;
     virtual std::optional<WaitingPicture> FirstWaitingPicture() = 0;
+    virtual void TakeWaitingPicture(qint64 id) = 0;
+    virtual void ReturnWaitingPicture(qint64 id) = 0;
     virtual void DeleteWaitingPicture(qint64 id) = 0;
+    // Every taken record waits again (continuing after a crash).
+    virtual void ReturnAllTaken() = 0;
     virtual qint64 WaitingPictureCount() = 0;
 
     virtual void AppendFetchedPage(const QByteArray &url) = 0;
@@ -44,7 +55,11 @@ public:
     virtual void SaveParameterRecord(const QByteArray &text) = 0;
     virtual std::optional<QByteArray> LoadParameterRecord() = 0;
 
-    virtual qint64 AppendPicture(const PictureRecord &record, const QByteArray &urlRef) = 0;
+    // The record with its pair row; the waiting picture it was fetched for
+    // (0: none) is deleted in the same transaction, so after a crash a
+    // picture is either saved or still waiting, never both.
+    virtual qint64 AppendPicture(const PictureRecord &record, const QByteArray &urlRef,
+                                 qint64 fetchedWaitingPicture = 0) = 0;
     virtual qint64 PictureCount() = 0;
     virtual bool HasCheckedPicture() = 0;
     virtual QList<PictureWithPair> PicturesWithPairs() = 0;

@@ -11,16 +11,19 @@ namespace {
 // Marks a file as a search store ("Lumo"), so that any other SQLite file is
 // refused instead of being written into.
 constexpr qint64 kApplicationId = 0x4c756d6f;
-constexpr qint64 kSchemaVersion = 1;
+// 2: the waiting tables mark the records whose request runs ("Taken").
+constexpr qint64 kSchemaVersion = 2;
 
 // The tables in their order of creation. Every table has an explicit integer
 // key: it is the stored order, and unlike SQLite's hidden row id it survives
 // a VACUUM. Texts keep the bytes they were given, whatever their length.
 constexpr const char *kSchema = R"sql(
 CREATE TABLE T_Listboxs (id INTEGER PRIMARY KEY, infos TEXT NOT NULL);
-CREATE TABLE T_Listbox1 (id INTEGER PRIMARY KEY, Url TEXT NOT NULL, Str TEXT NOT NULL, Level INTEGER NOT NULL);
+CREATE TABLE T_Listbox1 (id INTEGER PRIMARY KEY, Url TEXT NOT NULL, Str TEXT NOT NULL, Level INTEGER NOT NULL,
+    Taken INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX Listbox1_UrlIndex ON T_Listbox1 (Url);
-CREATE TABLE T_Listbox7 (id INTEGER PRIMARY KEY, Url TEXT NOT NULL, Str TEXT NOT NULL);
+CREATE TABLE T_Listbox7 (id INTEGER PRIMARY KEY, Url TEXT NOT NULL, Str TEXT NOT NULL,
+    Taken INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX Listbox7_UrlIndex ON T_Listbox7 (Url);
 CREATE TABLE T_Listbox9 (id INTEGER PRIMARY KEY, Url TEXT NOT NULL);
 CREATE INDEX Listbox9_UrlIndex ON T_Listbox9 (Url);
@@ -84,6 +87,7 @@ enum Sql : int {
     AppendParametersSql, FirstParametersSql,
     AppendPictureSql, AppendPairSql, CheckOneSql, CheckAllSql, CheckDirectorySql, DeletePictureSql, DeletePairSql,
     PairAtSql, PicturesWithPairsSql, AnyCheckedSql,
+    TakePageSql, TakePictureSql, ReturnPageSql, ReturnPictureSql, ReturnAllPagesSql, ReturnAllPicturesSql,
     SqlCount
 };
 
@@ -102,10 +106,10 @@ constexpr const char *kSqlTexts[] = {
     "DELETE FROM T_Listview1",
     "DELETE FROM T_Listbox2",
     "INSERT INTO T_Listbox1 (Url, Str, Level) VALUES (?1, ?2, ?3)",
-    "SELECT id, Url, Str, Level FROM T_Listbox1 ORDER BY Url, id LIMIT 1",
+    "SELECT id, Url, Str, Level FROM T_Listbox1 WHERE Taken = 0 ORDER BY Url, id LIMIT 1",
     "DELETE FROM T_Listbox1 WHERE id = ?1",
     "INSERT INTO T_Listbox7 (Url, Str) VALUES (?1, ?2)",
-    "SELECT id, Url, Str FROM T_Listbox7 ORDER BY Url, id LIMIT 1",
+    "SELECT id, Url, Str FROM T_Listbox7 WHERE Taken = 0 ORDER BY Url, id LIMIT 1",
     "DELETE FROM T_Listbox7 WHERE id = ?1",
     "INSERT INTO T_Listbox9 (Url) VALUES (?1)",
     "SELECT 1 FROM T_Listbox9 WHERE Url = ?1 LIMIT 1",
@@ -125,6 +129,12 @@ constexpr const char *kSqlTexts[] = {
     "SELECT p.id, p.OriginalName, p.WebDirectory, p.PictureName, p.DiskDirectory, p.Size, p.Width, p.Height,"
     " p.Type, p.Checked, b.UrlRef FROM T_Listview1 p LEFT JOIN T_Listbox2 b ON b.id = p.id ORDER BY p.id",
     "SELECT 1 FROM T_Listview1 WHERE Checked = 1 LIMIT 1",
+    "UPDATE T_Listbox1 SET Taken = 1 WHERE id = ?1",
+    "UPDATE T_Listbox7 SET Taken = 1 WHERE id = ?1",
+    "UPDATE T_Listbox1 SET Taken = 0 WHERE id = ?1",
+    "UPDATE T_Listbox7 SET Taken = 0 WHERE id = ?1",
+    "UPDATE T_Listbox1 SET Taken = 0 WHERE Taken <> 0",
+    "UPDATE T_Listbox7 SET Taken = 0 WHERE Taken <> 0",
 };
 static_assert(std::size(kSqlTexts) == SqlCount);
 
@@ -164,6 +174,23 @@ void checkIsSearchStore(SqliteConnection &connection)
         "('T_Listboxs', 'T_Listbox1', 'T_Listbox7', 'T_Listbox9', 'T_Listbox2', 'T_Listview1')");
     if (tables != 6)
         throw SqliteError(0, path + " is a damaged search store: tables are missing");
+}
+
+// A store of an older version gets what the newer one keeps; its rows stay
+// as they are (nothing was taken then).
+void upgrade(SqliteConnection &connection)
+{
+    if (connection.queryNumber("PRAGMA user_version") >= kSchemaVersion)
+        return;
+    SqliteSavepoint transaction(connection);
+    for (const char *table : {"T_Listbox1", "T_Listbox7"}) {
+        const std::string hasTaken =
+            std::string("SELECT count(*) FROM pragma_table_info('") + table + "') WHERE name = 'Taken'";
+        if (connection.queryNumber(hasTaken.c_str()) == 0)
+            connection.exec((std::string("ALTER TABLE ") + table + " ADD COLUMN Taken INTEGER NOT NULL DEFAULT 0").c_str());
+    }
+    connection.exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
+    transaction.commit();
 }
 
 // One process works on a store at a time. Taking the file for ourselves
@@ -263,6 +290,7 @@ void SearchStore::OpenSearchStore(const QString &path)
     lockForUs(connection);
     checkIsSearchStore(connection);
     configure(connection);
+    upgrade(connection);
     m_connection = std::move(connection);
     Q_EMIT storeOpened();
 }
@@ -337,10 +365,11 @@ void SearchStore::emptied(StoreTable table)
     m_counts[size_t(table)] = 0;
 }
 
-void SearchStore::AppendWaitingPage(const QByteArray &url, const QByteArray &str, int level)
+qint64 SearchStore::AppendWaitingPage(const QByteArray &url, const QByteArray &str, int level)
 {
     statement(AppendPageSql).bind(1, url).bind(2, str).bind(3, level).run();
     added(StoreTable::T_Listbox1);
+    return m_connection.lastInsertRowId();
 }
 
 std::optional<WaitingPage> SearchStore::FirstWaitingPage()
@@ -355,7 +384,8 @@ std::optional<WaitingPage> SearchStore::FirstWaitingPage()
 void SearchStore::DeleteWaitingPage(qint64 id)
 {
     statement(DeletePageSql).bind(1, id).run();
-    removed(StoreTable::T_Listbox1);
+    if (m_connection.changes() > 0)
+        removed(StoreTable::T_Listbox1);
 }
 
 std::optional<WaitingPage> SearchStore::TakeFirstWaitingPage()
@@ -386,7 +416,8 @@ std::optional<WaitingPicture> SearchStore::FirstWaitingPicture()
 void SearchStore::DeleteWaitingPicture(qint64 id)
 {
     statement(DeleteWaitingPictureSql).bind(1, id).run();
-    removed(StoreTable::T_Listbox7);
+    if (m_connection.changes() > 0)
+        removed(StoreTable::T_Listbox7);
 }
 
 std::optional<WaitingPicture> SearchStore::TakeFirstWaitingPicture()
@@ -397,6 +428,34 @@ std::optional<WaitingPicture> SearchStore::TakeFirstWaitingPicture()
         DeleteWaitingPicture(picture->id);
     transaction.commit();
     return picture;
+}
+
+void SearchStore::TakeWaitingPage(qint64 id)
+{
+    statement(TakePageSql).bind(1, id).run();
+}
+
+void SearchStore::TakeWaitingPicture(qint64 id)
+{
+    statement(TakePictureSql).bind(1, id).run();
+}
+
+void SearchStore::ReturnWaitingPage(qint64 id)
+{
+    statement(ReturnPageSql).bind(1, id).run();
+}
+
+void SearchStore::ReturnWaitingPicture(qint64 id)
+{
+    statement(ReturnPictureSql).bind(1, id).run();
+}
+
+void SearchStore::ReturnAllTaken()
+{
+    SqliteSavepoint transaction(connection());
+    statement(ReturnAllPagesSql).run();
+    statement(ReturnAllPicturesSql).run();
+    transaction.commit();
 }
 
 void SearchStore::AppendFetchedPage(const QByteArray &url)
@@ -468,9 +527,14 @@ std::optional<QByteArray> SearchStore::LoadParameterRecord()
     return s.columnBytes(0);
 }
 
-qint64 SearchStore::AppendPicture(const PictureRecord &r, const QByteArray &urlRef)
+qint64 SearchStore::AppendPicture(const PictureRecord &r, const QByteArray &urlRef, qint64 fetchedWaitingPicture)
 {
     SqliteSavepoint transaction(connection());
+    if (fetchedWaitingPicture > 0) {
+        statement(DeleteWaitingPictureSql).bind(1, fetchedWaitingPicture).run();
+        if (m_connection.changes() > 0)
+            removed(StoreTable::T_Listbox7);
+    }
     statement(AppendPictureSql)
         .bind(1, r.OriginalName)
         .bind(2, r.WebDirectory)

@@ -59,15 +59,20 @@ public:
     // Waiting tables. Their first record is the one with the smallest Url
     // (bytewise), not the oldest; equal addresses keep their order of
     // arrival. Putting a running request back is an append as well.
-    void AppendWaitingPage(const QByteArray &url, const QByteArray &str, int level) override;
+    qint64 AppendWaitingPage(const QByteArray &url, const QByteArray &str, int level) override;
     std::optional<WaitingPage> FirstWaitingPage() override;
+    void TakeWaitingPage(qint64 id) override;
+    void ReturnWaitingPage(qint64 id) override;
     void DeleteWaitingPage(qint64 id) override;
     std::optional<WaitingPage> TakeFirstWaitingPage();
     qint64 WaitingPageCount() override { return RecordCount(StoreTable::T_Listbox1); }
 
     void AppendWaitingPicture(const QByteArray &url, const QByteArray &str) override;
     std::optional<WaitingPicture> FirstWaitingPicture() override;
+    void TakeWaitingPicture(qint64 id) override;
+    void ReturnWaitingPicture(qint64 id) override;
     void DeleteWaitingPicture(qint64 id) override;
+    void ReturnAllTaken() override;
     std::optional<WaitingPicture> TakeFirstWaitingPicture();
     qint64 WaitingPictureCount() override { return RecordCount(StoreTable::T_Listbox7); }
 
@@ -87,7 +92,8 @@ public:
 
     // Picture table. Appends the record and its pair row together; returns
     // the record's id.
-    qint64 AppendPicture(const PictureRecord &record, const QByteArray &urlRef) override;
+    qint64 AppendPicture(const PictureRecord &record, const QByteArray &urlRef,
+                         qint64 fetchedWaitingPicture = 0) override;
     qint64 PictureCount() override { return RecordCount(StoreTable::T_Listview1); }
 
     // The current order of the picture table, by the name of one of its

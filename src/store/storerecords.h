@@ -21,6 +21,7 @@ struct WaitingPage
     QByteArray Url;
     QByteArray Str; // the link record text
     int Level = 0;
+    bool taken = false; // its request runs
 };
 
 // A record of the pictures-waiting table.
@@ -29,6 +30,7 @@ struct WaitingPicture
     qint64 id = 0;
     QByteArray Url;
     QByteArray Str;
+    bool taken = false; // its request runs
 };
 
 // A picture record with the pair row that belongs to it.

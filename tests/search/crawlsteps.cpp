@@ -136,16 +136,34 @@ QList<QByteArray> CrawlSteps::urls(const QList<std::string> &paths) const
 QList<QByteArray> CrawlSteps::waitingPictureUrls()
 {
     QList<QByteArray> list;
-    for (const WaitingPicture &row : store.tables().pictures)
-        list.append(row.Url);
+    for (const WaitingPicture &row : store.tables().pictures) {
+        if (!row.taken)
+            list.append(row.Url);
+    }
     return list;
 }
 
 QList<QByteArray> CrawlSteps::waitingPageUrls()
 {
     QList<QByteArray> list;
-    for (const WaitingPage &row : store.tables().pages)
-        list.append(row.Url);
+    for (const WaitingPage &row : store.tables().pages) {
+        if (!row.taken)
+            list.append(row.Url);
+    }
+    return list;
+}
+
+QList<QByteArray> CrawlSteps::takenUrls()
+{
+    QList<QByteArray> list;
+    for (const WaitingPicture &row : store.tables().pictures) {
+        if (row.taken)
+            list.append(row.Url);
+    }
+    for (const WaitingPage &row : store.tables().pages) {
+        if (row.taken)
+            list.append(row.Url);
+    }
     return list;
 }
 

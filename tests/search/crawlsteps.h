@@ -77,6 +77,8 @@ struct CrawlSteps
     QList<QByteArray> urls(const QList<std::string> &paths) const;
     QList<QByteArray> waitingPictureUrls();
     QList<QByteArray> waitingPageUrls();
+    // Records whose request runs: they stay in their table until it ends.
+    QList<QByteArray> takenUrls();
     SearchHistoryNode *searchNode() const { return history.lastSearch(); }
 
     // Reads the open store's parameter record back.

@@ -33,10 +33,12 @@ QStringList savedFiles(const CrawlSteps &steps)
 
 } // namespace
 
-TEST(DocumentEnd, APageIsRecordedAsFetchedUnlessTheStoreFails)
+TEST(DocumentEnd, APageIsCountedButRecordedOnlyOnceItsLinksAreAdmitted)
 {
+    // Recorded at its document end, a page killed before its links were all
+    // admitted would never be read again: the scheduler records it later.
     for (const bool failing : {false, true}) {
-        SCOPED_TRACE(failing ? "the write fails" : "the write succeeds");
+        SCOPED_TRACE(failing ? "the store fails" : "the store works");
         CrawlSteps steps;
         steps.site.answerAtOnce("/page.html", "<html><body>page</body></html>", "text/html");
         steps.beginRunning();
@@ -50,8 +52,7 @@ TEST(DocumentEnd, APageIsRecordedAsFetchedUnlessTheStoreFails)
         ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }, 15000));
 
         steps.store.failing.clear();
-        EXPECT_EQ(steps.store.tables().fetched,
-                  failing ? QList<QByteArray>() : QList<QByteArray>{steps.site.url("/page.html")});
+        EXPECT_EQ(steps.store.tables().fetched, QList<QByteArray>());
         EXPECT_EQ(steps.counters.values(), SearchCounts{}); // it left the waiting pages either way
     }
 }

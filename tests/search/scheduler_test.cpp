@@ -67,7 +67,7 @@ TEST(Scheduler, FillSlotsStartsWaitingPicturesBeforePagesInUrlOrder)
 
         EXPECT_EQ(steps.slotAddresses(), steps.urls(c.fetching));
         EXPECT_LE(steps.fetch.busyCount(), c.threads);
-        // What started left the waiting tables; the rest still waits.
+        // What started is taken, no longer waiting to start; the rest waits.
         QList<QByteArray> everything = steps.urls(c.pictures) + steps.urls(c.pages);
         if (c.pageInFlight)
             everything.append(steps.site.url("/busy.html"));
@@ -78,6 +78,10 @@ TEST(Scheduler, FillSlotsStartsWaitingPicturesBeforePagesInUrlOrder)
                 waiting.append(running);
         }
         EXPECT_EQ(sorted(waiting), sorted(everything));
+        QList<QByteArray> startedFromTables = steps.slotAddresses();
+        startedFromTables.removeAll(QByteArray());
+        startedFromTables.removeAll(steps.site.url("/busy.html"));
+        EXPECT_EQ(sorted(steps.takenUrls()), sorted(startedFromTables));
         // Pages are fetched at their stored level, pictures at level 0.
         for (int slot = c.pageInFlight ? 2 : 1; slot <= steps.fetch.busyCount(); ++slot) {
             const bool page = steps.slotAddresses()[slot - 1].endsWith(".html");
@@ -163,9 +167,9 @@ TEST(Scheduler, AFailingStoreEndsOnlyTheFillStepItHappensIn)
         // The keep-moving and pages steps end; pictures still start.
         {"pages cannot be counted", false, {"WaitingPageCount"}, {"/p0.jpg", "/p1.jpg", "/p2.jpg", ""}},
         {"pages cannot be read", false, {"FirstWaitingPage"}, {"/p0.jpg", "/p1.jpg", "/p2.jpg", ""}},
-        // A record that cannot be deleted ends its step after the request it
-        // started; the next step still runs.
-        {"a picture cannot be deleted", true, {"DeleteWaitingPicture"}, {"/p0.jpg", "/q1.html", "/q2.html", ""}},
+        // A record that cannot be marked as running starts nothing and ends
+        // its step; the next step still runs.
+        {"a picture cannot be taken", true, {"TakeWaitingPicture"}, {"/q1.html", "/q2.html", "", ""}},
         {"nothing can be read", false, {"FirstWaitingPage", "FirstWaitingPicture"}, {"", "", "", ""}},
     };
     for (const Case &c : cases) {

@@ -7,19 +7,30 @@
 
 const QSet<QByteArray> FakeCrawlStore::Writes = {
     "EmptyTable",          "AppendWaitingPage", "DeleteWaitingPage", "AppendWaitingPicture", "DeleteWaitingPicture",
+    "TakeWaitingPage",     "TakeWaitingPicture", "ReturnWaitingPage", "ReturnWaitingPicture", "ReturnAllTaken",
     "AppendFetchedPage",   "SaveParameterRecord", "AppendPicture",
 };
 
 namespace {
-// The first record in Url order; equal addresses in order of arrival.
+// The first record not taken in Url order; equal addresses in order of arrival.
 template <typename Row>
 std::optional<Row> firstByUrl(const QList<Row> &rows)
 {
-    const auto first = std::min_element(rows.cbegin(), rows.cend(),
-                                        [](const Row &a, const Row &b) { return a.Url < b.Url; });
-    if (first == rows.cend())
-        return std::nullopt;
-    return *first;
+    std::optional<Row> first;
+    for (const Row &row : rows) {
+        if (!row.taken && (!first || row.Url < first->Url))
+            first = row;
+    }
+    return first;
+}
+
+template <typename Row>
+void setTaken(QList<Row> &rows, qint64 id, bool taken)
+{
+    for (Row &row : rows) {
+        if (row.id == id)
+            row.taken = taken;
+    }
 }
 
 template <typename Row>
@@ -120,10 +131,11 @@ qint64 FakeCrawlStore::RecordCount(StoreTable table)
     return 0;
 }
 
-void FakeCrawlStore::AppendWaitingPage(const QByteArray &url, const QByteArray &str, int level)
+qint64 FakeCrawlStore::AppendWaitingPage(const QByteArray &url, const QByteArray &str, int level)
 {
     Tables &t = use("AppendWaitingPage");
     t.pages.append(WaitingPage{t.nextId++, url, str, level});
+    return t.pages.last().id;
 }
 
 std::optional<WaitingPage> FakeCrawlStore::FirstWaitingPage()
@@ -134,6 +146,35 @@ std::optional<WaitingPage> FakeCrawlStore::FirstWaitingPage()
 void FakeCrawlStore::DeleteWaitingPage(qint64 id)
 {
     removeId(use("DeleteWaitingPage").pages, id);
+}
+
+void FakeCrawlStore::TakeWaitingPage(qint64 id)
+{
+    setTaken(use("TakeWaitingPage").pages, id, true);
+}
+
+void FakeCrawlStore::ReturnWaitingPage(qint64 id)
+{
+    setTaken(use("ReturnWaitingPage").pages, id, false);
+}
+
+void FakeCrawlStore::TakeWaitingPicture(qint64 id)
+{
+    setTaken(use("TakeWaitingPicture").pictures, id, true);
+}
+
+void FakeCrawlStore::ReturnWaitingPicture(qint64 id)
+{
+    setTaken(use("ReturnWaitingPicture").pictures, id, false);
+}
+
+void FakeCrawlStore::ReturnAllTaken()
+{
+    Tables &t = use("ReturnAllTaken");
+    for (WaitingPage &page : t.pages)
+        page.taken = false;
+    for (WaitingPicture &picture : t.pictures)
+        picture.taken = false;
 }
 
 void FakeCrawlStore::AppendWaitingPicture(const QByteArray &url, const QByteArray &str)
@@ -196,9 +237,11 @@ std::optional<QByteArray> FakeCrawlStore::LoadParameterRecord()
     return use("LoadParameterRecord").parameterRecord;
 }
 
-qint64 FakeCrawlStore::AppendPicture(const PictureRecord &record, const QByteArray &urlRef)
+qint64 FakeCrawlStore::AppendPicture(const PictureRecord &record, const QByteArray &urlRef,
+                                     qint64 fetchedWaitingPicture)
 {
     Tables &t = use("AppendPicture");
+    removeId(t.pictures, fetchedWaitingPicture);
     PictureWithPair row{record, urlRef};
     row.picture.id = t.nextId++;
     t.saved.append(row);

@@ -52,14 +52,19 @@ public:
     void EmptyTable(StoreTable table) override;
     qint64 RecordCount(StoreTable table) override;
 
-    void AppendWaitingPage(const QByteArray &url, const QByteArray &str, int level) override;
+    qint64 AppendWaitingPage(const QByteArray &url, const QByteArray &str, int level) override;
     std::optional<WaitingPage> FirstWaitingPage() override;
+    void TakeWaitingPage(qint64 id) override;
+    void ReturnWaitingPage(qint64 id) override;
     void DeleteWaitingPage(qint64 id) override;
     qint64 WaitingPageCount() override { return count("WaitingPageCount", StoreTable::T_Listbox1); }
 
     void AppendWaitingPicture(const QByteArray &url, const QByteArray &str) override;
     std::optional<WaitingPicture> FirstWaitingPicture() override;
+    void TakeWaitingPicture(qint64 id) override;
+    void ReturnWaitingPicture(qint64 id) override;
     void DeleteWaitingPicture(qint64 id) override;
+    void ReturnAllTaken() override;
     qint64 WaitingPictureCount() override { return count("WaitingPictureCount", StoreTable::T_Listbox7); }
 
     void AppendFetchedPage(const QByteArray &url) override;
@@ -70,7 +75,8 @@ public:
     void SaveParameterRecord(const QByteArray &text) override;
     std::optional<QByteArray> LoadParameterRecord() override;
 
-    qint64 AppendPicture(const PictureRecord &record, const QByteArray &urlRef) override;
+    qint64 AppendPicture(const PictureRecord &record, const QByteArray &urlRef,
+                         qint64 fetchedWaitingPicture = 0) override;
     qint64 PictureCount() override { return count("PictureCount", StoreTable::T_Listview1); }
     bool HasCheckedPicture() override;
     QList<PictureWithPair> PicturesWithPairs() override;
