@@ -421,6 +421,34 @@ TEST_F(EndToEnd, InterruptedRunContinuesToTheSameSetAndLocksOutASecondProgram)
     EXPECT_EQ(searchLine("FixtureHome").value(2), "finished");
 }
 
+TEST_F(EndToEnd, AKilledRunContinuesToTheSameSet)
+{
+    QProcess first;
+    startLumora(first, {"get", url("index.html", true), "--depth", "3", "--within-site", "--original-names",
+                        "--threads", "2", "--subdir", "killed"});
+    // Killed while the third depth is held: requests are in flight and the
+    // search has its name, but nothing has ended it.
+    Gate &gate = s_upstream->gate();
+    ASSERT_TRUE(waitFor([&] { return gate.held() >= 1 || first.state() != QProcess::Running; }, 30000));
+    ASSERT_EQ(first.state(), QProcess::Running) << qPrintable(QString::fromUtf8(first.readAllStandardError()));
+    ::kill(pid_t(first.processId()), SIGKILL);
+    ASSERT_TRUE(first.waitForFinished(30000));
+    ASSERT_LT(savedFiles("killed").size(), kDepthThreeSet.size());
+    // The history still says running; read again, the search is stopped.
+    EXPECT_EQ(searchLine("FixtureHome").value(2), "stopped");
+
+    gate.open();
+    const RunResult continued = lumora({"continue", "FixtureHome", "--quiet"}, 120000);
+    ASSERT_EQ(continued.exitCode, 0) << qPrintable(continued.err) << qPrintable(continued.out);
+    EXPECT_FALSE(continued.err.contains("substring")) << qPrintable(continued.err);
+    EXPECT_EQ(savedFiles("killed"), kDepthThreeSet);
+    expectSameBytes("killed");
+    const StoreCounts counts = storeCounts("FixtureHome");
+    EXPECT_EQ(counts.pictures, 10);
+    EXPECT_EQ(counts.waitingPictures + counts.waitingPages, 0);
+    EXPECT_EQ(searchLine("FixtureHome").value(2), "finished");
+}
+
 TEST_F(EndToEnd, ErrorsEndWithStatusOneAndAOneLineReason)
 {
     const struct
