@@ -15,7 +15,7 @@ IntakeJobs::~IntakeJobs()
     for (QFutureWatcher<IntakeResult> *watcher : std::as_const(m_watchers)) {
         const QFuture<IntakeResult> future = watcher->future();
         if (future.isValid() && future.resultCount() > 0 && future.result().outcome == IntakeOutcome::PictureSaved)
-            QFile::remove(future.result().record.filePath());
+            QFile::remove(future.result().temporaryPath);
     }
 }
 
@@ -29,6 +29,6 @@ void IntakeJobs::start(IntakeConfig config, FetchedDocument document, Done done)
         done(watcher->result());
     });
     watcher->setFuture(QtConcurrent::run(&m_pool, [config = std::move(config), document = std::move(document)] {
-        return TakeDocument(config, document);
+        return PrepareDocument(config, document);
     }));
 }

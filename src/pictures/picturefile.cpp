@@ -2,8 +2,16 @@
 
 #include "pictures/picturenames.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 // Past this many taken names the folder is not one a person keeps pictures in.
@@ -14,6 +22,7 @@ PictureFileResult failure(const QString &path, const QString &reason)
     PictureFileResult result;
     result.path = path;
     result.error = QStringLiteral("Cannot write %1: %2").arg(path, reason);
+    result.reason = reason;
     return result;
 }
 
@@ -56,4 +65,120 @@ PictureFileResult WriteNewPictureFile(const QString &folder, const QString &name
         return result;
     }
     return failure(folder + name, QStringLiteral("no free file name left"));
+}
+
+namespace {
+const QString kTemporaryPrefix = QStringLiteral(".lumora-");
+const QString kPartSuffix = QStringLiteral(".part");
+
+QString partNameOf(const QString &fileName)
+{
+    return u'.' + fileName + kPartSuffix;
+}
+
+// Renames without ever replacing a file. False with errno set on failure
+// (EEXIST: the name is taken).
+bool renameNoReplace(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without that rename: a hard link claims the name just
+    // as atomically.
+    if (::link(source.constData(), target.constData()) != 0)
+        return false;
+    ::unlink(source.constData());
+    return true;
+}
+} // namespace
+
+PictureFileResult WriteTemporaryPictureFile(const QString &folder, const QByteArray &bytes)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = kTemporaryPrefix + QString::number(QRandomGenerator::global()->generate64(), 36) + kPartSuffix;
+        const QString path = folder + name;
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (taken(path))
+                continue;
+            return failure(path, file.errorString());
+        }
+        const bool complete = file.write(bytes) == bytes.size() && file.flush();
+        const QString reason = file.errorString();
+        file.close();
+        if (!complete || file.error() != QFileDevice::NoError) {
+            file.remove();
+            return failure(folder, complete ? file.errorString() : reason);
+        }
+        PictureFileResult result;
+        result.written = true;
+        result.fileName = name;
+        result.path = path;
+        return result;
+    }
+    return failure(folder, QStringLiteral("no free temporary name"));
+}
+
+PictureFileResult PlacePictureFile(const QString &folder, const QString &fileName, const QString &temporaryPath,
+                                   const std::function<void(const QString &finalName)> &commit)
+{
+    if (fileName.isEmpty() || fileName == u"." || fileName == u"..") {
+        QFile::remove(temporaryPath);
+        return failure(folder + fileName, QStringLiteral("the address gives no file name"));
+    }
+    // Room for ".part" around a numbered name.
+    const QString fitted = FitFileName(fileName, 255 - 6 - 12);
+    for (int n = 1; n <= kMaxNumberedNames; ++n) {
+        const QString candidate = n == 1 ? FitFileName(fileName, 255 - 6) : NumberedName(fitted, n);
+        const QString finalPath = folder + candidate;
+        const QString partPath = folder + partNameOf(candidate);
+        if (taken(finalPath))
+            continue;
+        if (!renameNoReplace(temporaryPath, partPath)) {
+            if (errno == EEXIST)
+                continue;
+            const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+            QFile::remove(temporaryPath);
+            return failure(finalPath, reason);
+        }
+        try {
+            if (commit)
+                commit(candidate);
+        } catch (const std::exception &error) {
+            QFile::remove(partPath);
+            return failure(finalPath, QString::fromUtf8(error.what()));
+        }
+        if (!renameNoReplace(partPath, finalPath)) {
+            // Recorded already: the next recovery gives it its name.
+            return failure(finalPath, QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        PictureFileResult result;
+        result.written = true;
+        result.fileName = candidate;
+        result.path = finalPath;
+        return result;
+    }
+    QFile::remove(temporaryPath);
+    return failure(folder + fileName, QStringLiteral("no free file name left"));
+}
+
+void RecoverPictureFiles(const QString &folder, const std::function<bool(const QString &name)> &isRecorded)
+{
+    const QStringList leftovers = QDir(folder).entryList({u'.' + QStringLiteral("*") + kPartSuffix},
+                                                         QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &leftover : leftovers) {
+        const QString path = folder + leftover;
+        if (leftover.startsWith(kTemporaryPrefix)) {
+            QFile::remove(path);
+            continue;
+        }
+        const QString name = leftover.mid(1, leftover.size() - 1 - kPartSuffix.size());
+        if (!name.isEmpty() && !taken(folder + name) && isRecorded && isRecorded(name))
+            renameNoReplace(path, folder + name);
+        else
+            QFile::remove(path);
+    }
 }

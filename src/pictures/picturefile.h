@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // The outcome of writing one picture file.
 struct PictureFileResult
 {
@@ -10,6 +12,7 @@ struct PictureFileResult
     QString fileName; // the name really used (a free name when the wished one was taken)
     QString path;     // folder + fileName
     QString error;    // status text naming the file and the system's reason
+    QString reason;   // the system's reason alone
 };
 
 // Writes bytes unchanged into a new file of the folder (which ends in "/").
@@ -18,3 +21,23 @@ struct PictureFileResult
 // used instead. A file that cannot be written completely is removed again
 // and reported.
 PictureFileResult WriteNewPictureFile(const QString &folder, const QString &name, const QByteArray &bytes);
+
+// A picture's bytes reach their final name in steps, so that a program
+// killed at any moment leaves no half file under a picture's name and no
+// picture twice:
+// 1. WriteTemporaryPictureFile writes the bytes to ".lumora-XXXXXX.part" in
+//    the folder (any thread);
+// 2. PlacePictureFile chooses a free name N (N and ".N.part" both free),
+//    renames the temporary file to ".N.part", runs commit (which records N),
+//    then renames ".N.part" to N, never over an existing file;
+// 3. RecoverPictureFiles, when a search goes on, finishes step 2 for every
+//    ".N.part" that was recorded and removes every other leftover.
+PictureFileResult WriteTemporaryPictureFile(const QString &folder, const QByteArray &bytes);
+
+// fileName is the wished name; the result names the one used. A commit
+// that throws leaves no file behind and fails the placement with its words.
+PictureFileResult PlacePictureFile(const QString &folder, const QString &fileName, const QString &temporaryPath,
+                                   const std::function<void(const QString &finalName)> &commit);
+
+// isRecorded(name): whether the search's store names the file in this folder.
+void RecoverPictureFiles(const QString &folder, const std::function<bool(const QString &name)> &isRecorded);

@@ -69,6 +69,32 @@ PictureIntake::PictureIntake(PictureAddressRules rules, QObject *parent)
 
 IntakeResult TakeDocument(const IntakeConfig &config, const FetchedDocument &document)
 {
+    IntakeResult result = PrepareDocument(config, document);
+    if (result.outcome == IntakeOutcome::PictureSaved)
+        PlacePicture(result, {});
+    return result;
+}
+
+bool PlacePicture(IntakeResult &result, const std::function<void(const PictureRecord &)> &commit)
+{
+    const PictureFileResult file =
+        PlacePictureFile(result.record.DiskDirectory, result.record.PictureName, result.temporaryPath,
+                         [&](const QString &finalName) {
+                             result.record.PictureName = finalName;
+                             if (commit)
+                                 commit(result.record);
+                         });
+    result.temporaryPath.clear();
+    if (file.written)
+        return true;
+    result.outcome = IntakeOutcome::PictureFailed;
+    result.failure = IntakeFailure::Write;
+    result.reason = file.error;
+    return false;
+}
+
+IntakeResult PrepareDocument(const IntakeConfig &config, const FetchedDocument &document)
+{
     const IntakeSettings &settings = config.settings;
     if (document.responseClass == UrlPage) {
         IntakeResult result;
@@ -94,17 +120,19 @@ IntakeResult TakeDocument(const IntakeConfig &config, const FetchedDocument &doc
                           .arg(settings.picturesRoot, folder));
 
     const QByteArray originalName = config.rules.originalNameOf(document.address);
-    const PictureFileResult file =
-        WriteNewPictureFile(folder, pictureNameFor(config, originalName, document.responseClass), document.body);
+    const QString wished = pictureNameFor(config, originalName, document.responseClass);
+    const PictureFileResult file = WriteTemporaryPictureFile(folder, document.body);
     if (!file.written)
-        return failed(IntakeFailure::Write, file.error);
+        return failed(IntakeFailure::Write, QStringLiteral("Cannot write %1: %2").arg(folder + wished, file.reason));
 
     IntakeResult result;
     result.outcome = IntakeOutcome::PictureSaved;
     PictureRecord &record = result.record;
     record.OriginalName = originalName;
     record.WebDirectory = config.rules.webDirectoryOf(document.address);
-    record.PictureName = file.fileName;
+    // The wished name; placing the file settles the one it gets.
+    record.PictureName = wished;
+    result.temporaryPath = file.path;
     record.DiskDirectory = folder;
     record.Size = document.body.size();
     record.Type = document.responseClass;

@@ -55,7 +55,8 @@ enum class IntakeFailure { None, Transfer, Content, Folder, Write };
 struct IntakeResult
 {
     IntakeOutcome outcome = IntakeOutcome::PictureFailed;
-    PictureRecord record; // PictureSaved only
+    PictureRecord record; // PictureSaved only (before placing: the wished name)
+    QString temporaryPath;    // PictureSaved before placing: where the bytes wait
     QByteArray pairRow;        // PictureSaved only: the pair table row beside the record
     IntakeFailure failure = IntakeFailure::None;
     QString reason;            // PictureFailed only: why, naming the address or file
@@ -75,6 +76,15 @@ struct IntakeConfig
 // touches neither the store nor the counters. Safe on a worker thread as
 // long as the config's functions are.
 IntakeResult TakeDocument(const IntakeConfig &config, const FetchedDocument &document);
+
+// The two halves of TakeDocument for a crawl that records its pictures:
+// PrepareDocument tests the document and writes a picture's bytes to a
+// temporary file beside its final place (any thread); PlacePicture gives the
+// file its free final name around commit, which records it (see
+// PlacePictureFile). False, with the result turned into a write failure,
+// when the file could not be placed or commit threw.
+IntakeResult PrepareDocument(const IntakeConfig &config, const FetchedDocument &document);
+bool PlacePicture(IntakeResult &result, const std::function<void(const PictureRecord &)> &commit);
 
 // Picture intake as the crawl uses it: the caller takes a document in
 // (take, or TakeDocument on a copy of config()), records the result

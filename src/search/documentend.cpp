@@ -65,7 +65,7 @@ void DocumentEnd::answer(HttpClient *client, const QByteArray &address, const In
         // Put back while the worker was at it: the picture will be fetched
         // again, so this copy must not stay behind.
         if (result.outcome == IntakeOutcome::PictureSaved)
-            QFile::remove(result.record.filePath());
+            QFile::remove(result.temporaryPath);
         return;
     }
     record(address, result, queueKey);
@@ -80,17 +80,14 @@ void DocumentEnd::record(const QByteArray &address, IntakeResult result, qint64 
         // scheduler records it when its request ends.
         break;
     case IntakeOutcome::PictureSaved:
-        try {
-            // With its waiting record gone in the same step: after a crash
-            // the picture is saved or still waiting, never both.
-            result.record.id = m_.store.AppendPicture(result.record, result.pairRow, queueKey);
-        } catch (const std::exception &error) {
-            // A file without its record would be an orphan nobody can see.
-            QFile::remove(result.record.filePath());
-            result.outcome = IntakeOutcome::PictureFailed;
-            result.failure = IntakeFailure::Write;
-            result.reason = result.record.filePath() + QStringLiteral(": ") + QString::fromUtf8(error.what());
-        }
+        // The record goes in with its waiting record gone in the same step,
+        // while the file waits under a name no picture has; only then does
+        // the file get its name. After a crash a picture is saved or still
+        // waiting, never both, and no half file bears a picture's name.
+        // A store that refuses the record leaves no file behind.
+        PlacePicture(result, [&](const PictureRecord &record) {
+            result.record.id = m_.store.AppendPicture(record, result.pairRow, queueKey);
+        });
         break;
     case IntakeOutcome::PictureFailed:
         break;

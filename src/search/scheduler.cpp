@@ -21,6 +21,7 @@
 #include "html/textdecoding.h"
 #include "html/urlclass.h"
 #include "html/webaddress.h"
+#include "pictures/picturefile.h"
 #include "pictures/picturenames.h"
 #include "platform/userprompts.h"
 
@@ -324,6 +325,10 @@ void Scheduler::ContinueRun()
     if (!root.endsWith(QLatin1Char('/')))
         root += QLatin1Char('/');
     run.DiskDirectory = root + p.subdirectory + QLatin1Char('/');
+    // A killed run may have left a picture between its two names.
+    RecoverPictureFiles(run.DiskDirectory, [this, &run](const QString &name) {
+        return m_.store.PictureNamed(run.DiskDirectory, name);
+    });
     // The phrase was settled on the first page, also when a crash came
     // before the record said so.
     state.SubstringPhaseDone = true;

@@ -51,6 +51,8 @@ public:
     virtual bool PageFetched(const QByteArray &address) = 0;
     virtual bool PictureSaved(const QByteArray &address) = 0;
     virtual bool IsWaiting(const QByteArray &address) = 0;
+    // Whether a picture record names this file of this folder.
+    virtual bool PictureNamed(const QString &diskDirectory, const QString &pictureName) = 0;
 
     virtual void SaveParameterRecord(const QByteArray &text) = 0;
     virtual std::optional<QByteArray> LoadParameterRecord() = 0;

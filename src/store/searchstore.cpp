@@ -87,7 +87,7 @@ enum Sql : int {
     AppendParametersSql, FirstParametersSql,
     AppendPictureSql, AppendPairSql, CheckOneSql, CheckAllSql, CheckDirectorySql, DeletePictureSql, DeletePairSql,
     PairAtSql, PicturesWithPairsSql, AnyCheckedSql,
-    TakePageSql, TakePictureSql, ReturnPageSql, ReturnPictureSql, ReturnAllPagesSql, ReturnAllPicturesSql,
+    PictureNamedSql, TakePageSql, TakePictureSql, ReturnPageSql, ReturnPictureSql, ReturnAllPagesSql, ReturnAllPicturesSql,
     SqlCount
 };
 
@@ -129,6 +129,7 @@ constexpr const char *kSqlTexts[] = {
     "SELECT p.id, p.OriginalName, p.WebDirectory, p.PictureName, p.DiskDirectory, p.Size, p.Width, p.Height,"
     " p.Type, p.Checked, b.UrlRef FROM T_Listview1 p LEFT JOIN T_Listbox2 b ON b.id = p.id ORDER BY p.id",
     "SELECT 1 FROM T_Listview1 WHERE Checked = 1 LIMIT 1",
+    "SELECT 1 FROM T_Listview1 WHERE PictureName = ?1 AND DiskDirectory = ?2 LIMIT 1",
     "UPDATE T_Listbox1 SET Taken = 1 WHERE id = ?1",
     "UPDATE T_Listbox7 SET Taken = 1 WHERE id = ?1",
     "UPDATE T_Listbox1 SET Taken = 0 WHERE id = ?1",
@@ -428,6 +429,19 @@ std::optional<WaitingPicture> SearchStore::TakeFirstWaitingPicture()
         DeleteWaitingPicture(picture->id);
     transaction.commit();
     return picture;
+}
+
+bool SearchStore::PictureNamed(const QString &diskDirectory, const QString &pictureName)
+{
+    if (!isOpen())
+        return false;
+    try {
+        SqliteStatement &s = statement(PictureNamedSql);
+        StatementReset reset(s);
+        return s.bind(1, pictureName).bind(2, diskDirectory).step();
+    } catch (const SqliteError &) {
+        return false;
+    }
 }
 
 void SearchStore::TakeWaitingPage(qint64 id)

@@ -85,6 +85,7 @@ public:
     // hands in their canonical form.
     bool PictureSaved(const QByteArray &address) override;
     bool IsWaiting(const QByteArray &address) override;
+    bool PictureNamed(const QString &diskDirectory, const QString &pictureName) override;
 
     // The single record of T_Listboxs. Saving replaces it in one step.
     void SaveParameterRecord(const QByteArray &text) override;

@@ -1,6 +1,7 @@
 #include "html/urladdress.h"
 #include "pictures/pictureintake.h"
 #include "pictures/intakejobs.h"
+#include "pictures/picturefile.h"
 
 #include "search/crawlcounters.h"
 #include "support/sandbox.h"
@@ -145,6 +146,9 @@ TEST_F(PictureIntakeTest, workerIntakeAnswersHereAndAnUnclaimedPictureLeavesNoFi
         EXPECT_EQ(answer->outcome, IntakeOutcome::PictureSaved);
         EXPECT_EQ(answer->record.PictureName, QStringLiteral("a.jpg"));
         EXPECT_EQ(jobs.pending(), 0);
+        // The bytes wait under a temporary name until the answer is placed.
+        EXPECT_FALSE(savedFiles().contains(QStringLiteral("a.jpg")));
+        ASSERT_TRUE(PlacePicture(*answer, {}));
     }
     EXPECT_EQ(savedFiles(), QStringList{"a.jpg"});
 
@@ -156,7 +160,7 @@ TEST_F(PictureIntakeTest, workerIntakeAnswersHereAndAnUnclaimedPictureLeavesNoFi
         // Closed before the answer was taken: nobody records b.jpg.
     }
     EXPECT_FALSE(answered);
-    EXPECT_EQ(savedFiles(), QStringList{"a.jpg"});
+    EXPECT_EQ(savedFiles(), QStringList{"a.jpg"}); // no temporary file left either
 }
 
 TEST_F(PictureIntakeTest, cutOrFailedTransfersAreNotSaved)
@@ -259,7 +263,7 @@ TEST_F(PictureIntakeTest, namesAreTheAddressesLastSegmentAsAPersonReadsIt)
         {"http://h/p/caf\xc3\xa9\xc2\x85.png", "caf\xc3\xa9\xc2\x85.png", QString::fromUtf8("caf\xc3\xa9-.png")},
         {"http://h/p/.bashrc", ".bashrc", QStringLiteral("-bashrc")},
         {"http://h/p/x%E2%80%AEgnp.png", "x%E2%80%AEgnp.png", QStringLiteral("xgnp.png")},
-        {"http://h/p/" + QByteArray(300, 'n') + ".png", QByteArray(300, 'n') + ".png", QString(251, u'n') + ".png"},
+        {"http://h/p/" + QByteArray(300, 'n') + ".png", QByteArray(300, 'n') + ".png", QString(245, u'n') + ".png"},
     };
     for (const Case &c : cases) {
         const IntakeResult r = intake.take(picture(c.address, UrlPng, makePng()));
@@ -405,4 +409,37 @@ TEST(PictureIntakeSignal, handOnAnnouncesTheRecord)
     intake.handOn(record);
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).value<PictureRecord>().PictureName, QStringLiteral("a.jpg"));
+}
+
+TEST_F(PictureIntakeTest, aPictureGetsItsNameOnlyOnceRecordedAndARefusedRecordLeavesNoFile)
+{
+    IntakeResult kept = PrepareDocument(intake.config(), picture("http://h/d/a.jpg", UrlJpeg, makeJpeg()));
+    ASSERT_EQ(kept.outcome, IntakeOutcome::PictureSaved);
+    QStringList seenWhileRecording;
+    ASSERT_TRUE(PlacePicture(kept, [&](const PictureRecord &record) {
+        EXPECT_EQ(record.PictureName, QStringLiteral("a.jpg"));
+        seenWhileRecording = savedFiles();
+    }));
+    // While the record was written the file waited beside its name.
+    EXPECT_EQ(seenWhileRecording, QStringList{".a.jpg.part"});
+    EXPECT_EQ(savedFiles(), QStringList{"a.jpg"});
+
+    IntakeResult refused = PrepareDocument(intake.config(), picture("http://h/d/b.jpg", UrlJpeg, makeJpeg()));
+    EXPECT_FALSE(PlacePicture(refused, [](const PictureRecord &) { throw std::runtime_error("disk I/O error"); }));
+    EXPECT_EQ(refused.outcome, IntakeOutcome::PictureFailed);
+    EXPECT_EQ(refused.failure, IntakeFailure::Write);
+    EXPECT_TRUE(refused.reason.contains(QStringLiteral("b.jpg: disk I/O error"))) << refused.reason.toStdString();
+    EXPECT_EQ(savedFiles(), QStringList{"a.jpg"});
+}
+
+TEST(RecoverPictureFiles, finishesRecordedPicturesAndRemovesEveryOtherLeftover)
+{
+    Sandbox sandbox;
+    const QString folder = sandbox.path() + QStringLiteral("/");
+    for (const char *name : {".lumora-x1y2.part", ".a.jpg.part", ".b.jpg.part", ".c.jpg.part", "c.jpg", "d.jpg"})
+        sandbox.writeFile(QString::fromLatin1(name), name);
+    RecoverPictureFiles(folder, [](const QString &name) { return name == u"a.jpg" || name == u"c.jpg"; });
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"a.jpg", "c.jpg", "d.jpg"}));
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("a.jpg")), ".a.jpg.part"); // the recorded one got its name
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("c.jpg")), "c.jpg");       // an existing file is never replaced
 }

@@ -217,6 +217,14 @@ bool FakeCrawlStore::PictureSaved(const QByteArray &address)
     return false;
 }
 
+bool FakeCrawlStore::PictureNamed(const QString &diskDirectory, const QString &pictureName)
+{
+    const Tables *t = look("PictureNamed");
+    return t && std::any_of(t->saved.cbegin(), t->saved.cend(), [&](const PictureWithPair &row) {
+               return row.picture.DiskDirectory == diskDirectory && row.picture.PictureName == pictureName;
+           });
+}
+
 bool FakeCrawlStore::IsWaiting(const QByteArray &address)
 {
     const Tables *t = look("IsWaiting");

@@ -71,6 +71,7 @@ public:
     bool PageFetched(const QByteArray &address) override;
     bool PictureSaved(const QByteArray &address) override;
     bool IsWaiting(const QByteArray &address) override;
+    bool PictureNamed(const QString &diskDirectory, const QString &pictureName) override;
 
     void SaveParameterRecord(const QByteArray &text) override;
     std::optional<QByteArray> LoadParameterRecord() override;
