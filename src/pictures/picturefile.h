@@ -15,12 +15,7 @@ struct PictureFileResult
     QString reason;   // the system's reason alone
 };
 
-// Writes bytes unchanged into a new file of the folder (which ends in "/").
-// A name that is taken is never overwritten: the earlier picture's record
-// still names that file, so the next free name a(2).jpg, a(3).jpg ... is
-// used instead. A file that cannot be written completely is removed again
-// and reported.
-PictureFileResult WriteNewPictureFile(const QString &folder, const QString &name, const QByteArray &bytes);
+
 
 // A picture's bytes reach their final name in steps, so that a program
 // killed at any moment leaves no half file under a picture's name and no

@@ -6,24 +6,13 @@
 #include "platform/registry.h"
 #include "platform/userprompts.h"
 
-namespace {
-PictureAddressRules addressRules()
-{
-    PictureAddressRules rules;
-    rules.originalNameOf = [](QByteArrayView address) { return OriginalNameOf(address); };
-    rules.webDirectoryOf = [](QByteArrayView address) { return WebDirectoryOf(address); };
-    rules.resolveUrl = [](QByteArrayView base, QByteArrayView text) { return ResolveUrl(base, text); };
-    return rules;
-}
-} // namespace
-
 Controller::Controller(Registry &registry, SecretStore &secrets, UserPrompts &prompts, QObject *parent)
     : QObject(parent)
     , m_registry(registry)
     , m_prompts(prompts)
     , m_passwordVault(secrets, prompts)
     , m_settingsStore(registry, m_passwordVault)
-    , m_intake(addressRules())
+    , m_intake(PageAnalysisAddressRules())
     , m_historyHooks({m_state, m_run, m_searchParameters, m_settingsStore, m_searchStore, m_record, m_fetchSlots,
                       m_counters, display()})
     , m_historyCommands(m_searchHistory, m_state, m_searchParameters, m_systemSettings, prompts, m_historyHooks)

@@ -1,6 +1,7 @@
 #include "search/runpreparation.h"
 
 #include "html/keywordfilter.h"
+#include "html/urladdress.h"
 #include "pictures/pictureintake.h"
 #include "search/foundrecordadmission.h"
 #include "search/searchrun.h"
@@ -42,4 +43,13 @@ void RunPreparation::prepareRunSettings()
     m_intake.setSettings(intake);
 
     m_admission.setStartSiteRoot(m_run.StartSiteRoot);
+}
+
+PictureAddressRules PageAnalysisAddressRules()
+{
+    PictureAddressRules rules;
+    rules.originalNameOf = [](QByteArrayView address) { return OriginalNameOf(address); };
+    rules.webDirectoryOf = [](QByteArrayView address) { return WebDirectoryOf(address); };
+    rules.resolveUrl = [](QByteArrayView base, QByteArrayView text) { return ResolveUrl(base, text); };
+    return rules;
 }

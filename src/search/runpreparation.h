@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pictures/pictureintake.h"
+
 class FoundRecordAdmission;
 class PictureIntake;
 struct SearchParameters;
@@ -22,3 +24,6 @@ private:
     PictureIntake &m_intake;
     FoundRecordAdmission &m_admission;
 };
+
+// The address helpers of page analysis as picture intake takes them.
+PictureAddressRules PageAnalysisAddressRules();

@@ -321,10 +321,7 @@ void Scheduler::ContinueRun()
     SearchRun &run = m_.run;
     SearchHistory &history = m_.history;
 
-    QString root = p.root_directory;
-    if (!root.endsWith(QLatin1Char('/')))
-        root += QLatin1Char('/');
-    run.DiskDirectory = root + p.subdirectory + QLatin1Char('/');
+    run.DiskDirectory = SearchRun::DiskDirectoryOf(p);
     // A killed run may have left a picture between its two names.
     RecoverPictureFiles(run.DiskDirectory, [this, &run](const QString &name) {
         return m_.store.PictureNamed(run.DiskDirectory, name);

@@ -239,12 +239,10 @@ bool SearchCommands::StartSearch()
     if (state.SearchMode != SearchKind::BigPictures && !mayRemoveOldestSearch())
         return false;
 
-    QString root = p.root_directory;
-    if (!root.endsWith(QLatin1Char('/')))
-        root += QLatin1Char('/');
+    const QString root = SearchRun::PicturesRootOf(p);
     ensureFolder(root);
     ensureFolder(root + p.subdirectory);
-    run.DiskDirectory = root + p.subdirectory + QLatin1Char('/');
+    run.DiskDirectory = SearchRun::DiskDirectoryOf(p);
 
     recordStartAddress();
     state.SubstringPhaseDone = false;

@@ -55,6 +55,14 @@ struct SearchRun
         filtersKeptAside = false;
     }
 
+    // The pictures root with a final "/".
+    static QString PicturesRootOf(const SearchParameters &p)
+    {
+        return p.root_directory.endsWith(QLatin1Char('/')) ? p.root_directory : p.root_directory + QLatin1Char('/');
+    }
+    // Where the run's pictures go: the root's subdirectory, with a final "/".
+    static QString DiskDirectoryOf(const SearchParameters &p) { return PicturesRootOf(p) + p.subdirectory + QLatin1Char('/'); }
+
     QString substringText() const { return SubstringTextOf(extras.substringLines); }
     bool substringsSet() const { return !substringText().trimmed().isEmpty(); }
 };

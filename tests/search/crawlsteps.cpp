@@ -7,17 +7,6 @@
 
 #include <QDir>
 
-namespace {
-PictureAddressRules addressRules()
-{
-    PictureAddressRules rules;
-    rules.originalNameOf = [](QByteArrayView address) { return OriginalNameOf(address); };
-    rules.webDirectoryOf = [](QByteArrayView address) { return WebDirectoryOf(address); };
-    rules.resolveUrl = [](QByteArrayView base, QByteArrayView text) { return ResolveUrl(base, text); };
-    return rules;
-}
-} // namespace
-
 HeldSite::HeldSite()
 {
     m_server.server().Get(R"(/.*)", [this](const httplib::Request &request, httplib::Response &response) {
@@ -53,7 +42,7 @@ void HeldSite::answerAtOnce(const std::string &path, const std::string &body, co
 }
 
 CrawlSteps::CrawlSteps()
-    : intake(addressRules())
+    : intake(PageAnalysisAddressRules())
     , finish({state, run, parameters, system, fetch, store, history, record, display, prompts, {}, {}})
     , scheduler({state, run, parameters, counters, fetch, store, admission, tagScanner, pageScanHook, history,
                  preparation, record, finish, display, prompts})
