@@ -80,3 +80,10 @@ CRAWL_BENCH_PACKAGES := wget httrack time iproute2
 bench-crawl: build
 	@$(call install_missing,$(CRAWL_BENCH_PACKAGES))
 	$(SUDO) env BUILD_DIR=$(BUILD_DIR) REPS=$${REPS:-5} bench/crawl_bench.sh
+
+# A crawl killed at random moments and continued must end with the pictures
+# of an uninterrupted one (loopback-only network namespace; needs root).
+.PHONY: bench-soak
+bench-soak: build
+	@$(call install_missing,nginx-light sqlite3 iproute2)
+	$(SUDO) env BUILD_DIR=$(BUILD_DIR) KILLS=$${KILLS:-10} bench/kill_soak.sh
