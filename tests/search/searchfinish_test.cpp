@@ -84,6 +84,27 @@ TEST(SearchFinish, StopPutsEveryRunningRequestBackAndContinueFetchesThemAgain)
     EXPECT_EQ(steps.fetch.slot(1).Level, 2);
 }
 
+TEST(SearchFinish, StopReturnsTakenRecordsWholeSoAThumbnailKeepsItsPair)
+{
+    CrawlSteps steps;
+    steps.parameters.thread_num = 2;
+    steps.beginRunning(SearchKind::Thumbnails);
+    // A thumbnail with the big picture behind it, as the page scan gives it.
+    const QByteArray thumbnail = steps.site.url("/t/7.jpg") + "|0|80|0|0|**" + steps.site.url("/big/7.jpg")
+        + "|0|0|0|0|*#" + steps.site.url("/") + "|";
+    steps.store.AppendWaitingPicture(steps.site.url("/t/7.jpg"), thumbnail);
+    steps.scheduler.FillSlots();
+    ASSERT_EQ(steps.takenUrls(), steps.urls({"/t/7.jpg"}));
+    ASSERT_TRUE(waitFor([&] { return steps.site.held() == 1; }, 15000));
+
+    steps.finish.StopSearch();
+
+    const QList<WaitingPicture> pictures = steps.store.tables().pictures;
+    ASSERT_EQ(pictures.size(), 1);
+    EXPECT_FALSE(pictures[0].taken);
+    EXPECT_EQ(pictures[0].Str, thumbnail); // the pair too, not a placeholder
+}
+
 TEST(SearchFinish, FinishWritesTheRecordAndMarksTheSearchStoppedOrFinished)
 {
     struct Case
