@@ -57,8 +57,8 @@ public:
     qint64 RecordCount(StoreTable table) override;
 
     // Waiting tables. Their first record is the one with the smallest Url
-    // (bytewise), not the oldest; equal addresses keep their order of
-    // arrival. Putting a running request back is an append as well.
+    // (bytewise) that is not taken, not the oldest; equal addresses keep
+    // their order of arrival.
     qint64 AppendWaitingPage(const QByteArray &url, const QByteArray &str, int level) override;
     std::optional<WaitingPage> FirstWaitingPage() override;
     void TakeWaitingPage(qint64 id) override;
