@@ -80,8 +80,11 @@ SearchRunner::Outcome SearchRunner::run(const std::function<void()> &startComman
     connect(&notifier, &QSocketNotifier::activated, this, &SearchRunner::onSignal);
 
     startCommand();
-    if (!controller.state().SearchRunning)
+    if (!controller.state().SearchRunning) {
+        if (!controller.runFailure().isEmpty())
+            return Outcome::Failed;
         return m_ended ? (m_stopped ? Outcome::Stopped : Outcome::Finished) : Outcome::NotStarted;
+    }
 
     QTimer watcher;
     connect(&watcher, &QTimer::timeout, this, &SearchRunner::watch);
@@ -101,6 +104,8 @@ SearchRunner::Outcome SearchRunner::run(const std::function<void()> &startComman
     limit.stop();
     m_view.finish();
 
+    if (!controller.runFailure().isEmpty())
+        return Outcome::Failed;
     if (m_stoppedIdle)
         return Outcome::NothingToFetch;
     if (m_timedOut)
@@ -142,6 +147,7 @@ int SearchRunner::exitStatus(Outcome outcome) const
     case Outcome::TimedOut:
         return 130;
     case Outcome::NotStarted:
+    case Outcome::Failed:
         break;
     }
     return 1;
@@ -168,6 +174,9 @@ void SearchRunner::report(Outcome outcome) const
         std::printf("nothing to fetch for \"%s\": no waiting address is left (a ticked thumbnail whose link "
                     "leads to a page is skipped unless extendedlevel is set); the run was stopped\n",
                     qPrintable(name));
+        break;
+    case Outcome::Failed:
+        // Its warning was the one line that says why.
         break;
     case Outcome::NotStarted:
         // A refused start has already printed its warning as the reason.

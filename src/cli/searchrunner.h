@@ -19,7 +19,7 @@ class SearchRunner : public QObject
     Q_OBJECT
 
 public:
-    enum class Outcome { NotStarted, Finished, Stopped, NothingToFetch, TimedOut };
+    enum class Outcome { NotStarted, Failed, Finished, Stopped, NothingToFetch, TimedOut };
 
     SearchRunner(CliSession &session, ProgressView &view, QObject *parent = nullptr);
     ~SearchRunner() override;

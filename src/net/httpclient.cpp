@@ -274,3 +274,31 @@ void HttpClient::deliver()
     }
     m_delivering = false;
 }
+
+QString HttpOutcome::failureText() const
+{
+    if (result != CURLE_OK && !(aborted && result == CURLE_ABORTED_BY_CALLBACK))
+        return QString::fromUtf8(curl_easy_strerror(result));
+    if (aborted)
+        return QStringLiteral("the request was given up");
+    if (httpStatus < 200 || httpStatus > 299)
+        return QStringLiteral("HTTP status %1").arg(httpStatus);
+    return {};
+}
+
+bool HttpOutcome::transientFailure() const
+{
+    switch (result) {
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+        return true;
+    case CURLE_OK:
+        return httpStatus >= 500 || httpStatus == 429;
+    default:
+        return aborted;
+    }
+}

@@ -49,6 +49,13 @@ struct HttpOutcome
         return !aborted && !bodyCut && result == CURLE_OK
             && (declaredLength < 0 || declaredLength == bytesReceived);
     }
+
+    // Why the request brought no usable answer, in a few words ("Could not
+    // connect to server", "HTTP status 404"); empty when it did.
+    QString failureText() const;
+    // A failure that may pass when tried later: no connection, a time-out, a
+    // server error or "too many requests".
+    bool transientFailure() const;
 };
 
 // One asynchronous HTTP/1.0 GET. Reports, in this order: headerBegin,

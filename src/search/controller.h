@@ -114,6 +114,9 @@ public:
     bool slotBusy(int slotNumber) const { return m_fetchSlots.clientOfSlot(slotNumber) != nullptr; }
     const SlotGaugeState &slotGauge(int slotNumber) const { return m_fetchSlots.gauge(slotNumber); }
     int picturesInIntake() const { return m_documentEnd.picturesInIntake(); }
+    // Why the last run ended before it could begin (its start page could not
+    // be fetched); empty when it did not.
+    const QString &runFailure() const { return m_runFailure; }
 
     int statusIcon() const { return m_statusIcon; }
     QString statusText() const { return m_statusText; }
@@ -164,6 +167,7 @@ private:
     void clearSpeed() override { Q_EMIT speedChanged(QString()); }
     void announceOpenedSearch() override { Q_EMIT searchOpened(); }
     void searchEnded(bool stopped) override;
+    void setRunFailure(const QString &reason) override { m_runFailure = reason; }
 
     // FetchContext: what the fetch slots read of the run.
     bool stopRequested() const override { return m_state.StopRequested; }
@@ -215,4 +219,5 @@ private:
     int m_statusIcon = StatusIdle;
     QString m_statusText;
     QString m_caption;
+    QString m_runFailure;
 };

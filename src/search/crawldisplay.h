@@ -27,6 +27,8 @@ public:
     virtual void clearSpeed() = 0;
     virtual void announceOpenedSearch() = 0;
     virtual void searchEnded(bool stopped) = 0;
+    // The run ended early for this reason (empty: it did not, or a new one began).
+    virtual void setRunFailure(const QString &reason) = 0;
 
     // The command states of a running search, of an idle program, and with
     // the Favorites "&Add" item on.

@@ -47,6 +47,8 @@ void Scheduler::SlotRequestDone(int slot, HttpClient *client)
     fetch.SetSlotGauge(slot, false, false, QString());
     const int level = fetch.slot(slot).Level;
     const bool page = ClassifyUrl(address) == UrlPage;
+    if (startPageFailed(client))
+        return;
 
     if (page) {
         bool finished = false;
@@ -79,6 +81,37 @@ void Scheduler::SlotRequestDone(int slot, HttpClient *client)
         m_.counters.runEnded();
         m_.finish.FinishSearch();
     }
+}
+
+bool Scheduler::startPageFailed(HttpClient *client)
+{
+    CrawlState &state = m_.state;
+    // Only a new search's first page: it has no name yet and waits for it.
+    if (state.ContinuedRun || !state.TitleWanted || state.SearchMode == SearchKind::BigPictures)
+        return false;
+    const QString why = client->outcome().failureText();
+    if (why.isEmpty())
+        return false;
+    const QString reason = QStringLiteral("Cannot fetch %1: %2").arg(QString::fromUtf8(client->address()), why);
+    SearchHistory &history = m_.history;
+    SearchHistoryNode *node = history.currentSearchNode();
+    const bool worthContinuing = client->outcome().transientFailure();
+    m_.display.setRunFailure(reason);
+    m_.prompts.warn(reason);
+    // A server that may answer later leaves a stopped search to continue;
+    // anything else (no such page, a certificate not trusted) leaves nothing.
+    state.StopRequested = worthContinuing;
+    m_.fetch.stopTicking();
+    m_.finish.FinishSearch();
+    if (!worthContinuing && node) {
+        const QString storePath = m_.store.isOpen() ? m_.store.path() : QString();
+        m_.store.CloseSearchStore();
+        if (!storePath.isEmpty())
+            SearchStore::DeleteSearchStoreFile(storePath);
+        history.removeSearchNode(node);
+    }
+    m_.display.SetStatus(StatusIdle, reason);
+    return true;
 }
 
 void Scheduler::analysePage(int slot, const QByteArray &address, int level, const QByteArray &contentType,
@@ -315,6 +348,7 @@ void Scheduler::FillSlots()
 
 void Scheduler::ContinueRun()
 {
+    m_.display.setRunFailure({});
     CrawlState &state = m_.state;
     FetchSlots &fetch = m_.fetch;
     SearchParameters &p = m_.parameters;

@@ -68,6 +68,9 @@ private:
                        const QByteArray &contentType);
     // contentType: the response's Content-Type value (its charset reads the title).
     void analysePage(int slot, const QByteArray &address, int level, const QByteArray &contentType, bool &finished);
+    // A new search whose start page brought no answer ends at once with the
+    // reason; true when it did.
+    bool startPageFailed(HttpClient *client);
     void markRedirectEnd(int slot, const QByteArray &answeredFrom);
     void markFetched(const QByteArray &address);
     // A request has ended: its waiting record goes (a page's address, when

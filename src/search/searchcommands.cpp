@@ -254,6 +254,7 @@ bool SearchCommands::StartSearch()
 
 void SearchCommands::BeginRun()
 {
+    m_.display.setRunFailure({});
     CrawlState &state = m_.state;
     SearchRun &run = m_.run;
     SearchHistory &history = m_.history;

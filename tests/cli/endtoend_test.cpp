@@ -461,6 +461,9 @@ TEST_F(EndToEnd, ErrorsEndWithStatusOneAndAOneLineReason)
         {{"get", url("index.html"), "--subdir", "a/b"}, 1, "\"Subdirectory\" can not include char"},
         {{"get", url("index.html"), "--threads", "12"}, 2, "--threads needs a whole number from 2 to 8"},
         {{"get", "ftp://127.0.0.1/pics/"}, 1, "fetches only http and https addresses"},
+        // A start page that cannot be fetched ends the run with the reason.
+        {{"get", url("nothere.html"), "--subdir", "x"}, 1, "nothere.html: HTTP status 404"},
+        {{"get", "http://127.0.0.1:9/", "--subdir", "x"}, 1, "Cannot fetch http://127.0.0.1:9/: "},
     };
     for (const auto &c : cases) {
         const RunResult run = lumora(c.arguments);
@@ -468,6 +471,11 @@ TEST_F(EndToEnd, ErrorsEndWithStatusOneAndAOneLineReason)
         EXPECT_TRUE(run.err.contains(c.reason)) << qPrintable(run.err);
         EXPECT_EQ(run.err.trimmed().count('\n'), 0) << qPrintable(run.err);
     }
+    // The missing page left no search behind; the server that may answer
+    // later left a stopped one to continue.
+    const QString searches = lumora({"searches"}).out;
+    EXPECT_EQ(searches.count(QStringLiteral("None")), 1) << qPrintable(searches);
+    EXPECT_TRUE(searches.contains(QStringLiteral("stopped"))) << qPrintable(searches);
 }
 TEST_F(EndToEnd, AFullHistoryKeepsASearchWithPicturesAndRefusesTheNewRun)
 {

@@ -55,6 +55,7 @@ public:
         calls << QStringLiteral("searchEnded");
         ended.append(stopped);
     }
+    void setRunFailure(const QString &reason) override { runFailure = reason; }
 
     QStringList statusTexts() const
     {
@@ -67,6 +68,7 @@ public:
     QStringList calls; // every call by name, in order
     QList<Status> statuses;
     QList<bool> ended; // searchEnded's argument, once per ended run
+    QString runFailure;
     CommandStates states;
     QString caption;
     QStringList substrings;
