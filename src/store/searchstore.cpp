@@ -156,7 +156,25 @@ void removeStoreFiles(const QString &path)
     }
 }
 
-// A store is refused unless it carries our mark and every table.
+// A damaged file read on would fail somewhere in the middle of a crawl, and
+// writing into it could spread the damage: it is refused before any write,
+// with SQLite's first finding.
+void checkIsWhole(SqliteConnection &connection, const std::string &path)
+{
+    std::string finding;
+    try {
+        SqliteStatement check = connection.prepare("PRAGMA quick_check(1)");
+        if (check.step())
+            finding = check.columnBytes(0).toStdString();
+    } catch (const SqliteError &error) {
+        finding = error.what();
+    }
+    if (finding != "ok")
+        throw SqliteError(0, path + " is a damaged search store: " + finding);
+}
+
+// A store is refused unless it carries our mark and every table and reads
+// whole.
 void checkIsSearchStore(SqliteConnection &connection)
 {
     const std::string path = pathText(connection.path());
@@ -175,6 +193,7 @@ void checkIsSearchStore(SqliteConnection &connection)
         "('T_Listboxs', 'T_Listbox1', 'T_Listbox7', 'T_Listbox9', 'T_Listbox2', 'T_Listview1')");
     if (tables != 6)
         throw SqliteError(0, path + " is a damaged search store: tables are missing");
+    checkIsWhole(connection, path);
 }
 
 // A store of an older version gets what the newer one keeps; its rows stay
