@@ -37,7 +37,7 @@ Controller::Controller(Registry &registry, SecretStore &secrets, UserPrompts &pr
     , m_searchCommands({m_state, m_run, m_searchParameters, m_systemSettings, m_settingsStore, m_urlHistory,
                         m_searchHistory, m_searchStore, m_fetchSlots, m_counters, m_record, m_preparation,
                         m_scheduler, display(), prompts, [this] { return OptionsBeforeSearch(); }})
-    , m_documentEnd({m_state, m_fetchSlots, m_intake, m_searchStore, m_counters, display()},
+    , m_documentEnd({m_state, m_fetchSlots, m_intake, m_searchStore, m_counters, display(), m_finish},
                     [this](const std::function<void()> &step) { runCommand(step); })
 {
     connect(&m_fetchSlots, &FetchSlots::statusRequested, this, &Controller::SetStatus);
@@ -97,7 +97,13 @@ void Controller::refreshRunRecord()
     constexpr int kRecordEverySeconds = 10;
     if (!m_state.SearchRunning || m_state.StopRequested || m_counters.values().ElapsedSeconds % kRecordEverySeconds != 0)
         return;
-    runCommand([this] { m_record.save(); });
+    runCommand([this] {
+        try {
+            m_record.save();
+        } catch (const std::exception &error) {
+            m_finish.StopOnFault(QString::fromUtf8(error.what()));
+        }
+    });
 }
 
 void Controller::runCommand(const std::function<void()> &command)

@@ -7,6 +7,7 @@
 #include "search/crawlcounters.h"
 #include "search/crawldisplay.h"
 #include "search/crawlstate.h"
+#include "search/searchfinish.h"
 #include "store/crawlstore.h"
 
 #include <QFile>
@@ -69,6 +70,9 @@ void DocumentEnd::answer(HttpClient *client, const QByteArray &address, const In
         return;
     }
     record(address, result, queueKey);
+    // A fault stopped the search and put the request back already.
+    if (m_.state.StopRequested || !m_.fetch.activeClients().contains(client))
+        return;
     m_.fetch.releaseRequestDone(client);
 }
 
@@ -93,9 +97,13 @@ void DocumentEnd::record(const QByteArray &address, IntakeResult result, qint64 
         break;
     }
 
+    // Every later picture would fail the same way: counting each as failed
+    // would empty the waiting table into the failed count.
+    if (result.failure == IntakeFailure::Folder || result.failure == IntakeFailure::Write) {
+        m_.finish.StopOnFault(result.reason);
+        return;
+    }
     m_.counters.countIntake(result.outcome, ClassifyUrl(address));
     if (result.outcome == IntakeOutcome::PictureSaved)
         m_.intake.handOn(result.record);
-    else if (result.failure == IntakeFailure::Folder || result.failure == IntakeFailure::Write)
-        m_.display.SetStatus(StatusIdle, result.reason);
 }

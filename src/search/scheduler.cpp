@@ -37,6 +37,17 @@ Scheduler::Scheduler(const Parts &parts)
 
 void Scheduler::SlotRequestDone(int slot, HttpClient *client)
 {
+    // A store that fails here would fail for every request after this one:
+    // the search stops, and this request waits again with the others.
+    try {
+        completeRequest(slot, client);
+    } catch (const std::exception &error) {
+        m_.finish.StopOnFault(QString::fromUtf8(error.what()));
+    }
+}
+
+void Scheduler::completeRequest(int slot, HttpClient *client)
+{
     CrawlState &state = m_.state;
     FetchSlots &fetch = m_.fetch;
     // Late events of abandoned requests: the finish already dealt with them.
@@ -139,20 +150,16 @@ void Scheduler::takeWholePage(const QByteArray &document, const QByteArray &addr
 
 void Scheduler::finishWaitingRecord(int slot, const QByteArray &page)
 {
-    try {
-        // A page's links are all admitted by now: from here on it counts as
-        // fetched (the start page has no document end to record it).
-        if (!page.isEmpty())
-            markFetched(page);
-        const SlotState &s = m_.fetch.slot(slot);
-        if (s.QueueKey > 0) {
-            if (s.picture)
-                m_.store.DeleteWaitingPicture(s.QueueKey);
-            else
-                m_.store.DeleteWaitingPage(s.QueueKey);
-        }
-    } catch (const std::exception &) {
-        // Left waiting, the address is tried again when the search goes on.
+    // A page's links are all admitted by now: from here on it counts as
+    // fetched (the start page has no document end to record it).
+    if (!page.isEmpty())
+        markFetched(page);
+    const SlotState &s = m_.fetch.slot(slot);
+    if (s.QueueKey > 0) {
+        if (s.picture)
+            m_.store.DeleteWaitingPicture(s.QueueKey);
+        else
+            m_.store.DeleteWaitingPage(s.QueueKey);
     }
 }
 
@@ -169,12 +176,8 @@ void Scheduler::markRedirectEnd(int slot, const QByteArray &answeredFrom)
 
 void Scheduler::markFetched(const QByteArray &answeredFrom)
 {
-    try {
-        if (!m_.store.PageFetched(answeredFrom))
-            m_.store.AppendFetchedPage(answeredFrom);
-    } catch (const std::exception &) {
-        // Unrecorded, the page may be fetched once more; nothing is lost.
-    }
+    if (!m_.store.PageFetched(answeredFrom))
+        m_.store.AppendFetchedPage(answeredFrom);
 }
 
 QList<QByteArray> Scheduler::scanPage(const QByteArray &text, const QByteArray &address, int level,
@@ -286,29 +289,22 @@ void Scheduler::fill(bool pictures)
 {
     FetchSlots &fetch = m_.fetch;
     CrawlStore &store = m_.store;
-    try {
-        const qint64 waiting = pictures ? store.WaitingPictureCount() : store.WaitingPageCount();
-        const qint64 k = std::min<qint64>(waiting, fetch.freeCount());
-        if (fetch.busyCount() >= m_.parameters.thread_num || k <= 0)
+    const qint64 waiting = pictures ? store.WaitingPictureCount() : store.WaitingPageCount();
+    const qint64 k = std::min<qint64>(waiting, fetch.freeCount());
+    if (fetch.busyCount() >= m_.parameters.thread_num || k <= 0)
+        return;
+    for (qint64 i = 0; i < k; ++i) {
+        if (m_.state.StopRequested || !startWaiting(pictures))
             return;
-        for (qint64 i = 0; i < k; ++i) {
-            if (m_.state.StopRequested || !startWaiting(pictures))
-                return;
-        }
-    } catch (const std::exception &) {
-        // A failing store ends this step only.
     }
 }
 
 void Scheduler::FillSlots()
 {
     FetchSlots &fetch = m_.fetch;
-    try {
-        if (!m_.parameters.ispicfirst && fetch.pagesInFlight() == 0 && fetch.freeCount() > 0
-            && m_.store.WaitingPageCount() > 0)
-            startWaiting(false);
-    } catch (const std::exception &) {
-    }
+    if (!m_.parameters.ispicfirst && fetch.pagesInFlight() == 0 && fetch.freeCount() > 0
+        && m_.store.WaitingPageCount() > 0)
+        startWaiting(false);
     fill(true);
     fill(false);
 }
@@ -349,14 +345,15 @@ void Scheduler::ContinueRun()
         history.setCurrentSearchNode(selected);
     }
 
+    fetch.startTicking();
     try {
         // Records a killed run had taken wait again.
         m_.store.ReturnAllTaken();
         if (m_.store.WaitingPageCount() > 0)
             startWaiting(false);
-    } catch (const std::exception &) {
+        fill(true);
+        fill(false);
+    } catch (const std::exception &error) {
+        m_.finish.StopOnFault(QString::fromUtf8(error.what()));
     }
-    fill(true);
-    fill(false);
-    fetch.startTicking();
 }
