@@ -42,7 +42,9 @@ FetchedDocument DocumentEnd::fetchedDocument(const FetchSlots &fetch, int slot, 
 
 void DocumentEnd::HttpCli1DocEnd(int slot, HttpClient *client)
 {
-    if (m_.state.StopRequested)
+    // Not the site's answer: request done stops the search, and the
+    // address waits.
+    if (m_.state.StopRequested || client->outcome().proxyRefusedLogin())
         return;
     FetchedDocument document = fetchedDocument(m_.fetch, slot, *client);
     const SlotState &state = m_.fetch.slot(slot);

@@ -54,6 +54,10 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
     if (state.StopRequested || !state.SearchRunning || !fetch.activeClients().contains(client))
         return;
 
+    if (client->outcome().proxyRefusedLogin()) {
+        m_.finish.StopOnFault(QStringLiteral("The proxy refused the login"));
+        return;
+    }
     const QByteArray address = client->address();
     fetch.SetSlotGauge(slot, false, false, QString());
     const int level = fetch.slot(slot).Level;

@@ -296,3 +296,41 @@ TEST(Scheduler, APageRequestQueuesItsLinksOneLevelDeeperAndTheLastRequestFinishe
     ASSERT_TRUE(steps.store.tables().parameterRecord.has_value());
     EXPECT_EQ(steps.readRecord().run.PageTitle, QStringLiteral("Cats"));
 }
+
+TEST(Scheduler, AProxyRefusingTheLoginStopsTheSearchInsteadOfNamingItAfterItsPage)
+{
+    // The proxy's own page would have named the search and been scanned.
+    LoopbackHttpServer proxy;
+    proxy.server().Get(".*", [](const httplib::Request &, httplib::Response &r) {
+        r.status = 407;
+        r.set_header("Proxy-Authenticate", "Basic realm=\"proxy\"");
+        r.set_content("<html><head><title>Proxy Authentication Required</title></head>"
+                      "<body><a href=\"/help.html\">help</a><img src=\"/logo.jpg\"></body></html>",
+                      "text/html");
+    });
+    proxy.start();
+    CrawlSteps steps;
+    steps.parameters.proxy_enabled = true;
+    steps.parameters.proxy_address = "127.0.0.1";
+    steps.parameters.proxy_port = QString::number(proxy.port());
+    steps.parameters.proxy_user = "anna";
+    steps.parameters.proxy_password = "wrong";
+    steps.beginRunning();
+    steps.state.TitleWanted = true;
+    QObject::connect(&steps.fetch, &FetchSlots::documentEnded, &steps.fetch,
+                     [&steps](int slot, HttpClient *client) { steps.documentEnd.HttpCli1DocEnd(slot, client); });
+    QObject::connect(&steps.fetch, &FetchSlots::requestDone, &steps.fetch,
+                     [&steps](int slot, HttpClient *client) { steps.scheduler.SlotRequestDone(slot, client); });
+
+    steps.startRequest("/", 1);
+    ASSERT_TRUE(waitFor([&] { return !steps.state.SearchRunning; }, 15000));
+
+    EXPECT_EQ(steps.prompts.warnings, QStringList{QStringLiteral("The proxy refused the login")});
+    EXPECT_EQ(steps.display.statuses.last().text, QStringLiteral("The proxy refused the login"));
+    EXPECT_EQ(steps.state.PageTitle, QStringLiteral("None"));
+    EXPECT_EQ(steps.history.searchNames(), QStringList{"None"});
+    EXPECT_TRUE(steps.fetch.activeClients().isEmpty());
+    EXPECT_EQ(steps.waitingPageUrls(), steps.urls({"/"}));
+    EXPECT_TRUE(steps.waitingPictureUrls().isEmpty());
+    EXPECT_TRUE(steps.store.tables().fetched.isEmpty());
+}
