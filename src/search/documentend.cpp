@@ -105,6 +105,13 @@ void DocumentEnd::record(const QByteArray &address, IntakeResult result, qint64 
         m_.finish.StopOnFault(result.reason);
         return;
     }
+    if (result.outcome == IntakeOutcome::PictureFailed) {
+        // Intake names the address before its reason; the table keeps them
+        // apart.
+        const QString prefix = QString::fromUtf8(address) + QStringLiteral(": ");
+        m_.store.AppendFailure(address, result.reason.startsWith(prefix) ? result.reason.mid(prefix.size())
+                                                                         : result.reason);
+    }
     m_.counters.countIntake(result.outcome, ClassifyUrl(address));
     if (result.outcome == IntakeOutcome::PictureSaved)
         m_.intake.handOn(result.record);

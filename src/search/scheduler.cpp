@@ -64,6 +64,7 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
     const bool page = ClassifyUrl(address) == UrlPage;
 
     if (page) {
+        recordPageFailure(*client);
         bool finished = false;
         // A redirected page is read where it ended: its relative links
         // belong to that address ("gallery" -> "gallery/").
@@ -94,6 +95,19 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
         m_.counters.runEnded();
         m_.finish.FinishSearch();
     }
+}
+
+void Scheduler::recordPageFailure(const HttpClient &client)
+{
+    // The page is still read: an error page may link on.
+    const HttpOutcome &outcome = client.outcome();
+    QString reason;
+    if (outcome.result != CURLE_OK)
+        reason = QStringLiteral("transfer failed: %1").arg(QString::fromUtf8(curl_easy_strerror(outcome.result)));
+    else if (outcome.httpStatus >= 400)
+        reason = QStringLiteral("HTTP status %1").arg(outcome.httpStatus);
+    if (!reason.isEmpty())
+        m_.store.AppendFailure(CanonicalUrl(client.address()), reason);
 }
 
 void Scheduler::analysePage(int slot, const QByteArray &address, int level, const QByteArray &contentType,

@@ -349,3 +349,31 @@ TEST_F(SearchStoreTest, aBatchIsAllOrNothingAndCountsFollowIt)
     reopen();
     EXPECT_EQ(store.WaitingPageCount(), 1);
 }
+
+TEST_F(SearchStoreTest, failuresAreKeptInOrderAndAVersionTwoStoreGetsTheirTable)
+{
+    store.AppendFailure("http://h/a.jpg", QStringLiteral("HTTP status 404"));
+    store.AppendFailure("http://h/b.jpg", QStringLiteral("not a picture"));
+    reopen();
+    EXPECT_EQ(store.Failures(), (QList<FailedAddress>{{"http://h/a.jpg", QStringLiteral("HTTP status 404")},
+                                                      {"http://h/b.jpg", QStringLiteral("not a picture")}}));
+
+    // A store as the previous version wrote it: no table of failures.
+    store.AppendWaitingPage("http://h/1", "r", 1);
+    store.CloseSearchStore();
+    {
+        SqliteConnection old(path, SqliteConnection::Mode::OpenExisting);
+        old.exec("DROP TABLE T_Failed; PRAGMA user_version = 2;");
+    }
+    reopen();
+    EXPECT_EQ(store.WaitingPageCount(), 1);
+    EXPECT_TRUE(store.Failures().isEmpty());
+    store.AppendFailure("http://h/c.jpg", QStringLiteral("transfer failed: Timeout was reached"));
+    store.CloseSearchStore();
+    {
+        SqliteConnection upgraded(path, SqliteConnection::Mode::OpenExisting);
+        EXPECT_EQ(upgraded.queryNumber("PRAGMA user_version"), 3);
+    }
+    reopen();
+    EXPECT_EQ(store.Failures().size(), 1);
+}

@@ -157,3 +157,20 @@ TEST(DocumentEnd, APictureStoppedWhileItsIntakeWorksIsPutBackAndItsFileRemoved)
     EXPECT_TRUE(done.isEmpty());
     EXPECT_EQ(steps.counters.values(), (SearchCounts{0, 1, 0, 0, 0}));
 }
+
+TEST(DocumentEnd, APictureThatFailsKeepsItsAddressAndReason)
+{
+    CrawlSteps steps;
+    steps.site.answerAtOnce("/bad.jpg", "no picture here", "image/jpeg");
+    steps.beginRunning();
+    steps.counters.restore({0, 1, 0, 0, 0});
+    QList<int> done;
+    wire(steps, done);
+    steps.startRequest("/bad.jpg", 0);
+    ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }, 15000));
+
+    EXPECT_EQ(steps.store.tables().failures,
+              (QList<FailedAddress>{{steps.site.url("/bad.jpg"), QStringLiteral("not a picture")}}));
+    EXPECT_EQ(steps.counters.values(), (SearchCounts{0, 0, 0, 1, 0}));
+    EXPECT_TRUE(steps.state.SearchRunning);
+}
