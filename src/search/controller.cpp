@@ -3,6 +3,7 @@
 #include "history/historyresync.h"
 #include "html/urladdress.h"
 #include "html/urlclass.h"
+#include "html/webaddress.h"
 #include "platform/registry.h"
 #include "platform/userprompts.h"
 
@@ -48,6 +49,22 @@ Controller::Controller(Registry &registry, SecretStore &secrets, UserPrompts &pr
     connect(&m_fetchSlots, &FetchSlots::pictureRefused, &m_counters, &CrawlCounters::pictureRefused);
     connect(&m_fetchSlots, &FetchSlots::requestFailed, &m_counters,
             [this](int, bool picture) { m_counters.requestFailed(picture); });
+    // Queued: the slots send it in the middle of their own bookkeeping, and a
+    // store that fails here stops the search.
+    connect(
+        &m_fetchSlots, &FetchSlots::addressFailed, this,
+        [this](const QByteArray &address, const QString &reason) {
+            if (!m_state.SearchRunning || !m_searchStore.isOpen())
+                return;
+            runCommand([&] {
+                try {
+                    m_searchStore.AppendFailure(CanonicalUrl(address), reason);
+                } catch (const std::exception &error) {
+                    m_finish.StopOnFault(QString::fromUtf8(error.what()));
+                }
+            });
+        },
+        Qt::QueuedConnection);
     connect(&m_fetchSlots, &FetchSlots::documentEnded, this,
             [this](int slot, HttpClient *client) { runCommand([&] { m_documentEnd.HttpCli1DocEnd(slot, client); }); });
     connect(&m_fetchSlots, &FetchSlots::requestDone, this,

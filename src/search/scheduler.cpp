@@ -101,6 +101,8 @@ void Scheduler::recordPageFailure(const HttpClient &client)
 {
     // The page is still read: an error page may link on.
     const HttpOutcome &outcome = client.outcome();
+    if (outcome.aborted)
+        return; // the fetch slots told why
     QString reason;
     if (outcome.result != CURLE_OK)
         reason = QStringLiteral("transfer failed: %1").arg(QString::fromUtf8(curl_easy_strerror(outcome.result)));

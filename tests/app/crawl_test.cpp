@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -277,6 +278,27 @@ TEST(Crawl, aFullDiskOrARefusedFolderStopsTheSearchAndContinueFinishesItOnceItIs
         EXPECT_EQ(program.controller.counts().PicturesFailed, 0);
         EXPECT_EQ(program.iconOf(0), SearchHistoryIcon(SearchKind::AnyPicture, SearchFinished));
     }
+}
+
+TEST(Crawl, whyAPageOrAPictureFailedIsKeptWithItsAddress)
+{
+    Sandbox sandbox;
+    FixtureSite site;
+    site.page("/", "<html><head><title>Broken</title></head><body><img src=\"a.jpg\"><img src=\"fake.jpg\">"
+                   "<a href=\"gone.html\">gone</a></body></html>");
+    site.jpeg("/a.jpg");
+    site.file("/fake.jpg", "image/jpeg", "no picture here");
+    site.start();
+    Program program(sandbox);
+    program.start(&Controller::GetAnyPictures, site.url("/"));
+    ASSERT_TRUE(program.waitIdle());
+
+    QList<FailedAddress> failures = ControllerTestAccess::searchStore(program.controller).Failures();
+    std::sort(failures.begin(), failures.end(),
+              [](const FailedAddress &a, const FailedAddress &b) { return a.Url < b.Url; });
+    EXPECT_EQ(failures, (QList<FailedAddress>{{site.url("/fake.jpg"), QStringLiteral("not a picture")},
+                                              {site.url("/gone.html"), QStringLiteral("HTTP status 404")}}));
+    EXPECT_EQ(program.savedFiles(), QStringList{"a.jpg"});
 }
 
 TEST(Crawl, aPictureStoppedWhileItsIntakeWorksIsPutBackAndLeavesNoFile)
