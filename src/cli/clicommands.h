@@ -10,5 +10,6 @@ int RunBigCommand(const QStringList &arguments);
 int RunContinueCommand(const QStringList &arguments);
 int RunSearchesCommand(const QStringList &arguments);
 int RunPicturesCommand(const QStringList &arguments);
+int RunFailuresCommand(const QStringList &arguments);
 int RunTickCommand(const QStringList &arguments);
 int RunDeleteCommand(const QStringList &arguments);

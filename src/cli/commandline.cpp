@@ -23,6 +23,7 @@ constexpr const char *kUsage =
     "  thumbs URL   crawl URL and save the thumbnails inside links with their targets\n"
     "  searches     list the search history\n"
     "  pictures NAME            list the pictures of a search (--checked)\n"
+    "  failures NAME            list what failed in a search and why\n"
     "  tick NAME    tick thumbnails: --all, --none, --same-dir WEBDIR, --row K [--off]\n"
     "  big NAME     fetch the big pictures of the ticked thumbnails\n"
     "  continue NAME            continue a stopped search\n"
@@ -71,6 +72,8 @@ int RunCommandLine(int argc, char **argv)
         return RunSearchesCommand(rest);
     if (command == QLatin1String("pictures"))
         return RunPicturesCommand(rest);
+    if (command == QLatin1String("failures"))
+        return RunFailuresCommand(rest);
     if (command == QLatin1String("tick"))
         return RunTickCommand(rest);
     if (command == QLatin1String("delete"))

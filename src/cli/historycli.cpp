@@ -91,6 +91,9 @@ constexpr const char *kPicturesUsage = "Usage: lumora pictures NAME [--checked]\
 constexpr const char *kTickUsage = "Usage: lumora tick NAME (--all | --none | --same-dir WEBDIR | --row K...) [--off]\n\n"
                                    "Ticks pictures of a thumbnails search for lumora big. Rows are the numbers\n"
                                    "lumora pictures shows; --off unticks the rows or the web directory.\n";
+constexpr const char *kFailuresUsage = "Usage: lumora failures NAME\n\n"
+                                       "Lists the pictures and pages of a search that failed, one per line:\n"
+                                       "address, tab, reason.\n";
 constexpr const char *kDeleteUsage = "Usage: lumora delete NAME [--keep-pictures]\n\n"
                                      "Deletes a search from the history with its store; its picture files too\n"
                                      "when the setting isdeletepic is on, unless --keep-pictures is given.\n";
@@ -155,6 +158,28 @@ int RunPicturesCommand(const QStringList &arguments)
                         qPrintable(p.DiskDirectory + p.PictureName), (p.WebDirectory + p.OriginalName).constData(),
                         rows[i].UrlRef.constData());
         }
+    } catch (const std::exception &e) {
+        return fail(QString::fromUtf8(e.what()));
+    }
+    return 0;
+}
+
+int RunFailuresCommand(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    int status = 0;
+    if (!parse(parser, arguments, kFailuresUsage, 1, status))
+        return status;
+    CliSession session;
+    QString error;
+    if (!session.start(error))
+        return fail(error);
+    const std::unique_ptr<StoredSearch> store = openStored(session, parser.positionalArguments().constFirst(), error);
+    if (!store)
+        return fail(error);
+    try {
+        for (const FailedAddress &failure : store->failures())
+            std::printf("%s\t%s\n", failure.Url.constData(), qPrintable(failure.Reason.simplified()));
     } catch (const std::exception &e) {
         return fail(QString::fromUtf8(e.what()));
     }

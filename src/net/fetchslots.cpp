@@ -326,6 +326,8 @@ void FetchSlots::Timer2Timer()
         }
     }
     if (silent) {
+        Q_EMIT addressFailed(silent->address(),
+                             QStringLiteral("no answer within %1 s").arg(m_parameters.timeout));
         Q_EMIT requestFailed(silent->tag(), slot(silent->tag()).picture);
         silent->abort();
     }
@@ -376,6 +378,7 @@ void FetchSlots::HttpCli1HeaderEnd(HttpClient *client)
     if (HasConflictingContentLengths(client->headerLines())) {
         // No length can be trusted: the body may be cut or run into the
         // next response.
+        Q_EMIT addressFailed(client->address(), QStringLiteral("the response declared two lengths"));
         Q_EMIT requestFailed(number, slot(number).picture);
         client->abort();
         return;
@@ -396,6 +399,8 @@ void FetchSlots::HttpCli1HeaderEnd(HttpClient *client)
 
 void FetchSlots::refusePicture(HttpClient *client)
 {
+    Q_EMIT addressFailed(client->address(), QStringLiteral("refused by the size limits (%1 bytes)")
+                                                .arg(slot(client->tag()).ContentLength));
     Q_EMIT pictureRefused(client->tag());
     client->abort();
 }

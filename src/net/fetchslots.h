@@ -133,6 +133,9 @@ Q_SIGNALS:
     // or its response declared two lengths); picture tells which waiting
     // count it leaves.
     void requestFailed(int slotNumber, bool picture);
+    // Sent with pictureRefused and requestFailed: the address and why, for
+    // the store's record of failures.
+    void addressFailed(const QByteArray &address, const QString &reason);
     void slotGaugeChanged(int slotNumber, const SlotGaugeState &gauge);
     // The document of a slot has ended (not after an abort, not for the
     // first request of a search).

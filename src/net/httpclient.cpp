@@ -190,6 +190,9 @@ void HttpClient::onTransferDone(CURLcode result)
         curl_easy_getinfo(m_easy.get(), CURLINFO_RESPONSE_CODE, &status);
         if (status != 0)
             m_outcome.httpStatus = status;
+        long proxyStatus = 0;
+        if (curl_easy_getinfo(m_easy.get(), CURLINFO_HTTP_CONNECTCODE, &proxyStatus) == CURLE_OK)
+            m_outcome.proxyStatus = proxyStatus;
     }
     if (m_currentLines.isEmpty() == false && !m_headerEndQueued)
         finishHeaders();

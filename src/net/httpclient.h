@@ -39,10 +39,15 @@ struct HttpOutcome
 {
     CURLcode result = CURLE_OK;
     long httpStatus = 0;
+    long proxyStatus = 0;       // the proxy's answer to a tunnel (https)
     qint64 bytesReceived = 0;
     qint64 declaredLength = -1; // -1: no length was declared
     bool aborted = false;
     bool bodyCut = false;       // bytes beyond bodyLimit were dropped
+
+    // 407 comes from a proxy, never from the site: the page it sends is
+    // the proxy's, and every other request would get the same.
+    bool proxyRefusedLogin() const { return httpStatus == 407 || proxyStatus == 407; }
 
     bool wholeBody() const
     {

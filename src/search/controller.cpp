@@ -3,6 +3,7 @@
 #include "history/historyresync.h"
 #include "html/urladdress.h"
 #include "html/urlclass.h"
+#include "html/webaddress.h"
 #include "platform/registry.h"
 #include "platform/userprompts.h"
 
@@ -26,7 +27,7 @@ Controller::Controller(Registry &registry, SecretStore &secrets, UserPrompts &pr
     , m_searchCommands({m_state, m_run, m_searchParameters, m_systemSettings, m_settingsStore, m_urlHistory,
                         m_searchHistory, m_searchStore, m_fetchSlots, m_counters, m_record, m_preparation,
                         m_scheduler, display(), prompts, [this] { return OptionsBeforeSearch(); }})
-    , m_documentEnd({m_state, m_fetchSlots, m_intake, m_searchStore, m_counters, display()},
+    , m_documentEnd({m_state, m_fetchSlots, m_intake, m_searchStore, m_counters, display(), m_finish},
                     [this](const std::function<void()> &step) { runCommand(step); })
 {
     connect(&m_fetchSlots, &FetchSlots::statusRequested, this, &Controller::SetStatus);
@@ -37,6 +38,22 @@ Controller::Controller(Registry &registry, SecretStore &secrets, UserPrompts &pr
     connect(&m_fetchSlots, &FetchSlots::pictureRefused, &m_counters, &CrawlCounters::pictureRefused);
     connect(&m_fetchSlots, &FetchSlots::requestFailed, &m_counters,
             [this](int, bool picture) { m_counters.requestFailed(picture); });
+    // Queued: the slots send it in the middle of their own bookkeeping, and a
+    // store that fails here stops the search.
+    connect(
+        &m_fetchSlots, &FetchSlots::addressFailed, this,
+        [this](const QByteArray &address, const QString &reason) {
+            if (!m_state.SearchRunning || !m_searchStore.isOpen())
+                return;
+            runCommand([&] {
+                try {
+                    m_searchStore.AppendFailure(CanonicalUrl(address), reason);
+                } catch (const std::exception &error) {
+                    m_finish.StopOnFault(QString::fromUtf8(error.what()));
+                }
+            });
+        },
+        Qt::QueuedConnection);
     connect(&m_fetchSlots, &FetchSlots::documentEnded, this,
             [this](int slot, HttpClient *client) { runCommand([&] { m_documentEnd.HttpCli1DocEnd(slot, client); }); });
     connect(&m_fetchSlots, &FetchSlots::requestDone, this,
@@ -86,7 +103,13 @@ void Controller::refreshRunRecord()
     constexpr int kRecordEverySeconds = 10;
     if (!m_state.SearchRunning || m_state.StopRequested || m_counters.values().ElapsedSeconds % kRecordEverySeconds != 0)
         return;
-    runCommand([this] { m_record.save(); });
+    runCommand([this] {
+        try {
+            m_record.save();
+        } catch (const std::exception &error) {
+            m_finish.StopOnFault(QString::fromUtf8(error.what()));
+        }
+    });
 }
 
 void Controller::runCommand(const std::function<void()> &command)

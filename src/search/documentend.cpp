@@ -7,6 +7,7 @@
 #include "search/crawlcounters.h"
 #include "search/crawldisplay.h"
 #include "search/crawlstate.h"
+#include "search/searchfinish.h"
 #include "store/crawlstore.h"
 
 #include <QFile>
@@ -41,7 +42,9 @@ FetchedDocument DocumentEnd::fetchedDocument(const FetchSlots &fetch, int slot, 
 
 void DocumentEnd::HttpCli1DocEnd(int slot, HttpClient *client)
 {
-    if (m_.state.StopRequested)
+    // Not the site's answer: request done stops the search, and the
+    // address waits.
+    if (m_.state.StopRequested || client->outcome().proxyRefusedLogin())
         return;
     FetchedDocument document = fetchedDocument(m_.fetch, slot, *client);
     const SlotState &state = m_.fetch.slot(slot);
@@ -69,6 +72,9 @@ void DocumentEnd::answer(HttpClient *client, const QByteArray &address, const In
         return;
     }
     record(address, result, queueKey);
+    // A fault stopped the search and put the request back already.
+    if (m_.state.StopRequested || !m_.fetch.activeClients().contains(client))
+        return;
     m_.fetch.releaseRequestDone(client);
 }
 
@@ -93,9 +99,20 @@ void DocumentEnd::record(const QByteArray &address, IntakeResult result, qint64 
         break;
     }
 
+    // Every later picture would fail the same way: counting each as failed
+    // would empty the waiting table into the failed count.
+    if (result.failure == IntakeFailure::Folder || result.failure == IntakeFailure::Write) {
+        m_.finish.StopOnFault(result.reason);
+        return;
+    }
+    if (result.outcome == IntakeOutcome::PictureFailed) {
+        // Intake names the address before its reason; the table keeps them
+        // apart.
+        const QString prefix = QString::fromUtf8(address) + QStringLiteral(": ");
+        m_.store.AppendFailure(address, result.reason.startsWith(prefix) ? result.reason.mid(prefix.size())
+                                                                         : result.reason);
+    }
     m_.counters.countIntake(result.outcome, ClassifyUrl(address));
     if (result.outcome == IntakeOutcome::PictureSaved)
         m_.intake.handOn(result.record);
-    else if (result.failure == IntakeFailure::Folder || result.failure == IntakeFailure::Write)
-        m_.display.SetStatus(StatusIdle, result.reason);
 }

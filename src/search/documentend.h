@@ -8,13 +8,16 @@ class CrawlStore;
 class FetchSlots;
 class HttpClient;
 class PictureIntake;
+class SearchFinish;
 struct CrawlState;
 
 // The document end of a fetch slot: a page is recorded as fetched, a
 // picture goes through intake and, when it is kept, into the picture table
 // with its pair row; the counters follow. A picture's intake runs on a
 // worker thread while its slot's request done waits; a picture whose request
-// was put back meanwhile (Stop) is dropped and its file removed.
+// was put back meanwhile (Stop) is dropped and its file removed. A picture
+// that cannot be written or recorded (a full disk, a refused folder, a
+// failing store) is no fault of the picture: the search stops and it waits.
 class DocumentEnd
 {
 public:
@@ -30,6 +33,8 @@ public:
         CrawlStore &store;
         CrawlCounters &counters;
         CrawlDisplay &display;
+        // A picture that cannot be written or recorded stops the search.
+        SearchFinish &finish;
     };
 
     explicit DocumentEnd(const Parts &parts, Guard guard = {});

@@ -37,12 +37,27 @@ Scheduler::Scheduler(const Parts &parts)
 
 void Scheduler::SlotRequestDone(int slot, HttpClient *client)
 {
+    // A store that fails here would fail for every request after this one:
+    // the search stops, and this request waits again with the others.
+    try {
+        completeRequest(slot, client);
+    } catch (const std::exception &error) {
+        m_.finish.StopOnFault(QString::fromUtf8(error.what()));
+    }
+}
+
+void Scheduler::completeRequest(int slot, HttpClient *client)
+{
     CrawlState &state = m_.state;
     FetchSlots &fetch = m_.fetch;
     // Late events of abandoned requests: the finish already dealt with them.
     if (state.StopRequested || !state.SearchRunning || !fetch.activeClients().contains(client))
         return;
 
+    if (client->outcome().proxyRefusedLogin()) {
+        m_.finish.StopOnFault(QStringLiteral("The proxy refused the login"));
+        return;
+    }
     const QByteArray address = client->address();
     fetch.SetSlotGauge(slot, false, false, QString());
     const int level = fetch.slot(slot).Level;
@@ -51,6 +66,7 @@ void Scheduler::SlotRequestDone(int slot, HttpClient *client)
         return;
 
     if (page) {
+        recordPageFailure(*client);
         bool finished = false;
         // A redirected page is read where it ended: its relative links
         // belong to that address ("gallery" -> "gallery/").
@@ -114,6 +130,21 @@ bool Scheduler::startPageFailed(HttpClient *client)
     return true;
 }
 
+void Scheduler::recordPageFailure(const HttpClient &client)
+{
+    // The page is still read: an error page may link on.
+    const HttpOutcome &outcome = client.outcome();
+    if (outcome.aborted)
+        return; // the fetch slots told why
+    QString reason;
+    if (outcome.result != CURLE_OK)
+        reason = QStringLiteral("transfer failed: %1").arg(QString::fromUtf8(curl_easy_strerror(outcome.result)));
+    else if (outcome.httpStatus >= 400)
+        reason = QStringLiteral("HTTP status %1").arg(outcome.httpStatus);
+    if (!reason.isEmpty())
+        m_.store.AppendFailure(CanonicalUrl(client.address()), reason);
+}
+
 void Scheduler::analysePage(int slot, const QByteArray &address, int level, const QByteArray &contentType,
                             bool &finished)
 {
@@ -172,20 +203,16 @@ void Scheduler::takeWholePage(const QByteArray &document, const QByteArray &addr
 
 void Scheduler::finishWaitingRecord(int slot, const QByteArray &page)
 {
-    try {
-        // A page's links are all admitted by now: from here on it counts as
-        // fetched (the start page has no document end to record it).
-        if (!page.isEmpty())
-            markFetched(page);
-        const SlotState &s = m_.fetch.slot(slot);
-        if (s.QueueKey > 0) {
-            if (s.picture)
-                m_.store.DeleteWaitingPicture(s.QueueKey);
-            else
-                m_.store.DeleteWaitingPage(s.QueueKey);
-        }
-    } catch (const std::exception &) {
-        // Left waiting, the address is tried again when the search goes on.
+    // A page's links are all admitted by now: from here on it counts as
+    // fetched (the start page has no document end to record it).
+    if (!page.isEmpty())
+        markFetched(page);
+    const SlotState &s = m_.fetch.slot(slot);
+    if (s.QueueKey > 0) {
+        if (s.picture)
+            m_.store.DeleteWaitingPicture(s.QueueKey);
+        else
+            m_.store.DeleteWaitingPage(s.QueueKey);
     }
 }
 
@@ -202,12 +229,8 @@ void Scheduler::markRedirectEnd(int slot, const QByteArray &answeredFrom)
 
 void Scheduler::markFetched(const QByteArray &answeredFrom)
 {
-    try {
-        if (!m_.store.PageFetched(answeredFrom))
-            m_.store.AppendFetchedPage(answeredFrom);
-    } catch (const std::exception &) {
-        // Unrecorded, the page may be fetched once more; nothing is lost.
-    }
+    if (!m_.store.PageFetched(answeredFrom))
+        m_.store.AppendFetchedPage(answeredFrom);
 }
 
 QList<QByteArray> Scheduler::scanPage(const QByteArray &text, const QByteArray &address, int level,
@@ -319,29 +342,22 @@ void Scheduler::fill(bool pictures)
 {
     FetchSlots &fetch = m_.fetch;
     CrawlStore &store = m_.store;
-    try {
-        const qint64 waiting = pictures ? store.WaitingPictureCount() : store.WaitingPageCount();
-        const qint64 k = std::min<qint64>(waiting, fetch.freeCount());
-        if (fetch.busyCount() >= m_.parameters.thread_num || k <= 0)
+    const qint64 waiting = pictures ? store.WaitingPictureCount() : store.WaitingPageCount();
+    const qint64 k = std::min<qint64>(waiting, fetch.freeCount());
+    if (fetch.busyCount() >= m_.parameters.thread_num || k <= 0)
+        return;
+    for (qint64 i = 0; i < k; ++i) {
+        if (m_.state.StopRequested || !startWaiting(pictures))
             return;
-        for (qint64 i = 0; i < k; ++i) {
-            if (m_.state.StopRequested || !startWaiting(pictures))
-                return;
-        }
-    } catch (const std::exception &) {
-        // A failing store ends this step only.
     }
 }
 
 void Scheduler::FillSlots()
 {
     FetchSlots &fetch = m_.fetch;
-    try {
-        if (!m_.parameters.ispicfirst && fetch.pagesInFlight() == 0 && fetch.freeCount() > 0
-            && m_.store.WaitingPageCount() > 0)
-            startWaiting(false);
-    } catch (const std::exception &) {
-    }
+    if (!m_.parameters.ispicfirst && fetch.pagesInFlight() == 0 && fetch.freeCount() > 0
+        && m_.store.WaitingPageCount() > 0)
+        startWaiting(false);
     fill(true);
     fill(false);
 }
@@ -380,14 +396,15 @@ void Scheduler::ContinueRun()
         history.setCurrentSearchNode(selected);
     }
 
+    fetch.startTicking();
     try {
         // Records a killed run had taken wait again.
         m_.store.ReturnAllTaken();
         if (m_.store.WaitingPageCount() > 0)
             startWaiting(false);
-    } catch (const std::exception &) {
+        fill(true);
+        fill(false);
+    } catch (const std::exception &error) {
+        m_.finish.StopOnFault(QString::fromUtf8(error.what()));
     }
-    fill(true);
-    fill(false);
-    fetch.startTicking();
 }

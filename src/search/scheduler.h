@@ -55,11 +55,14 @@ public:
     // Names the search after the page title read on slot and re-creates its
     // store under that name.
     void NameSearch(int slot);
+    // Store errors reach the caller.
     void FillSlots();
     // Restarts a search from its waiting tables (Continue, big pictures).
     void ContinueRun();
 
 private:
+    void completeRequest(int slot, HttpClient *client);
+    void recordPageFailure(const HttpClient &client);
     QList<QByteArray> scanPage(const QByteArray &text, const QByteArray &address, int level,
                                const QByteArray &contentType);
     // Scans the whole page, names the search when a title is wanted and

@@ -26,6 +26,15 @@ void SearchFinish::StopSearch()
     FinishSearch();
 }
 
+void SearchFinish::StopOnFault(const QString &reason)
+{
+    if (m_.state.SearchRunning && !m_.state.StopRequested)
+        StopSearch();
+    // Said after the finish, whose "Finished" would hide it.
+    m_.display.SetStatus(StatusIdle, reason);
+    m_.prompts.warn(reason);
+}
+
 void SearchFinish::putBackRunningRequests()
 {
     FetchSlots &fetch = m_.fetch;

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+class QString;
+
 class CrawlCounters;
 class CrawlDisplay;
 class CrawlStore;
@@ -41,6 +43,11 @@ public:
     explicit SearchFinish(const Parts &parts);
 
     void StopSearch();
+    // A fault no later request can get past (a full disk, a refused write,
+    // a failing store): the search stops as Stop stops it, so what runs
+    // waits again and nothing is counted failed, and the person is told
+    // why. Continue finishes it once the cause is gone.
+    void StopOnFault(const QString &reason);
     void FinishSearch();
 
     // The closing rules: refused while a search runs, no question when the

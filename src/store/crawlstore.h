@@ -54,6 +54,10 @@ public:
     // Whether a picture record names this file of this folder.
     virtual bool PictureNamed(const QString &diskDirectory, const QString &pictureName) = 0;
 
+    // A picture or page that failed for a reason of its own (not a fault of
+    // the run, which stops the search instead).
+    virtual void AppendFailure(const QByteArray &url, const QString &reason) = 0;
+
     virtual void SaveParameterRecord(const QByteArray &text) = 0;
     virtual std::optional<QByteArray> LoadParameterRecord() = 0;
 

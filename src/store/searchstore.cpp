@@ -12,7 +12,8 @@ namespace {
 // refused instead of being written into.
 constexpr qint64 kApplicationId = 0x4c756d6f;
 // 2: the waiting tables mark the records whose request runs ("Taken").
-constexpr qint64 kSchemaVersion = 2;
+// 3: T_Failed keeps the address and the reason of every failure.
+constexpr qint64 kSchemaVersion = 3;
 
 // The tables in their order of creation. Every table has an explicit integer
 // key: it is the stored order, and unlike SQLite's hidden row id it survives
@@ -39,6 +40,9 @@ CREATE INDEX Listview1_SizeIndex ON T_Listview1 (Size);
 CREATE INDEX Listview1_WidthIndex ON T_Listview1 (Width);
 CREATE INDEX Listview1_HeightIndex ON T_Listview1 (Height);
 )sql";
+
+constexpr const char *kFailedTable =
+    "CREATE TABLE IF NOT EXISTS T_Failed (id INTEGER PRIMARY KEY, Url TEXT NOT NULL, Reason TEXT NOT NULL)";
 
 // The picture table's indexes and the column each orders by. The column
 // names are ours; a name from outside only selects an entry here.
@@ -87,6 +91,7 @@ enum Sql : int {
     AppendParametersSql, FirstParametersSql,
     AppendPictureSql, AppendPairSql, CheckOneSql, CheckAllSql, CheckDirectorySql, DeletePictureSql, DeletePairSql,
     PairAtSql, PicturesWithPairsSql, AnyCheckedSql,
+    AppendFailureSql, FailuresSql,
     PictureNamedSql, TakePageSql, TakePictureSql, ReturnPageSql, ReturnPictureSql, ReturnAllPagesSql, ReturnAllPicturesSql,
     SqlCount
 };
@@ -129,6 +134,8 @@ constexpr const char *kSqlTexts[] = {
     "SELECT p.id, p.OriginalName, p.WebDirectory, p.PictureName, p.DiskDirectory, p.Size, p.Width, p.Height,"
     " p.Type, p.Checked, b.UrlRef FROM T_Listview1 p LEFT JOIN T_Listbox2 b ON b.id = p.id ORDER BY p.id",
     "SELECT 1 FROM T_Listview1 WHERE Checked = 1 LIMIT 1",
+    "INSERT INTO T_Failed (Url, Reason) VALUES (?1, ?2)",
+    "SELECT Url, Reason FROM T_Failed ORDER BY id",
     "SELECT 1 FROM T_Listview1 WHERE PictureName = ?1 AND DiskDirectory = ?2 LIMIT 1",
     "UPDATE T_Listbox1 SET Taken = 1 WHERE id = ?1",
     "UPDATE T_Listbox7 SET Taken = 1 WHERE id = ?1",
@@ -156,7 +163,25 @@ void removeStoreFiles(const QString &path)
     }
 }
 
-// A store is refused unless it carries our mark and every table.
+// A damaged file read on would fail somewhere in the middle of a crawl, and
+// writing into it could spread the damage: it is refused before any write,
+// with SQLite's first finding.
+void checkIsWhole(SqliteConnection &connection, const std::string &path)
+{
+    std::string finding;
+    try {
+        SqliteStatement check = connection.prepare("PRAGMA quick_check(1)");
+        if (check.step())
+            finding = check.columnBytes(0).toStdString();
+    } catch (const SqliteError &error) {
+        finding = error.what();
+    }
+    if (finding != "ok")
+        throw SqliteError(0, path + " is a damaged search store: " + finding);
+}
+
+// A store is refused unless it carries our mark and every table and reads
+// whole.
 void checkIsSearchStore(SqliteConnection &connection)
 {
     const std::string path = pathText(connection.path());
@@ -175,10 +200,12 @@ void checkIsSearchStore(SqliteConnection &connection)
         "('T_Listboxs', 'T_Listbox1', 'T_Listbox7', 'T_Listbox9', 'T_Listbox2', 'T_Listview1')");
     if (tables != 6)
         throw SqliteError(0, path + " is a damaged search store: tables are missing");
+    checkIsWhole(connection, path);
 }
 
 // A store of an older version gets what the newer one keeps; its rows stay
-// as they are (nothing was taken then).
+// as they are (nothing was taken then, and why addresses failed was not
+// kept).
 void upgrade(SqliteConnection &connection)
 {
     if (connection.queryNumber("PRAGMA user_version") >= kSchemaVersion)
@@ -190,6 +217,7 @@ void upgrade(SqliteConnection &connection)
         if (connection.queryNumber(hasTaken.c_str()) == 0)
             connection.exec((std::string("ALTER TABLE ") + table + " ADD COLUMN Taken INTEGER NOT NULL DEFAULT 0").c_str());
     }
+    connection.exec(kFailedTable);
     connection.exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
     transaction.commit();
 }
@@ -273,6 +301,7 @@ void SearchStore::CreateSearchStore(const QString &path)
     {
         SqliteSavepoint transaction(connection);
         connection.exec(kSchema);
+        connection.exec(kFailedTable);
         connection.exec(("PRAGMA application_id = " + std::to_string(kApplicationId)
                          + "; PRAGMA user_version = " + std::to_string(kSchemaVersion))
                             .c_str());
@@ -662,4 +691,19 @@ SearchStore::Batch::Batch(SearchStore &store)
 void SearchStore::Batch::commit()
 {
     m_savepoint.commit();
+}
+
+void SearchStore::AppendFailure(const QByteArray &url, const QString &reason)
+{
+    statement(AppendFailureSql).bind(1, url).bind(2, reason).run();
+}
+
+QList<FailedAddress> SearchStore::Failures()
+{
+    QList<FailedAddress> failures;
+    SqliteStatement &s = statement(FailuresSql);
+    StatementReset reset(s);
+    while (s.step())
+        failures.append({s.columnBytes(0), s.columnText(1)});
+    return failures;
 }

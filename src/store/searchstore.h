@@ -87,6 +87,10 @@ public:
     bool IsWaiting(const QByteArray &address) override;
     bool PictureNamed(const QString &diskDirectory, const QString &pictureName) override;
 
+    void AppendFailure(const QByteArray &url, const QString &reason) override;
+    // Every failure in the order it happened.
+    QList<FailedAddress> Failures();
+
     // The single record of T_Listboxs. Saving replaces it in one step.
     void SaveParameterRecord(const QByteArray &text) override;
     std::optional<QByteArray> LoadParameterRecord() override;

@@ -12,7 +12,9 @@ SqliteStatement::SqliteStatement(sqlite3 *db, QByteArrayView sql)
 {
     const int rc = sqlite3_prepare_v3(db, sql.data(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr);
     if (rc != SQLITE_OK) {
-        const std::string message = std::string("Cannot prepare \"") + std::string(sql.data(), sql.size())
+        const char *file = sqlite3_db_filename(db, "main");
+        const std::string message = std::string(file && *file ? std::string(file) + ": " : std::string())
+                                    + "Cannot prepare \"" + std::string(sql.data(), sql.size())
                                     + "\": " + sqlite3_errmsg(db);
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
@@ -43,7 +45,10 @@ SqliteStatement &SqliteStatement::operator=(SqliteStatement &&other) noexcept
 
 void SqliteStatement::fail(int rc, const char *what) const
 {
-    std::string message = what;
+    // The file comes first: a full disk or a damaged store is told to a
+    // person, who needs to know which file it is.
+    const char *file = m_db ? sqlite3_db_filename(m_db, "main") : nullptr;
+    std::string message = file && *file ? std::string(file) + ": " + what : std::string(what);
     if (m_stmt) {
         const char *sql = sqlite3_sql(m_stmt);
         message += std::string(" \"") + (sql ? sql : "") + "\"";

@@ -33,6 +33,16 @@ struct WaitingPicture
     bool taken = false; // its request runs
 };
 
+// A picture or page that failed, and why: kept so a person can tell a
+// broken site from a broken run.
+struct FailedAddress
+{
+    QByteArray Url;
+    QString Reason;
+
+    bool operator==(const FailedAddress &) const = default;
+};
+
 // A picture record with the pair row that belongs to it.
 struct PictureWithPair
 {

@@ -5,7 +5,9 @@
 #include "platform/registry.h"
 #include "platform/secretstore.h"
 #include "support/sandbox.h"
+#include "support/filesizelimit.h"
 #include "support/gate.h"
+#include "support/readonlyfolder.h"
 #include "support/scriptedprompts.h"
 #include "support/waitfor.h"
 
@@ -15,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 // One run of the program over a sandbox's workspace.
@@ -221,6 +225,80 @@ TEST(Crawl, aStoppedSearchContinuesAfterARestartWithoutLosingOrRepeatingPictures
     EXPECT_EQ(ControllerTestAccess::searchStore(second.controller).PictureCount(), 9);
     EXPECT_EQ(second.controller.counts().PicturesSaved, 9);
     EXPECT_EQ(second.iconOf(0), SearchHistoryIcon(SearchKind::AnyPicture, SearchFinished));
+}
+
+TEST(Crawl, aFullDiskOrARefusedFolderStopsTheSearchAndContinueFinishesItOnceItIsGone)
+{
+    // Before, every waiting picture failed in turn, about a thousand a
+    // second, and the search ended "finished" with nothing saved.
+    enum class Fault { FullDisk, ReadOnlyFolder };
+    for (const Fault fault : {Fault::FullDisk, Fault::ReadOnlyFolder}) {
+        SCOPED_TRACE(fault == Fault::FullDisk ? "full disk" : "read-only picture folder");
+        Sandbox sandbox;
+        FixtureSite site;
+        std::string html = "<html><head><title>Grid</title></head><body>";
+        for (int i = 0; i < 6; ++i)
+            html += "<img src=\"p" + std::to_string(i) + ".jpg\">";
+        html += "</body></html>";
+        site.page("/", html);
+        for (int i = 0; i < 6; ++i)
+            site.jpeg("/p" + std::to_string(i) + ".jpg");
+        site.hold("/p");
+        site.start();
+
+        Program program(sandbox);
+        ControllerTestAccess::searchParameters(program.controller).thread_num = 2;
+        program.start(&Controller::GetAnyPictures, site.url("/"));
+        ASSERT_TRUE(waitFor([&] { return site.held("/p") >= 1; }));
+        {
+            std::optional<FileSizeLimit> full;
+            std::optional<ReadOnlyFolder> readOnly;
+            if (fault == Fault::FullDisk) {
+                full.emplace(100);
+                ASSERT_TRUE(full->active());
+            } else {
+                readOnly.emplace(program.pictureFolder());
+                ASSERT_TRUE(readOnly->active());
+            }
+            site.release("/p");
+            ASSERT_TRUE(program.waitIdle());
+        }
+        EXPECT_TRUE(program.controller.commandStates().continueEnabled);
+        EXPECT_EQ(program.controller.counts().PicturesFailed, 0);
+        ASSERT_FALSE(program.prompts.warnings.isEmpty());
+        const QString told = program.prompts.warnings.first();
+        EXPECT_TRUE(told.contains(program.pictureFolder()) || told.contains(QStringLiteral("Grid.dat")))
+            << told.toStdString();
+        EXPECT_EQ(program.iconOf(0), SearchHistoryIcon(SearchKind::AnyPicture, SearchStopped));
+
+        program.controller.ContinueSearch();
+        ASSERT_TRUE(program.waitIdle());
+        EXPECT_EQ(program.savedFiles().size(), 6) << program.savedFiles().join(' ').toStdString();
+        EXPECT_EQ(ControllerTestAccess::searchStore(program.controller).PictureCount(), 6);
+        EXPECT_EQ(program.controller.counts().PicturesFailed, 0);
+        EXPECT_EQ(program.iconOf(0), SearchHistoryIcon(SearchKind::AnyPicture, SearchFinished));
+    }
+}
+
+TEST(Crawl, whyAPageOrAPictureFailedIsKeptWithItsAddress)
+{
+    Sandbox sandbox;
+    FixtureSite site;
+    site.page("/", "<html><head><title>Broken</title></head><body><img src=\"a.jpg\"><img src=\"fake.jpg\">"
+                   "<a href=\"gone.html\">gone</a></body></html>");
+    site.jpeg("/a.jpg");
+    site.file("/fake.jpg", "image/jpeg", "no picture here");
+    site.start();
+    Program program(sandbox);
+    program.start(&Controller::GetAnyPictures, site.url("/"));
+    ASSERT_TRUE(program.waitIdle());
+
+    QList<FailedAddress> failures = ControllerTestAccess::searchStore(program.controller).Failures();
+    std::sort(failures.begin(), failures.end(),
+              [](const FailedAddress &a, const FailedAddress &b) { return a.Url < b.Url; });
+    EXPECT_EQ(failures, (QList<FailedAddress>{{site.url("/fake.jpg"), QStringLiteral("not a picture")},
+                                              {site.url("/gone.html"), QStringLiteral("HTTP status 404")}}));
+    EXPECT_EQ(program.savedFiles(), QStringList{"a.jpg"});
 }
 
 TEST(Crawl, aPictureStoppedWhileItsIntakeWorksIsPutBackAndLeavesNoFile)

@@ -284,6 +284,17 @@ TEST_F(EndToEnd, OffSiteAddressesFailWithoutStoppingTheSearch)
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
     EXPECT_EQ(savedFiles("all"), (QStringList{"big1.jpg", "big2.png", "big3.gif", "t1.jpg", "t2.png", "t3.gif"}));
     EXPECT_TRUE(run.out.contains("6 saved, 1 failed")) << qPrintable(run.out);
+
+    // Why it failed is kept: one line, address then reason.
+    const RunResult failures = lumora({"failures", "FixtureHome"});
+    ASSERT_EQ(failures.exitCode, 0) << qPrintable(failures.err);
+    const QStringList lines = failures.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << qPrintable(failures.out);
+    const QStringList fields = lines[0].split(QLatin1Char('\t'));
+    ASSERT_EQ(fields.size(), 2) << qPrintable(lines[0]);
+    EXPECT_TRUE(fields[0].startsWith(QStringLiteral("http"))) << qPrintable(lines[0]);
+    EXPECT_FALSE(fields[0].contains(url("index.html"))) << qPrintable(lines[0]);
+    EXPECT_TRUE(fields[1].startsWith(QStringLiteral("transfer failed"))) << qPrintable(lines[0]);
 }
 
 TEST_F(EndToEnd, PageWithoutTitleNamesTheSearchAfterItsTemporaryName)

@@ -13,6 +13,7 @@
 
 #include <QPointer>
 #include <QSignalSpy>
+#include <QSignalSpy>
 
 #include <limits>
 
@@ -330,8 +331,12 @@ TEST_F(FetchSlotsTest, FailedRequestsLeaveTheWaitingCountOfTheirKind)
                                  "content-length: 9000\r\n\r\n"
                                  + std::string(900, 'p'));
     picturesWaiting(2);
+    QSignalSpy failed(&fetch, &FetchSlots::addressFailed);
     start(pictureRecord(twoLengths.url("/x.jpg")));
     ASSERT_TRUE(waitFor([&] { return done.size() == 1; }));
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed[0][0].toByteArray(), twoLengths.url("/x.jpg"));
+    EXPECT_EQ(failed[0][1].toString(), QStringLiteral("the response declared two lengths"));
     EXPECT_TRUE(outcomes.first().aborted);
     EXPECT_TRUE(documentEnds.isEmpty());
     EXPECT_EQ(counts().PicturesWaiting, 1);
@@ -346,6 +351,8 @@ TEST_F(FetchSlotsTest, FailedRequestsLeaveTheWaitingCountOfTheirKind)
     fetch.Timer2Timer();
     ASSERT_TRUE(waitFor([&] { return done.size() == 2; }));
     EXPECT_EQ(counts(), (SearchCounts{2, 1, 0, 1, 1}));
+    ASSERT_EQ(failed.count(), 2);
+    EXPECT_EQ(failed[1][1].toString(), QStringLiteral("no answer within 1 s"));
 }
 
 TEST_F(FetchSlotsTest, ARequestWithoutAnyHeaderIsClassedByItsAddress)

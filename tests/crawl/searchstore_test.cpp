@@ -289,8 +289,26 @@ TEST_F(SearchStoreTest, filesThatAreNotSearchStoresAreRefusedAndLeftAlone)
         other.exec("CREATE TABLE T_Listbox1 (Url TEXT)");
     }
     const QString missing = sandbox.path() + QStringLiteral("/missing.dat");
+    // A whole store whose later pages were overwritten: its mark and tables
+    // still read, its rows do not.
+    const QString damaged = sandbox.path() + QStringLiteral("/damaged.dat");
+    {
+        SearchStore big;
+        big.CreateSearchStore(damaged);
+        SearchStore::Batch batch(big);
+        for (int i = 0; i < 4000; ++i)
+            big.AppendWaitingPage("http://h/page" + QByteArray::number(i), "r", 1);
+        batch.commit();
+    }
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_GT(f.size(), 40 * 2048);
+        ASSERT_TRUE(f.seek(20 * 2048));
+        f.write(QByteArray(8 * 2048, '\xff'));
+    }
 
-    for (const QString &file : {text, truncated, otherDb, missing}) {
+    for (const QString &file : {text, truncated, otherDb, missing, damaged}) {
         QFile f(file);
         const QByteArray before = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         f.close();
@@ -330,4 +348,32 @@ TEST_F(SearchStoreTest, aBatchIsAllOrNothingAndCountsFollowIt)
     }
     reopen();
     EXPECT_EQ(store.WaitingPageCount(), 1);
+}
+
+TEST_F(SearchStoreTest, failuresAreKeptInOrderAndAVersionTwoStoreGetsTheirTable)
+{
+    store.AppendFailure("http://h/a.jpg", QStringLiteral("HTTP status 404"));
+    store.AppendFailure("http://h/b.jpg", QStringLiteral("not a picture"));
+    reopen();
+    EXPECT_EQ(store.Failures(), (QList<FailedAddress>{{"http://h/a.jpg", QStringLiteral("HTTP status 404")},
+                                                      {"http://h/b.jpg", QStringLiteral("not a picture")}}));
+
+    // A store as the previous version wrote it: no table of failures.
+    store.AppendWaitingPage("http://h/1", "r", 1);
+    store.CloseSearchStore();
+    {
+        SqliteConnection old(path, SqliteConnection::Mode::OpenExisting);
+        old.exec("DROP TABLE T_Failed; PRAGMA user_version = 2;");
+    }
+    reopen();
+    EXPECT_EQ(store.WaitingPageCount(), 1);
+    EXPECT_TRUE(store.Failures().isEmpty());
+    store.AppendFailure("http://h/c.jpg", QStringLiteral("transfer failed: Timeout was reached"));
+    store.CloseSearchStore();
+    {
+        SqliteConnection upgraded(path, SqliteConnection::Mode::OpenExisting);
+        EXPECT_EQ(upgraded.queryNumber("PRAGMA user_version"), 3);
+    }
+    reopen();
+    EXPECT_EQ(store.Failures().size(), 1);
 }

@@ -2,6 +2,7 @@
 
 #include "html/linkrecord.h"
 #include "support/picturefiles.h"
+#include "support/readonlyfolder.h"
 #include "support/waitfor.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QSignalSpy>
+
+#include <optional>
 
 namespace {
 
@@ -57,10 +60,14 @@ TEST(DocumentEnd, APageIsCountedButRecordedOnlyOnceItsLinksAreAdmitted)
     }
 }
 
-TEST(DocumentEnd, APictureIsStoredWithItsPairBeforeItsRequestIsDoneOrLeavesNoFile)
+TEST(DocumentEnd, APictureIsStoredWithItsPairBeforeItsRequestIsDoneOrStopsTheSearchAndWaits)
 {
-    for (const bool failing : {false, true}) {
-        SCOPED_TRACE(failing ? "the record cannot be written" : "the record is written");
+    // A picture that cannot be written or recorded would fail the same way
+    // for every picture after it: the search stops, the picture waits again,
+    // nothing counts as failed and no file stays behind.
+    enum class Fault { None, Store, Folder };
+    for (const Fault fault : {Fault::None, Fault::Store, Fault::Folder}) {
+        SCOPED_TRACE(int(fault));
         CrawlSteps steps;
         // A thumbnail, so that intake keeps the pair of its link.
         const QByteArray jpeg = FixtureJpeg(32, 24, 7);
@@ -69,8 +76,13 @@ TEST(DocumentEnd, APictureIsStoredWithItsPairBeforeItsRequestIsDoneOrLeavesNoFil
         steps.parameters.size = 10;         // the thumbnail maximum, KB
         steps.beginRunning(SearchKind::Thumbnails);
         steps.counters.restore({0, 1, 0, 0, 0});
-        if (failing)
+        if (fault == Fault::Store)
             steps.store.failing = {"AppendPicture"};
+        std::optional<ReadOnlyFolder> readOnly;
+        if (fault == Fault::Folder) {
+            readOnly.emplace(steps.run.DiskDirectory);
+            ASSERT_TRUE(readOnly->active());
+        }
         QList<int> done;
         wire(steps, done);
         QSignalSpy handedOn(&steps.intake, &PictureIntake::pictureSaved);
@@ -84,10 +96,11 @@ TEST(DocumentEnd, APictureIsStoredWithItsPairBeforeItsRequestIsDoneOrLeavesNoFil
         record.PairKind = UrlPage;
         const int slot = steps.fetch.takeFreeSlot(true);
         steps.fetch.StartFetch(EncodeLinkRecord(record), slot, 0);
-        ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }, 15000));
+        ASSERT_TRUE(waitFor([&] { return !done.isEmpty() || !steps.state.SearchRunning; }, 15000));
 
+        readOnly.reset();
         steps.store.failing.clear();
-        if (!failing) {
+        if (fault == Fault::None) {
             // The request was done only once the picture was in the store.
             EXPECT_EQ(done, QList<int>{1});
             const PictureWithPair saved = steps.store.tables().saved.value(0);
@@ -97,13 +110,21 @@ TEST(DocumentEnd, APictureIsStoredWithItsPairBeforeItsRequestIsDoneOrLeavesNoFil
             EXPECT_EQ(savedFiles(steps), QStringList{"a.jpg"});
             EXPECT_EQ(handedOn.count(), 1);
             EXPECT_EQ(steps.counters.values(), (SearchCounts{0, 0, 1, 0, 0}));
-        } else {
-            EXPECT_EQ(done, QList<int>{0});
-            EXPECT_TRUE(savedFiles(steps).isEmpty()) << savedFiles(steps).join(' ').toStdString();
-            EXPECT_EQ(handedOn.count(), 0);
-            EXPECT_EQ(steps.counters.values(), (SearchCounts{0, 0, 0, 1, 0}));
-            EXPECT_TRUE(steps.display.statuses.last().text.contains(QStringLiteral("a.jpg")));
+            EXPECT_TRUE(steps.prompts.warnings.isEmpty());
+            continue;
         }
+        EXPECT_TRUE(done.isEmpty());
+        EXPECT_TRUE(steps.state.StopRequested);
+        EXPECT_TRUE(steps.fetch.activeClients().isEmpty());
+        EXPECT_EQ(steps.fetch.busyCount(), 0);
+        EXPECT_EQ(steps.waitingPictureUrls(), steps.urls({"/a.jpg"}));
+        EXPECT_TRUE(savedFiles(steps).isEmpty()) << savedFiles(steps).join(' ').toStdString();
+        EXPECT_EQ(handedOn.count(), 0);
+        EXPECT_EQ(steps.counters.values(), (SearchCounts{0, 1, 0, 0, 0}));
+        // Told once, naming the file, on the status line and as a warning.
+        ASSERT_EQ(steps.prompts.warnings.size(), 1);
+        EXPECT_TRUE(steps.prompts.warnings[0].contains(QStringLiteral("a.jpg"))) << steps.prompts.warnings[0].toStdString();
+        EXPECT_EQ(steps.display.statuses.last().text, steps.prompts.warnings[0]);
     }
 }
 
@@ -135,4 +156,21 @@ TEST(DocumentEnd, APictureStoppedWhileItsIntakeWorksIsPutBackAndItsFileRemoved)
     EXPECT_TRUE(steps.store.tables().saved.isEmpty());
     EXPECT_TRUE(done.isEmpty());
     EXPECT_EQ(steps.counters.values(), (SearchCounts{0, 1, 0, 0, 0}));
+}
+
+TEST(DocumentEnd, APictureThatFailsKeepsItsAddressAndReason)
+{
+    CrawlSteps steps;
+    steps.site.answerAtOnce("/bad.jpg", "no picture here", "image/jpeg");
+    steps.beginRunning();
+    steps.counters.restore({0, 1, 0, 0, 0});
+    QList<int> done;
+    wire(steps, done);
+    steps.startRequest("/bad.jpg", 0);
+    ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }, 15000));
+
+    EXPECT_EQ(steps.store.tables().failures,
+              (QList<FailedAddress>{{steps.site.url("/bad.jpg"), QStringLiteral("not a picture")}}));
+    EXPECT_EQ(steps.counters.values(), (SearchCounts{0, 0, 0, 1, 0}));
+    EXPECT_TRUE(steps.state.SearchRunning);
 }

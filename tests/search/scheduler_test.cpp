@@ -151,26 +151,22 @@ TEST(Scheduler, ContinueRunOfAThumbnailsSearchSetsItsFiltersAsideAndAnEmptyOneWa
     EXPECT_EQ(steps.parameters.height, 90);
 }
 
-TEST(Scheduler, AFailingStoreEndsOnlyTheFillStepItHappensIn)
+TEST(Scheduler, AFailingStoreStopsTheSearchWithItsReasonAndEverythingWaitsAgain)
 {
+    // Each fault happens after some requests started: they go back with the
+    // rest, so Continue finds the whole search waiting.
     struct Case
     {
         const char *name;
         bool picturesFirst;
         QSet<QByteArray> failing;
-        QList<std::string> fetching; // slots 1 to 4
     };
     const Case cases[] = {
-        // The pictures step ends; the pages step still runs.
-        {"pictures cannot be read", true, {"FirstWaitingPicture"}, {"/q1.html", "/q2.html", "", ""}},
-        {"pictures cannot be counted", true, {"WaitingPictureCount"}, {"/q1.html", "/q2.html", "", ""}},
-        // The keep-moving and pages steps end; pictures still start.
-        {"pages cannot be counted", false, {"WaitingPageCount"}, {"/p0.jpg", "/p1.jpg", "/p2.jpg", ""}},
-        {"pages cannot be read", false, {"FirstWaitingPage"}, {"/p0.jpg", "/p1.jpg", "/p2.jpg", ""}},
-        // A record that cannot be marked as running starts nothing and ends
-        // its step; the next step still runs.
-        {"a picture cannot be taken", true, {"TakeWaitingPicture"}, {"/q1.html", "/q2.html", "", ""}},
-        {"nothing can be read", false, {"FirstWaitingPage", "FirstWaitingPicture"}, {"", "", "", ""}},
+        {"pictures cannot be read", true, {"FirstWaitingPicture"}},
+        {"pictures cannot be counted", true, {"WaitingPictureCount"}},
+        {"pages cannot be counted", false, {"WaitingPageCount"}},
+        {"pages cannot be read", false, {"FirstWaitingPage"}},
+        {"a picture cannot be taken", true, {"TakeWaitingPicture"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,12 +176,58 @@ TEST(Scheduler, AFailingStoreEndsOnlyTheFillStepItHappensIn)
         steps.beginRunning();
         steps.waitingPictures(pictureNames(3));
         steps.waitingPages({"/q2.html", "/q1.html"}, 2);
+        steps.finish.StopSearch();
+        steps.display.statuses.clear();
         steps.store.failing = c.failing;
 
-        ASSERT_NO_THROW(steps.scheduler.FillSlots());
+        ASSERT_NO_THROW(steps.scheduler.ContinueRun());
 
-        EXPECT_EQ(steps.slotAddresses().mid(0, 4), steps.urls(c.fetching));
-        EXPECT_EQ(steps.fetch.busyCount(), steps.fetch.activeClients().size());
+        EXPECT_FALSE(steps.state.SearchRunning);
+        EXPECT_TRUE(steps.state.StopRequested);
+        EXPECT_TRUE(steps.fetch.activeClients().isEmpty());
+        EXPECT_EQ(steps.fetch.busyCount(), 0);
+        EXPECT_FALSE(steps.fetch.ticking());
+        ASSERT_EQ(steps.prompts.warnings.size(), 1);
+        EXPECT_TRUE(steps.prompts.warnings[0].contains(QStringLiteral("disk I/O error")));
+        EXPECT_EQ(steps.display.statuses.last().text, steps.prompts.warnings[0]);
+        steps.store.failing.clear();
+        EXPECT_EQ(sorted(steps.waitingPictureUrls()), sorted(steps.urls(pictureNames(3))));
+        EXPECT_EQ(sorted(steps.waitingPageUrls()), sorted(steps.urls({"/q1.html", "/q2.html"})));
+        EXPECT_TRUE(steps.takenUrls().isEmpty());
+        EXPECT_EQ(steps.counters.values().PicturesFailed, 0);
+    }
+}
+
+TEST(Scheduler, AStoreFailingAtRequestCompletionFreesItsSlotAndStopsTheSearch)
+{
+    // Before, the request kept its slot and client and the run waited for
+    // ever.
+    for (const QByteArray operation : {"DeleteWaitingPicture", "WaitingPageCount"}) {
+        SCOPED_TRACE(operation.constData());
+        CrawlSteps steps;
+        steps.site.answerAtOnce("/a.jpg", "not a picture", "image/jpeg");
+        steps.parameters.thread_num = 1;
+        steps.parameters.ispicfirst = true;
+        steps.beginRunning();
+        steps.waitingPictures({"/a.jpg"});
+        steps.waitingPages({"/q1.html"}, 2);
+        QObject::connect(&steps.fetch, &FetchSlots::requestDone, &steps.fetch,
+                         [&steps, operation](int slot, HttpClient *client) {
+                             steps.store.failing = {operation};
+                             steps.scheduler.SlotRequestDone(slot, client);
+                         });
+        steps.scheduler.FillSlots();
+        ASSERT_EQ(steps.slotAddresses().value(0), steps.site.url("/a.jpg"));
+
+        ASSERT_TRUE(waitFor([&] { return !steps.state.SearchRunning; }, 15000));
+
+        EXPECT_TRUE(steps.fetch.activeClients().isEmpty());
+        EXPECT_EQ(steps.fetch.busyCount(), 0);
+        ASSERT_EQ(steps.prompts.warnings.size(), 1);
+        EXPECT_TRUE(steps.prompts.warnings[0].contains(QString::fromLatin1(operation)));
+        steps.store.failing.clear();
+        EXPECT_TRUE(steps.takenUrls().isEmpty());
+        EXPECT_EQ(steps.waitingPageUrls(), steps.urls({"/q1.html"}));
     }
 }
 
@@ -253,4 +295,42 @@ TEST(Scheduler, APageRequestQueuesItsLinksOneLevelDeeperAndTheLastRequestFinishe
     EXPECT_EQ(steps.searchNode()->imageIndex(), SearchHistoryIcon(SearchKind::AnyPicture, SearchFinished));
     ASSERT_TRUE(steps.store.tables().parameterRecord.has_value());
     EXPECT_EQ(steps.readRecord().run.PageTitle, QStringLiteral("Cats"));
+}
+
+TEST(Scheduler, AProxyRefusingTheLoginStopsTheSearchInsteadOfNamingItAfterItsPage)
+{
+    // The proxy's own page would have named the search and been scanned.
+    LoopbackHttpServer proxy;
+    proxy.server().Get(".*", [](const httplib::Request &, httplib::Response &r) {
+        r.status = 407;
+        r.set_header("Proxy-Authenticate", "Basic realm=\"proxy\"");
+        r.set_content("<html><head><title>Proxy Authentication Required</title></head>"
+                      "<body><a href=\"/help.html\">help</a><img src=\"/logo.jpg\"></body></html>",
+                      "text/html");
+    });
+    proxy.start();
+    CrawlSteps steps;
+    steps.parameters.proxy_enabled = true;
+    steps.parameters.proxy_address = "127.0.0.1";
+    steps.parameters.proxy_port = QString::number(proxy.port());
+    steps.parameters.proxy_user = "anna";
+    steps.parameters.proxy_password = "wrong";
+    steps.beginRunning();
+    steps.state.TitleWanted = true;
+    QObject::connect(&steps.fetch, &FetchSlots::documentEnded, &steps.fetch,
+                     [&steps](int slot, HttpClient *client) { steps.documentEnd.HttpCli1DocEnd(slot, client); });
+    QObject::connect(&steps.fetch, &FetchSlots::requestDone, &steps.fetch,
+                     [&steps](int slot, HttpClient *client) { steps.scheduler.SlotRequestDone(slot, client); });
+
+    steps.startRequest("/", 1);
+    ASSERT_TRUE(waitFor([&] { return !steps.state.SearchRunning; }, 15000));
+
+    EXPECT_EQ(steps.prompts.warnings, QStringList{QStringLiteral("The proxy refused the login")});
+    EXPECT_EQ(steps.display.statuses.last().text, QStringLiteral("The proxy refused the login"));
+    EXPECT_EQ(steps.state.PageTitle, QStringLiteral("None"));
+    EXPECT_EQ(steps.history.searchNames(), QStringList{"None"});
+    EXPECT_TRUE(steps.fetch.activeClients().isEmpty());
+    EXPECT_EQ(steps.waitingPageUrls(), steps.urls({"/"}));
+    EXPECT_TRUE(steps.waitingPictureUrls().isEmpty());
+    EXPECT_TRUE(steps.store.tables().fetched.isEmpty());
 }

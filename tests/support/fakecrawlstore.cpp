@@ -8,7 +8,7 @@
 const QSet<QByteArray> FakeCrawlStore::Writes = {
     "EmptyTable",          "AppendWaitingPage", "DeleteWaitingPage", "AppendWaitingPicture", "DeleteWaitingPicture",
     "TakeWaitingPage",     "TakeWaitingPicture", "ReturnWaitingPage", "ReturnWaitingPicture", "ReturnAllTaken",
-    "AppendFetchedPage",   "SaveParameterRecord", "AppendPicture",
+    "AppendFetchedPage",   "SaveParameterRecord", "AppendPicture",     "AppendFailure",
 };
 
 namespace {
@@ -191,6 +191,11 @@ std::optional<WaitingPicture> FakeCrawlStore::FirstWaitingPicture()
 void FakeCrawlStore::DeleteWaitingPicture(qint64 id)
 {
     removeId(use("DeleteWaitingPicture").pictures, id);
+}
+
+void FakeCrawlStore::AppendFailure(const QByteArray &url, const QString &reason)
+{
+    use("AppendFailure").failures.append({url, reason});
 }
 
 void FakeCrawlStore::AppendFetchedPage(const QByteArray &url)

@@ -26,6 +26,7 @@ public:
         QList<WaitingPicture> pictures; // T_Listbox7
         QList<QByteArray> fetched;      // T_Listbox9
         QList<PictureWithPair> saved;   // T_Listview1 with T_Listbox2
+        QList<FailedAddress> failures;  // T_Failed
         std::optional<QByteArray> parameterRecord;
         qint64 nextId = 1;
     };
@@ -73,6 +74,7 @@ public:
     bool IsWaiting(const QByteArray &address) override;
     bool PictureNamed(const QString &diskDirectory, const QString &pictureName) override;
 
+    void AppendFailure(const QByteArray &url, const QString &reason) override;
     void SaveParameterRecord(const QByteArray &text) override;
     std::optional<QByteArray> LoadParameterRecord() override;
 
