@@ -109,8 +109,13 @@ void DocumentEnd::record(const QByteArray &address, IntakeResult result, qint64 
         // Intake names the address before its reason; the table keeps them
         // apart.
         const QString prefix = QString::fromUtf8(address) + QStringLiteral(": ");
-        m_.store.AppendFailure(address, result.reason.startsWith(prefix) ? result.reason.mid(prefix.size())
-                                                                         : result.reason);
+        try {
+            m_.store.AppendFailure(address, result.reason.startsWith(prefix) ? result.reason.mid(prefix.size())
+                                                                             : result.reason);
+        } catch (const std::exception &error) {
+            m_.finish.StopOnFault(QString::fromUtf8(error.what()));
+            return;
+        }
     }
     m_.counters.countIntake(result.outcome, ClassifyUrl(address));
     if (result.outcome == IntakeOutcome::PictureSaved)
