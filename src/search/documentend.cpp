@@ -7,6 +7,7 @@
 #include "search/crawlcounters.h"
 #include "search/crawldisplay.h"
 #include "search/crawlstate.h"
+#include "search/retrypolicy.h"
 #include "search/searchfinish.h"
 #include "store/crawlstore.h"
 
@@ -45,6 +46,9 @@ void DocumentEnd::HttpCli1DocEnd(int slot, HttpClient *client)
     // Not the site's answer: request done stops the search, and the
     // address waits.
     if (m_.state.StopRequested || client->outcome().proxyRefusedLogin())
+        return;
+    // Tried again later: neither taken in nor failed now.
+    if (TriedAgain(m_.fetch.slot(slot), client->outcome()))
         return;
     FetchedDocument document = fetchedDocument(m_.fetch, slot, *client);
     const SlotState &state = m_.fetch.slot(slot);

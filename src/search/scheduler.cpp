@@ -8,6 +8,7 @@
 #include "search/crawldisplay.h"
 #include "search/crawlstate.h"
 #include "search/foundrecordadmission.h"
+#include "search/retrypolicy.h"
 #include "search/parameterrecordkeeper.h"
 #include "search/runpreparation.h"
 #include "search/searchfinish.h"
@@ -62,8 +63,9 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
     fetch.SetSlotGauge(slot, false, false, QString());
     const int level = fetch.slot(slot).Level;
     const bool page = ClassifyUrl(address) == UrlPage;
+    const bool triedAgain = TriedAgain(fetch.slot(slot), client->outcome());
 
-    if (page) {
+    if (page && !triedAgain) {
         recordPageFailure(*client);
         bool finished = false;
         // A redirected page is read where it ended: its relative links
@@ -79,7 +81,10 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
     // Free the slot in one step.
     if (!fetch.activeClients().contains(client))
         return;
-    finishWaitingRecord(slot, page ? address : QByteArray());
+    if (triedAgain)
+        retryWaitingRecord(slot);
+    else
+        finishWaitingRecord(slot, page ? address : QByteArray());
     fetch.releaseClient(client);
     fetch.releaseSlot(slot);
     fetch.SetSlotGauge(slot, false, false, QString());
@@ -183,6 +188,15 @@ void Scheduler::finishWaitingRecord(int slot, const QByteArray &page)
     }
 }
 
+void Scheduler::retryWaitingRecord(int slot)
+{
+    const SlotState &s = m_.fetch.slot(slot);
+    if (s.picture)
+        m_.store.RetryWaitingPicture(s.QueueKey);
+    else
+        m_.store.RetryWaitingPage(s.QueueKey);
+}
+
 void Scheduler::markRedirectEnd(int slot, const QByteArray &answeredFrom)
 {
     // The address a redirection ended at is fetched as well as the one
@@ -270,11 +284,12 @@ bool Scheduler::startWaiting(bool picture)
     QByteArray str;
     qint64 id = 0;
     int level = 0;
+    int tries = 0;
     if (picture) {
         const std::optional<WaitingPicture> record = store.FirstWaitingPicture();
         if (!record)
             return false;
-        std::tie(str, id) = std::tuple(record->Str, record->id);
+        std::tie(str, id, tries) = std::tuple(record->Str, record->id, record->Tries);
     } else {
         std::optional<WaitingPage> record = store.FirstWaitingPage();
         // A page a redirection already led to while it waited is not asked
@@ -286,7 +301,7 @@ bool Scheduler::startWaiting(bool picture)
         }
         if (!record)
             return false;
-        std::tie(str, id, level) = std::tuple(record->Str, record->id, record->Level);
+        std::tie(str, id, level, tries) = std::tuple(record->Str, record->id, record->Level, record->Tries);
     }
     if (fetch.freeCount() == 0)
         return false;
@@ -302,6 +317,7 @@ bool Scheduler::startWaiting(bool picture)
     if (m_.state.ShowSlotProgress)
         fetch.SetSlotGauge(slot, true, true, QString::fromUtf8(DecodeLinkRecord(str).Url));
     fetch.StartFetch(str, slot, level, true, id);
+    fetch.setTries(slot, tries);
     return true;
 }
 

@@ -76,6 +76,8 @@ private:
     // A request has ended: its waiting record goes (a page's address, when
     // given, is recorded as fetched first).
     void finishWaitingRecord(int slot, const QByteArray &page);
+    // The request met a passing fault: its record waits again, one try more.
+    void retryWaitingRecord(int slot);
     // Starts the first waiting picture or page on the free slot on top.
     bool startWaiting(bool picture);
     // Fills free slots from one waiting table.
