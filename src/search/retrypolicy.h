@@ -3,6 +3,8 @@
 #include "net/httpclient.h"
 #include "net/slotstate.h"
 
+#include <QString>
+
 // A passing fault (the server refused or dropped the connection, did not
 // answer in time, or answered 5xx or 429) says nothing about the address:
 // its waiting record waits again and is tried later in the run, and it
@@ -24,6 +26,14 @@ inline bool IsPassingFault(const HttpOutcome &outcome)
     default:
         return false;
     }
+}
+
+// What a person reads of a passing fault.
+inline QString PassingFaultText(const HttpOutcome &outcome)
+{
+    if (outcome.result != CURLE_OK)
+        return QString::fromUtf8(curl_easy_strerror(outcome.result));
+    return QStringLiteral("HTTP status %1").arg(outcome.httpStatus);
 }
 
 // Whether the request that just ended on this slot is tried again.

@@ -27,13 +27,34 @@
 #include "platform/userprompts.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <tuple>
 
 Scheduler::Scheduler(const Parts &parts)
     : m_(parts)
+    , m_now([] {
+        static const QElapsedTimer started = [] {
+            QElapsedTimer timer;
+            timer.start();
+            return timer;
+        }();
+        return started.elapsed();
+    })
 {
+}
+
+bool Scheduler::siteIsDown(const HttpOutcome &outcome)
+{
+    if (outcome.aborted || !IsPassingFault(outcome)) {
+        m_faultsSince = -1;
+        return false;
+    }
+    const qint64 now = m_now();
+    if (m_faultsSince < 0)
+        m_faultsSince = now;
+    return now - m_faultsSince >= kSiteDownMs;
 }
 
 void Scheduler::SlotRequestDone(int slot, HttpClient *client)
@@ -57,6 +78,14 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
 
     if (client->outcome().proxyRefusedLogin()) {
         m_.finish.StopOnFault(QStringLiteral("The proxy refused the login"));
+        return;
+    }
+    // Tried again and again, every address would end failed: the search
+    // stops with them all waiting.
+    if (siteIsDown(client->outcome())) {
+        m_.finish.StopOnFault(QStringLiteral("Every request has failed for %1 s (%2): the site seems down")
+                                  .arg(kSiteDownMs / 1000)
+                                  .arg(PassingFaultText(client->outcome())));
         return;
     }
     const QByteArray address = client->address();
@@ -368,6 +397,7 @@ void Scheduler::ContinueRun()
         run.keepFiltersAside(p);
     m_.preparation.prepareRunSettings();
     state.ContinuedRun = true;
+    runStarted();
 
     fetch.resetSlots(p.thread_num);
     fetch.setStartAddress(run.StartUrl);

@@ -385,3 +385,43 @@ TEST(Scheduler, APassingFaultLeavesTheAddressWaitingAndItFailsOnlyAtItsThirdTry)
     EXPECT_EQ(steps.store.tables().saved[0].picture.OriginalName, "flaky.jpg");
     EXPECT_TRUE(steps.waitingPictureUrls().isEmpty());
 }
+
+TEST(Scheduler, ASiteThatFailsEveryRequestForAWhileStopsTheSearchWithEverythingWaiting)
+{
+    LoopbackHttpServer server;
+    server.server().Get(".*", [](const httplib::Request &, httplib::Response &r) { r.status = 503; });
+    server.start();
+
+    CrawlSteps steps;
+    steps.parameters.thread_num = 1;
+    steps.beginRunning();
+    // Each request ends 10 s after the one before.
+    qint64 now = 0;
+    steps.scheduler.setClock([&now] { return now += 10000; });
+    QObject::connect(&steps.fetch, &FetchSlots::documentEnded, &steps.fetch,
+                     [&steps](int slot, HttpClient *client) { steps.documentEnd.HttpCli1DocEnd(slot, client); });
+    QObject::connect(&steps.fetch, &FetchSlots::requestDone, &steps.fetch,
+                     [&steps](int slot, HttpClient *client) { steps.scheduler.SlotRequestDone(slot, client); });
+    QList<QByteArray> addresses;
+    for (int i = 0; i < 6; ++i) {
+        urlinfo record;
+        record.PageUrl = server.url("/");
+        record.Url = server.url("/p" + std::to_string(i) + ".jpg");
+        record.Kind = UrlJpeg;
+        addresses.append(record.Url);
+        steps.store.AppendWaitingPicture(record.Url, EncodeLinkRecord(record));
+    }
+    steps.counters.restore({0, 6, 0, 0, 0});
+
+    steps.scheduler.FillSlots();
+    ASSERT_TRUE(waitFor([&] { return !steps.state.SearchRunning; }, 15000));
+
+    // The first fault at 10 s, the fourth at 40 s: 30 s of nothing else.
+    EXPECT_EQ(steps.prompts.warnings,
+              QStringList{QStringLiteral("Every request has failed for 30 s (HTTP status 503): the site seems down")});
+    EXPECT_TRUE(steps.state.StopRequested);
+    EXPECT_EQ(sorted(steps.waitingPictureUrls()), addresses);
+    EXPECT_TRUE(steps.takenUrls().isEmpty());
+    EXPECT_EQ(steps.counters.values().PicturesFailed, 0);
+    EXPECT_TRUE(steps.store.tables().failures.isEmpty());
+}
