@@ -197,6 +197,12 @@ void FetchSlots::setQueueKey(int slotNumber, qint64 queueKey)
         slotState(slotNumber).QueueKey = queueKey;
 }
 
+void FetchSlots::setTries(int slotNumber, int tries)
+{
+    if (slotNumber >= 1 && slotNumber <= MaxSlots)
+        slotState(slotNumber).Tries = tries;
+}
+
 HttpClient *FetchSlots::StartFetch(const QByteArray &linkRecordText, int slotNumber, int level, bool reportDocumentEnd,
                                    qint64 queueKey)
 {
@@ -229,6 +235,7 @@ HttpClient *FetchSlots::StartFetch(const QByteArray &linkRecordText, int slotNum
 
     SlotState &s = slotState(slotNumber);
     s.QueueKey = queueKey;
+    s.Tries = 0;
     s.TimeoutLeft = m_parameters.timeout;
     // Until a response says otherwise its body is what the address looks
     // like: a request that ends without any header is not taken for the

@@ -92,6 +92,7 @@ public:
                            qint64 queueKey = 0);
     // The waiting record a running request stands for, once it exists.
     void setQueueKey(int slotNumber, qint64 queueKey);
+    void setTries(int slotNumber, int tries);
     void abortRequest(HttpClient *client);
     void abortAll();
 

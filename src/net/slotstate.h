@@ -19,6 +19,7 @@ struct SlotState
     int TimeoutLeft = 0;        // seconds of silence left
     bool picture = false;       // counted among the pictures in flight, else the pages
     qint64 QueueKey = 0;        // the waiting record the request came from; 0: none
+    int Tries = 0;              // tries of that record before this request
 };
 
 // What a slot's progress gauge in the status bar shows.

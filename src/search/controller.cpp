@@ -43,7 +43,9 @@ Controller::Controller(Registry &registry, SecretStore &secrets, UserPrompts &pr
     connect(
         &m_fetchSlots, &FetchSlots::addressFailed, this,
         [this](const QByteArray &address, const QString &reason) {
-            if (!m_state.SearchRunning || !m_searchStore.isOpen())
+            // The search may have ended meanwhile; its store is still the
+            // open one.
+            if (!m_searchStore.isOpen())
                 return;
             runCommand([&] {
                 try {

@@ -7,6 +7,7 @@
 #include "search/crawlcounters.h"
 #include "search/crawldisplay.h"
 #include "search/crawlstate.h"
+#include "search/retrypolicy.h"
 #include "search/searchfinish.h"
 #include "store/crawlstore.h"
 
@@ -45,6 +46,9 @@ void DocumentEnd::HttpCli1DocEnd(int slot, HttpClient *client)
     // Not the site's answer: request done stops the search, and the
     // address waits.
     if (m_.state.StopRequested || client->outcome().proxyRefusedLogin())
+        return;
+    // Tried again later: neither taken in nor failed now.
+    if (TriedAgain(m_.fetch.slot(slot), client->outcome()))
         return;
     FetchedDocument document = fetchedDocument(m_.fetch, slot, *client);
     const SlotState &state = m_.fetch.slot(slot);
@@ -109,8 +113,13 @@ void DocumentEnd::record(const QByteArray &address, IntakeResult result, qint64 
         // Intake names the address before its reason; the table keeps them
         // apart.
         const QString prefix = QString::fromUtf8(address) + QStringLiteral(": ");
-        m_.store.AppendFailure(address, result.reason.startsWith(prefix) ? result.reason.mid(prefix.size())
-                                                                         : result.reason);
+        try {
+            m_.store.AppendFailure(address, result.reason.startsWith(prefix) ? result.reason.mid(prefix.size())
+                                                                             : result.reason);
+        } catch (const std::exception &error) {
+            m_.finish.StopOnFault(QString::fromUtf8(error.what()));
+            return;
+        }
     }
     m_.counters.countIntake(result.outcome, ClassifyUrl(address));
     if (result.outcome == IntakeOutcome::PictureSaved)

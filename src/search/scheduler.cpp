@@ -17,6 +17,7 @@
 #include "search/crawldisplay.h"
 #include "search/crawlstate.h"
 #include "search/foundrecordadmission.h"
+#include "search/retrypolicy.h"
 #include "search/parameterrecordkeeper.h"
 #include "search/runpreparation.h"
 #include "search/searchfinish.h"
@@ -26,13 +27,34 @@
 #include "store/searchstore.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <tuple>
 
 Scheduler::Scheduler(const Parts &parts)
     : m_(parts)
+    , m_now([] {
+        static const QElapsedTimer started = [] {
+            QElapsedTimer timer;
+            timer.start();
+            return timer;
+        }();
+        return started.elapsed();
+    })
 {
+}
+
+bool Scheduler::siteIsDown(const HttpOutcome &outcome)
+{
+    if (outcome.aborted || !IsPassingFault(outcome)) {
+        m_faultsSince = -1;
+        return false;
+    }
+    const qint64 now = m_now();
+    if (m_faultsSince < 0)
+        m_faultsSince = now;
+    return now - m_faultsSince >= kSiteDownMs;
 }
 
 void Scheduler::SlotRequestDone(int slot, HttpClient *client)
@@ -58,14 +80,23 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
         m_.finish.StopOnFault(QStringLiteral("The proxy refused the login"));
         return;
     }
+    // Tried again and again, every address would end failed: the search
+    // stops with them all waiting.
+    if (siteIsDown(client->outcome())) {
+        m_.finish.StopOnFault(QStringLiteral("Every request has failed for %1 s (%2): the site seems down")
+                                  .arg(kSiteDownMs / 1000)
+                                  .arg(PassingFaultText(client->outcome())));
+        return;
+    }
     const QByteArray address = client->address();
     fetch.SetSlotGauge(slot, false, false, QString());
     const int level = fetch.slot(slot).Level;
     const bool page = ClassifyUrl(address) == UrlPage;
     if (startPageFailed(client))
         return;
+    const bool triedAgain = TriedAgain(fetch.slot(slot), client->outcome());
 
-    if (page) {
+    if (page && !triedAgain) {
         recordPageFailure(*client);
         bool finished = false;
         // A redirected page is read where it ended: its relative links
@@ -81,7 +112,10 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
     // Free the slot in one step.
     if (!fetch.activeClients().contains(client))
         return;
-    finishWaitingRecord(slot, page ? address : QByteArray());
+    if (triedAgain)
+        retryWaitingRecord(slot);
+    else
+        finishWaitingRecord(slot, page ? address : QByteArray());
     fetch.releaseClient(client);
     fetch.releaseSlot(slot);
     fetch.SetSlotGauge(slot, false, false, QString());
@@ -216,6 +250,15 @@ void Scheduler::finishWaitingRecord(int slot, const QByteArray &page)
     }
 }
 
+void Scheduler::retryWaitingRecord(int slot)
+{
+    const SlotState &s = m_.fetch.slot(slot);
+    if (s.picture)
+        m_.store.RetryWaitingPicture(s.QueueKey);
+    else
+        m_.store.RetryWaitingPage(s.QueueKey);
+}
+
 void Scheduler::markRedirectEnd(int slot, const QByteArray &answeredFrom)
 {
     // The address a redirection ended at is fetched as well as the one
@@ -303,11 +346,12 @@ bool Scheduler::startWaiting(bool picture)
     QByteArray str;
     qint64 id = 0;
     int level = 0;
+    int tries = 0;
     if (picture) {
         const std::optional<WaitingPicture> record = store.FirstWaitingPicture();
         if (!record)
             return false;
-        std::tie(str, id) = std::tuple(record->Str, record->id);
+        std::tie(str, id, tries) = std::tuple(record->Str, record->id, record->Tries);
     } else {
         std::optional<WaitingPage> record = store.FirstWaitingPage();
         // A page a redirection already led to while it waited is not asked
@@ -319,7 +363,7 @@ bool Scheduler::startWaiting(bool picture)
         }
         if (!record)
             return false;
-        std::tie(str, id, level) = std::tuple(record->Str, record->id, record->Level);
+        std::tie(str, id, level, tries) = std::tuple(record->Str, record->id, record->Level, record->Tries);
     }
     if (fetch.freeCount() == 0)
         return false;
@@ -335,6 +379,7 @@ bool Scheduler::startWaiting(bool picture)
     if (m_.state.ShowSlotProgress)
         fetch.SetSlotGauge(slot, true, true, QString::fromUtf8(DecodeLinkRecord(str).Url));
     fetch.StartFetch(str, slot, level, true, id);
+    fetch.setTries(slot, tries);
     return true;
 }
 
@@ -383,6 +428,7 @@ void Scheduler::ContinueRun()
         run.keepFiltersAside(p);
     m_.preparation.prepareRunSettings();
     state.ContinuedRun = true;
+    runStarted();
 
     fetch.resetSlots(p.thread_num);
     fetch.setStartAddress(run.StartUrl);

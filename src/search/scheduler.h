@@ -3,12 +3,15 @@
 #include <QByteArray>
 #include <QList>
 
+#include <functional>
+
 class CrawlCounters;
 class CrawlDisplay;
 class CrawlStore;
 class FetchSlots;
 class FoundRecordAdmission;
 class HttpClient;
+struct HttpOutcome;
 class PageScanHook;
 class ParameterRecordKeeper;
 class RunPreparation;
@@ -59,6 +62,14 @@ public:
     void FillSlots();
     // Restarts a search from its waiting tables (Continue, big pictures).
     void ContinueRun();
+    // A run begins: faults of an earlier one do not count.
+    void runStarted() { m_faultsSince = -1; }
+
+    // When every request has met a passing fault for this long, the site is
+    // taken for down and the search stops.
+    static constexpr qint64 kSiteDownMs = 30000;
+    // Milliseconds of a steady clock; tests step it.
+    void setClock(std::function<qint64()> now) { m_now = std::move(now); }
 
 private:
     void completeRequest(int slot, HttpClient *client);
@@ -79,10 +90,17 @@ private:
     // A request has ended: its waiting record goes (a page's address, when
     // given, is recorded as fetched first).
     void finishWaitingRecord(int slot, const QByteArray &page);
+    // The request met a passing fault: its record waits again, one try more.
+    void retryWaitingRecord(int slot);
     // Starts the first waiting picture or page on the free slot on top.
     bool startWaiting(bool picture);
     // Fills free slots from one waiting table.
     void fill(bool pictures);
 
+    // True once passing faults alone have ended requests for kSiteDownMs.
+    bool siteIsDown(const HttpOutcome &outcome);
+
     Parts m_;
+    std::function<qint64()> m_now;
+    qint64 m_faultsSince = -1; // -1: the last request did not meet a passing fault
 };

@@ -303,6 +303,7 @@ void SearchCommands::BeginRun()
     const QByteArray startRecord = EncodeLinkRecord(start);
     const qint64 key = m_.store.AppendWaitingPage(CanonicalUrl(run.StartUrl), startRecord, 1);
     m_.store.TakeWaitingPage(key);
+    m_.scheduler.runStarted();
     fetch.StartFetch(startRecord, first, 1, false, key);
     if (state.ShowSlotProgress)
         fetch.SetSlotGauge(first, true, true, QString::fromUtf8(run.StartUrl));

@@ -36,6 +36,9 @@ public:
     virtual void TakeWaitingPage(qint64 id) = 0;
     virtual void ReturnWaitingPage(qint64 id) = 0;
     virtual void DeleteWaitingPage(qint64 id) = 0;
+    // The request met a passing fault: the record waits again, one try
+    // more, behind every record with fewer tries.
+    virtual void RetryWaitingPage(qint64 id) = 0;
     virtual qint64 WaitingPageCount() = 0;
 
     virtual void AppendWaitingPicture(const QByteArray &url, const QByteArray &str) = 0;
@@ -43,6 +46,7 @@ public:
     virtual void TakeWaitingPicture(qint64 id) = 0;
     virtual void ReturnWaitingPicture(qint64 id) = 0;
     virtual void DeleteWaitingPicture(qint64 id) = 0;
+    virtual void RetryWaitingPicture(qint64 id) = 0;
     // Every taken record waits again (continuing after a crash).
     virtual void ReturnAllTaken() = 0;
     virtual qint64 WaitingPictureCount() = 0;

@@ -12,7 +12,8 @@ namespace {
 // refused instead of being written into.
 constexpr qint64 kApplicationId = 0x4c756d6f;
 // 2: the waiting tables mark the records whose request runs ("Taken").
-// 3: T_Failed keeps the address and the reason of every failure.
+// 3: T_Failed keeps the address and the reason of every failure; the
+//    waiting tables count the tries of each record ("Tries").
 constexpr qint64 kSchemaVersion = 3;
 
 // The tables in their order of creation. Every table has an explicit integer
@@ -21,10 +22,10 @@ constexpr qint64 kSchemaVersion = 3;
 constexpr const char *kSchema = R"sql(
 CREATE TABLE T_Listboxs (id INTEGER PRIMARY KEY, infos TEXT NOT NULL);
 CREATE TABLE T_Listbox1 (id INTEGER PRIMARY KEY, Url TEXT NOT NULL, Str TEXT NOT NULL, Level INTEGER NOT NULL,
-    Taken INTEGER NOT NULL DEFAULT 0);
+    Taken INTEGER NOT NULL DEFAULT 0, Tries INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX Listbox1_UrlIndex ON T_Listbox1 (Url);
 CREATE TABLE T_Listbox7 (id INTEGER PRIMARY KEY, Url TEXT NOT NULL, Str TEXT NOT NULL,
-    Taken INTEGER NOT NULL DEFAULT 0);
+    Taken INTEGER NOT NULL DEFAULT 0, Tries INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX Listbox7_UrlIndex ON T_Listbox7 (Url);
 CREATE TABLE T_Listbox9 (id INTEGER PRIMARY KEY, Url TEXT NOT NULL);
 CREATE INDEX Listbox9_UrlIndex ON T_Listbox9 (Url);
@@ -40,6 +41,12 @@ CREATE INDEX Listview1_SizeIndex ON T_Listview1 (Size);
 CREATE INDEX Listview1_WidthIndex ON T_Listview1 (Width);
 CREATE INDEX Listview1_HeightIndex ON T_Listview1 (Height);
 )sql";
+
+// The first waiting record is read by these, so taking one stays a walk
+// of an index however long the tables grow.
+constexpr const char *kTriesIndexes =
+    "CREATE INDEX IF NOT EXISTS Listbox1_TriesIndex ON T_Listbox1 (Tries, Url);"
+    "CREATE INDEX IF NOT EXISTS Listbox7_TriesIndex ON T_Listbox7 (Tries, Url);";
 
 constexpr const char *kFailedTable =
     "CREATE TABLE IF NOT EXISTS T_Failed (id INTEGER PRIMARY KEY, Url TEXT NOT NULL, Reason TEXT NOT NULL)";
@@ -91,7 +98,7 @@ enum Sql : int {
     AppendParametersSql, FirstParametersSql,
     AppendPictureSql, AppendPairSql, CheckOneSql, CheckAllSql, CheckDirectorySql, DeletePictureSql, DeletePairSql,
     PairAtSql, PicturesWithPairsSql, AnyCheckedSql,
-    AppendFailureSql, FailuresSql,
+    AppendFailureSql, FailuresSql, RetryPageSql, RetryPictureSql,
     PictureNamedSql, TakePageSql, TakePictureSql, ReturnPageSql, ReturnPictureSql, ReturnAllPagesSql, ReturnAllPicturesSql,
     SqlCount
 };
@@ -111,10 +118,10 @@ constexpr const char *kSqlTexts[] = {
     "DELETE FROM T_Listview1",
     "DELETE FROM T_Listbox2",
     "INSERT INTO T_Listbox1 (Url, Str, Level) VALUES (?1, ?2, ?3)",
-    "SELECT id, Url, Str, Level FROM T_Listbox1 WHERE Taken = 0 ORDER BY Url, id LIMIT 1",
+    "SELECT id, Url, Str, Level, Tries FROM T_Listbox1 WHERE Taken = 0 ORDER BY Tries, Url, id LIMIT 1",
     "DELETE FROM T_Listbox1 WHERE id = ?1",
     "INSERT INTO T_Listbox7 (Url, Str) VALUES (?1, ?2)",
-    "SELECT id, Url, Str FROM T_Listbox7 WHERE Taken = 0 ORDER BY Url, id LIMIT 1",
+    "SELECT id, Url, Str, Tries FROM T_Listbox7 WHERE Taken = 0 ORDER BY Tries, Url, id LIMIT 1",
     "DELETE FROM T_Listbox7 WHERE id = ?1",
     "INSERT INTO T_Listbox9 (Url) VALUES (?1)",
     "SELECT 1 FROM T_Listbox9 WHERE Url = ?1 LIMIT 1",
@@ -136,6 +143,8 @@ constexpr const char *kSqlTexts[] = {
     "SELECT 1 FROM T_Listview1 WHERE Checked = 1 LIMIT 1",
     "INSERT INTO T_Failed (Url, Reason) VALUES (?1, ?2)",
     "SELECT Url, Reason FROM T_Failed ORDER BY id",
+    "UPDATE T_Listbox1 SET Taken = 0, Tries = Tries + 1 WHERE id = ?1",
+    "UPDATE T_Listbox7 SET Taken = 0, Tries = Tries + 1 WHERE id = ?1",
     "SELECT 1 FROM T_Listview1 WHERE PictureName = ?1 AND DiskDirectory = ?2 LIMIT 1",
     "UPDATE T_Listbox1 SET Taken = 1 WHERE id = ?1",
     "UPDATE T_Listbox7 SET Taken = 1 WHERE id = ?1",
@@ -212,11 +221,16 @@ void upgrade(SqliteConnection &connection)
         return;
     SqliteSavepoint transaction(connection);
     for (const char *table : {"T_Listbox1", "T_Listbox7"}) {
-        const std::string hasTaken =
-            std::string("SELECT count(*) FROM pragma_table_info('") + table + "') WHERE name = 'Taken'";
-        if (connection.queryNumber(hasTaken.c_str()) == 0)
-            connection.exec((std::string("ALTER TABLE ") + table + " ADD COLUMN Taken INTEGER NOT NULL DEFAULT 0").c_str());
+        for (const char *column : {"Taken", "Tries"}) {
+            const std::string has = std::string("SELECT count(*) FROM pragma_table_info('") + table
+                                    + "') WHERE name = '" + column + "'";
+            if (connection.queryNumber(has.c_str()) == 0)
+                connection.exec((std::string("ALTER TABLE ") + table + " ADD COLUMN " + column
+                                 + " INTEGER NOT NULL DEFAULT 0")
+                                    .c_str());
+        }
     }
+    connection.exec(kTriesIndexes);
     connection.exec(kFailedTable);
     connection.exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
     transaction.commit();
@@ -301,6 +315,7 @@ void SearchStore::CreateSearchStore(const QString &path)
     {
         SqliteSavepoint transaction(connection);
         connection.exec(kSchema);
+        connection.exec(kTriesIndexes);
         connection.exec(kFailedTable);
         connection.exec(("PRAGMA application_id = " + std::to_string(kApplicationId)
                          + "; PRAGMA user_version = " + std::to_string(kSchemaVersion))
@@ -408,7 +423,9 @@ std::optional<WaitingPage> SearchStore::FirstWaitingPage()
     StatementReset reset(s);
     if (!s.step())
         return std::nullopt;
-    return WaitingPage{s.columnInt64(0), s.columnBytes(1), s.columnBytes(2), s.columnInt(3)};
+    WaitingPage page{s.columnInt64(0), s.columnBytes(1), s.columnBytes(2), s.columnInt(3)};
+    page.Tries = s.columnInt(4);
+    return page;
 }
 
 void SearchStore::DeleteWaitingPage(qint64 id)
@@ -440,7 +457,9 @@ std::optional<WaitingPicture> SearchStore::FirstWaitingPicture()
     StatementReset reset(s);
     if (!s.step())
         return std::nullopt;
-    return WaitingPicture{s.columnInt64(0), s.columnBytes(1), s.columnBytes(2)};
+    WaitingPicture picture{s.columnInt64(0), s.columnBytes(1), s.columnBytes(2)};
+    picture.Tries = s.columnInt(3);
+    return picture;
 }
 
 void SearchStore::DeleteWaitingPicture(qint64 id)
@@ -706,4 +725,14 @@ QList<FailedAddress> SearchStore::Failures()
     while (s.step())
         failures.append({s.columnBytes(0), s.columnText(1)});
     return failures;
+}
+
+void SearchStore::RetryWaitingPage(qint64 id)
+{
+    statement(RetryPageSql).bind(1, id).run();
+}
+
+void SearchStore::RetryWaitingPicture(qint64 id)
+{
+    statement(RetryPictureSql).bind(1, id).run();
 }

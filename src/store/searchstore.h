@@ -64,6 +64,7 @@ public:
     void TakeWaitingPage(qint64 id) override;
     void ReturnWaitingPage(qint64 id) override;
     void DeleteWaitingPage(qint64 id) override;
+    void RetryWaitingPage(qint64 id) override;
     std::optional<WaitingPage> TakeFirstWaitingPage();
     qint64 WaitingPageCount() override { return RecordCount(StoreTable::T_Listbox1); }
 
@@ -72,6 +73,7 @@ public:
     void TakeWaitingPicture(qint64 id) override;
     void ReturnWaitingPicture(qint64 id) override;
     void DeleteWaitingPicture(qint64 id) override;
+    void RetryWaitingPicture(qint64 id) override;
     void ReturnAllTaken() override;
     std::optional<WaitingPicture> TakeFirstWaitingPicture();
     qint64 WaitingPictureCount() override { return RecordCount(StoreTable::T_Listbox7); }

@@ -22,6 +22,7 @@ struct WaitingPage
     QByteArray Str; // the link record text
     int Level = 0;
     bool taken = false; // its request runs
+    int Tries = 0;      // requests that met a passing fault (refused, reset, time-out, 5xx, 429)
 };
 
 // A record of the pictures-waiting table.
@@ -31,6 +32,7 @@ struct WaitingPicture
     QByteArray Url;
     QByteArray Str;
     bool taken = false; // its request runs
+    int Tries = 0;
 };
 
 // A picture or page that failed, and why: kept so a person can tell a

@@ -363,10 +363,15 @@ TEST_F(SearchStoreTest, failuresAreKeptInOrderAndAVersionTwoStoreGetsTheirTable)
     store.CloseSearchStore();
     {
         SqliteConnection old(path, SqliteConnection::Mode::OpenExisting);
-        old.exec("DROP TABLE T_Failed; PRAGMA user_version = 2;");
+        old.exec("DROP TABLE T_Failed; DROP INDEX Listbox1_TriesIndex; DROP INDEX Listbox7_TriesIndex;"
+                 "ALTER TABLE T_Listbox1 DROP COLUMN Tries; ALTER TABLE T_Listbox7 DROP COLUMN Tries;"
+                 "PRAGMA user_version = 2;");
     }
     reopen();
     EXPECT_EQ(store.WaitingPageCount(), 1);
+    const std::optional<WaitingPage> page = store.FirstWaitingPage();
+    ASSERT_TRUE(page.has_value());
+    EXPECT_EQ(page->Tries, 0);
     EXPECT_TRUE(store.Failures().isEmpty());
     store.AppendFailure("http://h/c.jpg", QStringLiteral("transfer failed: Timeout was reached"));
     store.CloseSearchStore();
@@ -376,4 +381,22 @@ TEST_F(SearchStoreTest, failuresAreKeptInOrderAndAVersionTwoStoreGetsTheirTable)
     }
     reopen();
     EXPECT_EQ(store.Failures().size(), 1);
+}
+
+TEST_F(SearchStoreTest, aRecordTriedAgainWaitsBehindEveryRecordWithFewerTries)
+{
+    store.AppendWaitingPicture("http://h/a.jpg", "a");
+    store.AppendWaitingPicture("http://h/b.jpg", "b");
+    const qint64 a = store.FirstWaitingPicture()->id;
+    store.TakeWaitingPicture(a);
+    store.RetryWaitingPicture(a);
+    reopen();
+    const std::optional<WaitingPicture> first = store.TakeFirstWaitingPicture();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->Url, "http://h/b.jpg");
+    const std::optional<WaitingPicture> second = store.FirstWaitingPicture();
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(second->Url, "http://h/a.jpg");
+    EXPECT_EQ(second->Tries, 1);
+    EXPECT_FALSE(second->taken);
 }

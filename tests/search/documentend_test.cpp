@@ -160,17 +160,31 @@ TEST(DocumentEnd, APictureStoppedWhileItsIntakeWorksIsPutBackAndItsFileRemoved)
 
 TEST(DocumentEnd, APictureThatFailsKeepsItsAddressAndReason)
 {
-    CrawlSteps steps;
-    steps.site.answerAtOnce("/bad.jpg", "no picture here", "image/jpeg");
-    steps.beginRunning();
-    steps.counters.restore({0, 1, 0, 0, 0});
-    QList<int> done;
-    wire(steps, done);
-    steps.startRequest("/bad.jpg", 0);
-    ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }, 15000));
+    for (const bool storeFails : {false, true}) {
+        SCOPED_TRACE(storeFails ? "the failure cannot be recorded" : "the failure is recorded");
+        CrawlSteps steps;
+        steps.site.answerAtOnce("/bad.jpg", "no picture here", "image/jpeg");
+        steps.beginRunning();
+        steps.counters.restore({0, 1, 0, 0, 0});
+        if (storeFails)
+            steps.store.failing = {"AppendFailure"};
+        QList<int> done;
+        wire(steps, done);
+        steps.startRequest("/bad.jpg", 0);
+        ASSERT_TRUE(waitFor([&] { return !done.isEmpty() || !steps.state.SearchRunning; }, 15000));
 
-    EXPECT_EQ(steps.store.tables().failures,
-              (QList<FailedAddress>{{steps.site.url("/bad.jpg"), QStringLiteral("not a picture")}}));
-    EXPECT_EQ(steps.counters.values(), (SearchCounts{0, 0, 0, 1, 0}));
-    EXPECT_TRUE(steps.state.SearchRunning);
+        steps.store.failing.clear();
+        if (!storeFails) {
+            EXPECT_EQ(steps.store.tables().failures,
+                      (QList<FailedAddress>{{steps.site.url("/bad.jpg"), QStringLiteral("not a picture")}}));
+            EXPECT_EQ(steps.counters.values(), (SearchCounts{0, 0, 0, 1, 0}));
+            EXPECT_TRUE(steps.state.SearchRunning);
+            continue;
+        }
+        // Not left holding its slot: the search stops and the picture waits.
+        EXPECT_TRUE(steps.fetch.activeClients().isEmpty());
+        EXPECT_EQ(steps.waitingPictureUrls(), steps.urls({"/bad.jpg"}));
+        EXPECT_EQ(steps.prompts.warnings, QStringList{QStringLiteral("AppendFailure: disk I/O error")});
+        EXPECT_EQ(steps.counters.values(), (SearchCounts{0, 1, 0, 0, 0}));
+    }
 }

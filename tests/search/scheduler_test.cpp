@@ -1,6 +1,7 @@
 #include "crawlsteps.h"
 
 #include "html/linkrecord.h"
+#include "support/picturefiles.h"
 #include "support/waitfor.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -333,4 +335,93 @@ TEST(Scheduler, AProxyRefusingTheLoginStopsTheSearchInsteadOfNamingItAfterItsPag
     EXPECT_EQ(steps.waitingPageUrls(), steps.urls({"/"}));
     EXPECT_TRUE(steps.waitingPictureUrls().isEmpty());
     EXPECT_TRUE(steps.store.tables().fetched.isEmpty());
+}
+
+TEST(Scheduler, APassingFaultLeavesTheAddressWaitingAndItFailsOnlyAtItsThirdTry)
+{
+    // Before, one 503 or one refused connection failed the picture for good.
+    std::atomic<int> flakyAsked{0};
+    std::atomic<int> downAsked{0};
+    LoopbackHttpServer server;
+    server.server().Get("/flaky.jpg", [&](const httplib::Request &, httplib::Response &r) {
+        if (++flakyAsked <= 2) {
+            r.status = 503;
+            return;
+        }
+        r.set_content(FixtureJpeg(16, 16, 3).toStdString(), "image/jpeg");
+    });
+    server.server().Get("/down.jpg", [&](const httplib::Request &, httplib::Response &r) {
+        ++downAsked;
+        r.status = 429;
+    });
+    server.start();
+
+    CrawlSteps steps;
+    steps.parameters.thread_num = 1;
+    steps.parameters.save_mode = false;
+    steps.beginRunning();
+    QObject::connect(&steps.fetch, &FetchSlots::documentEnded, &steps.fetch,
+                     [&steps](int slot, HttpClient *client) { steps.documentEnd.HttpCli1DocEnd(slot, client); });
+    QObject::connect(&steps.fetch, &FetchSlots::requestDone, &steps.fetch,
+                     [&steps](int slot, HttpClient *client) { steps.scheduler.SlotRequestDone(slot, client); });
+    for (const char *path : {"/down.jpg", "/flaky.jpg"}) {
+        urlinfo record;
+        record.PageUrl = server.url("/");
+        record.Url = server.url(path);
+        record.Kind = UrlJpeg;
+        steps.store.AppendWaitingPicture(record.Url, EncodeLinkRecord(record));
+    }
+    steps.counters.restore({0, 2, 0, 0, 0});
+
+    steps.scheduler.FillSlots();
+    ASSERT_TRUE(waitFor([&] { return !steps.display.ended.isEmpty(); }, 15000));
+
+    EXPECT_EQ(flakyAsked.load(), 3);
+    EXPECT_EQ(downAsked.load(), 3);
+    EXPECT_EQ(steps.counters.values(), (SearchCounts{0, 0, 1, 1, 0}));
+    EXPECT_EQ(steps.store.tables().failures,
+              (QList<FailedAddress>{{server.url("/down.jpg"), QStringLiteral("HTTP status 429")}}));
+    ASSERT_EQ(steps.store.tables().saved.size(), 1);
+    EXPECT_EQ(steps.store.tables().saved[0].picture.OriginalName, "flaky.jpg");
+    EXPECT_TRUE(steps.waitingPictureUrls().isEmpty());
+}
+
+TEST(Scheduler, ASiteThatFailsEveryRequestForAWhileStopsTheSearchWithEverythingWaiting)
+{
+    LoopbackHttpServer server;
+    server.server().Get(".*", [](const httplib::Request &, httplib::Response &r) { r.status = 503; });
+    server.start();
+
+    CrawlSteps steps;
+    steps.parameters.thread_num = 1;
+    steps.beginRunning();
+    // Each request ends 10 s after the one before.
+    qint64 now = 0;
+    steps.scheduler.setClock([&now] { return now += 10000; });
+    QObject::connect(&steps.fetch, &FetchSlots::documentEnded, &steps.fetch,
+                     [&steps](int slot, HttpClient *client) { steps.documentEnd.HttpCli1DocEnd(slot, client); });
+    QObject::connect(&steps.fetch, &FetchSlots::requestDone, &steps.fetch,
+                     [&steps](int slot, HttpClient *client) { steps.scheduler.SlotRequestDone(slot, client); });
+    QList<QByteArray> addresses;
+    for (int i = 0; i < 6; ++i) {
+        urlinfo record;
+        record.PageUrl = server.url("/");
+        record.Url = server.url("/p" + std::to_string(i) + ".jpg");
+        record.Kind = UrlJpeg;
+        addresses.append(record.Url);
+        steps.store.AppendWaitingPicture(record.Url, EncodeLinkRecord(record));
+    }
+    steps.counters.restore({0, 6, 0, 0, 0});
+
+    steps.scheduler.FillSlots();
+    ASSERT_TRUE(waitFor([&] { return !steps.state.SearchRunning; }, 15000));
+
+    // The first fault at 10 s, the fourth at 40 s: 30 s of nothing else.
+    EXPECT_EQ(steps.prompts.warnings,
+              QStringList{QStringLiteral("Every request has failed for 30 s (HTTP status 503): the site seems down")});
+    EXPECT_TRUE(steps.state.StopRequested);
+    EXPECT_EQ(sorted(steps.waitingPictureUrls()), addresses);
+    EXPECT_TRUE(steps.takenUrls().isEmpty());
+    EXPECT_EQ(steps.counters.values().PicturesFailed, 0);
+    EXPECT_TRUE(steps.store.tables().failures.isEmpty());
 }

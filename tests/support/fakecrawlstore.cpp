@@ -1,5 +1,7 @@
 #include "support/fakecrawlstore.h"
 
+#include <tuple>
+
 #include "html/urladdress.h"
 #include "store/sqliteerror.h"
 
@@ -9,16 +11,18 @@ const QSet<QByteArray> FakeCrawlStore::Writes = {
     "EmptyTable",          "AppendWaitingPage", "DeleteWaitingPage", "AppendWaitingPicture", "DeleteWaitingPicture",
     "TakeWaitingPage",     "TakeWaitingPicture", "ReturnWaitingPage", "ReturnWaitingPicture", "ReturnAllTaken",
     "AppendFetchedPage",   "SaveParameterRecord", "AppendPicture",     "AppendFailure",
+    "RetryWaitingPage",    "RetryWaitingPicture",
 };
 
 namespace {
-// The first record not taken in Url order; equal addresses in order of arrival.
+// The first record not taken, fewest tries first, then in Url order; equal
+// addresses in order of arrival.
 template <typename Row>
 std::optional<Row> firstByUrl(const QList<Row> &rows)
 {
     std::optional<Row> first;
     for (const Row &row : rows) {
-        if (!row.taken && (!first || row.Url < first->Url))
+        if (!row.taken && (!first || std::tie(row.Tries, row.Url) < std::tie(first->Tries, first->Url)))
             first = row;
     }
     return first;
@@ -30,6 +34,17 @@ void setTaken(QList<Row> &rows, qint64 id, bool taken)
     for (Row &row : rows) {
         if (row.id == id)
             row.taken = taken;
+    }
+}
+
+template <typename Row>
+void retry(QList<Row> &rows, qint64 id)
+{
+    for (Row &row : rows) {
+        if (row.id == id) {
+            row.taken = false;
+            ++row.Tries;
+        }
     }
 }
 
@@ -271,4 +286,14 @@ bool FakeCrawlStore::HasCheckedPicture()
 QList<PictureWithPair> FakeCrawlStore::PicturesWithPairs()
 {
     return use("PicturesWithPairs").saved;
+}
+
+void FakeCrawlStore::RetryWaitingPage(qint64 id)
+{
+    retry(use("RetryWaitingPage").pages, id);
+}
+
+void FakeCrawlStore::RetryWaitingPicture(qint64 id)
+{
+    retry(use("RetryWaitingPicture").pictures, id);
 }

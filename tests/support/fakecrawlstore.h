@@ -58,6 +58,7 @@ public:
     void TakeWaitingPage(qint64 id) override;
     void ReturnWaitingPage(qint64 id) override;
     void DeleteWaitingPage(qint64 id) override;
+    void RetryWaitingPage(qint64 id) override;
     qint64 WaitingPageCount() override { return count("WaitingPageCount", StoreTable::T_Listbox1); }
 
     void AppendWaitingPicture(const QByteArray &url, const QByteArray &str) override;
@@ -65,6 +66,7 @@ public:
     void TakeWaitingPicture(qint64 id) override;
     void ReturnWaitingPicture(qint64 id) override;
     void DeleteWaitingPicture(qint64 id) override;
+    void RetryWaitingPicture(qint64 id) override;
     void ReturnAllTaken() override;
     qint64 WaitingPictureCount() override { return count("WaitingPictureCount", StoreTable::T_Listbox7); }
 
