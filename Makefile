@@ -73,13 +73,24 @@ bench-scan: build
 	LUMORA_SCAN_CORPUS=/usr/share/doc $(BUILD_DIR)/bench/scan_bench \
 	  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
-# Crawl benchmark against wget and HTTrack on a synthetic site, inside a
-# loopback-only network namespace (needs root). REPS=5 by default.
-CRAWL_BENCH_PACKAGES := wget httrack time iproute2
+# Crawl benchmark against wget, HTTrack and curl --parallel on a synthetic
+# site, the growth series and the endless-pages run, inside a loopback-only
+# network namespace (needs root). REPS=5, GROWTH_REPS=2 by default; SERIES
+# picks among "compare growth endless".
+CRAWL_BENCH_PACKAGES := wget httrack curl time iproute2
 .PHONY: bench-crawl
 bench-crawl: build
 	@$(call install_missing,$(CRAWL_BENCH_PACKAGES))
-	$(SUDO) env BUILD_DIR=$(BUILD_DIR) REPS=$${REPS:-5} bench/crawl_bench.sh
+	$(SUDO) env BUILD_DIR=$(BUILD_DIR) REPS=$${REPS:-5} GROWTH_REPS=$${GROWTH_REPS:-2} \
+	  SERIES="$${SERIES:-compare growth endless}" bench/crawl_bench.sh
+
+# Where one loopback crawl spends its processor time: perf stat, perf record
+# (callgrind where perf cannot sample) and strace -c (needs root).
+CRAWL_PROFILE_PACKAGES := linux-perf strace valgrind iproute2
+.PHONY: bench-crawl-profile
+bench-crawl-profile: build
+	@$(call install_missing,$(CRAWL_PROFILE_PACKAGES))
+	$(SUDO) env BUILD_DIR=$(BUILD_DIR) bench/crawl_profile.sh
 
 # A crawl killed at random moments and continued must end with the pictures
 # of an uninterrupted one (loopback-only network namespace; needs root).

@@ -1,36 +1,126 @@
 #!/bin/bash
-# Crawl benchmark: Lumora against GNU wget and HTTrack on a synthetic picture
-# site served by nginx, inside a loopback-only network namespace, in two
-# regimes: plain loopback (the work is CPU) and a remote-like server
-# (limit_rate 1m per connection). Each tool runs REPS times, alternating.
-# Prints a table of medians (min-max) and leaves the raw figures in
-# $WORK/results.tsv.
+# Crawl benchmark, everything inside a loopback-only network namespace:
 #
-#   BUILD_DIR=build REPS=5 bench/crawl_bench.sh
+#  compare  Lumora, GNU wget, HTTrack -c8 and `curl --parallel --parallel-max 8`
+#           over the exact list of pictures the crawl must save (the transport
+#           limit: no pages, no checks), alternating, on a synthetic site
+#           served by nginx, in two regimes: plain loopback (the work is
+#           processor time) and a remote-like server (limit_rate 1m).
+#  growth   Lumora alone on sites of about 1,000, 10,000 and 50,000 pages of
+#           small pictures: pictures per second, processor time per picture,
+#           peak memory and store size as the site grows.
+#  endless  Lumora against a server whose pages are huge (declared 64 MB) or
+#           never end, bounded by --max-time: peak memory while crawling it.
+#
+# Every run is timed by /usr/bin/time: wall, user and system time, peak
+# resident memory. Tables print medians (min-max) of the runs; raw figures
+# stay in $WORK/results.tsv. The 1-minute load average is recorded before
+# every run: on a shared machine the figures are only as quiet as that.
+#
+#   BUILD_DIR=build REPS=5 GROWTH_REPS=2 bench/crawl_bench.sh
+#   SERIES="compare endless" bench/crawl_bench.sh
+#   bench/crawl_bench.sh --table [results.tsv]      (the tables again, no runs)
 set -euo pipefail
 
 BUILD_DIR=$(realpath "${BUILD_DIR:-build}")
-REPS=${REPS:-5}
+REPS=${REPS:-5}                     # compare: runs of each tool in each regime
+GROWTH_REPS=${GROWTH_REPS:-2}       # growth: runs of each site size
+GROWTH_PAGES=${GROWTH_PAGES:-"1000 10000 50000"}
+GROWTH_KB=${GROWTH_KB:-8}           # largest picture of the growth sites
+SERIES=${SERIES:-"compare growth endless"}
 WORK=${WORK:-/tmp/lumora-crawl-bench}
 NS=${NS:-lumora-bench}
-BIG_FANOUT=${BIG_FANOUT:-31}      # 1 + 31 + 961 = 993 pages
-SMALL_FANOUT=${SMALL_FANOUT:-9}   # 1 + 9 + 81 = 91 pages
+BIG_FANOUT=${BIG_FANOUT:-31}        # 1 + 31 + 961 = 993 pages
+SMALL_FANOUT=${SMALL_FANOUT:-9}     # 1 + 9 + 81 = 91 pages
 PER_PAGE=${PER_PAGE:-12}
-RUN_LIMIT=${RUN_LIMIT:-600}       # seconds, per single crawl
+RUN_LIMIT=${RUN_LIMIT:-900}         # seconds, per single crawl
+BUDGET=${BUDGET:-5400}              # seconds for the whole benchmark; later runs are skipped
+LOAD_WAIT=${LOAD_WAIT:-120}         # seconds to wait at most for a load below 1 before a series
+ENDLESS_SECONDS=${ENDLESS_SECONDS:-30}
+HUGE_MB=${HUGE_MB:-64}
 PORT_FAST=18080
 PORT_SLOW=18081
 OFFSITE=18082
+PORT_ENDLESS=18083
+PORT_GROWTH=18090                   # and up, one port per growth site
 LUMORA=$BUILD_DIR/src/lumora
 SITEGEN=$BUILD_DIR/bench/crawl_sitegen
+ENDLESS=$BUILD_DIR/bench/crawl_endless_server
+
+has() { [[ " $SERIES " == *" $1 "* ]]; }
+
+# The tables of medians from a results file.
+print_tables() { # results.tsv
+echo "Medians (min-max) of the runs. CPU = user + system time. Load = 1-minute load average before each run."
+awk -F'\t' '
+NR == 1 {next}
+{
+  key = $1 "\t" $2; if (!(key in n)) order[++keys] = key; n[key]++; k = n[key]
+  v[key, "wall", k] = $4; v[key, "user", k] = $5; v[key, "sys", k] = $6; v[key, "cpu", k] = $7
+  v[key, "rss", k] = $8 / 1024; v[key, "pics", k] = $9; v[key, "mb", k] = $11 / 1048576
+  v[key, "store", k] = $12 / 1048576; v[key, "load", k] = $13
+  v[key, "rate", k] = $4 > 0 ? $9 / $4 : 0
+  v[key, "us", k] = $9 > 0 ? $7 * 1e6 / $9 : 0
+  expected[key] = $10; if ($14 != 0 && !($14 == 130 && $2 == "lumora-endless")) bad[key]++
+}
+function stat(key, f, fmt,   i, j, t, m, a, c) {
+  c = n[key]
+  for (i = 1; i <= c; i++) a[i] = v[key, f, i] + 0
+  for (i = 1; i <= c; i++) for (j = i + 1; j <= c; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+  m = (c % 2) ? a[(c + 1) / 2] : (a[c / 2] + a[c / 2 + 1]) / 2
+  return sprintf(fmt, a[1]) == sprintf(fmt, a[c]) ? sprintf(fmt, m) : sprintf(fmt " (" fmt "-" fmt ")", m, a[1], a[c])
+}
+END {
+  h = "\n| regime | tool | runs | wall s | CPU s | user s | sys s | CPU us/picture | peak RSS MB | pictures (expected) | MB | load |\n|---|---|---|---|---|---|---|---|---|---|---|---|"
+  for (o = 1; o <= keys; o++) {
+    key = order[o]; split(key, p, "\t")
+    if (p[1] != "loopback" && p[1] != "remote-like") continue
+    if (h != "") { print h; h = "" }
+    printf "| %s | %s | %d | %s | %s | %s | %s | %s | %s | %s (%d) | %s | %s |\n", p[1], p[2], n[key],
+      stat(key, "wall", "%.2f"), stat(key, "cpu", "%.2f"), stat(key, "user", "%.2f"), stat(key, "sys", "%.2f"),
+      stat(key, "us", "%.0f"), stat(key, "rss", "%.0f"), stat(key, "pics", "%.0f"), expected[key],
+      stat(key, "mb", "%.1f"), stat(key, "load", "%.2f")
+  }
+  h = "\n| growth: pages | runs | pictures (expected) | wall s | pictures/s | CPU s | CPU us/picture | peak RSS MB | store MB | load |\n|---|---|---|---|---|---|---|---|---|---|"
+  for (o = 1; o <= keys; o++) {
+    key = order[o]; split(key, p, "\t")
+    if (p[1] !~ /^growth-/) continue
+    if (h != "") { print h; h = "" }
+    printf "| %s | %d | %s (%d) | %s | %s | %s | %s | %s | %s | %s |\n", substr(p[1], 8), n[key],
+      stat(key, "pics", "%.0f"), expected[key], stat(key, "wall", "%.2f"), stat(key, "rate", "%.0f"),
+      stat(key, "cpu", "%.2f"), stat(key, "us", "%.0f"), stat(key, "rss", "%.0f"), stat(key, "store", "%.1f"),
+      stat(key, "load", "%.2f")
+  }
+  h = "\n| endless | wall s | CPU s | user s | sys s | peak RSS MB | pictures saved | load |\n|---|---|---|---|---|---|---|---|"
+  for (o = 1; o <= keys; o++) {
+    key = order[o]; split(key, p, "\t")
+    if (p[1] != "endless") continue
+    if (h != "") { print h; h = "" }
+    printf "| %s | %s | %s | %s | %s | %s | %s | %s |\n", p[2], stat(key, "wall", "%.2f"), stat(key, "cpu", "%.2f"),
+      stat(key, "user", "%.2f"), stat(key, "sys", "%.2f"), stat(key, "rss", "%.0f"), stat(key, "pics", "%.0f"),
+      stat(key, "load", "%.2f")
+  }
+  for (key in bad) printf "\nWARNING: %d run(s) of %s ended with an unexpected exit status (see %s)\n", bad[key], key, "results.tsv"
+}' "$1"
+}
+
+if [ "${1:-}" = --table ]; then print_tables "${2:-$WORK/results.tsv}"; exit 0; fi
 
 [ "$(id -u)" = 0 ] || { echo "run as root (ip netns)" >&2; exit 1; }
-for tool in nginx wget httrack /usr/bin/time; do
+tools=(nginx /usr/bin/time)
+has compare && tools+=(wget httrack curl)
+for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || { echo "missing $tool (make bench-crawl installs it)" >&2; exit 1; }
+done
+for program in "$LUMORA" "$SITEGEN" "$ENDLESS"; do
+  [ -x "$program" ] || { echo "missing $program (build the lumora, crawl_sitegen and crawl_endless_server targets)" >&2; exit 1; }
 done
 
 mkdir -p "$WORK"
 cleanup() {
   [ -f "$WORK/nginx.pid" ] && kill "$(cat "$WORK/nginx.pid")" 2>/dev/null || true
+  [ -f "$WORK/endless.pid" ] && kill "$(cat "$WORK/endless.pid")" 2>/dev/null || true
+  rm -rf "$WORK/out"
   ip netns del "$NS" 2>/dev/null || true
 }
 trap cleanup EXIT
@@ -39,20 +129,48 @@ ip netns add "$NS"
 ip netns exec "$NS" ip link set lo up
 inns() { ip netns exec "$NS" "$@"; }
 
+load1() { cut -d' ' -f1 /proc/loadavg; }
+# Waits (bounded) for a 1-minute load below 1, then says what it was.
+wait_quiet() { # series name
+  local waited=0
+  while awk -v l="$(load1)" 'BEGIN {exit !(l >= 1)}' && [ "$waited" -lt "$LOAD_WAIT" ]; do
+    sleep 10; waited=$((waited + 10))
+  done
+  echo "== $1: load average $(cut -d' ' -f1-3 /proc/loadavg) (waited ${waited} s$(awk -v l="$(load1)" 'BEGIN {if (l >= 1) printf ", still not below 1"}'))"
+}
+in_budget() { [ "$SECONDS" -lt "$BUDGET" ] || { echo "   budget of $BUDGET s spent: skipped $1" >&2; return 1; }; }
+
 gen() { # dir fanout maxkb
   if [ ! -f "$1/.done" ]; then
     rm -rf "$1"
-    "$SITEGEN" "$1" "$2" "$PER_PAGE" "$OFFSITE" "$3" | tee "$1.info"
+    "$SITEGEN" "$1" "$2" "$PER_PAGE" "$OFFSITE" "$3" "$1.list" | tee "$1.info"
     touch "$1/.done"
   fi
 }
-gen "$WORK/site-big" "$BIG_FANOUT" 290
-gen "$WORK/site-small" "$SMALL_FANOUT" 290
-# Every page's pictures are reachable at depth 3: the expected count is the
-# generator's.
-expected_big=$(awk '{print $4}' "$WORK/site-big.info")
-expected_small=$(awk '{print $4}' "$WORK/site-small.info")
-bytes_small=$(awk '{print $6}' "$WORK/site-small.info")
+# The fanout whose three levels (1 + f + f*f) come nearest to the page count.
+fanout_for() { awk -v n="$1" 'BEGIN {printf "%d", (-1 + sqrt(4 * n - 3)) / 2 + 0.5}'; }
+info() { awk -v k="$2" '{for (i = 1; i < NF; i++) if ($i == k) print $(i + 1)}' "$1.info"; }
+
+servers=""
+if has compare; then
+  gen "$WORK/site-big" "$BIG_FANOUT" 290
+  gen "$WORK/site-small" "$SMALL_FANOUT" 290
+  servers+="  server { listen 127.0.0.1:$PORT_FAST; root $WORK/site-big; }
+  server { listen 127.0.0.1:$PORT_SLOW sndbuf=16k; sendfile off; limit_rate 1m; root $WORK/site-small; }
+"
+fi
+growth_sizes=()
+if has growth; then
+  i=0
+  for pages in $GROWTH_PAGES; do
+    dir=$WORK/site-g$pages-${GROWTH_KB}k
+    gen "$dir" "$(fanout_for "$pages")" "$GROWTH_KB"
+    servers+="  server { listen 127.0.0.1:$((PORT_GROWTH + i)); root $dir; }
+"
+    growth_sizes+=("$pages")
+    i=$((i + 1))
+  done
+fi
 
 cat > "$WORK/nginx.conf" <<CONF
 daemon on;
@@ -67,77 +185,109 @@ http {
   fastcgi_temp_path $WORK/fastcgi;
   types { text/html html; image/jpeg jpg; image/png png; image/gif gif; }
   keepalive_requests 100000;
-  server { listen 127.0.0.1:$PORT_FAST; root $WORK/site-big; }
-  server { listen 127.0.0.1:$PORT_SLOW sndbuf=16k; sendfile off; limit_rate 1m; root $WORK/site-small; }
-}
+$servers}
 CONF
-inns nginx -e "$WORK/nginx-error.log" -p "$WORK" -c "$WORK/nginx.conf"
-sleep 1
+if [ -n "$servers" ]; then
+  inns nginx -e "$WORK/nginx-error.log" -p "$WORK" -c "$WORK/nginx.conf"
+  sleep 1
+fi
 
 RESULTS=$WORK/results.tsv
-echo -e "regime\ttool\trep\twall_s\tcpu_s\tpictures\texpected\tbytes\tpeak_rss_kb\texit" > "$RESULTS"
+echo -e "series\ttool\trep\twall_s\tuser_s\tsys_s\tcpu_s\tpeak_rss_kb\tpictures\texpected\tbytes\tstore_bytes\tload1\texit" > "$RESULTS"
 
 count_pictures() { # dir -> "count bytes"
   find "$1" -type f \( -iname '*.jpg' -o -iname '*.jpeg' -o -iname '*.gif' -o -iname '*.png' \) \
-    ! -name backblue.gif ! -name fade.gif -printf '%s\n' | awk '{n++; b+=$1} END {printf "%d %d\n", n, b}'
+    ! -name backblue.gif ! -name fade.gif -printf '%s\n' | awk '{n++; b+=$1} END {printf "%.0f %.0f\n", n, b}'
 }
 
-run_one() { # regime tool rep url expected
-  local regime=$1 tool=$2 rep=$3 url=$4 expected=$5 out="$WORK/out" status=0
+# One timed run; its pictures are deleted afterwards so disk use stays at
+# one run's worth.
+run_one() { # series tool rep url expected [site-list]
+  local series=$1 tool=$2 rep=$3 url=$4 expected=$5 list=${6:-} out="$WORK/out" status=0 load
+  in_budget "$series $tool $rep" || return 0
   rm -rf "$out"; mkdir -p "$out"
-  local cmd
+  local cmd limit=$RUN_LIMIT
   case $tool in
-    lumora)
+    lumora|lumora-endless)
+      [ "$tool" = lumora-endless ] && limit=$ENDLESS_SECONDS
       cmd=(env XDG_DATA_HOME="$out/data" XDG_CONFIG_HOME="$out/config" LUMORA_NO_KEYRING=1
            "$LUMORA" get "$url" --depth 3 --within-site --threads 8 --original-names --subdir bench
-           --quiet --max-time "$RUN_LIMIT") ;;
+           --quiet --max-time "$limit") ;;
     wget)
       cmd=(wget -q -r -l 3 -A jpg,jpeg,gif,png -e robots=off -P "$out" "$url") ;;
     httrack)
       cmd=(httrack "$url" -O "$out" -r4 -c8 -%! -A1000000000 -%c0 -q -s0 -I0) ;;
+    curl)
+      # The pictures' names are unique across the site: one flat folder.
+      awk -v base="${url%/index.html}" '{printf "url = \"%s/%s\"\n", base, $0}' "$list" > "$WORK/curl.cfg"
+      cmd=(curl -s --parallel --parallel-max 8 --remote-name-all --output-dir "$out/pictures"
+           --create-dirs -K "$WORK/curl.cfg") ;;
   esac
-  inns timeout "$RUN_LIMIT" /usr/bin/time -v -o "$WORK/time.txt" "${cmd[@]}" >"$WORK/run.log" 2>&1 || status=$?
-  local wall cpu rss
-  wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n=split($2,a,":"); s=0; for(i=1;i<=n;i++) s=s*60+a[i]; print s}' "$WORK/time.txt")
-  cpu=$(awk -F': ' '/User time/ {u=$2} /System time/ {s=$2} END {print u+s}' "$WORK/time.txt")
-  rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$WORK/time.txt")
+  load=$(load1)
+  inns timeout $((limit + 60)) /usr/bin/time -f '%e %U %S %M' -o "$WORK/time.txt" "${cmd[@]}" \
+    >"$WORK/run.log" 2>&1 || status=$?
+  local wall user sys rss store
+  read -r wall user sys rss < <(tail -n 1 "$WORK/time.txt") || true
+  [ -n "${rss:-}" ] || { wall=0 user=0 sys=0 rss=0; }
   read -r pics bytes < <(count_pictures "$out")
-  echo -e "$regime\t$tool\t$rep\t$wall\t$cpu\t$pics\t$expected\t$bytes\t$rss\t$status" | tee -a "$RESULTS"
+  store=0
+  [ -d "$out/data" ] && store=$(find "$out/data" -type f -name '*.dat*' ! -name 'his.dat*' -printf '%s\n' |
+                                awk '{s += $1} END {printf "%.0f", s}')
+  echo -e "$series\t$tool\t$rep\t$wall\t$user\t$sys\t$(awk -v u="$user" -v s="$sys" 'BEGIN {printf "%.2f", u + s}')\t$rss\t$pics\t$expected\t$bytes\t$store\t$load\t$status" |
+    tee -a "$RESULTS"
+  rm -rf "$out"
 }
 
-for rep in $(seq 1 "$REPS"); do
-  for tool in lumora wget httrack; do
-    run_one loopback "$tool" "$rep" "http://127.0.0.1:$PORT_FAST/index.html" "$expected_big"
+if has compare; then
+  wait_quiet "compare, loopback ($(info "$WORK/site-big" pages) pages, $(info "$WORK/site-big" pictures) pictures)"
+  for rep in $(seq 1 "$REPS"); do
+    for tool in lumora wget httrack curl; do
+      run_one loopback "$tool" "$rep" "http://127.0.0.1:$PORT_FAST/index.html" \
+        "$(info "$WORK/site-big" pictures)" "$WORK/site-big.list"
+    done
   done
-done
-for rep in $(seq 1 "$REPS"); do
-  for tool in lumora wget httrack; do
-    run_one remote-like "$tool" "$rep" "http://127.0.0.1:$PORT_SLOW/index.html" "$expected_small"
+  wait_quiet "compare, remote-like ($(info "$WORK/site-small" pages) pages, $(info "$WORK/site-small" pictures) pictures)"
+  for rep in $(seq 1 "$REPS"); do
+    for tool in lumora wget httrack curl; do
+      run_one remote-like "$tool" "$rep" "http://127.0.0.1:$PORT_SLOW/index.html" \
+        "$(info "$WORK/site-small" pictures)" "$WORK/site-small.list"
+    done
   done
-done
+fi
+
+if has growth; then
+  echo "== growth: disk before the series"; df -h "$WORK"
+  i=0
+  for pages in "${growth_sizes[@]}"; do
+    dir=$WORK/site-g$pages-${GROWTH_KB}k
+    # A run's pictures, each rounded up to 4 KB blocks, plus its store.
+    need_kb=$(awk -v n="$(info "$dir" pictures)" -v b="$(info "$dir" bytes)" 'BEGIN {printf "%d", (b / 1024 + n * 4 + n) * 1.5}')
+    avail_kb=$(df -Pk "$WORK" | awk 'NR == 2 {print $4}')
+    if [ "$avail_kb" -lt $((need_kb + 2 * 1024 * 1024)) ]; then
+      echo "   skipped $pages pages: needs about $((need_kb / 1024)) MB, $((avail_kb / 1024)) MB free" >&2
+      i=$((i + 1)); continue
+    fi
+    wait_quiet "growth, $(info "$dir" pages) pages, $(info "$dir" pictures) pictures"
+    for rep in $(seq 1 "$GROWTH_REPS"); do
+      run_one "growth-$(info "$dir" pages)" lumora "$rep" "http://127.0.0.1:$((PORT_GROWTH + i))/index.html" \
+        "$(info "$dir" pictures)"
+    done
+    i=$((i + 1))
+  done
+fi
+
+if has endless; then
+  wait_quiet "endless: huge ($HUGE_MB MB) and endless pages, --max-time $ENDLESS_SECONDS"
+  ip netns exec "$NS" "$ENDLESS" "$PORT_ENDLESS" $((ENDLESS_SECONDS + 60)) "$HUGE_MB" > "$WORK/endless.log" 2>&1 &
+  echo $! > "$WORK/endless.pid"
+  sleep 1
+  run_one endless lumora-endless 1 "http://127.0.0.1:$PORT_ENDLESS/index.html" 0
+  kill "$(cat "$WORK/endless.pid")" 2>/dev/null || true
+  wait "$(cat "$WORK/endless.pid")" 2>/dev/null || true
+  rm -f "$WORK/endless.pid"
+  sed 's/^/   /' "$WORK/endless.log"
+fi
+
 
 echo
-echo "Medians over $REPS runs (min-max). Raw limit of the remote-like regime:" \
-  "$(awk -v b="$bytes_small" 'BEGIN {printf "%.1f s", b / (8 * 1048576)}') ($bytes_small picture bytes / 8 x 1 MB/s)"
-awk -F'\t' 'NR > 1 {
-  key = $1 "\t" $2; keys[key] = 1; n[key]++
-  for (c = 4; c <= 9; c++) v[key, c, n[key]] = $c
-  exp_[key] = $7
-}
-function stat(key, c,   i, j, t, m, arr, cnt) {
-  cnt = n[key]
-  for (i = 1; i <= cnt; i++) arr[i] = v[key, c, i] + 0
-  for (i = 1; i <= cnt; i++) for (j = i + 1; j <= cnt; j++) if (arr[j] < arr[i]) { t = arr[i]; arr[i] = arr[j]; arr[j] = t }
-  m = (cnt % 2) ? arr[(cnt + 1) / 2] : (arr[cnt / 2] + arr[cnt / 2 + 1]) / 2
-  return sprintf(c == 8 ? "%.1f (%.1f-%.1f)" : (c == 9 || c == 6 ? "%.0f (%.0f-%.0f)" : "%.2f (%.2f-%.2f)"),
-                 c == 8 ? m / 1048576 : (c == 9 ? m / 1024 : m), c == 8 ? arr[1] / 1048576 : (c == 9 ? arr[1] / 1024 : arr[1]),
-                 c == 8 ? arr[cnt] / 1048576 : (c == 9 ? arr[cnt] / 1024 : arr[cnt]))
-}
-END {
-  printf "| regime | tool | wall s | CPU s | pictures (expected) | MB | peak RSS MB |\n|---|---|---|---|---|---|---|\n"
-  split("loopback remote-like", regimes, " "); split("lumora wget httrack", tools, " ")
-  for (r = 1; r <= 2; r++) for (t = 1; t <= 3; t++) {
-    key = regimes[r] "\t" tools[t]; if (!(key in keys)) continue
-    printf "| %s | %s | %s | %s | %s (%s) | %s | %s |\n", regimes[r], tools[t], stat(key, 4), stat(key, 5), stat(key, 6), exp_[key], stat(key, 8), stat(key, 9)
-  }
-}' "$RESULTS" | tee "$WORK/table.md"
+print_tables "$RESULTS" | tee "$WORK/table.md"

@@ -6,8 +6,10 @@
 // distinct pictures is encoded once and hard-linked under every name, so a
 // site of ten thousand pictures takes seconds to write.
 //
-// Usage: crawl_sitegen DIR FANOUT PICTURES_PER_PAGE OFFSITE_PORT [MAX_KB]
-// Prints the number of distinct picture addresses and their bytes.
+// Usage: crawl_sitegen DIR FANOUT PICTURES_PER_PAGE OFFSITE_PORT [MAX_KB [LIST]]
+// Prints the number of distinct picture addresses and their bytes. LIST, when
+// given, receives the path of every picture the crawl must save (relative to
+// DIR, one a line): what `curl --parallel` fetches as the transport limit.
 
 #include "support/picturefiles.h"
 
@@ -63,7 +65,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 5) {
-        std::fputs("Usage: crawl_sitegen DIR FANOUT PICTURES_PER_PAGE OFFSITE_PORT [MAX_KB]\n", stderr);
+        std::fputs("Usage: crawl_sitegen DIR FANOUT PICTURES_PER_PAGE OFFSITE_PORT [MAX_KB [LIST]]\n", stderr);
         return 2;
     }
     const QString root = QString::fromLocal8Bit(argv[1]);
@@ -72,6 +74,14 @@ int main(int argc, char **argv)
     const int offsitePort = std::atoi(argv[4]);
     const int maxKb = argc > 5 ? std::atoi(argv[5]) : 290;
     QDir().mkpath(root + "/pool");
+    QFile list;
+    if (argc > 6) {
+        list.setFileName(QString::fromLocal8Bit(argv[6]));
+        if (!list.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            std::fprintf(stderr, "crawl_sitegen: cannot write %s\n", argv[6]);
+            return 1;
+        }
+    }
 
     // The pool: thumbnails of 2-6 KB, big pictures mostly 10-60 KB with a
     // tail up to maxKb.
@@ -104,12 +114,14 @@ int main(int argc, char **argv)
     qint64 pictureBytes = 0;
     int pageNumber = 0;
     auto picture = [&](const QString &dir, const PoolPicture &pool, const QString &name) {
-        const QString target = dir + "/" + name + "." + pool.extension;
+        const QString target = (dir == QLatin1String(".") ? QString() : dir + "/") + name + "." + pool.extension;
         QFile::remove(root + "/" + target);
         if (::link(QFile::encodeName(root + "/" + pool.file).constData(), QFile::encodeName(root + "/" + target).constData()) != 0)
             QFile::copy(root + "/" + pool.file, root + "/" + target);
         ++pictureCount;
         pictureBytes += pool.bytes;
+        if (list.isOpen())
+            list.write(QFile::encodeName(target) + '\n');
         return target.section('/', -1);
     };
     auto writePage = [&](const QString &dir, const QString &name, const QString &title, const QStringList &links) {
@@ -143,6 +155,10 @@ int main(int argc, char **argv)
         level2.append(QStringLiteral("s%1/index.html").arg(i));
     }
     writePage(QStringLiteral("."), QStringLiteral("index.html"), QStringLiteral("Bench Site"), level2);
+    if (list.isOpen() && !list.flush()) {
+        std::fprintf(stderr, "crawl_sitegen: cannot write %s\n", argv[6]);
+        return 1;
+    }
     std::printf("pages %d pictures %lld bytes %lld\n", pageNumber, static_cast<long long>(pictureCount),
                 static_cast<long long>(pictureBytes));
     return 0;
