@@ -172,23 +172,9 @@ if has growth; then
   done
 fi
 
-cat > "$WORK/nginx.conf" <<CONF
-daemon on;
-worker_processes 2;
-pid $WORK/nginx.pid;
-error_log $WORK/nginx-error.log;
-events { worker_connections 1024; }
-http {
-  access_log off;
-  client_body_temp_path $WORK/body;
-  proxy_temp_path $WORK/proxy;
-  fastcgi_temp_path $WORK/fastcgi;
-  types { text/html html; image/jpeg jpg; image/png png; image/gif gif; }
-  keepalive_requests 100000;
-$servers}
-CONF
+source "$(dirname "$0")/loopback_nginx.sh"
 if [ -n "$servers" ]; then
-  inns nginx -e "$WORK/nginx-error.log" -p "$WORK" -c "$WORK/nginx.conf"
+  start_nginx "$WORK" 2 "$servers"
   sleep 1
 fi
 

@@ -51,24 +51,9 @@ gen() { # dir fanout
 gen "$WORK/site" "$FANOUT"
 gen "$WORK/site-small" "$CALLGRIND_FANOUT"
 
-cat > "$WORK/nginx.conf" <<CONF
-daemon on;
-worker_processes 2;
-pid $WORK/nginx.pid;
-error_log $WORK/nginx-error.log;
-events { worker_connections 1024; }
-http {
-  access_log off;
-  client_body_temp_path $WORK/body;
-  proxy_temp_path $WORK/proxy;
-  fastcgi_temp_path $WORK/fastcgi;
-  types { text/html html; image/jpeg jpg; image/png png; image/gif gif; }
-  keepalive_requests 100000;
-  server { listen 127.0.0.1:$PORT; root $WORK/site; }
-  server { listen 127.0.0.1:$((PORT + 1)); root $WORK/site-small; }
-}
-CONF
-inns nginx -e "$WORK/nginx-error.log" -p "$WORK" -c "$WORK/nginx.conf"
+source "$(dirname "$0")/loopback_nginx.sh"
+start_nginx "$WORK" 2 "  server { listen 127.0.0.1:$PORT; root $WORK/site; }
+  server { listen 127.0.0.1:$((PORT + 1)); root $WORK/site-small; }"
 sleep 1
 
 # The crawl as crawl_bench.sh runs it, in a fresh data folder.

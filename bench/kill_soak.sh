@@ -40,22 +40,8 @@ if [ ! -f "$WORK/site/.done" ]; then
   "$SITEGEN" "$WORK/site" 9 12 18099 290 >/dev/null
   touch "$WORK/site/.done"
 fi
-cat > "$WORK/nginx.conf" <<CONF
-daemon on;
-worker_processes 1;
-pid $WORK/nginx.pid;
-error_log $WORK/nginx-error.log;
-events { worker_connections 1024; }
-http {
-  access_log off;
-  client_body_temp_path $WORK/body;
-  proxy_temp_path $WORK/proxy;
-  fastcgi_temp_path $WORK/fastcgi;
-  types { text/html html; image/jpeg jpg; image/png png; image/gif gif; }
-  server { listen 127.0.0.1:$PORT sndbuf=16k; sendfile off; limit_rate 512k; root $WORK/site; }
-}
-CONF
-inns nginx -e "$WORK/nginx-error.log" -p "$WORK" -c "$WORK/nginx.conf"
+source "$(dirname "$0")/loopback_nginx.sh"
+start_nginx "$WORK" 1 "  server { listen 127.0.0.1:$PORT sndbuf=16k; sendfile off; limit_rate 512k; root $WORK/site; }"
 for _ in $(seq 1 50); do inns bash -c "exec 3<>/dev/tcp/127.0.0.1/$PORT" 2>/dev/null && break; sleep 0.1; done
 
 URL="http://127.0.0.1:$PORT/index.html"
