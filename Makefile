@@ -86,7 +86,7 @@ bench-crawl: build
 
 # Where one loopback crawl spends its processor time: perf stat, perf record
 # (callgrind where perf cannot sample) and strace -c (needs root).
-CRAWL_PROFILE_PACKAGES := linux-perf strace valgrind iproute2
+CRAWL_PROFILE_PACKAGES := linux-perf libc6-dbg strace valgrind iproute2
 .PHONY: bench-crawl-profile
 bench-crawl-profile: build
 	@$(call install_missing,$(CRAWL_PROFILE_PACKAGES))

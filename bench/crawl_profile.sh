@@ -5,7 +5,9 @@
 # context switches), once under `perf record` with DWARF call graphs and once
 # under `strace -c -f` (system calls by count and time), and prints the top
 # entries of each. Where perf cannot sample, valgrind's callgrind profiles a
-# smaller site instead. Reports stay in $WORK.
+# smaller site instead. Reports stay in $WORK. perf unwinds through the C
+# library only with libc6-dbg, and not always then: the activity table says
+# how many samples it unwound to their thread's start.
 #
 #   BUILD_DIR=build bench/crawl_profile.sh        (root: ip netns)
 set -euo pipefail
@@ -18,11 +20,13 @@ CALLGRIND_FANOUT=${CALLGRIND_FANOUT:-9}
 PER_PAGE=${PER_PAGE:-12}
 MAX_KB=${MAX_KB:-290}
 TOP=${TOP:-30}
+FREQUENCY=${FREQUENCY:-1999}         # perf samples per second
 RUN_LIMIT=${RUN_LIMIT:-600}
 PORT=18080
 OFFSITE=18082
 LUMORA=$BUILD_DIR/src/lumora
 SITEGEN=$BUILD_DIR/bench/crawl_sitegen
+HERE=$(dirname "$(realpath "$0")")
 
 [ "$(id -u)" = 0 ] || { echo "run as root (ip netns)" >&2; exit 1; }
 for tool in nginx perf strace; do
@@ -63,7 +67,8 @@ crawl() { # port, then the wrapping command
   inns "$@" env XDG_DATA_HOME="$WORK/out/data" XDG_CONFIG_HOME="$WORK/out/config" LUMORA_NO_KEYRING=1 \
     "$LUMORA" get "http://127.0.0.1:$port/index.html" --depth 3 --within-site --threads 8 --original-names \
     --subdir bench --quiet --max-time "$RUN_LIMIT"
-  echo "   pictures saved: $(find "$WORK/out" -type f \( -name '*.jpg' -o -name '*.gif' -o -name '*.png' \) | wc -l)"
+  PICTURES=$(find "$WORK/out" -type f \( -name '*.jpg' -o -name '*.gif' -o -name '*.png' \) | wc -l)
+  echo "   pictures saved: $PICTURES"
 }
 
 echo "== load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -72,17 +77,21 @@ crawl "$PORT" perf stat -e task-clock,context-switches,cpu-migrations,page-fault
 sed -n '/Performance counter/,$p' "$WORK/perf-stat.txt"
 
 echo "== perf record (cpu-clock, DWARF call graphs)"
-if crawl "$PORT" perf record -F 499 --call-graph dwarf,16384 -o "$WORK/perf.data" -- 2>"$WORK/perf-record.log" &&
+# Reports are cut with head: a closed pipe is no failure here.
+set +o pipefail
+if crawl "$PORT" perf record -F "$FREQUENCY" --call-graph dwarf,32768 -o "$WORK/perf.data" -- 2>"$WORK/perf-record.log" &&
    perf report -i "$WORK/perf.data" --stdio --no-children --sort dso >/dev/null 2>&1; then
   report() { perf report -i "$WORK/perf.data" --stdio "$@" 2>/dev/null | grep -v '^#' | grep -v '^$'; }
   echo "-- by thread"
-  report --no-children --sort comm | head -n 12
+  report --no-children --sort comm -g none | head -n 8
   echo "-- by library (self)"
-  report --no-children --sort dso | head -n 15
+  report --no-children --sort dso -g none | head -n 15
   echo "-- by function (self)"
   report --no-children --sort dso,sym -g none | head -n "$TOP"
   echo "-- by function (with callees)"
   report --children --sort sym -g none | head -n "$TOP"
+  echo "-- by activity"
+  perf script -i "$WORK/perf.data" 2>/dev/null | awk -f "$HERE/perf_breakdown.awk"
   report --no-children --sort dso,sym -g caller,0.5,callee --percent-limit 1 > "$WORK/perf-callers.txt"
   echo "   (call chains of the top entries: $WORK/perf-callers.txt)"
 else
@@ -91,8 +100,15 @@ else
   callgrind_annotate --inclusive=no "$WORK/callgrind.out" 2>/dev/null | head -n $((TOP + 20))
   callgrind_annotate --inclusive=yes "$WORK/callgrind.out" 2>/dev/null | head -n $((TOP + 20)) > "$WORK/callgrind-inclusive.txt"
 fi
+set -o pipefail
 
 echo "== strace -c -f (system calls; strace slows the crawl several times over)"
 crawl "$PORT" strace -c -f -o "$WORK/strace.txt" --
-head -n $((TOP + 2)) "$WORK/strace.txt"
-tail -n 2 "$WORK/strace.txt"
+set +o pipefail
+# strace's seconds are time inside the calls, waits included: the counts
+# are the figure to read. Calls per saved picture added on the right.
+awk -v n="$PICTURES" 'NR <= 2 {print $0 (NR == 1 ? "  per picture" : ""); next}
+  /^-+ / {print; next}
+  {calls = ($4 ~ /^[0-9]+$/) ? $4 : 0; printf "%s  %10.2f\n", $0, (n > 0 ? calls / n : 0)}' "$WORK/strace.txt" |
+  head -n $((TOP + 2))
+tail -n 1 "$WORK/strace.txt"
