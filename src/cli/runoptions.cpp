@@ -23,6 +23,7 @@ const NumberOption kNumbers[] = {
     {"max-size", &RunOptions::maxSize, 0, 1000000},
     {"min-width", &RunOptions::minWidth, 0, 100000},
     {"min-height", &RunOptions::minHeight, 0, 100000},
+    {"retry-wait", &RunOptions::retryWait, 0, 3600},
 };
 
 const char *const kFlags[] = {"no-jpg", "no-gif", "within-site", "all-urls", "original-names", "stamp-names",
@@ -47,6 +48,8 @@ const char *RunOptions::helpText()
            "  --clear-substrings-if-missing     answer Yes when TEXT is not on the start page\n"
            "  --save                 keep these options in the settings\n"
            "  --max-time SECONDS     stop the run after this long (exit 130; continue later)\n"
+           "  --retry-wait SECONDS   rest of an address the server failed (refused, time-out, 5xx, 429)\n"
+           "                         before its second try; 3x that before the third (default 10)\n"
            "  --quiet                no progress, only warnings and the result\n";
 }
 
@@ -156,6 +159,8 @@ void RunOptions::applyTo(CliSession &session) const
     SearchParameters parameters = controller.searchParameters();
     applyTo(parameters);
     controller.setSearchParameters(parameters);
+    if (retryWait)
+        controller.setRetryWait(*retryWait);
     if (substrings)
         controller.setSubstrings(substrings->split(QLatin1Char('\n')));
     session.prompts().setClearSubstringsIfMissing(clearSubstringsIfMissing);

@@ -21,6 +21,7 @@ struct RunOptions
     std::optional<int> maxSize;    // KB
     std::optional<int> minWidth;
     std::optional<int> minHeight;
+    std::optional<int> retryWait; // seconds before a second try
     bool noJpg = false;
     bool noGif = false;
     bool withinSite = false;

@@ -127,7 +127,7 @@ void SearchRunner::onSignal()
 void SearchRunner::watch()
 {
     Controller &controller = m_session.controller();
-    if (!controller.state().SearchRunning || controller.runningRequests() > 0) {
+    if (!controller.state().SearchRunning || controller.runningRequests() > 0 || controller.restingAddresses() > 0) {
         m_idleChecks = 0;
         return;
     }

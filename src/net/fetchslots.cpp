@@ -333,10 +333,17 @@ void FetchSlots::Timer2Timer()
         }
     }
     if (silent) {
-        Q_EMIT addressFailed(silent->address(),
-                             QStringLiteral("no answer within %1 s").arg(m_parameters.timeout));
-        Q_EMIT requestFailed(silent->tag(), slot(silent->tag()).picture);
-        silent->abort();
+        // Silence is a passing fault like a refused connection: the record
+        // is tried again, and fails only at its last try.
+        const SlotState &s = slot(silent->tag());
+        if (s.QueueKey > 0 && s.Tries + 1 < kTriesBeforeFailing) {
+            silent->timeOut();
+        } else {
+            Q_EMIT addressFailed(silent->address(),
+                                 QStringLiteral("no answer within %1 s").arg(m_parameters.timeout));
+            Q_EMIT requestFailed(silent->tag(), s.picture);
+            silent->abort();
+        }
     }
     m_timer2.start();
 }

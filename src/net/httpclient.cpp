@@ -108,7 +108,7 @@ size_t HttpClient::headerCallback(char *buffer, size_t size, size_t count, void 
 {
     auto *self = static_cast<HttpClient *>(userp);
     const size_t n = size * count;
-    if (self->m_outcome.aborted)
+    if (self->m_outcome.aborted || self->m_finished)
         return 0;
     QByteArray line(buffer, qsizetype(n));
     while (line.endsWith('\n') || line.endsWith('\r'))
@@ -164,8 +164,8 @@ size_t HttpClient::writeCallback(char *buffer, size_t size, size_t count, void *
 {
     auto *self = static_cast<HttpClient *>(userp);
     const size_t n = size * count;
-    if (self->m_outcome.aborted)
-        return 0; // stops the transfer; the abort already queued requestDone
+    if (self->m_outcome.aborted || self->m_finished)
+        return 0; // stops the transfer; the abort or time-out already queued requestDone
     self->finishHeaders();
     self->m_outcome.bytesReceived += qint64(n);
     const qint64 room = self->m_request.bodyLimit - self->m_body.size();
@@ -210,6 +210,20 @@ void HttpClient::abort()
     m_outcome.aborted = true;
     if (m_outcome.result == CURLE_OK)
         m_outcome.result = CURLE_ABORTED_BY_CALLBACK;
+    giveUp();
+}
+
+void HttpClient::timeOut()
+{
+    // A transfer that has ended reports its own outcome.
+    if (m_outcome.aborted || m_finished)
+        return;
+    m_outcome.result = CURLE_OPERATION_TIMEDOUT;
+    giveUp();
+}
+
+void HttpClient::giveUp()
+{
     // Whatever was still waiting to be reported is skipped.
     m_events.clear();
     if (m_multi.insideCurl()) {

@@ -88,6 +88,9 @@ public:
     // then still arrives, with the error as its result).
     bool start();
     void abort();
+    // The server stayed silent too long: the request ends as a time-out, a
+    // passing fault like one libcurl reports (not an abort).
+    void timeOut();
 
     int tag() const { return m_request.tag; }
     const QByteArray &address() const { return m_request.url; }
@@ -120,6 +123,8 @@ private:
         QByteArray data;
     };
 
+    // Skips whatever waits to be reported and queues requestDone.
+    void giveUp();
     static size_t headerCallback(char *buffer, size_t size, size_t count, void *userp);
     static size_t writeCallback(char *buffer, size_t size, size_t count, void *userp);
 

@@ -1,5 +1,10 @@
 #include "net/responseheaders.h"
 
+#include <QLocale>
+#include <QTimeZone>
+
+#include <algorithm>
+
 #include <limits>
 
 namespace {
@@ -65,4 +70,36 @@ bool HasConflictingContentLengths(const QList<QByteArray> &headerLines)
         }
     }
     return false;
+}
+
+std::optional<qint64> RetryAfterMs(const QList<QByteArray> &headerLines, const QDateTime &now)
+{
+    const QByteArray value = HeaderValue(headerLines, "Retry-After");
+    if (value.isEmpty())
+        return std::nullopt;
+    bool number = false;
+    const qint64 seconds = value.toLongLong(&number);
+    if (number)
+        return seconds < 0 ? std::nullopt : std::optional<qint64>(std::min<qint64>(seconds, qint64(1) << 40) * 1000);
+    // The date forms HTTP allows, all in GMT: "Sun, 06 Nov 1994 08:49:37
+    // GMT", "Sunday, 06-Nov-94 08:49:37 GMT" and "Sun Nov  6 08:49:37 1994".
+    // The day's name is dropped: it adds nothing, and read with a
+    // two-digit year it would not match the century Qt assumes.
+    QString text = QString::fromLatin1(value).simplified();
+    const qsizetype comma = text.indexOf(QLatin1Char(','));
+    text = comma >= 0 ? text.mid(comma + 1).trimmed() : text.mid(text.indexOf(QLatin1Char(' ')) + 1);
+    QDateTime when;
+    for (const char *format : {"dd MMM yyyy hh:mm:ss 'GMT'", "dd-MMM-yy hh:mm:ss 'GMT'", "MMM d hh:mm:ss yyyy"}) {
+        when = QLocale::c().toDateTime(text, QString::fromLatin1(format));
+        if (!when.isValid())
+            continue;
+        // Two-digit years read as 19xx; HTTP takes the nearest century.
+        if (when.date().year() < 1970)
+            when = when.addYears(100);
+        when.setTimeZone(QTimeZone::utc());
+        break;
+    }
+    if (!when.isValid())
+        return std::nullopt;
+    return std::max<qint64>(0, now.msecsTo(when));
 }

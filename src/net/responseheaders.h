@@ -2,7 +2,10 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QList>
+
+#include <optional>
 
 // The declared body length of a response header text: the digits after the
 // first "Content-Length" (any case), its colon and blanks; 0 when there are
@@ -17,3 +20,9 @@ QByteArray HeaderValue(const QList<QByteArray> &headerLines, QByteArrayView name
 // True when the lines declare Content-Length more than once with different
 // values: the body's end cannot be known.
 bool HasConflictingContentLengths(const QList<QByteArray> &headerLines);
+
+// How long the server asks a client to wait before asking again, from its
+// Retry-After line: a number of seconds or an HTTP date (read against now).
+// Nothing when there is no such line or it cannot be read; a date in the
+// past gives 0.
+std::optional<qint64> RetryAfterMs(const QList<QByteArray> &headerLines, const QDateTime &now);

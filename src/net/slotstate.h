@@ -6,6 +6,10 @@
 #include <QList>
 #include <QString>
 
+// A waiting record whose requests meet passing faults (no connection, a
+// time-out, 5xx, 429) fails at this try.
+constexpr int kTriesBeforeFailing = 3;
+
 // The record of one fetch slot for the request it runs (or ran last).
 struct SlotState
 {

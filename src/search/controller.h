@@ -79,6 +79,12 @@ public:
     // The system settings a window changed (its tool windows' places); they
     // are written at exit.
     void setSystemSettings(const SystemSettings &settings) { m_systemSettings = settings; }
+    // How long an address that met a passing fault rests before its second
+    // try; the rest before the third is three times as long.
+    void setRetryWait(int seconds)
+    {
+        m_scheduler.setRestPlan({qint64(seconds) * 1000, qint64(seconds) * 3000});
+    }
     // The substrings editor's lines (kept with each search).
     void setSubstrings(const QStringList &lines);
     void clearSubstrings() { setSubstrings({}); }
@@ -111,6 +117,8 @@ public:
     const SearchExtras &searchExtras() const { return m_run.extras; }
     const OpenSearchView &openSearchView() const { return m_openSearchView; }
     int runningRequests() const { return int(m_fetchSlots.activeClients().size()); }
+    // Addresses resting after a passing fault: the search waits for them.
+    int restingAddresses() const { return int(m_scheduler.restingCount()); }
     bool slotBusy(int slotNumber) const { return m_fetchSlots.clientOfSlot(slotNumber) != nullptr; }
     const SlotGaugeState &slotGauge(int slotNumber) const { return m_fetchSlots.gauge(slotNumber); }
     int picturesInIntake() const { return m_documentEnd.picturesInIntake(); }

@@ -5,11 +5,32 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <array>
+#include <optional>
+
 // A passing fault (the server refused or dropped the connection, did not
 // answer in time, or answered 5xx or 429) says nothing about the address:
-// its waiting record waits again and is tried later in the run, and it
-// fails only at its third try.
-constexpr int kTriesBeforeFailing = 3;
+// its waiting record rests a while, waits again and is tried later in the
+// run, and it fails only at its kTriesBeforeFailing-th try.
+
+// How long a record rests after its first and its second passing fault.
+// A server that is restarting or briefly overloaded is given time to come
+// back instead of burning every try in the same second.
+constexpr std::array<qint64, kTriesBeforeFailing - 1> kRestMs{10000, 30000};
+// A Retry-After beyond this is cut to it: a search that sat idle for an
+// hour on a server's word would look hung.
+constexpr qint64 kLongestRestMs = 120000;
+
+// The rest after a record's triesBefore-th try: the server's Retry-After
+// when it sent one, else the plan's step for that try.
+inline qint64 RestMs(int triesBefore, std::optional<qint64> retryAfterMs,
+                     const std::array<qint64, kTriesBeforeFailing - 1> &plan = kRestMs)
+{
+    if (retryAfterMs)
+        return std::clamp<qint64>(*retryAfterMs, 0, kLongestRestMs);
+    return plan[std::size_t(std::clamp(triesBefore, 0, kTriesBeforeFailing - 2))];
+}
 
 inline bool IsPassingFault(const HttpOutcome &outcome)
 {

@@ -43,6 +43,15 @@ Scheduler::Scheduler(const Parts &parts)
         return started.elapsed();
     })
 {
+    m_restTimer.setSingleShot(true);
+    QObject::connect(&m_restTimer, &QTimer::timeout, &m_restTimer, [this] { wakeRested(); });
+}
+
+void Scheduler::runStarted()
+{
+    m_faultsSince = -1;
+    m_resting.clear();
+    m_restTimer.stop();
 }
 
 bool Scheduler::siteIsDown(const HttpOutcome &outcome)
@@ -113,7 +122,7 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
     if (!fetch.activeClients().contains(client))
         return;
     if (triedAgain)
-        retryWaitingRecord(slot);
+        retryWaitingRecord(slot, *client);
     else
         finishWaitingRecord(slot, page ? address : QByteArray());
     fetch.releaseClient(client);
@@ -123,14 +132,23 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
         return;
 
     FillSlots();
+    finishOrWait();
+}
 
-    if (fetch.activeClients().isEmpty() && state.SearchRunning) {
-        fetch.stopTicking();
-        m_.display.SetStatus(StatusIdle, QStringLiteral("Finished"));
-        m_.display.clearSpeed();
-        m_.counters.runEnded();
-        m_.finish.FinishSearch();
+void Scheduler::finishOrWait()
+{
+    FetchSlots &fetch = m_.fetch;
+    if (!fetch.activeClients().isEmpty() || !m_.state.SearchRunning || m_.state.StopRequested)
+        return;
+    if (!m_resting.isEmpty()) {
+        m_.display.SetStatus(StatusIdle, QStringLiteral("Waiting to try %1 address(es) again").arg(m_resting.size()));
+        return;
     }
+    fetch.stopTicking();
+    m_.display.SetStatus(StatusIdle, QStringLiteral("Finished"));
+    m_.display.clearSpeed();
+    m_.counters.runEnded();
+    m_.finish.FinishSearch();
 }
 
 bool Scheduler::startPageFailed(HttpClient *client)
@@ -250,13 +268,55 @@ void Scheduler::finishWaitingRecord(int slot, const QByteArray &page)
     }
 }
 
-void Scheduler::retryWaitingRecord(int slot)
+void Scheduler::retryWaitingRecord(int slot, const HttpClient &client)
 {
     const SlotState &s = m_.fetch.slot(slot);
     if (s.picture)
         m_.store.RetryWaitingPicture(s.QueueKey);
     else
         m_.store.RetryWaitingPage(s.QueueKey);
+    const qint64 rest = RestMs(s.Tries, RetryAfterMs(client.headerLines(), QDateTime::currentDateTimeUtc()), m_restPlan);
+    m_resting.append(RestingRecord{QDeadlineTimer(rest), s.QueueKey, s.picture});
+    armRestTimer();
+}
+
+void Scheduler::armRestTimer()
+{
+    if (m_resting.isEmpty()) {
+        m_restTimer.stop();
+        return;
+    }
+    qint64 earliest = m_resting.first().due.remainingTime();
+    for (const RestingRecord &record : std::as_const(m_resting))
+        earliest = std::min(earliest, record.due.remainingTime());
+    m_restTimer.start(int(std::clamp<qint64>(earliest, 0, kLongestRestMs)));
+}
+
+void Scheduler::wakeRested()
+{
+    // A stop leaves them taken; Continue returns every taken record.
+    if (!m_.state.SearchRunning || m_.state.StopRequested) {
+        m_resting.clear();
+        return;
+    }
+    try {
+        for (auto it = m_resting.begin(); it != m_resting.end();) {
+            if (!it->due.hasExpired()) {
+                ++it;
+                continue;
+            }
+            if (it->picture)
+                m_.store.ReturnWaitingPicture(it->id);
+            else
+                m_.store.ReturnWaitingPage(it->id);
+            it = m_resting.erase(it);
+        }
+        armRestTimer();
+        FillSlots();
+        finishOrWait();
+    } catch (const std::exception &error) {
+        m_.finish.StopOnFault(QString::fromUtf8(error.what()));
+    }
 }
 
 void Scheduler::markRedirectEnd(int slot, const QByteArray &answeredFrom)

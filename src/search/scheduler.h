@@ -1,8 +1,13 @@
 #pragma once
 
-#include <QByteArray>
-#include <QList>
+#include "search/retrypolicy.h"
 
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QList>
+#include <QTimer>
+
+#include <array>
 #include <functional>
 
 class CrawlCounters;
@@ -62,14 +67,22 @@ public:
     void FillSlots();
     // Restarts a search from its waiting tables (Continue, big pictures).
     void ContinueRun();
-    // A run begins: faults of an earlier one do not count.
-    void runStarted() { m_faultsSince = -1; }
+    // A run begins: faults and resting records of an earlier one do not
+    // count (Continue returns every taken record).
+    void runStarted();
 
     // When every request has met a passing fault for this long, the site is
     // taken for down and the search stops.
     static constexpr qint64 kSiteDownMs = 30000;
+    // The rests before the last try outlast it: a site that went away stops
+    // the search with its addresses waiting instead of failing them.
+    static_assert(kRestMs[0] + kRestMs[1] > kSiteDownMs);
     // Milliseconds of a steady clock; tests step it.
     void setClock(std::function<qint64()> now) { m_now = std::move(now); }
+    // Rests after the first and second passing fault; tests shorten them.
+    void setRestPlan(const std::array<qint64, kTriesBeforeFailing - 1> &plan) { m_restPlan = plan; }
+    // Records resting after a passing fault until they are tried again.
+    qsizetype restingCount() const { return m_resting.size(); }
 
 private:
     void completeRequest(int slot, HttpClient *client);
@@ -90,8 +103,17 @@ private:
     // A request has ended: its waiting record goes (a page's address, when
     // given, is recorded as fetched first).
     void finishWaitingRecord(int slot, const QByteArray &page);
-    // The request met a passing fault: its record waits again, one try more.
-    void retryWaitingRecord(int slot);
+    // The request met a passing fault: its record rests, one try more, for
+    // the server's Retry-After or the plan's time, then waits again.
+    void retryWaitingRecord(int slot, const HttpClient &client);
+    // Returns the records whose rest is over to their tables and fills the
+    // slots with them.
+    void wakeRested();
+    // Times the next wake-up for the earliest rest to end.
+    void armRestTimer();
+    // With no request left the search finishes, unless records still rest:
+    // then it waits for them.
+    void finishOrWait();
     // Starts the first waiting picture or page on the free slot on top.
     bool startWaiting(bool picture);
     // Fills free slots from one waiting table.
@@ -100,7 +122,17 @@ private:
     // True once passing faults alone have ended requests for kSiteDownMs.
     bool siteIsDown(const HttpOutcome &outcome);
 
+    struct RestingRecord
+    {
+        QDeadlineTimer due;
+        qint64 id = 0;
+        bool picture = false;
+    };
+
     Parts m_;
     std::function<qint64()> m_now;
+    std::array<qint64, kTriesBeforeFailing - 1> m_restPlan = kRestMs;
+    QList<RestingRecord> m_resting;
+    QTimer m_restTimer;
     qint64 m_faultsSince = -1; // -1: the last request did not meet a passing fault
 };

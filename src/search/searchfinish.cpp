@@ -71,6 +71,14 @@ void SearchFinish::putBackRunningRequests()
         fetch.releaseSlot(client->tag());
         fetch.releaseClient(client);
     }
+    // Records resting after a passing fault wait again with the others.
+    if (m_.state.StopRequested) {
+        try {
+            m_.store.ReturnAllTaken();
+        } catch (const std::exception &) {
+            // Left taken, they wait again when the search is continued.
+        }
+    }
 }
 
 void SearchFinish::FinishSearch()

@@ -36,8 +36,9 @@ public:
     virtual void TakeWaitingPage(qint64 id) = 0;
     virtual void ReturnWaitingPage(qint64 id) = 0;
     virtual void DeleteWaitingPage(qint64 id) = 0;
-    // The request met a passing fault: the record waits again, one try
-    // more, behind every record with fewer tries.
+    // The request met a passing fault: the record counts one try more and
+    // stays taken while it rests; returned, it waits behind every record
+    // with fewer tries.
     virtual void RetryWaitingPage(qint64 id) = 0;
     virtual qint64 WaitingPageCount() = 0;
 

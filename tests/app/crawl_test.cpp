@@ -646,6 +646,8 @@ TEST(Crawl, oneFetchPerAddressHoweverThePagesSpellIt)
 {
     Sandbox sandbox;
     FixtureSite site;
+    // Started first: the upper-case link names the server's port.
+    site.start();
     const std::string upper = "HTTP://" + site.url("/").toStdString().substr(7);
     site.page("/", "<html><head><title>Spellings</title></head><body>"
                    "<img src=\"./img/x.png\"><img src=\"img/x.png\"><img src=\"/img/x.png#top\">"
@@ -665,7 +667,6 @@ TEST(Crawl, oneFetchPerAddressHoweverThePagesSpellIt)
     site.jpeg("/img/with,comma.jpg");
     site.jpeg("/img/a&b.jpg");
     site.jpeg("/gallery/g.jpg");
-    site.start();
     Program program(sandbox);
     ControllerTestAccess::searchParameters(program.controller).max_level = 3;
 

@@ -324,6 +324,32 @@ TEST_F(FetchSlotsTest, SilentSlotsAreGivenUpOnePerTick)
     EXPECT_TRUE(documentEnds.isEmpty());
 }
 
+TEST_F(FetchSlotsTest, SilenceBeforeTheLastTryEndsAsATimeOutToBeTriedAgain)
+{
+    // Before, silence failed the address at its first try, while a refused
+    // connection was tried again.
+    RawResponseServer silent("", RawResponseServer::Ending::StaySilent);
+    parameters.timeout = 1;
+    picturesWaiting(2);
+    QSignalSpy failed(&fetch, &FetchSlots::addressFailed);
+    struct Case { int tries; bool fails; };
+    const Case cases[] = {{0, false}, {kTriesBeforeFailing - 1, true}};
+    for (const Case &c : cases) {
+        const int slot = fetch.takeFreeSlot(true);
+        fetch.StartFetch(pictureRecord(silent.url("/1.jpg")), slot, 0, true, 7);
+        fetch.setTries(slot, c.tries);
+        const int asked = done.size();
+        ASSERT_TRUE(waitFor([&] { return silent.connections() == asked + 1; }));
+        fetch.Timer2Timer();
+        ASSERT_TRUE(waitFor([&] { return done.size() == asked + 1; }));
+        EXPECT_EQ(outcomes.last().aborted, c.fails) << c.tries;
+        EXPECT_EQ(outcomes.last().result, c.fails ? CURLE_ABORTED_BY_CALLBACK : CURLE_OPERATION_TIMEDOUT) << c.tries;
+        EXPECT_EQ(failed.count(), c.fails ? 1 : 0) << c.tries;
+        EXPECT_EQ(counts().PicturesFailed, c.fails ? 1 : 0) << c.tries;
+        EXPECT_TRUE(documentEnds.isEmpty());
+    }
+}
+
 TEST_F(FetchSlotsTest, FailedRequestsLeaveTheWaitingCountOfTheirKind)
 {
     // Two lengths: no end of the body can be trusted.

@@ -390,6 +390,9 @@ TEST_F(SearchStoreTest, aRecordTriedAgainWaitsBehindEveryRecordWithFewerTries)
     const qint64 a = store.FirstWaitingPicture()->id;
     store.TakeWaitingPicture(a);
     store.RetryWaitingPicture(a);
+    // It rests, taken, until it is returned.
+    EXPECT_EQ(store.FirstWaitingPicture()->Url, "http://h/b.jpg");
+    store.ReturnWaitingPicture(a);
     reopen();
     const std::optional<WaitingPicture> first = store.TakeFirstWaitingPicture();
     ASSERT_TRUE(first.has_value());

@@ -1,4 +1,6 @@
 #include "net/responseheaders.h"
+
+#include <QTimeZone>
 #include "pictures/picturechecks.h"
 #include "pictures/picturenames.h"
 #include "pictures/picturesroot.h"
@@ -100,6 +102,25 @@ TEST(ContentLengthOf, readsTheDigitsAfterTheFirstHeaderOfThatName)
     };
     for (const Case &c : cases)
         EXPECT_EQ(ContentLengthOf(c.header), c.length) << c.header.toStdString();
+}
+
+TEST(RetryAfterMs, readsSecondsAndTheThreeDateFormsOfHttp)
+{
+    const QDateTime now = QDateTime(QDate(2026, 12, 13), QTime(8, 0, 0), QTimeZone::utc());
+    struct Case { QByteArray line; std::optional<qint64> ms; };
+    const Case cases[] = {
+        {"Retry-After: 120", 120000},
+        {"retry-after:0", 0},
+        {"Retry-After: Sun, 13 Dec 2026 08:00:30 GMT", 30000},
+        {"Retry-After: Sunday, 13-Dec-26 08:01:00 GMT", 60000},
+        {"Retry-After: Sun Dec 13 08:00:05 2026", 5000},
+        {"Retry-After: Thu, 01 Jan 1970 00:00:00 GMT", 0}, // already past
+        {"Retry-After: -5", std::nullopt},
+        {"Retry-After: soon", std::nullopt},
+        {"Content-Type: image/jpeg", std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(RetryAfterMs({"HTTP/1.1 503 Service Unavailable", c.line}, now), c.ms) << c.line.toStdString();
 }
 
 TEST(LooksLikePicture, refusesShortBodiesAndHtmlInTheFirstHundredBytes)

@@ -343,9 +343,12 @@ TEST(Scheduler, APassingFaultLeavesTheAddressWaitingAndItFailsOnlyAtItsThirdTry)
     std::atomic<int> flakyAsked{0};
     std::atomic<int> downAsked{0};
     LoopbackHttpServer server;
+    // The server's Retry-After is taken over the rests of the plan below,
+    // which would outlast the test.
     server.server().Get("/flaky.jpg", [&](const httplib::Request &, httplib::Response &r) {
         if (++flakyAsked <= 2) {
             r.status = 503;
+            r.set_header("Retry-After", "0");
             return;
         }
         r.set_content(FixtureJpeg(16, 16, 3).toStdString(), "image/jpeg");
@@ -353,6 +356,7 @@ TEST(Scheduler, APassingFaultLeavesTheAddressWaitingAndItFailsOnlyAtItsThirdTry)
     server.server().Get("/down.jpg", [&](const httplib::Request &, httplib::Response &r) {
         ++downAsked;
         r.status = 429;
+        r.set_header("Retry-After", "Thu, 01 Jan 1970 00:00:00 GMT");
     });
     server.start();
 
@@ -360,6 +364,7 @@ TEST(Scheduler, APassingFaultLeavesTheAddressWaitingAndItFailsOnlyAtItsThirdTry)
     steps.parameters.thread_num = 1;
     steps.parameters.save_mode = false;
     steps.beginRunning();
+    steps.scheduler.setRestPlan({600000, 600000});
     QObject::connect(&steps.fetch, &FetchSlots::documentEnded, &steps.fetch,
                      [&steps](int slot, HttpClient *client) { steps.documentEnd.HttpCli1DocEnd(slot, client); });
     QObject::connect(&steps.fetch, &FetchSlots::requestDone, &steps.fetch,
@@ -424,4 +429,59 @@ TEST(Scheduler, ASiteThatFailsEveryRequestForAWhileStopsTheSearchWithEverythingW
     EXPECT_TRUE(steps.takenUrls().isEmpty());
     EXPECT_EQ(steps.counters.values().PicturesFailed, 0);
     EXPECT_TRUE(steps.store.tables().failures.isEmpty());
+}
+
+TEST(Scheduler, AFaultedRecordRestsBeforeItsNextTryAndTheSearchWaitsForIt)
+{
+    // Before, the next try came at once: a server away for a few seconds
+    // had every address failed within them.
+    std::atomic<int> asked{0};
+    LoopbackHttpServer server;
+    server.server().Get("/p.jpg", [&](const httplib::Request &, httplib::Response &r) {
+        if (++asked == 1) {
+            r.status = 503;
+            return;
+        }
+        r.set_content(FixtureJpeg(16, 16, 3).toStdString(), "image/jpeg");
+    });
+    server.start();
+
+    CrawlSteps steps;
+    steps.parameters.thread_num = 1;
+    steps.parameters.save_mode = false;
+    steps.beginRunning();
+    // The test opens the gate: the record rests until then.
+    steps.scheduler.setRestPlan({600000, 600000});
+    QObject::connect(&steps.fetch, &FetchSlots::documentEnded, &steps.fetch,
+                     [&steps](int slot, HttpClient *client) { steps.documentEnd.HttpCli1DocEnd(slot, client); });
+    QObject::connect(&steps.fetch, &FetchSlots::requestDone, &steps.fetch,
+                     [&steps](int slot, HttpClient *client) { steps.scheduler.SlotRequestDone(slot, client); });
+    urlinfo record;
+    record.PageUrl = server.url("/");
+    record.Url = server.url("/p.jpg");
+    record.Kind = UrlJpeg;
+    steps.store.AppendWaitingPicture(record.Url, EncodeLinkRecord(record));
+    steps.counters.restore({0, 1, 0, 0, 0});
+
+    steps.scheduler.FillSlots();
+    ASSERT_TRUE(waitFor([&] { return steps.scheduler.restingCount() == 1 && steps.fetch.activeClients().isEmpty(); },
+                        15000));
+    // Resting, the record stays taken: nothing fetches it, and a kill now
+    // finds it waiting again.
+    EXPECT_EQ(steps.takenUrls(), QList<QByteArray>{record.Url});
+    EXPECT_TRUE(steps.state.SearchRunning);
+    EXPECT_TRUE(steps.display.ended.isEmpty());
+    EXPECT_EQ(steps.display.statuses.last().text, QStringLiteral("Waiting to try 1 address(es) again"));
+    EXPECT_EQ(asked.load(), 1);
+
+    steps.scheduler.setRestPlan({0, 0});
+    steps.scheduler.FillSlots(); // still resting: nothing starts
+    EXPECT_TRUE(steps.fetch.activeClients().isEmpty());
+    steps.scheduler.runStarted(); // drops the rest as Continue does
+    steps.store.ReturnAllTaken();
+    steps.scheduler.FillSlots();
+    ASSERT_TRUE(waitFor([&] { return !steps.display.ended.isEmpty(); }, 15000));
+    EXPECT_EQ(asked.load(), 2);
+    EXPECT_EQ(steps.counters.values().PicturesFailed, 0);
+    EXPECT_EQ(steps.store.tables().saved.size(), 1);
 }

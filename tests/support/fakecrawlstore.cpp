@@ -41,10 +41,8 @@ template <typename Row>
 void retry(QList<Row> &rows, qint64 id)
 {
     for (Row &row : rows) {
-        if (row.id == id) {
-            row.taken = false;
+        if (row.id == id)
             ++row.Tries;
-        }
     }
 }
 
