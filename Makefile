@@ -98,3 +98,10 @@ bench-crawl-profile: build
 bench-soak: build
 	@$(call install_missing,nginx-light sqlite3 iproute2)
 	$(SUDO) env BUILD_DIR=$(BUILD_DIR) KILLS=$${KILLS:-10} bench/kill_soak.sh
+
+# A crawl whose server goes away for 10 s finishes by itself; one whose
+# server stays away stops with its reason and finishes after Continue.
+.PHONY: bench-outage
+bench-outage: build
+	@$(call install_missing,nginx-light sqlite3 iproute2)
+	$(SUDO) env BUILD_DIR=$(BUILD_DIR) bench/outage_soak.sh

@@ -22,12 +22,12 @@ Controller::Controller(Registry &registry, SecretStore &secrets, UserPrompts &pr
                 [this] { m_settingsStore.SaveSystemSettings(m_systemSettings); },
                 [this] { DeleteHistoryFiles(m_workspace.sitesFolder); }})
     , m_scheduler({m_state, m_run, m_searchParameters, m_counters, m_fetchSlots, m_searchStore, m_admission,
-                   m_tagScanner, m_pageScanHook, m_searchHistory, m_preparation, m_record, m_finish, display(),
-                   prompts})
+                   m_tagScanner, m_pageScanHook, m_searchHistory, m_preparation, m_record, m_finish, m_siteWatch,
+                   display(), prompts})
     , m_searchCommands({m_state, m_run, m_searchParameters, m_systemSettings, m_settingsStore, m_urlHistory,
                         m_searchHistory, m_searchStore, m_fetchSlots, m_counters, m_record, m_preparation,
                         m_scheduler, display(), prompts, [this] { return OptionsBeforeSearch(); }})
-    , m_documentEnd({m_state, m_fetchSlots, m_intake, m_searchStore, m_counters, display(), m_finish},
+    , m_documentEnd({m_state, m_fetchSlots, m_intake, m_searchStore, m_counters, display(), m_finish, m_siteWatch},
                     [this](const std::function<void()> &step) { runCommand(step); })
 {
     connect(&m_fetchSlots, &FetchSlots::statusRequested, this, &Controller::SetStatus);

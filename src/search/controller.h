@@ -19,6 +19,7 @@
 #include "search/parameterrecordkeeper.h"
 #include "search/runpreparation.h"
 #include "search/scheduler.h"
+#include "search/sitewatch.h"
 #include "search/searchcommands.h"
 #include "search/searchfinish.h"
 #include "search/searchhistorycommands.h"
@@ -217,6 +218,7 @@ private:
     OpenedSearchHooks m_historyHooks;
     SearchHistoryCommands m_historyCommands;
     SearchFinish m_finish;
+    SiteWatch m_siteWatch{m_run};
     Scheduler m_scheduler;
     SearchCommands m_searchCommands;
     DocumentEnd m_documentEnd;

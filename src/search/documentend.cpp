@@ -7,7 +7,7 @@
 #include "search/crawlcounters.h"
 #include "search/crawldisplay.h"
 #include "search/crawlstate.h"
-#include "search/retrypolicy.h"
+#include "search/sitewatch.h"
 #include "search/searchfinish.h"
 #include "store/crawlstore.h"
 
@@ -43,12 +43,12 @@ FetchedDocument DocumentEnd::fetchedDocument(const FetchSlots &fetch, int slot, 
 
 void DocumentEnd::HttpCli1DocEnd(int slot, HttpClient *client)
 {
-    // Not the site's answer: request done stops the search, and the
-    // address waits.
-    if (m_.state.StopRequested || client->outcome().proxyRefusedLogin())
+    // Not the site's answer, or the site is down: request done stops the
+    // search, and the address waits.
+    if (m_.state.StopRequested || client->outcome().proxyRefusedLogin() || m_.siteWatch.siteIsDown(*client))
         return;
     // Tried again later: neither taken in nor failed now.
-    if (TriedAgain(m_.fetch.slot(slot), client->outcome()))
+    if (m_.siteWatch.triedAgain(m_.fetch.slot(slot), *client))
         return;
     FetchedDocument document = fetchedDocument(m_.fetch, slot, *client);
     const SlotState &state = m_.fetch.slot(slot);

@@ -9,6 +9,7 @@ class FetchSlots;
 class HttpClient;
 class PictureIntake;
 class SearchFinish;
+class SiteWatch;
 struct CrawlState;
 
 // The document end of a fetch slot: a page is recorded as fetched, a
@@ -35,6 +36,8 @@ public:
         CrawlDisplay &display;
         // A picture that cannot be written or recorded stops the search.
         SearchFinish &finish;
+        // Whether a failed request is tried again, or finds the site down.
+        SiteWatch &siteWatch;
     };
 
     explicit DocumentEnd(const Parts &parts, Guard guard = {});

@@ -49,6 +49,24 @@ inline bool IsPassingFault(const HttpOutcome &outcome)
     }
 }
 
+// A fault that says the server itself is away (no connection, no answer,
+// or a gateway's 502, 503, 504) rather than that one address is broken.
+inline bool SaysServerAway(const HttpOutcome &outcome)
+{
+    switch (outcome.result) {
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+        return true;
+    case CURLE_OK:
+        return outcome.httpStatus >= 502 && outcome.httpStatus <= 504;
+    default:
+        return false;
+    }
+}
+
 // What a person reads of a passing fault.
 inline QString PassingFaultText(const HttpOutcome &outcome)
 {

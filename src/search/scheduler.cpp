@@ -7,6 +7,7 @@
 #include "html/phrase.h"
 #include "html/textdecoding.h"
 #include "html/urlclass.h"
+#include "html/urladdress.h"
 #include "html/webaddress.h"
 #include "net/fetchslots.h"
 #include "net/responseheaders.h"
@@ -22,6 +23,7 @@
 #include "search/runpreparation.h"
 #include "search/searchfinish.h"
 #include "search/searchrun.h"
+#include "search/sitewatch.h"
 #include "settings/settingsrecords.h"
 #include "store/crawlstore.h"
 #include "store/searchstore.h"
@@ -34,14 +36,6 @@
 
 Scheduler::Scheduler(const Parts &parts)
     : m_(parts)
-    , m_now([] {
-        static const QElapsedTimer started = [] {
-            QElapsedTimer timer;
-            timer.start();
-            return timer;
-        }();
-        return started.elapsed();
-    })
 {
     m_restTimer.setSingleShot(true);
     QObject::connect(&m_restTimer, &QTimer::timeout, &m_restTimer, [this] { wakeRested(); });
@@ -49,21 +43,9 @@ Scheduler::Scheduler(const Parts &parts)
 
 void Scheduler::runStarted()
 {
-    m_faultsSince = -1;
+    m_.siteWatch.runStarted();
     m_resting.clear();
     m_restTimer.stop();
-}
-
-bool Scheduler::siteIsDown(const HttpOutcome &outcome)
-{
-    if (outcome.aborted || !IsPassingFault(outcome)) {
-        m_faultsSince = -1;
-        return false;
-    }
-    const qint64 now = m_now();
-    if (m_faultsSince < 0)
-        m_faultsSince = now;
-    return now - m_faultsSince >= kSiteDownMs;
 }
 
 void Scheduler::SlotRequestDone(int slot, HttpClient *client)
@@ -75,6 +57,7 @@ void Scheduler::SlotRequestDone(int slot, HttpClient *client)
     } catch (const std::exception &error) {
         m_.finish.StopOnFault(QString::fromUtf8(error.what()));
     }
+    m_.siteWatch.forget(*client);
 }
 
 void Scheduler::completeRequest(int slot, HttpClient *client)
@@ -91,9 +74,9 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
     }
     // Tried again and again, every address would end failed: the search
     // stops with them all waiting.
-    if (siteIsDown(client->outcome())) {
+    if (m_.siteWatch.siteIsDown(*client)) {
         m_.finish.StopOnFault(QStringLiteral("Every request has failed for %1 s (%2): the site seems down")
-                                  .arg(kSiteDownMs / 1000)
+                                  .arg(SiteWatch::kSiteDownMs / 1000)
                                   .arg(PassingFaultText(client->outcome())));
         return;
     }
@@ -103,7 +86,7 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
     const bool page = ClassifyUrl(address) == UrlPage;
     if (startPageFailed(client))
         return;
-    const bool triedAgain = TriedAgain(fetch.slot(slot), client->outcome());
+    const bool triedAgain = m_.siteWatch.triedAgain(fetch.slot(slot), *client);
 
     if (page && !triedAgain) {
         recordPageFailure(*client);

@@ -22,6 +22,7 @@ class ParameterRecordKeeper;
 class RunPreparation;
 class SearchFinish;
 class SearchHistory;
+class SiteWatch;
 class TagScanner;
 class UserPrompts;
 struct CrawlState;
@@ -52,6 +53,7 @@ public:
         RunPreparation &preparation;
         ParameterRecordKeeper &record;
         SearchFinish &finish;
+        SiteWatch &siteWatch;
         CrawlDisplay &display;
         UserPrompts &prompts;
     };
@@ -70,15 +72,6 @@ public:
     // A run begins: faults and resting records of an earlier one do not
     // count (Continue returns every taken record).
     void runStarted();
-
-    // When every request has met a passing fault for this long, the site is
-    // taken for down and the search stops.
-    static constexpr qint64 kSiteDownMs = 30000;
-    // The rests before the last try outlast it: a site that went away stops
-    // the search with its addresses waiting instead of failing them.
-    static_assert(kRestMs[0] + kRestMs[1] > kSiteDownMs);
-    // Milliseconds of a steady clock; tests step it.
-    void setClock(std::function<qint64()> now) { m_now = std::move(now); }
     // Rests after the first and second passing fault; tests shorten them.
     void setRestPlan(const std::array<qint64, kTriesBeforeFailing - 1> &plan) { m_restPlan = plan; }
     // Records resting after a passing fault until they are tried again.
@@ -119,8 +112,6 @@ private:
     // Fills free slots from one waiting table.
     void fill(bool pictures);
 
-    // True once passing faults alone have ended requests for kSiteDownMs.
-    bool siteIsDown(const HttpOutcome &outcome);
 
     struct RestingRecord
     {
@@ -130,9 +121,7 @@ private:
     };
 
     Parts m_;
-    std::function<qint64()> m_now;
     std::array<qint64, kTriesBeforeFailing - 1> m_restPlan = kRestMs;
     QList<RestingRecord> m_resting;
     QTimer m_restTimer;
-    qint64 m_faultsSince = -1; // -1: the last request did not meet a passing fault
 };

@@ -164,13 +164,7 @@ protected:
         env.insert(QStringLiteral("LUMORA_NO_KEYRING"), QStringLiteral("1"));
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         process.setProcessEnvironment(env);
-        // The off-site picture's connection is refused, a passing fault:
-        // its three tries come at once instead of after the usual rests.
-        QStringList all = arguments;
-        static const QStringList running{"get", "thumbs", "big", "continue"};
-        if (!all.isEmpty() && running.contains(all.first()))
-            all << QStringLiteral("--retry-wait") << QStringLiteral("0");
-        process.start(QStringLiteral(LUMORA_BINARY), all);
+        process.start(QStringLiteral(LUMORA_BINARY), arguments);
         ASSERT_TRUE(process.waitForStarted(10000));
     }
 

@@ -45,8 +45,8 @@ CrawlSteps::CrawlSteps()
     : intake(PageAnalysisAddressRules())
     , finish({state, run, parameters, system, fetch, store, history, record, display, prompts, {}, {}})
     , scheduler({state, run, parameters, counters, fetch, store, admission, tagScanner, pageScanHook, history,
-                 preparation, record, finish, display, prompts})
-    , documentEnd({state, fetch, intake, store, counters, display, finish})
+                 preparation, record, finish, siteWatch, display, prompts})
+    , documentEnd({state, fetch, intake, store, counters, display, finish, siteWatch})
 {
     const QString mysearch = sandbox.path() + QStringLiteral("/mysearch/");
     QDir().mkpath(mysearch);

@@ -15,6 +15,7 @@
 #include "search/scheduler.h"
 #include "search/searchfinish.h"
 #include "search/searchrun.h"
+#include "search/sitewatch.h"
 #include "settings/settingsrecords.h"
 
 #include "loopbackservers.h"
@@ -120,6 +121,7 @@ struct CrawlSteps
     ParameterRecordKeeper record{store, run, state, counters, parameters};
     RunPreparation preparation{run, parameters, intake, admission};
     SearchFinish finish;
+    SiteWatch siteWatch{run};
     Scheduler scheduler;
     DocumentEnd documentEnd;
 };

@@ -400,9 +400,11 @@ TEST(Scheduler, ASiteThatFailsEveryRequestForAWhileStopsTheSearchWithEverythingW
     CrawlSteps steps;
     steps.parameters.thread_num = 1;
     steps.beginRunning();
+    steps.run.StartUrl = server.url("/");
+    steps.scheduler.setRestPlan({0, 0});
     // Each request ends 10 s after the one before.
     qint64 now = 0;
-    steps.scheduler.setClock([&now] { return now += 10000; });
+    steps.siteWatch.setClock([&now] { return now += 10000; });
     QObject::connect(&steps.fetch, &FetchSlots::documentEnded, &steps.fetch,
                      [&steps](int slot, HttpClient *client) { steps.documentEnd.HttpCli1DocEnd(slot, client); });
     QObject::connect(&steps.fetch, &FetchSlots::requestDone, &steps.fetch,
@@ -484,4 +486,85 @@ TEST(Scheduler, AFaultedRecordRestsBeforeItsNextTryAndTheSearchWaitsForIt)
     EXPECT_EQ(asked.load(), 2);
     EXPECT_EQ(steps.counters.values().PicturesFailed, 0);
     EXPECT_EQ(steps.store.tables().saved.size(), 1);
+}
+
+TEST(Scheduler, OneBrokenAddressOrADeadOtherHostFailsWithoutStoppingTheSearch)
+{
+    // Before, the last broken address of a crawl, or a dead off-site
+    // picture, "failed every request for 30 s" and stopped the search.
+    LoopbackHttpServer server;
+    server.server().Get("/broken.jpg", [](const httplib::Request &, httplib::Response &r) { r.status = 503; });
+    server.start();
+    // Another host whose server is gone: its port refuses connections.
+    QByteArray away;
+    {
+        LoopbackHttpServer gone;
+        gone.start();
+        away = gone.url("/away.jpg").replace("127.0.0.1", "localhost");
+    }
+
+    CrawlSteps steps;
+    steps.parameters.thread_num = 1;
+    steps.beginRunning();
+    steps.run.StartUrl = server.url("/");
+    steps.scheduler.setRestPlan({0, 0});
+    qint64 now = 0;
+    steps.siteWatch.setClock([&now] { return now += 10000; });
+    QObject::connect(&steps.fetch, &FetchSlots::documentEnded, &steps.fetch,
+                     [&steps](int slot, HttpClient *client) { steps.documentEnd.HttpCli1DocEnd(slot, client); });
+    QObject::connect(&steps.fetch, &FetchSlots::requestDone, &steps.fetch,
+                     [&steps](int slot, HttpClient *client) { steps.scheduler.SlotRequestDone(slot, client); });
+    for (const QByteArray &address : {server.url("/broken.jpg"), away}) {
+        urlinfo record;
+        record.PageUrl = server.url("/");
+        record.Url = address;
+        record.Kind = UrlJpeg;
+        steps.store.AppendWaitingPicture(record.Url, EncodeLinkRecord(record));
+    }
+    steps.counters.restore({0, 2, 0, 0, 0});
+
+    steps.scheduler.FillSlots();
+    ASSERT_TRUE(waitFor([&] { return !steps.display.ended.isEmpty(); }, 15000));
+    EXPECT_TRUE(steps.prompts.warnings.isEmpty()) << qPrintable(steps.prompts.warnings.join(u'\n'));
+    EXPECT_EQ(steps.display.ended, QList<bool>{false});
+    EXPECT_EQ(steps.counters.values().PicturesFailed, 2);
+    EXPECT_EQ(steps.store.tables().failures.size(), 2);
+}
+
+TEST(Scheduler, ALastTryThatFindsTheSiteDownLeavesItsPictureWaiting)
+{
+    // Before, the picture's document end failed it a moment before request
+    // done stopped the search for the site being down.
+    LoopbackHttpServer server;
+    server.server().Get(".*", [](const httplib::Request &, httplib::Response &r) { r.status = 503; });
+    server.start();
+
+    CrawlSteps steps;
+    steps.parameters.thread_num = 1;
+    steps.beginRunning();
+    steps.run.StartUrl = server.url("/");
+    steps.scheduler.setRestPlan({0, 0});
+    // a, b, a, b, a (28 s after the first fault: a fails), b (35 s: down).
+    qint64 now = 0;
+    steps.siteWatch.setClock([&now] { return now += 7000; });
+    QObject::connect(&steps.fetch, &FetchSlots::documentEnded, &steps.fetch,
+                     [&steps](int slot, HttpClient *client) { steps.documentEnd.HttpCli1DocEnd(slot, client); });
+    QObject::connect(&steps.fetch, &FetchSlots::requestDone, &steps.fetch,
+                     [&steps](int slot, HttpClient *client) { steps.scheduler.SlotRequestDone(slot, client); });
+    for (const char *path : {"/a.jpg", "/b.jpg"}) {
+        urlinfo record;
+        record.PageUrl = server.url("/");
+        record.Url = server.url(path);
+        record.Kind = UrlJpeg;
+        steps.store.AppendWaitingPicture(record.Url, EncodeLinkRecord(record));
+    }
+    steps.counters.restore({0, 2, 0, 0, 0});
+
+    steps.scheduler.FillSlots();
+    ASSERT_TRUE(waitFor([&] { return !steps.state.SearchRunning; }, 15000));
+    EXPECT_EQ(steps.prompts.warnings.size(), 1);
+    EXPECT_EQ(steps.store.tables().failures,
+              (QList<FailedAddress>{{server.url("/a.jpg"), QStringLiteral("HTTP status 503")}}));
+    EXPECT_EQ(steps.waitingPictureUrls(), QList<QByteArray>{server.url("/b.jpg")});
+    EXPECT_EQ(steps.counters.values().PicturesFailed, 1);
 }

@@ -1,0 +1,80 @@
+#include "search/sitewatch.h"
+
+#include "html/urladdress.h"
+#include "html/webaddress.h"
+#include "net/httpclient.h"
+#include "net/slotstate.h"
+#include "search/searchrun.h"
+
+#include <QElapsedTimer>
+
+SiteWatch::SiteWatch(const SearchRun &run)
+    : m_run(run)
+    , m_now([] {
+        static const QElapsedTimer started = [] {
+            QElapsedTimer timer;
+            timer.start();
+            return timer;
+        }();
+        return started.elapsed();
+    })
+{
+}
+
+void SiteWatch::runStarted()
+{
+    m_judged = nullptr;
+    m_faultsSince = -1;
+    m_awayAddresses.clear();
+    m_answeredSites.clear();
+}
+
+QByteArray SiteWatch::startSite()
+{
+    if (m_startSiteOf != m_run.StartUrl) {
+        m_startSiteOf = m_run.StartUrl;
+        m_startSite = SiteRootOf(CanonicalUrl(m_run.StartUrl));
+    }
+    return m_startSite;
+}
+
+bool SiteWatch::siteIsDown(const HttpClient &client)
+{
+    if (m_judged != &client) {
+        m_judged = &client;
+        m_verdict = judge(client);
+    }
+    return m_verdict;
+}
+
+bool SiteWatch::judge(const HttpClient &client)
+{
+    const HttpOutcome &outcome = client.outcome();
+    const QByteArray address = CanonicalUrl(client.address());
+    const QByteArray site = SiteRootOf(address);
+    if (outcome.httpStatus > 0)
+        m_answeredSites.insert(site);
+    // Other hosts neither begin nor end the start site's trouble.
+    if (site != startSite())
+        return false;
+    if (outcome.aborted || !SaysServerAway(outcome)) {
+        m_faultsSince = -1;
+        m_awayAddresses.clear();
+        return false;
+    }
+    const qint64 now = m_now();
+    if (m_faultsSince < 0)
+        m_faultsSince = now;
+    m_awayAddresses.insert(address);
+    return now - m_faultsSince >= kSiteDownMs && m_awayAddresses.size() >= 2;
+}
+
+bool SiteWatch::triedAgain(const SlotState &slot, const HttpClient &client)
+{
+    if (!TriedAgain(slot, client.outcome()))
+        return false;
+    if (client.outcome().result != CURLE_COULDNT_CONNECT)
+        return true;
+    const QByteArray site = SiteRootOf(CanonicalUrl(client.address()));
+    return site == startSite() || m_answeredSites.contains(site);
+}
