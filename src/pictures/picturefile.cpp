@@ -89,7 +89,8 @@ PictureFileResult WriteTemporaryPictureFile(const QString &folder, const QByteAr
 }
 
 PictureFileResult PlacePictureFile(const QString &folder, const QString &fileName, const QString &temporaryPath,
-                                   const std::function<void(const QString &finalName)> &commit)
+                                   const std::function<void(const QString &finalName)> &commit,
+                                   const WhenCommitted &whenCommitted)
 {
     if (fileName.isEmpty() || fileName == u"." || fileName == u"..") {
         QFile::remove(temporaryPath);
@@ -117,11 +118,15 @@ PictureFileResult PlacePictureFile(const QString &folder, const QString &fileNam
             QFile::remove(partPath);
             return failure(finalPath, QString::fromUtf8(error.what()));
         }
-        if (!renameNoReplace(partPath, finalPath)) {
+        PictureFileResult result;
+        if (whenCommitted) {
+            // Should it fail then, the record exists: the next recovery
+            // gives the file its name.
+            whenCommitted([partPath, finalPath] { renameNoReplace(partPath, finalPath); });
+        } else if (!renameNoReplace(partPath, finalPath)) {
             // Recorded already: the next recovery gives it its name.
             return failure(finalPath, QString::fromLocal8Bit(std::strerror(errno)));
         }
-        PictureFileResult result;
         result.written = true;
         result.fileName = candidate;
         result.path = finalPath;

@@ -31,8 +31,13 @@ PictureFileResult WriteTemporaryPictureFile(const QString &folder, const QByteAr
 
 // fileName is the wished name; the result names the one used. A commit
 // that throws leaves no file behind and fails the placement with its words.
+// A store that commits in groups hands the last rename to whenCommitted,
+// which runs it once the record is really committed; meanwhile ".N.part"
+// keeps the name taken. Without whenCommitted it runs at once.
+using WhenCommitted = std::function<void(std::function<void()> step)>;
 PictureFileResult PlacePictureFile(const QString &folder, const QString &fileName, const QString &temporaryPath,
-                                   const std::function<void(const QString &finalName)> &commit);
+                                   const std::function<void(const QString &finalName)> &commit,
+                                   const WhenCommitted &whenCommitted = {});
 
 // isRecorded(name): whether the search's store names the file in this folder.
 void RecoverPictureFiles(const QString &folder, const std::function<bool(const QString &name)> &isRecorded);

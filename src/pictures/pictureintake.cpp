@@ -75,7 +75,8 @@ IntakeResult TakeDocument(const IntakeConfig &config, const FetchedDocument &doc
     return result;
 }
 
-bool PlacePicture(IntakeResult &result, const std::function<void(const PictureRecord &)> &commit)
+bool PlacePicture(IntakeResult &result, const std::function<void(const PictureRecord &)> &commit,
+                  const WhenCommitted &whenCommitted)
 {
     const PictureFileResult file =
         PlacePictureFile(result.record.DiskDirectory, result.record.PictureName, result.temporaryPath,
@@ -83,7 +84,8 @@ bool PlacePicture(IntakeResult &result, const std::function<void(const PictureRe
                              result.record.PictureName = finalName;
                              if (commit)
                                  commit(result.record);
-                         });
+                         },
+                         whenCommitted);
     result.temporaryPath.clear();
     if (file.written)
         return true;

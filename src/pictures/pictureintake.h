@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pictures/picturechecks.h"
+#include "pictures/picturefile.h"
 #include "pictures/picturerecord.h"
 #include "html/urlclass.h"
 
@@ -84,7 +85,8 @@ IntakeResult TakeDocument(const IntakeConfig &config, const FetchedDocument &doc
 // PlacePictureFile). False, with the result turned into a write failure,
 // when the file could not be placed or commit threw.
 IntakeResult PrepareDocument(const IntakeConfig &config, const FetchedDocument &document);
-bool PlacePicture(IntakeResult &result, const std::function<void(const PictureRecord &)> &commit);
+bool PlacePicture(IntakeResult &result, const std::function<void(const PictureRecord &)> &commit,
+                  const WhenCommitted &whenCommitted = {});
 
 // Picture intake as the crawl uses it: the caller takes a document in
 // (take, or TakeDocument on a copy of config()), records the result

@@ -33,6 +33,15 @@ Controller::Controller(Registry &registry, SecretStore &secrets, UserPrompts &pr
     connect(&m_fetchSlots, &FetchSlots::statusRequested, this, &Controller::SetStatus);
     connect(&m_fetchSlots, &FetchSlots::speedChanged, this, &Controller::speedChanged);
     connect(&m_fetchSlots, &FetchSlots::slotGaugeChanged, this, &Controller::slotGaugeChanged);
+    // A search's store writes are committed in groups of a few
+    // milliseconds: one commit per request was most of the crawl's system
+    // time. A group that cannot be committed stops the search as a failing
+    // store does (a failure already reported stopped it before).
+    m_searchStore.setGroupCommitDelay(kGroupCommitMs);
+    connect(&m_searchStore, &SearchStore::groupCommitFailed, this, [this](const QString &reason) {
+        if (m_state.SearchRunning && !m_state.StopRequested)
+            runCommand([&] { m_finish.StopOnFault(reason); });
+    });
     connect(&m_fetchSlots, &FetchSlots::secondPassed, &m_counters, &CrawlCounters::secondPassed);
     connect(&m_fetchSlots, &FetchSlots::secondPassed, this, &Controller::refreshRunRecord);
     connect(&m_fetchSlots, &FetchSlots::pictureRefused, &m_counters, &CrawlCounters::pictureRefused);
@@ -74,7 +83,12 @@ Controller::Controller(Registry &registry, SecretStore &secrets, UserPrompts &pr
     });
 }
 
-Controller::~Controller() = default;
+Controller::~Controller()
+{
+    // The last group's after-commit steps reach the steps of the crawl,
+    // which are gone once the store closes by itself.
+    m_searchStore.CloseSearchStore();
+}
 
 void Controller::startUp(const QString &baseFolder, const std::function<void(const QString &)> &onFolderCreated)
 {

@@ -104,6 +104,9 @@ public:
     bool takeSearchLock();
     QString searchLockFailure() const { return m_searchLock.failureText(); }
 
+    // How long a running search's store writes gather before one commit.
+    static constexpr int kGroupCommitMs = 20;
+
     // Read-only views.
     const CrawlState &state() const { return m_state; }
     const SearchCounts &counts() const { return m_counters.values(); }

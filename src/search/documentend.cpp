@@ -95,9 +95,12 @@ void DocumentEnd::record(const QByteArray &address, IntakeResult result, qint64 
         // the file get its name. After a crash a picture is saved or still
         // waiting, never both, and no half file bears a picture's name.
         // A store that refuses the record leaves no file behind.
-        PlacePicture(result, [&](const PictureRecord &record) {
-            result.record.id = m_.store.AppendPicture(record, result.pairRow, queueKey);
-        });
+        PlacePicture(
+            result,
+            [&](const PictureRecord &record) {
+                result.record.id = m_.store.AppendPicture(record, result.pairRow, queueKey);
+            },
+            [this](std::function<void()> step) { m_.store.afterCommit(std::move(step)); });
         break;
     case IntakeOutcome::PictureFailed:
         break;
@@ -122,6 +125,7 @@ void DocumentEnd::record(const QByteArray &address, IntakeResult result, qint64 
         }
     }
     m_.counters.countIntake(result.outcome, ClassifyUrl(address));
+    // Shown once its file has its name.
     if (result.outcome == IntakeOutcome::PictureSaved)
-        m_.intake.handOn(result.record);
+        m_.store.afterCommit([this, record = result.record] { m_.intake.handOn(record); });
 }

@@ -358,8 +358,9 @@ void Scheduler::NameSearch(int slot)
     m_.store.TakeWaitingPage(key);
     m_.fetch.setQueueKey(slot, key);
     // Named, the search can be continued after a crash: its record exists
-    // from now on.
+    // from now on, committed at once rather than with the next group.
     m_.record.save();
+    m_.store.commitGroup();
 }
 
 void Scheduler::EnqueueFoundRecords(int slot, const QList<QByteArray> &found, int level)
@@ -489,6 +490,12 @@ void Scheduler::ContinueRun()
     try {
         // Records a killed run had taken wait again.
         m_.store.ReturnAllTaken();
+        // What waits is what the tables hold: a group of writes lost to a
+        // full disk leaves the run's own counts ahead of them.
+        SearchCounts counts = m_.counters.values();
+        counts.PagesWaiting = int(m_.store.WaitingPageCount());
+        counts.PicturesWaiting = int(m_.store.WaitingPictureCount());
+        m_.counters.restore(counts);
         if (m_.store.WaitingPageCount() > 0)
             startWaiting(false);
         fill(true);

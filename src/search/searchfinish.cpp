@@ -117,6 +117,14 @@ void SearchFinish::FinishSearch()
         if (SearchHistoryNode *last = history.lastSearch())
             history.setSelectedNode(last);
     }
+    // Everything of the run is in the store, and every picture has its
+    // name, before the run is reported ended.
+    try {
+        if (m_.store.isOpen())
+            m_.store.commitGroup();
+    } catch (const std::exception &error) {
+        m_.prompts.warn(QString::fromUtf8(error.what()));
+    }
     state.SearchRunning = false;
 
     CommandStates commands = m_.display.commandStates();

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The open search's store as the crawl's steps use it: its waiting queues,
@@ -51,6 +52,12 @@ public:
     // Every taken record waits again (continuing after a crash).
     virtual void ReturnAllTaken() = 0;
     virtual qint64 WaitingPictureCount() = 0;
+
+    // Runs action once the operations made so far are committed: at once
+    // when each commits by itself, else with the group that holds them.
+    virtual void afterCommit(std::function<void()> action) = 0;
+    // Commits what is not committed yet; throws when it cannot.
+    virtual void commitGroup() = 0;
 
     virtual void AppendFetchedPage(const QByteArray &url) = 0;
     virtual bool PageFetched(const QByteArray &address) = 0;

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <array>
 #include <functional>
@@ -18,9 +19,12 @@
 
 // The store file of one search: its waiting and fetched addresses, its
 // pictures with their pair rows and its parameter record. One SQLite file in
-// WAL mode; every operation is its own transaction, so whatever completed
-// survives the process being killed. Every operation goes straight to the
-// file; only the record counts are kept in memory.
+// WAL mode. By default every operation is its own transaction; a running
+// search groups them (setGroupCommitDelay): the operations of a few
+// milliseconds are committed together, so a killed process loses at most
+// that last group, never the file's consistency, and what has to wait for
+// a commit (a picture file taking its name) is handed to afterCommit. Only
+// the record counts are kept in memory.
 //
 // Errors of opening, creating and writing throw SqliteError. The duplicate
 // lookups (PageFetched, PictureSaved, IsWaiting) answer false on any failure
@@ -47,6 +51,7 @@ public:
     // Closes the open store and opens the one at path. A file that is not a
     // search store, or is damaged, throws and is left untouched.
     void OpenSearchStore(const QString &path) override;
+    // Commits the open group first.
     void CloseSearchStore() override;
     bool isOpen() const override { return m_connection.isOpen(); }
     QString path() const override { return m_connection.path(); }
@@ -126,6 +131,17 @@ public:
     // Every picture with its pair, in saving order.
     QList<PictureWithPair> PicturesWithPairs() override;
 
+    // With a delay above 0, the first operation after a commit begins a
+    // group and the group is committed that many milliseconds later, from
+    // the event loop, or by commitGroup or closing. 0 (the default): every
+    // operation commits at once.
+    void setGroupCommitDelay(int milliseconds);
+    // Commits the open group now; a failure rolls it back, drops its
+    // after-commit actions and throws. (A group the event loop or closing
+    // commits reports its failure through groupCommitFailed.)
+    void commitGroup() override;
+    void afterCommit(std::function<void()> action) override;
+
     // Several operations as one transaction (a found list, a benchmark). The
     // store must stay open while a batch lives.
     class Batch
@@ -141,6 +157,9 @@ public:
 Q_SIGNALS:
     // A store was opened or created: the gallery goes back to its first page.
     void storeOpened();
+    // A group could not be committed (full disk, a failing file): its
+    // operations are gone and the search must stop.
+    void groupCommitFailed(const QString &reason);
 
 private:
     SqliteStatement &statement(int sql);
@@ -152,7 +171,15 @@ private:
     void removed(StoreTable table);
     void emptied(StoreTable table);
 
+    // Begins a group when grouping is on and no transaction is open.
+    void joinGroup();
+    void commitGroupFromEventLoop();
+
     SqliteConnection m_connection;
+    int m_groupDelayMs = 0;
+    bool m_groupOpen = false;
+    QTimer m_groupTimer;
+    std::vector<std::function<void()>> m_afterCommit;
     std::vector<std::unique_ptr<SqliteStatement>> m_statements; // prepared on first use
     SqliteStatement m_pictureAt; // in the current order
     // Record counts, kept as the tables change, so that asking for a count

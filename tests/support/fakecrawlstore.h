@@ -59,6 +59,8 @@ public:
     void ReturnWaitingPage(qint64 id) override;
     void DeleteWaitingPage(qint64 id) override;
     void RetryWaitingPage(qint64 id) override;
+    void afterCommit(std::function<void()> action) override { action(); }
+    void commitGroup() override {}
     qint64 WaitingPageCount() override { return count("WaitingPageCount", StoreTable::T_Listbox1); }
 
     void AppendWaitingPicture(const QByteArray &url, const QByteArray &str) override;
