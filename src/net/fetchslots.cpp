@@ -219,6 +219,12 @@ HttpClient *FetchSlots::StartFetch(const QByteArray &linkRecordText, int slotNum
     request.tag = slotNumber;
     request.caFile = m_caFile;
     request.bodyLimit = isPicture(record.Url) ? pictureLimit() + 1 : PageBodyLimit;
+    // The body is held once, by the client, and becomes the document text
+    // at its end. Pages in flight together keep at most kHeldPageBytes: a
+    // page that would go past it keeps what it has and drops the rest, so
+    // eight huge or endless pages cannot take the memory of eight.
+    if (!isPicture(record.Url))
+        request.sharedBudget = m_pageBudget;
     if (m_parameters.login_enabled && credentialsAllowedFor(record.Url)) {
         request.serverUser = m_parameters.login_user.toLatin1();
         request.serverPassword = m_parameters.login_password.toLatin1();
@@ -250,15 +256,14 @@ HttpClient *FetchSlots::StartFetch(const QByteArray &linkRecordText, int slotNum
     connect(client, &HttpClient::headerBegin, this, &FetchSlots::HttpCli1HeaderBegin);
     connect(client, &HttpClient::headerEnd, this, &FetchSlots::HttpCli1HeaderEnd);
     connect(client, &HttpClient::dataReceived, this, &FetchSlots::HttpCli1DocData);
-    if (reportDocumentEnd) {
-        connect(client, &HttpClient::documentEnd, this, [this](HttpClient *c) {
-            // The whole body, also past a NUL byte: intake and the page
-            // scan read it from here. A late event after a stop changes nothing.
-            if (!m_context.stopRequested())
-                slotState(c->tag()).DocumentText = c->body();
+    connect(client, &HttpClient::documentEnd, this, [this, reportDocumentEnd](HttpClient *c) {
+        // The whole body, also past a NUL byte: intake and the page scan
+        // read it from here. A late event after a stop changes nothing.
+        if (!m_context.stopRequested())
+            slotState(c->tag()).DocumentText = c->body();
+        if (reportDocumentEnd)
             Q_EMIT documentEnded(c->tag(), c);
-        });
-    }
+    });
     connect(client, &HttpClient::requestDone, this, &FetchSlots::onRequestDone);
 
     s.Level = level;
@@ -439,11 +444,6 @@ void FetchSlots::HttpCli1DocData(HttpClient *client, const QByteArray &chunk)
 
     const int progress = s.ContentLength != 0 ? int(s.BytesReceived * 100 / s.ContentLength) : 90;
 
-    const qsizetype zero = chunk.indexOf('\0');
-    const qsizetype textLength = zero < 0 ? chunk.size() : zero;
-    const qsizetype room = PageBodyLimit - s.DocumentText.size();
-    if (room > 0)
-        s.DocumentText.append(chunk.constData(), std::min(textLength, room));
 
     if (m_context.showSlotProgress()) {
         SlotGaugeState &g = m_gauges[std::size_t(number)];

@@ -39,6 +39,9 @@ public:
     static constexpr int MaxSlots = 8;
     // A page is kept up to this size; the rest of it is dropped.
     static constexpr qint64 PageBodyLimit = 32 * 1024 * 1024;
+    // All pages in flight together are kept up to about this size.
+    static constexpr qint64 kHeldPageBytes = 24 * 1024 * 1024;
+    void setHeldPageBytes(qint64 bytes) { m_pageBudget->limit = bytes; }
 
     FetchSlots(const FetchContext &context, const SearchParameters &parameters, const SystemSettings &system,
                QObject *parent = nullptr);
@@ -164,6 +167,7 @@ private:
     int m_pagesInFlight = 0;
     int m_picturesInFlight = 0;
     qint64 m_bytesThisSecond = 0;
+    std::shared_ptr<BodyBudget> m_pageBudget = std::make_shared<BodyBudget>(BodyBudget{kHeldPageBytes, 0});
 
     CurlMulti m_multi;
     std::array<SlotState, MaxSlots + 1> m_slots{};

@@ -1,5 +1,7 @@
 #include "net/httpclient.h"
 
+#include <algorithm>
+
 #include "net/curlmulti.h"
 
 #include <QPointer>
@@ -16,6 +18,8 @@ HttpClient::HttpClient(CurlMulti &multi, HttpRequest request, QObject *parent)
 HttpClient::~HttpClient()
 {
     detach();
+    if (m_request.sharedBudget)
+        m_request.sharedBudget->held -= m_body.size();
 }
 
 bool HttpClient::start()
@@ -157,6 +161,10 @@ void HttpClient::finishHeaders()
     curl_off_t length = -1;
     if (curl_easy_getinfo(m_easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
         m_outcome.declaredLength = length;
+    // One allocation for a body of known length instead of a copy at every
+    // doubling; a declared length beyond the limit is not trusted with one.
+    if (length > 0 && length <= m_request.bodyLimit && length <= kLargestReservedBody)
+        m_body.reserve(qsizetype(length));
     queue(EventType::HeaderEnd);
 }
 
@@ -168,14 +176,17 @@ size_t HttpClient::writeCallback(char *buffer, size_t size, size_t count, void *
         return 0; // stops the transfer; the abort or time-out already queued requestDone
     self->finishHeaders();
     self->m_outcome.bytesReceived += qint64(n);
-    const qint64 room = self->m_request.bodyLimit - self->m_body.size();
-    if (room >= qint64(n)) {
-        self->m_body.append(buffer, qsizetype(n));
-    } else {
-        if (room > 0)
-            self->m_body.append(buffer, qsizetype(room));
+    qint64 room = self->m_request.bodyLimit - self->m_body.size();
+    BodyBudget *budget = self->m_request.sharedBudget.get();
+    if (budget)
+        room = std::min(room, budget->limit - budget->held);
+    const qint64 kept = std::clamp<qint64>(room, 0, qint64(n));
+    if (kept > 0)
+        self->m_body.append(buffer, qsizetype(kept));
+    if (kept < qint64(n))
         self->m_outcome.bodyCut = true;
-    }
+    if (budget)
+        budget->held += kept;
     self->queue(EventType::Data, QByteArray(buffer, qsizetype(n)));
     return n;
 }

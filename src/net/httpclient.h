@@ -6,11 +6,21 @@
 #include <QList>
 #include <QObject>
 
+#include <memory>
+
 #include <deque>
 
 class CurlMulti;
 
 // What one GET asks for. Empty texts mean "not set".
+// Bytes that several requests' bodies may keep together (the pages in
+// flight); each request's kept bytes count until it is destroyed.
+struct BodyBudget
+{
+    qint64 limit = 0;
+    qint64 held = 0;
+};
+
 struct HttpRequest
 {
     QByteArray url;
@@ -28,6 +38,8 @@ struct HttpRequest
     // The body buffer keeps at most this many bytes; later bytes are still
     // reported as data chunks but not kept.
     qint64 bodyLimit = 32 * 1024 * 1024;
+    // Shared with other requests: past it, bytes are not kept either.
+    std::shared_ptr<BodyBudget> sharedBudget;
     // A PEM file of trusted authorities used instead of the system store;
     // empty: the system store.
     QByteArray caFile;
@@ -79,6 +91,8 @@ public:
     // A response whose header lines pass this size fails like a transport
     // error: the lines are kept in memory until header end.
     static constexpr qsizetype MaxHeaderBytes = 256 * 1024;
+    // A body's declared length is reserved up to this size at header end.
+    static constexpr qint64 kLargestReservedBody = 8 * 1024 * 1024;
     static constexpr const char *AcceptText = "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*";
 
     HttpClient(CurlMulti &multi, HttpRequest request, QObject *parent = nullptr);

@@ -366,17 +366,23 @@ void Scheduler::NameSearch(int slot)
 void Scheduler::EnqueueFoundRecords(int slot, const QList<QByteArray> &found, int level)
 {
     m_.display.SetStatus(StatusAnalysing, QStringLiteral("Thread%1 Analysing..").arg(slot));
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
     for (qsizetype i = 0; i < found.size(); ++i) {
         if (m_.state.StopRequested)
             return;
         if (m_.state.ShowSlotProgress && i % 5 == 0)
             m_.fetch.ShowAnalysisProgress(slot, int(i * 100 / found.size()));
         // Admission counts levels from the scanned page.
-        const auto outcome = m_.admission.AdmitFoundRecord(found[i], level - 1);
+        m_.admission.AdmitFoundRecord(found[i], level - 1);
         // The one place a search lets other events run: a long found list
-        // must not freeze the window or starve the other slots.
-        if (outcome != FoundRecordAdmission::Outcome::DroppedForType)
+        // must not freeze the window or starve the other slots. Every few
+        // milliseconds, not after every record: each look at the event
+        // loop is a system call, and most lists take less than one slice.
+        if (sinceEvents.elapsed() >= m_admissionSliceMs) {
             QCoreApplication::processEvents();
+            sinceEvents.start();
+        }
     }
     m_.display.SetStatus(StatusIdle, QStringLiteral("Thread%1 Start to connect..").arg(slot));
 }

@@ -60,6 +60,11 @@ public:
 
     explicit Scheduler(const Parts &parts);
 
+    // Longest stretch of admitting a found list before other events run;
+    // tests make it 0 to see events between any two records.
+    static constexpr qint64 kAdmissionSliceMs = 4;
+    void setAdmissionSlice(qint64 milliseconds) { m_admissionSliceMs = milliseconds; }
+
     void SlotRequestDone(int slot, HttpClient *client);
     void EnqueueFoundRecords(int slot, const QList<QByteArray> &found, int level);
     // Names the search after the page title read on slot and re-creates its
@@ -123,5 +128,6 @@ private:
     Parts m_;
     std::array<qint64, kTriesBeforeFailing - 1> m_restPlan = kRestMs;
     QList<RestingRecord> m_resting;
+    qint64 m_admissionSliceMs = kAdmissionSliceMs;
     QTimer m_restTimer;
 };

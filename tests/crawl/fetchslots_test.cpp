@@ -381,6 +381,25 @@ TEST_F(FetchSlotsTest, FailedRequestsLeaveTheWaitingCountOfTheirKind)
     EXPECT_EQ(failed[1][1].toString(), QStringLiteral("no answer within 1 s"));
 }
 
+TEST_F(FetchSlotsTest, PagesInFlightTogetherHoldNoMoreThanTheirShare)
+{
+    // Before, eight huge or endless pages held up to 32 MB each, twice.
+    const std::string body(200 * 1024, 'h');
+    RawResponseServer a("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<html>" + body,
+                        RawResponseServer::Ending::StaySilent);
+    RawResponseServer b("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<html>" + body,
+                        RawResponseServer::Ending::StaySilent);
+    fetch.setHeldPageBytes(256 * 1024);
+    HttpClient *first = start(a.url("/a.html") + "|2|0|0|0|*#|", 2);
+    HttpClient *second = start(b.url("/b.html") + "|2|0|0|0|*#|", 2);
+    const qint64 sent = qint64(body.size()) + 6;
+    ASSERT_TRUE(waitFor([&] { return fetch.slot(1).BytesReceived == sent && fetch.slot(2).BytesReceived == sent; }));
+    EXPECT_EQ(first->body().size() + second->body().size(), 256 * 1024);
+    EXPECT_TRUE(first->outcome().bodyCut || second->outcome().bodyCut);
+    fetch.abortAll();
+    ASSERT_TRUE(waitFor([&] { return done.size() == 2; }));
+}
+
 TEST_F(FetchSlotsTest, ARequestWithoutAnyHeaderIsClassedByItsAddress)
 {
     // Slot 1 first receives a GIF ...

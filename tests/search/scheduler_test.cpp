@@ -240,6 +240,7 @@ TEST(Scheduler, AStopWhileTheFoundListIsAdmittedAdmitsNothingMore)
     const QList<QByteArray> found = {steps.linkRecord("/p0.jpg"), steps.linkRecord("/p1.jpg"),
                                      steps.linkRecord("/q1.html"), steps.linkRecord("/p2.jpg")};
     // Events run after each admitted record; the first of them is the Stop.
+    steps.scheduler.setAdmissionSlice(0);
     QMetaObject::invokeMethod(&steps.fetch, [&] { steps.finish.StopSearch(); }, Qt::QueuedConnection);
 
     steps.scheduler.EnqueueFoundRecords(1, found, 2);
