@@ -424,15 +424,15 @@ void FetchSlots::refusePicture(HttpClient *client)
     client->abort();
 }
 
-void FetchSlots::HttpCli1DocData(HttpClient *client, const QByteArray &chunk)
+void FetchSlots::HttpCli1DocData(HttpClient *client, qint64 bytes)
 {
     if (m_context.stopRequested())
         return;
     const int number = client->tag();
     SlotState &s = slotState(number);
     s.TimeoutLeft = m_parameters.timeout;
-    s.BytesReceived += chunk.size();
-    m_bytesThisSecond += chunk.size();
+    s.BytesReceived += bytes;
+    m_bytesThisSecond += bytes;
 
     // A picture that grows past its maximum is refused like one that
     // declared too much, also when it declared nothing: memory stays bounded

@@ -118,7 +118,7 @@ public:
     // Event handlers (public so that a test can feed them directly).
     void HttpCli1HeaderBegin(HttpClient *client);
     void HttpCli1HeaderEnd(HttpClient *client);
-    void HttpCli1DocData(HttpClient *client, const QByteArray &chunk);
+    void HttpCli1DocData(HttpClient *client, qint64 bytes);
 
     // The class a response's media type gives its body (image/jpeg, gif or
     // png, in any case and with any parameters; anything else a page);

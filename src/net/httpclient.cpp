@@ -187,7 +187,7 @@ size_t HttpClient::writeCallback(char *buffer, size_t size, size_t count, void *
         self->m_outcome.bodyCut = true;
     if (budget)
         budget->held += kept;
-    self->queue(EventType::Data, QByteArray(buffer, qsizetype(n)));
+    self->queue(EventType::Data, qint64(n));
     return n;
 }
 
@@ -264,9 +264,15 @@ void HttpClient::detach()
     m_multi.removeTransfer(m_easy.get());
 }
 
-void HttpClient::queue(EventType type, QByteArray data)
+void HttpClient::queue(EventType type, qint64 bytes)
 {
-    m_events.push_back(Event{type, std::move(data)});
+    // Chunks that arrive before the last one was reported are reported
+    // together: the receivers count bytes, and the body holds them.
+    if (type == EventType::Data && !m_events.empty() && m_events.back().type == EventType::Data) {
+        m_events.back().bytes += bytes;
+        return;
+    }
+    m_events.push_back(Event{type, bytes});
     m_multi.scheduleDelivery(this);
 }
 
@@ -287,7 +293,7 @@ void HttpClient::deliver()
             Q_EMIT headerEnd(this);
             break;
         case EventType::Data:
-            Q_EMIT dataReceived(this, event.data);
+            Q_EMIT dataReceived(this, event.bytes);
             break;
         case EventType::DocumentEnd:
             Q_EMIT documentEnd(this);

@@ -123,7 +123,8 @@ public:
 Q_SIGNALS:
     void headerBegin(HttpClient *client);
     void headerEnd(HttpClient *client);
-    void dataReceived(HttpClient *client, const QByteArray &chunk);
+    // bytes arrived since the last report (kept in body() up to the limit).
+    void dataReceived(HttpClient *client, qint64 bytes);
     void documentEnd(HttpClient *client);
     void requestDone(HttpClient *client);
 
@@ -134,7 +135,7 @@ private:
     struct Event
     {
         EventType type;
-        QByteArray data;
+        qint64 bytes = 0; // Data: how many arrived
     };
 
     // Skips whatever waits to be reported and queues requestDone.
@@ -146,7 +147,7 @@ private:
     bool onHeaderLine(QByteArray line);
     void finishHeaders();
     void onTransferDone(CURLcode result); // called by CurlMulti outside curl
-    void queue(EventType type, QByteArray data = {});
+    void queue(EventType type, qint64 bytes = 0);
     void queueCompletion();
     void detach();
     void deliver();                       // called by CurlMulti outside curl

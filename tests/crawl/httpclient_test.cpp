@@ -23,6 +23,7 @@ struct Recorder
     QByteArray body;
     QList<QByteArray> headerLines;
     HttpOutcome outcome;
+    qint64 reported = 0; // bytes the data events told of
     bool done = false;
 
     void attach(HttpClient *client)
@@ -32,12 +33,16 @@ struct Recorder
             events << "end";
             headerLines = c->headerLines();
         });
-        QObject::connect(client, &HttpClient::dataReceived, client, [this](HttpClient *, const QByteArray &chunk) {
+        QObject::connect(client, &HttpClient::dataReceived, client, [this](HttpClient *, qint64 bytes) {
             if (events.isEmpty() || events.last() != "data")
                 events << "data";
-            body += chunk;
+            reported += bytes;
         });
-        QObject::connect(client, &HttpClient::documentEnd, client, [this](HttpClient *) { events << "docend"; });
+        QObject::connect(client, &HttpClient::documentEnd, client, [this](HttpClient *c) {
+            events << "docend";
+            body = c->body();
+            EXPECT_EQ(reported, c->outcome().bytesReceived);
+        });
         QObject::connect(client, &HttpClient::requestDone, client, [this](HttpClient *c) {
             events << "done";
             outcome = c->outcome();
