@@ -40,7 +40,7 @@ public:
     // A page is kept up to this size; the rest of it is dropped.
     static constexpr qint64 PageBodyLimit = 32 * 1024 * 1024;
     // All pages in flight together are kept up to about this size.
-    static constexpr qint64 kHeldPageBytes = 24 * 1024 * 1024;
+    static constexpr qint64 kHeldPageBytes = 16 * 1024 * 1024;
     void setHeldPageBytes(qint64 bytes) { m_pageBudget->limit = bytes; }
 
     FetchSlots(const FetchContext &context, const SearchParameters &parameters, const SystemSettings &system,
