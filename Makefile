@@ -114,3 +114,10 @@ bench-soak: build
 bench-outage: build
 	@$(call install_missing,nginx-light sqlite3 iproute2)
 	$(SUDO) env BUILD_DIR=$(BUILD_DIR) bench/outage_soak.sh
+
+# The main window during a loopback crawl of about 10,000 pictures: the
+# longest event-loop stall and its processor time against the command line.
+.PHONY: bench-window
+bench-window: build
+	@$(call install_missing,nginx-light xvfb xauth time bc curl)
+	env BUILD_DIR=$(BUILD_DIR) REPS=$${REPS:-3} bench/window_bench.sh

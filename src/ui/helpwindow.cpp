@@ -115,7 +115,9 @@ public:
             if (const QHelpContentItem *item = m_engine->contentModel()->contentItemAt(index))
                 m_browser->setSource(item->url());
         });
-        m_engine->contentWidget()->expandToDepth(0);
+        // The contents are read in the background; open the top once there.
+        connect(m_engine->contentModel(), &QHelpContentModel::contentsCreated, this,
+                [this] { m_engine->contentWidget()->expandToDepth(0); });
         m_browser->setSource(QUrl(QStringLiteral("qthelp://org.lumora.help/doc/index.html")));
     }
 

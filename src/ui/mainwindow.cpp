@@ -37,6 +37,8 @@ TForm1::TForm1(Controller &controller, QWidget *parent)
 {
     setObjectName(QStringLiteral("TForm1"));
     resize(kDesignWidth, kDesignHeight);
+    for (int icon = 0; icon < int(m_statusImages.size()); ++icon)
+        m_statusImages[icon] = StatusImage(icon);
     m_menu = BuildMainMenu(*menuBar(), m_controller.systemSettings().bwindow);
     buildPanels();
     connectMenu();
@@ -173,6 +175,10 @@ void TForm1::followController()
         m_Panel4->showSubstringsFace(!lines.join(QString()).trimmed().isEmpty());
     });
     connect(&m_controller, &Controller::searchFinished, this, &TForm1::tellSearchEnded);
+    // The window starts in the thumbnails view; an opened search brings the
+    // stored one.
+    connect(&m_controller, &Controller::searchOpened, this,
+            [this] { showViewMode(m_controller.systemSettings().a1); });
 }
 
 void TForm1::applyCommandStates(const CommandStates &s)
@@ -194,7 +200,7 @@ void TForm1::applyCommandStates(const CommandStates &s)
 
 void TForm1::showStatus(int icon, const QString &text)
 {
-    m_StatusBar1->setStatus(StatusImage(icon), text);
+    m_StatusBar1->setStatus(icon >= 0 && icon < int(m_statusImages.size()) ? m_statusImages[icon] : QIcon(), text);
 }
 
 void TForm1::showUrlHistory()
@@ -378,8 +384,7 @@ void TForm1::Progressonstatusbar1Click()
     m_menu.Progressonstatusbar1->setChecked(on);
     // The slots stop driving the gauges: what they showed last would stay.
     if (!on)
-        for (int slot = 1; slot <= StatusBar::kSlotCount; ++slot)
-            m_StatusBar1->gauge(slot)->hide();
+        m_StatusBar1->hideSlotGauges();
 }
 
 void TForm1::Actualpictures1Click()
@@ -425,13 +430,18 @@ void TForm1::SetViewMode(int mode)
     SystemSettings settings = m_controller.systemSettings();
     settings.a1 = thumbnails;
     m_controller.setSystemSettings(settings);
+    showViewMode(thumbnails);
+    m_controller.saveSystemSettings();
+}
+
+void TForm1::showViewMode(bool thumbnails)
+{
     m_tools.ToolButton16->setChecked(thumbnails);
     m_tools.ToolButton17->setChecked(!thumbnails);
     m_menu.Thumbs1->setChecked(thumbnails);
     m_menu.List1->setChecked(!thumbnails);
     if (m_list)
         m_list->setThumbnailView(thumbnails);
-    m_controller.saveSystemSettings();
 }
 
 void TForm1::Thumbs1Click()

@@ -3,10 +3,12 @@
 #include "ui/mainmenu.h"
 #include "ui/maintoolbar.h"
 
+#include <QIcon>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
 
+#include <array>
 #include <functional>
 
 class Controller;
@@ -151,6 +153,7 @@ private:
     void applyCommandStates(const CommandStates &states);
     void runStartCommand(void (Controller::*command)());
     void showUrlHistory();
+    void showViewMode(bool thumbnails);
     void toggleBar(QWidget *bar, int &rememberedHeight, QAction *item);
     void newPictureWindow();
     void newHistoryWindow();
@@ -174,6 +177,8 @@ private:
     QPointer<QWidget> m_helpWindow;
     std::function<bool(QWidget *)> m_optionsDialog;
 
+    // Made once: each new icon would read and draw its picture again.
+    std::array<QIcon, 4> m_statusImages;
     int m_toolBarHeight = 0;
     int m_urlBarHeight = 0;
     int m_statusBarHeight = 0;

@@ -5,6 +5,7 @@
 #include "settings/settingsstore.h"
 #include "support/sandbox.h"
 #include "support/scriptedprompts.h"
+#include "support/waitfor.h"
 #include "tools/basketwindow.h"
 #include "tools/substringseditor.h"
 #include "ui/icons.h"
@@ -96,7 +97,8 @@ TEST_F(ProgramStart, MainWindowFollowsTheController)
     gauge.colour = SlotGaugeState::Blue;
     gauge.progress = 90;
     Q_EMIT controller.slotGaugeChanged(5, gauge);
-    EXPECT_FALSE(statusBar().gauge(5)->isHidden());
+    // Shown at the status bar's repaint pace.
+    ASSERT_TRUE(waitFor([&] { return !statusBar().gauge(5)->isHidden(); }));
     EXPECT_EQ(statusBar().gauge(5)->progress(), 90);
 }
 
