@@ -432,4 +432,47 @@ TEST_F(MainWindowSearch, AThumbnailsRunWithPicturesOffersTheBigPictures)
     EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join('\n').toStdString();
 }
 
+// The Options dialog before a download: shown only when "isshowoption" is
+// on, and a cancelled dialog cancels the download.
+TEST_F(MainWindowSearch, OptionsBeforeADownloadCanCancelIt)
+{
+    site.page("/", "<html><head><title>Cats</title></head><body></body></html>");
+    site.start();
+    start();
+    int shown = 0;
+    bool accept = false;
+    window().setOptionsDialog([&](QWidget *parent) {
+        EXPECT_EQ(parent, &window());
+        ++shown;
+        return accept;
+    });
+    typeUrl(site.url("/"));
+
+    SystemSettings settings = controller.systemSettings();
+    settings.isshowoption = false;
+    controller.setSystemSettings(settings);
+    menu().GetanyPcitures1->trigger();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(site.hits("/"), 1);
+
+    settings.isshowoption = true;
+    controller.setSystemSettings(settings);
+    menu().GetanyPcitures1->trigger();
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(controller.state().SearchRunning);
+    EXPECT_EQ(site.hits("/"), 1);
+
+    accept = true;
+    tools().thumb->trigger();
+    EXPECT_EQ(shown, 2);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(site.hits("/"), 2);
+
+    // The menu item and the tool button open it too.
+    menu().Option1->trigger();
+    tools().ToolButton1->trigger();
+    EXPECT_EQ(shown, 4);
+}
+
 } // namespace
