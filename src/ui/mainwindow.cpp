@@ -20,6 +20,7 @@
 #include <QDockWidget>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -34,6 +35,7 @@ const QString kHomePage = QStringLiteral("https://lumora.brackwell.example/");
 TForm1::TForm1(Controller &controller, QWidget *parent)
     : QMainWindow(parent)
     , m_controller(controller)
+    , m_placesAtStart(controller.systemSettings())
 {
     setObjectName(QStringLiteral("TForm1"));
     resize(kDesignWidth, kDesignHeight);
@@ -235,6 +237,22 @@ void TForm1::createToolWindows()
     m_list = new TlistviewForm(m_Panel6);
     dockToolWindow(m_list, Qt::RightDockWidgetArea);
     newPictureWindow();
+    takeRecordedSizes();
+}
+
+void TForm1::takeRecordedSizes()
+{
+    // The sizes recorded at the last exit (none before the first one), asked
+    // of the dock site once it has laid the windows out; docked windows share
+    // their room, so it gives what it can. The list and the picture share one
+    // column and are sized together.
+    QTimer::singleShot(0, this, [this] {
+        const SystemSettings &s = m_placesAtStart;
+        if (m_list && m_picture && s.lheight > 0 && s.pheight > 0)
+            m_Panel6->resizeDocks({m_list, m_picture}, {s.lheight, s.pheight}, Qt::Vertical);
+        if (m_list && s.lwidth > 0)
+            m_Panel6->resizeDocks({m_list}, {s.lwidth}, Qt::Horizontal);
+    });
 }
 
 TTreeform *TForm1::searchHistoryWindow() const
@@ -317,6 +335,7 @@ void TForm1::TogglePictureWindow()
     m_followSelection = true;
     m_menu.Actualpictures1->setChecked(true);
     newPictureWindow();
+    takeRecordedSizes();
 }
 
 void TForm1::ToggleHistoryWindow()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/settingsrecords.h"
 #include "ui/mainmenu.h"
 #include "ui/maintoolbar.h"
 
@@ -156,12 +157,16 @@ private:
     void showViewMode(bool thumbnails);
     void toggleBar(QWidget *bar, int &rememberedHeight, QAction *item);
     void newPictureWindow();
+    void takeRecordedSizes();
     void newHistoryWindow();
     void recordWindowPlaces();
     void showStatus(int icon, const QString &text);
     void tellSearchEnded(bool stopped);
 
     Controller &m_controller;
+    // The tool windows' places as read at start: a Picture window made
+    // again takes these, not the places it had.
+    const SystemSettings m_placesAtStart;
     MainMenu m_menu;
     MainToolBar m_tools;
     QWidget *m_Panel2 = nullptr;

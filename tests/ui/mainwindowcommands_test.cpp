@@ -306,6 +306,24 @@ TEST_F(MainWindowTest, PictureAndHistoryWindowsComeBackAsNewWindows)
     EXPECT_EQ(window().Panel6()->dockWidgetArea(window().searchHistoryWindow()), Qt::LeftDockWidgetArea);
 }
 
+// The list and the picture share a column; they come back at the heights
+// recorded at the last exit, also when the picture is turned on again.
+TEST_F(MainWindowTest, ToolWindowsTakeTheHeightsRecordedAtTheLastExit)
+{
+    registry.setValue(SettingsStore::kSettingsKey, QStringLiteral("lheight"), "100");
+    registry.setValue(SettingsStore::kSettingsKey, QStringLiteral("pheight"), "300");
+    start();
+    const auto pictureTaller = [&] {
+        const TImage2Form *picture = window().pictureWindow();
+        return picture && picture->height() > 2 * window().pictureListWindow()->height();
+    };
+    ASSERT_TRUE(waitFor(pictureTaller));
+    menu().Actualpictures1->trigger();
+    deleteClosedWindows();
+    menu().Actualpictures1->trigger();
+    ASSERT_TRUE(waitFor(pictureTaller));
+}
+
 TEST_F(MainWindowTest, ViewModeFollowsItsFourControlsAndIsSaved)
 {
     start();
