@@ -15,8 +15,9 @@
 #include <QTimer>
 #include <QUrl>
 
-// The main window's view: its tool windows, its bars and the view commands
-// of the View menu.
+// The main window's view: its tool windows, its bars and the commands of
+// the View menu.
+
 // The tool windows.
 
 void TForm1::createToolWindows()
