@@ -214,6 +214,9 @@ void TForm1::runStartCommand(void (Controller::*command)())
     (m_controller.*command)();
     // The command recorded the address and may have put it in its normal form.
     showUrlHistory();
+    // Refused for want of an address: the URL box is where it goes.
+    if (!m_controller.state().SearchRunning && m_Panel4->ComboBox1()->currentText().trimmed().isEmpty())
+        m_Panel4->ComboBox1()->setFocus();
 }
 
 void TForm1::tellSearchEnded(bool stopped)

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -448,6 +449,24 @@ TEST_F(MainWindowSearch, AThumbnailsRunWithPicturesOffersTheBigPictures)
     ASSERT_TRUE(waitIdle());
     expectStates({.run = true, .big = false, .cont = false, .stop = false, .options = true});
     EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join('\n').toStdString();
+}
+
+TEST_F(MainWindowTest, AStartWithoutAnAddressIsRefusedAndPutsTheFocusInTheUrlBox)
+{
+    start();
+    QComboBox *box = window().Panel4()->ComboBox1();
+    // The focus is somewhere else to begin with.
+    auto *elsewhere = new QLineEdit(window().Panel6());
+    elsewhere->show();
+    elsewhere->setFocus();
+    ASSERT_EQ(window().focusWidget(), elsewhere);
+    box->setEditText(QStringLiteral("   "));
+    menu().GetanyPcitures1->trigger();
+    EXPECT_EQ(prompts.warnings, QStringList{"Must input URL."});
+    EXPECT_FALSE(controller.state().SearchRunning);
+    // The window's focus, whether or not the window is active.
+    const QWidget *focus = window().focusWidget();
+    EXPECT_TRUE(focus == box || focus == box->lineEdit());
 }
 
 // The Options dialog before a download: shown only when "isshowoption" is
