@@ -58,7 +58,11 @@ public:
         m_timer.setInterval(kTickMs);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const qint64 now = m_clock.nsecsElapsed();
-            m_lateNs.push_back(std::max<qint64>(now - m_last - kTickMs * 1000000LL, 0));
+            const qint64 late = std::max<qint64>(now - m_last - kTickMs * 1000000LL, 0);
+            m_lateNs.push_back(late);
+            // When in the crawl each long stall came, to find its cause by.
+            if (late > 20000000LL)
+                std::fprintf(stderr, "stall of %.1f ms ending %.3f s into the crawl\n", late / 1e6, now / 1e9);
             m_last = now;
         });
     }
