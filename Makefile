@@ -7,6 +7,7 @@ JOBS ?= $(shell nproc)
 # Build, tests and benchmarks.
 PACKAGES := cmake ninja-build g++ make pkg-config ca-certificates \
 	qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-svg-dev qtkeychain-qt6-dev libgl-dev \
+	qt6-tools-dev qt6-documentation-tools libqt6help6 xdotool \
 	libsecret-1-0 dbus-daemon \
 	libcurl4-openssl-dev libsqlite3-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev libgumbo-dev libcpp-httplib-dev \
@@ -15,7 +16,7 @@ PACKAGES := cmake ninja-build g++ make pkg-config ca-certificates \
 CCACHE := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build run test bench clean install
 
 # $(call install_missing,PACKAGE...): apt-get installs the ones not installed.
 define install_missing
@@ -41,6 +42,14 @@ build: configure
 
 run: build
 	$(BUILD_DIR)/src/lumora
+
+# The program, its help collection, its desktop entry and its icon under
+# PREFIX, so the desktop's menu lists it.
+PREFIX ?= /usr/local
+install: build
+	$(SUDO) cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	-$(SUDO) update-desktop-database -q $(PREFIX)/share/applications 2>/dev/null
+	-$(SUDO) gtk-update-icon-cache -q -t $(PREFIX)/share/icons/hicolor 2>/dev/null
 
 # One try per test: a failure fails the run. Tests that need the server or
 # a worker to be at a certain point hold it there at a gate, so load on the
@@ -105,3 +114,10 @@ bench-soak: build
 bench-outage: build
 	@$(call install_missing,nginx-light sqlite3 iproute2)
 	$(SUDO) env BUILD_DIR=$(BUILD_DIR) bench/outage_soak.sh
+
+# The main window during a loopback crawl of about 10,000 pictures: the
+# longest event-loop stall and its processor time against the command line.
+.PHONY: bench-window
+bench-window: build
+	@$(call install_missing,nginx-light xvfb xauth time bc curl)
+	env BUILD_DIR=$(BUILD_DIR) REPS=$${REPS:-3} bench/window_bench.sh

@@ -228,6 +228,11 @@ void Controller::saveSearchParameters()
     m_settingsStore.SaveSearchParameters(m_searchParameters);
 }
 
+void Controller::saveSystemSettings()
+{
+    m_settingsStore.SaveSystemSettings(m_systemSettings);
+}
+
 void Controller::setDeletePicturesWithSearch(bool on)
 {
     m_systemSettings.isdeletepic = on;

@@ -80,6 +80,11 @@ public:
     // The system settings a window changed (its tool windows' places); they
     // are written at exit.
     void setSystemSettings(const SystemSettings &settings) { m_systemSettings = settings; }
+    void saveSystemSettings();
+    // The view flags the window's View menu turns: whether the slot gauges
+    // are driven, and whether each new picture becomes the selected one.
+    void setShowSlotProgress(bool on) { m_state.ShowSlotProgress = on; }
+    void setTrackLatest(bool on) { m_state.TrackLatest = on; }
     // How long an address that met a passing fault rests before its second
     // try; the rest before the third is three times as long.
     void setRetryWait(int seconds)

@@ -37,6 +37,22 @@ QIcon SearchHistoryImage(int icon)
     return themed(names[icon - 12], QStringLiteral(":/icons/history-%1.svg").arg(icon));
 }
 
+QIcon ToolImage(int index)
+{
+    static const char *const names[] = {"go-down",          "media-playback-start", "process-stop",
+                                        "preferences-system", "view-fullscreen",    "zoom-fit-best",
+                                        "view-grid",        "view-list-details"};
+    if (index < 0 || index > 7)
+        return {};
+    return themed(names[index], QStringLiteral(":/icons/tool-%1.svg").arg(index));
+}
+
+QIcon SubstringsFace(bool on)
+{
+    return on ? themed("lumora-substrings-on", QStringLiteral(":/icons/substrings-on.svg"))
+              : themed("lumora-substrings-off", QStringLiteral(":/icons/substrings-off.svg"));
+}
+
 QIcon BasketImage()
 {
     return themed("lumora-basket", QStringLiteral(":/icons/basket.svg"));

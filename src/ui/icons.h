@@ -12,5 +12,11 @@ QIcon StatusImage(int icon);
 // The search history icons 12 to 20 (12 + 3 x mode + state). Other numbers
 // give a null icon.
 QIcon SearchHistoryImage(int icon);
+// The tool bar's pictures 0 to 7, in the order of its buttons: start,
+// continue, stop, options, full screen, best fit, thumbnails, list. Other
+// numbers give a null icon.
+QIcon ToolImage(int index);
+// The substrings indicator's faces: substrings set, or none.
+QIcon SubstringsFace(bool on);
 // The face of the basket window.
 QIcon BasketImage();

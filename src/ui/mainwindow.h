@@ -1,16 +1,34 @@
 #pragma once
 
+#include "settings/settingsrecords.h"
+#include "ui/mainmenu.h"
+#include "ui/maintoolbar.h"
+
+#include <QIcon>
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+#include <functional>
 
 class Controller;
 class QCloseEvent;
 class QDockWidget;
 class StatusBar;
+class TForm3;
+class TImage2Form;
+class TlistviewForm;
+class Tmybasket;
+class TTreeform;
+class UrlBar;
+struct CommandStates;
 
-// The main window: a frame around the controller's state. It shows what the
-// controller reports (caption, status line, counters) and hosts the tool
-// windows as dock widgets.
+// The main window: the tool bar, the URL bar, the dock site of the tool
+// windows and the status bar under the main menu. Every command calls the
+// controller; every state it shows comes from the controller's signals and
+// views. What it keeps itself are the view flags: the bars' remembered
+// heights and which tool windows are shown.
 class TForm1 : public QMainWindow
 {
     Q_OBJECT
@@ -18,20 +36,110 @@ class TForm1 : public QMainWindow
 public:
     static constexpr int kDesignWidth = 868;
     static constexpr int kDesignHeight = 558;
+    static constexpr int kToolBarHeight = 44;
+    static constexpr int kButtonHeight = 41;
 
     explicit TForm1(Controller &controller, QWidget *parent = nullptr);
 
+    const MainMenu &menu() const { return m_menu; }
+    const MainToolBar &toolBar() const { return m_tools; }
+    QWidget *Panel2() const { return m_Panel2; }
+    UrlBar *Panel4() const { return m_Panel4; }
+    // The dock site of the tool windows.
+    QMainWindow *Panel6() const { return m_Panel6; }
     StatusBar *StatusBar1() const { return m_StatusBar1; }
+
+    // The tool windows in their start order: history, list, picture.
+    void createToolWindows();
+    TTreeform *searchHistoryWindow() const;
+    TlistviewForm *pictureListWindow() const;
+    TImage2Form *pictureWindow() const;
+    // The windows the tools menu and the basket item show.
+    void setSubstringsEditor(TForm3 *editor);
+    void setBasket(Tmybasket *basket);
+    // The Options dialog, shown modally; true when it was accepted. Without
+    // one, the options are taken as they are.
+    void setOptionsDialog(std::function<bool(QWidget *parent)> dialog) { m_optionsDialog = std::move(dialog); }
 
     // Docks a tool window; windows are kept in the order they were docked.
     void dockToolWindow(QDockWidget *window, Qt::DockWidgetArea area);
-    QList<QDockWidget *> toolWindows() const { return m_toolWindows; }
+    QList<QDockWidget *> toolWindows() const;
 
     // Centred on the screen at its design size, then opened maximized.
     void showAtStart();
 
+    bool pictureWindowShown() const { return m_pictureWindowFlag; }
+    bool historyWindowShown() const { return m_historyWindowFlag; }
+    // Whether choosing a picture in the gallery shows it in the Picture window.
+    bool followSelection() const { return m_followSelection; }
+
+    bool OpenOptionsDialog();
+    bool OptionsBeforeSearch();
+    // 1 thumbnails, 0 list.
+    void SetViewMode(int mode);
+    void TogglePictureWindow();
+    void ToggleHistoryWindow();
+
 public Q_SLOTS:
+    // "&Web "
     void exit2Click();
+    // "&Download" and the tool bar's search buttons.
+    void GetanyPcitures1Click();
+    void GetThumbnails1Click();
+    void GetBigSizePictures1Click();
+    void Continue1Click();
+    void StopClick();
+    void ToolButton5Click();
+    void Getanypictures1Click();
+    void thumbClick();
+    void bigpicClick();
+    void ToolButton10Click();
+    void ToolButton7Click();
+    void ToolButton1Click();
+    // "&View"
+    void Toolbar2Click();
+    void URLbar1Click();
+    void StatusBar2Click();
+    void Progressonstatusbar1Click();
+    void Actualpictures1Click();
+    void Tree1Click();
+    void Trackthelatestpictures1Click();
+    void Displaybasket1Click();
+    void Folder1Click();
+    void Thumbs1Click();
+    void List1Click();
+    void ToolButton16Click();
+    void ToolButton17Click();
+    // "&Tools"
+    void SubstringEditor1Click();
+    void Option1Click();
+    // "&Help"
+    void Content1Click();
+    void Homepage2Click();
+    void About1Click();
+
+    // The gallery, viewer, wallpaper, favourites and companion commands are
+    // carried out by windows of their own; until those are made the items
+    // are there, in their places and states, and do nothing.
+    void Delete1Click() {}
+    void SelectClick() {}
+    void Unselect1Click() {}
+    void SelectAS1Click() {}
+    void SelectpicturesatallsameURL1Click() {}
+    void SelectAll1Click() {}
+    void Unselectall1Click() {}
+    void Searchontheweb1Click() {}
+    void Downloadpicturesfromnewsgroups1Click() {}
+    void Bestfit1Click() {}
+    void Arrange1Click() {}
+    void Cascade1Click() {}
+    void Arrange2Click() {}
+    void Clean1Click() {}
+    void Add1Click() {}
+    void Organize1Click() {}
+    void geturlClick() {}
+    void ToolButton9Click() {}
+    void ToolButton2Click() {}
 
 protected:
     // The exit rules: refused while a search runs, otherwise confirmed; the
@@ -39,11 +147,47 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void buildPanels();
+    void connectMenu();
+    void connectToolBar();
+    void followController();
+    void applyCommandStates(const CommandStates &states);
+    void runStartCommand(void (Controller::*command)());
+    void showUrlHistory();
+    void showViewMode(bool thumbnails);
+    void toggleBar(QWidget *bar, int &rememberedHeight, QAction *item);
+    void newPictureWindow();
+    void takeRecordedSizes();
+    void newHistoryWindow();
     void recordWindowPlaces();
-    void buildMenus();
     void showStatus(int icon, const QString &text);
+    void tellSearchEnded(bool stopped);
 
     Controller &m_controller;
+    // The tool windows' places as read at start: a Picture window made
+    // again takes these, not the places it had.
+    const SystemSettings m_placesAtStart;
+    MainMenu m_menu;
+    MainToolBar m_tools;
+    QWidget *m_Panel2 = nullptr;
+    UrlBar *m_Panel4 = nullptr;
+    QMainWindow *m_Panel6 = nullptr;
     StatusBar *m_StatusBar1 = nullptr;
-    QList<QDockWidget *> m_toolWindows;
+
+    QPointer<TTreeform> m_history;
+    QPointer<TlistviewForm> m_list;
+    QPointer<TImage2Form> m_picture;
+    QPointer<TForm3> m_substringsEditor;
+    QPointer<Tmybasket> m_basket;
+    QPointer<QWidget> m_helpWindow;
+    std::function<bool(QWidget *)> m_optionsDialog;
+
+    // Made once: each new icon would read and draw its picture again.
+    std::array<QIcon, 4> m_statusImages;
+    int m_toolBarHeight = 0;
+    int m_urlBarHeight = 0;
+    int m_statusBarHeight = 0;
+    bool m_pictureWindowFlag = true;
+    bool m_historyWindowFlag = true;
+    bool m_followSelection = true;
 };

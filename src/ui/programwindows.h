@@ -5,12 +5,10 @@
 class Controller;
 class TForm1;
 class TForm3;
-class TImage2Form;
-class TlistviewForm;
 class Tmybasket;
-class TTreeform;
 
-// The windows of one run. The main window owns the tool windows and the
+// The windows of one run. The main window owns the tool windows (it makes
+// the picture and history windows again when they are shown again) and the
 // substrings editor; the basket has no parent and is owned here.
 struct ProgramWindows
 {
@@ -20,9 +18,6 @@ struct ProgramWindows
     ~ProgramWindows();
 
     std::unique_ptr<TForm1> mainWindow;
-    TTreeform *searchHistory = nullptr;
-    TlistviewForm *pictureList = nullptr;
-    TImage2Form *pictureViewer = nullptr;
     TForm3 *substringsEditor = nullptr;
     std::unique_ptr<Tmybasket> basket;
 };

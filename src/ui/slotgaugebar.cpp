@@ -16,7 +16,7 @@ void SlotGaugeBar::setProgress(int progress)
     if (progress == m_progress)
         return;
     m_progress = progress;
-    update();
+    m_repaint ? m_repaint() : update();
 }
 
 void SlotGaugeBar::setForeColour(const QColor &colour)
@@ -24,7 +24,7 @@ void SlotGaugeBar::setForeColour(const QColor &colour)
     if (colour == m_foreColour)
         return;
     m_foreColour = colour;
-    update();
+    m_repaint ? m_repaint() : update();
 }
 
 void SlotGaugeBar::paintEvent(QPaintEvent *)

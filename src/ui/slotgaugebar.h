@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+#include <functional>
+
 // One fetch slot's progress gauge: a sunken box filled from the left in its
 // fore colour, range 0 to 100. Painted here rather than by the style, so the
 // fore colour shows the same under every desktop theme.
@@ -24,6 +26,9 @@ public:
     void setProgress(int progress);
     QColor foreColour() const { return m_foreColour; }
     void setForeColour(const QColor &colour);
+    // How a change is brought to the screen; by default the gauge repaints
+    // itself. A bar that paces its repaints hands in its own.
+    void setRepaint(std::function<void()> repaint) { m_repaint = std::move(repaint); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -31,4 +36,5 @@ protected:
 private:
     int m_progress = 0;
     QColor m_foreColour = kGreen;
+    std::function<void()> m_repaint;
 };

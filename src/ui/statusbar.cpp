@@ -13,6 +13,7 @@ constexpr int kStatusIconSize = 16;
 constexpr int kStatusTextIndent = 20;
 constexpr int kStatusTextDrop = 2;
 constexpr int kTextPadding = 2;
+constexpr int kRepaintPaceMs = 40;
 } // namespace
 
 StatusBar::StatusBar(QWidget *parent)
@@ -22,6 +23,9 @@ StatusBar::StatusBar(QWidget *parent)
     setObjectName(QStringLiteral("StatusBar1"));
     setSizeGripEnabled(false);
     setFixedHeight(kDesignHeight);
+    m_repaintPace.setSingleShot(true);
+    m_repaintPace.setInterval(kRepaintPaceMs);
+    connect(&m_repaintPace, &QTimer::timeout, this, &StatusBar::paceIntervalEnded);
     for (int slot = 1; slot <= kSlotCount; ++slot) {
         auto *gauge = new SlotGaugeBar(this);
         gauge->setObjectName(QStringLiteral("Gauge%1").arg(slot));
@@ -33,6 +37,8 @@ StatusBar::StatusBar(QWidget *parent)
     // The last gauge starts blue; the others take their colour when they are
     // first shown.
     m_gauges.last()->setForeColour(SlotGaugeBar::kBlue);
+    for (SlotGaugeBar *gauge : m_gauges)
+        gauge->setRepaint([this] { repaintPaced(); });
     placeGauges();
 }
 
@@ -84,14 +90,38 @@ void StatusBar::setPanelText(int panel, const QString &text)
     if (panel <= kStatusPanel || panel >= kPanelCount || m_texts[panel] == text)
         return;
     m_texts[panel] = text;
-    update(panelRect(panel));
+    repaintPaced();
 }
 
 void StatusBar::setStatus(const QIcon &icon, const QString &text)
 {
+    if (text == m_statusText && icon.cacheKey() == m_statusIcon.cacheKey())
+        return;
     m_statusIcon = icon;
     m_statusText = text;
-    update(panelRect(kStatusPanel));
+    repaintPaced();
+}
+
+void StatusBar::repaintPaced()
+{
+    if (m_repaintPace.isActive()) {
+        m_repaintPending = true;
+        return;
+    }
+    // The bar's repaint takes its gauges along.
+    applyGaugeVisibility();
+    update();
+    m_repaintPace.start();
+}
+
+void StatusBar::paceIntervalEnded()
+{
+    if (!m_repaintPending)
+        return;
+    m_repaintPending = false;
+    applyGaugeVisibility();
+    update();
+    m_repaintPace.start();
 }
 
 void StatusBar::showSlotGauge(int slot, const SlotGaugeState &gauge)
@@ -99,6 +129,7 @@ void StatusBar::showSlotGauge(int slot, const SlotGaugeState &gauge)
     SlotGaugeBar *bar = this->gauge(slot);
     if (!bar)
         return;
+    m_gaugeShown[slot - 1] = gauge.visible;
     switch (gauge.colour) {
     case SlotGaugeState::Gray:
         bar->setForeColour(SlotGaugeBar::kGray);
@@ -111,8 +142,22 @@ void StatusBar::showSlotGauge(int slot, const SlotGaugeState &gauge)
         break;
     }
     bar->setProgress(gauge.progress);
-    bar->setToolTip(gauge.hint);
-    bar->setVisible(gauge.visible);
+    // Setting a tool tip sends an event even when it is the same text.
+    if (bar->toolTip() != gauge.hint)
+        bar->setToolTip(gauge.hint);
+    repaintPaced();
+}
+
+void StatusBar::hideSlotGauges()
+{
+    m_gaugeShown.fill(false);
+    applyGaugeVisibility();
+}
+
+void StatusBar::applyGaugeVisibility()
+{
+    for (int slot = 1; slot <= kSlotCount; ++slot)
+        m_gauges[slot - 1]->setVisible(m_gaugeShown[slot - 1]);
 }
 
 void StatusBar::paintEvent(QPaintEvent *)

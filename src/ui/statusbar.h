@@ -4,6 +4,7 @@
 #include <QList>
 #include <QStatusBar>
 #include <QString>
+#include <QTimer>
 
 #include <array>
 
@@ -48,18 +49,30 @@ public Q_SLOTS:
     void setStatus(const QIcon &icon, const QString &text);
     // Shows a slot's gauge as the fetch slots report it: visible or hidden,
     // fore colour, progress, and its hint as the tool tip. Slot numbers
-    // outside 1 to 8 do nothing.
+    // outside 1 to 8 do nothing. Showing and hiding take effect at the
+    // bar's repaint pace: a crawl turns gauges on and off for every request,
+    // and each turn makes the whole window lay out and hit-test again.
     void showSlotGauge(int slot, const SlotGaugeState &gauge);
+    void hideSlotGauges();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void placeGauges();
+    // Repaints now, or at the end of the current pace interval when the bar
+    // was repainted within it: a crawl changes these panels thousands of
+    // times a second, and no one reads them faster than this.
+    void repaintPaced();
+    void paceIntervalEnded();
+    void applyGaugeVisibility();
 
     std::array<int, kPanelCount> m_widths;
     std::array<QString, kPanelCount> m_texts;
     QList<SlotGaugeBar *> m_gauges;
     QIcon m_statusIcon;
     QString m_statusText;
+    std::array<bool, kSlotCount> m_gaugeShown{};
+    QTimer m_repaintPace;
+    bool m_repaintPending = false;
 };

@@ -5,6 +5,7 @@
 #include "settings/settingsstore.h"
 #include "support/sandbox.h"
 #include "support/scriptedprompts.h"
+#include "support/waitfor.h"
 #include "tools/basketwindow.h"
 #include "tools/substringseditor.h"
 #include "ui/icons.h"
@@ -96,7 +97,8 @@ TEST_F(ProgramStart, MainWindowFollowsTheController)
     gauge.colour = SlotGaugeState::Blue;
     gauge.progress = 90;
     Q_EMIT controller.slotGaugeChanged(5, gauge);
-    EXPECT_FALSE(statusBar().gauge(5)->isHidden());
+    // Shown at the status bar's repaint pace.
+    ASSERT_TRUE(waitFor([&] { return !statusBar().gauge(5)->isHidden(); }));
     EXPECT_EQ(statusBar().gauge(5)->progress(), 90);
 }
 
@@ -105,20 +107,21 @@ TEST_F(ProgramStart, ToolWindowsAreDockedInStartOrder)
     start();
     const QList<QDockWidget *> docked = mainWindow().toolWindows();
     ASSERT_EQ(docked.size(), 3);
-    EXPECT_EQ(docked[0], static_cast<QDockWidget *>(windows.searchHistory));
-    EXPECT_EQ(docked[1], static_cast<QDockWidget *>(windows.pictureList));
-    EXPECT_EQ(docked[2], static_cast<QDockWidget *>(windows.pictureViewer));
+    EXPECT_EQ(docked[0], static_cast<QDockWidget *>(mainWindow().searchHistoryWindow()));
+    EXPECT_EQ(docked[1], static_cast<QDockWidget *>(mainWindow().pictureListWindow()));
+    EXPECT_EQ(docked[2], static_cast<QDockWidget *>(mainWindow().pictureWindow()));
     const QStringList captions = {QStringLiteral("My Search History"), QStringLiteral("List of Pictures"),
                                   QStringLiteral("Picture")};
     for (int i = 0; i < docked.size(); ++i) {
         EXPECT_EQ(docked[i]->windowTitle(), captions[i]);
         EXPECT_FALSE(docked[i]->isFloating());
-        EXPECT_NE(mainWindow().dockWidgetArea(docked[i]), Qt::NoDockWidgetArea);
-        EXPECT_EQ(docked[i]->parent(), &mainWindow());
+        // Docked in the dock site below the two bars.
+        EXPECT_NE(mainWindow().Panel6()->dockWidgetArea(docked[i]), Qt::NoDockWidgetArea);
+        EXPECT_EQ(docked[i]->parent(), mainWindow().Panel6());
     }
     // The list cannot be closed; the picture and the history can.
-    EXPECT_FALSE(windows.pictureList->features().testFlag(QDockWidget::DockWidgetClosable));
-    EXPECT_TRUE(windows.pictureViewer->features().testFlag(QDockWidget::DockWidgetClosable));
+    EXPECT_FALSE(docked[1]->features().testFlag(QDockWidget::DockWidgetClosable));
+    EXPECT_TRUE(docked[2]->features().testFlag(QDockWidget::DockWidgetClosable));
 
     ASSERT_NE(windows.substringsEditor, nullptr);
     EXPECT_EQ(windows.substringsEditor->windowTitle(), QStringLiteral("Substrings editor"));
@@ -145,7 +148,6 @@ TEST_F(ProgramStart, WebExitEndsTheEventLoop)
 {
     start();
     ASSERT_TRUE(windows.basket->isVisible());
-    ASSERT_EQ(mainWindow().menuBar()->actions().size(), 1);
     QAction *web = mainWindow().menuBar()->actions().first();
     EXPECT_EQ(web->text(), QStringLiteral("&Web "));
     ASSERT_NE(web->menu(), nullptr);

@@ -2,6 +2,8 @@
 #include "ui/slotgaugebar.h"
 #include "ui/statusbar.h"
 
+#include "support/waitfor.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -72,7 +74,8 @@ TEST(StatusBar, SlotGaugesShowWhatTheSlotsReport)
     }
 
     bar.showSlotGauge(3, SlotGaugeState{});
-    EXPECT_TRUE(gauge->isHidden());
+    // Hiding waits for the bar's next repaint.
+    ASSERT_TRUE(waitFor([&] { return gauge->isHidden(); }));
     EXPECT_EQ(gauge->progress(), 0);
     EXPECT_TRUE(gauge->toolTip().isEmpty());
 

@@ -1,0 +1,263 @@
+#include "ui/mainwindow.h"
+
+#include "search/controller.h"
+#include "tools/basketwindow.h"
+#include "tools/substringseditor.h"
+#include "ui/picturelistwindow.h"
+#include "ui/pictureviewerwindow.h"
+#include "ui/searchhistorywindow.h"
+#include "ui/statusbar.h"
+#include "ui/urlbar.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QDockWidget>
+#include <QTimer>
+#include <QUrl>
+
+// The main window's view: its tool windows, its bars and the commands of
+// the View menu.
+
+// The tool windows.
+
+void TForm1::createToolWindows()
+{
+    newHistoryWindow();
+    m_list = new TlistviewForm(m_Panel6);
+    dockToolWindow(m_list, Qt::RightDockWidgetArea);
+    newPictureWindow();
+    takeRecordedSizes();
+}
+
+void TForm1::takeRecordedSizes()
+{
+    // The sizes recorded at the last exit (none before the first one), asked
+    // of the dock site once it has laid the windows out; docked windows share
+    // their room, so it gives what it can. The list and the picture share one
+    // column and are sized together.
+    QTimer::singleShot(0, this, [this] {
+        const SystemSettings &s = m_placesAtStart;
+        if (m_list && m_picture && s.lheight > 0 && s.pheight > 0)
+            m_Panel6->resizeDocks({m_list, m_picture}, {s.lheight, s.pheight}, Qt::Vertical);
+        if (m_list && s.lwidth > 0)
+            m_Panel6->resizeDocks({m_list}, {s.lwidth}, Qt::Horizontal);
+    });
+}
+
+TTreeform *TForm1::searchHistoryWindow() const
+{
+    return m_history;
+}
+
+TlistviewForm *TForm1::pictureListWindow() const
+{
+    return m_list;
+}
+
+TImage2Form *TForm1::pictureWindow() const
+{
+    return m_picture;
+}
+
+void TForm1::setSubstringsEditor(TForm3 *editor)
+{
+    m_substringsEditor = editor;
+}
+
+void TForm1::setBasket(Tmybasket *basket)
+{
+    m_basket = basket;
+}
+
+void TForm1::dockToolWindow(QDockWidget *window, Qt::DockWidgetArea area)
+{
+    // The history keeps a column at the left; the picture list and the
+    // picture share the rest, one above the other.
+    m_Panel6->addDockWidget(area, window, Qt::Vertical);
+}
+
+QList<QDockWidget *> TForm1::toolWindows() const
+{
+    QList<QDockWidget *> windows;
+    for (QDockWidget *window : {static_cast<QDockWidget *>(m_history.data()), static_cast<QDockWidget *>(m_list.data()),
+                                static_cast<QDockWidget *>(m_picture.data())})
+        if (window)
+            windows.append(window);
+    return windows;
+}
+
+void TForm1::newPictureWindow()
+{
+    m_picture = new TImage2Form(m_Panel6);
+    dockToolWindow(m_picture, Qt::RightDockWidgetArea);
+    connect(m_picture, &TImage2Form::closed, this, [this] {
+        // Closed by its own button: the selection still drives it when it
+        // comes back.
+        m_pictureWindowFlag = false;
+        m_menu.Actualpictures1->setChecked(false);
+    });
+}
+
+void TForm1::newHistoryWindow()
+{
+    m_history = new TTreeform(m_Panel6);
+    dockToolWindow(m_history, Qt::LeftDockWidgetArea);
+    connect(m_history, &TTreeform::closed, this, [this] {
+        m_historyWindowFlag = false;
+        m_menu.Tree1->setChecked(false);
+    });
+}
+
+void TForm1::TogglePictureWindow()
+{
+    if (m_pictureWindowFlag) {
+        m_pictureWindowFlag = false;
+        m_followSelection = false;
+        m_menu.Actualpictures1->setChecked(false);
+        if (m_picture) {
+            const QSignalBlocker quiet(m_picture);
+            m_picture->close();
+        }
+        return;
+    }
+    m_pictureWindowFlag = true;
+    m_followSelection = true;
+    m_menu.Actualpictures1->setChecked(true);
+    newPictureWindow();
+    takeRecordedSizes();
+}
+
+void TForm1::ToggleHistoryWindow()
+{
+    if (m_historyWindowFlag) {
+        m_historyWindowFlag = false;
+        m_menu.Tree1->setChecked(false);
+        if (m_history) {
+            const QSignalBlocker quiet(m_history);
+            m_history->close();
+        }
+        return;
+    }
+    m_historyWindowFlag = true;
+    m_menu.Tree1->setChecked(true);
+    newHistoryWindow();
+}
+
+// The view commands.
+
+void TForm1::toggleBar(QWidget *bar, int &rememberedHeight, QAction *item)
+{
+    // A hidden bar is a bar of height 0; it comes back at the height it had.
+    // The fixed height is the bar's height: the laid-out one lags behind
+    // until the window is next laid out.
+    if (bar->minimumHeight() != 0) {
+        rememberedHeight = bar->minimumHeight();
+        bar->setFixedHeight(0);
+        item->setChecked(false);
+    } else {
+        bar->setFixedHeight(rememberedHeight);
+        item->setChecked(true);
+    }
+}
+
+void TForm1::Toolbar2Click()
+{
+    toggleBar(m_Panel2, m_toolBarHeight, m_menu.Toolbar2);
+}
+
+void TForm1::URLbar1Click()
+{
+    toggleBar(m_Panel4, m_urlBarHeight, m_menu.URLbar1);
+}
+
+void TForm1::StatusBar2Click()
+{
+    toggleBar(m_StatusBar1, m_statusBarHeight, m_menu.StatusBar2);
+}
+
+void TForm1::Progressonstatusbar1Click()
+{
+    const bool on = !m_controller.state().ShowSlotProgress;
+    m_controller.setShowSlotProgress(on);
+    m_menu.Progressonstatusbar1->setChecked(on);
+    // The slots stop driving the gauges: what they showed last would stay.
+    if (!on)
+        m_StatusBar1->hideSlotGauges();
+}
+
+void TForm1::Actualpictures1Click()
+{
+    TogglePictureWindow();
+}
+
+void TForm1::Tree1Click()
+{
+    ToggleHistoryWindow();
+}
+
+void TForm1::Trackthelatestpictures1Click()
+{
+    const bool on = !m_controller.state().TrackLatest;
+    m_controller.setTrackLatest(on);
+    m_menu.Trackthelatestpictures1->setChecked(on);
+}
+
+void TForm1::Displaybasket1Click()
+{
+    SystemSettings settings = m_controller.systemSettings();
+    settings.bwindow = !settings.bwindow;
+    m_controller.setSystemSettings(settings);
+    m_menu.Displaybasket1->setChecked(settings.bwindow);
+    if (m_basket)
+        m_basket->setVisible(settings.bwindow);
+}
+
+void TForm1::Folder1Click()
+{
+    // The shell reports its own failures; the program says nothing.
+    if (!m_list)
+        return;
+    const QString folder = m_list->selectedDiskDirectory();
+    if (!folder.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void TForm1::SetViewMode(int mode)
+{
+    const bool thumbnails = mode == 1;
+    SystemSettings settings = m_controller.systemSettings();
+    settings.a1 = thumbnails;
+    m_controller.setSystemSettings(settings);
+    showViewMode(thumbnails);
+    m_controller.saveSystemSettings();
+}
+
+void TForm1::showViewMode(bool thumbnails)
+{
+    m_tools.ToolButton16->setChecked(thumbnails);
+    m_tools.ToolButton17->setChecked(!thumbnails);
+    m_menu.Thumbs1->setChecked(thumbnails);
+    m_menu.List1->setChecked(!thumbnails);
+    if (m_list)
+        m_list->setThumbnailView(thumbnails);
+}
+
+void TForm1::Thumbs1Click()
+{
+    SetViewMode(1);
+}
+
+void TForm1::List1Click()
+{
+    SetViewMode(0);
+}
+
+void TForm1::ToolButton16Click()
+{
+    SetViewMode(1);
+}
+
+void TForm1::ToolButton17Click()
+{
+    SetViewMode(0);
+}

@@ -1,0 +1,61 @@
+#include <QDir>
+#include <QFile>
+#include <QHelpEngineCore>
+#include <QHelpLink>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+// The collection the build made, as the help window opens it: a copy the
+// engine may write its index beside.
+class HelpCollection : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char *name : {"lumora.qhc", "lumora.qch"})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(LUMORA_HELP_BUILD_DIR "/") + QLatin1String(name),
+                                    folder.filePath(QLatin1String(name))))
+                << name;
+        engine = std::make_unique<QHelpEngineCore>(folder.filePath(QStringLiteral("lumora.qhc")));
+        ASSERT_TRUE(engine->setupData()) << engine->error().toStdString();
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<QHelpEngineCore> engine;
+};
+
+TEST_F(HelpCollection, EveryPageIsThereAndEveryLinkBetweenPagesLeadsToOne)
+{
+    const QString space = QStringLiteral("org.lumora.help");
+    ASSERT_TRUE(engine->registeredDocumentations().contains(space));
+    const QList<QUrl> pages = engine->files(space, QString(), QStringLiteral("html"));
+    QStringList names;
+    for (const QUrl &page : pages)
+        names.append(page.fileName());
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"commands.html", "filters.html", "history.html", "index.html", "options.html",
+                                  "substrings.html", "thumbnails.html", "window.html"}));
+
+    const QRegularExpression link(QStringLiteral("href=\"([^\"#:]+)\""));
+    for (const QUrl &page : pages) {
+        const QByteArray text = engine->fileData(page);
+        ASSERT_FALSE(text.isEmpty()) << page.toString().toStdString();
+        for (const QRegularExpressionMatch &match : link.globalMatch(QString::fromUtf8(text)))
+            EXPECT_TRUE(names.contains(match.captured(1)))
+                << page.fileName().toStdString() << " links to " << match.captured(1).toStdString();
+    }
+}
+
+TEST_F(HelpCollection, IndexKeywordsLeadToPages)
+{
+    for (const char *keyword : {"Get any picture", "Stop", "substrings", "options", "My Search History"}) {
+        const QList<QHelpLink> documents = engine->documentsForKeyword(QString::fromUtf8(keyword));
+        ASSERT_FALSE(documents.isEmpty()) << keyword;
+        EXPECT_FALSE(engine->fileData(documents.first().url).isEmpty()) << keyword;
+    }
+}
+} // namespace

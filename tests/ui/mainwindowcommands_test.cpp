@@ -1,0 +1,515 @@
+#include "search/controller.h"
+#include "fixturesite.h"
+#include "platform/registry.h"
+#include "platform/secretstore.h"
+#include "settings/settingsstore.h"
+#include "support/sandbox.h"
+#include "support/scriptedprompts.h"
+#include "support/waitfor.h"
+#include "tools/basketwindow.h"
+#include "ui/mainwindow.h"
+#include "ui/picturelistwindow.h"
+#include "ui/pictureviewerwindow.h"
+#include "ui/programwindows.h"
+#include "ui/searchhistorywindow.h"
+#include "ui/slotgaugebar.h"
+#include "ui/statusbar.h"
+#include "ui/urlbar.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void start()
+    {
+        controller.startUp(sandbox.dataHome());
+        windows = CreateProgramWindows(controller);
+    }
+    TForm1 &window() { return *windows.mainWindow; }
+    const MainMenu &menu() { return window().menu(); }
+    const MainToolBar &tools() { return window().toolBar(); }
+
+    Sandbox sandbox;
+    Registry registry{sandbox.configHome() + QStringLiteral("/registry.conf")};
+    MemorySecretStore secrets;
+    ScriptedPrompts prompts;
+    Controller controller{registry, secrets, prompts};
+    ProgramWindows windows;
+};
+
+// Closed windows go with the deferred deletes, which only a running event
+// loop or this delivers.
+void deleteClosedWindows()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A menu's items as captions, "-" for a separator.
+QStringList captionsOf(const QMenu *menu)
+{
+    QStringList captions;
+    for (const QAction *action : menu->actions())
+        captions.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    return captions;
+}
+
+TEST_F(MainWindowTest, MenusHoldTheirItemsInOrderWithSeparators)
+{
+    start();
+    const QList<std::pair<QString, QStringList>> expected = {
+        {"&Web ", {"&Exit"}},
+        {"&Edit ",
+         {"&Delete", "-", "&Select", "&Unselect", "-", "Select all thumbnails at &same web directory",
+          "Unselect all thumbnails at sa&me web directory", "-", "Select &all thumbnails ", "U&nselect all thumbnails "}},
+        {"&Download", {"&Run", "&Continue", "S&top", "&Search in the world", "&Download pictures from newsgroups"}},
+        {"&View",
+         {"&Standard buttons", "&URL bar", "St&atus bar", "-", "Pr&ogress on status bar", "-", "&Picture",
+          "&My search history", "-", "&Best fit", "&Track the latest picture", "-", "&Display basket", "F&older", "-",
+          "Thumbs", "List"}},
+        {"&Tools", {"&Substrings editor", "Set &Waterpall", "-", "&Options"}},
+        {"&Favorites", {"&Add", "&Organize", "-", "&Get from favorites"}},
+        {"&Help", {"&Contents", "&Homepage", "&About"}},
+    };
+    const QList<QAction *> menus = window().menuBar()->actions();
+    ASSERT_EQ(menus.size(), expected.size());
+    for (int i = 0; i < menus.size(); ++i) {
+        EXPECT_EQ(menus[i]->text(), expected[i].first);
+        ASSERT_NE(menus[i]->menu(), nullptr);
+        EXPECT_EQ(captionsOf(menus[i]->menu()), expected[i].second) << expected[i].first.toStdString();
+    }
+    EXPECT_EQ(captionsOf(menu().New->menu()),
+              (QStringList{"Get &any picture", "Get &thumbnails", "Get &big size pictures"}));
+    EXPECT_EQ(captionsOf(menu().SetWaterpall1->menu()),
+              (QStringList{"&Centered", "&Titled", "Arrang&e", "-", "Clea&r"}));
+}
+
+// Every item: its name, handler, check mark and enabled state at start.
+TEST_F(MainWindowTest, ItemsStartInTheirStatesWithTheirHandlers)
+{
+    start();
+    enum Check { Plain, Off, On };
+    struct Row
+    {
+        QAction *action;
+        const char *caption;
+        const char *name;
+        Check check;
+        bool enabled;
+    };
+    const MainMenu &m = menu();
+    const Row rows[] = {
+        {m.exit2, "&Exit", "exit2", Plain, true},
+        {m.Delete1, "&Delete", "Delete1", Plain, true},
+        {m.Select, "&Select", "Select", Plain, true},
+        {m.Unselect1, "&Unselect", "Unselect1", Plain, true},
+        {m.SelectAS1, "Select all thumbnails at &same web directory", "SelectAS1", Plain, true},
+        {m.SelectpicturesatallsameURL1, "Unselect all thumbnails at sa&me web directory",
+         "SelectpicturesatallsameURL1", Plain, true},
+        {m.SelectAll1, "Select &all thumbnails ", "SelectAll1", Plain, true},
+        {m.Unselectall1, "U&nselect all thumbnails ", "Unselectall1", Plain, true},
+        {m.GetanyPcitures1, "Get &any picture", "GetanyPcitures1", Plain, true},
+        {m.GetThumbnails1, "Get &thumbnails", "GetThumbnails1", Plain, true},
+        {m.GetBigSizePictures1, "Get &big size pictures", "GetBigSizePictures1", Plain, false},
+        {m.Continue1, "&Continue", "Continue1", Plain, false},
+        {m.Stop, "S&top", "Stop", Plain, false},
+        {m.Searchontheweb1, "&Search in the world", "Searchontheweb1", Plain, true},
+        {m.Downloadpicturesfromnewsgroups1, "&Download pictures from newsgroups", "Downloadpicturesfromnewsgroups1",
+         Plain, true},
+        {m.Toolbar2, "&Standard buttons", "Toolbar2", On, true},
+        {m.URLbar1, "&URL bar", "URLbar1", On, true},
+        {m.StatusBar2, "St&atus bar", "StatusBar2", On, true},
+        {m.Progressonstatusbar1, "Pr&ogress on status bar", "Progressonstatusbar1", On, true},
+        {m.Actualpictures1, "&Picture", "Actualpictures1", On, true},
+        {m.Tree1, "&My search history", "Tree1", On, true},
+        {m.Bestfit1, "&Best fit", "Bestfit1", Plain, true},
+        {m.Trackthelatestpictures1, "&Track the latest picture", "Trackthelatestpictures1", On, true},
+        {m.Displaybasket1, "&Display basket", "Displaybasket1", On, true}, // bwindow is on by default
+        {m.Folder1, "F&older", "Folder1", Plain, true},
+        {m.Thumbs1, "Thumbs", "Thumbs1", On, true},
+        {m.List1, "List", "List1", Off, true},
+        {m.SubstringEditor1, "&Substrings editor", "SubstringEditor1", Plain, true},
+        {m.Arrange1, "&Centered", "Arrange1", Plain, true},
+        {m.Cascade1, "&Titled", "Cascade1", Plain, true},
+        {m.Arrange2, "Arrang&e", "Arrange2", Plain, true},
+        {m.Clean1, "Clea&r", "Clean1", Plain, true},
+        {m.Option1, "&Options", "Option1", Plain, true},
+        {m.Add1, "&Add", "Add1", Plain, false},
+        {m.Organize1, "&Organize", "Organize1", Plain, true},
+        {m.geturl, "&Get from favorites", "geturl", Plain, true},
+        {m.Content1, "&Contents", "Content1", Plain, true},
+        {m.Homepage2, "&Homepage", "Homepage2", Plain, true},
+        {m.About1, "&About", "About1", Plain, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NE(row.action, nullptr);
+        EXPECT_EQ(row.action->text(), QString::fromUtf8(row.caption));
+        EXPECT_EQ(row.action->objectName(), QString::fromLatin1(row.name));
+        EXPECT_EQ(row.action->isCheckable(), row.check != Plain);
+        EXPECT_EQ(row.action->isChecked(), row.check == On);
+        EXPECT_EQ(row.action->isEnabled(), row.enabled);
+        const QByteArray handler = QByteArray(row.name) + "Click()";
+        EXPECT_GE(window().metaObject()->indexOfSlot(handler.constData()), 0) << handler.constData();
+    }
+    EXPECT_TRUE(m.New->isEnabled());
+}
+
+TEST_F(MainWindowTest, ToolButtonsStartWithTheirHintsAndStates)
+{
+    start();
+    struct Row
+    {
+        QAction *action;
+        const char *name;
+        const char *hint;
+        bool enabled;
+        bool down;
+        const char *handler;
+    };
+    const MainToolBar &t = tools();
+    const Row rows[] = {
+        {t.ToolButton5, "ToolButton5", "Start to download", true, false, "ToolButton5Click()"},
+        {t.ToolButton10, "ToolButton10", "Continue downloading", false, false, "ToolButton10Click()"},
+        {t.ToolButton7, "ToolButton7", "Stop downloading", false, false, "ToolButton7Click()"},
+        {t.ToolButton1, "ToolButton1", "Set the option", true, false, "ToolButton1Click()"},
+        {t.ToolButton9, "ToolButton9", "View the picture in full screen", true, false, "ToolButton9Click()"},
+        {t.ToolButton2, "ToolButton2", "Best fit", true, false, "ToolButton2Click()"},
+        {t.ToolButton16, "ToolButton16", "View as the thumbnails", true, true, "ToolButton16Click()"},
+        {t.ToolButton17, "ToolButton17", "View in the detail", true, false, "ToolButton17Click()"},
+    };
+    // Left to right, with the separators between the groups.
+    QStringList order;
+    for (const QAction *action : t.ToolBar1->actions())
+        order.append(action->isSeparator() ? QStringLiteral("-") : action->objectName());
+    EXPECT_EQ(order, (QStringList{"ToolButton5", "ToolButton10", "ToolButton7", "-", "ToolButton1", "-", "ToolButton9",
+                                  "ToolButton2", "-", "ToolButton16", "ToolButton17"}));
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.action->objectName(), QString::fromLatin1(row.name));
+        EXPECT_EQ(row.action->toolTip(), QString::fromUtf8(row.hint));
+        EXPECT_EQ(row.action->isEnabled(), row.enabled);
+        EXPECT_EQ(row.action->isChecked(), row.down);
+        EXPECT_FALSE(row.action->icon().isNull());
+        EXPECT_GE(window().metaObject()->indexOfSlot(row.handler), 0);
+    }
+    ASSERT_NE(t.ToolButton5->menu(), nullptr);
+    EXPECT_EQ(captionsOf(t.ToolButton5->menu()),
+              (QStringList{"Get &Any Pictures", "Get &Thumbnails", "Get &Big Size Pictures"}));
+    EXPECT_TRUE(t.Getanypictures1->isEnabled());
+    EXPECT_TRUE(t.thumb->isEnabled());
+    EXPECT_FALSE(t.bigpic->isEnabled());
+}
+
+TEST_F(MainWindowTest, BarsHideAndComeBackAtTheirHeights)
+{
+    start();
+    QWidget *toolBar = window().Panel2();
+    QWidget *urlBar = window().Panel4();
+    QWidget *statusBar = window().StatusBar1();
+    EXPECT_EQ(toolBar->minimumHeight(), 44);
+    EXPECT_EQ(urlBar->minimumHeight(), 25);
+    EXPECT_EQ(statusBar->minimumHeight(), 22);
+
+    menu().Toolbar2->trigger();
+    menu().URLbar1->trigger();
+    menu().StatusBar2->trigger();
+    for (QWidget *bar : {toolBar, urlBar, statusBar})
+        EXPECT_EQ(bar->maximumHeight(), 0) << bar->objectName().toStdString();
+    EXPECT_FALSE(menu().Toolbar2->isChecked());
+    EXPECT_FALSE(menu().URLbar1->isChecked());
+    EXPECT_FALSE(menu().StatusBar2->isChecked());
+    // The laid-out window agrees: a hidden bar takes no room.
+    ASSERT_TRUE(waitFor([&] { return toolBar->height() == 0 && urlBar->height() == 0; }));
+
+    menu().Toolbar2->trigger();
+    menu().URLbar1->trigger();
+    menu().StatusBar2->trigger();
+    EXPECT_EQ(toolBar->maximumHeight(), 44);
+    EXPECT_EQ(urlBar->maximumHeight(), 25);
+    EXPECT_EQ(statusBar->maximumHeight(), 22);
+    EXPECT_TRUE(menu().Toolbar2->isChecked());
+    EXPECT_TRUE(menu().URLbar1->isChecked());
+    EXPECT_TRUE(menu().StatusBar2->isChecked());
+    ASSERT_TRUE(waitFor([&] { return toolBar->height() == 44 && urlBar->height() == 25; }));
+}
+
+TEST_F(MainWindowTest, UrlBoxTakesThePanelLessTheLabelAndFifty)
+{
+    start();
+    UrlBar *bar = window().Panel4();
+    EXPECT_EQ(bar->Label4()->text(), QStringLiteral("URL:"));
+    EXPECT_EQ(bar->ComboBox1()->toolTip(), QStringLiteral("The URL of the website you want to access"));
+    EXPECT_TRUE(bar->ComboBox1()->isEditable());
+    EXPECT_EQ(bar->ComboBox1()->maxVisibleItems(), 12);
+    EXPECT_EQ(bar->Image4()->toolTip(), QStringLiteral("Set the sub strings"));
+    bar->Label4()->setFixedWidth(25);
+    for (const auto &[panel, box] : {std::pair{300, 225}, {1000, 925}, {60, 0}}) {
+        bar->Panel8()->resize(panel, bar->Panel8()->height());
+        EXPECT_EQ(bar->ComboBox1()->width(), box) << "panel " << panel;
+        EXPECT_EQ(bar->ComboBox1()->x(), 40);
+    }
+    // The window's own resize reaches the box through the panel.
+    window().showNormal();
+    window().resize(700, 500);
+    ASSERT_TRUE(waitFor([&] { return bar->ComboBox1()->width() == bar->Panel8()->width() - 25 - 50; }));
+}
+
+TEST_F(MainWindowTest, PictureAndHistoryWindowsComeBackAsNewWindows)
+{
+    start();
+    QPointer<TImage2Form> first = window().pictureWindow();
+    ASSERT_TRUE(first);
+    menu().Actualpictures1->trigger();
+    EXPECT_FALSE(menu().Actualpictures1->isChecked());
+    EXPECT_FALSE(window().pictureWindowShown());
+    EXPECT_FALSE(window().followSelection());
+    deleteClosedWindows();
+    EXPECT_TRUE(first.isNull());
+
+    menu().Actualpictures1->trigger();
+    EXPECT_TRUE(menu().Actualpictures1->isChecked());
+    EXPECT_TRUE(window().followSelection());
+    TImage2Form *second = window().pictureWindow();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(window().Panel6()->dockWidgetArea(second), Qt::RightDockWidgetArea);
+    EXPECT_FALSE(second->isFloating());
+
+    // Its own close button clears the flag but leaves the selection driving it.
+    QPointer<TImage2Form> closing = second;
+    second->close();
+    EXPECT_FALSE(menu().Actualpictures1->isChecked());
+    EXPECT_FALSE(window().pictureWindowShown());
+    EXPECT_TRUE(window().followSelection());
+    deleteClosedWindows();
+    EXPECT_TRUE(closing.isNull());
+    menu().Actualpictures1->trigger();
+    EXPECT_NE(window().pictureWindow(), nullptr);
+
+    menu().Tree1->trigger();
+    EXPECT_FALSE(menu().Tree1->isChecked());
+    deleteClosedWindows();
+    EXPECT_EQ(window().searchHistoryWindow(), nullptr);
+    menu().Tree1->trigger();
+    EXPECT_TRUE(menu().Tree1->isChecked());
+    ASSERT_NE(window().searchHistoryWindow(), nullptr);
+    EXPECT_EQ(window().Panel6()->dockWidgetArea(window().searchHistoryWindow()), Qt::LeftDockWidgetArea);
+}
+
+// The list and the picture share a column; they come back at the heights
+// recorded at the last exit, also when the picture is turned on again.
+TEST_F(MainWindowTest, ToolWindowsTakeTheHeightsRecordedAtTheLastExit)
+{
+    registry.setValue(SettingsStore::kSettingsKey, QStringLiteral("lheight"), "100");
+    registry.setValue(SettingsStore::kSettingsKey, QStringLiteral("pheight"), "300");
+    start();
+    const auto pictureTaller = [&] {
+        const TImage2Form *picture = window().pictureWindow();
+        return picture && picture->height() > 2 * window().pictureListWindow()->height();
+    };
+    ASSERT_TRUE(waitFor(pictureTaller));
+    menu().Actualpictures1->trigger();
+    deleteClosedWindows();
+    menu().Actualpictures1->trigger();
+    ASSERT_TRUE(waitFor(pictureTaller));
+}
+
+TEST_F(MainWindowTest, ViewModeFollowsItsFourControlsAndIsSaved)
+{
+    start();
+    menu().List1->trigger();
+    EXPECT_TRUE(menu().List1->isChecked());
+    EXPECT_FALSE(menu().Thumbs1->isChecked());
+    EXPECT_TRUE(tools().ToolButton17->isChecked());
+    EXPECT_FALSE(tools().ToolButton16->isChecked());
+    EXPECT_FALSE(window().pictureListWindow()->thumbnailView());
+    EXPECT_EQ(registry.value(SettingsStore::kSettingsKey, QStringLiteral("a1")), QByteArray("0"));
+
+    tools().ToolButton16->trigger();
+    EXPECT_TRUE(menu().Thumbs1->isChecked());
+    EXPECT_FALSE(menu().List1->isChecked());
+    EXPECT_TRUE(window().pictureListWindow()->thumbnailView());
+    EXPECT_EQ(registry.value(SettingsStore::kSettingsKey, QStringLiteral("a1")), QByteArray("1"));
+}
+
+TEST_F(MainWindowTest, ViewFlagsReachTheController)
+{
+    start();
+    menu().Progressonstatusbar1->trigger();
+    EXPECT_FALSE(controller.state().ShowSlotProgress);
+    EXPECT_FALSE(menu().Progressonstatusbar1->isChecked());
+    menu().Progressonstatusbar1->trigger();
+    EXPECT_TRUE(controller.state().ShowSlotProgress);
+    EXPECT_TRUE(menu().Progressonstatusbar1->isChecked());
+
+    menu().Trackthelatestpictures1->trigger();
+    EXPECT_FALSE(controller.state().TrackLatest);
+    EXPECT_FALSE(menu().Trackthelatestpictures1->isChecked());
+
+    menu().Displaybasket1->trigger();
+    EXPECT_FALSE(windows.basket->isVisible());
+    EXPECT_FALSE(controller.systemSettings().bwindow);
+    EXPECT_FALSE(menu().Displaybasket1->isChecked());
+}
+
+// The command states of a whole search, as the items and their tool
+// buttons show them.
+class MainWindowSearch : public MainWindowTest
+{
+protected:
+    struct Shown
+    {
+        bool run, big, cont, stop, options;
+    };
+    // Every item and its tool button twin agree, and show `s`.
+    void expectStates(const Shown &s)
+    {
+        const MainMenu &m = menu();
+        const MainToolBar &t = tools();
+        EXPECT_EQ(m.New->isEnabled(), s.run);
+        EXPECT_EQ(t.ToolButton5->isEnabled(), s.run);
+        EXPECT_EQ(m.GetBigSizePictures1->isEnabled(), s.big);
+        EXPECT_EQ(t.bigpic->isEnabled(), s.big);
+        EXPECT_EQ(m.Continue1->isEnabled(), s.cont);
+        EXPECT_EQ(t.ToolButton10->isEnabled(), s.cont);
+        EXPECT_EQ(m.Stop->isEnabled(), s.stop);
+        EXPECT_EQ(t.ToolButton7->isEnabled(), s.stop);
+        EXPECT_EQ(m.Option1->isEnabled(), s.options);
+        EXPECT_EQ(t.ToolButton1->isEnabled(), s.options);
+    }
+    void typeUrl(const QByteArray &url) { window().Panel4()->ComboBox1()->setEditText(QString::fromUtf8(url)); }
+    bool waitIdle() { return waitFor([&] { return !controller.state().SearchRunning; }, 20000); }
+
+    FixtureSite site;
+};
+
+TEST_F(MainWindowSearch, CommandStatesFollowTheSearchAndExitWaitsForStop)
+{
+    site.page("/", "<html><head><title>Cats</title></head><body><img src=\"a.jpg\"></body></html>");
+    site.jpeg("/a.jpg");
+    site.hold("/a.jpg");
+    site.start();
+    start();
+    expectStates({.run = true, .big = false, .cont = false, .stop = false, .options = true});
+
+    typeUrl(site.url("/"));
+    menu().GetanyPcitures1->trigger();
+    ASSERT_TRUE(controller.state().SearchRunning) << prompts.warnings.join('\n').toStdString();
+    expectStates({.run = false, .big = false, .cont = false, .stop = true, .options = false});
+    EXPECT_FALSE(menu().Searchontheweb1->isEnabled());
+    // The address went into the URL box's list.
+    EXPECT_EQ(window().Panel4()->ComboBox1()->findText(QString::fromUtf8(site.url("/"))), 0);
+
+    ASSERT_TRUE(waitFor([&] { return site.held("/a.jpg") == 1; }, 20000));
+    EXPECT_FALSE(window().close());
+    EXPECT_EQ(prompts.warnings, QStringList{"Must stop the searching before exit."});
+    EXPECT_TRUE(prompts.questions.isEmpty());
+    EXPECT_TRUE(window().isVisible());
+
+    tools().ToolButton7->trigger();
+    EXPECT_FALSE(controller.state().SearchRunning);
+    expectStates({.run = true, .big = false, .cont = true, .stop = false, .options = true});
+    EXPECT_TRUE(menu().Searchontheweb1->isEnabled());
+
+    prompts.answers = {false};
+    EXPECT_FALSE(window().close());
+    EXPECT_EQ(prompts.questions, QStringList{"Do you want to exit ?"});
+    EXPECT_TRUE(window().isVisible());
+    site.release("/a.jpg");
+}
+
+TEST_F(MainWindowSearch, AThumbnailsRunWithPicturesOffersTheBigPictures)
+{
+    site.page("/", "<html><head><title>Album</title></head><body>"
+                   "<a href=\"big1.jpg\"><img src=\"t1.jpg\"></a></body></html>");
+    site.jpeg("/t1.jpg", 24, 24);
+    site.jpeg("/big1.jpg", 300, 200);
+    site.start();
+    start();
+
+    typeUrl(site.url("/"));
+    tools().thumb->trigger();
+    ASSERT_TRUE(waitIdle());
+    expectStates({.run = true, .big = true, .cont = false, .stop = false, .options = true});
+    EXPECT_EQ(controller.counts().PicturesSaved, 1);
+
+    // An any-picture run takes the offer back.
+    tools().ToolButton5->trigger();
+    ASSERT_TRUE(waitIdle());
+    expectStates({.run = true, .big = false, .cont = false, .stop = false, .options = true});
+    EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join('\n').toStdString();
+}
+
+TEST_F(MainWindowTest, AStartWithoutAnAddressIsRefusedAndPutsTheFocusInTheUrlBox)
+{
+    start();
+    QComboBox *box = window().Panel4()->ComboBox1();
+    // The focus is somewhere else to begin with.
+    auto *elsewhere = new QLineEdit(window().Panel6());
+    elsewhere->show();
+    elsewhere->setFocus();
+    ASSERT_EQ(window().focusWidget(), elsewhere);
+    box->setEditText(QStringLiteral("   "));
+    menu().GetanyPcitures1->trigger();
+    EXPECT_EQ(prompts.warnings, QStringList{"Must input URL."});
+    EXPECT_FALSE(controller.state().SearchRunning);
+    // The window's focus, whether or not the window is active.
+    const QWidget *focus = window().focusWidget();
+    EXPECT_TRUE(focus == box || focus == box->lineEdit());
+}
+
+// The Options dialog before a download: shown only when "isshowoption" is
+// on, and a cancelled dialog cancels the download.
+TEST_F(MainWindowSearch, OptionsBeforeADownloadCanCancelIt)
+{
+    site.page("/", "<html><head><title>Cats</title></head><body></body></html>");
+    site.start();
+    start();
+    int shown = 0;
+    bool accept = false;
+    window().setOptionsDialog([&](QWidget *parent) {
+        EXPECT_EQ(parent, &window());
+        ++shown;
+        return accept;
+    });
+    typeUrl(site.url("/"));
+
+    SystemSettings settings = controller.systemSettings();
+    settings.isshowoption = false;
+    controller.setSystemSettings(settings);
+    menu().GetanyPcitures1->trigger();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(site.hits("/"), 1);
+
+    settings.isshowoption = true;
+    controller.setSystemSettings(settings);
+    menu().GetanyPcitures1->trigger();
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(controller.state().SearchRunning);
+    EXPECT_EQ(site.hits("/"), 1);
+
+    accept = true;
+    tools().thumb->trigger();
+    EXPECT_EQ(shown, 2);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(site.hits("/"), 2);
+
+    // The menu item and the tool button open it too.
+    menu().Option1->trigger();
+    tools().ToolButton1->trigger();
+    EXPECT_EQ(shown, 4);
+}
+
+} // namespace
