@@ -32,39 +32,35 @@ inline qint64 RestMs(int triesBefore, std::optional<qint64> retryAfterMs,
     return plan[std::size_t(std::clamp(triesBefore, 0, kTriesBeforeFailing - 2))];
 }
 
-inline bool IsPassingFault(const HttpOutcome &outcome)
+// No connection, or no whole answer on it.
+inline bool IsConnectionFault(CURLcode result)
 {
-    switch (outcome.result) {
+    switch (result) {
     case CURLE_COULDNT_CONNECT:
     case CURLE_OPERATION_TIMEDOUT:
     case CURLE_GOT_NOTHING:
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
-    case CURLE_PARTIAL_FILE:
         return true;
-    case CURLE_OK:
-        return outcome.httpStatus >= 500 || outcome.httpStatus == 429;
     default:
         return false;
     }
+}
+
+inline bool IsPassingFault(const HttpOutcome &outcome)
+{
+    if (outcome.result == CURLE_OK)
+        return outcome.httpStatus >= 500 || outcome.httpStatus == 429;
+    return IsConnectionFault(outcome.result) || outcome.result == CURLE_PARTIAL_FILE;
 }
 
 // A fault that says the server itself is away (no connection, no answer,
 // or a gateway's 502, 503, 504) rather than that one address is broken.
 inline bool SaysServerAway(const HttpOutcome &outcome)
 {
-    switch (outcome.result) {
-    case CURLE_COULDNT_CONNECT:
-    case CURLE_OPERATION_TIMEDOUT:
-    case CURLE_GOT_NOTHING:
-    case CURLE_SEND_ERROR:
-    case CURLE_RECV_ERROR:
-        return true;
-    case CURLE_OK:
+    if (outcome.result == CURLE_OK)
         return outcome.httpStatus >= 502 && outcome.httpStatus <= 504;
-    default:
-        return false;
-    }
+    return IsConnectionFault(outcome.result);
 }
 
 // What a person reads of a passing fault.

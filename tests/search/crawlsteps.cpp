@@ -163,3 +163,21 @@ CrawlSteps::ReadRecord CrawlSteps::readRecord()
         ReadParameterRecord(*text, read.extras, read.run, read.parameters);
     return read;
 }
+
+void CrawlSteps::completeRequestsAsTheControllerDoes()
+{
+    QObject::connect(&fetch, &FetchSlots::documentEnded, &fetch,
+                     [this](int slot, HttpClient *client) { documentEnd.HttpCli1DocEnd(slot, client); });
+    QObject::connect(&fetch, &FetchSlots::requestDone, &fetch,
+                     [this](int slot, HttpClient *client) { scheduler.SlotRequestDone(slot, client); });
+}
+
+QByteArray CrawlSteps::waitPicture(const QByteArray &url, const QByteArray &pageUrl)
+{
+    urlinfo record;
+    record.PageUrl = pageUrl;
+    record.Url = url;
+    record.Kind = UrlJpeg;
+    store.AppendWaitingPicture(record.Url, EncodeLinkRecord(record));
+    return record.Url;
+}

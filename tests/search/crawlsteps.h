@@ -66,6 +66,12 @@ struct CrawlSteps
     // slot free; pictures go below the sandbox.
     void beginRunning(SearchKind mode = SearchKind::AnyPicture);
 
+    // Request ends reach the document end and the scheduler as the
+    // controller wires them.
+    void completeRequestsAsTheControllerDoes();
+    // Appends a waiting picture found on pageUrl; returns its address.
+    QByteArray waitPicture(const QByteArray &url, const QByteArray &pageUrl);
+
     // Link records as a page at the site's root would give them.
     QByteArray linkRecord(const std::string &path) const;
     void waitingPictures(const QList<std::string> &paths);

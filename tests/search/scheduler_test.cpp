@@ -320,10 +320,7 @@ TEST(Scheduler, AProxyRefusingTheLoginStopsTheSearchInsteadOfNamingItAfterItsPag
     steps.parameters.proxy_password = "wrong";
     steps.beginRunning();
     steps.state.TitleWanted = true;
-    QObject::connect(&steps.fetch, &FetchSlots::documentEnded, &steps.fetch,
-                     [&steps](int slot, HttpClient *client) { steps.documentEnd.HttpCli1DocEnd(slot, client); });
-    QObject::connect(&steps.fetch, &FetchSlots::requestDone, &steps.fetch,
-                     [&steps](int slot, HttpClient *client) { steps.scheduler.SlotRequestDone(slot, client); });
+    steps.completeRequestsAsTheControllerDoes();
 
     steps.startRequest("/", 1);
     ASSERT_TRUE(waitFor([&] { return !steps.state.SearchRunning; }, 15000));
@@ -366,16 +363,9 @@ TEST(Scheduler, APassingFaultLeavesTheAddressWaitingAndItFailsOnlyAtItsThirdTry)
     steps.parameters.save_mode = false;
     steps.beginRunning();
     steps.scheduler.setRestPlan({600000, 600000});
-    QObject::connect(&steps.fetch, &FetchSlots::documentEnded, &steps.fetch,
-                     [&steps](int slot, HttpClient *client) { steps.documentEnd.HttpCli1DocEnd(slot, client); });
-    QObject::connect(&steps.fetch, &FetchSlots::requestDone, &steps.fetch,
-                     [&steps](int slot, HttpClient *client) { steps.scheduler.SlotRequestDone(slot, client); });
+    steps.completeRequestsAsTheControllerDoes();
     for (const char *path : {"/down.jpg", "/flaky.jpg"}) {
-        urlinfo record;
-        record.PageUrl = server.url("/");
-        record.Url = server.url(path);
-        record.Kind = UrlJpeg;
-        steps.store.AppendWaitingPicture(record.Url, EncodeLinkRecord(record));
+        steps.waitPicture(server.url(path), server.url("/"));
     }
     steps.counters.restore({0, 2, 0, 0, 0});
 
@@ -406,18 +396,10 @@ TEST(Scheduler, ASiteThatFailsEveryRequestForAWhileStopsTheSearchWithEverythingW
     // Each request ends 10 s after the one before.
     qint64 now = 0;
     steps.siteWatch.setClock([&now] { return now += 10000; });
-    QObject::connect(&steps.fetch, &FetchSlots::documentEnded, &steps.fetch,
-                     [&steps](int slot, HttpClient *client) { steps.documentEnd.HttpCli1DocEnd(slot, client); });
-    QObject::connect(&steps.fetch, &FetchSlots::requestDone, &steps.fetch,
-                     [&steps](int slot, HttpClient *client) { steps.scheduler.SlotRequestDone(slot, client); });
+    steps.completeRequestsAsTheControllerDoes();
     QList<QByteArray> addresses;
     for (int i = 0; i < 6; ++i) {
-        urlinfo record;
-        record.PageUrl = server.url("/");
-        record.Url = server.url("/p" + std::to_string(i) + ".jpg");
-        record.Kind = UrlJpeg;
-        addresses.append(record.Url);
-        steps.store.AppendWaitingPicture(record.Url, EncodeLinkRecord(record));
+        addresses.append(steps.waitPicture(server.url("/p" + std::to_string(i) + ".jpg"), server.url("/")));
     }
     steps.counters.restore({0, 6, 0, 0, 0});
 
@@ -455,15 +437,8 @@ TEST(Scheduler, AFaultedRecordRestsBeforeItsNextTryAndTheSearchWaitsForIt)
     steps.beginRunning();
     // The test opens the gate: the record rests until then.
     steps.scheduler.setRestPlan({600000, 600000});
-    QObject::connect(&steps.fetch, &FetchSlots::documentEnded, &steps.fetch,
-                     [&steps](int slot, HttpClient *client) { steps.documentEnd.HttpCli1DocEnd(slot, client); });
-    QObject::connect(&steps.fetch, &FetchSlots::requestDone, &steps.fetch,
-                     [&steps](int slot, HttpClient *client) { steps.scheduler.SlotRequestDone(slot, client); });
-    urlinfo record;
-    record.PageUrl = server.url("/");
-    record.Url = server.url("/p.jpg");
-    record.Kind = UrlJpeg;
-    steps.store.AppendWaitingPicture(record.Url, EncodeLinkRecord(record));
+    steps.completeRequestsAsTheControllerDoes();
+    const QByteArray picture = steps.waitPicture(server.url("/p.jpg"), server.url("/"));
     steps.counters.restore({0, 1, 0, 0, 0});
 
     steps.scheduler.FillSlots();
@@ -471,7 +446,7 @@ TEST(Scheduler, AFaultedRecordRestsBeforeItsNextTryAndTheSearchWaitsForIt)
                         15000));
     // Resting, the record stays taken: nothing fetches it, and a kill now
     // finds it waiting again.
-    EXPECT_EQ(steps.takenUrls(), QList<QByteArray>{record.Url});
+    EXPECT_EQ(steps.takenUrls(), QList<QByteArray>{picture});
     EXPECT_TRUE(steps.state.SearchRunning);
     EXPECT_TRUE(steps.display.ended.isEmpty());
     EXPECT_EQ(steps.display.statuses.last().text, QStringLiteral("Waiting to try 1 address(es) again"));
@@ -511,16 +486,9 @@ TEST(Scheduler, OneBrokenAddressOrADeadOtherHostFailsWithoutStoppingTheSearch)
     steps.scheduler.setRestPlan({0, 0});
     qint64 now = 0;
     steps.siteWatch.setClock([&now] { return now += 10000; });
-    QObject::connect(&steps.fetch, &FetchSlots::documentEnded, &steps.fetch,
-                     [&steps](int slot, HttpClient *client) { steps.documentEnd.HttpCli1DocEnd(slot, client); });
-    QObject::connect(&steps.fetch, &FetchSlots::requestDone, &steps.fetch,
-                     [&steps](int slot, HttpClient *client) { steps.scheduler.SlotRequestDone(slot, client); });
+    steps.completeRequestsAsTheControllerDoes();
     for (const QByteArray &address : {server.url("/broken.jpg"), away}) {
-        urlinfo record;
-        record.PageUrl = server.url("/");
-        record.Url = address;
-        record.Kind = UrlJpeg;
-        steps.store.AppendWaitingPicture(record.Url, EncodeLinkRecord(record));
+        steps.waitPicture(address, server.url("/"));
     }
     steps.counters.restore({0, 2, 0, 0, 0});
 
@@ -548,16 +516,9 @@ TEST(Scheduler, ALastTryThatFindsTheSiteDownLeavesItsPictureWaiting)
     // a, b, a, b, a (28 s after the first fault: a fails), b (35 s: down).
     qint64 now = 0;
     steps.siteWatch.setClock([&now] { return now += 7000; });
-    QObject::connect(&steps.fetch, &FetchSlots::documentEnded, &steps.fetch,
-                     [&steps](int slot, HttpClient *client) { steps.documentEnd.HttpCli1DocEnd(slot, client); });
-    QObject::connect(&steps.fetch, &FetchSlots::requestDone, &steps.fetch,
-                     [&steps](int slot, HttpClient *client) { steps.scheduler.SlotRequestDone(slot, client); });
+    steps.completeRequestsAsTheControllerDoes();
     for (const char *path : {"/a.jpg", "/b.jpg"}) {
-        urlinfo record;
-        record.PageUrl = server.url("/");
-        record.Url = server.url(path);
-        record.Kind = UrlJpeg;
-        steps.store.AppendWaitingPicture(record.Url, EncodeLinkRecord(record));
+        steps.waitPicture(server.url(path), server.url("/"));
     }
     steps.counters.restore({0, 2, 0, 0, 0});
 
