@@ -124,10 +124,8 @@ cleanup() {
   ip netns del "$NS" 2>/dev/null || true
 }
 trap cleanup EXIT
-ip netns del "$NS" 2>/dev/null || true
-ip netns add "$NS"
-ip netns exec "$NS" ip link set lo up
-inns() { ip netns exec "$NS" "$@"; }
+source "$(dirname "$0")/loopback_nginx.sh"
+open_namespace "$NS"
 
 load1() { cut -d' ' -f1 /proc/loadavg; }
 # Waits (bounded) for a 1-minute load below 1, then says what it was.
@@ -172,7 +170,6 @@ if has growth; then
   done
 fi
 
-source "$(dirname "$0")/loopback_nginx.sh"
 if [ -n "$servers" ]; then
   start_nginx "$WORK" 2 "$servers"
   sleep 1

@@ -40,10 +40,8 @@ cleanup() {
   ip netns del "$NS" 2>/dev/null || true
 }
 trap cleanup EXIT
-ip netns del "$NS" 2>/dev/null || true
-ip netns add "$NS"
-ip netns exec "$NS" ip link set lo up
-inns() { ip netns exec "$NS" "$@"; }
+source "$(dirname "$0")/loopback_nginx.sh"
+open_namespace "$NS"
 
 gen() { # dir fanout
   if [ ! -f "$1/.done" ]; then
@@ -55,7 +53,6 @@ gen() { # dir fanout
 gen "$WORK/site" "$FANOUT"
 gen "$WORK/site-small" "$CALLGRIND_FANOUT"
 
-source "$(dirname "$0")/loopback_nginx.sh"
 start_nginx "$WORK" 2 "  server { listen 127.0.0.1:$PORT; root $WORK/site; }
   server { listen 127.0.0.1:$((PORT + 1)); root $WORK/site-small; }"
 sleep 1

@@ -1,6 +1,9 @@
 # Sourced by the crawl scripts: nginx serving generated sites on 127.0.0.1
 # inside their loopback-only network namespace.
 #
+#   open_namespace NS                  a new namespace NS with only loopback;
+#                                      inns CMD... runs CMD inside it
+#
 #   start_nginx WORK WORKERS SERVERS   SERVERS: nginx "server { ... }" lines
 #                                      (run inside the namespace with inns)
 start_nginx() {
@@ -22,4 +25,11 @@ $servers
 }
 CONF
   inns nginx -e "$work/nginx-error.log" -p "$work" -c "$work/nginx.conf"
+}
+
+open_namespace() {
+  ip netns del "$1" 2>/dev/null || true
+  ip netns add "$1"
+  ip netns exec "$1" ip link set lo up
+  inns() { ip netns exec "$NS" "$@"; }
 }

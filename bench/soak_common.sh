@@ -18,17 +18,14 @@ cleanup() {
   ip netns del "$NS" 2>/dev/null || true
 }
 trap cleanup EXIT
-ip netns del "$NS" 2>/dev/null || true
-ip netns add "$NS"
-ip netns exec "$NS" ip link set lo up
-inns() { ip netns exec "$NS" "$@"; }
+source "$(dirname "$0")/loopback_nginx.sh"
+open_namespace "$NS"
 
 if [ ! -f "$WORK/site/.done" ]; then
   rm -rf "$WORK/site"
   "$SITEGEN" "$WORK/site" 9 12 18099 290 >/dev/null
   touch "$WORK/site/.done"
 fi
-source "$(dirname "$0")/loopback_nginx.sh"
 SOAK_SERVER="  server { listen 127.0.0.1:$PORT sndbuf=16k; sendfile off; limit_rate 512k; root $WORK/site; }"
 serve() {
   start_nginx "$WORK" 1 "$SOAK_SERVER"

@@ -27,6 +27,18 @@ QList<std::string> pictureNames(int count)
     return names;
 }
 
+// One request at a time against server's site, rests cut to nothing, and a
+// clock that goes on stepMs at every request end.
+void onStepClock(CrawlSteps &steps, const LoopbackHttpServer &server, qint64 &now, qint64 stepMs)
+{
+    steps.parameters.thread_num = 1;
+    steps.beginRunning();
+    steps.run.StartUrl = server.url("/");
+    steps.scheduler.setRestPlan({0, 0});
+    steps.siteWatch.setClock([&now, stepMs] { return now += stepMs; });
+    steps.completeRequestsAsTheControllerDoes();
+}
+
 } // namespace
 
 TEST(Scheduler, FillSlotsStartsWaitingPicturesBeforePagesInUrlOrder)
@@ -389,14 +401,9 @@ TEST(Scheduler, ASiteThatFailsEveryRequestForAWhileStopsTheSearchWithEverythingW
     server.start();
 
     CrawlSteps steps;
-    steps.parameters.thread_num = 1;
-    steps.beginRunning();
-    steps.run.StartUrl = server.url("/");
-    steps.scheduler.setRestPlan({0, 0});
     // Each request ends 10 s after the one before.
     qint64 now = 0;
-    steps.siteWatch.setClock([&now] { return now += 10000; });
-    steps.completeRequestsAsTheControllerDoes();
+    onStepClock(steps, server, now, 10000);
     QList<QByteArray> addresses;
     for (int i = 0; i < 6; ++i) {
         addresses.append(steps.waitPicture(server.url("/p" + std::to_string(i) + ".jpg"), server.url("/")));
@@ -480,13 +487,8 @@ TEST(Scheduler, OneBrokenAddressOrADeadOtherHostFailsWithoutStoppingTheSearch)
     }
 
     CrawlSteps steps;
-    steps.parameters.thread_num = 1;
-    steps.beginRunning();
-    steps.run.StartUrl = server.url("/");
-    steps.scheduler.setRestPlan({0, 0});
     qint64 now = 0;
-    steps.siteWatch.setClock([&now] { return now += 10000; });
-    steps.completeRequestsAsTheControllerDoes();
+    onStepClock(steps, server, now, 10000);
     for (const QByteArray &address : {server.url("/broken.jpg"), away}) {
         steps.waitPicture(address, server.url("/"));
     }
@@ -509,14 +511,9 @@ TEST(Scheduler, ALastTryThatFindsTheSiteDownLeavesItsPictureWaiting)
     server.start();
 
     CrawlSteps steps;
-    steps.parameters.thread_num = 1;
-    steps.beginRunning();
-    steps.run.StartUrl = server.url("/");
-    steps.scheduler.setRestPlan({0, 0});
     // a, b, a, b, a (28 s after the first fault: a fails), b (35 s: down).
     qint64 now = 0;
-    steps.siteWatch.setClock([&now] { return now += 7000; });
-    steps.completeRequestsAsTheControllerDoes();
+    onStepClock(steps, server, now, 7000);
     for (const char *path : {"/a.jpg", "/b.jpg"}) {
         steps.waitPicture(server.url(path), server.url("/"));
     }
