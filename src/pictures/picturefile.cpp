@@ -88,9 +88,7 @@ PictureFileResult WriteTemporaryPictureFile(const QString &folder, const QByteAr
     return failure(folder, QStringLiteral("no free temporary name"));
 }
 
-PictureFileResult PlacePictureFile(const QString &folder, const QString &fileName, const QString &temporaryPath,
-                                   const std::function<void(const QString &finalName)> &commit,
-                                   const WhenCommitted &whenCommitted)
+PictureFileResult ReservePictureName(const QString &folder, const QString &fileName, const QString &temporaryPath)
 {
     if (fileName.isEmpty() || fileName == u"." || fileName == u"..") {
         QFile::remove(temporaryPath);
@@ -98,42 +96,70 @@ PictureFileResult PlacePictureFile(const QString &folder, const QString &fileNam
     }
     // Room for ".part" around a numbered name.
     const QString fitted = FitFileName(fileName, 255 - 6 - 12);
+    QString heldAt = temporaryPath;
     for (int n = 1; n <= kMaxNumberedNames; ++n) {
         const QString candidate = n == 1 ? FitFileName(fileName, 255 - 6) : NumberedName(fitted, n);
         const QString finalPath = folder + candidate;
         const QString partPath = folder + partNameOf(candidate);
         if (taken(finalPath))
             continue;
-        if (!renameNoReplace(temporaryPath, partPath)) {
+        if (!renameNoReplace(heldAt, partPath)) {
             if (errno == EEXIST)
                 continue;
             const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-            QFile::remove(temporaryPath);
+            QFile::remove(heldAt);
             return failure(finalPath, reason);
         }
-        try {
-            if (commit)
-                commit(candidate);
-        } catch (const std::exception &error) {
-            QFile::remove(partPath);
-            return failure(finalPath, QString::fromUtf8(error.what()));
-        }
+        heldAt = partPath;
+        // Several workers reserve at once: ".N.part" is free again only once
+        // its picture has taken N, so a name taken meanwhile shows here.
+        if (taken(finalPath))
+            continue;
         PictureFileResult result;
-        if (whenCommitted) {
-            // Should it fail then, the record exists: the next recovery
-            // gives the file its name.
-            whenCommitted([partPath, finalPath] { renameNoReplace(partPath, finalPath); });
-        } else if (!renameNoReplace(partPath, finalPath)) {
-            // Recorded already: the next recovery gives it its name.
-            return failure(finalPath, QString::fromLocal8Bit(std::strerror(errno)));
-        }
         result.written = true;
         result.fileName = candidate;
-        result.path = finalPath;
+        result.path = partPath;
         return result;
     }
-    QFile::remove(temporaryPath);
+    QFile::remove(heldAt);
     return failure(folder + fileName, QStringLiteral("no free file name left"));
+}
+
+PictureFileResult FinishPictureFile(const QString &folder, const QString &fileName, const QString &partPath,
+                                    const std::function<void(const QString &finalName)> &commit,
+                                    const WhenCommitted &whenCommitted)
+{
+    const QString finalPath = folder + fileName;
+    try {
+        if (commit)
+            commit(fileName);
+    } catch (const std::exception &error) {
+        QFile::remove(partPath);
+        return failure(finalPath, QString::fromUtf8(error.what()));
+    }
+    if (whenCommitted) {
+        // Should it fail then, the record exists: the next recovery gives
+        // the file its name.
+        whenCommitted([partPath, finalPath] { renameNoReplace(partPath, finalPath); });
+    } else if (!renameNoReplace(partPath, finalPath)) {
+        // Recorded already: the next recovery gives it its name.
+        return failure(finalPath, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    PictureFileResult result;
+    result.written = true;
+    result.fileName = fileName;
+    result.path = finalPath;
+    return result;
+}
+
+PictureFileResult PlacePictureFile(const QString &folder, const QString &fileName, const QString &temporaryPath,
+                                   const std::function<void(const QString &finalName)> &commit,
+                                   const WhenCommitted &whenCommitted)
+{
+    const PictureFileResult reserved = ReservePictureName(folder, fileName, temporaryPath);
+    if (!reserved.written)
+        return reserved;
+    return FinishPictureFile(folder, reserved.fileName, reserved.path, commit, whenCommitted);
 }
 
 void RecoverPictureFiles(const QString &folder, const std::function<bool(const QString &name)> &isRecorded)

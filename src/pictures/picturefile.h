@@ -29,12 +29,21 @@ struct PictureFileResult
 //    ".N.part" that was recorded and removes every other leftover.
 PictureFileResult WriteTemporaryPictureFile(const QString &folder, const QByteArray &bytes);
 
+// Step 2 in two halves, so that a worker thread can do the first:
+// ReservePictureName moves the temporary file to ".N.part" of a free name N
+// (result: fileName N, path the ".N.part"); FinishPictureFile runs commit
+// and renames ".N.part" to N (now, or through whenCommitted).
+PictureFileResult ReservePictureName(const QString &folder, const QString &fileName, const QString &temporaryPath);
+using WhenCommitted = std::function<void(std::function<void()> step)>;
+PictureFileResult FinishPictureFile(const QString &folder, const QString &fileName, const QString &partPath,
+                                    const std::function<void(const QString &finalName)> &commit,
+                                    const WhenCommitted &whenCommitted = {});
+
 // fileName is the wished name; the result names the one used. A commit
 // that throws leaves no file behind and fails the placement with its words.
 // A store that commits in groups hands the last rename to whenCommitted,
 // which runs it once the record is really committed; meanwhile ".N.part"
 // keeps the name taken. Without whenCommitted it runs at once.
-using WhenCommitted = std::function<void(std::function<void()> step)>;
 PictureFileResult PlacePictureFile(const QString &folder, const QString &fileName, const QString &temporaryPath,
                                    const std::function<void(const QString &finalName)> &commit,
                                    const WhenCommitted &whenCommitted = {});

@@ -79,13 +79,12 @@ bool PlacePicture(IntakeResult &result, const std::function<void(const PictureRe
                   const WhenCommitted &whenCommitted)
 {
     const PictureFileResult file =
-        PlacePictureFile(result.record.DiskDirectory, result.record.PictureName, result.temporaryPath,
-                         [&](const QString &finalName) {
-                             result.record.PictureName = finalName;
-                             if (commit)
-                                 commit(result.record);
-                         },
-                         whenCommitted);
+        FinishPictureFile(result.record.DiskDirectory, result.record.PictureName, result.temporaryPath,
+                          [&](const QString &) {
+                              if (commit)
+                                  commit(result.record);
+                          },
+                          whenCommitted);
     result.temporaryPath.clear();
     if (file.written)
         return true;
@@ -126,15 +125,19 @@ IntakeResult PrepareDocument(const IntakeConfig &config, const FetchedDocument &
     const PictureFileResult file = WriteTemporaryPictureFile(folder, document.body);
     if (!file.written)
         return failed(IntakeFailure::Write, QStringLiteral("Cannot write %1: %2").arg(folder + wished, file.reason));
+    // The free name is chosen here, off the GUI thread, which then only
+    // records it and gives the file its name.
+    const PictureFileResult reserved = ReservePictureName(folder, wished, file.path);
+    if (!reserved.written)
+        return failed(IntakeFailure::Write, reserved.error);
 
     IntakeResult result;
     result.outcome = IntakeOutcome::PictureSaved;
     PictureRecord &record = result.record;
     record.OriginalName = originalName;
     record.WebDirectory = config.rules.webDirectoryOf(document.address);
-    // The wished name; placing the file settles the one it gets.
-    record.PictureName = wished;
-    result.temporaryPath = file.path;
+    record.PictureName = reserved.fileName;
+    result.temporaryPath = reserved.path;
     record.DiskDirectory = folder;
     record.Size = document.body.size();
     record.Type = document.responseClass;

@@ -56,8 +56,8 @@ enum class IntakeFailure { None, Transfer, Content, Folder, Write };
 struct IntakeResult
 {
     IntakeOutcome outcome = IntakeOutcome::PictureFailed;
-    PictureRecord record; // PictureSaved only (before placing: the wished name)
-    QString temporaryPath;    // PictureSaved before placing: where the bytes wait
+    PictureRecord record; // PictureSaved only, with the free name reserved for it
+    QString temporaryPath;    // PictureSaved before placing: the ".N.part" where the bytes wait
     QByteArray pairRow;        // PictureSaved only: the pair table row beside the record
     IntakeFailure failure = IntakeFailure::None;
     QString reason;            // PictureFailed only: why, naming the address or file
@@ -79,11 +79,11 @@ struct IntakeConfig
 IntakeResult TakeDocument(const IntakeConfig &config, const FetchedDocument &document);
 
 // The two halves of TakeDocument for a crawl that records its pictures:
-// PrepareDocument tests the document and writes a picture's bytes to a
-// temporary file beside its final place (any thread); PlacePicture gives the
-// file its free final name around commit, which records it (see
-// PlacePictureFile). False, with the result turned into a write failure,
-// when the file could not be placed or commit threw.
+// PrepareDocument tests the document, writes a picture's bytes beside its
+// final place and reserves a free name for it (any thread); PlacePicture
+// runs commit, which records the picture, and then gives the file its name
+// (see FinishPictureFile). False, with the result turned into a write
+// failure, when the file could not be placed or commit threw.
 IntakeResult PrepareDocument(const IntakeConfig &config, const FetchedDocument &document);
 bool PlacePicture(IntakeResult &result, const std::function<void(const PictureRecord &)> &commit,
                   const WhenCommitted &whenCommitted = {});

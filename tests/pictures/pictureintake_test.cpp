@@ -432,6 +432,25 @@ TEST_F(PictureIntakeTest, aPictureGetsItsNameOnlyOnceRecordedAndARefusedRecordLe
     EXPECT_EQ(savedFiles(), QStringList{"a.jpg"});
 }
 
+TEST_F(PictureIntakeTest, picturesOfOneNamePreparedTogetherReserveNamesOfTheirOwn)
+{
+    // Names are chosen on the workers now, before any of them is recorded.
+    IntakeResult first = PrepareDocument(intake.config(), picture("http://h/d/a.jpg", UrlJpeg, makeJpeg(8, 8)));
+    IntakeResult second = PrepareDocument(intake.config(), picture("http://h/e/a.jpg", UrlJpeg, makeJpeg(9, 9)));
+    ASSERT_EQ(first.outcome, IntakeOutcome::PictureSaved);
+    ASSERT_EQ(second.outcome, IntakeOutcome::PictureSaved);
+    EXPECT_EQ(first.record.PictureName, QStringLiteral("a.jpg"));
+    EXPECT_EQ(second.record.PictureName, QStringLiteral("a(2).jpg"));
+    EXPECT_EQ(savedFiles(), (QStringList{".a(2).jpg.part", ".a.jpg.part"}));
+    // Recorded in the other order, each keeps the name it reserved.
+    ASSERT_TRUE(PlacePicture(second, {}));
+    ASSERT_TRUE(PlacePicture(first, {}));
+    IntakeResult third = PrepareDocument(intake.config(), picture("http://h/f/a.jpg", UrlJpeg, makeJpeg(10, 10)));
+    EXPECT_EQ(third.record.PictureName, QStringLiteral("a(3).jpg"));
+    ASSERT_TRUE(PlacePicture(third, {}));
+    EXPECT_EQ(savedFiles(), (QStringList{"a(2).jpg", "a(3).jpg", "a.jpg"}));
+}
+
 TEST(RecoverPictureFiles, finishesRecordedPicturesAndRemovesEveryOtherLeftover)
 {
     Sandbox sandbox;
