@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDockWidget>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
 #include <QToolBar>
@@ -147,6 +148,12 @@ void TForm1::connectToolBar()
     };
     for (const auto &[action, handler] : handlers)
         connect(action, &QAction::triggered, this, handler);
+    // Enter in the address box does what the main button does, when it may:
+    // typing an address and pressing Enter is how people start anything.
+    connect(m_Panel4->ComboBox1()->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        if (m_tools.ToolButton5->isEnabled())
+            ToolButton5Click();
+    });
 }
 
 void TForm1::followController()

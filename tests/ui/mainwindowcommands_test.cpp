@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 namespace {
 
 class MainWindowTest : public ::testing::Test
@@ -426,6 +428,26 @@ TEST_F(MainWindowSearch, CommandStatesFollowTheSearchAndExitWaitsForStop)
     EXPECT_FALSE(window().close());
     EXPECT_EQ(prompts.questions, QStringList{"Do you want to exit ?"});
     EXPECT_TRUE(window().isVisible());
+    site.release("/a.jpg");
+}
+
+TEST_F(MainWindowSearch, EnterInTheUrlBoxStartsTheDownloadOnlyWhenItMay)
+{
+    site.page("/", "<html><head><title>Dogs</title></head><body><img src=\"a.jpg\"></body></html>");
+    site.jpeg("/a.jpg");
+    site.hold("/a.jpg");
+    site.start();
+    start();
+    typeUrl(site.url("/"));
+    QLineEdit *box = window().Panel4()->ComboBox1()->lineEdit();
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_TRUE(controller.state().SearchRunning) << prompts.warnings.join('\n').toStdString();
+    ASSERT_TRUE(waitFor([&] { return site.held("/a.jpg") == 1; }, 20000));
+    // Running, Enter starts nothing more and asks nothing.
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_TRUE(prompts.warnings.isEmpty());
+    EXPECT_EQ(controller.searchHistory().searchNames(), QStringList{"Dogs"});
+    tools().ToolButton7->trigger();
     site.release("/a.jpg");
 }
 
