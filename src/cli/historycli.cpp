@@ -8,6 +8,7 @@
 #include <QCommandLineParser>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -82,6 +83,28 @@ std::unique_ptr<StoredSearch> openStored(CliSession &session, const QString &nam
     }
 }
 
+// What a command does once its search is open; a thrown error fails it.
+using StoredSearchCommand = std::function<int(StoredSearch &store)>;
+
+// Starts a session, opens the search named by the first argument and runs
+// command on it. A command that changes the store waits for no other
+// program's search: it is refused while one runs.
+int onStoredSearch(const QCommandLineParser &parser, bool changesStore, const StoredSearchCommand &command)
+{
+    CliSession session;
+    QString error;
+    if (!session.start(error) || (changesStore && !session.lockWorkspace(error)))
+        return fail(error);
+    const std::unique_ptr<StoredSearch> store = openStored(session, parser.positionalArguments().constFirst(), error);
+    if (!store)
+        return fail(error);
+    try {
+        return command(*store);
+    } catch (const std::exception &e) {
+        return fail(QString::fromUtf8(e.what()));
+    }
+}
+
 constexpr const char *kSearchesUsage = "Usage: lumora searches\n\n"
                                        "Lists the search history: name, mode, state, counters as\n"
                                        "pages:pictures->saved:failed, pictures in the store and start address.\n";
@@ -136,16 +159,9 @@ int RunPicturesCommand(const QStringList &arguments)
     int status = 0;
     if (!parse(parser, arguments, kPicturesUsage, 1, status))
         return status;
-    CliSession session;
-    QString error;
-    if (!session.start(error))
-        return fail(error);
-    const std::unique_ptr<StoredSearch> store = openStored(session, parser.positionalArguments().constFirst(), error);
-    if (!store)
-        return fail(error);
     const bool checkedOnly = parser.isSet(QStringLiteral("checked"));
-    try {
-        const QList<PictureWithPair> rows = store->pictures();
+    return onStoredSearch(parser, false, [&](StoredSearch &store) {
+        const QList<PictureWithPair> rows = store.pictures();
         for (qsizetype i = 0; i < rows.size(); ++i) {
             const PictureRecord &p = rows[i].picture;
             if (checkedOnly && p.Checked != 1)
@@ -158,10 +174,8 @@ int RunPicturesCommand(const QStringList &arguments)
                         qPrintable(p.DiskDirectory + p.PictureName), (p.WebDirectory + p.OriginalName).constData(),
                         rows[i].UrlRef.constData());
         }
-    } catch (const std::exception &e) {
-        return fail(QString::fromUtf8(e.what()));
-    }
-    return 0;
+        return 0;
+    });
 }
 
 int RunFailuresCommand(const QStringList &arguments)
@@ -170,20 +184,11 @@ int RunFailuresCommand(const QStringList &arguments)
     int status = 0;
     if (!parse(parser, arguments, kFailuresUsage, 1, status))
         return status;
-    CliSession session;
-    QString error;
-    if (!session.start(error))
-        return fail(error);
-    const std::unique_ptr<StoredSearch> store = openStored(session, parser.positionalArguments().constFirst(), error);
-    if (!store)
-        return fail(error);
-    try {
-        for (const FailedAddress &failure : store->failures())
+    return onStoredSearch(parser, false, [](StoredSearch &store) {
+        for (const FailedAddress &failure : store.failures())
             std::printf("%s\t%s\n", failure.Url.constData(), qPrintable(failure.Reason.simplified()));
-    } catch (const std::exception &e) {
-        return fail(QString::fromUtf8(e.what()));
-    }
-    return 0;
+        return 0;
+    });
 }
 
 int RunTickCommand(const QStringList &arguments)
@@ -215,23 +220,16 @@ int RunTickCommand(const QStringList &arguments)
     }
     const bool on = !parser.isSet(QStringLiteral("off"));
 
-    CliSession session;
-    QString error;
     // Ticks change a store: not while a search of another program runs.
-    if (!session.start(error) || !session.lockWorkspace(error))
-        return fail(error);
-    const std::unique_ptr<StoredSearch> store = openStored(session, parser.positionalArguments().constFirst(), error);
-    if (!store)
-        return fail(error);
-    try {
+    return onStoredSearch(parser, true, [&](StoredSearch &store) {
         if (parser.isSet(QStringLiteral("all"))) {
-            store->setAllChecked(true);
+            store.setAllChecked(true);
         } else if (parser.isSet(QStringLiteral("none"))) {
-            store->setAllChecked(false);
+            store.setAllChecked(false);
         } else if (parser.isSet(QStringLiteral("same-dir"))) {
-            store->setCheckedInDirectory(parser.value(QStringLiteral("same-dir")).toUtf8(), on);
+            store.setCheckedInDirectory(parser.value(QStringLiteral("same-dir")).toUtf8(), on);
         } else {
-            const QList<PictureWithPair> pictures = store->pictures();
+            const QList<PictureWithPair> pictures = store.pictures();
             for (const qint64 row : rows) {
                 if (row > pictures.size())
                     return fail(QStringLiteral("row %1 does not exist (the search has %2 pictures)")
@@ -239,17 +237,15 @@ int RunTickCommand(const QStringList &arguments)
                                     .arg(pictures.size()));
             }
             for (const qint64 row : rows)
-                store->setChecked(pictures[row - 1].picture.id, on);
+                store.setChecked(pictures[row - 1].picture.id, on);
         }
         qint64 ticked = 0;
-        for (const PictureWithPair &row : store->pictures())
+        for (const PictureWithPair &row : store.pictures())
             ticked += row.picture.Checked == 1;
         std::printf("%lld of %lld pictures ticked\n", static_cast<long long>(ticked),
-                    static_cast<long long>(store->pictureCount()));
-    } catch (const std::exception &e) {
-        return fail(QString::fromUtf8(e.what()));
-    }
-    return 0;
+                    static_cast<long long>(store.pictureCount()));
+        return 0;
+    });
 }
 
 int RunDeleteCommand(const QStringList &arguments)
