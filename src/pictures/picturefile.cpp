@@ -4,13 +4,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -26,10 +26,12 @@ PictureFileResult failure(const QString &path, const QString &reason)
     return result;
 }
 
+// One lstat: a dangling link holds its name as well as a file does, and
+// this runs a few times for every picture saved into a big folder.
 bool taken(const QString &path)
 {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
+    struct stat status;
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
 }
 } // namespace
 

@@ -261,9 +261,15 @@ void choosePageSize(SqliteConnection &connection)
 // store closes. The page cache
 // keeps SQLite's default size: a larger one made every small transaction
 // slower (its end walks the cache), and the system caches the file anyway.
+// A running search groups many statements in one transaction, so SQLite
+// keeps an undo record for each statement that may fail half-way; in a
+// temporary file those records were most of the process's writes (a
+// kilobyte per record, 250,000 writes for a crawl of 11,000 pictures). In
+// memory they cost a page copy each and vanish with the statement.
 void configure(SqliteConnection &connection)
 {
-    connection.exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA wal_autocheckpoint = 50000;");
+    connection.exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA wal_autocheckpoint = 50000;"
+                    " PRAGMA temp_store = MEMORY;");
 }
 } // namespace
 
