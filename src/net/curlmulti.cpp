@@ -124,16 +124,14 @@ void CurlMulti::forgetSocket(curl_socket_t socket)
     const auto it = m_watches.find(socket);
     if (it == m_watches.end())
         return;
-    // We may be inside one of these notifiers' own activated signals: switch
-    // them off now and let the event loop delete them.
+    // Switched off, not deleted: curl drops a socket from its watch list
+    // after every request on a kept-alive connection and asks for it again
+    // with the next one, and the next connection often gets the same number.
+    // (We may be inside one of these notifiers' own activated signals.)
     for (QSocketNotifier *notifier : {it->read, it->write}) {
-        if (notifier) {
+        if (notifier)
             notifier->setEnabled(false);
-            notifier->disconnect(this);
-            notifier->deleteLater();
-        }
     }
-    m_watches.erase(it);
 }
 
 void CurlMulti::socketAction(curl_socket_t socket, int eventMask)

@@ -90,31 +90,41 @@ PictureFileResult WriteTemporaryPictureFile(const QString &folder, const QByteAr
     return failure(folder, QStringLiteral("no free temporary name"));
 }
 
-PictureFileResult ReservePictureName(const QString &folder, const QString &fileName, const QString &temporaryPath)
+namespace {
+// Gives the bytes held at `from` (a path, or an unnamed file the first
+// time) the name `to`, never replacing a file. False with errno set.
+using ClaimName = std::function<bool(const QString &to)>;
+
+PictureFileResult reserveFreeName(const QString &folder, const QString &fileName, const ClaimName &claimFirst,
+                                  const std::function<void()> &dropUnclaimed)
 {
     if (fileName.isEmpty() || fileName == u"." || fileName == u"..") {
-        QFile::remove(temporaryPath);
+        dropUnclaimed();
         return failure(folder + fileName, QStringLiteral("the address gives no file name"));
     }
     // Room for ".part" around a numbered name.
     const QString fitted = FitFileName(fileName, 255 - 6 - 12);
-    QString heldAt = temporaryPath;
+    QString heldAt; // the ".N.part" held so far, once the bytes have a name
     for (int n = 1; n <= kMaxNumberedNames; ++n) {
         const QString candidate = n == 1 ? FitFileName(fileName, 255 - 6) : NumberedName(fitted, n);
         const QString finalPath = folder + candidate;
         const QString partPath = folder + partNameOf(candidate);
-        if (taken(finalPath))
-            continue;
-        if (!renameNoReplace(heldAt, partPath)) {
+        const bool claimed = heldAt.isEmpty() ? claimFirst(partPath) : renameNoReplace(heldAt, partPath);
+        if (!claimed) {
             if (errno == EEXIST)
                 continue;
             const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-            QFile::remove(heldAt);
+            if (heldAt.isEmpty())
+                dropUnclaimed();
+            else
+                QFile::remove(heldAt);
             return failure(finalPath, reason);
         }
         heldAt = partPath;
-        // Several workers reserve at once: ".N.part" is free again only once
-        // its picture has taken N, so a name taken meanwhile shows here.
+        // Checked only now that ".N.part" is ours: several workers reserve
+        // at once, and ".N.part" is free again only once its picture has
+        // taken N, so a name taken meanwhile shows here. (Most names are
+        // free, so no look beforehand.)
         if (taken(finalPath))
             continue;
         PictureFileResult result;
@@ -123,8 +133,101 @@ PictureFileResult ReservePictureName(const QString &folder, const QString &fileN
         result.path = partPath;
         return result;
     }
-    QFile::remove(heldAt);
+    if (heldAt.isEmpty())
+        dropUnclaimed();
+    else
+        QFile::remove(heldAt);
     return failure(folder + fileName, QStringLiteral("no free file name left"));
+}
+
+// An unnamed file in the folder (O_TMPFILE): it costs the big picture
+// folder no directory entry until it gets its ".N.part" name, and a crash
+// while writing leaves nothing behind. Closed by the destructor.
+class UnnamedFile
+{
+public:
+    explicit UnnamedFile(const QString &folder)
+        : m_fd(::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666))
+    {
+    }
+    ~UnnamedFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    UnnamedFile(const UnnamedFile &) = delete;
+    UnnamedFile &operator=(const UnnamedFile &) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+
+    bool writeAll(const QByteArray &bytes)
+    {
+        const char *data = bytes.constData();
+        qsizetype left = bytes.size();
+        while (left > 0) {
+            const ssize_t written = ::write(m_fd, data, std::size_t(left));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return false;
+            data += written;
+            left -= written;
+        }
+        return true;
+    }
+
+    // Links the file under `to`; linkat never replaces an existing name.
+    bool linkAs(const QString &to)
+    {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+        return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, QFile::encodeName(to).constData(), AT_SYMLINK_FOLLOW)
+            == 0;
+    }
+
+private:
+    int m_fd;
+};
+} // namespace
+
+PictureFileResult ReservePictureName(const QString &folder, const QString &fileName, const QString &temporaryPath)
+{
+    return reserveFreeName(
+        folder, fileName, [&temporaryPath](const QString &to) { return renameNoReplace(temporaryPath, to); },
+        [&temporaryPath] { QFile::remove(temporaryPath); });
+}
+
+PictureFileResult WriteReservedPictureFile(const QString &folder, const QString &fileName, const QByteArray &bytes)
+{
+    UnnamedFile file(folder);
+    // Where the folder's file system has no unnamed files, or /proc is not
+    // there to name one, the bytes go through a named temporary file.
+    const auto viaTemporaryFile = [&] {
+        const PictureFileResult temporary = WriteTemporaryPictureFile(folder, bytes);
+        if (!temporary.written)
+            return temporary;
+        return ReservePictureName(folder, fileName, temporary.path);
+    };
+    if (!file.isOpen()) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+            return viaTemporaryFile();
+        return failure(folder + fileName, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    if (!file.writeAll(bytes))
+        return failure(folder + fileName, QString::fromLocal8Bit(std::strerror(errno ? errno : EIO)));
+    bool linkUnavailable = false;
+    PictureFileResult reserved = reserveFreeName(
+        folder, fileName,
+        [&](const QString &to) {
+            if (file.linkAs(to))
+                return true;
+            if (errno == ENOENT && !QFile::exists(QStringLiteral("/proc/self/fd")))
+                linkUnavailable = true;
+            return false;
+        },
+        [] {});
+    if (linkUnavailable)
+        return viaTemporaryFile();
+    return reserved;
 }
 
 PictureFileResult FinishPictureFile(const QString &folder, const QString &fileName, const QString &partPath,
@@ -152,16 +255,6 @@ PictureFileResult FinishPictureFile(const QString &folder, const QString &fileNa
     result.fileName = fileName;
     result.path = finalPath;
     return result;
-}
-
-PictureFileResult PlacePictureFile(const QString &folder, const QString &fileName, const QString &temporaryPath,
-                                   const std::function<void(const QString &finalName)> &commit,
-                                   const WhenCommitted &whenCommitted)
-{
-    const PictureFileResult reserved = ReservePictureName(folder, fileName, temporaryPath);
-    if (!reserved.written)
-        return reserved;
-    return FinishPictureFile(folder, reserved.fileName, reserved.path, commit, whenCommitted);
 }
 
 void RecoverPictureFiles(const QString &folder, const std::function<bool(const QString &name)> &isRecorded)

@@ -20,33 +20,29 @@ struct PictureFileResult
 // A picture's bytes reach their final name in steps, so that a program
 // killed at any moment leaves no half file under a picture's name and no
 // picture twice:
-// 1. WriteTemporaryPictureFile writes the bytes to ".lumora-XXXXXX.part" in
-//    the folder (any thread);
-// 2. PlacePictureFile chooses a free name N (N and ".N.part" both free),
-//    renames the temporary file to ".N.part", runs commit (which records N),
-//    then renames ".N.part" to N, never over an existing file;
+// 1. WriteReservedPictureFile (any thread) writes the bytes to an unnamed
+//    file in the folder and links it as ".N.part" of a free name N (N and
+//    ".N.part" both free; result: fileName N, path the ".N.part"). Where
+//    the file system has no unnamed files, the bytes go to
+//    ".lumora-XXXXXX.part" first (WriteTemporaryPictureFile) and
+//    ReservePictureName renames that to ".N.part".
+// 2. FinishPictureFile runs commit (which records N), then renames
+//    ".N.part" to N, never over an existing file (now, or through
+//    whenCommitted).
 // 3. RecoverPictureFiles, when a search goes on, finishes step 2 for every
 //    ".N.part" that was recorded and removes every other leftover.
+PictureFileResult WriteReservedPictureFile(const QString &folder, const QString &fileName, const QByteArray &bytes);
 PictureFileResult WriteTemporaryPictureFile(const QString &folder, const QByteArray &bytes);
-
-// Step 2 in two halves, so that a worker thread can do the first:
-// ReservePictureName moves the temporary file to ".N.part" of a free name N
-// (result: fileName N, path the ".N.part"); FinishPictureFile runs commit
-// and renames ".N.part" to N (now, or through whenCommitted).
 PictureFileResult ReservePictureName(const QString &folder, const QString &fileName, const QString &temporaryPath);
+
+// A commit that throws leaves no file behind and fails with its words. A
+// store that commits in groups hands the last rename to whenCommitted,
+// which runs it once the record is really committed; meanwhile ".N.part"
+// keeps the name taken. Without whenCommitted it runs at once.
 using WhenCommitted = std::function<void(std::function<void()> step)>;
 PictureFileResult FinishPictureFile(const QString &folder, const QString &fileName, const QString &partPath,
                                     const std::function<void(const QString &finalName)> &commit,
                                     const WhenCommitted &whenCommitted = {});
-
-// fileName is the wished name; the result names the one used. A commit
-// that throws leaves no file behind and fails the placement with its words.
-// A store that commits in groups hands the last rename to whenCommitted,
-// which runs it once the record is really committed; meanwhile ".N.part"
-// keeps the name taken. Without whenCommitted it runs at once.
-PictureFileResult PlacePictureFile(const QString &folder, const QString &fileName, const QString &temporaryPath,
-                                   const std::function<void(const QString &finalName)> &commit,
-                                   const WhenCommitted &whenCommitted = {});
 
 // isRecorded(name): whether the search's store names the file in this folder.
 void RecoverPictureFiles(const QString &folder, const std::function<bool(const QString &name)> &isRecorded);

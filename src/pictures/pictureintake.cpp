@@ -122,12 +122,9 @@ IntakeResult PrepareDocument(const IntakeConfig &config, const FetchedDocument &
 
     const QByteArray originalName = config.rules.originalNameOf(document.address);
     const QString wished = pictureNameFor(config, originalName, document.responseClass);
-    const PictureFileResult file = WriteTemporaryPictureFile(folder, document.body);
-    if (!file.written)
-        return failed(IntakeFailure::Write, QStringLiteral("Cannot write %1: %2").arg(folder + wished, file.reason));
     // The free name is chosen here, off the GUI thread, which then only
     // records it and gives the file its name.
-    const PictureFileResult reserved = ReservePictureName(folder, wished, file.path);
+    const PictureFileResult reserved = WriteReservedPictureFile(folder, wished, document.body);
     if (!reserved.written)
         return failed(IntakeFailure::Write, reserved.error);
 

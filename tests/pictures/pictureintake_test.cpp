@@ -462,3 +462,30 @@ TEST(RecoverPictureFiles, finishesRecordedPicturesAndRemovesEveryOtherLeftover)
     EXPECT_EQ(sandbox.readFile(QStringLiteral("a.jpg")), ".a.jpg.part"); // the recorded one got its name
     EXPECT_EQ(sandbox.readFile(QStringLiteral("c.jpg")), "c.jpg");       // an existing file is never replaced
 }
+
+// Both ways of writing a picture (an unnamed file linked under its name, or
+// a named temporary file renamed) skip taken names, held ones included, and
+// leave only the reserved ".N.part" with the bytes.
+TEST(PictureFileReservation, bothWaysSkipTakenAndHeldNamesAndLeaveOnlyThePart)
+{
+    const QByteArray bytes("picture bytes");
+    const std::function<PictureFileResult(const QString &)> ways[] = {
+        [&](const QString &folder) { return WriteReservedPictureFile(folder, QStringLiteral("a.jpg"), bytes); },
+        [&](const QString &folder) {
+            const PictureFileResult temporary = WriteTemporaryPictureFile(folder, bytes);
+            return ReservePictureName(folder, QStringLiteral("a.jpg"), temporary.path);
+        },
+    };
+    for (const auto &write : ways) {
+        Sandbox sandbox;
+        const QString folder = sandbox.path() + QStringLiteral("/");
+        sandbox.writeFile(QStringLiteral("a.jpg"), "taken");
+        sandbox.writeFile(QStringLiteral(".a(2).jpg.part"), "held by another picture");
+        const PictureFileResult result = write(folder);
+        ASSERT_TRUE(result.written) << result.error.toStdString();
+        EXPECT_EQ(result.fileName, QStringLiteral("a(3).jpg"));
+        EXPECT_EQ(sandbox.readFile(QStringLiteral(".a(3).jpg.part")), bytes);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  (QStringList{".a(2).jpg.part", ".a(3).jpg.part", "a.jpg"}));
+    }
+}
