@@ -58,6 +58,25 @@ void CurlMulti::removeTransfer(CURL *easy)
     --m_curlDepth;
 }
 
+CurlEasyPtr CurlMulti::takeEasy()
+{
+    if (m_spareEasy.empty())
+        return CurlEasyPtr(curl_easy_init());
+    CurlEasyPtr easy = std::move(m_spareEasy.back());
+    m_spareEasy.pop_back();
+    return easy;
+}
+
+void CurlMulti::returnEasy(CurlEasyPtr easy)
+{
+    // More than the slots in use at once are never needed.
+    constexpr std::size_t kMaxSpare = 16;
+    if (!easy || m_spareEasy.size() >= kMaxSpare)
+        return;
+    curl_easy_reset(easy.get());
+    m_spareEasy.push_back(std::move(easy));
+}
+
 void CurlMulti::scheduleDelivery(HttpClient *client)
 {
     for (const QPointer<HttpClient> &pending : std::as_const(m_pending)) {

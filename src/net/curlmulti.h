@@ -8,6 +8,8 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <vector>
+
 class HttpClient;
 
 // Drives libcurl's multi interface from the Qt event loop: curl tells us
@@ -34,6 +36,13 @@ public:
     // True while libcurl runs one of our calls (its callbacks run then).
     bool insideCurl() const { return m_curlDepth > 0; }
 
+    // Easy handles are kept for the next request: a new one costs its
+    // buffers and the reading of its defaults each time. A returned handle
+    // is reset to curl's defaults (its connections live in the multi handle
+    // either way).
+    CurlEasyPtr takeEasy();
+    void returnEasy(CurlEasyPtr easy);
+
     // Asks for a client's pending events to be delivered once the current
     // curl call has returned, or from the event loop.
     void scheduleDelivery(HttpClient *client);
@@ -58,6 +67,7 @@ private:
     QTimer m_timer;
     QHash<curl_socket_t, Watch> m_watches;
     QList<QPointer<HttpClient>> m_pending;
+    std::vector<CurlEasyPtr> m_spareEasy;
     int m_curlDepth = 0;
     bool m_inAction = false;
     bool m_deliveryPosted = false;

@@ -18,6 +18,7 @@ HttpClient::HttpClient(CurlMulti &multi, HttpRequest request, QObject *parent)
 HttpClient::~HttpClient()
 {
     detach();
+    m_multi.returnEasy(std::move(m_easy));
     if (m_request.sharedBudget)
         m_request.sharedBudget->held -= m_body.size();
 }
@@ -26,7 +27,7 @@ bool HttpClient::start()
 {
     if (m_running || m_finished)
         return false;
-    m_easy.reset(curl_easy_init());
+    m_easy = m_multi.takeEasy();
     if (!m_easy || !configure() || !m_multi.addTransfer(m_easy.get())) {
         m_outcome.result = m_easy ? CURLE_URL_MALFORMAT : CURLE_FAILED_INIT;
         queueCompletion();
