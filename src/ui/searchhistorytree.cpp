@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPersistentModelIndex>
 
 SearchHistoryTree::SearchHistoryTree(SearchHistory &history, QWidget *parent)
@@ -164,7 +165,9 @@ void SearchHistoryTree::dragEnterEvent(QDragEnterEvent *event)
 
 void SearchHistoryTree::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (dropWouldAct(event->mimeData(), event->position().toPoint())) {
+    const bool acts = dropWouldAct(event->mimeData(), event->position().toPoint());
+    markDropTarget(acts);
+    if (acts) {
         event->setDropAction(Qt::MoveAction);
         event->accept();
     } else {
@@ -172,8 +175,36 @@ void SearchHistoryTree::dragMoveEvent(QDragMoveEvent *event)
     }
 }
 
+void SearchHistoryTree::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    markDropTarget(false);
+    QTreeView::dragLeaveEvent(event);
+}
+
+void SearchHistoryTree::markDropTarget(bool on)
+{
+    if (m_dropTargetMarked == on)
+        return;
+    m_dropTargetMarked = on;
+    QRect row = visualRect(viewIndexOf(m_history.deletedRoot()));
+    row.setLeft(0);
+    row.setRight(viewport()->width());
+    viewport()->update(row);
+}
+
+void SearchHistoryTree::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (m_dropTargetMarked && nodeAt(index) == m_history.deletedRoot()) {
+        QColor mark = palette().color(QPalette::Highlight);
+        mark.setAlpha(70);
+        painter->fillRect(option.rect, mark);
+    }
+    QTreeView::drawRow(painter, option, index);
+}
+
 void SearchHistoryTree::dropEvent(QDropEvent *event)
 {
+    markDropTarget(false);
     const QMimeData *data = event->mimeData();
     SearchHistoryNode *target = nodeAtPosition(event->position().toPoint());
     const QPersistentModelIndex targetAt = m_history.indexOfNode(target);

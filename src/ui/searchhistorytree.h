@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QStyleOptionViewItem>
 #include <QString>
 #include <QTreeView>
 
@@ -52,15 +53,20 @@ protected:
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
     void showSelectedNode(const SearchHistoryNode *node);
     bool dropWouldAct(const QMimeData *data, const QPoint &position) const;
     SearchHistoryNode *nodeAtPosition(const QPoint &position) const;
     void chooseIfMoved(const QModelIndex &before);
+    void markDropTarget(bool on);
 
     SearchHistory &m_history;
     SearchHistoryIcons *m_icons;
     QByteArray m_dragOrigin;
+    // "Deleted" is marked while a drop there would act.
+    bool m_dropTargetMarked = false;
 };
