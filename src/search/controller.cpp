@@ -31,6 +31,8 @@ Controller::Controller(Registry &registry, SecretStore &secrets, UserPrompts &pr
                     [this](const std::function<void()> &step) { runCommand(step); })
 {
     connect(&m_fetchSlots, &FetchSlots::statusRequested, this, &Controller::SetStatus);
+    connect(&m_historyCommands, &SearchHistoryCommands::commandStatesChanged, this,
+            &Controller::historyCommandStatesChanged);
     connect(&m_fetchSlots, &FetchSlots::speedChanged, this, &Controller::speedChanged);
     connect(&m_fetchSlots, &FetchSlots::slotGaugeChanged, this, &Controller::slotGaugeChanged);
     // A search's store writes are committed in groups of a few
@@ -257,6 +259,37 @@ void Controller::selectSearch(SearchHistoryNode *node)
 void Controller::deleteSelectedSearch()
 {
     m_historyCommands.DeleteCurrentSearch();
+}
+
+void Controller::chooseSearch(SearchHistoryNode *node)
+{
+    runCommand([&] { m_historyCommands.selectAndOpen(node); });
+}
+
+void Controller::deleteCurrentSearch()
+{
+    runCommand([this] { m_historyCommands.DeleteCurrentSearch(SearchHistoryCommands::DeletePath::Menu); });
+}
+
+void Controller::dropSearch(SearchHistoryNode *dragged, SearchHistoryNode *target)
+{
+    runCommand([&] { m_historyCommands.dragEnded(dragged, target); });
+}
+
+void Controller::historyWindowActivated()
+{
+    m_historyCommands.windowActivated();
+}
+
+void Controller::historyWindowDeactivated()
+{
+    m_historyCommands.windowDeactivated();
+}
+
+bool Controller::historyWindowMayClose()
+{
+    // It writes his.dat and tells a failure itself.
+    return m_historyCommands.windowCloseRequested();
 }
 
 bool Controller::saveSearchHistory(QString *error)

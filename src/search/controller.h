@@ -98,6 +98,20 @@ public:
     void openSearch(SearchHistoryNode *node);
     void selectSearch(SearchHistoryNode *node);
     void deleteSelectedSearch();
+    // The history window's commands. Each tells its errors as a warning and
+    // writes his.dat when it changed.
+    // The user chose an entry of the tree: it is selected, and opened unless
+    // a search runs.
+    void chooseSearch(SearchHistoryNode *node);
+    // "&Delete" acting on the history: the current search goes.
+    void deleteCurrentSearch();
+    // A search of the tree was dragged onto an entry (null: onto no entry).
+    void dropSearch(SearchHistoryNode *dragged, SearchHistoryNode *target);
+    void historyWindowActivated();
+    void historyWindowDeactivated();
+    // False, after a warning, while a search runs.
+    bool historyWindowMayClose();
+    const HistoryCommandStates &historyCommandStates() const { return m_historyCommands.commandStates(); }
     // Writes his.dat when it changed; false when it could not, with the file
     // and the reason in error.
     bool saveSearchHistory(QString *error = nullptr);
@@ -154,6 +168,8 @@ Q_SIGNALS:
     void timesChanged(const QString &text);
     void slotGaugeChanged(int slotNumber, const SlotGaugeState &gauge);
     void commandStatesChanged(const CommandStates &states);
+    // The Delete, Select and Unselect commands as the history window sets them.
+    void historyCommandStatesChanged(const HistoryCommandStates &states);
     // The views: the picture viewer, the gallery and the picture list.
     void pictureViewerCleared();
     void galleryCleared();

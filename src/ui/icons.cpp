@@ -25,6 +25,10 @@ QIcon StatusImage(int icon)
 
 QIcon SearchHistoryImage(int icon)
 {
+    if (icon == 8)
+        return themed("folder-saved-search", QStringLiteral(":/icons/history-8.svg"));
+    if (icon == 10)
+        return themed("user-trash", QStringLiteral(":/icons/history-10.svg"));
     // No standard name says "a thumbnails search, running": these names are
     // the program's own, so an icon theme may still provide them.
     static const char *const names[] = {

@@ -9,8 +9,9 @@ QIcon AppIcon();
 // The status line's icons: 0 idle or done, 1 connecting, 2 downloading,
 // 3 analysing a page. Other numbers give a null icon.
 QIcon StatusImage(int icon);
-// The search history icons 12 to 20 (12 + 3 x mode + state). Other numbers
-// give a null icon.
+// The search history icons: 8 the root "My Search", 10 the root "Deleted",
+// and the searches' 12 to 20 (12 + 3 x mode + state). Other numbers give a
+// null icon.
 QIcon SearchHistoryImage(int icon);
 // The tool bar's pictures 0 to 7, in the order of its buttons: start,
 // continue, stop, options, full screen, best fit, thumbnails, list. Other

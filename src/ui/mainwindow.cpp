@@ -177,6 +177,11 @@ void TForm1::followController()
             [this](const QString &text) { m_StatusBar1->setPanelText(StatusBar::kTimesPanel, text); });
     connect(&m_controller, &Controller::slotGaugeChanged, m_StatusBar1, &StatusBar::showSlotGauge);
     connect(&m_controller, &Controller::commandStatesChanged, this, &TForm1::applyCommandStates);
+    connect(&m_controller, &Controller::historyCommandStatesChanged, this, [this](const HistoryCommandStates &s) {
+        m_menu.Delete1->setEnabled(s.deleteEnabled);
+        m_menu.Select->setEnabled(s.selectEnabled);
+        m_menu.Unselect1->setEnabled(s.selectEnabled);
+    });
     connect(&m_controller, &Controller::substringsChanged, this, [this](const QStringList &lines) {
         m_Panel4->showSubstringsFace(!lines.join(QString()).trimmed().isEmpty());
     });

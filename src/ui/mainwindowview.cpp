@@ -100,7 +100,7 @@ void TForm1::newPictureWindow()
 
 void TForm1::newHistoryWindow()
 {
-    m_history = new TTreeform(m_Panel6);
+    m_history = new TTreeform(m_controller, m_Panel6);
     dockToolWindow(m_history, Qt::LeftDockWidgetArea);
     connect(m_history, &TTreeform::closed, this, [this] {
         m_historyWindowFlag = false;
@@ -130,12 +130,17 @@ void TForm1::TogglePictureWindow()
 void TForm1::ToggleHistoryWindow()
 {
     if (m_historyWindowFlag) {
-        m_historyWindowFlag = false;
-        m_menu.Tree1->setChecked(false);
+        // Refused while a search runs: the window stays, and so do its flag
+        // and check mark, or turning it on again would make a second one.
         if (m_history) {
             const QSignalBlocker quiet(m_history);
-            m_history->close();
+            if (!m_history->close()) {
+                m_menu.Tree1->setChecked(true);
+                return;
+            }
         }
+        m_historyWindowFlag = false;
+        m_menu.Tree1->setChecked(false);
         return;
     }
     m_historyWindowFlag = true;

@@ -1,19 +1,56 @@
 #include "ui/searchhistorywindow.h"
 
-#include "ui/placeholderpane.h"
+#include "search/controller.h"
+#include "ui/searchhistorytree.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 
-TTreeform::TTreeform(QWidget *parent)
+TTreeform::TTreeform(Controller &controller, QWidget *parent)
     : QDockWidget(QStringLiteral("My Search History"), parent)
+    , m_controller(controller)
+    , m_TreeView1(new SearchHistoryTree(controller.historyModel(), this))
 {
     setObjectName(QStringLiteral("TTreeform"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWidget(PlaceholderPane(this, QSize(200, 400)));
+    setWidget(m_TreeView1);
+
+    connect(m_TreeView1, &SearchHistoryTree::entryChosen, this,
+            [this](SearchHistoryNode *node) { m_controller.chooseSearch(node); });
+    connect(m_TreeView1, &SearchHistoryTree::deletePressed, this, &TTreeform::DeleteCurrentSearch);
+    connect(m_TreeView1, &SearchHistoryTree::searchDropped, this,
+            [this](SearchHistoryNode *dragged, SearchHistoryNode *target) { m_controller.dropSearch(dragged, target); });
+    connect(m_TreeView1, &SearchHistoryTree::pictureRowsDroppedOnDeleted, this, &TTreeform::pictureRowsDroppedOnDeleted);
+    // A docked window is never the active window itself: it is active while
+    // the keyboard focus is inside it.
+    connect(qApp, &QApplication::focusChanged, this, &TTreeform::followFocus);
+}
+
+void TTreeform::followFocus(QWidget *old, QWidget *now)
+{
+    // Focus leaving the program (now null) is no move inside it: the
+    // commands stay as they were until it comes back.
+    if (!now)
+        return;
+    const bool wasInside = old && (old == this || isAncestorOf(old));
+    const bool isInside = now == this || isAncestorOf(now);
+    if (isInside && !wasInside)
+        m_controller.historyWindowActivated();
+    else if (wasInside && !isInside)
+        m_controller.historyWindowDeactivated();
+}
+
+void TTreeform::DeleteCurrentSearch()
+{
+    m_controller.deleteCurrentSearch();
 }
 
 void TTreeform::closeEvent(QCloseEvent *event)
 {
+    if (!m_controller.historyWindowMayClose()) {
+        event->ignore();
+        return;
+    }
     QDockWidget::closeEvent(event);
     if (event->isAccepted())
         Q_EMIT closed();

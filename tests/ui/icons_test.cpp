@@ -25,7 +25,7 @@ TEST(Icons, EveryFallbackDrawingRenders)
     QStringList names = {QStringLiteral("lumora"), QStringLiteral("basket")};
     for (int icon = 0; icon <= 3; ++icon)
         names.append(QStringLiteral("status-%1").arg(icon));
-    for (int icon = 12; icon <= 20; ++icon)
+    for (int icon : {8, 10, 12, 13, 14, 15, 16, 17, 18, 19, 20})
         names.append(QStringLiteral("history-%1").arg(icon));
 
     QSet<QByteArray> drawings;
@@ -41,9 +41,10 @@ TEST(Icons, EveryFallbackDrawingRenders)
     EXPECT_FALSE(BasketImage().isNull());
     for (int icon = 0; icon <= 3; ++icon)
         EXPECT_GT(paintedPixels(StatusImage(icon)), 0) << icon;
-    for (int icon = 12; icon <= 20; ++icon)
+    for (int icon : {8, 10, 12, 13, 14, 15, 16, 17, 18, 19, 20})
         EXPECT_GT(paintedPixels(SearchHistoryImage(icon)), 0) << icon;
     EXPECT_TRUE(StatusImage(4).isNull());
+    EXPECT_TRUE(SearchHistoryImage(9).isNull());
     EXPECT_TRUE(SearchHistoryImage(11).isNull());
     EXPECT_TRUE(SearchHistoryImage(21).isNull());
 }

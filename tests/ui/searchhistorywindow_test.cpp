@@ -1,0 +1,351 @@
+#include "search/controller.h"
+#include "fixturesite.h"
+#include "platform/registry.h"
+#include "platform/secretstore.h"
+#include "support/sandbox.h"
+#include "support/scriptedprompts.h"
+#include "support/waitfor.h"
+#include "ui/icons.h"
+#include "ui/mainwindow.h"
+#include "ui/programwindows.h"
+#include "ui/searchhistorytree.h"
+#include "ui/searchhistorywindow.h"
+#include "ui/urlbar.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDirIterator>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <memory>
+
+namespace {
+
+QImage rendered(const QIcon &icon)
+{
+    return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// The program's windows over a workspace holding searches of a small site:
+// each page has a title and one picture of its own.
+class HistoryWindowTest : public ::testing::Test
+{
+protected:
+    HistoryWindowTest()
+    {
+        for (const char *name : {"cats", "dogs", "birds", "slow"}) {
+            const std::string page = std::string("/") + name + "/";
+            std::string title = name;
+            title[0] = char(std::toupper(title[0]));
+            site.page(page, "<html><head><title>" + title + "</title></head><body><img src=\"" + name
+                                + ".jpg\"></body></html>");
+            site.jpeg(page + name + ".jpg");
+        }
+        site.hold("/slow/slow.jpg");
+    }
+    ~HistoryWindowTest() override { site.release("/slow/slow.jpg"); }
+
+    void start()
+    {
+        site.start();
+        controller.startUp(sandbox.dataHome());
+        windows = CreateProgramWindows(controller);
+        ASSERT_TRUE(waitFor([&] { return tree()->visualRect(tree()->viewIndexOf(deletedRoot())).isValid(); }));
+    }
+    // Starts a search of one page of the site; waits for its end unless told not to.
+    void crawl(const char *name, bool wait = true)
+    {
+        controller.setUrlText(QString::fromUtf8(site.url(std::string("/") + name + "/")));
+        controller.GetAnyPictures();
+        ASSERT_TRUE(controller.state().SearchRunning) << prompts.warnings.join('\n').toStdString();
+        if (wait) {
+            ASSERT_TRUE(waitFor([&] { return !controller.state().SearchRunning; }, 20000));
+        }
+    }
+
+    TForm1 &window() { return *windows.mainWindow; }
+    const MainMenu &menu() { return window().menu(); }
+    SearchHistoryTree *tree() { return window().searchHistoryWindow()->TreeView1(); }
+    const SearchHistory &history() { return controller.searchHistory(); }
+    SearchHistoryNode *mySearchRoot() { return history().mySearchRoot(); }
+    SearchHistoryNode *deletedRoot() { return history().deletedRoot(); }
+    SearchHistoryNode *search(const char *name)
+    {
+        for (int i = 0; i < history().searchCount(); ++i) {
+            if (history().searchAt(i)->text() == QLatin1String(name))
+                return history().searchAt(i);
+        }
+        return nullptr;
+    }
+    QString current() { return history().currentSearchNode() ? history().currentSearchNode()->text() : QString(); }
+    QString selectedInTree() { return tree()->currentIndex().data().toString(); }
+    QString storeFile(const char *name)
+    {
+        return controller.workspace().mysearchFolder + QLatin1String(name) + QStringLiteral(".dat");
+    }
+    // The saved file of a picture (its name may carry a time), found under
+    // the pictures folder.
+    QString pictureFile(const QString &pattern)
+    {
+        QDirIterator files(controller.searchParameters().root_directory, {pattern}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        return files.hasNext() ? files.next() : QString();
+    }
+    QPoint centreOf(const SearchHistoryNode *node) { return tree()->visualRect(tree()->viewIndexOf(node)).center(); }
+    QPoint emptySpace()
+    {
+        const QPoint below(5, tree()->viewport()->height() - 5);
+        EXPECT_FALSE(tree()->indexAt(below).isValid());
+        return below;
+    }
+    void click(const SearchHistoryNode *node)
+    {
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(node));
+    }
+    // A drag over the tree: whether the tree takes it there.
+    bool dragOver(const QMimeData &data, const QPoint &at)
+    {
+        QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tree()->viewport(), &enter);
+        QDragMoveEvent move(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tree()->viewport(), &move);
+        return enter.isAccepted() && move.isAccepted();
+    }
+    void drop(const QMimeData &data, const QPoint &at)
+    {
+        dragOver(data, at);
+        QDropEvent dropped(QPointF(at), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tree()->viewport(), &dropped);
+    }
+    std::unique_ptr<QMimeData> searchDrag(const SearchHistoryNode *node)
+    {
+        return std::unique_ptr<QMimeData>(tree()->searchDragData(node));
+    }
+    std::unique_ptr<QMimeData> pictureRowsDrag()
+    {
+        auto data = std::make_unique<QMimeData>();
+        data->setData(SearchHistoryTree::kPictureRowsMimeType, "7");
+        return data;
+    }
+
+    Sandbox sandbox;
+    Registry registry{sandbox.configHome() + QStringLiteral("/registry.conf")};
+    MemorySecretStore secrets;
+    ScriptedPrompts prompts;
+    Controller controller{registry, secrets, prompts};
+    FixtureSite site;
+    ProgramWindows windows;
+};
+
+TEST_F(HistoryWindowTest, SelectingAnEntryOpensItsSearchAndARootOpensNothing)
+{
+    start();
+    crawl("cats");
+    crawl("dogs");
+    // The roots and each search with the icon of its mode and state.
+    const std::pair<const SearchHistoryNode *, int> icons[] = {
+        {mySearchRoot(), 8}, {deletedRoot(), 10}, {search("Cats"), 14}, {search("Dogs"), 14}};
+    for (const auto &[node, image] : icons) {
+        const QIcon shown = tree()->viewIndexOf(node).data(Qt::DecorationRole).value<QIcon>();
+        EXPECT_EQ(rendered(shown), rendered(SearchHistoryImage(image))) << node->text().toStdString();
+    }
+
+    click(search("Cats"));
+    EXPECT_EQ(current(), QStringLiteral("Cats"));
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("Cats--Lumora-default.sit"));
+    EXPECT_TRUE(menu().Delete1->isEnabled());
+    EXPECT_FALSE(menu().Select->isEnabled());
+    EXPECT_FALSE(menu().Unselect1->isEnabled());
+
+    click(mySearchRoot());
+    EXPECT_EQ(selectedInTree(), QStringLiteral("My Search"));
+    EXPECT_EQ(current(), QStringLiteral("Cats"));
+    EXPECT_FALSE(menu().Delete1->isEnabled());
+
+    // The keyboard moves the selection as the mouse does: down to Cats (open
+    // already), down to Dogs.
+    QTest::keyClick(tree(), Qt::Key_Down);
+    QTest::keyClick(tree(), Qt::Key_Down);
+    EXPECT_EQ(selectedInTree(), QStringLiteral("Dogs"));
+    EXPECT_EQ(current(), QStringLiteral("Dogs"));
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("Dogs--Lumora-default.sit"));
+    EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join('\n').toStdString();
+    // Labels are names of store files: no editing in place.
+    EXPECT_EQ(tree()->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+// Deleting from the tree, with the pictures or without: the store goes, the
+// next search opens, and after the last one "My Search" is left selected.
+class HistoryWindowDelete : public HistoryWindowTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(HistoryWindowDelete, TheDeleteKeyDeletesTheCurrentSearch)
+{
+    const bool isdeletepic = GetParam();
+    start();
+    controller.setDeletePicturesWithSearch(isdeletepic);
+    crawl("cats");
+    crawl("dogs");
+    crawl("birds");
+    const QString dogPicture = pictureFile(QStringLiteral("dogs*.jpg"));
+    const QString catPicture = pictureFile(QStringLiteral("cats*.jpg"));
+    ASSERT_FALSE(dogPicture.isEmpty());
+    ASSERT_FALSE(catPicture.isEmpty());
+    ASSERT_TRUE(QFile::exists(storeFile("Dogs")));
+
+    click(search("Dogs"));
+    QTest::keyClick(tree(), Qt::Key_Delete);
+    EXPECT_EQ(history().searchNames(), (QStringList{"Cats", "Birds"}));
+    EXPECT_FALSE(QFile::exists(storeFile("Dogs")));
+    EXPECT_EQ(QFile::exists(dogPicture), !isdeletepic);
+    EXPECT_TRUE(QFile::exists(catPicture));
+    QFile hisDat(controller.workspace().mysearchFolder + QStringLiteral("his.dat"));
+    ASSERT_TRUE(hisDat.open(QIODevice::ReadOnly));
+    EXPECT_EQ(hisDat.readAll(), QByteArray("14\r\nCats\r\n14\r\nBirds\r\n"));
+    // The search that followed it is selected and opened.
+    EXPECT_EQ(selectedInTree(), QStringLiteral("Birds"));
+    EXPECT_EQ(current(), QStringLiteral("Birds"));
+
+    // The last one: the one before it.
+    QTest::keyClick(tree(), Qt::Key_Delete);
+    EXPECT_EQ(selectedInTree(), QStringLiteral("Cats"));
+    EXPECT_EQ(current(), QStringLiteral("Cats"));
+
+    // The only one: empty views and "My Search".
+    QTest::keyClick(tree(), Qt::Key_Delete);
+    EXPECT_EQ(history().searchCount(), 0);
+    EXPECT_EQ(selectedInTree(), QStringLiteral("My Search"));
+    EXPECT_EQ(current(), QString());
+    EXPECT_EQ(controller.countersText(), QStringLiteral("0:0->0:0"));
+    EXPECT_EQ(QFile::exists(catPicture), !isdeletepic);
+    EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Isdeletepic, HistoryWindowDelete, ::testing::Bool());
+
+// Only "Deleted" takes drops: the current search dragged there is deleted,
+// picture list rows are handed on; anywhere else nothing happens.
+TEST_F(HistoryWindowTest, DropsActOnDeletedOnly)
+{
+    start();
+    crawl("cats");
+    crawl("dogs");
+    click(search("Cats"));
+    QSignalSpy pictureRows(window().searchHistoryWindow(), &TTreeform::pictureRowsDroppedOnDeleted);
+    const auto rows = pictureRowsDrag();
+    const auto cats = searchDrag(search("Cats"));
+    const auto dogs = searchDrag(search("Dogs"));
+    // A search of another running copy of the program, of the same name.
+    QMimeData elsewhere;
+    elsewhere.setData(SearchHistoryTree::kSearchMimeType, "1:feed\nCats");
+
+    EXPECT_TRUE(dragOver(*rows, centreOf(deletedRoot())));
+    EXPECT_TRUE(dragOver(*cats, centreOf(deletedRoot())));
+    EXPECT_FALSE(dragOver(*rows, centreOf(mySearchRoot())));
+    EXPECT_FALSE(dragOver(*cats, centreOf(search("Dogs"))));
+    EXPECT_FALSE(dragOver(elsewhere, centreOf(deletedRoot())));
+
+    for (const QPoint &at : {centreOf(mySearchRoot()), centreOf(search("Cats")), emptySpace()}) {
+        drop(*rows, at);
+        drop(*cats, at);
+    }
+    drop(*dogs, centreOf(deletedRoot())); // not the current search
+    drop(elsewhere, centreOf(deletedRoot()));
+    drop(*rows, centreOf(deletedRoot()));
+    // Drops act once the drag is over; they come in order.
+    ASSERT_TRUE(waitFor([&] { return pictureRows.count() > 0; }));
+    EXPECT_EQ(pictureRows.count(), 1);
+    EXPECT_EQ(history().searchNames(), (QStringList{"Cats", "Dogs"}));
+
+    drop(*cats, centreOf(deletedRoot()));
+    ASSERT_TRUE(waitFor([&] { return history().searchCount() == 1; }));
+    EXPECT_EQ(history().searchNames(), QStringList{"Dogs"});
+    EXPECT_FALSE(QFile::exists(storeFile("Cats")));
+    EXPECT_EQ(current(), QStringLiteral("Dogs"));
+    EXPECT_EQ(selectedInTree(), QStringLiteral("Dogs"));
+    EXPECT_EQ(pictureRows.count(), 1);
+    EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join('\n').toStdString();
+}
+
+// While a search runs the tree still moves its selection, but opens,
+// deletes and closes nothing; each refusal says why.
+TEST_F(HistoryWindowTest, WhileASearchRunsNothingIsOpenedDeletedOrClosed)
+{
+    start();
+    crawl("cats");
+    crawl("slow", false);
+    ASSERT_TRUE(waitFor([&] { return site.held("/slow/slow.jpg") == 1; }, 20000));
+    const QIcon running = tree()->viewIndexOf(search("Slow")).data(Qt::DecorationRole).value<QIcon>();
+    EXPECT_EQ(rendered(running), rendered(SearchHistoryImage(13)));
+
+    click(search("Cats"));
+    EXPECT_EQ(selectedInTree(), QStringLiteral("Cats"));
+    EXPECT_EQ(current(), QStringLiteral("Slow"));
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("Slow--Lumora-default.sit"));
+
+    QTest::keyClick(tree(), Qt::Key_Delete);
+    const auto slow = searchDrag(search("Slow"));
+    drop(*slow, centreOf(deletedRoot()));
+    ASSERT_TRUE(waitFor([&] { return prompts.warnings.size() == 2; }));
+    EXPECT_EQ(prompts.warnings,
+              (QStringList{"Can not delete item when downloading!", "Can not delete my search item when downloading!"}));
+    EXPECT_EQ(history().searchNames(), (QStringList{"Cats", "Slow"}));
+
+    // Neither its own close nor the menu item closes it, and the item stays
+    // checked: turning it on again would make a second window.
+    QPointer<TTreeform> historyWindow = window().searchHistoryWindow();
+    EXPECT_FALSE(historyWindow->close());
+    menu().Tree1->trigger();
+    EXPECT_EQ(prompts.warnings.mid(2), (QStringList{"Can not close my search window when downloading!",
+                                                     "Can not close my search window when downloading!"}));
+    EXPECT_TRUE(historyWindow->isVisible());
+    EXPECT_TRUE(menu().Tree1->isChecked());
+    EXPECT_TRUE(window().historyWindowShown());
+
+    controller.StopSearch();
+    ASSERT_FALSE(controller.state().SearchRunning);
+    const QIcon stopped = tree()->viewIndexOf(search("Slow")).data(Qt::DecorationRole).value<QIcon>();
+    EXPECT_EQ(rendered(stopped), rendered(SearchHistoryImage(12)));
+    // The entry chosen during the run opens on a click now.
+    click(search("Cats"));
+    EXPECT_EQ(current(), QStringLiteral("Cats"));
+
+    EXPECT_TRUE(historyWindow->close());
+    EXPECT_FALSE(menu().Tree1->isChecked());
+    EXPECT_FALSE(window().historyWindowShown());
+    EXPECT_EQ(prompts.warnings.size(), 4);
+}
+
+// The window is active while the keyboard focus is in it: the Delete
+// commands then act on the history.
+TEST_F(HistoryWindowTest, FocusInTheTreeEnablesDeleteAndFocusLeavingItDisablesIt)
+{
+    start();
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    tree()->setFocus();
+    ASSERT_TRUE(waitFor([&] { return tree()->hasFocus(); }));
+    EXPECT_TRUE(menu().Delete1->isEnabled());
+    EXPECT_FALSE(menu().Select->isEnabled());
+    EXPECT_FALSE(menu().Unselect1->isEnabled());
+    EXPECT_TRUE(controller.historyCommandStates().historyIsDeleteContext);
+
+    window().Panel4()->ComboBox1()->setFocus();
+    ASSERT_TRUE(waitFor([&] { return !tree()->hasFocus(); }));
+    EXPECT_FALSE(menu().Delete1->isEnabled());
+    EXPECT_FALSE(menu().Select->isEnabled());
+    EXPECT_FALSE(controller.historyCommandStates().historyIsDeleteContext);
+}
+
+} // namespace
