@@ -151,15 +151,15 @@ void Tmybasket::OfferDownload(const QString &address)
 void Tmybasket::placeBeside(QWidget *dialog) const
 {
     // Beside the basket, not under it: the basket stays in front and would
-    // hide the buttons. Each further dialog a little lower.
+    // hide the buttons. Each further dialog a little further out and lower.
     const QRect basket = frameGeometry();
     const int cascade = 24 * int(downloadDialogs().size() - 1);
     QRect place(QPoint(), dialog->frameGeometry().size());
-    place.moveTopRight(QPoint(basket.left() - 8, basket.top() + cascade));
+    place.moveTopRight(QPoint(basket.left() - 8 - cascade, basket.top() + cascade));
     if (const QScreen *desktop = screen()) {
         const QRect room = desktop->availableGeometry();
         if (place.left() < room.left())
-            place.moveLeft(basket.right() + 8);
+            place.moveLeft(basket.right() + 8 + cascade);
         if (place.bottom() > room.bottom())
             place.moveBottom(room.bottom());
         place.moveTop(std::max(place.top(), room.top()));
