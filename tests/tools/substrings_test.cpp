@@ -2,6 +2,8 @@
 #include "platform/registry.h"
 #include "platform/secretstore.h"
 #include "search/controller.h"
+#include "search/parameterrecordkeeper.h"
+#include "support/fakecrawlstore.h"
 #include "support/sandbox.h"
 #include "support/scriptedprompts.h"
 
@@ -123,6 +125,28 @@ TEST_F(ControllerSubstrings, EditorDropAndClearSetLinesTextAndFlag)
     EXPECT_TRUE(controller.substringText().isEmpty());
     EXPECT_FALSE(controller.substringsFlag());
     EXPECT_EQ(changed.size(), 4);
+}
+
+// The phrase is not stored, only the lines: a search opened again (also
+// after a restart) reads its phrase from them.
+TEST(SubstringsKept, AnOpenedSearchRebuildsItsPhraseFromItsLines)
+{
+    FakeCrawlStore store;
+    store.CreateSearchStore("cats.dat");
+    CrawlState state;
+    CrawlCounters counters;
+    SearchParameters parameters;
+    SearchRun saved;
+    const Substrings dropped = SplitDroppedText("red car\r\nnear the river");
+    saved.extras.substringLines = dropped.lines;
+    saved.substringText = dropped.text;
+    ParameterRecordKeeper(store, saved, state, counters, parameters).save();
+
+    SearchRun opened;
+    ASSERT_TRUE(ParameterRecordKeeper(store, opened, state, counters, parameters).load());
+    EXPECT_EQ(opened.extras.substringLines, (QStringList{"red car", "near the river"}));
+    EXPECT_EQ(opened.substringText, " red car near the river");
+    EXPECT_TRUE(opened.substringsSet());
 }
 
 } // namespace
