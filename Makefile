@@ -11,7 +11,8 @@ PACKAGES := cmake ninja-build g++ make pkg-config ca-certificates \
 	libsecret-1-0 dbus-daemon \
 	libcurl4-openssl-dev libsqlite3-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev libgumbo-dev libcpp-httplib-dev \
-	clang nginx-light tinyproxy openssl curl xvfb xauth imagemagick ccache
+	clang nginx-light tinyproxy openssl curl xvfb xauth imagemagick ccache \
+	liblz4-dev libxcb1-dev
 
 CCACHE := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

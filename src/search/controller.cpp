@@ -240,10 +240,30 @@ void Controller::setDeletePicturesWithSearch(bool on)
     m_systemSettings.isdeletepic = on;
 }
 
-void Controller::setSubstrings(const QStringList &lines)
+void Controller::setSubstrings(const QStringList &editorLines)
 {
-    m_run.extras.substringLines = lines;
-    Q_EMIT substringsChanged(lines);
+    setSubstrings(EditorSubstrings(editorLines));
+}
+
+void Controller::setSubstrings(const Substrings &substrings)
+{
+    m_run.extras.substringLines = substrings.lines;
+    m_run.substringText = substrings.text;
+    m_run.substringsFlag = !substrings.lines.isEmpty();
+    Q_EMIT substringsChanged(substrings.lines);
+}
+
+bool Controller::setDroppedSubstrings(const QString &droppedText)
+{
+    if (droppedText.isEmpty())
+        return false;
+    setSubstrings(SplitDroppedText(droppedText));
+    return true;
+}
+
+void Controller::clearSubstrings()
+{
+    setSubstrings(Substrings{});
 }
 
 void Controller::openSearch(SearchHistoryNode *node)

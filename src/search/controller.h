@@ -4,6 +4,7 @@
 #include "history/sitehistory.h"
 #include "history/urlhistory.h"
 #include "html/pagescanhook.h"
+#include "html/substrings.h"
 #include "html/tagscanner.h"
 #include "net/fetchcontext.h"
 #include "net/fetchslots.h"
@@ -91,9 +92,14 @@ public:
     {
         m_scheduler.setRestPlan({qint64(seconds) * 1000, qint64(seconds) * 3000});
     }
-    // The substrings editor's lines (kept with each search).
-    void setSubstrings(const QStringList &lines);
-    void clearSubstrings() { setSubstrings({}); }
+    // The substrings (kept with each search): the editor's lines, where a
+    // last empty line does not count; a text dropped on the URL bar or the
+    // basket (false for an empty one, which changes nothing); none. Each
+    // reports substringsChanged.
+    void setSubstrings(const QStringList &editorLines);
+    void setSubstrings(const Substrings &substrings);
+    bool setDroppedSubstrings(const QString &droppedText);
+    void clearSubstrings();
     // Selects a search of the history and opens it (throws what opening throws).
     void openSearch(SearchHistoryNode *node);
     void selectSearch(SearchHistoryNode *node);
@@ -138,6 +144,10 @@ public:
     SearchHistory &historyModel() { return m_searchHistory; }
     const UrlHistory &urlHistory() const { return m_urlHistory; }
     const SearchExtras &searchExtras() const { return m_run.extras; }
+    // The phrase the substrings give, and whether substrings are set; the
+    // indicators show the on face while the text is not empty.
+    QString substringText() const { return m_run.substringText; }
+    bool substringsFlag() const { return m_run.substringsFlag; }
     const OpenSearchView &openSearchView() const { return m_openSearchView; }
     int runningRequests() const { return int(m_fetchSlots.activeClients().size()); }
     // Addresses resting after a passing fault: the search waits for them.

@@ -35,6 +35,7 @@ bool ParameterRecordKeeper::load()
         return false;
     RunRecord record;
     ReadParameterRecord(*text, m_run.extras, record, m_parameters);
+    m_run.substringText = SubstringTextOf(m_run.extras.substringLines);
     m_state.SubstringPhaseDone = record.SubstringPhaseDone;
     m_state.SearchMode = record.SearchMode;
     m_state.PageTitle = record.PageTitle;

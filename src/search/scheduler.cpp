@@ -195,7 +195,7 @@ void Scheduler::analysePage(int slot, const QByteArray &address, int level, cons
     // The first page of a search with substrings: only the link that holds
     // the phrase is followed.
     QList<QByteArray> words;
-    const int count = SplitPhrase(run.substringText().toUtf8(), words);
+    const int count = SplitPhrase(run.substringText.toUtf8(), words);
     const PhraseSpan span = LocatePhrase(m_.tagScanner, document, words, count,
                                          PageTitleRef{state.PageTitle, state.TitleWanted, CharsetOfContentType(contentType)});
     const QByteArray pinned = span.found() ? document.mid(span.start, span.end - span.start) : QByteArray();
@@ -218,6 +218,7 @@ void Scheduler::analysePage(int slot, const QByteArray &address, int level, cons
     } else {
         state.TitleWanted = true;
         run.extras.substringLines.clear();
+        run.substringText.clear();
         m_.display.showSubstrings({});
         takeWholePage(document, address, slot, level, contentType);
     }

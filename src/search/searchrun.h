@@ -63,6 +63,11 @@ struct SearchRun
     // Where the run's pictures go: the root's subdirectory, with a final "/".
     static QString DiskDirectoryOf(const SearchParameters &p) { return PicturesRootOf(p) + p.subdirectory + QLatin1Char('/'); }
 
-    QString substringText() const { return SubstringTextOf(extras.substringLines); }
-    bool substringsSet() const { return !substringText().trimmed().isEmpty(); }
+    // The substrings: their lines are extras.substringLines (kept with the
+    // search); substringText is what the phrase locator reads (a drop spells
+    // it its own way, an opened search rebuilds it from the lines), and the
+    // flag is on while substrings the user gave are set.
+    QString substringText;
+    bool substringsFlag = false;
+    bool substringsSet() const { return !substringText.trimmed().isEmpty(); }
 };

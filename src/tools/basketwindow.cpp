@@ -1,24 +1,225 @@
 #include "tools/basketwindow.h"
 
+#include "html/substrings.h"
+#include "search/controller.h"
+#include "tools/browserwindows.h"
+#include "tools/downloaddialog.h"
+#include "tools/droptarget.h"
 #include "ui/icons.h"
 
-#include <QPainter>
-#include <qdrawutil.h>
+#include <QContextMenuEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWindow>
 
-Tmybasket::Tmybasket()
+#include <algorithm>
+
+namespace {
+constexpr int kFaceSize = 28;
+const QRect kMarkerPlace(15, 24, 17, 9);
+
+QLabel *face(const QIcon &icon, QSize size, QWidget *parent, const char *name)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAlignment(Qt::AlignCenter);
+    label->setPixmap(icon.pixmap(size));
+    // The basket itself takes the presses, the menu and the drops.
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+} // namespace
+
+Tmybasket::Tmybasket(Controller &controller)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
-    , m_idleFace(BasketImage())
+    , m_controller(controller)
+    , m_findBrowserAddresses(FindBrowserAddresses)
 {
     setObjectName(QStringLiteral("Tmybasket"));
     // Closing the main window ends the program even while the basket shows.
     setAttribute(Qt::WA_QuitOnClose, false);
     setFixedSize(kSize, kSize);
+
+    m_Panel1 = new QFrame(this);
+    m_Panel1->setObjectName(QStringLiteral("Panel1"));
+    m_Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_Panel1->setLineWidth(1);
+    m_Panel1->setGeometry(rect());
+    m_Panel1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    const QRect inside = m_Panel1->contentsRect();
+    m_Image1 = face(BasketImage(), QSize(kFaceSize, kFaceSize), m_Panel1, "Image1");
+    m_Image1->setGeometry(inside);
+    m_Image3 = face(BasketBusyImage(), QSize(kFaceSize, kFaceSize), m_Panel1, "Image3");
+    m_Image3->setGeometry(inside);
+    m_Image3->hide();
+    m_Image2 = face(SubstringsMarkerImage(), kMarkerPlace.size(), m_Panel1, "Image2");
+    m_Image2->setGeometry(kMarkerPlace);
+    m_Image2->hide();
+
+    buildMenu();
+
+    // Drops land on the basket's face; they are refused while a search runs.
+    auto *DropTextTarget1 = new DropTarget(this, [this] { return m_idle; });
+    connect(DropTextTarget1, &DropTarget::dropped, this, &Tmybasket::DropTextTarget1Drop);
+
+    applyCommandStates(m_controller.commandStates());
+    connect(&m_controller, &Controller::commandStatesChanged, this, &Tmybasket::applyCommandStates);
+    showSubstringsMarker();
+    connect(&m_controller, &Controller::substringsChanged, this, [this] { showSubstringsMarker(); });
 }
 
-void Tmybasket::paintEvent(QPaintEvent *)
+Tmybasket::~Tmybasket() = default;
+
+void Tmybasket::buildMenu()
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Window));
-    qDrawShadePanel(&painter, rect(), palette(), true, 1);
-    m_idleFace.paint(&painter, rect().adjusted(2, 2, -2, -2));
+    BasketMenu &m = m_menu;
+    m.PopupMenu1 = new QMenu(this);
+    m.PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    QMenu *run = m.PopupMenu1->addMenu(QStringLiteral("&Run"));
+    m.Run1 = run->menuAction();
+    m.Run1->setObjectName(QStringLiteral("Run1"));
+    const auto item = [](QMenu *menu, const char *caption, const char *name) {
+        QAction *action = menu->addAction(QString::fromLatin1(caption));
+        action->setObjectName(QString::fromLatin1(name));
+        return action;
+    };
+    m.Getanypicture1 = item(run, "Get &any picture", "Getanypicture1");
+    m.Getthumbnails1 = item(run, "Get &thumbnails", "Getthumbnails1");
+    m.Getbigsizepictures1 = item(run, "Get &big size pictures", "Getbigsizepictures1");
+    m.Getbigsizepictures1->setEnabled(false);
+    m.Continue1 = item(m.PopupMenu1, "&Continue", "Continue1");
+    m.Continue1->setEnabled(false);
+    m.Stop1 = item(m.PopupMenu1, "&Stop", "Stop1");
+    m.Stop1->setEnabled(false);
+    m.PopupMenu1->addSeparator();
+    m.Clearsubstrings1 = item(m.PopupMenu1, "Clea&r substrings", "Clearsubstrings1");
+    m.Displaybasketwindow1 = item(m.PopupMenu1, "&Display basket window", "Displaybasketwindow1");
+    // Whoever sees this item sees the basket: its mark stays.
+    m.Displaybasketwindow1->setCheckable(true);
+    m.Displaybasketwindow1->setChecked(true);
+    connect(m.Displaybasketwindow1, &QAction::triggered, m.Displaybasketwindow1,
+            [action = m.Displaybasketwindow1] { action->setChecked(true); });
+    m.PopupMenu1->addSeparator();
+    m.Exit1 = item(m.PopupMenu1, "&Exit", "Exit1");
+
+    connect(m.Clearsubstrings1, &QAction::triggered, this, [this] { m_controller.clearSubstrings(); });
+}
+
+void Tmybasket::applyCommandStates(const CommandStates &states)
+{
+    m_menu.Run1->setEnabled(states.runEnabled);
+    m_menu.Getbigsizepictures1->setEnabled(states.getBigPicturesEnabled);
+    m_menu.Continue1->setEnabled(states.continueEnabled);
+    m_menu.Stop1->setEnabled(states.stopEnabled);
+    SetBasketIdle(states.basketAcceptsDrops);
+}
+
+void Tmybasket::SetBasketIdle(bool idle)
+{
+    m_idle = idle;
+    m_Image1->setVisible(idle);
+    m_Image3->setVisible(!idle);
+    m_Image2->raise();
+}
+
+void Tmybasket::showSubstringsMarker()
+{
+    m_Image2->setVisible(!m_controller.substringText().isEmpty());
+}
+
+QList<TForm555 *> Tmybasket::downloadDialogs() const
+{
+    return findChildren<TForm555 *>(Qt::FindDirectChildrenOnly);
+}
+
+void Tmybasket::OfferDownload(const QString &address)
+{
+    // The basket owns the dialog until its own button closes it.
+    auto *TForm555Dialog = new TForm555(address, this);
+    connect(TForm555Dialog, &TForm555::downloadChosen, this, &Tmybasket::downloadChosen);
+    TForm555Dialog->show();
+    if (isVisible())
+        placeBeside(TForm555Dialog);
+    TForm555Dialog->raise();
+    if (isVisible())
+        raise();
+}
+
+void Tmybasket::placeBeside(QWidget *dialog) const
+{
+    // Beside the basket, not under it: the basket stays in front and would
+    // hide the buttons. Each further dialog a little further out and lower.
+    const QRect basket = frameGeometry();
+    const int cascade = 24 * int(downloadDialogs().size() - 1);
+    QRect place(QPoint(), dialog->frameGeometry().size());
+    place.moveTopRight(QPoint(basket.left() - 8 - cascade, basket.top() + cascade));
+    if (const QScreen *desktop = screen()) {
+        const QRect room = desktop->availableGeometry();
+        if (place.left() < room.left())
+            place.moveLeft(basket.right() + 8 + cascade);
+        if (place.bottom() > room.bottom())
+            place.moveBottom(room.bottom());
+        place.moveTop(std::max(place.top(), room.top()));
+    }
+    dialog->move(place.topLeft());
+}
+
+void Tmybasket::DropTextTarget1Drop(const DroppedData &dropped)
+{
+    if (!m_idle)
+        return;
+    const QString &text = dropped.text;
+    if (IsWebAddress(text)) {
+        OfferDownload(text);
+        return;
+    }
+    if (!m_controller.setDroppedSubstrings(text))
+        return;
+    // The page the text came from: the drop may name it; otherwise the
+    // browser in front shows it.
+    m_lbIEURL = dropped.addresses;
+    if (m_lbIEURL.isEmpty() && m_findBrowserAddresses)
+        m_lbIEURL = m_findBrowserAddresses();
+    if (!m_lbIEURL.isEmpty())
+        OfferDownload(m_lbIEURL.constFirst());
+}
+
+// Moving and opening.
+
+void Tmybasket::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    // The window manager's own move, as a title bar would start it.
+    if (windowHandle() && windowHandle()->startSystemMove())
+        return;
+    m_moving = true;
+    m_grabOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void Tmybasket::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_moving && (event->buttons() & Qt::LeftButton))
+        move(event->globalPosition().toPoint() - m_grabOffset);
+}
+
+void Tmybasket::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_moving = false;
+    QWidget::mouseReleaseEvent(event);
+}
+
+void Tmybasket::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && m_idle)
+        Q_EMIT mainWindowWanted();
+}
+
+void Tmybasket::contextMenuEvent(QContextMenuEvent *event)
+{
+    m_menu.PopupMenu1->popup(event->globalPos());
 }

@@ -1,10 +1,42 @@
 #pragma once
 
-#include <QIcon>
+#include "tools/droppeddata.h"
+
+#include <QPoint>
+#include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
+class Controller;
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class TForm555;
+struct CommandStates;
+
+// The basket's menu. The run items and their twins in the main window are
+// enabled together; the main window carries them out.
+struct BasketMenu
+{
+    QMenu *PopupMenu1 = nullptr;
+    QAction *Run1 = nullptr;
+    QAction *Getanypicture1 = nullptr;
+    QAction *Getthumbnails1 = nullptr;
+    QAction *Getbigsizepictures1 = nullptr;
+    QAction *Continue1 = nullptr;
+    QAction *Stop1 = nullptr;
+    QAction *Clearsubstrings1 = nullptr;
+    QAction *Displaybasketwindow1 = nullptr;
+    QAction *Exit1 = nullptr;
+};
+
 // The basket: a tiny borderless window above all others that takes
-// addresses and text dropped from a browser.
+// addresses and text dropped from a browser. An address leads to the
+// "Download" choice; a text becomes the substrings, and the address of the
+// browser in front, when it can be found, leads to the choice too.
 class Tmybasket : public QWidget
 {
     Q_OBJECT
@@ -14,11 +46,57 @@ public:
 
     // No parent: the basket belongs to the desktop, not to the main window,
     // so it stays up when the main window is minimised.
-    Tmybasket();
+    explicit Tmybasket(Controller &controller);
+    ~Tmybasket() override;
+
+    const BasketMenu &menu() const { return m_menu; }
+    QLabel *Image1() const { return m_Image1; }
+    QLabel *Image2() const { return m_Image2; }
+    QLabel *Image3() const { return m_Image3; }
+    QFrame *Panel1() const { return m_Panel1; }
+    bool acceptsDrops() const { return m_idle; }
+    // The addresses the last text drop found in the browsers.
+    const QStringList &lbIEURL() const { return m_lbIEURL; }
+    // The download choices open now, oldest first.
+    QList<TForm555 *> downloadDialogs() const;
+
+    // Where the browsers' addresses come from (FindBrowserAddresses unless
+    // a test gives its own).
+    void setBrowserAddressFinder(std::function<QStringList()> finder) { m_findBrowserAddresses = std::move(finder); }
+
+    void SetBasketIdle(bool idle);
+    void OfferDownload(const QString &address);
+    void DropTextTarget1Drop(const DroppedData &dropped);
+
+Q_SIGNALS:
+    // A choice's "&Ok": start a search on address from the URL box.
+    void downloadChosen(const QString &address, bool thumbnails);
+    // A double-click on the idle face.
+    void mainWindowWanted();
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    QIcon m_idleFace;
+    void buildMenu();
+    void applyCommandStates(const CommandStates &states);
+    void showSubstringsMarker();
+    void placeBeside(QWidget *dialog) const;
+
+    Controller &m_controller;
+    BasketMenu m_menu;
+    QFrame *m_Panel1 = nullptr;
+    QLabel *m_Image1 = nullptr;
+    QLabel *m_Image2 = nullptr;
+    QLabel *m_Image3 = nullptr;
+    QStringList m_lbIEURL;
+    std::function<QStringList()> m_findBrowserAddresses;
+    bool m_idle = true;
+    // Our own move, where the window manager offers none.
+    bool m_moving = false;
+    QPoint m_grabOffset;
 };

@@ -2,12 +2,47 @@
 
 #include <QDialog>
 
+#include <functional>
+
+class Controller;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class QUrl;
+
 // The "Substrings editor" dialog: made once at start, hidden, and shown
-// modally whenever the substrings are edited.
+// modally whenever the substrings are edited. It edits the controller's
+// substring lines for the address in the URL box.
 class TForm3 : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TForm3(QWidget *parent = nullptr);
+    // startAddress gives the URL box's text each time the dialog opens.
+    TForm3(Controller &controller, std::function<QString()> startAddress, QWidget *parent = nullptr);
+
+    QLabel *Label1() const { return m_Label1; }
+    QPlainTextEdit *RichEdit1() const { return m_RichEdit1; }
+    QToolButton *SpeedButton1() const { return m_SpeedButton1; }
+
+    // How the start page is opened in the browser (the desktop's handler
+    // unless a test gives its own).
+    void setPageOpener(std::function<void(const QUrl &)> opener) { m_openPage = std::move(opener); }
+
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void SpeedButton1Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    Controller &m_controller;
+    std::function<QString()> m_startAddress;
+    std::function<void(const QUrl &)> m_openPage;
+    QLabel *m_Label1 = nullptr;
+    QPlainTextEdit *m_RichEdit1 = nullptr;
+    QToolButton *m_SpeedButton1 = nullptr;
 };

@@ -61,3 +61,13 @@ QIcon BasketImage()
 {
     return themed("lumora-basket", QStringLiteral(":/icons/basket.svg"));
 }
+
+QIcon BasketBusyImage()
+{
+    return themed("lumora-basket-busy", QStringLiteral(":/icons/basket-busy.svg"));
+}
+
+QIcon SubstringsMarkerImage()
+{
+    return themed("lumora-substrings-marker", QStringLiteral(":/icons/substrings-marker.svg"));
+}

@@ -21,3 +21,6 @@ QIcon ToolImage(int index);
 QIcon SubstringsFace(bool on);
 // The face of the basket window.
 QIcon BasketImage();
+// The basket's face while a search runs, and its substrings marker.
+QIcon BasketBusyImage();
+QIcon SubstringsMarkerImage();

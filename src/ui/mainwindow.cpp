@@ -1,6 +1,7 @@
 #include "ui/mainwindow.h"
 
 #include "search/controller.h"
+#include "tools/droptarget.h"
 #include "tools/substringseditor.h"
 #include "ui/aboutdialog.h"
 #include "ui/desktopnotifier.h"
@@ -85,6 +86,33 @@ void TForm1::buildPanels()
     showUrlHistory();
     connect(m_Panel4, &UrlBar::urlEdited, this, [this](const QString &text) { m_controller.setUrlText(text); });
     connect(m_Panel4, &UrlBar::Image4Click, this, &TForm1::SubstringEditor1Click);
+
+    // Drops from a browser: an address on the URL box, a text on the
+    // substrings indicator.
+    auto *urlDrop = new DropTarget(m_Panel4->ComboBox1());
+    connect(urlDrop, &DropTarget::dropped, this, [this](const DroppedData &d) { DropURLTarget1Drop(d.address()); });
+    auto *textDrop = new DropTarget(m_Panel4->Panel9());
+    connect(textDrop, &DropTarget::dropped, this, [this](const DroppedData &d) { DropTextTarget1Drop(d.text); });
+}
+
+void TForm1::DropURLTarget1Drop(const QString &address)
+{
+    if (!address.isEmpty())
+        m_Panel4->ComboBox1()->setEditText(address);
+}
+
+void TForm1::DropTextTarget1Drop(const QString &text)
+{
+    m_controller.setDroppedSubstrings(text);
+}
+
+void TForm1::startSearchFromBasket(const QString &address, bool thumbnails)
+{
+    m_Panel4->ComboBox1()->setEditText(address);
+    if (thumbnails)
+        GetThumbnails1Click();
+    else
+        GetanyPcitures1Click();
 }
 
 void TForm1::connectMenu()
@@ -183,7 +211,8 @@ void TForm1::followController()
         m_menu.Unselect1->setEnabled(s.selectEnabled);
     });
     connect(&m_controller, &Controller::substringsChanged, this, [this](const QStringList &lines) {
-        m_Panel4->showSubstringsFace(!lines.join(QString()).trimmed().isEmpty());
+        Q_UNUSED(lines);
+        m_Panel4->showSubstringsFace(!m_controller.substringText().isEmpty());
     });
     connect(&m_controller, &Controller::searchFinished, this, &TForm1::tellSearchEnded);
     // The window starts in the thumbnails view; an opened search brings the

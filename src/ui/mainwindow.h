@@ -79,6 +79,15 @@ public:
     void SetViewMode(int mode);
     void TogglePictureWindow();
     void ToggleHistoryWindow();
+    // Shows or hides the basket, keeping the choice in `bwindow`.
+    void ToggleBasketWindow();
+    // The basket's "Download" choice: the address goes into the URL box and
+    // the search starts as from the menu.
+    void startSearchFromBasket(const QString &address, bool thumbnails);
+    // The drops on the URL bar: an address into the URL box (no search
+    // starts), a text as the substrings.
+    void DropURLTarget1Drop(const QString &address);
+    void DropTextTarget1Drop(const QString &text);
 
 public Q_SLOTS:
     // "&Web "

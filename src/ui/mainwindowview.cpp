@@ -209,12 +209,18 @@ void TForm1::Trackthelatestpictures1Click()
 
 void TForm1::Displaybasket1Click()
 {
+    ToggleBasketWindow();
+}
+
+void TForm1::ToggleBasketWindow()
+{
     SystemSettings settings = m_controller.systemSettings();
     settings.bwindow = !settings.bwindow;
     m_controller.setSystemSettings(settings);
     m_menu.Displaybasket1->setChecked(settings.bwindow);
     if (m_basket)
         m_basket->setVisible(settings.bwindow);
+    m_controller.saveSystemSettings();
 }
 
 void TForm1::Folder1Click()

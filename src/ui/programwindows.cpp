@@ -4,6 +4,33 @@
 #include "tools/basketwindow.h"
 #include "tools/substringseditor.h"
 #include "ui/mainwindow.h"
+#include "ui/urlbar.h"
+
+#include <QAction>
+#include <QComboBox>
+
+namespace {
+// The basket's commands are the main window's.
+void ConnectBasket(Tmybasket &basket, TForm1 &main)
+{
+    const BasketMenu &m = basket.menu();
+    QObject::connect(m.Getanypicture1, &QAction::triggered, &main, &TForm1::GetanyPcitures1Click);
+    QObject::connect(m.Getthumbnails1, &QAction::triggered, &main, &TForm1::GetThumbnails1Click);
+    QObject::connect(m.Getbigsizepictures1, &QAction::triggered, &main, &TForm1::GetBigSizePictures1Click);
+    QObject::connect(m.Continue1, &QAction::triggered, &main, &TForm1::Continue1Click);
+    QObject::connect(m.Stop1, &QAction::triggered, &main, &TForm1::StopClick);
+    QObject::connect(m.Displaybasketwindow1, &QAction::triggered, &main, &TForm1::ToggleBasketWindow);
+    QObject::connect(m.Exit1, &QAction::triggered, &main, &TForm1::exit2Click);
+    QObject::connect(&basket, &Tmybasket::downloadChosen, &main, &TForm1::startSearchFromBasket);
+    QObject::connect(&basket, &Tmybasket::mainWindowWanted, &main, [&main] {
+        if (main.isMinimized())
+            main.showMaximized();
+        main.show();
+        main.raise();
+        main.activateWindow();
+    });
+}
+} // namespace
 
 ProgramWindows::ProgramWindows() = default;
 ProgramWindows::ProgramWindows(ProgramWindows &&) noexcept = default;
@@ -19,12 +46,14 @@ ProgramWindows CreateProgramWindows(Controller &controller)
     main.showAtStart();
     main.createToolWindows();
 
-    windows.substringsEditor = new TForm3(&main);
+    windows.substringsEditor =
+        new TForm3(controller, [&main] { return main.Panel4()->ComboBox1()->currentText(); }, &main);
     windows.substringsEditor->hide();
     main.setSubstringsEditor(windows.substringsEditor);
 
-    windows.basket = std::make_unique<Tmybasket>();
+    windows.basket = std::make_unique<Tmybasket>(controller);
     main.setBasket(windows.basket.get());
+    ConnectBasket(*windows.basket, main);
     if (controller.systemSettings().bwindow)
         windows.basket->show();
     return windows;

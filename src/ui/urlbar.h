@@ -23,6 +23,7 @@ public:
     QLabel *Label4() const { return m_Label4; }
     QComboBox *ComboBox1() const { return m_ComboBox1; }
     QToolButton *Image4() const { return m_Image4; }
+    QWidget *Panel9() const { return m_Panel9; }
 
     // The URL box's list and text as the URL history holds them.
     void showUrlHistory(const QStringList &entries, const QString &editText);

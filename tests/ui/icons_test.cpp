@@ -22,7 +22,8 @@ int paintedPixels(const QIcon &icon)
 // must be there and render; the theme lookups must answer for every number.
 TEST(Icons, EveryFallbackDrawingRenders)
 {
-    QStringList names = {QStringLiteral("lumora"), QStringLiteral("basket")};
+    QStringList names = {QStringLiteral("lumora"), QStringLiteral("basket"), QStringLiteral("basket-busy"),
+                         QStringLiteral("substrings-marker")};
     for (int icon = 0; icon <= 3; ++icon)
         names.append(QStringLiteral("status-%1").arg(icon));
     for (int icon : {8, 10, 12, 13, 14, 15, 16, 17, 18, 19, 20})
@@ -39,6 +40,8 @@ TEST(Icons, EveryFallbackDrawingRenders)
 
     EXPECT_FALSE(AppIcon().isNull());
     EXPECT_FALSE(BasketImage().isNull());
+    EXPECT_GT(paintedPixels(BasketBusyImage()), 0);
+    EXPECT_GT(paintedPixels(SubstringsMarkerImage()), 0);
     for (int icon = 0; icon <= 3; ++icon)
         EXPECT_GT(paintedPixels(StatusImage(icon)), 0) << icon;
     for (int icon : {8, 10, 12, 13, 14, 15, 16, 17, 18, 19, 20})

@@ -1,0 +1,167 @@
+#include "tools/browserwindows.h"
+
+#include "html/substrings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcBrowsers, "lumora.browsers")
+
+struct ConnectionCloser
+{
+    void operator()(xcb_connection_t *c) const { xcb_disconnect(c); }
+};
+using Connection = std::unique_ptr<xcb_connection_t, ConnectionCloser>;
+template<typename Reply>
+using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+
+xcb_atom_t atomOf(xcb_connection_t *c, const char *name)
+{
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(c, 1, uint16_t(strlen(name)), name);
+    ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+QByteArray property(xcb_connection_t *c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
+{
+    if (name == XCB_ATOM_NONE)
+        return {};
+    // Titles and lists past 64 KB are not a browser's.
+    const xcb_get_property_cookie_t cookie = xcb_get_property(c, 0, window, name, type, 0, 16384);
+    ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr), &std::free);
+    if (!reply || reply->type == XCB_ATOM_NONE)
+        return {};
+    return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                      xcb_get_property_value_length(reply.get()));
+}
+
+QList<xcb_window_t> windowList(const QByteArray &bytes)
+{
+    QList<xcb_window_t> windows;
+    const auto *ids = reinterpret_cast<const xcb_window_t *>(bytes.constData());
+    for (qsizetype i = 0; i < bytes.size() / qsizetype(sizeof(xcb_window_t)); ++i)
+        windows.append(ids[i]);
+    return windows;
+}
+
+// The root's children, bottom to top, for a desktop without a window
+// manager that keeps the EWMH lists.
+QList<xcb_window_t> rootChildren(xcb_connection_t *c, xcb_window_t root)
+{
+    ReplyPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr), &std::free);
+    if (!tree)
+        return {};
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    return QList<xcb_window_t>(children, children + xcb_query_tree_children_length(tree.get()));
+}
+} // namespace
+
+QList<DesktopWindow> DesktopWindowsFrontToBack()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        qCDebug(lcBrowsers) << "no X11 display: browser windows cannot be looked at";
+        return {};
+    }
+    Connection connection(xcb_connect(nullptr, nullptr));
+    xcb_connection_t *c = connection.get();
+    if (xcb_connection_has_error(c)) {
+        qCDebug(lcBrowsers) << "cannot connect to the X11 display";
+        return {};
+    }
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen)
+        return {};
+    const xcb_window_t root = screen->root;
+    const xcb_atom_t utf8 = atomOf(c, "UTF8_STRING");
+
+    QList<xcb_window_t> stack = windowList(property(c, root, atomOf(c, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW));
+    if (stack.isEmpty())
+        stack = rootChildren(c, root);
+    QList<xcb_window_t> order(stack.rbegin(), stack.rend());
+    const QList<xcb_window_t> active = windowList(property(c, root, atomOf(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW));
+    if (!active.isEmpty() && active.constFirst() != XCB_WINDOW_NONE) {
+        order.removeAll(active.constFirst());
+        order.prepend(active.constFirst());
+    }
+
+    const xcb_atom_t netName = atomOf(c, "_NET_WM_NAME");
+    QList<DesktopWindow> windows;
+    for (const xcb_window_t window : std::as_const(order)) {
+        const QByteArray windowClass = property(c, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+        if (windowClass.isEmpty())
+            continue;
+        QByteArray title = property(c, window, netName, utf8);
+        const QString text = title.isEmpty() ? QString::fromLatin1(property(c, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING))
+                                             : QString::fromUtf8(title);
+        QList<QByteArray> parts = windowClass.split('\0');
+        while (!parts.isEmpty() && parts.constLast().isEmpty())
+            parts.removeLast();
+        windows.append({text, QString::fromLatin1(parts.join('.'))});
+    }
+    return windows;
+}
+
+bool IsFirefoxWindow(const DesktopWindow &window)
+{
+    const QString name = window.windowClass.toLower();
+    return name.contains(QLatin1String("firefox")) || name.startsWith(QLatin1String("navigator."));
+}
+
+bool IsChromiumWindow(const DesktopWindow &window)
+{
+    const QString name = window.windowClass.toLower();
+    return name.contains(QLatin1String("chromium")) || name.contains(QLatin1String("chrome"))
+           || name.contains(QLatin1String("brave")) || name.contains(QLatin1String("microsoft-edge"));
+}
+
+BrowserSessions ReadBrowserSessions(const QString &home)
+{
+    BrowserSessions sessions;
+    sessions.firefoxTabs = ReadFirefoxSessions(FirefoxSessionFiles(home));
+    for (const QString &path : ChromiumSessionFiles(home)) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) && file.size() <= kLongestSession)
+            sessions.chromium.append(ReadChromiumSession(file.readAll()));
+    }
+    return sessions;
+}
+
+QStringList AddressesOfBrowserWindows(const QList<DesktopWindow> &frontToBack, const BrowserSessions &sessions)
+{
+    QList<BrowserTab> chromiumTabs;
+    for (const ChromiumSession &session : sessions.chromium)
+        chromiumTabs += session.tabs;
+    bool chromiumSeen = false;
+    QStringList addresses;
+    for (const DesktopWindow &window : frontToBack) {
+        QString address;
+        if (IsFirefoxWindow(window)) {
+            address = AddressForWindowTitle(sessions.firefoxTabs, window.title);
+        } else if (IsChromiumWindow(window)) {
+            address = AddressForWindowTitle(chromiumTabs, window.title);
+            if (address.isEmpty() && !chromiumSeen && !sessions.chromium.isEmpty())
+                address = sessions.chromium.constFirst().activeAddress;
+            chromiumSeen = true;
+        }
+        if (IsWebAddress(address) && !addresses.contains(address))
+            addresses.append(address);
+    }
+    return addresses;
+}
+
+QStringList FindBrowserAddresses()
+{
+    const QList<DesktopWindow> windows = DesktopWindowsFrontToBack();
+    if (windows.isEmpty())
+        return {};
+    return AddressesOfBrowserWindows(windows, ReadBrowserSessions(QDir::homePath()));
+}

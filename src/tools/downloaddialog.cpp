@@ -1,0 +1,72 @@
+#include "tools/downloaddialog.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+TForm555::TForm555(const QString &address, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                          | Qt::WindowStaysOnTopHint)
+    , m_address(address)
+{
+    setObjectName(QStringLiteral("TForm555"));
+    setWindowTitle(QStringLiteral("Download"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    // Closing the last window but this one still ends the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    // Escape and the title bar's close go the way of "&Cancel".
+    connect(this, &QDialog::finished, this, &QObject::deleteLater);
+
+    // Which address the choice is about, since several may be open.
+    auto *where = new QLabel(fontMetrics().elidedText(address, Qt::ElideMiddle, 320), this);
+    where->setObjectName(QStringLiteral("startAddress"));
+    where->setToolTip(address);
+
+    auto *RadioGroup1 = new QGroupBox(QStringLiteral(" Pictures "), this);
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    m_RadioButton2 = new QRadioButton(QStringLiteral("thumbnails only"), RadioGroup1);
+    m_RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+    m_RadioButton2->setChecked(true);
+    m_RadioButton1 = new QRadioButton(QStringLiteral("any pic fits to your requirement"), RadioGroup1);
+    m_RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
+    auto *choices = new QVBoxLayout(RadioGroup1);
+    choices->addWidget(m_RadioButton2);
+    choices->addWidget(m_RadioButton1);
+
+    auto *Button1 = new QPushButton(QStringLiteral("&Ok"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setDefault(true);
+    auto *Button2 = new QPushButton(QStringLiteral("&Cancel"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    connect(Button1, &QPushButton::clicked, this, &TForm555::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm555::Button2Click);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    auto *column = new QVBoxLayout(this);
+    column->addWidget(where);
+    column->addWidget(RadioGroup1, 1);
+    column->addLayout(buttons);
+    // The design's client size, larger only where the fonts need it.
+    resize(QSize(224, 158).expandedTo(sizeHint()));
+}
+
+void TForm555::Button1Click()
+{
+    const bool thumbnails = m_RadioButton2->isChecked();
+    // Gone before the search starts: a search's own questions must not
+    // stand behind a dialog that stays on top.
+    hide();
+    Q_EMIT downloadChosen(m_address, thumbnails);
+    close();
+}
+
+void TForm555::Button2Click()
+{
+    close();
+}
