@@ -97,6 +97,8 @@ public:
     void AppendFailure(const QByteArray &url, const QString &reason) override;
     // Every failure in the order it happened.
     QList<FailedAddress> Failures();
+    // Forgets them (they are being tried again).
+    void ClearFailures();
 
     // The single record of T_Listboxs. Saving replaces it in one step.
     void SaveParameterRecord(const QByteArray &text) override;
