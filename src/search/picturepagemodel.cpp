@@ -90,24 +90,28 @@ void PicturePageModel::ShowSearchPictures()
 
 void PicturePageModel::AddNewestPicture(const PictureRecord &record)
 {
+    // The store commits in groups and announces the pictures afterwards, so
+    // the count may already include pictures announced after this one: a
+    // new page is told by the number of pages, not by N mod P, and a
+    // picture shown already (read with its page) is not added again.
     recount();
-    const qint64 n = m_pictureCount;
-    if (n % m_pageSize == 1 || m_pageSize == 1) {
+    const qint64 pages = pageCount();
+    if (pages != m_announcedPageCount)
         rebuildPageBox();
-        m_currentPage = pageCount();
-        beginResetModel();
-        m_rows.clear();
-        endResetModel();
-    }
-    if (PageCountOf(n, m_pageSize) == m_currentPage && m_rows.size() < m_pageSize) {
-        const int row = int(m_rows.size());
+    int row = rowOfRecord(record.id);
+    if (row < 0 && m_currentPage == pages && m_rows.size() < m_pageSize) {
+        row = int(m_rows.size());
         beginInsertRows({}, row, row);
         m_rows.append(record);
         endInsertRows();
-        Q_EMIT newestPictureAppended(row);
-        return;
+    } else if (row < 0) {
+        // A new page, or the user looks at another one: the last page.
+        m_currentPage = pages;
+        fillPage();
+        row = rowOfRecord(record.id);
     }
-    ShowPage(PageCommand::Last);
+    if (row >= 0)
+        Q_EMIT newestPictureAppended(row);
 }
 
 void PicturePageModel::clear()
@@ -175,6 +179,7 @@ void PicturePageModel::recount()
 
 void PicturePageModel::rebuildPageBox()
 {
+    m_announcedPageCount = pageCount();
     Q_EMIT pageBoxRebuilt(pageCount(), pagingBarShown());
 }
 

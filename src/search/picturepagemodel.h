@@ -90,7 +90,7 @@ Q_SIGNALS:
     void pageBoxRebuilt(qint64 pageCount, bool barShown);
     // A page was filled anew; the box shows its number.
     void pageShown(qint64 page);
-    // AddNewestPicture appended the row of a new picture to the page shown.
+    // AddNewestPicture: the row of the new picture on the page now shown.
     void newestPictureAppended(int row);
     void checkRequested(int row, bool checked);
 
@@ -103,6 +103,7 @@ private:
     int m_pageSize = 30;
     qint64 m_pictureCount = 0;
     qint64 m_currentPage = 1;
+    qint64 m_announcedPageCount = 1; // the page box's
     bool m_checkBoxesShown = false;
     QList<PictureRecord> m_rows;
     std::array<QVariant, 3> m_decorations;

@@ -57,7 +57,14 @@ void ThumbnailDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const QRect top(inner.left(), inner.top(), inner.width(), text + 2);
     painter->fillRect(top, kTopTextBackground);
     painter->setPen(Qt::black);
-    painter->drawText(top, Qt::AlignCenter, index.data(PicturePageModel::ShortNameRole).toString());
+    // The names are shown in a smaller type, as captions are; one still
+    // too wide is cut at its end rather than at both.
+    QFont small = option.font;
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    painter->setFont(small);
+    const QString shortName = index.data(PicturePageModel::ShortNameRole).toString();
+    const bool fits = QFontMetrics(small).horizontalAdvance(shortName) <= top.width();
+    painter->drawText(top.adjusted(1, 0, -1, 0), (fits ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter, shortName);
 
     const QRect picture(inner.left(), top.bottom() + 1 + kUpperGap, inner.width(), m_thumbSize.height());
     const QString file = index.data(PicturePageModel::FilePathRole).toString();

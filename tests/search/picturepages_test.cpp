@@ -190,6 +190,25 @@ TEST_F(PicturePages, NewestPicturesFillThePageAndStartTheNext)
     EXPECT_EQ(pages.rowCount(), 3);
 }
 
+TEST_F(PicturePages, PicturesAnnouncedAfterTheirGroupWasStoredAreShownOnce)
+{
+    addMany(30);
+    pages.ShowSearchPictures();
+    QSignalSpy box(&pages, &PicturePageModel::pageBoxRebuilt);
+    // Three pictures committed together, then announced one by one.
+    const qint64 first = add(31);
+    add(32);
+    add(33);
+    for (qint64 k = 30; k < 33; ++k)
+        pages.AddNewestPicture(*store.PictureAt(k));
+    ASSERT_EQ(box.size(), 1);
+    EXPECT_EQ(box.at(0).at(0).toLongLong(), 2);
+    EXPECT_TRUE(box.at(0).at(1).toBool());
+    EXPECT_EQ(pages.currentPage(), 2);
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("pic31.jpg"), QStringLiteral("pic32.jpg"), QStringLiteral("pic33.jpg")}));
+    EXPECT_EQ(pages.recordAt(0)->id, first);
+}
+
 TEST_F(PicturePages, ShortNames)
 {
     const struct
