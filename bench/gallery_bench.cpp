@@ -75,6 +75,8 @@ double median(std::vector<double> values)
 // left it.
 Figures showOnce(const QString &home, int pictures, int pageSize, int distinctFiles, bool create)
 {
+    QDir().mkpath(home + QStringLiteral("/data"));
+    QDir().mkpath(home + QStringLiteral("/config"));
     Registry registry(home + QStringLiteral("/config/registry.conf"));
     MemorySecretStore secrets;
     PrintedPrompts prompts;

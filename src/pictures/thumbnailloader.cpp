@@ -48,7 +48,8 @@ QString ThumbnailBottomText(const QSize &size, int bitsPerPixel)
     return QStringLiteral("%1x%2x%3b").arg(size.width()).arg(size.height()).arg(bitsPerPixel);
 }
 
-Thumbnail MakeThumbnail(const ThumbnailCache &cache, const QString &file, ThumbnailCache::Flavor flavor)
+Thumbnail MakeThumbnail(const ThumbnailCache &cache, const QString &file, ThumbnailCache::Flavor flavor,
+                        bool keepNow)
 {
     Thumbnail made;
     made.file = file;
@@ -68,15 +69,25 @@ Thumbnail MakeThumbnail(const ThumbnailCache &cache, const QString &file, Thumbn
     QImage image = cache.readFresh(file, mtime, flavor);
     if (image.isNull()) {
         const int edge = ThumbnailCache::EdgeOf(flavor);
-        if (size.width() > edge || size.height() > edge)
+        if (size.width() > edge || size.height() > edge) {
             reader.setScaledSize(size.scaled(edge, edge, Qt::KeepAspectRatio));
+            // JPEG: the fast DCT at a reduced scale; the result is at most
+            // a quarter of a megapixel and is smoothed when shown.
+            reader.setQuality(49);
+        }
         image = reader.read();
         if (image.isNull())
             return made;
         if (bits == 0)
             bits = bitsOf(image.format());
         // A cache that cannot be written costs speed, not the thumbnail.
-        cache.write(file, mtime, flavor, image, size);
+        if (keepNow) {
+            cache.write(file, mtime, flavor, image, size);
+        } else {
+            made.uncached = image;
+            made.mtimeSeconds = mtime;
+            made.pictureSize = size;
+        }
     }
     made.image = image;
     made.bottomText = ThumbnailBottomText(size, bits);
@@ -88,8 +99,10 @@ ThumbnailLoader::ThumbnailLoader(ThumbnailCache cache, QObject *parent)
     : QObject(parent)
     , m_cache(std::move(cache))
 {
-    // One thread is left to the window and the crawl.
-    m_pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount() - 1));
+    // The workers run at a lower priority than the window, so they take
+    // what processor time it leaves.
+    m_pool.setMaxThreadCount(qMax(2, QThread::idealThreadCount()));
+    m_pool.setThreadPriority(QThread::LowPriority);
 }
 
 ThumbnailLoader::~ThumbnailLoader()
@@ -109,7 +122,17 @@ void ThumbnailLoader::request(const QString &file, bool urgent)
     m_pool.start(QRunnable::create([this, file, generation, flavor, shown] {
                      if (m_workerHook)
                          m_workerHook(file);
-                     Thumbnail made = MakeThumbnail(m_cache, file, flavor);
+                     Thumbnail made = MakeThumbnail(m_cache, file, flavor, false);
+                     // Kept after every thumbnail asked for is made: the
+                     // cache is for next time.
+                     if (!made.uncached.isNull()) {
+                         m_pool.start(QRunnable::create([this, file, flavor, kept = made.uncached,
+                                                         mtime = made.mtimeSeconds, size = made.pictureSize] {
+                             m_cache.write(file, mtime, flavor, kept, size);
+                         }),
+                                      -1);
+                         made.uncached = QImage();
+                     }
                      if (!made.image.isNull() && shown.isValid()
                          && (made.image.width() > shown.width() || made.image.height() > shown.height()))
                          made.image = made.image.scaled(shown, Qt::KeepAspectRatio, Qt::SmoothTransformation);

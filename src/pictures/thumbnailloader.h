@@ -20,12 +20,19 @@ struct Thumbnail
     QImage image;       // null for a missing or unreadable file
     QString bottomText; // "640x480x24b", or "0 x0 b"
     bool recognised = false;
+    // Made anew and not yet kept: what the cache is to get.
+    QImage uncached;
+    qint64 mtimeSeconds = 0;
+    QSize pictureSize;
 };
 
 // Reads the size and depth from the file's header and takes the thumbnail
 // from the cache when it is fresh; otherwise decodes the picture scaled
 // (JPEG at a reduced DCT scale) and keeps it in the cache. Any thread.
-Thumbnail MakeThumbnail(const ThumbnailCache &cache, const QString &file, ThumbnailCache::Flavor flavor);
+// With keepNow off, a thumbnail made anew is left in `uncached` for the
+// caller to keep later.
+Thumbnail MakeThumbnail(const ThumbnailCache &cache, const QString &file, ThumbnailCache::Flavor flavor,
+                        bool keepNow = true);
 
 // "widthxheightxbitsb" of a header, or "0 x0 b" for none.
 QString ThumbnailBottomText(const QSize &size, int bitsPerPixel);
