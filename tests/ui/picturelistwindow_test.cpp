@@ -8,11 +8,14 @@
 #include "support/sandbox.h"
 #include "support/scriptedprompts.h"
 #include "support/waitfor.h"
+#include "ui/mainwindow.h"
 #include "ui/pagingbar.h"
 #include "ui/picturelistwindow.h"
+#include "ui/programwindows.h"
 #include "ui/thumbnaildelegate.h"
 #include "ui/thumbnailshelf.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFile>
 #include <QListView>
@@ -33,31 +36,34 @@ namespace {
 class PictureListWindow : public ::testing::Test
 {
 protected:
-    void open(int count, SearchKind mode, int pageSize = 30, const QList<int> &missing = {})
+    // The stored search of an earlier run, not yet opened.
+    SearchHistoryNode *makeSearch(int count, SearchKind mode, int pageSize, const QList<int> &missing = {})
     {
         controller.startUp(sandbox.dataHome());
         SystemSettings settings = controller.systemSettings();
         settings.a3 = pageSize;
         controller.setSystemSettings(settings);
         SearchHistoryNode *node = ControllerTestAccess::searchHistory(controller).AddSearchNode(QStringLiteral("fixture"), 12);
-        // A search of an earlier run: none is the current one yet.
         ControllerTestAccess::searchHistory(controller).setCurrentSearchNode(nullptr);
-        {
-            SearchStore store;
-            store.CreateSearchStore(controller.searchHistory().storePathOf(node));
-            const QString folder = sandbox.path() + QStringLiteral("/pictures/");
-            for (int i = 1; i <= count; ++i) {
-                PictureRecord r;
-                r.OriginalName = "p" + QByteArray::number(i) + ".jpg";
-                r.WebDirectory = "http://site.example/d" + QByteArray::number(i % 2) + "/";
-                r.PictureName = QString::fromLatin1(r.OriginalName);
-                r.DiskDirectory = folder;
-                if (!missing.contains(i))
-                    sandbox.writeFile(QStringLiteral("pictures/") + r.PictureName, FixtureJpeg(64, 48, quint32(i)));
-                store.AppendPicture(r, "pair");
-            }
+        SearchStore store;
+        store.CreateSearchStore(controller.searchHistory().storePathOf(node));
+        const QString folder = sandbox.path() + QStringLiteral("/pictures/");
+        for (int i = 1; i <= count; ++i) {
+            PictureRecord r;
+            r.OriginalName = "p" + QByteArray::number(i) + ".jpg";
+            r.WebDirectory = "http://site.example/d" + QByteArray::number(i % 2) + "/";
+            r.PictureName = QString::fromLatin1(r.OriginalName);
+            r.DiskDirectory = folder;
+            if (!missing.contains(i))
+                sandbox.writeFile(QStringLiteral("pictures/") + r.PictureName, FixtureJpeg(64, 48, quint32(i)));
+            store.AppendPicture(r, "pair");
         }
         ControllerTestAccess::state(controller).SearchMode = mode;
+        return node;
+    }
+    void open(int count, SearchKind mode, int pageSize = 30, const QList<int> &missing = {})
+    {
+        SearchHistoryNode *node = makeSearch(count, mode, pageSize, missing);
         form = std::make_unique<TlistviewForm>(controller);
         form->resize(700, 500);
         form->show();
@@ -206,6 +212,37 @@ TEST_F(PictureListWindow, DraggedRowCarriesItsPictureAndDeletingItIsRefusedDurin
     EXPECT_EQ(controller.openSearchView().pictureCount(), 1);
     EXPECT_FALSE(QFile::exists(file(2)));
     EXPECT_EQ(form->currentRow(), 0);
+}
+
+TEST_F(PictureListWindow, EditMenuActsOnThePictureList)
+{
+    SearchHistoryNode *node = makeSearch(3, SearchKind::Thumbnails, 30);
+    ProgramWindows windows = CreateProgramWindows(controller);
+    controller.openSearch(node);
+    TlistviewForm &list = *windows.mainWindow->pictureListWindow();
+    const MainMenu &menu = windows.mainWindow->menu();
+
+    list.ListView1()->setCurrentIndex(controller.picturePages().index(1, 0));
+    EXPECT_TRUE(menu.Select->isEnabled());
+    EXPECT_TRUE(menu.SelectAll1->isEnabled());
+    EXPECT_FALSE(menu.Delete1->isEnabled());
+
+    menu.SelectAll1->trigger();
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(storedTick(k), 1) << k;
+    menu.Unselect1->trigger();
+    EXPECT_EQ(storedTick(1), 0);
+    // The first row's web directory holds p1 and p3.
+    list.ListView1()->setCurrentIndex(controller.picturePages().index(0, 0));
+    menu.Unselectall1->trigger();
+    menu.SelectAS1->trigger();
+    EXPECT_EQ(storedTick(0), 1);
+    EXPECT_EQ(storedTick(1), 0);
+    EXPECT_EQ(storedTick(2), 1);
+    menu.SelectpicturesatallsameURL1->trigger();
+    EXPECT_EQ(storedTick(2), 0);
+
+    EXPECT_EQ(list.selectedDiskDirectory(), sandbox.path() + QStringLiteral("/pictures/"));
 }
 
 } // namespace
