@@ -129,7 +129,9 @@ int PictureCommands::RetryFailures()
     int pictures = 0;
     const bool done = write([&] {
         SearchStore::Batch batch(m_.store);
-        for (const FailedAddress &failure : m_.store.Failures()) {
+        const QList<FailedAddress> failures = m_.store.Failures();
+        QList<FailedAddress> kept;
+        for (const FailedAddress &failure : failures) {
             const UrlClass kind = ClassifyUrl(failure.Url);
             if (m_.store.IsWaiting(failure.Url))
                 continue;
@@ -142,15 +144,20 @@ int PictureCommands::RetryFailures()
                 m_.store.AppendWaitingPicture(failure.Url, EncodeLinkRecord(link));
                 ++pictures;
             } else if (kind == UrlPage) {
-                if (m_.store.PageFetched(failure.Url))
-                    continue;
-                // Its depth was not kept with it: at the last level it is
+                // An error page is read for its links and so counts as
+                // fetched: it has to be forgotten to be fetched again. Its
+                // depth was not kept with it: at the last level it is
                 // fetched with its pictures and widens the search no further.
+                m_.store.ForgetFetchedPage(failure.Url);
                 m_.store.AppendWaitingPage(failure.Url, EncodeLinkRecord(link), m_.parameters.max_level);
                 ++pages;
+            } else {
+                kept.append(failure);
             }
         }
         m_.store.ClearFailures();
+        for (const FailedAddress &failure : std::as_const(kept))
+            m_.store.AppendFailure(failure.Url, failure.Reason);
         batch.commit();
     });
     if (!done || pages + pictures == 0)

@@ -49,9 +49,9 @@ public:
     bool DeletePicture(int row);
     bool DeletePictureWithId(qint64 id);
 
-    // Puts the failed addresses back into the waiting tables, so Continue
-    // fetches them; those waiting or done meanwhile are left out. Returns
-    // how many were put back.
+    // Puts the failed pictures and pages back into the waiting tables, so
+    // Continue fetches them; those waiting or saved meanwhile are left out
+    // and other addresses stay listed. Returns how many were put back.
     int RetryFailures();
 
 private:

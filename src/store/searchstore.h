@@ -85,6 +85,8 @@ public:
 
     // Pages fetched.
     void AppendFetchedPage(const QByteArray &url) override;
+    // The page is to be fetched again (its fetch failed).
+    void ForgetFetchedPage(const QByteArray &url);
     bool PageFetched(const QByteArray &address) override;
 
     // True when a picture was saved from exactly this address (any record,

@@ -297,10 +297,14 @@ TEST_F(PicturePages, FailedAddressesWaitAgainForContinue)
     store.AppendFailure("http://site.example/page.html", QStringLiteral("time-out"));
     store.AppendFailure("http://site.example/waiting.jpg", QStringLiteral("reset"));
     store.AppendWaitingPicture("http://site.example/waiting.jpg", "x");
+    // An error page is read for its links, so it counts as fetched.
+    store.AppendFetchedPage("http://site.example/page.html");
+    store.AppendFailure("http://site.example/setup.exe", QStringLiteral("refused"));
     counters.restore({0, 1, 0, 2, 0});
 
     EXPECT_EQ(commands.RetryFailures(), 2);
-    EXPECT_TRUE(store.Failures().isEmpty());
+    EXPECT_EQ(store.Failures(), (QList<FailedAddress>{{"http://site.example/setup.exe", QStringLiteral("refused")}}));
+    EXPECT_FALSE(store.PageFetched("http://site.example/page.html"));
     EXPECT_EQ(store.WaitingPictureCount(), 2);
     ASSERT_EQ(store.WaitingPageCount(), 1);
     const WaitingPage page = *store.FirstWaitingPage();
@@ -313,7 +317,7 @@ TEST_F(PicturePages, FailedAddressesWaitAgainForContinue)
     store.AppendFailure("http://site.example/q.jpg", QStringLiteral("HTTP 500"));
     state.SearchRunning = true;
     EXPECT_EQ(commands.RetryFailures(), 0);
-    EXPECT_EQ(store.Failures().size(), 1);
+    EXPECT_EQ(store.Failures().size(), 2);
 }
 
 } // namespace
