@@ -85,8 +85,12 @@ TlistviewForm::TlistviewForm(Controller &controller, QWidget *parent)
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (!now || qobject_cast<QMenu *>(now))
             return;
-        if (isAncestorOf(now))
+        if (isAncestorOf(now)) {
+            // The window is activated: the Edit commands follow its check boxes.
+            if (!m_pictureListFocus)
+                updateEditCommands();
             m_pictureListFocus = true;
+        }
         else if (now->window() == window())
             m_pictureListFocus = false;
     });
