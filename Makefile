@@ -118,6 +118,12 @@ bench-outage: build
 
 # The main window during a loopback crawl of about 10,000 pictures: the
 # longest event-loop stall and its processor time against the command line.
+# The List of Pictures window: page 1 of 20,000 pictures at 500 a page,
+# thumbnails made cold and from the cache (medians of RUNS).
+.PHONY: bench-gallery
+bench-gallery: build
+	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/gallery_bench --runs $${RUNS:-3}
+
 .PHONY: bench-window
 bench-window: build
 	@$(call install_missing,nginx-light xvfb xauth time bc curl)

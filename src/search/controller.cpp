@@ -75,7 +75,16 @@ Controller::Controller(Registry &registry, SecretStore &secrets, UserPrompts &pr
         Q_EMIT countersChanged(m_counters.text());
         Q_EMIT timesChanged(m_counters.timesText());
     });
+    // The page of pictures follows the search before any window hears of it.
+    connect(&m_intake, &PictureIntake::pictureSaved, &m_picturePages, &PicturePageModel::AddNewestPicture);
     connect(&m_intake, &PictureIntake::pictureSaved, this, &Controller::pictureSaved);
+    // A tick set in a view is written by the command, which updates the page.
+    connect(&m_picturePages, &PicturePageModel::checkRequested, this,
+            [this](int row, bool checked) { m_pictureCommands.setChecked(row, checked); });
+    connect(this, &Controller::galleryCleared, &m_picturePages, &PicturePageModel::clear);
+    connect(this, &Controller::pictureListCleared, &m_picturePages, &PicturePageModel::clear);
+    connect(this, &Controller::pictureListCheckBoxesChanged, &m_picturePages, &PicturePageModel::setCheckBoxesShown);
+    connect(this, &Controller::searchOpened, &m_picturePages, &PicturePageModel::ShowSearchPictures);
     m_fetchSlots.setUrlClassifier([](const QByteArray &address) { return ClassifyUrl(address); });
     m_admission.setBeingFetched([this](const QByteArray &address) { return m_fetchSlots.BeingFetched(address); });
     m_searchHistory.setStoreRemover([this](const QString &storePath) {
@@ -99,6 +108,7 @@ void Controller::startUp(const QString &baseFolder, const std::function<void(con
 
     m_settingsStore.LoadSearchParameters(m_searchParameters, m_workspace.picturesFolder);
     m_settingsStore.LoadSystemSettings(m_systemSettings);
+    m_picturePages.setPageSize(m_systemSettings.a3);
 
     if (QString error; !m_siteHistory.LoadSiteHistory(m_workspace.sitesFolder, &error))
         m_prompts.warn(error);

@@ -18,6 +18,8 @@
 #include "search/openedsearchhooks.h"
 #include "search/opensearchview.h"
 #include "search/parameterrecordkeeper.h"
+#include "search/picturecommands.h"
+#include "search/picturepagemodel.h"
 #include "search/runpreparation.h"
 #include "search/scheduler.h"
 #include "search/sitewatch.h"
@@ -80,7 +82,11 @@ public:
     void setDeletePicturesWithSearch(bool on);
     // The system settings a window changed (its tool windows' places); they
     // are written at exit.
-    void setSystemSettings(const SystemSettings &settings) { m_systemSettings = settings; }
+    void setSystemSettings(const SystemSettings &settings)
+    {
+        m_systemSettings = settings;
+        m_picturePages.setPageSize(settings.a3);
+    }
     void saveSystemSettings();
     // The view flags the window's View menu turns: whether the slot gauges
     // are driven, and whether each new picture becomes the selected one.
@@ -149,6 +155,10 @@ public:
     QString substringText() const { return m_run.substringText; }
     bool substringsFlag() const { return m_run.substringsFlag; }
     const OpenSearchView &openSearchView() const { return m_openSearchView; }
+    // The page of pictures the list and the grid show, and what they may
+    // change of it.
+    PicturePageModel &picturePages() { return m_picturePages; }
+    PictureCommands &pictureCommands() { return m_pictureCommands; }
     int runningRequests() const { return int(m_fetchSlots.activeClients().size()); }
     // Addresses resting after a passing fault: the search waits for them.
     int restingAddresses() const { return int(m_scheduler.restingCount()); }
@@ -259,6 +269,9 @@ private:
     std::function<bool()> m_optionsBeforeSearch;
     SearchLock m_searchLock;
     bool m_historySaveFailureTold = false;
+    PicturePageModel m_picturePages{m_openSearchView};
+    PictureCommands m_pictureCommands{{m_searchStore, m_picturePages, m_counters, m_state, m_searchParameters,
+                                       display(), m_prompts}};
 
     int m_statusIcon = StatusIdle;
     QString m_statusText;

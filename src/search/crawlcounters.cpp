@@ -114,3 +114,17 @@ QString CrawlCounters::FormatDuration(qint64 seconds)
     const qint64 rest = seconds % 3600;
     return twoDigits(hours) + QLatin1Char(':') + twoDigits(rest / 60) + QLatin1Char(':') + twoDigits(rest % 60);
 }
+
+void CrawlCounters::pictureDeleted()
+{
+    m_values.PicturesSaved = qMax(0, m_values.PicturesSaved - 1);
+    Q_EMIT changed();
+}
+
+void CrawlCounters::failuresRequeued(int pages, int pictures)
+{
+    m_values.PagesWaiting += pages;
+    m_values.PicturesWaiting += pictures;
+    m_values.PicturesFailed = qMax(0, m_values.PicturesFailed - pictures);
+    Q_EMIT changed();
+}

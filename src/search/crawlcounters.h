@@ -38,6 +38,11 @@ public:
     // and a picture that came back as a page has failed.
     void countIntake(IntakeOutcome outcome, UrlClass addressClass);
     void secondPassed();
+    // A saved picture was deleted by the user.
+    void pictureDeleted();
+    // Failed addresses put back into the waiting tables: they wait again
+    // and the pictures among them no longer count as failed.
+    void failuresRequeued(int pages, int pictures);
     // The run has no request left: whatever still waits for a picture failed.
     void runEnded();
 

@@ -55,3 +55,13 @@ QList<PictureWithPair> OpenSearchView::picturesWithPairs() const
     return isOpen() ? readOr<QList<PictureWithPair>>({}, [&] { return m_store.PicturesWithPairs(); })
                     : QList<PictureWithPair>{};
 }
+
+QString OpenSearchView::pictureOrder() const
+{
+    return m_store.PictureOrder();
+}
+
+QList<FailedAddress> OpenSearchView::failures() const
+{
+    return isOpen() ? readOr<QList<FailedAddress>>({}, [&] { return m_store.Failures(); }) : QList<FailedAddress>{};
+}

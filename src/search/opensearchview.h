@@ -29,6 +29,9 @@ public:
     std::optional<PictureRecord> pictureAt(qint64 k) const;
     QList<PictureRecord> picturePage(qint64 first, int count) const;
     QList<PictureWithPair> picturesWithPairs() const;
+    // The index the pictures are ordered by; empty for saving order.
+    QString pictureOrder() const;
+    QList<FailedAddress> failures() const;
 
 private:
     SearchStore &m_store;

@@ -98,7 +98,7 @@ enum Sql : int {
     AppendParametersSql, FirstParametersSql,
     AppendPictureSql, AppendPairSql, CheckOneSql, CheckAllSql, CheckDirectorySql, DeletePictureSql, DeletePairSql,
     PairAtSql, PicturesWithPairsSql, AnyCheckedSql,
-    AppendFailureSql, FailuresSql, RetryPageSql, RetryPictureSql,
+    AppendFailureSql, FailuresSql, ClearFailuresSql, ForgetFetchedSql, RetryPageSql, RetryPictureSql,
     PictureNamedSql, TakePageSql, TakePictureSql, ReturnPageSql, ReturnPictureSql, ReturnAllPagesSql, ReturnAllPicturesSql,
     SqlCount
 };
@@ -143,6 +143,8 @@ constexpr const char *kSqlTexts[] = {
     "SELECT 1 FROM T_Listview1 WHERE Checked = 1 LIMIT 1",
     "INSERT INTO T_Failed (Url, Reason) VALUES (?1, ?2)",
     "SELECT Url, Reason FROM T_Failed ORDER BY id",
+    "DELETE FROM T_Failed",
+    "DELETE FROM T_Listbox9 WHERE Url = ?1",
     "UPDATE T_Listbox1 SET Tries = Tries + 1 WHERE id = ?1",
     "UPDATE T_Listbox7 SET Tries = Tries + 1 WHERE id = ?1",
     "SELECT 1 FROM T_Listview1 WHERE PictureName = ?1 AND DiskDirectory = ?2 LIMIT 1",
@@ -809,6 +811,17 @@ QList<FailedAddress> SearchStore::Failures()
     while (s.step())
         failures.append({s.columnBytes(0), s.columnText(1)});
     return failures;
+}
+
+void SearchStore::ClearFailures()
+{
+    statement(ClearFailuresSql).run();
+}
+
+void SearchStore::ForgetFetchedPage(const QByteArray &url)
+{
+    statement(ForgetFetchedSql).bind(1, url).run();
+    removed(StoreTable::T_Listbox9);
 }
 
 void SearchStore::RetryWaitingPage(qint64 id)

@@ -85,6 +85,8 @@ public:
 
     // Pages fetched.
     void AppendFetchedPage(const QByteArray &url) override;
+    // The page is to be fetched again (its fetch failed).
+    void ForgetFetchedPage(const QByteArray &url);
     bool PageFetched(const QByteArray &address) override;
 
     // True when a picture was saved from exactly this address (any record,
@@ -97,6 +99,8 @@ public:
     void AppendFailure(const QByteArray &url, const QString &reason) override;
     // Every failure in the order it happened.
     QList<FailedAddress> Failures();
+    // Forgets them (they are being tried again).
+    void ClearFailures();
 
     // The single record of T_Listboxs. Saving replaces it in one step.
     void SaveParameterRecord(const QByteArray &text) override;

@@ -284,7 +284,10 @@ void TForm1::showAtStart()
 
 bool TForm1::OpenOptionsDialog()
 {
-    return m_optionsDialog ? m_optionsDialog(this) : true;
+    const bool accepted = m_optionsDialog ? m_optionsDialog(this) : true;
+    if (m_list)
+        m_list->applyThumbnailSize();
+    return accepted;
 }
 
 bool TForm1::OptionsBeforeSearch()

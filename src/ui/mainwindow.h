@@ -122,6 +122,14 @@ public Q_SLOTS:
     // "&Tools"
     void SubstringEditor1Click();
     void Option1Click();
+    // "&Edit " (the picture list's commands)
+    void Delete1Click();
+    void SelectClick();
+    void Unselect1Click();
+    void SelectAS1Click();
+    void SelectpicturesatallsameURL1Click();
+    void SelectAll1Click();
+    void Unselectall1Click();
     // "&Help"
     void Content1Click();
     void Homepage2Click();
@@ -130,13 +138,6 @@ public Q_SLOTS:
     // The gallery, viewer, wallpaper, favourites and companion commands are
     // carried out by windows of their own; until those are made the items
     // are there, in their places and states, and do nothing.
-    void Delete1Click() {}
-    void SelectClick() {}
-    void Unselect1Click() {}
-    void SelectAS1Click() {}
-    void SelectpicturesatallsameURL1Click() {}
-    void SelectAll1Click() {}
-    void Unselectall1Click() {}
     void Searchontheweb1Click() {}
     void Downloadpicturesfromnewsgroups1Click() {}
     void Bestfit1Click() {}
@@ -168,6 +169,7 @@ private:
     void newPictureWindow();
     void takeRecordedSizes();
     void newHistoryWindow();
+    void connectPictureList();
     void recordWindowPlaces();
     void showStatus(int icon, const QString &text);
     void tellSearchEnded(bool stopped);

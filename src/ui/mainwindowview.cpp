@@ -23,8 +23,9 @@
 void TForm1::createToolWindows()
 {
     newHistoryWindow();
-    m_list = new TlistviewForm(m_Panel6);
+    m_list = new TlistviewForm(m_controller, m_Panel6);
     dockToolWindow(m_list, Qt::RightDockWidgetArea);
+    connectPictureList();
     newPictureWindow();
     takeRecordedSizes();
 }

@@ -1,12 +1,422 @@
 #include "ui/picturelistwindow.h"
 
-#include "ui/placeholderpane.h"
+#include "search/controller.h"
+#include "ui/failuresview.h"
+#include "ui/pagingbar.h"
+#include "ui/thumbnaildelegate.h"
+#include "ui/thumbnailshelf.h"
 
-TlistviewForm::TlistviewForm(QWidget *parent)
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <utility>
+
+namespace {
+// The row icons of JPEG, GIF and PNG pictures.
+QIcon pictureTypeIcon(const QString &letter, const QColor &colour)
+{
+    QPixmap image(16, 16);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(colour);
+    p.setPen(colour.darker(140));
+    p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+    p.setPen(Qt::white);
+    QFont font = p.font();
+    font.setPixelSize(11);
+    font.setBold(true);
+    p.setFont(font);
+    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, letter);
+    return QIcon(image);
+}
+} // namespace
+
+TlistviewForm::TlistviewForm(Controller &controller, QWidget *parent)
     : QDockWidget(QStringLiteral("List of Pictures"), parent)
+    , m_controller(controller)
+    , m_pages(controller.picturePages())
+    , m_commands(controller.pictureCommands())
 {
     setObjectName(QStringLiteral("TlistviewForm"));
     // The list of pictures is part of every search: it cannot be closed.
     setFeatures(features() & ~QDockWidget::DockWidgetClosable);
-    setWidget(PlaceholderPane(this, QSize(640, 240)));
+    m_pages.setTypeDecorations({QVariant(pictureTypeIcon(QStringLiteral("J"), QColor(0x3a, 0x7b, 0xd5))),
+                                QVariant(pictureTypeIcon(QStringLiteral("G"), QColor(0x4c, 0xa1, 0x4c))),
+                                QVariant(pictureTypeIcon(QStringLiteral("P"), QColor(0xc0, 0x6a, 0x2c)))});
+    m_shelf = new ThumbnailShelf(ThumbnailCache(), this);
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setDocumentMode(true);
+    m_tabs->setTabPosition(QTabWidget::South);
+    m_tabs->addTab(buildPicturesPane(), QStringLiteral("Pictures"));
+    m_failures = new FailuresView(m_tabs);
+    m_tabs->addTab(m_failures, QStringLiteral("Failed addresses"));
+    setWidget(m_tabs);
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (m_tabs->widget(tab) == m_failures)
+            m_failures->showFailures(m_controller.openSearchView().failures());
+    });
+    connect(m_failures, &FailuresView::retryRequested, this, &TlistviewForm::RetryFailures);
+
+    buildContextMenu();
+    followPages();
+    applyThumbnailSize();
+    checkBoxesChanged(m_pages.checkBoxesShown());
+
+    // The picture list is what Delete and Select act on once it is used,
+    // until another part of the main window is.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (!now || qobject_cast<QMenu *>(now))
+            return;
+        if (isAncestorOf(now)) {
+            // The window is activated: the Edit commands follow its check boxes.
+            if (!m_pictureListFocus)
+                updateEditCommands();
+            m_pictureListFocus = true;
+        }
+        else if (now->window() == window())
+            m_pictureListFocus = false;
+    });
+}
+
+TlistviewForm::~TlistviewForm() = default;
+
+QWidget *TlistviewForm::buildPicturesPane()
+{
+    auto *pane = new QWidget(this);
+    auto *column = new QVBoxLayout(pane);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_list = new QTreeView(pane);
+    m_list->setObjectName(QStringLiteral("ListView1"));
+    m_list->setModel(&m_pages);
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setAllColumnsShowFocus(true);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setAlternatingRowColors(false);
+    m_list->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid palette(midlight);"
+                                         " border-bottom: 1px solid palette(midlight); }"));
+    m_list->setDragEnabled(true);
+    m_list->setDragDropMode(QAbstractItemView::DragOnly);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list->header()->setSectionsClickable(true);
+    m_list->header()->setSortIndicatorShown(false);
+    m_list->header()->setStretchLastSection(false);
+    m_list->setColumnWidth(PicturePageModel::OriginalName, 90);
+    m_list->setColumnWidth(PicturePageModel::WebDirectory, 120);
+
+    m_delegate = new ThumbnailDelegate(*m_shelf, this);
+    m_grid = new QListView(pane);
+    m_grid->setObjectName(QStringLiteral("ImageEnMView1"));
+    m_grid->setModel(&m_pages);
+    m_grid->setSelectionModel(m_list->selectionModel());
+    m_grid->setItemDelegate(m_delegate);
+    m_grid->setViewMode(QListView::IconMode);
+    m_grid->setMovement(QListView::Static);
+    m_grid->setResizeMode(QListView::Adjust);
+    m_grid->setUniformItemSizes(true);
+    m_grid->setSpacing(0);
+    m_grid->setWrapping(true);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_grid->setDragEnabled(false);
+
+    m_views = new QStackedWidget(pane);
+    m_views->addWidget(m_list);
+    m_views->addWidget(m_grid);
+    m_views->setCurrentWidget(m_grid);
+    column->addWidget(m_views, 1);
+
+    m_pagingBar = new PagingBar(m_pages, pane);
+    column->addWidget(m_pagingBar);
+
+    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(m_list), static_cast<QAbstractItemView *>(m_grid)}) {
+        view->installEventFilter(this);
+        connect(view, &QWidget::customContextMenuRequested, this,
+                [this, view](const QPoint &at) { m_contextMenu->popup(view->viewport()->mapToGlobal(at)); });
+        connect(view, &QAbstractItemView::doubleClicked, this,
+                [this](const QModelIndex &index) { openRow(index.row()); });
+    }
+    m_grid->viewport()->installEventFilter(this);
+    connect(m_list->header(), &QHeaderView::sectionClicked, this, &TlistviewForm::sortBy);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid())
+                    rowSelected(current.row());
+            });
+    connect(m_shelf, &ThumbnailShelf::arrived, m_grid->viewport(), qOverload<>(&QWidget::update));
+    return pane;
+}
+
+void TlistviewForm::buildContextMenu()
+{
+    m_contextMenu = new QMenu(this);
+    m_deleteAction = m_contextMenu->addAction(QStringLiteral("&Delete"), this, &TlistviewForm::Delete);
+    m_contextMenu->addSeparator();
+    const std::pair<const char *, std::function<void()>> items[] = {
+        {"&Select", [this] { Select(true); }},
+        {"&Unselect", [this] { Select(false); }},
+        {nullptr, {}},
+        {"S&elect all thumbnails at &same web directory", [this] { SelectSameWebDirectory(true); }},
+        {"Unselect all thumbnails at sa&me web directory", [this] { SelectSameWebDirectory(false); }},
+        {nullptr, {}},
+        {"Select &all", [this] { SelectAll(true); }},
+        {"U&nselect all", [this] { SelectAll(false); }},
+    };
+    for (const auto &[caption, command] : items) {
+        if (!caption) {
+            m_contextMenu->addSeparator();
+            continue;
+        }
+        m_selectActions.append(m_contextMenu->addAction(QString::fromUtf8(caption), this, command));
+    }
+}
+
+void TlistviewForm::followPages()
+{
+    connect(&m_pages, &PicturePageModel::pageShown, this, &TlistviewForm::pageShown);
+    connect(&m_pages, &PicturePageModel::modelReset, this, [this] {
+        // Emptied (a new search) or filled anew: what was asked for the
+        // old rows is of no use.
+        m_shelf->newPage();
+    });
+    connect(&m_pages, &PicturePageModel::newestPictureAppended, this, &TlistviewForm::newestPictureAppended);
+    connect(&m_controller, &Controller::pictureListCheckBoxesChanged, this, &TlistviewForm::checkBoxesChanged);
+    connect(&m_controller, &Controller::searchOpened, this, [this] {
+        showSortArrow(m_commands.sortArrowColumn());
+        m_failures->showFailures(m_controller.openSearchView().failures());
+    });
+    connect(&m_controller, &Controller::searchFinished, this,
+            [this] { m_failures->showFailures(m_controller.openSearchView().failures()); });
+    connect(&m_controller, &Controller::galleryCleared, this, [this] {
+        showSortArrow(-1);
+        m_failures->showFailures({});
+    });
+}
+
+void TlistviewForm::pageShown()
+{
+    askThumbnails();
+    if (m_pages.rowCount() == 0)
+        return;
+    if (m_controller.state().TrackLatest)
+        selectRowQuietly(0);
+}
+
+int TlistviewForm::visibleCellCount() const
+{
+    const QSize cell = m_delegate->sizeHint(QStyleOptionViewItem(), {});
+    const QSize room = m_grid->viewport()->size();
+    const int columns = qMax(1, room.width() / qMax(1, cell.width()));
+    const int rows = qMax(1, (room.height() + cell.height() - 1) / qMax(1, cell.height()));
+    return columns * rows;
+}
+
+void TlistviewForm::askThumbnails()
+{
+    // Those on screen first; the rest of the page after them, so paging
+    // through the grid finds them made.
+    const int rows = m_pages.rowCount();
+    const int urgent = visibleCellCount();
+    for (int row = 0; row < rows; ++row)
+        m_shelf->want(m_pages.index(row, 0).data(PicturePageModel::FilePathRole).toString(), row < urgent);
+}
+
+void TlistviewForm::newestPictureAppended(int row)
+{
+    m_shelf->want(m_pages.index(row, 0).data(PicturePageModel::FilePathRole).toString(), true);
+    if (m_controller.state().TrackLatest)
+        selectRowQuietly(row);
+}
+
+void TlistviewForm::selectRowQuietly(int row)
+{
+    m_quietSelection = true;
+    m_list->selectionModel()->setCurrentIndex(m_pages.index(row, 0),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_quietSelection = false;
+}
+
+void TlistviewForm::rowSelected(int row)
+{
+    if (m_quietSelection)
+        return;
+    m_pictureListFocus = true;
+    updateEditCommands();
+    const QString file = m_pages.index(row, 0).data(PicturePageModel::FilePathRole).toString();
+    if (!file.isEmpty())
+        Q_EMIT pictureChosen(file);
+}
+
+int TlistviewForm::currentRow() const
+{
+    const QModelIndex current = m_list->selectionModel()->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+bool TlistviewForm::pageHasRows() const
+{
+    return m_pages.rowCount() > 0;
+}
+
+QString TlistviewForm::selectedDiskDirectory() const
+{
+    const PictureRecord *record = m_pages.recordAt(currentRow());
+    return record ? record->DiskDirectory : QString();
+}
+
+void TlistviewForm::setThumbnailView(bool on)
+{
+    m_thumbnailView = on;
+    m_views->setCurrentWidget(on ? static_cast<QWidget *>(m_grid) : m_list);
+    if (on && pageHasRows() && currentRow() != 0)
+        m_list->selectionModel()->setCurrentIndex(m_pages.index(0, 0),
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TlistviewForm::applyThumbnailSize()
+{
+    const SystemSettings &s = m_controller.systemSettings();
+    const QSize size(qMax(16, s.tw), qMax(16, s.th));
+    m_delegate->setThumbnailSize(size);
+    m_shelf->setThumbnailSize(size);
+    m_grid->setGridSize(m_delegate->sizeHint(QStyleOptionViewItem(), {}));
+    // Thumbnails made at the old size are made again.
+    m_shelf->newPage();
+    askThumbnails();
+    m_grid->doItemsLayout();
+    m_grid->viewport()->update();
+}
+
+void TlistviewForm::checkBoxesChanged(bool shown)
+{
+    m_delegate->setCheckImagesShown(shown);
+    // Rows are dragged to the history tree only when they carry no ticks.
+    m_list->setDragEnabled(!shown);
+    m_grid->viewport()->update();
+    updateEditCommands();
+}
+
+void TlistviewForm::updateEditCommands()
+{
+    const bool selectCommands = m_pages.checkBoxesShown();
+    for (QAction *action : std::as_const(m_selectActions))
+        action->setEnabled(selectCommands);
+    m_deleteAction->setEnabled(!selectCommands);
+    Q_EMIT editCommandsChanged(selectCommands);
+}
+
+void TlistviewForm::sortBy(int column)
+{
+    showSortArrow(m_commands.SortByColumn(column));
+}
+
+void TlistviewForm::showSortArrow(int column)
+{
+    QHeaderView *header = m_list->header();
+    header->setSortIndicatorShown(column >= 0);
+    if (column >= 0)
+        header->setSortIndicator(column, Qt::AscendingOrder);
+}
+
+void TlistviewForm::openRow(int row)
+{
+    const PictureRecord *record = m_pages.recordAt(row);
+    if (!record || record->filePath().trimmed().isEmpty())
+        return;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(record->filePath()));
+}
+
+void TlistviewForm::Delete()
+{
+    const int row = currentRow();
+    if (!m_commands.DeletePicture(row))
+        return;
+    // The row at the same place, or the last, becomes the current one.
+    const int rows = m_pages.rowCount();
+    if (rows > 0)
+        m_list->selectionModel()->setCurrentIndex(m_pages.index(qMin(row, rows - 1), 0),
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TlistviewForm::deleteDraggedPicture()
+{
+    Delete();
+}
+
+void TlistviewForm::Select(bool checked)
+{
+    if (!m_pictureListFocus || !pageHasRows())
+        return;
+    m_commands.setChecked(currentRow(), checked);
+    m_grid->viewport()->update();
+}
+
+void TlistviewForm::SelectAll(bool checked)
+{
+    m_commands.setAllChecked(checked);
+    m_grid->viewport()->update();
+}
+
+void TlistviewForm::SelectSameWebDirectory(bool checked)
+{
+    m_commands.setCheckedInDirectory(qMax(0, currentRow()), checked);
+    m_grid->viewport()->update();
+}
+
+void TlistviewForm::RetryFailures()
+{
+    if (m_commands.RetryFailures() > 0 || m_controller.openSearchView().failures().isEmpty())
+        m_failures->showFailures(m_controller.openSearchView().failures());
+}
+
+void TlistviewForm::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    QMessageBox::warning(this, QStringLiteral("Lumora"), QStringLiteral("You can not close this window!"));
+}
+
+bool TlistviewForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        const QModelIndex index = m_grid->indexAt(at);
+        if (index.isValid() && m_delegate->hitsCheckImage(at - m_grid->visualRect(index).topLeft())) {
+            m_commands.toggleChecked(index.row());
+            m_grid->viewport()->update();
+        }
+        return false;
+    }
+    if ((watched == m_list || watched == m_grid) && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_S && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+            && m_pages.checkBoxesShown() && currentRow() >= 0) {
+            m_commands.toggleChecked(currentRow());
+            m_grid->viewport()->update();
+            return true;
+        }
+    }
+    return QDockWidget::eventFilter(watched, event);
 }

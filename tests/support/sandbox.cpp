@@ -7,17 +7,21 @@
 Sandbox::Sandbox()
     : m_oldData(qgetenv("XDG_DATA_HOME"))
     , m_oldConfig(qgetenv("XDG_CONFIG_HOME"))
+    , m_oldCache(qgetenv("XDG_CACHE_HOME"))
 {
     QDir().mkpath(dataHome());
     QDir().mkpath(configHome());
     qputenv("XDG_DATA_HOME", dataHome().toUtf8());
     qputenv("XDG_CONFIG_HOME", configHome().toUtf8());
+    // Thumbnails a test makes stay out of the user's cache.
+    qputenv("XDG_CACHE_HOME", cacheHome().toUtf8());
 }
 
 Sandbox::~Sandbox()
 {
     qputenv("XDG_DATA_HOME", m_oldData);
     qputenv("XDG_CONFIG_HOME", m_oldConfig);
+    qputenv("XDG_CACHE_HOME", m_oldCache);
 }
 
 QString Sandbox::writeFile(const QString &relativePath, const QByteArray &content) const

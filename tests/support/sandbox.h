@@ -3,8 +3,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// A temporary home for one test: XDG_DATA_HOME and XDG_CONFIG_HOME point
-// into it while it lives, and it is removed with everything in it after.
+// A temporary home for one test: XDG_DATA_HOME, XDG_CONFIG_HOME and
+// XDG_CACHE_HOME point into it while it lives, and it is removed with everything in it after.
 class Sandbox
 {
 public:
@@ -16,6 +16,7 @@ public:
     QString path() const { return m_dir.path(); }
     QString dataHome() const { return m_dir.path() + QStringLiteral("/data"); }
     QString configHome() const { return m_dir.path() + QStringLiteral("/config"); }
+    QString cacheHome() const { return m_dir.path() + QStringLiteral("/cache"); }
     // Writes a file below the sandbox, creating its folders.
     QString writeFile(const QString &relativePath, const QByteArray &content) const;
     QByteArray readFile(const QString &relativePath) const;
@@ -24,4 +25,5 @@ private:
     QTemporaryDir m_dir;
     QByteArray m_oldData;
     QByteArray m_oldConfig;
+    QByteArray m_oldCache;
 };

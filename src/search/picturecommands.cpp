@@ -1,0 +1,170 @@
+#include "search/picturecommands.h"
+
+#include "html/linkrecord.h"
+#include "html/urlclass.h"
+#include "platform/userprompts.h"
+#include "search/crawlcounters.h"
+#include "search/crawldisplay.h"
+#include "search/crawlstate.h"
+#include "search/picturepagemodel.h"
+#include "settings/settingsrecords.h"
+#include "store/searchstore.h"
+
+#include <QFile>
+
+namespace {
+// The ascending index of each column; Height has none.
+const char *const kAscendingIndexes[] = {
+    "Listview1_OriginalNameIndex", "Listview1_WebDirectoryIndex", "Listview1_PictureNameIndex",
+    "Listview1_DiskDirectoryIndex", "Listview1_SizeIndex", "Listview1_WidthIndex", nullptr,
+};
+} // namespace
+
+PictureCommands::PictureCommands(const Parts &parts)
+    : m_(parts)
+{
+}
+
+template<typename F>
+bool PictureCommands::write(F &&change)
+{
+    if (!m_.store.isOpen())
+        return false;
+    try {
+        change();
+        return true;
+    } catch (const std::exception &error) {
+        m_.prompts.warn(QString::fromUtf8(error.what()));
+        return false;
+    }
+}
+
+int PictureCommands::SortByColumn(int column)
+{
+    if (column < 0 || column >= PicturePageModel::ColumnCount)
+        return sortArrowColumn();
+    if (const char *ascending = kAscendingIndexes[column]) {
+        const QString name = QString::fromLatin1(ascending);
+        // The descending name is no index of the store: it means saving
+        // order, so a second click shows the pictures as they came.
+        m_.store.SetPictureOrder(m_.store.PictureOrder() == name ? name + QStringLiteral("Descend") : name);
+    }
+    m_.pages.ShowPage(PicturePageModel::PageCommand::First);
+    return column == PicturePageModel::Height ? -1 : sortArrowColumn();
+}
+
+int PictureCommands::sortArrowColumn() const
+{
+    const QString order = m_.store.PictureOrder();
+    for (int column = 0; column < PicturePageModel::ColumnCount; ++column)
+        if (kAscendingIndexes[column] && order == QLatin1StringView(kAscendingIndexes[column]))
+            return column;
+    return -1;
+}
+
+void PictureCommands::setChecked(int row, bool checked)
+{
+    const PictureRecord *record = m_.pages.recordAt(row);
+    if (record && write([&] { m_.store.SetPictureChecked(record->id, checked); }))
+        m_.pages.setRowChecked(row, checked);
+}
+
+void PictureCommands::toggleChecked(int row)
+{
+    if (const PictureRecord *record = m_.pages.recordAt(row))
+        setChecked(row, record->Checked != 1);
+}
+
+void PictureCommands::setAllChecked(bool checked)
+{
+    if (m_.pages.rowCount() > 0 && write([&] { m_.store.SetAllPicturesChecked(checked); }))
+        m_.pages.setAllRowsChecked(checked);
+}
+
+void PictureCommands::setCheckedInDirectory(int row, bool checked)
+{
+    const PictureRecord *record = m_.pages.recordAt(row);
+    if (!record)
+        return;
+    const QByteArray directory = record->WebDirectory;
+    if (write([&] { m_.store.SetPicturesCheckedInDirectory(directory, checked); }))
+        m_.pages.setRowsCheckedInDirectory(directory, checked);
+}
+
+bool PictureCommands::DeletePicture(int row)
+{
+    if (m_.state.SearchRunning) {
+        m_.prompts.warn(QStringLiteral("Can not delete item when downloading!"));
+        return false;
+    }
+    const PictureRecord *record = m_.pages.recordAt(row);
+    if (!record)
+        return false;
+    const PictureRecord deleted = *record;
+    if (!write([&] { m_.store.DeletePicture(deleted.id); }))
+        return false;
+    QFile::remove(deleted.filePath());
+    m_.counters.pictureDeleted();
+    m_.pages.rowDeleted(row);
+    if (m_.pages.pictureCount() == 0)
+        m_.display.clearPictureViewer();
+    return true;
+}
+
+bool PictureCommands::DeletePictureWithId(qint64 id)
+{
+    if (m_.state.SearchRunning) {
+        m_.prompts.warn(QStringLiteral("Can not delete item when downloading!"));
+        return false;
+    }
+    const int row = m_.pages.rowOfRecord(id);
+    return row >= 0 && DeletePicture(row);
+}
+
+int PictureCommands::RetryFailures()
+{
+    if (m_.state.SearchRunning || !m_.store.isOpen())
+        return 0;
+    int pages = 0;
+    int pictures = 0;
+    const bool done = write([&] {
+        SearchStore::Batch batch(m_.store);
+        const QList<FailedAddress> failures = m_.store.Failures();
+        QList<FailedAddress> kept;
+        for (const FailedAddress &failure : failures) {
+            const UrlClass kind = ClassifyUrl(failure.Url);
+            if (m_.store.IsWaiting(failure.Url))
+                continue;
+            urlinfo link;
+            link.Url = failure.Url;
+            link.Kind = kind;
+            if (IsPictureClass(kind)) {
+                if (m_.store.PictureSaved(failure.Url))
+                    continue;
+                m_.store.AppendWaitingPicture(failure.Url, EncodeLinkRecord(link));
+                ++pictures;
+            } else if (kind == UrlPage) {
+                // An error page is read for its links and so counts as
+                // fetched: it has to be forgotten to be fetched again. Its
+                // depth was not kept with it: at the last level it is
+                // fetched with its pictures and widens the search no further.
+                m_.store.ForgetFetchedPage(failure.Url);
+                m_.store.AppendWaitingPage(failure.Url, EncodeLinkRecord(link), m_.parameters.max_level);
+                ++pages;
+            } else {
+                kept.append(failure);
+            }
+        }
+        m_.store.ClearFailures();
+        for (const FailedAddress &failure : std::as_const(kept))
+            m_.store.AppendFailure(failure.Url, failure.Reason);
+        batch.commit();
+    });
+    if (!done || pages + pictures == 0)
+        return 0;
+    m_.counters.failuresRequeued(pages, pictures);
+    CommandStates states = m_.display.commandStates();
+    states.continueEnabled = true;
+    m_.display.setCommandStates(states);
+    return pages + pictures;
+}

@@ -1,0 +1,300 @@
+#include "search/picturepagemodel.h"
+
+#include "search/opensearchview.h"
+
+#include <QMimeData>
+
+namespace {
+const char *const kHeaders[] = {"Original Name", "Web Directory", "Picture Name", "Disk Directory",
+                                "Size",          "Width",         "Height"};
+} // namespace
+
+PicturePageModel::PicturePageModel(const OpenSearchView &view, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_view(view)
+{
+}
+
+QString PicturePageModel::ShortName(const QString &name)
+{
+    if (name.size() < 20)
+        return name;
+    return name.left(6) + QStringLiteral("...") + name.right(10);
+}
+
+qint64 PicturePageModel::PageCountOf(qint64 pictures, int pageSize)
+{
+    // Division truncates toward zero, so an empty table still has its page.
+    return (pictures - 1) / qMax(1, pageSize) + 1;
+}
+
+void PicturePageModel::setPageSize(int pageSize)
+{
+    pageSize = qMax(1, pageSize);
+    if (pageSize == m_pageSize)
+        return;
+    m_pageSize = pageSize;
+    // The page shown starts where it started, as far as the new size allows.
+    recount();
+    rebuildPageBox();
+    ShowPage(PageCommand::First);
+}
+
+void PicturePageModel::setCheckBoxesShown(bool shown)
+{
+    if (shown == m_checkBoxesShown)
+        return;
+    m_checkBoxesShown = shown;
+    if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColumnCount - 1));
+}
+
+void PicturePageModel::ShowPage(PageCommand command)
+{
+    const qint64 pages = pageCount();
+    switch (command) {
+    case PageCommand::First:
+        m_currentPage = 1;
+        break;
+    case PageCommand::Previous:
+        if (m_currentPage > 1)
+            --m_currentPage;
+        break;
+    case PageCommand::Next:
+        if (m_currentPage < pages)
+            ++m_currentPage;
+        break;
+    case PageCommand::Last:
+        m_currentPage = pages;
+        break;
+    }
+    fillPage();
+}
+
+bool PicturePageModel::ShowPageNumber(qint64 page)
+{
+    // Below 1 is refused like beyond the last page: there is no such page.
+    if (page < 1 || page > pageCount())
+        return false;
+    m_currentPage = page;
+    fillPage();
+    return true;
+}
+
+void PicturePageModel::ShowSearchPictures()
+{
+    recount();
+    rebuildPageBox();
+    ShowPage(PageCommand::First);
+}
+
+void PicturePageModel::AddNewestPicture(const PictureRecord &record)
+{
+    // The store commits in groups and announces the pictures afterwards, so
+    // the count may already include pictures announced after this one: a
+    // new page is told by the number of pages, not by N mod P, and a
+    // picture shown already (read with its page) is not added again.
+    recount();
+    const qint64 pages = pageCount();
+    if (pages != m_announcedPageCount)
+        rebuildPageBox();
+    int row = rowOfRecord(record.id);
+    if (row < 0 && m_currentPage == pages && m_rows.size() < m_pageSize) {
+        row = int(m_rows.size());
+        beginInsertRows({}, row, row);
+        m_rows.append(record);
+        endInsertRows();
+    } else if (row < 0) {
+        // A new page, or the user looks at another one: the last page.
+        m_currentPage = pages;
+        fillPage();
+        row = rowOfRecord(record.id);
+    }
+    if (row >= 0)
+        Q_EMIT newestPictureAppended(row);
+}
+
+void PicturePageModel::clear()
+{
+    recount();
+    m_currentPage = 1;
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
+    rebuildPageBox();
+}
+
+const PictureRecord *PicturePageModel::recordAt(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? &m_rows[row] : nullptr;
+}
+
+int PicturePageModel::rowOfRecord(qint64 id) const
+{
+    for (int row = 0; row < m_rows.size(); ++row)
+        if (m_rows[row].id == id)
+            return row;
+    return -1;
+}
+
+void PicturePageModel::setRowChecked(int row, bool checked)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    m_rows[row].Checked = checked ? 1 : 0;
+    Q_EMIT dataChanged(index(row, 0), index(row, 0));
+}
+
+void PicturePageModel::setAllRowsChecked(bool checked)
+{
+    for (int row = 0; row < m_rows.size(); ++row)
+        setRowChecked(row, checked);
+}
+
+void PicturePageModel::setRowsCheckedInDirectory(const QByteArray &webDirectory, bool checked)
+{
+    for (int row = 0; row < m_rows.size(); ++row)
+        if (m_rows[row].WebDirectory == webDirectory)
+            setRowChecked(row, checked);
+}
+
+void PicturePageModel::rowDeleted(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    recount();
+    beginRemoveRows({}, row, row);
+    m_rows.removeAt(row);
+    endRemoveRows();
+    if (m_rows.isEmpty()) {
+        rebuildPageBox();
+        ShowPage(PageCommand::Last);
+    }
+}
+
+void PicturePageModel::recount()
+{
+    m_pictureCount = m_view.pictureCount();
+}
+
+void PicturePageModel::rebuildPageBox()
+{
+    m_announcedPageCount = pageCount();
+    Q_EMIT pageBoxRebuilt(pageCount(), pagingBarShown());
+}
+
+void PicturePageModel::fillPage()
+{
+    recount();
+    const qint64 pages = pageCount();
+    int rows = 0;
+    if (m_currentPage >= 1)
+        rows = m_currentPage == pages ? int(m_pictureCount - (pages - 1) * m_pageSize) : m_pageSize;
+    beginResetModel();
+    m_rows = rows > 0 ? m_view.picturePage((m_currentPage - 1) * m_pageSize, rows) : QList<PictureRecord>{};
+    endResetModel();
+    Q_EMIT pageShown(m_currentPage);
+}
+
+int PicturePageModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int PicturePageModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant PicturePageModel::data(const QModelIndex &index, int role) const
+{
+    const PictureRecord *record = index.isValid() ? recordAt(index.row()) : nullptr;
+    if (!record)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case OriginalName:
+            return QString::fromUtf8(record->OriginalName);
+        case WebDirectory:
+            return QString::fromUtf8(record->WebDirectory);
+        case PictureName:
+            return record->PictureName;
+        case DiskDirectory:
+            return record->DiskDirectory;
+        case Size:
+            return QString::number(record->Size);
+        case Width:
+            return QString::number(record->Width);
+        case Height:
+            return QString::number(record->Height);
+        }
+        return {};
+    case Qt::TextAlignmentRole:
+        if (index.column() == WebDirectory)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    case Qt::DecorationRole:
+        if (index.column() == OriginalName) {
+            const int type = record->Type == UrlGif ? 1 : record->Type == UrlPng ? 2 : 0;
+            return m_decorations[type];
+        }
+        return {};
+    case Qt::CheckStateRole:
+        if (index.column() == OriginalName && m_checkBoxesShown)
+            return int(record->Checked == 1 ? Qt::Checked : Qt::Unchecked);
+        return {};
+    case FilePathRole:
+        return record->filePath();
+    case ShortNameRole:
+        return ShortName(record->PictureName);
+    case CheckedRole:
+        return record->Checked == 1;
+    case RecordIdRole:
+        return record->id;
+    case WebDirectoryRole:
+        return record->WebDirectory;
+    }
+    return {};
+}
+
+QVariant PicturePageModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
+        return {};
+    if (role == Qt::DisplayRole)
+        return QString::fromLatin1(kHeaders[section]);
+    if (role == Qt::TextAlignmentRole && section == WebDirectory)
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+Qt::ItemFlags PicturePageModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (m_checkBoxesShown)
+        f |= Qt::ItemIsUserCheckable;
+    else
+        f |= Qt::ItemIsDragEnabled;
+    return f;
+}
+
+QMimeData *PicturePageModel::mimeData(const QModelIndexList &indexes) const
+{
+    const PictureRecord *record = indexes.isEmpty() ? nullptr : recordAt(indexes.first().row());
+    if (!record)
+        return nullptr;
+    auto *data = new QMimeData;
+    data->setData(PictureRowsMimeType(), QByteArray::number(record->id));
+    return data;
+}
+
+bool PicturePageModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::CheckStateRole || !index.isValid() || !recordAt(index.row()) || !m_checkBoxesShown)
+        return false;
+    Q_EMIT checkRequested(index.row(), value.toInt() == Qt::Checked);
+    return true;
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "pictures/picturerecord.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <array>
+
+class OpenSearchView;
+class QMimeData;
+
+// One page of the open search's pictures, in the store's current order,
+// as the picture list and the thumbnail grid show it: page size P, the
+// current page C (from 1) and the rows of that page. It reads the store
+// only through the read-only view; the controller's picture commands write
+// the store and then tell it what they changed.
+class PicturePageModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column { OriginalName, WebDirectory, PictureName, DiskDirectory, Size, Width, Height, ColumnCount };
+    enum Role {
+        FilePathRole = Qt::UserRole + 1, // DiskDirectory followed by PictureName
+        ShortNameRole,
+        CheckedRole, // bool: the record's tick
+        RecordIdRole,
+        WebDirectoryRole, // the bytes as stored
+    };
+    enum class PageCommand { First, Previous, Next, Last };
+
+    explicit PicturePageModel(const OpenSearchView &view, QObject *parent = nullptr);
+
+    // The name itself under 20 characters, else its first 6, "..." and its
+    // last 10.
+    static QString ShortName(const QString &name);
+    // (N - 1) div P + 1: an empty table has one page.
+    static qint64 PageCountOf(qint64 pictures, int pageSize);
+
+    int pageSize() const { return m_pageSize; }
+    void setPageSize(int pageSize);
+    qint64 pictureCount() const { return m_pictureCount; }
+    qint64 pageCount() const { return PageCountOf(m_pictureCount, m_pageSize); }
+    qint64 currentPage() const { return m_currentPage; }
+    bool pagingBarShown() const { return m_pageSize < m_pictureCount; }
+
+    bool checkBoxesShown() const { return m_checkBoxesShown; }
+    void setCheckBoxesShown(bool shown);
+    // Icons of the JPEG, GIF and PNG rows, given by the window.
+    void setTypeDecorations(const std::array<QVariant, 3> &decorations) { m_decorations = decorations; }
+
+    void ShowPage(PageCommand command);
+    // False, and nothing changes, for a number outside 1 to the last page.
+    bool ShowPageNumber(qint64 page);
+    // Counts the pictures again and shows page 1 (a search was opened).
+    void ShowSearchPictures();
+    // A record the intake just appended (the count read now includes it).
+    void AddNewestPicture(const PictureRecord &record);
+    // Both views emptied; the count is read again.
+    void clear();
+
+    const PictureRecord *recordAt(int row) const;
+    int rowOfRecord(qint64 id) const;
+    // What the picture commands changed in the store.
+    void setRowChecked(int row, bool checked);
+    void setAllRowsChecked(bool checked);
+    void setRowsCheckedInDirectory(const QByteArray &webDirectory, bool checked);
+    // The store lost the record of this row.
+    void rowDeleted(int row);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // A view's check box asks; the tick is written by the picture commands.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    // A dragged row carries its picture's id as text.
+    static QString PictureRowsMimeType() { return QStringLiteral("application/x-lumora-picture-rows"); }
+    QStringList mimeTypes() const override { return {PictureRowsMimeType()}; }
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+
+Q_SIGNALS:
+    // RebuildPageBox: the page box lists 1 to pageCount, its text is
+    // pageCount, and the bar shows when there is more than a page.
+    void pageBoxRebuilt(qint64 pageCount, bool barShown);
+    // A page was filled anew; the box shows its number.
+    void pageShown(qint64 page);
+    // AddNewestPicture: the row of the new picture on the page now shown.
+    void newestPictureAppended(int row);
+    void checkRequested(int row, bool checked);
+
+private:
+    void recount();
+    void rebuildPageBox();
+    void fillPage();
+
+    const OpenSearchView &m_view;
+    int m_pageSize = 30;
+    qint64 m_pictureCount = 0;
+    qint64 m_currentPage = 1;
+    qint64 m_announcedPageCount = 1; // the page box's
+    bool m_checkBoxesShown = false;
+    QList<PictureRecord> m_rows;
+    std::array<QVariant, 3> m_decorations;
+};

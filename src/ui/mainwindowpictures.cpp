@@ -1,0 +1,65 @@
+#include "ui/mainwindow.h"
+
+#include "search/controller.h"
+#include "ui/picturelistwindow.h"
+
+#include <QAction>
+
+// The main window's Edit menu: the picture list's commands.
+
+void TForm1::connectPictureList()
+{
+    connect(m_list, &TlistviewForm::editCommandsChanged, this, [this](bool selectCommands) {
+        for (QAction *item : {m_menu.Select, m_menu.Unselect1, m_menu.SelectAS1, m_menu.SelectpicturesatallsameURL1,
+                              m_menu.SelectAll1, m_menu.Unselectall1})
+            item->setEnabled(selectCommands);
+        m_menu.Delete1->setEnabled(!selectCommands);
+    });
+}
+
+void TForm1::Delete1Click()
+{
+    // With the picture list in use, its current picture; a running search
+    // refuses that with its warning. Otherwise the search selected in the
+    // history.
+    if (m_list && (m_controller.state().SearchRunning || (m_list->hasPictureListFocus() && m_list->pageHasRows())))
+        m_list->Delete();
+    else
+        m_controller.deleteSelectedSearch();
+}
+
+void TForm1::SelectClick()
+{
+    if (m_list)
+        m_list->Select(true);
+}
+
+void TForm1::Unselect1Click()
+{
+    if (m_list)
+        m_list->Select(false);
+}
+
+void TForm1::SelectAS1Click()
+{
+    if (m_list)
+        m_list->SelectSameWebDirectory(true);
+}
+
+void TForm1::SelectpicturesatallsameURL1Click()
+{
+    if (m_list)
+        m_list->SelectSameWebDirectory(false);
+}
+
+void TForm1::SelectAll1Click()
+{
+    if (m_list)
+        m_list->SelectAll(true);
+}
+
+void TForm1::Unselectall1Click()
+{
+    if (m_list)
+        m_list->SelectAll(false);
+}

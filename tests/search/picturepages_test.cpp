@@ -1,0 +1,323 @@
+#include "search/crawlcounters.h"
+#include "search/crawlstate.h"
+#include "search/opensearchview.h"
+#include "search/picturecommands.h"
+#include "search/picturepagemodel.h"
+#include "settings/settingsrecords.h"
+#include "store/searchstore.h"
+#include "support/recordingdisplay.h"
+#include "support/scriptedprompts.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Command = PicturePageModel::PageCommand;
+
+// A search store in a temporary folder with numbered pictures: picture i is
+// "pic<i>.jpg" (with a file on disk), its pair row "pair<i>".
+class PicturePages : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        store.CreateSearchStore(dir.path() + QStringLiteral("/search.dat"));
+        pages.setPageSize(30);
+    }
+
+    qint64 add(int i, const QByteArray &webDirectory = "http://site.example/a/", const QString &name = {})
+    {
+        PictureRecord r;
+        r.OriginalName = "pic" + QByteArray::number(i) + ".jpg";
+        r.WebDirectory = webDirectory;
+        r.PictureName = name.isEmpty() ? QString::fromLatin1(r.OriginalName) : name;
+        r.DiskDirectory = dir.path() + QLatin1Char('/');
+        r.Size = 1000 + i;
+        QFile file(r.filePath());
+        if (file.open(QIODevice::WriteOnly))
+            file.write("x");
+        r.id = store.AppendPicture(r, "pair" + QByteArray::number(i));
+        return r.id;
+    }
+    void addMany(int count)
+    {
+        for (int i = 1; i <= count; ++i)
+            add(i);
+    }
+    QStringList names() const
+    {
+        QStringList shown;
+        for (int row = 0; row < pages.rowCount(); ++row)
+            shown << pages.index(row, PicturePageModel::OriginalName).data().toString();
+        return shown;
+    }
+    QString name(int row) const { return pages.index(row, PicturePageModel::OriginalName).data().toString(); }
+
+    QTemporaryDir dir;
+    SearchStore store;
+    OpenSearchView view{store};
+    PicturePageModel pages{view};
+    CrawlCounters counters;
+    CrawlState state;
+    SearchParameters parameters;
+    RecordingDisplay display;
+    ScriptedPrompts prompts;
+    PictureCommands commands{{store, pages, counters, state, parameters, display, prompts}};
+};
+
+TEST_F(PicturePages, PageCountAndRowsOfEachPage)
+{
+    const struct
+    {
+        qint64 pictures;
+        int pageSize;
+        qint64 pageCount;
+    } cases[] = {{0, 30, 1}, {1, 30, 1}, {30, 30, 1}, {31, 30, 2}, {60, 30, 2}, {61, 30, 3}, {5, 1, 5}};
+    for (const auto &c : cases)
+        EXPECT_EQ(PicturePageModel::PageCountOf(c.pictures, c.pageSize), c.pageCount)
+            << c.pictures << " / " << c.pageSize;
+
+    addMany(60);
+    QSignalSpy box(&pages, &PicturePageModel::pageBoxRebuilt);
+    pages.ShowSearchPictures();
+    ASSERT_EQ(box.size(), 1);
+    EXPECT_EQ(box.at(0).at(0).toLongLong(), 2);
+    EXPECT_TRUE(box.at(0).at(1).toBool());
+    pages.ShowPage(Command::Next);
+    EXPECT_EQ(pages.currentPage(), 2);
+    ASSERT_EQ(pages.rowCount(), 30);
+    EXPECT_EQ(name(0), QStringLiteral("pic31.jpg"));
+    EXPECT_EQ(name(29), QStringLiteral("pic60.jpg"));
+    pages.ShowPage(Command::Next); // on the last page: nothing
+    EXPECT_EQ(pages.currentPage(), 2);
+
+    // No page 0, none below it, none beyond the last.
+    for (qint64 refused : {0, -1, 3})
+        EXPECT_FALSE(pages.ShowPageNumber(refused)) << refused;
+    EXPECT_EQ(pages.currentPage(), 2);
+    EXPECT_TRUE(pages.ShowPageNumber(1));
+    EXPECT_EQ(name(0), QStringLiteral("pic1.jpg"));
+}
+
+TEST_F(PicturePages, PagingBarOnlyWithMoreThanOnePage)
+{
+    addMany(30);
+    QSignalSpy box(&pages, &PicturePageModel::pageBoxRebuilt);
+    pages.ShowSearchPictures();
+    ASSERT_EQ(box.size(), 1);
+    EXPECT_EQ(box.at(0).at(0).toLongLong(), 1);
+    EXPECT_FALSE(box.at(0).at(1).toBool());
+}
+
+TEST_F(PicturePages, DeletingTheOnlyPictureOfTheLastPageGoesBackAPage)
+{
+    addMany(61);
+    counters.restore({0, 0, 61, 0, 0});
+    pages.ShowSearchPictures();
+    pages.ShowPage(Command::Last);
+    ASSERT_EQ(pages.currentPage(), 3);
+    ASSERT_EQ(names(), QStringList{QStringLiteral("pic61.jpg")});
+    const QString file = pages.recordAt(0)->filePath();
+
+    ASSERT_TRUE(commands.DeletePicture(0));
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(store.PictureCount(), 60);
+    EXPECT_EQ(store.RecordCount(StoreTable::T_Listbox2), 60);
+    EXPECT_EQ(counters.values().PicturesSaved, 60);
+    EXPECT_EQ(pages.currentPage(), 2);
+    EXPECT_EQ(pages.rowCount(), 30);
+}
+
+TEST_F(PicturePages, DeletedPictureTakesItsPairRowSoLaterPairsStayWithTheirPictures)
+{
+    addMany(5);
+    pages.ShowSearchPictures();
+    ASSERT_TRUE(commands.DeletePicture(1)); // pic2
+    const QList<PictureWithPair> rows = store.PicturesWithPairs();
+    ASSERT_EQ(rows.size(), 4);
+    for (const PictureWithPair &row : rows)
+        EXPECT_EQ(row.UrlRef, "pair" + row.picture.OriginalName.mid(3).chopped(4));
+    EXPECT_EQ(store.PairAt(1), QByteArray("pair3"));
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("pic1.jpg"), QStringLiteral("pic3.jpg"), QStringLiteral("pic4.jpg"), QStringLiteral("pic5.jpg")}));
+}
+
+TEST_F(PicturePages, DeleteIsRefusedWhileASearchRuns)
+{
+    addMany(3);
+    pages.ShowSearchPictures();
+    state.SearchRunning = true;
+    EXPECT_FALSE(commands.DeletePicture(0));
+    EXPECT_FALSE(commands.DeletePictureWithId(pages.recordAt(0)->id));
+    EXPECT_EQ(prompts.warnings,
+              QStringList(2, QStringLiteral("Can not delete item when downloading!")));
+    EXPECT_EQ(store.PictureCount(), 3);
+    EXPECT_TRUE(QFile::exists(pages.recordAt(0)->filePath()));
+}
+
+TEST_F(PicturePages, NewestPicturesFillThePageAndStartTheNext)
+{
+    addMany(30);
+    pages.ShowSearchPictures();
+    QSignalSpy box(&pages, &PicturePageModel::pageBoxRebuilt);
+    QSignalSpy appended(&pages, &PicturePageModel::newestPictureAppended);
+
+    PictureRecord r31 = *store.PictureAt(0);
+    r31.id = add(31);
+    pages.AddNewestPicture(r31);
+    ASSERT_EQ(box.size(), 1);
+    EXPECT_EQ(box.at(0).at(0).toLongLong(), 2);
+    EXPECT_EQ(pages.currentPage(), 2);
+    EXPECT_EQ(pages.rowCount(), 1);
+    EXPECT_EQ(pages.recordAt(0)->id, r31.id);
+    ASSERT_EQ(appended.size(), 1);
+
+    PictureRecord r32 = *store.PictureAt(0);
+    r32.id = add(32);
+    pages.AddNewestPicture(r32);
+    EXPECT_EQ(box.size(), 1);
+    EXPECT_EQ(pages.rowCount(), 2);
+    EXPECT_EQ(appended.at(1).at(0).toInt(), 1);
+
+    // Looking at page 1 when a picture lands on page 2: page 2 is shown.
+    pages.ShowPage(Command::First);
+    add(33);
+    pages.AddNewestPicture(*store.PictureAt(32));
+    EXPECT_EQ(pages.currentPage(), 2);
+    EXPECT_EQ(pages.rowCount(), 3);
+}
+
+TEST_F(PicturePages, PicturesAnnouncedAfterTheirGroupWasStoredAreShownOnce)
+{
+    addMany(30);
+    pages.ShowSearchPictures();
+    QSignalSpy box(&pages, &PicturePageModel::pageBoxRebuilt);
+    // Three pictures committed together, then announced one by one.
+    const qint64 first = add(31);
+    add(32);
+    add(33);
+    for (qint64 k = 30; k < 33; ++k)
+        pages.AddNewestPicture(*store.PictureAt(k));
+    ASSERT_EQ(box.size(), 1);
+    EXPECT_EQ(box.at(0).at(0).toLongLong(), 2);
+    EXPECT_TRUE(box.at(0).at(1).toBool());
+    EXPECT_EQ(pages.currentPage(), 2);
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("pic31.jpg"), QStringLiteral("pic32.jpg"), QStringLiteral("pic33.jpg")}));
+    EXPECT_EQ(pages.recordAt(0)->id, first);
+}
+
+TEST_F(PicturePages, ShortNames)
+{
+    const struct
+    {
+        const char *name;
+        const char *shown;
+    } cases[] = {
+        {"abcdefghijklmnopqrstuvwxy", "abcdef...pqrstuvwxy"},
+        {"abcdefghijklmnopqrs", "abcdefghijklmnopqrs"}, // 19: as it is
+        {"abcdefghijklmnopqrst", "abcdef...klmnopqrst"}, // 20: shortened
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PicturePageModel::ShortName(QString::fromLatin1(c.name)), QString::fromLatin1(c.shown)) << c.name;
+}
+
+TEST_F(PicturePages, ColumnClicksSortThenGoBackToSavingOrder)
+{
+    add(1, "d/", QStringLiteral("b.jpg"));
+    add(2, "d/", QStringLiteral("c.jpg"));
+    add(3, "d/", QStringLiteral("a.jpg"));
+    pages.setPageSize(2);
+    pages.ShowSearchPictures();
+    pages.ShowPage(Command::Last);
+    auto pictureNames = [&] {
+        QStringList shown;
+        for (int row = 0; row < pages.rowCount(); ++row)
+            shown << pages.recordAt(row)->PictureName;
+        return shown;
+    };
+
+    EXPECT_EQ(commands.SortByColumn(PicturePageModel::PictureName), PicturePageModel::PictureName);
+    EXPECT_EQ(pages.currentPage(), 1);
+    EXPECT_EQ(pictureNames(), (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
+    EXPECT_EQ(commands.SortByColumn(PicturePageModel::PictureName), -1);
+    EXPECT_EQ(pictureNames(), (QStringList{QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}));
+    // Size orders by the number.
+    EXPECT_EQ(commands.SortByColumn(PicturePageModel::Size), PicturePageModel::Size);
+    EXPECT_EQ(pictureNames(), (QStringList{QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}));
+    // Height takes away the arrow and keeps the order.
+    EXPECT_EQ(commands.SortByColumn(PicturePageModel::Height), -1);
+    EXPECT_EQ(store.PictureOrder(), QStringLiteral("Listview1_SizeIndex"));
+}
+
+TEST_F(PicturePages, TicksAreWrittenToTheStoreAcrossPages)
+{
+    for (int i = 1; i <= 60; ++i)
+        add(i, i % 2 ? "http://site.example/odd/" : "http://site.example/even/");
+    pages.setCheckBoxesShown(true);
+    pages.ShowSearchPictures();
+    auto storedTicks = [&] {
+        int ticked = 0;
+        for (const PictureWithPair &row : store.PicturesWithPairs())
+            ticked += row.picture.Checked;
+        return ticked;
+    };
+
+    commands.toggleChecked(1);
+    EXPECT_EQ(store.PictureAt(1)->Checked, 1);
+    EXPECT_EQ(pages.index(1, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    // A view's check box goes the same way.
+    QObject::connect(&pages, &PicturePageModel::checkRequested,
+                     [&](int row, bool checked) { commands.setChecked(row, checked); });
+    EXPECT_TRUE(pages.setData(pages.index(1, 0), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_EQ(store.PictureAt(1)->Checked, 0);
+
+    commands.setCheckedInDirectory(0, true); // odd ones, on both pages
+    EXPECT_EQ(storedTicks(), 30);
+    pages.ShowPage(Command::Next);
+    EXPECT_TRUE(pages.index(0, 0).data(PicturePageModel::CheckedRole).toBool()); // pic31
+    EXPECT_FALSE(pages.index(1, 0).data(PicturePageModel::CheckedRole).toBool());
+    commands.setCheckedInDirectory(0, false);
+    EXPECT_EQ(storedTicks(), 0);
+
+    commands.setAllChecked(true);
+    EXPECT_EQ(storedTicks(), 60);
+    EXPECT_TRUE(pages.index(29, 0).data(PicturePageModel::CheckedRole).toBool());
+    commands.setAllChecked(false);
+    EXPECT_EQ(storedTicks(), 0);
+}
+
+TEST_F(PicturePages, FailedAddressesWaitAgainForContinue)
+{
+    parameters.max_level = 3;
+    store.AppendFailure("http://site.example/p.jpg", QStringLiteral("HTTP 404"));
+    store.AppendFailure("http://site.example/page.html", QStringLiteral("time-out"));
+    store.AppendFailure("http://site.example/waiting.jpg", QStringLiteral("reset"));
+    store.AppendWaitingPicture("http://site.example/waiting.jpg", "x");
+    // An error page is read for its links, so it counts as fetched.
+    store.AppendFetchedPage("http://site.example/page.html");
+    store.AppendFailure("http://site.example/setup.exe", QStringLiteral("refused"));
+    counters.restore({0, 1, 0, 2, 0});
+
+    EXPECT_EQ(commands.RetryFailures(), 2);
+    EXPECT_EQ(store.Failures(), (QList<FailedAddress>{{"http://site.example/setup.exe", QStringLiteral("refused")}}));
+    EXPECT_FALSE(store.PageFetched("http://site.example/page.html"));
+    EXPECT_EQ(store.WaitingPictureCount(), 2);
+    ASSERT_EQ(store.WaitingPageCount(), 1);
+    const WaitingPage page = *store.FirstWaitingPage();
+    EXPECT_EQ(page.Url, "http://site.example/page.html");
+    EXPECT_EQ(page.Level, 3);
+    EXPECT_EQ(counters.text(), QStringLiteral("1:2->0:1"));
+    EXPECT_TRUE(display.states.continueEnabled);
+
+    // Not while a search runs.
+    store.AppendFailure("http://site.example/q.jpg", QStringLiteral("HTTP 500"));
+    state.SearchRunning = true;
+    EXPECT_EQ(commands.RetryFailures(), 0);
+    EXPECT_EQ(store.Failures().size(), 2);
+}
+
+} // namespace

@@ -1,0 +1,248 @@
+#include "search/controller.h"
+#include "platform/registry.h"
+#include "platform/secretstore.h"
+#include "store/searchstore.h"
+#include "support/controllertestaccess.h"
+#include "support/gate.h"
+#include "support/picturefiles.h"
+#include "support/sandbox.h"
+#include "support/scriptedprompts.h"
+#include "support/waitfor.h"
+#include "ui/mainwindow.h"
+#include "ui/pagingbar.h"
+#include "ui/picturelistwindow.h"
+#include "ui/programwindows.h"
+#include "ui/thumbnaildelegate.h"
+#include "ui/thumbnailshelf.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QListView>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A stored search opened from the history, shown in a list window of its
+// own. Picture i is a 64 x 48 JPEG "p<i>.jpg" in web directory "d<i mod 2>/".
+class PictureListWindow : public ::testing::Test
+{
+protected:
+    // The stored search of an earlier run, not yet opened.
+    SearchHistoryNode *makeSearch(int count, SearchKind mode, int pageSize, const QList<int> &missing = {})
+    {
+        controller.startUp(sandbox.dataHome());
+        SystemSettings settings = controller.systemSettings();
+        settings.a3 = pageSize;
+        controller.setSystemSettings(settings);
+        SearchHistoryNode *node = ControllerTestAccess::searchHistory(controller).AddSearchNode(QStringLiteral("fixture"), 12);
+        ControllerTestAccess::searchHistory(controller).setCurrentSearchNode(nullptr);
+        SearchStore store;
+        store.CreateSearchStore(controller.searchHistory().storePathOf(node));
+        const QString folder = sandbox.path() + QStringLiteral("/pictures/");
+        for (int i = 1; i <= count; ++i) {
+            PictureRecord r;
+            r.OriginalName = "p" + QByteArray::number(i) + ".jpg";
+            r.WebDirectory = "http://site.example/d" + QByteArray::number(i % 2) + "/";
+            r.PictureName = QString::fromLatin1(r.OriginalName);
+            r.DiskDirectory = folder;
+            if (!missing.contains(i))
+                sandbox.writeFile(QStringLiteral("pictures/") + r.PictureName, FixtureJpeg(64, 48, quint32(i)));
+            store.AppendPicture(r, "pair");
+        }
+        ControllerTestAccess::state(controller).SearchMode = mode;
+        return node;
+    }
+    void open(int count, SearchKind mode, int pageSize = 30, const QList<int> &missing = {})
+    {
+        SearchHistoryNode *node = makeSearch(count, mode, pageSize, missing);
+        form = std::make_unique<TlistviewForm>(controller);
+        form->resize(700, 500);
+        form->show();
+        controller.openSearch(node);
+        ASSERT_TRUE(controller.openSearchView().isOpen());
+    }
+    int storedTick(int k) const { return controller.openSearchView().pictureAt(k)->Checked; }
+    QListView &grid() { return *form->ImageEnMView1(); }
+    QString file(int i) const { return sandbox.path() + QStringLiteral("/pictures/p") + QString::number(i) + QStringLiteral(".jpg"); }
+
+    Sandbox sandbox;
+    Registry registry{sandbox.configHome() + QStringLiteral("/registry.conf")};
+    MemorySecretStore secrets;
+    ScriptedPrompts prompts;
+    Controller controller{registry, secrets, prompts};
+    std::unique_ptr<TlistviewForm> form;
+};
+
+TEST_F(PictureListWindow, ThumbnailsShowTheirSizeOrThePlaceholderOnThePaleTopText)
+{
+    open(2, SearchKind::AnyPicture, 30, {2});
+    ThumbnailShelf &shelf = form->thumbnails();
+    ASSERT_TRUE(waitFor([&] { return shelf.find(file(1)) && shelf.find(file(2)); }));
+    EXPECT_EQ(shelf.find(file(1))->bottomText, QStringLiteral("64x48x24b"));
+    EXPECT_FALSE(shelf.find(file(1))->pixmap.isNull());
+    EXPECT_EQ(shelf.find(file(2))->bottomText, QStringLiteral("0 x0 b"));
+    EXPECT_TRUE(shelf.find(file(2))->pixmap.isNull());
+
+    const QRect cell = grid().visualRect(controller.picturePages().index(1, 0));
+    const QImage drawn = grid().viewport()->grab().toImage();
+    const QPoint inTopText = cell.topLeft() + QPoint(ThumbnailDelegate::kBorder + 1, ThumbnailDelegate::kBorder + 1);
+    EXPECT_EQ(QColor(drawn.pixel(inTopText)), QColor(0xD0, 0xEF, 0xEF));
+}
+
+TEST_F(PictureListWindow, CheckImageRowKeyAndSelectCommandsWriteTheTicks)
+{
+    open(3, SearchKind::Thumbnails);
+    ASSERT_TRUE(controller.picturePages().checkBoxesShown());
+    const ThumbnailDelegate &delegate = form->thumbnailDelegate();
+    ASSERT_TRUE(waitFor([&] { return grid().visualRect(controller.picturePages().index(1, 0)).isValid(); }));
+    const QRect cell = grid().visualRect(controller.picturePages().index(1, 0));
+    const QPoint onCheck = cell.topLeft() + QPoint(5, delegate.checkImageTop() + 5);
+
+    QTest::mousePress(grid().viewport(), Qt::LeftButton, {}, onCheck);
+    EXPECT_EQ(storedTick(1), 1);
+    QTest::mousePress(grid().viewport(), Qt::RightButton, {}, onCheck);
+    EXPECT_EQ(storedTick(1), 0);
+    // Just beside the check image: a selection, no tick.
+    QTest::mousePress(grid().viewport(), Qt::LeftButton, {}, onCheck + QPoint(12, 0));
+    EXPECT_EQ(storedTick(1), 0);
+
+    // "S" in the list toggles the selected row.
+    form->ListView1()->setCurrentIndex(controller.picturePages().index(2, 0));
+    QTest::keyClick(form->ListView1(), Qt::Key_S);
+    EXPECT_EQ(storedTick(2), 1);
+    QTest::keyClick(form->ImageEnMView1(), Qt::Key_S);
+    EXPECT_EQ(storedTick(2), 0);
+
+    // Select acts only while the picture list has the focus.
+    form->setPictureListFocus(false);
+    form->Select(true);
+    EXPECT_EQ(storedTick(2), 0);
+    form->setPictureListFocus(true);
+    form->Select(true);
+    EXPECT_EQ(storedTick(2), 1);
+    form->Select(false);
+    EXPECT_EQ(storedTick(2), 0);
+
+    // Rows with ticks are not dragged to the history.
+    EXPECT_FALSE(form->ListView1()->dragEnabled());
+}
+
+TEST_F(PictureListWindow, PageBoxRefusesWhatIsNoPage)
+{
+    open(61, SearchKind::AnyPicture, 30);
+    PagingBar &bar = *form->pagingBar();
+    EXPECT_TRUE(bar.isVisible());
+    EXPECT_EQ(bar.pageBox()->count(), 3);
+    EXPECT_EQ(bar.pageBox()->currentText(), QStringLiteral("1"));
+
+    for (const char *refused : {"abc", "0", "-2", "4", ""}) {
+        bar.pageBox()->setEditText(QString::fromLatin1(refused));
+        bar.goButton()->click();
+        EXPECT_EQ(bar.pageBox()->currentText(), QStringLiteral("1")) << refused;
+        EXPECT_EQ(controller.picturePages().currentPage(), 1) << refused;
+    }
+    bar.pageBox()->setEditText(QStringLiteral("3"));
+    bar.goButton()->click();
+    EXPECT_EQ(controller.picturePages().currentPage(), 3);
+    EXPECT_EQ(controller.picturePages().rowCount(), 1);
+    bar.previousButton()->click();
+    EXPECT_EQ(bar.pageBox()->currentText(), QStringLiteral("2"));
+    bar.firstButton()->click();
+    EXPECT_EQ(controller.picturePages().currentPage(), 1);
+}
+
+TEST_F(PictureListWindow, PageSwitchDropsThumbnailsOfThePageLeft)
+{
+    Gate gate;
+    open(0, SearchKind::AnyPicture, 5);
+    form->thumbnails().loader().setWorkerHook([&](const QString &) { gate.pass(); });
+    // Ten pictures arrive; the workers are held on the first page's.
+    for (int i = 1; i <= 10; ++i) {
+        sandbox.writeFile(QStringLiteral("pictures/p") + QString::number(i) + QStringLiteral(".jpg"), FixtureJpeg(64, 48, quint32(i)));
+        PictureRecord r;
+        r.OriginalName = "p" + QByteArray::number(i) + ".jpg";
+        r.PictureName = QString::fromLatin1(r.OriginalName);
+        r.DiskDirectory = sandbox.path() + QStringLiteral("/pictures/");
+        r.id = ControllerTestAccess::searchStore(controller).AppendPicture(r, "pair");
+        controller.picturePages().AddNewestPicture(r);
+    }
+    ASSERT_EQ(controller.picturePages().currentPage(), 2);
+    controller.picturePages().ShowPage(PicturePageModel::PageCommand::First);
+    ASSERT_TRUE(waitFor([&] { return gate.held() >= 1; }));
+    form->pagingBar()->nextButton()->click();
+    gate.open();
+    ASSERT_TRUE(form->thumbnails().loader().waitForWorkers(20000));
+    ASSERT_TRUE(waitFor([&] {
+        for (int i = 6; i <= 10; ++i)
+            if (!form->thumbnails().find(file(i)))
+                return false;
+        return true;
+    }));
+    EXPECT_EQ(form->thumbnails().size(), 5);
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_EQ(form->thumbnails().find(file(i)), nullptr) << i;
+}
+
+TEST_F(PictureListWindow, DraggedRowCarriesItsPictureAndDeletingItIsRefusedDuringASearch)
+{
+    open(2, SearchKind::AnyPicture);
+    EXPECT_TRUE(form->ListView1()->dragEnabled());
+    PicturePageModel &pages = controller.picturePages();
+    std::unique_ptr<QMimeData> dragged(pages.mimeData({pages.index(1, 0)}));
+    ASSERT_TRUE(dragged);
+    EXPECT_EQ(dragged->data(PicturePageModel::PictureRowsMimeType()), QByteArray::number(pages.recordAt(1)->id));
+
+    form->ListView1()->setCurrentIndex(pages.index(1, 0));
+    ControllerTestAccess::state(controller).SearchRunning = true;
+    form->deleteDraggedPicture();
+    EXPECT_EQ(prompts.warnings, QStringList{QStringLiteral("Can not delete item when downloading!")});
+    EXPECT_EQ(controller.openSearchView().pictureCount(), 2);
+
+    ControllerTestAccess::state(controller).SearchRunning = false;
+    form->deleteDraggedPicture();
+    EXPECT_EQ(controller.openSearchView().pictureCount(), 1);
+    EXPECT_FALSE(QFile::exists(file(2)));
+    EXPECT_EQ(form->currentRow(), 0);
+}
+
+TEST_F(PictureListWindow, EditMenuActsOnThePictureList)
+{
+    SearchHistoryNode *node = makeSearch(3, SearchKind::Thumbnails, 30);
+    ProgramWindows windows = CreateProgramWindows(controller);
+    controller.openSearch(node);
+    TlistviewForm &list = *windows.mainWindow->pictureListWindow();
+    const MainMenu &menu = windows.mainWindow->menu();
+
+    list.ListView1()->setCurrentIndex(controller.picturePages().index(1, 0));
+    EXPECT_TRUE(menu.Select->isEnabled());
+    EXPECT_TRUE(menu.SelectAll1->isEnabled());
+    EXPECT_FALSE(menu.Delete1->isEnabled());
+
+    menu.SelectAll1->trigger();
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(storedTick(k), 1) << k;
+    menu.Unselect1->trigger();
+    EXPECT_EQ(storedTick(1), 0);
+    // The first row's web directory holds p1 and p3.
+    list.ListView1()->setCurrentIndex(controller.picturePages().index(0, 0));
+    menu.Unselectall1->trigger();
+    menu.SelectAS1->trigger();
+    EXPECT_EQ(storedTick(0), 1);
+    EXPECT_EQ(storedTick(1), 0);
+    EXPECT_EQ(storedTick(2), 1);
+    menu.SelectpicturesatallsameURL1->trigger();
+    EXPECT_EQ(storedTick(2), 0);
+
+    EXPECT_EQ(list.selectedDiskDirectory(), sandbox.path() + QStringLiteral("/pictures/"));
+}
+
+} // namespace
