@@ -128,16 +128,16 @@ public Q_SLOTS:
     void SelectpicturesatallsameURL1Click() {}
     void SelectAll1Click() {}
     void Unselectall1Click() {}
-    void Searchontheweb1Click() {}
-    void Downloadpicturesfromnewsgroups1Click() {}
+    void Searchontheweb1Click();
+    void Downloadpicturesfromnewsgroups1Click();
     void Bestfit1Click() {}
     void Arrange1Click() {}
     void Cascade1Click() {}
     void Arrange2Click() {}
     void Clean1Click() {}
-    void Add1Click() {}
-    void Organize1Click() {}
-    void geturlClick() {}
+    void Add1Click();
+    void Organize1Click();
+    void geturlClick();
     void ToolButton9Click() {}
     void ToolButton2Click() {}
 
