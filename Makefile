@@ -11,7 +11,8 @@ PACKAGES := cmake ninja-build g++ make pkg-config ca-certificates \
 	libsecret-1-0 dbus-daemon \
 	libcurl4-openssl-dev libsqlite3-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev libgumbo-dev libcpp-httplib-dev \
-	clang nginx-light tinyproxy openssl curl xvfb xauth imagemagick ccache
+	clang nginx-light tinyproxy openssl curl xvfb xauth imagemagick ccache \
+	appstream desktop-file-utils
 
 CCACHE := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -50,6 +51,15 @@ install: build
 	$(SUDO) cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 	-$(SUDO) update-desktop-database -q $(PREFIX)/share/applications 2>/dev/null
 	-$(SUDO) gtk-update-icon-cache -q -t $(PREFIX)/share/icons/hicolor 2>/dev/null
+
+# A Debian package ($(BUILD_DIR)/lumora_<version>_<arch>.deb) of what
+# install puts in place, stripped, its dependencies taken from the shared
+# libraries the program links (dpkg-shlibdeps).
+DEB_PACKAGES := dpkg-dev file
+.PHONY: deb
+deb: build
+	@$(call install_missing,$(DEB_PACKAGES))
+	cd $(BUILD_DIR) && cpack -G DEB
 
 # One try per test: a failure fails the run. Tests that need the server or
 # a worker to be at a certain point hold it there at a gate, so load on the
