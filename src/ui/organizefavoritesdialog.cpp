@@ -170,6 +170,7 @@ void TFavorite::MoveClick()
     // old parent's node, so the destination is what stays selected.
     if (QTreeWidgetItem *destinationNode = m_TreeView1->nodeOf(QDir::cleanPath(*destination))) {
         m_TreeView1->relist(destinationNode);
+        destinationNode->setExpanded(true);
         m_TreeView1->setCurrentItem(destinationNode);
     } else {
         m_TreeView1->setCurrentItem(parentNode ? parentNode : m_TreeView1->rootNode());
