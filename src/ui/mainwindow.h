@@ -61,6 +61,10 @@ public:
     // one, the options are taken as they are.
     void setOptionsDialog(std::function<bool(QWidget *parent)> dialog) { m_optionsDialog = std::move(dialog); }
 
+    // The folder the companion programs are looked for from (its parent);
+    // the program's own folder unless set.
+    void setProgramFolder(const QString &folder) { m_programFolder = folder; }
+
     // Docks a tool window; windows are kept in the order they were docked.
     void dockToolWindow(QDockWidget *window, Qt::DockWidgetArea area);
     QList<QDockWidget *> toolWindows() const;
@@ -181,6 +185,7 @@ private:
     QPointer<Tmybasket> m_basket;
     QPointer<QWidget> m_helpWindow;
     std::function<bool(QWidget *)> m_optionsDialog;
+    QString m_programFolder;
 
     // Made once: each new icon would read and draw its picture again.
     std::array<QIcon, 4> m_statusImages;

@@ -51,7 +51,9 @@ void TForm1::Searchontheweb1Click()
     MessageBoxPrompts prompts;
     prompts.setParent(this);
     CompanionPrograms companions(prompts, [](const QUrl &address) { QDesktopServices::openUrl(address); });
-    if (!companions.LaunchPictureSearcher(QCoreApplication::applicationDirPath()))
+    const QString programFolder =
+        m_programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_programFolder;
+    if (!companions.LaunchPictureSearcher(programFolder))
         return;
     // The other program has taken over: this one closes without asking,
     // unless the exit rules keep it open, and then asks again next time.

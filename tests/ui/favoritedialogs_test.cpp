@@ -1,11 +1,16 @@
 #include "history/favoritesfolder.h"
 #include "history/internetshortcut.h"
+#include "platform/registry.h"
+#include "platform/secretstore.h"
+#include "search/controller.h"
 #include "support/sandbox.h"
 #include "support/scriptedprompts.h"
+#include "support/waitfor.h"
 #include "ui/addtofavoritedialog.h"
 #include "ui/favoritefoldertree.h"
 #include "ui/favoritelist.h"
 #include "ui/geturldialog.h"
+#include "ui/mainwindow.h"
 #include "ui/newpathdialog.h"
 #include "ui/organizefavoritesdialog.h"
 
@@ -273,4 +278,32 @@ TEST(FavoriteDialogs, getFromFavoritesGivesTheChosenFile)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.chosenFile(), f.at("A/site.url"));
     EXPECT_EQ(ReadInternetShortcut(dialog.chosenFile()), QByteArray("http://a.test/"));
+}
+
+TEST(CompanionFromTheWindow, startedPictureSearcherClosesTheWindowWithoutTheExitQuestion)
+{
+    Sandbox sandbox;
+    Registry registry{sandbox.configHome() + QStringLiteral("/registry.conf")};
+    MemorySecretStore secrets;
+    ScriptedPrompts prompts;
+    Controller controller{registry, secrets, prompts};
+    controller.startUp(sandbox.dataHome());
+    TForm1 window(controller);
+    window.show();
+
+    // A stand-in that writes its arguments once it has them all.
+    const QString program = sandbox.writeFile(QStringLiteral("install/qrx/lumoraqrx.exe"),
+                                              "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.part\" && mv \"$0.part\" \"$0.args\"\n");
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QDir().mkpath(sandbox.path() + QStringLiteral("/install/bin"));
+    window.setProgramFolder(sandbox.path() + QStringLiteral("/install/bin"));
+
+    window.Searchontheweb1Click();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(controller.state().CompanionSwitch);
+    EXPECT_TRUE(prompts.questions.isEmpty());
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(program + QStringLiteral(".args")); }, 10000));
+    QFile arguments(program + QStringLiteral(".args"));
+    ASSERT_TRUE(arguments.open(QIODevice::ReadOnly));
+    EXPECT_EQ(arguments.readAll(), QByteArray("homepagea\n"));
 }
