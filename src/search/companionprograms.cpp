@@ -72,7 +72,7 @@ void CompanionPrograms::LaunchNewsgroupProgram(const QString &runPath, const QSt
         startDetached(runPath);
         return;
     }
-    if (m_prompts.confirm(QStringLiteral("Grovelet does not exist on your hard disk. Do you want to download the "
+    if (m_prompts.offer(QStringLiteral("Grovelet does not exist on your hard disk. Do you want to download the "
                                          "newest version of Grovelet now?")))
         m_openAddress(NewsgroupInstallerAddress(makerHost));
 }
