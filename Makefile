@@ -61,6 +61,14 @@ deb: build
 	@$(call install_missing,$(DEB_PACKAGES))
 	cd $(BUILD_DIR) && cpack -G DEB
 
+# Installs that package on a clean Debian 12 chroot (debootstrap, minbase;
+# needs root) and starts it there. DEB_CHROOT keeps the chroot for next time.
+DEB_CHROOT ?= /tmp/lumora-deb-chroot
+.PHONY: deb-check
+deb-check: deb
+	@$(call install_missing,debootstrap)
+	$(SUDO) desktop/check-deb-in-chroot.sh $(BUILD_DIR)/lumora_*.deb $(DEB_CHROOT)
+
 # One try per test: a failure fails the run. Tests that need the server or
 # a worker to be at a certain point hold it there at a gate, so load on the
 # machine does not change their outcome.
