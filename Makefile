@@ -12,7 +12,8 @@ PACKAGES := cmake ninja-build g++ make pkg-config ca-certificates \
 	libcurl4-openssl-dev libsqlite3-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev libgumbo-dev libcpp-httplib-dev \
 	clang nginx-light tinyproxy openssl curl xvfb xauth imagemagick ccache \
-	liblz4-dev libxcb1-dev
+	liblz4-dev libxcb1-dev \
+	appstream desktop-file-utils
 
 CCACHE := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -51,6 +52,23 @@ install: build
 	$(SUDO) cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 	-$(SUDO) update-desktop-database -q $(PREFIX)/share/applications 2>/dev/null
 	-$(SUDO) gtk-update-icon-cache -q -t $(PREFIX)/share/icons/hicolor 2>/dev/null
+
+# A Debian package ($(BUILD_DIR)/lumora_<version>_<arch>.deb) of what
+# install puts in place, stripped, its dependencies taken from the shared
+# libraries the program links (dpkg-shlibdeps).
+DEB_PACKAGES := dpkg-dev file
+.PHONY: deb
+deb: build
+	@$(call install_missing,$(DEB_PACKAGES))
+	cd $(BUILD_DIR) && cpack -G DEB
+
+# Installs that package on a clean Debian 12 chroot (debootstrap, minbase;
+# needs root) and starts it there. DEB_CHROOT keeps the chroot for next time.
+DEB_CHROOT ?= /tmp/lumora-deb-chroot
+.PHONY: deb-check
+deb-check: deb
+	@$(call install_missing,debootstrap)
+	$(SUDO) desktop/check-deb-in-chroot.sh $(BUILD_DIR)/lumora_*.deb $(DEB_CHROOT)
 
 # One try per test: a failure fails the run. Tests that need the server or
 # a worker to be at a certain point hold it there at a gate, so load on the

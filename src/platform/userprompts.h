@@ -13,4 +13,7 @@ public:
     virtual void warn(const QString &text) = 0;
     // A confirmation with Yes and No; true means Yes.
     virtual bool confirm(const QString &text) = 0;
+    // An offer rather than a warning: Yes and No under the information
+    // icon. Where icons do not show, it is a confirmation like any other.
+    virtual bool offer(const QString &text) { return confirm(text); }
 };

@@ -135,6 +135,16 @@ public:
     bool takeSearchLock();
     QString searchLockFailure() const { return m_searchLock.failureText(); }
 
+    // What the favourites and the companion programs read and set: the
+    // start address of the current search, its name (a favourite added for
+    // it names it), the close that skips the exit question, and the
+    // companion settings.
+    QByteArray startAddress() const { return m_run.StartUrl; }
+    void setPageTitle(const QString &title) { m_state.PageTitle = title; }
+    void setCompanionSwitch(bool on) { m_state.CompanionSwitch = on; }
+    QString ReadCompanionPath() { return m_settingsStore.ReadCompanionPath(); }
+    QString ReadMakerHost() { return m_settingsStore.ReadMakerHost(); }
+
     // How long a running search's store writes gather before one commit.
     static constexpr int kGroupCommitMs = 20;
 

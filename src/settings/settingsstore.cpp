@@ -273,3 +273,8 @@ QString SettingsStore::ReadCompanionPath()
     m_registry.createKey(kCompanionKey);
     return QString::fromUtf8(m_registry.value(kCompanionKey, QStringLiteral("run_path")));
 }
+
+QString SettingsStore::ReadMakerHost()
+{
+    return QString::fromUtf8(readOrDefault(QStringLiteral("makerhost"), kDefaultMakerHost.toUtf8(), true)).trimmed();
+}

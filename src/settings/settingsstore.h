@@ -28,6 +28,10 @@ public:
     void SaveSearchParameters(const SearchParameters &parameters);
     void SaveSystemSettings(const SystemSettings &settings);
     QString ReadCompanionPath();
+    // The maker's web host, where the companion programs' installers are
+    // downloaded from (value "makerhost"; written back when missing).
+    static inline const QString kDefaultMakerHost = QStringLiteral("lumora.brackwell.example");
+    QString ReadMakerHost();
 
 private:
     // The stored text, or defaultText when it is missing (written back when

@@ -61,6 +61,10 @@ public:
     // one, the options are taken as they are.
     void setOptionsDialog(std::function<bool(QWidget *parent)> dialog) { m_optionsDialog = std::move(dialog); }
 
+    // The folder the companion programs are looked for from (its parent);
+    // the program's own folder unless set.
+    void setProgramFolder(const QString &folder) { m_programFolder = folder; }
+
     // Docks a tool window; windows are kept in the order they were docked.
     void dockToolWindow(QDockWidget *window, Qt::DockWidgetArea area);
     QList<QDockWidget *> toolWindows() const;
@@ -135,19 +139,20 @@ public Q_SLOTS:
     void Homepage2Click();
     void About1Click();
 
-    // The gallery, viewer, wallpaper, favourites and companion commands are
-    // carried out by windows of their own; until those are made the items
-    // are there, in their places and states, and do nothing.
-    void Searchontheweb1Click() {}
-    void Downloadpicturesfromnewsgroups1Click() {}
+    // The companion programs.
+    void Searchontheweb1Click();
+    void Downloadpicturesfromnewsgroups1Click();
+    // The viewer and wallpaper commands are carried out by windows of their
+    // own; until those are made the items are there, in their places and
+    // states, and do nothing.
     void Bestfit1Click() {}
     void Arrange1Click() {}
     void Cascade1Click() {}
     void Arrange2Click() {}
     void Clean1Click() {}
-    void Add1Click() {}
-    void Organize1Click() {}
-    void geturlClick() {}
+    void Add1Click();
+    void Organize1Click();
+    void geturlClick();
     void ToolButton9Click() {}
     void ToolButton2Click() {}
 
@@ -192,6 +197,7 @@ private:
     QPointer<Tmybasket> m_basket;
     QPointer<QWidget> m_helpWindow;
     std::function<bool(QWidget *)> m_optionsDialog;
+    QString m_programFolder;
 
     // Made once: each new icon would read and draw its picture again.
     std::array<QIcon, 4> m_statusImages;

@@ -19,13 +19,15 @@ void TForm1::connectPictureList()
 
 void TForm1::Delete1Click()
 {
-    // With the picture list in use, its current picture; a running search
-    // refuses that with its warning. Otherwise the search selected in the
-    // history.
-    if (m_list && (m_controller.state().SearchRunning || (m_list->hasPictureListFocus() && m_list->pageHasRows())))
+    // In the history window, its current search; with the picture list in
+    // use, its current picture (a running search refuses either with its
+    // own warning); otherwise the current search.
+    if (m_controller.historyCommandStates().historyIsDeleteContext)
+        m_controller.deleteCurrentSearch();
+    else if (m_list && (m_controller.state().SearchRunning || (m_list->hasPictureListFocus() && m_list->pageHasRows())))
         m_list->Delete();
     else
-        m_controller.deleteSelectedSearch();
+        m_controller.deleteCurrentSearch();
 }
 
 void TForm1::SelectClick()

@@ -103,6 +103,11 @@ void TForm1::newHistoryWindow()
 {
     m_history = new TTreeform(m_controller, m_Panel6);
     dockToolWindow(m_history, Qt::LeftDockWidgetArea);
+    // Picture rows dragged from the list onto "Deleted": the list decides.
+    connect(m_history, &TTreeform::pictureRowsDroppedOnDeleted, this, [this] {
+        if (m_list)
+            m_list->deleteDraggedPicture();
+    });
     connect(m_history, &TTreeform::closed, this, [this] {
         m_historyWindowFlag = false;
         m_menu.Tree1->setChecked(false);

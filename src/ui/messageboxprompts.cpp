@@ -13,3 +13,10 @@ bool MessageBoxPrompts::confirm(const QString &text)
     return QMessageBox::question(m_parent, QApplication::applicationName(), text, QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes;
 }
+
+bool MessageBoxPrompts::offer(const QString &text)
+{
+    return QMessageBox::information(m_parent, QApplication::applicationName(), text,
+                                    QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
+}

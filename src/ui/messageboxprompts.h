@@ -11,6 +11,7 @@ public:
     void setParent(QWidget *parent) { m_parent = parent; }
     void warn(const QString &text) override;
     bool confirm(const QString &text) override;
+    bool offer(const QString &text) override;
 
 private:
     QWidget *m_parent = nullptr;

@@ -265,6 +265,15 @@ TEST(SettingsStore, companionPathIsReadOnly)
     EXPECT_EQ(f.store.ReadCompanionPath(), QStringLiteral("/opt/gvt/run"));
 }
 
+TEST(SettingsStore, makerHostHasADefaultThatIsWrittenBack)
+{
+    Fixture f;
+    EXPECT_EQ(f.store.ReadMakerHost(), SettingsStore::kDefaultMakerHost);
+    EXPECT_EQ(f.stored("makerhost"), SettingsStore::kDefaultMakerHost.toUtf8());
+    f.put("makerhost", " downloads.example.org ");
+    EXPECT_EQ(f.store.ReadMakerHost(), QStringLiteral("downloads.example.org"));
+}
+
 TEST(SettingsStore, twoProgramsOnOneFileKeepWhatTheOtherSaved)
 {
     Sandbox sandbox;

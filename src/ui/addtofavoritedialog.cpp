@@ -1,0 +1,77 @@
+#include "ui/addtofavoritedialog.h"
+
+#include "history/favoritesfolder.h"
+#include "platform/userprompts.h"
+#include "ui/favoritefoldertree.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TAddToFavorite::TAddToFavorite(const FavoritesFolder &favorites, UserPrompts &prompts, const QString &pageTitle,
+                               const QByteArray &address, QWidget *parent)
+    : QDialog(parent)
+    , m_favorites(favorites)
+    , m_prompts(prompts)
+    , m_address(address)
+    , m_askName(AskWithNewPathDialog(prompts))
+{
+    setObjectName(QStringLiteral("AddToFavorite"));
+    setWindowTitle(QStringLiteral("Add To Favorites"));
+
+    auto *nameLabel = new QLabel(QStringLiteral("Name:"), this);
+    m_Edit1 = new QLineEdit(pageTitle, this);
+    m_Edit1->setObjectName(QStringLiteral("Edit1"));
+    nameLabel->setBuddy(m_Edit1);
+    auto *treeLabel = new QLabel(QStringLiteral("Create to:"), this);
+    m_TreeView1 = new FavoriteFolderTree(favorites, this);
+    m_TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    treeLabel->setBuddy(m_TreeView1);
+
+    m_ok = new QPushButton(QStringLiteral("&Ok"), this);
+    m_ok->setDefault(true);
+    auto *cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    m_new = new QPushButton(QStringLiteral("&New"), this);
+    connect(m_ok, &QPushButton::clicked, this, &TAddToFavorite::OkClick);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_new, &QPushButton::clicked, this, &TAddToFavorite::NewClick);
+    // A favourite needs a name to have a file.
+    auto nameGiven = [this] { m_ok->setEnabled(!m_Edit1->text().trimmed().isEmpty()); };
+    connect(m_Edit1, &QLineEdit::textChanged, this, nameGiven);
+    nameGiven();
+
+    auto *buttons = new QVBoxLayout;
+    buttons->addWidget(m_ok);
+    buttons->addWidget(cancel);
+    buttons->addWidget(m_new);
+    buttons->addStretch();
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(nameLabel, 0, 0);
+    grid->addWidget(m_Edit1, 1, 0);
+    grid->addWidget(treeLabel, 2, 0);
+    grid->addWidget(m_TreeView1, 3, 0);
+    grid->addLayout(buttons, 0, 1, 4, 1);
+    setFixedSize(406, 302);
+
+    m_TreeView1->build();
+}
+
+void TAddToFavorite::NewClick()
+{
+    NewFavoriteFolder(*m_TreeView1, m_favorites, m_prompts, m_askName, this);
+}
+
+void TAddToFavorite::OkClick()
+{
+    const QString name = FavoritesFolder::cleanFavoriteName(m_Edit1->text());
+    const QString file = m_favorites.addFavorite(m_TreeView1->selectedFolder(), name, m_address);
+    if (file.isEmpty()) {
+        m_prompts.warn(QStringLiteral("Cannot write ") + FavoritesFolder::favoriteFile(m_TreeView1->selectedFolder(), name));
+        return;
+    }
+    m_savedName = name;
+    m_savedFile = file;
+    accept();
+}

@@ -1,0 +1,58 @@
+#include "ui/geturldialog.h"
+
+#include "ui/favoritefoldertree.h"
+#include "ui/favoritelist.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+TGeturlform::TGeturlform(const FavoritesFolder &favorites, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Geturlform"));
+    setWindowTitle(QStringLiteral("Get from Favorites"));
+    auto *hint = new QLabel(QStringLiteral("Double click the name of the favorite you want or click button Ok"), this);
+    hint->setWordWrap(true);
+
+    auto *splitter = new QSplitter(this);
+    m_TreeView1 = new FavoriteFolderTree(favorites, splitter);
+    m_TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    m_ListView1 = new FavoriteList(favorites, 150, splitter);
+    m_ListView1->setObjectName(QStringLiteral("ListView1"));
+    splitter->setSizes({113, 427 - 113});
+    splitter->setStretchFactor(1, 1);
+
+    m_ok = new QPushButton(QStringLiteral("&Ok"), this);
+    m_ok->setDefault(true);
+    m_ok->setEnabled(false);
+    auto *cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    connect(m_ok, &QPushButton::clicked, this, &TGeturlform::OkClick);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    connect(m_TreeView1, &FavoriteFolderTree::folderSelected, m_ListView1, &FavoriteList::showFolder);
+    connect(m_TreeView1, &FavoriteFolderTree::folderSelected, this, [this] { m_ok->setEnabled(false); });
+    connect(m_ListView1, &QTreeWidget::itemSelectionChanged, this,
+            [this] { m_ok->setEnabled(!m_ListView1->selectedName().isEmpty()); });
+    connect(m_ListView1, &QTreeWidget::itemDoubleClicked, this, &TGeturlform::OkClick);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(cancel);
+    auto *column = new QVBoxLayout(this);
+    column->addWidget(hint);
+    column->addWidget(splitter, 1);
+    column->addLayout(buttons);
+    resize(427, 273);
+    m_TreeView1->build();
+}
+
+void TGeturlform::OkClick()
+{
+    m_chosenFile = m_ListView1->selectedFile();
+    if (!m_chosenFile.isEmpty())
+        accept();
+}

@@ -1,0 +1,76 @@
+// The main window's Favorites menu and the two commands that hand over to
+// the companion programs.
+#include "ui/mainwindow.h"
+
+#include "history/favoritesfolder.h"
+#include "history/internetshortcut.h"
+#include "search/companionprograms.h"
+#include "search/controller.h"
+#include "ui/addtofavoritedialog.h"
+#include "ui/geturldialog.h"
+#include "ui/messageboxprompts.h"
+#include "ui/organizefavoritesdialog.h"
+#include "ui/urlbar.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+
+void TForm1::Add1Click()
+{
+    MessageBoxPrompts prompts;
+    prompts.setParent(this);
+    const FavoritesFolder favorites(m_controller.workspace().favoritesFolder);
+    TAddToFavorite dialog(favorites, prompts, m_controller.state().PageTitle, m_controller.startAddress(), this);
+    if (dialog.exec() == QDialog::Accepted)
+        m_controller.setPageTitle(dialog.savedName());
+}
+
+void TForm1::Organize1Click()
+{
+    MessageBoxPrompts prompts;
+    prompts.setParent(this);
+    const FavoritesFolder favorites(m_controller.workspace().favoritesFolder);
+    TFavorite dialog(favorites, prompts, this);
+    dialog.exec();
+}
+
+void TForm1::geturlClick()
+{
+    const FavoritesFolder favorites(m_controller.workspace().favoritesFolder);
+    TGeturlform dialog(favorites, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString address = QString::fromUtf8(ReadInternetShortcut(dialog.chosenFile()));
+    m_Panel4->ComboBox1()->setEditText(address);
+    m_controller.setUrlText(address);
+}
+
+void TForm1::Searchontheweb1Click()
+{
+    MessageBoxPrompts prompts;
+    prompts.setParent(this);
+    CompanionPrograms companions(prompts, [](const QUrl &address) { QDesktopServices::openUrl(address); });
+    const QString programFolder =
+        m_programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_programFolder;
+    if (!companions.LaunchPictureSearcher(programFolder))
+        return;
+    // The other program has taken over: this one closes without asking,
+    // unless the exit rules keep it open, and then asks again next time.
+    m_controller.setCompanionSwitch(true);
+    if (!close())
+        m_controller.setCompanionSwitch(false);
+}
+
+void TForm1::Downloadpicturesfromnewsgroups1Click()
+{
+    MessageBoxPrompts prompts;
+    prompts.setParent(this);
+    CompanionPrograms companions(prompts, [](const QUrl &address) { QDesktopServices::openUrl(address); });
+    try {
+        companions.LaunchNewsgroupProgram(m_controller.ReadCompanionPath(), m_controller.ReadMakerHost());
+    } catch (const std::exception &error) {
+        // The settings file could not take the default host.
+        prompts.warn(QString::fromUtf8(error.what()));
+    }
+}

@@ -1,0 +1,80 @@
+#include "ui/newpathdialog.h"
+
+#include "history/favoritesfolder.h"
+#include "platform/userprompts.h"
+#include "ui/favoritefoldertree.h"
+
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+Tnewpath::Tnewpath(UserPrompts &prompts, QWidget *parent)
+    : QDialog(parent)
+    , m_prompts(prompts)
+{
+    setObjectName(QStringLiteral("newpath"));
+    setWindowTitle(QStringLiteral("New Path"));
+    auto *label = new QLabel(QStringLiteral("Path Name:"), this);
+    m_Edit1 = new QLineEdit(this);
+    m_Edit1->setObjectName(QStringLiteral("Edit1"));
+    label->setBuddy(m_Edit1);
+    auto *buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &Tnewpath::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &Tnewpath::reject);
+    auto *column = new QVBoxLayout(this);
+    column->addWidget(label);
+    column->addWidget(m_Edit1);
+    column->addWidget(buttons);
+    resize(300, sizeHint().height());
+}
+
+QString Tnewpath::name() const
+{
+    return m_Edit1->text();
+}
+
+void Tnewpath::accept()
+{
+    if (!FavoritesFolder::isValidFolderName(name())) {
+        m_prompts.warn(FavoritesFolder::kBadNameMessage);
+        m_Edit1->setFocus();
+        return;
+    }
+    QDialog::accept();
+}
+
+FolderNameAsker AskWithNewPathDialog(UserPrompts &prompts)
+{
+    return [&prompts](QWidget *parent) -> std::optional<QString> {
+        Tnewpath dialog(prompts, parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.name();
+    };
+}
+
+void NewFavoriteFolder(FavoriteFolderTree &tree, const FavoritesFolder &favorites, UserPrompts &prompts,
+                       const FolderNameAsker &askName, QWidget *parent)
+{
+    const std::optional<QString> name = askName(parent);
+    if (!name)
+        return;
+    QTreeWidgetItem *node = tree.currentItem() ? tree.currentItem() : tree.rootNode();
+    const QString folder = tree.folderOf(node);
+    // A name taken on the disk counts too, though no node shows it.
+    if (FavoriteFolderTree::childNamed(node, *name) || QFileInfo::exists(folder + QLatin1Char('/') + *name)) {
+        prompts.warn(*name + QStringLiteral(" has existed!"));
+        return;
+    }
+    if (!favorites.createFolder(folder, *name)) {
+        prompts.warn(QStringLiteral("Cannot create ") + folder + QLatin1Char('/') + *name);
+        return;
+    }
+    tree.addFolderNode(node, *name);
+    node->setExpanded(true);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+#include <optional>
+
+class FavoriteFolderTree;
+class FavoritesFolder;
+class QLineEdit;
+class UserPrompts;
+
+// "New Path": asks for the name of a new favourites folder. "&OK" with a
+// name that may not be a folder's is refused with a warning and the dialog
+// stays open.
+class Tnewpath : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit Tnewpath(UserPrompts &prompts, QWidget *parent = nullptr);
+
+    QLineEdit *Edit1() const { return m_Edit1; }
+    QString name() const;
+
+    void accept() override;
+
+private:
+    UserPrompts &m_prompts;
+    QLineEdit *m_Edit1 = nullptr;
+};
+
+// Asks for a folder name; nothing when cancelled.
+using FolderNameAsker = std::function<std::optional<QString>(QWidget *parent)>;
+FolderNameAsker AskWithNewPathDialog(UserPrompts &prompts);
+
+// The "&New" of the favourites dialogs: a folder of the asked name made in
+// the selected folder, with its node; a name already there is told.
+void NewFavoriteFolder(FavoriteFolderTree &tree, const FavoritesFolder &favorites, UserPrompts &prompts,
+                       const FolderNameAsker &askName, QWidget *parent);

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ui/newpathdialog.h"
+
+#include <QDialog>
+
+class FavoriteFolderTree;
+class FavoriteList;
+class FavoritesFolder;
+class QPushButton;
+class QTreeWidgetItem;
+class UserPrompts;
+
+// "Organize": makes, moves and deletes favourites folders and deletes and
+// moves favourites. Every change is made on the disk at once.
+class TFavorite : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TFavorite(const FavoritesFolder &favorites, UserPrompts &prompts, QWidget *parent = nullptr);
+
+    // Asks for the folder a folder moves into; nothing when cancelled.
+    using DestinationAsker = std::function<std::optional<QString>(QWidget *parent)>;
+    void setDestinationAsker(DestinationAsker ask) { m_askDestination = std::move(ask); }
+    void setFolderNameAsker(FolderNameAsker ask) { m_askName = std::move(ask); }
+
+    FavoriteFolderTree *TreeView1() const { return m_TreeView1; }
+    FavoriteList *ListView1() const { return m_ListView1; }
+    QPushButton *moveButton() const { return m_move; }
+    QPushButton *deleteButton() const { return m_delete; }
+
+    // Which side the buttons act on: the one clicked last.
+    void treeBecomesContext();
+    void listBecomesContext();
+
+    void NewClick();
+    void MoveClick();
+    void DeleteClick();
+    // A favourite of the list dropped on a folder node.
+    void favoriteDropped(QTreeWidgetItem *node);
+
+private:
+    void updateButtons();
+
+    const FavoritesFolder &m_favorites;
+    UserPrompts &m_prompts;
+    FolderNameAsker m_askName;
+    DestinationAsker m_askDestination;
+    FavoriteFolderTree *m_TreeView1 = nullptr;
+    FavoriteList *m_ListView1 = nullptr;
+    QPushButton *m_move = nullptr;
+    QPushButton *m_delete = nullptr;
+    bool m_listContext = false;
+};
