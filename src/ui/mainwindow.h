@@ -53,6 +53,7 @@ public:
     void createToolWindows();
     TTreeform *searchHistoryWindow() const;
     TlistviewForm *pictureListWindow() const;
+    TTreeform *historyWindow() const;
     TImage2Form *pictureWindow() const;
     // The windows the tools menu and the basket item show.
     void setSubstringsEditor(TForm3 *editor);

@@ -55,6 +55,11 @@ TlistviewForm *TForm1::pictureListWindow() const
     return m_list;
 }
 
+TTreeform *TForm1::historyWindow() const
+{
+    return m_history;
+}
+
 TImage2Form *TForm1::pictureWindow() const
 {
     return m_picture;

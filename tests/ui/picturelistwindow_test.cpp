@@ -12,11 +12,14 @@
 #include "ui/pagingbar.h"
 #include "ui/picturelistwindow.h"
 #include "ui/programwindows.h"
+#include "ui/searchhistorytree.h"
+#include "ui/searchhistorywindow.h"
 #include "ui/thumbnaildelegate.h"
 #include "ui/thumbnailshelf.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QFile>
 #include <QListView>
 #include <QMimeData>
@@ -212,6 +215,33 @@ TEST_F(PictureListWindow, DraggedRowCarriesItsPictureAndDeletingItIsRefusedDurin
     EXPECT_EQ(controller.openSearchView().pictureCount(), 1);
     EXPECT_FALSE(QFile::exists(file(2)));
     EXPECT_EQ(form->currentRow(), 0);
+}
+
+// The two windows meet only in the main window: a row dragged from the
+// list and dropped on the history's "Deleted" deletes that picture.
+TEST_F(PictureListWindow, RowDroppedOnDeletedOfTheMainWindowsHistoryDeletesItsPicture)
+{
+    SearchHistoryNode *node = makeSearch(2, SearchKind::AnyPicture, 30);
+    ProgramWindows windows = CreateProgramWindows(controller);
+    controller.openSearch(node);
+    TlistviewForm &list = *windows.mainWindow->pictureListWindow();
+    PicturePageModel &pages = controller.picturePages();
+    list.ListView1()->setCurrentIndex(pages.index(1, 0));
+    std::unique_ptr<QMimeData> dragged(pages.mimeData({pages.index(1, 0)}));
+
+    SearchHistoryTree &tree = *windows.mainWindow->historyWindow()->TreeView1();
+    const QPoint deleted = tree.visualRect(tree.viewIndexOf(controller.searchHistory().deletedRoot())).center();
+    QDragEnterEvent enter(deleted, Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree.viewport(), &enter);
+    QDragMoveEvent move(deleted, Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree.viewport(), &move);
+    QDropEvent drop(QPointF(deleted), Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree.viewport(), &drop);
+
+    // The tree acts once the drag has ended, from the event loop.
+    ASSERT_TRUE(waitFor([&] { return controller.openSearchView().pictureCount() == 1; }));
+    EXPECT_FALSE(QFile::exists(file(2)));
+    EXPECT_TRUE(QFile::exists(file(1)));
 }
 
 TEST_F(PictureListWindow, EditMenuActsOnThePictureList)
