@@ -88,8 +88,12 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
         return;
     const bool triedAgain = m_.siteWatch.triedAgain(fetch.slot(slot), *client);
 
+    // A picture answered by an error page never reaches the picture
+    // checks (the answer is a page), so its failure is kept here too.
+    if (!page && !triedAgain && fetch.slot(slot).ResponseClass == UrlPage)
+        recordFailure(*client);
     if (page && !triedAgain) {
-        recordPageFailure(*client);
+        recordFailure(*client);
         bool finished = false;
         // A redirected page is read where it ended: its relative links
         // belong to that address ("gallery" -> "gallery/").
@@ -165,9 +169,9 @@ bool Scheduler::startPageFailed(HttpClient *client)
     return true;
 }
 
-void Scheduler::recordPageFailure(const HttpClient &client)
+void Scheduler::recordFailure(const HttpClient &client)
 {
-    // The page is still read: an error page may link on.
+    // A page is still read after this: an error page may link on.
     const HttpOutcome &outcome = client.outcome();
     if (outcome.aborted)
         return; // the fetch slots told why

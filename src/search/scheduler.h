@@ -84,7 +84,7 @@ public:
 
 private:
     void completeRequest(int slot, HttpClient *client);
-    void recordPageFailure(const HttpClient &client);
+    void recordFailure(const HttpClient &client);
     QList<QByteArray> scanPage(const QByteArray &text, const QByteArray &address, int level,
                                const QByteArray &contentType);
     // Scans the whole page, names the search when a title is wanted and

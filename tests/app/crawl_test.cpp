@@ -285,7 +285,7 @@ TEST(Crawl, whyAPageOrAPictureFailedIsKeptWithItsAddress)
     Sandbox sandbox;
     FixtureSite site;
     site.page("/", "<html><head><title>Broken</title></head><body><img src=\"a.jpg\"><img src=\"fake.jpg\">"
-                   "<a href=\"gone.html\">gone</a></body></html>");
+                   "<img src=\"missing.jpg\"><a href=\"gone.html\">gone</a></body></html>");
     site.jpeg("/a.jpg");
     site.file("/fake.jpg", "image/jpeg", "no picture here");
     site.start();
@@ -297,7 +297,8 @@ TEST(Crawl, whyAPageOrAPictureFailedIsKeptWithItsAddress)
     std::sort(failures.begin(), failures.end(),
               [](const FailedAddress &a, const FailedAddress &b) { return a.Url < b.Url; });
     EXPECT_EQ(failures, (QList<FailedAddress>{{site.url("/fake.jpg"), QStringLiteral("not a picture")},
-                                              {site.url("/gone.html"), QStringLiteral("HTTP status 404")}}));
+                                              {site.url("/gone.html"), QStringLiteral("HTTP status 404")},
+                                              {site.url("/missing.jpg"), QStringLiteral("HTTP status 404")}}));
     EXPECT_EQ(program.savedFiles(), QStringList{"a.jpg"});
 }
 
