@@ -125,7 +125,7 @@ void DocumentEnd::record(const QByteArray &address, IntakeResult result, qint64 
         }
     }
     m_.counters.countIntake(result.outcome, ClassifyUrl(address));
-    // Shown once its file has its name.
+    // Shown once its file, and every file committed with it, has its name.
     if (result.outcome == IntakeOutcome::PictureSaved)
-        m_.store.afterCommit([this, record = result.record] { m_.intake.handOn(record); });
+        m_.store.announceAfterCommit([this, record = result.record] { m_.intake.handOn(record); });
 }

@@ -300,6 +300,7 @@ void SearchStore::joinGroup()
         m_groupTimer.stop();
         m_counts.fill(-1);
         m_afterCommit.clear();
+        m_announcements.clear();
         throw SqliteError(0, pathText(m_connection.path()) + ": its last changes were lost after an error");
     }
     if (m_groupDelayMs == 0 || m_groupOpen || !m_connection.isOpen() || m_connection.inTransaction())
@@ -329,12 +330,17 @@ void SearchStore::commitGroup()
         }
         m_counts.fill(-1);
         m_afterCommit.clear();
+        m_announcements.clear();
         throw;
     }
     std::vector<std::function<void()>> actions;
     actions.swap(m_afterCommit);
+    std::vector<std::function<void()>> announcements;
+    announcements.swap(m_announcements);
     for (const auto &action : actions)
         action();
+    for (const auto &announcement : announcements)
+        announcement();
 }
 
 void SearchStore::commitGroupFromEventLoop()
@@ -350,6 +356,14 @@ void SearchStore::afterCommit(std::function<void()> action)
 {
     if (m_groupOpen)
         m_afterCommit.push_back(std::move(action));
+    else
+        action();
+}
+
+void SearchStore::announceAfterCommit(std::function<void()> action)
+{
+    if (m_groupOpen)
+        m_announcements.push_back(std::move(action));
     else
         action();
 }

@@ -145,6 +145,7 @@ public:
     // commits reports its failure through groupCommitFailed.)
     void commitGroup() override;
     void afterCommit(std::function<void()> action) override;
+    void announceAfterCommit(std::function<void()> action) override;
 
     // Several operations as one transaction (a found list, a benchmark). The
     // store must stay open while a batch lives.
@@ -184,6 +185,7 @@ private:
     bool m_groupOpen = false;
     QTimer m_groupTimer;
     std::vector<std::function<void()>> m_afterCommit;
+    std::vector<std::function<void()>> m_announcements;
     std::vector<std::unique_ptr<SqliteStatement>> m_statements; // prepared on first use
     SqliteStatement m_pictureAt; // in the current order
     // Record counts, kept as the tables change, so that asking for a count

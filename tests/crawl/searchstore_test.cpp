@@ -403,3 +403,23 @@ TEST_F(SearchStoreTest, aRecordTriedAgainWaitsBehindEveryRecordWithFewerTries)
     EXPECT_EQ(second->Tries, 1);
     EXPECT_FALSE(second->taken);
 }
+
+// Grouped commits: nothing that waits for the commit runs before it, and
+// every record of the group is announced only after the file steps of the
+// whole group (a window reading a page of records at the first one told
+// finds every file in place).
+TEST_F(SearchStoreTest, aGroupRunsItsFileStepsBeforeAnyAnnouncement)
+{
+    store.setGroupCommitDelay(60 * 60 * 1000);
+    QStringList ran;
+    for (const char *name : {"a.jpg", "b.jpg"}) {
+        store.AppendPicture(picture("http://h/", name), "pair");
+        store.afterCommit([&ran, name] { ran << QStringLiteral("file ") + QLatin1String(name); });
+        store.announceAfterCommit([&ran, name] { ran << QStringLiteral("told ") + QLatin1String(name); });
+    }
+    EXPECT_TRUE(ran.isEmpty());
+    store.commitGroup();
+    EXPECT_EQ(ran, (QStringList{"file a.jpg", "file b.jpg", "told a.jpg", "told b.jpg"}));
+    reopen();
+    EXPECT_EQ(store.PictureCount(), 2);
+}

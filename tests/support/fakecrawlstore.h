@@ -60,6 +60,7 @@ public:
     void DeleteWaitingPage(qint64 id) override;
     void RetryWaitingPage(qint64 id) override;
     void afterCommit(std::function<void()> action) override { action(); }
+    void announceAfterCommit(std::function<void()> action) override { action(); }
     void commitGroup() override {}
     qint64 WaitingPageCount() override { return count("WaitingPageCount", StoreTable::T_Listbox1); }
 
