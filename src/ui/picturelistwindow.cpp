@@ -115,8 +115,13 @@ QWidget *TlistviewForm::buildPicturesPane()
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setAlternatingRowColors(false);
+    // Styling the items takes their selected look from the style sheet too:
+    // without its own rule the selected row showed white text on the
+    // unselected background.
     m_list->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid palette(midlight);"
-                                         " border-bottom: 1px solid palette(midlight); }"));
+                                         " border-bottom: 1px solid palette(midlight); }"
+                                         " QTreeView::item:selected { background: palette(highlight);"
+                                         " color: palette(highlighted-text); }"));
     m_list->setDragEnabled(true);
     m_list->setDragDropMode(QAbstractItemView::DragOnly);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
