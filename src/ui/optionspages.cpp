@@ -327,9 +327,13 @@ QWidget *TForm4::buildThumbnailsPage()
     m_Panel2->setAutoFillBackground(true);
     m_Panel2->setBackgroundRole(QPalette::Base);
 
+    // Each slider as long as the side of the frame it sizes.
+    m_TrackBar1->setFixedWidth(m_Panel1->width());
+    m_TrackBar3->setFixedHeight(m_Panel1->height());
     sizeLayout->addWidget(m_TrackBar1, 0, 1);
     sizeLayout->addWidget(m_TrackBar3, 1, 0);
     sizeLayout->addWidget(m_Panel1, 1, 1);
+    sizeLayout->setColumnStretch(2, 1);
     connect(m_TrackBar1, &QSlider::valueChanged, this, &TForm4::thumbnailWidthMoved);
     connect(m_TrackBar3, &QSlider::valueChanged, this, &TForm4::thumbnailHeightMoved);
     layout->addWidget(m_thumbnailGroup);
