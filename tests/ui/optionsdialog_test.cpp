@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -290,6 +291,15 @@ TEST_F(OptionsDialog, ButtonsAndEnablingRules)
     control<QCheckBox>(*dialog, "CheckBox3")->click();
     for (const char *name : {"Edit4", "Edit5", "Edit6", "MaskEdit2"})
         EXPECT_TRUE(control<QLineEdit>(*dialog, name)->isEnabled()) << name;
+
+    // A number typed outside the range comes to the nearest bound when the box loses the focus.
+    auto *maximum = control<QSpinBox>(*dialog, "SpinEdit6");
+    maximum->selectAll();
+    QTest::keyClicks(maximum, QStringLiteral("5"));
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(maximum, &focusOut);
+    EXPECT_EQ(maximum->value(), 200);
+    EXPECT_EQ(maximum->text(), "200");
 
     auto *timeout = control<QSlider>(*dialog, "TrackBar2");
     EXPECT_EQ(control<QLabel>(*dialog, "Label16")->text(), "300");
