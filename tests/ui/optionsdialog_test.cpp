@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 #include "platform/secretstore.h"
 #include "search/controller.h"
+#include "support/readonlyfolder.h"
 #include "support/sandbox.h"
 #include "support/scriptedprompts.h"
 #include "ui/mainmenu.h"
@@ -155,6 +156,30 @@ TEST_F(OptionsDialog, OkStoresEveryControlsValue)
     EXPECT_EQ(stored, " s3cret");
     ASSERT_EQ(secrets.read(PasswordVault::kProxyKey, &stored), SecretStore::Result::Ok);
     EXPECT_EQ(stored, "pw|2");
+}
+
+// A settings file that cannot be written is told, with its name; the new
+// options still hold for this run.
+TEST_F(OptionsDialog, AFailedWriteIsToldAndTheOptionsStillHold)
+{
+    auto dialog = open();
+    control<QSpinBox>(*dialog, "SpinEdit2")->setValue(9);
+    press(*dialog, "OkButton");
+
+    QString told;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        told = box->text();
+        box->accept();
+    });
+    {
+        ReadOnlyFolder readOnly(sandbox.configHome());
+        ASSERT_TRUE(readOnly.active());
+        ApplyOptions(controller, *dialog, nullptr);
+    }
+    EXPECT_TRUE(told.contains(QStringLiteral("registry.conf"))) << told.toStdString();
+    EXPECT_EQ(controller.searchParameters().max_level, 9);
 }
 
 TEST_F(OptionsDialog, BlankLoginTurnsTheLoginOffAndKeepsTheOldName)
