@@ -53,7 +53,9 @@ QString StoredSubdirectory(const QString &typed)
 {
     static const QString kForbidden = QStringLiteral("\"*/:<>?\\|");
     const QString trimmed = typed.trimmed();
-    if (trimmed.isEmpty())
+    // "." and ".." name no folder of their own: the pictures would land in
+    // the pictures root or above it.
+    if (trimmed.isEmpty() || trimmed == QLatin1String(".") || trimmed == QLatin1String(".."))
         return QStringLiteral("mypic");
     for (const QChar c : trimmed) {
         if (kForbidden.contains(c))

@@ -19,5 +19,6 @@ int PreviewHeightAfterMove(int sliderPosition);
 int CentredOffset(int frameLength, int length);
 
 // The subdirectory the dialog stores for a typed text: the text as typed, or
-// "mypic" when it is blank or holds a character no folder name may hold.
+// "mypic" when it is blank, is "." or "..", or holds a character no folder
+// name may hold.
 QString StoredSubdirectory(const QString &typed);

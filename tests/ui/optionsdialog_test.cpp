@@ -50,6 +50,7 @@ TEST(OptionsFigures, SubdirectoryKeepsItsSpacesOrFallsBackToMypic)
         {"  cats  ", "  cats  "}, {"cats and dogs", "cats and dogs"}, {"", "mypic"}, {"   ", "mypic"},
         {"a\"b", "mypic"}, {"a*b", "mypic"}, {"a/b", "mypic"}, {"c:", "mypic"}, {"<a", "mypic"},
         {"a>", "mypic"}, {"a?", "mypic"}, {"a\\b", "mypic"}, {"a|b", "mypic"}, {"..x", "..x"},
+        {".", "mypic"}, {" .. ", "mypic"}, {"...", "..."},
     };
     for (const auto &[typed, stored] : cases)
         EXPECT_EQ(StoredSubdirectory(QLatin1String(typed)), QLatin1String(stored)) << typed;
