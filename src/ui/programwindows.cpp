@@ -4,10 +4,14 @@
 #include "tools/basketwindow.h"
 #include "tools/substringseditor.h"
 #include "ui/mainwindow.h"
+#include "ui/optionscommand.h"
+#include "ui/optionsdialog.h"
 #include "ui/urlbar.h"
 
 #include <QAction>
 #include <QComboBox>
+
+#include <memory>
 
 namespace {
 // The basket's commands are the main window's.
@@ -45,6 +49,10 @@ ProgramWindows CreateProgramWindows(Controller &controller)
     TForm1 &main = *windows.mainWindow;
     main.showAtStart();
     main.createToolWindows();
+    // The page shown last and the auto-detect flag outlive each showing.
+    main.setOptionsDialog([&controller, session = std::make_shared<OptionsSession>()](QWidget *parent) {
+        return RunOptionsDialog(controller, *session, parent);
+    });
 
     windows.substringsEditor =
         new TForm3(controller, [&main] { return main.Panel4()->ComboBox1()->currentText(); }, &main);

@@ -1,0 +1,382 @@
+#include "platform/registry.h"
+#include "platform/secretstore.h"
+#include "search/controller.h"
+#include "support/readonlyfolder.h"
+#include "support/sandbox.h"
+#include "support/scriptedprompts.h"
+#include "ui/mainmenu.h"
+#include "ui/mainwindow.h"
+#include "ui/optionscommand.h"
+#include "ui/optionsdialog.h"
+#include "ui/optionsfigures.h"
+#include "ui/programwindows.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(OptionsFigures, FreeSpaceIsWholeMegabytesAndRoundedDownTenths)
+{
+    const std::pair<qint64, const char *> cases[] = {
+        {1572864, "1.4 MB"}, {1572866, "1.5 MB"}, {1048575, "0.9 MB"}, {0, "0.0 MB"},
+        {1048576, "1.0 MB"}, {qint64(250) * 1048576 + 943718, "250.8 MB"},
+        // An unknown free space (QStorageInfo's -1) is shown as none.
+        {-1, "0.0 MB"},
+    };
+    for (const auto &[bytes, text] : cases)
+        EXPECT_EQ(FreeSpaceText(bytes), QLatin1String(text)) << bytes;
+}
+
+TEST(OptionsFigures, SubdirectoryKeepsItsSpacesOrFallsBackToMypic)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"  cats  ", "  cats  "}, {"cats and dogs", "cats and dogs"}, {"", "mypic"}, {"   ", "mypic"},
+        {"a\"b", "mypic"}, {"a*b", "mypic"}, {"a/b", "mypic"}, {"c:", "mypic"}, {"<a", "mypic"},
+        {"a>", "mypic"}, {"a?", "mypic"}, {"a\\b", "mypic"}, {"a|b", "mypic"}, {"..x", "..x"},
+        {".", "mypic"}, {" .. ", "mypic"}, {"...", "..."},
+    };
+    for (const auto &[typed, stored] : cases)
+        EXPECT_EQ(StoredSubdirectory(QLatin1String(typed)), QLatin1String(stored)) << typed;
+}
+
+class OptionsDialog : public ::testing::Test
+{
+protected:
+    void SetUp() override { controller.startUp(sandbox.dataHome()); }
+
+    std::unique_ptr<TForm4> open(qint64 freeBytes = 0)
+    {
+        return std::make_unique<TForm4>(controller.searchParameters(), controller.systemSettings(), session,
+                                        freeBytes);
+    }
+    template <typename W>
+    static W *control(const TForm4 &dialog, const char *name)
+    {
+        W *widget = dialog.findChild<W *>(QLatin1String(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    static void press(const TForm4 &dialog, const char *button) { control<QPushButton>(dialog, button)->click(); }
+
+    Sandbox sandbox;
+    Registry registry{sandbox.configHome() + QStringLiteral("/registry.conf")};
+    MemorySecretStore secrets;
+    ScriptedPrompts prompts;
+    Controller controller{registry, secrets, prompts};
+    OptionsSession session;
+};
+
+// Every control changed away from its default, OK, then a new start reads
+// the settings back: each field holds the control's value and no other
+// field moved.
+TEST_F(OptionsDialog, OkStoresEveryControlsValue)
+{
+    SearchParameters p = controller.searchParameters();
+    SystemSettings s = controller.systemSettings();
+    {
+        auto dialog = open();
+        auto spin = [&](const char *name, int value) { control<QSpinBox>(*dialog, name)->setValue(value); };
+        auto tick = [&](const char *name, bool on) { control<QCheckBox>(*dialog, name)->setChecked(on); };
+        auto type = [&](const char *name, const char *text) {
+            control<QLineEdit>(*dialog, name)->setText(QString::fromUtf8(text));
+        };
+        control<QComboBox>(*dialog, "ComboBox1")->setCurrentIndex(3);
+        s.agent = QStringLiteral("Mozilla/Mozilla/4.0 (compatible)");
+        type("Edit9", " my cats ");
+        p.subdirectory = QStringLiteral(" my cats ");
+        spin("SpinEdit10", 2), p.extendedlevel = 2;
+        tick("CheckBox6", true), s.isshowoption = true;
+        spin("SpinEdit2", 7), p.max_level = 7;
+        tick("CheckBox1", false), p.jpg = false;
+        spin("SpinEdit1", 12), p.size = 12;
+        spin("SpinEdit6", 4500), p.size1 = 4500;
+        spin("SpinEdit3", 35), p.width = 35;
+        spin("SpinEdit4", 45), p.height = 45;
+        spin("SpinEdit11", 120), s.a3 = 120;
+        control<QSlider>(*dialog, "TrackBar2")->setValue(64), p.timeout = 64;
+        control<QRadioButton>(*dialog, "RadioButton1")->setChecked(true), p.save_mode = false;
+        type("Edit2", "ann"), p.login_user = QStringLiteral("ann");
+        type("MaskEdit1", " s3cret"), p.login_password = QStringLiteral(" s3cret");
+        p.login_enabled = true;
+        tick("CheckBox3", true), p.proxy_enabled = true;
+        type("Edit4", "proxy.test"), p.proxy_address = QStringLiteral("proxy.test");
+        type("Edit5", "3128"), p.proxy_port = QStringLiteral("3128");
+        type("Edit6", "bob"), p.proxy_user = QStringLiteral("bob");
+        type("MaskEdit2", "pw|2"), p.proxy_password = QStringLiteral("pw|2");
+        spin("SpinEdit5", 4), p.thread_num = 4;
+        control<QRadioButton>(*dialog, "RadioButton4")->setChecked(true), p.urllink = false;
+        tick("CheckBox10", true), p.selecttext = true;
+        type("Edit3", "red blue"), p.includestext = QStringLiteral("red blue");
+        type("Edit7", "ads"), p.notincludestext = QStringLiteral("ads");
+        spin("SpinEdit7", 25), s.urlhisnum = 25;
+        spin("SpinEdit8", 11), s.searchhisnum = 11;
+        spin("SpinEdit9", 9), s.sitehisnum = 9;
+        tick("CheckBox7", true), s.clearallafterexit = true;
+        tick("CheckBox8", false), s.isdeletethumb = false;
+        tick("CheckBox9", false), s.isdeletepic = false;
+        control<QSlider>(*dialog, "TrackBar1")->setValue(60), s.tw = 60;
+        control<QSlider>(*dialog, "TrackBar3")->setValue(150), s.th = 150;
+        tick("CheckBox12", false), s.a2 = false;
+        tick("CheckBox13", false), p.ispicfirst = false;
+        tick("CheckBox14", false), p.ismultithreaddb = false;
+        tick("CheckBox11", true);
+
+        press(*dialog, "OkButton");
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        ApplyOptions(controller, *dialog, nullptr);
+    }
+    EXPECT_TRUE(session.autoDetect);
+    EXPECT_EQ(controller.searchParameters(), p);
+    EXPECT_EQ(controller.systemSettings(), s);
+
+    Registry storedRegistry{registry.filePath()};
+    Controller restarted{storedRegistry, secrets, prompts};
+    restarted.startUp(sandbox.dataHome());
+    EXPECT_EQ(restarted.searchParameters(), p);
+    EXPECT_EQ(restarted.systemSettings(), s);
+    // The passwords went to the keyring, not into the settings file.
+    QString stored;
+    ASSERT_EQ(secrets.read(PasswordVault::kLoginKey, &stored), SecretStore::Result::Ok);
+    EXPECT_EQ(stored, " s3cret");
+    ASSERT_EQ(secrets.read(PasswordVault::kProxyKey, &stored), SecretStore::Result::Ok);
+    EXPECT_EQ(stored, "pw|2");
+}
+
+// A settings file that cannot be written is told, with its name; the new
+// options still hold for this run.
+TEST_F(OptionsDialog, AFailedWriteIsToldAndTheOptionsStillHold)
+{
+    auto dialog = open();
+    control<QSpinBox>(*dialog, "SpinEdit2")->setValue(9);
+    press(*dialog, "OkButton");
+
+    QString told;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        told = box->text();
+        box->accept();
+    });
+    {
+        ReadOnlyFolder readOnly(sandbox.configHome());
+        ASSERT_TRUE(readOnly.active());
+        ApplyOptions(controller, *dialog, nullptr);
+    }
+    EXPECT_TRUE(told.contains(QStringLiteral("registry.conf"))) << told.toStdString();
+    EXPECT_EQ(controller.searchParameters().max_level, 9);
+}
+
+TEST_F(OptionsDialog, BlankLoginTurnsTheLoginOffAndKeepsTheOldName)
+{
+    SearchParameters p = controller.searchParameters();
+    p.login_enabled = true;
+    p.login_user = QStringLiteral("ann");
+    p.login_password = QStringLiteral("pw");
+    controller.setSearchParameters(p);
+    {
+        auto dialog = open();
+        EXPECT_EQ(control<QLineEdit>(*dialog, "MaskEdit1")->echoMode(), QLineEdit::Password);
+        control<QLineEdit>(*dialog, "Edit2")->setText(QStringLiteral("  "));
+        control<QLineEdit>(*dialog, "MaskEdit1")->clear();
+        press(*dialog, "OkButton");
+        ApplyOptions(controller, *dialog, nullptr);
+    }
+    EXPECT_FALSE(controller.searchParameters().login_enabled);
+    auto again = open();
+    EXPECT_EQ(control<QLineEdit>(*again, "Edit2")->text(), "ann");
+    EXPECT_EQ(control<QLineEdit>(*again, "MaskEdit1")->text(), "pw");
+}
+
+TEST_F(OptionsDialog, CancelAndTheTitleBarChangeNothingButThePage)
+{
+    const SearchParameters p = controller.searchParameters();
+    const SystemSettings s = controller.systemSettings();
+    const QByteArray storedBefore = sandbox.readFile(QStringLiteral("config/registry.conf"));
+
+    // The first showing opens on "Search"; the page shown last opens next.
+    bool closedByTitleBar = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<TForm4 *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto *pages = control<QTabWidget>(*dialog, "PageControl1");
+        EXPECT_EQ(pages->currentIndex(), 1);
+        pages->setCurrentIndex(5);
+        control<QSpinBox>(*dialog, "SpinEdit2")->setValue(9);
+        closedByTitleBar = dialog->close();
+    });
+    EXPECT_FALSE(RunOptionsDialog(controller, session, nullptr));
+    EXPECT_TRUE(closedByTitleBar);
+    EXPECT_EQ(session.pageIndex, 5);
+
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<TForm4 *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(control<QTabWidget>(*dialog, "PageControl1")->currentIndex(), 5);
+        control<QSpinBox>(*dialog, "SpinEdit8")->setValue(20);
+        press(*dialog, "CancelButton");
+    });
+    EXPECT_FALSE(RunOptionsDialog(controller, session, nullptr));
+    EXPECT_EQ(controller.searchParameters(), p);
+    EXPECT_EQ(controller.systemSettings(), s);
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("config/registry.conf")), storedBefore);
+
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<TForm4 *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        control<QSpinBox>(*dialog, "SpinEdit8")->setValue(20);
+        press(*dialog, "OkButton");
+    });
+    EXPECT_TRUE(RunOptionsDialog(controller, session, nullptr));
+    EXPECT_EQ(controller.systemSettings().searchhisnum, 20);
+}
+
+// The menu item of the program's main window shows this dialog over it.
+TEST_F(OptionsDialog, TheOptionsMenuItemOpensIt)
+{
+    ProgramWindows windows = CreateProgramWindows(controller);
+    QWidget *shownOver = nullptr;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<TForm4 *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        shownOver = dialog->parentWidget();
+        EXPECT_EQ(dialog->windowTitle(), "Options");
+        press(*dialog, "CancelButton");
+    });
+    windows.mainWindow->menu().Option1->trigger();
+    EXPECT_EQ(shownOver, windows.mainWindow.get());
+}
+
+// At least one of Jpeg and Gif stays checked, whichever box is clicked.
+TEST_F(OptionsDialog, JpegAndGifNeverBothOff)
+{
+    struct Case
+    {
+        bool jpg, gif;
+        const char *clicked;
+        bool jpgAfter, gifAfter;
+    };
+    const Case cases[] = {
+        {true, false, "CheckBox1", true, false},  // unchecking the last one: Jpeg comes back
+        {false, true, "CheckBox2", false, true},  // unchecking Gif alone: Gif comes back
+        {true, true, "CheckBox1", false, true},
+        {true, true, "CheckBox2", true, false},
+        {false, true, "CheckBox1", true, true},
+        {false, true, "CheckBox15", false, true}, // Png off keeps Gif
+        {true, false, "CheckBox15", true, false},
+    };
+    for (const Case &c : cases) {
+        SearchParameters p = controller.searchParameters();
+        p.jpg = c.jpg;
+        p.gif = c.gif;
+        controller.setSearchParameters(p);
+        auto dialog = open();
+        control<QCheckBox>(*dialog, c.clicked)->click();
+        EXPECT_EQ(control<QCheckBox>(*dialog, "CheckBox1")->isChecked(), c.jpgAfter) << c.clicked << c.jpg << c.gif;
+        EXPECT_EQ(control<QCheckBox>(*dialog, "CheckBox2")->isChecked(), c.gifAfter) << c.clicked << c.jpg << c.gif;
+    }
+}
+
+TEST_F(OptionsDialog, ButtonsAndEnablingRules)
+{
+    auto dialog = open();
+    auto *threads = control<QSpinBox>(*dialog, "SpinEdit5");
+    threads->setValue(8);
+    press(*dialog, "SpeedButton3");
+    EXPECT_EQ(threads->value(), 3);
+
+    auto *extended = control<QSpinBox>(*dialog, "SpinEdit10");
+    press(*dialog, "BitBtn1");
+    EXPECT_EQ(extended->value(), 1);
+    extended->setValue(2);
+    press(*dialog, "BitBtn1");
+    EXPECT_EQ(extended->value(), 2);
+
+    // The keyword and proxy fields follow their check boxes.
+    EXPECT_FALSE(control<QLineEdit>(*dialog, "Edit3")->isEnabled());
+    control<QCheckBox>(*dialog, "CheckBox10")->click();
+    EXPECT_TRUE(control<QLineEdit>(*dialog, "Edit3")->isEnabled());
+    EXPECT_TRUE(control<QLineEdit>(*dialog, "Edit7")->isEnabled());
+    EXPECT_FALSE(control<QLineEdit>(*dialog, "MaskEdit2")->isEnabled());
+    control<QCheckBox>(*dialog, "CheckBox3")->click();
+    for (const char *name : {"Edit4", "Edit5", "Edit6", "MaskEdit2"})
+        EXPECT_TRUE(control<QLineEdit>(*dialog, name)->isEnabled()) << name;
+
+    // A number typed outside the range comes to the nearest bound when the box loses the focus.
+    auto *maximum = control<QSpinBox>(*dialog, "SpinEdit6");
+    maximum->selectAll();
+    QTest::keyClicks(maximum, QStringLiteral("5"));
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(maximum, &focusOut);
+    EXPECT_EQ(maximum->value(), 200);
+    EXPECT_EQ(maximum->text(), "200");
+
+    auto *timeout = control<QSlider>(*dialog, "TrackBar2");
+    EXPECT_EQ(control<QLabel>(*dialog, "Label16")->text(), "300");
+    timeout->setValue(42);
+    EXPECT_EQ(control<QLabel>(*dialog, "Label16")->text(), "42");
+
+    // The root folder cannot be edited: the text comes back and the user is told why.
+    auto *root = control<QLineEdit>(*dialog, "Edit1");
+    EXPECT_EQ(root->text(), controller.searchParameters().root_directory);
+    QTest::keyClicks(root, QStringLiteral("x"));
+    EXPECT_EQ(root->text(), controller.searchParameters().root_directory);
+    auto *message = dialog->findChild<QMessageBox *>(QStringLiteral("RootFolderMessage"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), "For the system safety, you can not change the root directory of storing downloaded pictures.");
+    message->accept();
+
+    // The agent list: our three names with our domain, then the browsers.
+    auto *agents = control<QComboBox>(*dialog, "ComboBox1");
+    ASSERT_EQ(agents->count(), 18);
+    EXPECT_EQ(agents->itemText(0), "Lumora-Snaprill (lumora.brackwell.example)");
+    EXPECT_EQ(agents->itemText(2), "Snaprill (lumora.brackwell.example)");
+    EXPECT_EQ(agents->itemText(17), "Netscape 2.0");
+    EXPECT_EQ(agents->currentText(), "Lumora-Snaprill");
+}
+
+TEST_F(OptionsDialog, FreeSpaceAndThumbnailPreviewFigures)
+{
+    SystemSettings s = controller.systemSettings();
+    s.tw = 170;
+    s.th = 170;
+    controller.setSystemSettings(s);
+    auto dialog = open(1572866);
+    EXPECT_EQ(control<QLabel>(*dialog, "Label8")->text(), "1.5 MB");
+
+    auto *preview = control<QWidget>(*dialog, "Panel2");
+    auto *group = control<QGroupBox>(*dialog, "ThumbnailSizeGroup");
+    // The opening scale: 225 by 153, wider than its 201 by 153 frame.
+    EXPECT_EQ(preview->geometry(), QRect(-12, 0, 225, 153));
+    EXPECT_EQ(group->title(), " Thumbnail Size:170*170");
+
+    auto *width = control<QSlider>(*dialog, "TrackBar1");
+    auto *height = control<QSlider>(*dialog, "TrackBar3");
+    width->setValue(40);
+    EXPECT_EQ(preview->geometry(), QRect(60, 0, 81, 153));
+    height->setValue(105);
+    // (105 - 40) / 130 * 75 + 73 = 110.5, a half that goes to the even 110.
+    EXPECT_EQ(preview->geometry(), QRect(60, 21, 81, 110));
+    EXPECT_EQ(group->title(), " Thumbnail Size:40*105");
+    width->setValue(170);
+    height->setValue(170);
+    EXPECT_EQ(preview->geometry(), QRect(5, 2, 191, 148));
+}
+
+} // namespace
