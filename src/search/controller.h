@@ -128,6 +128,11 @@ public:
     // (searchLockFailure says which).
     bool takeSearchLock();
     QString searchLockFailure() const { return m_searchLock.failureText(); }
+    // The desktop's wallpaper values: the wallpaper file's path and its style
+    // ("0" centred, "1" tiled, "2" scaled; both empty when cleared). Throws
+    // RegistryError when the settings file cannot be written.
+    static inline const QString kWallpaperKey = QStringLiteral("\\Control Panel\\desktop");
+    void RecordWallpaper(const QString &filePath, const QByteArray &style);
 
     // How long a running search's store writes gather before one commit.
     static constexpr int kGroupCommitMs = 20;
