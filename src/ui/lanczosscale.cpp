@@ -24,12 +24,15 @@ QImage LanczosScaledRegion(const QImage &picture, double zoom, const QRect &regi
     if (picture.isNull() || zoom <= 0 || region.isEmpty())
         return {};
     // pixman's a8r8g8b8 is Qt's premultiplied ARGB32 on either byte order.
-    QImage source = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // A picture already in that format is used as it is, not copied.
+    const QImage source = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QImage target(region.size(), QImage::Format_ARGB32_Premultiplied);
     target.fill(Qt::transparent);
 
     PixmanImage src(pixman_image_create_bits(PIXMAN_a8r8g8b8, source.width(), source.height(),
-                                             reinterpret_cast<uint32_t *>(source.bits()), int(source.bytesPerLine())));
+                                             // pixman only reads the source.
+                                             const_cast<uint32_t *>(reinterpret_cast<const uint32_t *>(source.constBits())),
+                                             int(source.bytesPerLine())));
     PixmanImage dst(pixman_image_create_bits(PIXMAN_a8r8g8b8, target.width(), target.height(),
                                              reinterpret_cast<uint32_t *>(target.bits()), int(target.bytesPerLine())));
     if (!src || !dst)

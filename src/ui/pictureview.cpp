@@ -41,10 +41,10 @@ bool PictureView::loadFile(const QString &filePath)
     if (reader.supportsAnimation() && reader.imageCount() != 1) {
         auto movie = std::make_unique<QMovie>(filePath);
         if (movie->isValid() && movie->jumpToFrame(0) && !movie->currentImage().isNull()) {
-            m_picture = movie->currentImage();
+            m_picture = movie->currentImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
             m_movie = std::move(movie);
             connect(m_movie.get(), &QMovie::frameChanged, this, [this] {
-                m_picture = m_movie->currentImage();
+                m_picture = m_movie->currentImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
                 m_sharp = {};
                 viewport()->update();
                 m_rest.start();
@@ -58,7 +58,8 @@ bool PictureView::loadFile(const QString &filePath)
     if (picture.isNull())
         return false;
     m_movie.reset();
-    m_picture = std::move(picture);
+    // The format both the fast and the fine drawing read without converting.
+    m_picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     pictureChanged();
     return true;
 }
