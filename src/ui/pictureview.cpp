@@ -8,6 +8,7 @@
 #include <QResizeEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -29,10 +30,15 @@ PictureView::PictureView(QWidget *parent)
     m_rest.setSingleShot(true);
     m_rest.setInterval(kRestMs);
     connect(&m_rest, &QTimer::timeout, this, &PictureView::drawSharp);
+    connect(&m_sharpWork, &QFutureWatcher<QImage>::finished, this, &PictureView::sharpDrawn);
     setMouseMode(MouseMode::Ordinary);
 }
 
-PictureView::~PictureView() = default;
+PictureView::~PictureView()
+{
+    // The work holds its own copy of the picture; only its result is dropped.
+    m_sharpWork.disconnect(this);
+}
 
 bool PictureView::loadFile(const QString &filePath)
 {
@@ -45,6 +51,7 @@ bool PictureView::loadFile(const QString &filePath)
             m_movie = std::move(movie);
             connect(m_movie.get(), &QMovie::frameChanged, this, [this] {
                 m_picture = m_movie->currentImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                ++m_pictureGeneration;
                 m_sharp = {};
                 viewport()->update();
                 m_rest.start();
@@ -73,6 +80,7 @@ void PictureView::clear()
 
 void PictureView::pictureChanged()
 {
+    ++m_pictureGeneration;
     m_sharp = {};
     updateScrollBars();
     viewport()->update();
@@ -169,11 +177,28 @@ void PictureView::drawSharp()
 {
     if (!hasPicture() || m_zoom == 1.0 || isSharp())
         return;
-    const QRect region = visibleRegion();
-    m_sharp = LanczosScaledRegion(m_picture, m_zoom, region);
-    m_sharpRegion = region;
-    m_sharpZoom = m_zoom;
-    viewport()->update();
+    if (m_sharpWork.isRunning()) {
+        // One drawing at a time; the next look comes when it is done.
+        return;
+    }
+    m_workRegion = visibleRegion();
+    m_workZoom = m_zoom;
+    m_workGeneration = m_pictureGeneration;
+    m_sharpWork.setFuture(QtConcurrent::run(
+        [picture = m_picture, zoom = m_workZoom, region = m_workRegion] { return LanczosScaledRegion(picture, zoom, region); }));
+}
+
+void PictureView::sharpDrawn()
+{
+    // A drawing of another picture or zoom is of no use any more.
+    if (m_workGeneration == m_pictureGeneration && m_workZoom == m_zoom) {
+        m_sharp = m_sharpWork.result();
+        m_sharpRegion = m_workRegion;
+        m_sharpZoom = m_workZoom;
+        viewport()->update();
+    }
+    if (!isSharp() && !m_rest.isActive())
+        m_rest.start();
 }
 
 void PictureView::paintEvent(QPaintEvent *)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QFutureWatcher>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -12,7 +13,8 @@ class QMovie;
 
 // The picture inside the Picture window: a scrolled view of one picture at
 // a zoom. Moving and zooming draw with Qt's fast scaling; once the mouse
-// rests the visible region is drawn again with the Lanczos-3 filter.
+// rests the visible region is drawn again with the Lanczos-3 filter, on a
+// worker thread, so a large picture never holds up the window.
 // Animated pictures play.
 class PictureView : public QAbstractScrollArea
 {
@@ -69,6 +71,7 @@ private:
     void zoomAround(double zoom, const QPoint &viewportPoint);
     void pictureChanged();
     void drawSharp();
+    void sharpDrawn();
 
     QImage m_picture;
     std::unique_ptr<QMovie> m_movie;
@@ -81,4 +84,10 @@ private:
     QRect m_sharpRegion;
     double m_sharpZoom = 0;
     QTimer m_rest;
+    // The fine drawing under way, of which picture, region and zoom.
+    QFutureWatcher<QImage> m_sharpWork;
+    quint64 m_pictureGeneration = 0;
+    quint64 m_workGeneration = 0;
+    QRect m_workRegion;
+    double m_workZoom = 0;
 };
