@@ -12,7 +12,7 @@ PACKAGES := cmake ninja-build g++ make pkg-config ca-certificates \
 	libcurl4-openssl-dev libsqlite3-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev libgumbo-dev libcpp-httplib-dev \
 	clang nginx-light tinyproxy openssl curl xvfb xauth imagemagick ccache \
-	liblz4-dev libxcb1-dev \
+	liblz4-dev libxcb1-dev libpixman-1-dev \
 	appstream desktop-file-utils
 
 CCACHE := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)

@@ -140,6 +140,13 @@ void Controller::refreshRunRecord()
     });
 }
 
+void Controller::RecordWallpaper(const QString &filePath, const QByteArray &style)
+{
+    Registry::Batch batch(m_registry);
+    m_registry.setValue(kWallpaperKey, QStringLiteral("Wallpaper"), filePath.toUtf8());
+    m_registry.setValue(kWallpaperKey, QStringLiteral("TileWallpaper"), style);
+}
+
 void Controller::runCommand(const std::function<void()> &command)
 {
     try {

@@ -134,6 +134,11 @@ public:
     // (searchLockFailure says which).
     bool takeSearchLock();
     QString searchLockFailure() const { return m_searchLock.failureText(); }
+    // The desktop's wallpaper values: the wallpaper file's path and its style
+    // ("0" centred, "1" tiled, "2" scaled; both empty when cleared). Throws
+    // RegistryError when the settings file cannot be written.
+    static inline const QString kWallpaperKey = QStringLiteral("\\Control Panel\\desktop");
+    void RecordWallpaper(const QString &filePath, const QByteArray &style);
 
     // What the favourites and the companion programs read and set: the
     // start address of the current search, its name (a favourite added for

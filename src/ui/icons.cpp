@@ -51,6 +51,17 @@ QIcon ToolImage(int index)
     return themed(names[index], QStringLiteral(":/icons/tool-%1.svg").arg(index));
 }
 
+QIcon ViewerToolImage(int index)
+{
+    static const char *const names[] = {"transform-move", "zoom-in", "zoom-original", "zoom-fit-best"};
+    if (index < 0 || index > 3)
+        return {};
+    // Fitting looks as the main tool bar's best fit does.
+    const QString drawing = index == 3 ? QStringLiteral(":/icons/tool-5.svg")
+                                       : QStringLiteral(":/icons/viewer-%1.svg").arg(index);
+    return themed(names[index], drawing);
+}
+
 QIcon SubstringsFace(bool on)
 {
     return on ? themed("lumora-substrings-on", QStringLiteral(":/icons/substrings-on.svg"))

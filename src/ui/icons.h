@@ -17,6 +17,9 @@ QIcon SearchHistoryImage(int icon);
 // continue, stop, options, full screen, best fit, thumbnails, list. Other
 // numbers give a null icon.
 QIcon ToolImage(int index);
+// The Picture window's tool bar: 0 ordinary mouse, 1 zoom, 2 original size,
+// 3 fit. Other numbers give a null icon.
+QIcon ViewerToolImage(int index);
 // The substrings indicator's faces: substrings set, or none.
 QIcon SubstringsFace(bool on);
 // The face of the basket window.

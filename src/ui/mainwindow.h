@@ -3,6 +3,7 @@
 #include "settings/settingsrecords.h"
 #include "ui/mainmenu.h"
 #include "ui/maintoolbar.h"
+#include "ui/pictureshowrequest.h"
 
 #include <QIcon>
 #include <QList>
@@ -77,6 +78,8 @@ public:
     bool historyWindowShown() const { return m_historyWindowFlag; }
     // Whether choosing a picture in the gallery shows it in the Picture window.
     bool followSelection() const { return m_followSelection; }
+    // The current picture path, the show-skip flag and the deferred show.
+    PictureShowRequest &pictureShowRequest() { return m_pictureShow; }
 
     bool OpenOptionsDialog();
     bool OptionsBeforeSearch();
@@ -139,23 +142,21 @@ public Q_SLOTS:
     void Content1Click();
     void Homepage2Click();
     void About1Click();
+    // The Picture window's zoom, the full-screen window and the wallpaper.
+    void Bestfit1Click();
+    void ToolButton2Click();
+    void ToolButton9Click();
+    void Arrange1Click();
+    void Cascade1Click();
+    void Arrange2Click();
+    void Clean1Click();
 
-    // The companion programs.
+    // The companion programs and the favourites.
     void Searchontheweb1Click();
     void Downloadpicturesfromnewsgroups1Click();
-    // The viewer and wallpaper commands are carried out by windows of their
-    // own; until those are made the items are there, in their places and
-    // states, and do nothing.
-    void Bestfit1Click() {}
-    void Arrange1Click() {}
-    void Cascade1Click() {}
-    void Arrange2Click() {}
-    void Clean1Click() {}
     void Add1Click();
     void Organize1Click();
     void geturlClick();
-    void ToolButton9Click() {}
-    void ToolButton2Click() {}
 
 protected:
     // The exit rules: refused while a search runs, otherwise confirmed; the
@@ -173,6 +174,7 @@ private:
     void showViewMode(bool thumbnails);
     void toggleBar(QWidget *bar, int &rememberedHeight, QAction *item);
     void newPictureWindow();
+    void setWallpaper(const QByteArray &style, bool clear);
     void takeRecordedSizes();
     void newHistoryWindow();
     void connectPictureList();
@@ -194,6 +196,7 @@ private:
     QPointer<TTreeform> m_history;
     QPointer<TlistviewForm> m_list;
     QPointer<TImage2Form> m_picture;
+    PictureShowRequest m_pictureShow;
     QPointer<TForm3> m_substringsEditor;
     QPointer<Tmybasket> m_basket;
     QPointer<QWidget> m_helpWindow;

@@ -1,6 +1,7 @@
 #include "ui/mainwindow.h"
 
 #include "search/controller.h"
+#include "search/picturepagemodel.h"
 #include "ui/picturelistwindow.h"
 
 #include <QAction>
@@ -9,6 +10,15 @@
 
 void TForm1::connectPictureList()
 {
+    // A picture the user chose is shown while the selection drives the
+    // Picture window.
+    connect(m_list, &TlistviewForm::pictureChosen, this, [this](const QString &file) {
+        if (m_followSelection)
+            m_pictureShow.request(file);
+    });
+    // A page shown empty leaves the viewer with the picture it shows.
+    connect(&m_controller.picturePages(), &PicturePageModel::pageShown, this,
+            [this] { m_pictureShow.setShowSkip(m_controller.picturePages().rowCount() == 0); });
     connect(m_list, &TlistviewForm::editCommandsChanged, this, [this](bool selectCommands) {
         for (QAction *item : {m_menu.Select, m_menu.Unselect1, m_menu.SelectAS1, m_menu.SelectpicturesatallsameURL1,
                               m_menu.SelectAll1, m_menu.Unselectall1})

@@ -94,8 +94,14 @@ QList<QDockWidget *> TForm1::toolWindows() const
 
 void TForm1::newPictureWindow()
 {
-    m_picture = new TImage2Form(m_Panel6);
+    m_picture = new TImage2Form(m_pictureShow, m_Panel6);
     dockToolWindow(m_picture, Qt::RightDockWidgetArea);
+    connect(&m_controller, &Controller::pictureSaved, m_picture,
+            [picture = m_picture.data()](const PictureRecord &record) { picture->showSavedPicture(record.filePath()); });
+    connect(&m_controller, &Controller::pictureViewerCleared, m_picture, &TImage2Form::ClearPicture);
+    // A window made again shows the picture asked for last.
+    if (!m_pictureShow.currentPicturePath().isEmpty())
+        m_pictureShow.RequestShow();
     connect(m_picture, &TImage2Form::closed, this, [this] {
         // Closed by its own button: the selection still drives it when it
         // comes back.
@@ -134,6 +140,13 @@ void TForm1::TogglePictureWindow()
     m_pictureWindowFlag = true;
     m_followSelection = true;
     m_menu.Actualpictures1->setChecked(true);
+    // The selection moved on while the window was away: it shows the
+    // selected row's picture, not the one it showed last.
+    if (m_list) {
+        const QString selected = m_list->selectedFilePath();
+        if (!selected.isEmpty())
+            m_pictureShow.setCurrentPicturePath(selected);
+    }
     newPictureWindow();
     takeRecordedSizes();
 }

@@ -281,6 +281,12 @@ int TlistviewForm::currentRow() const
     return current.isValid() ? current.row() : -1;
 }
 
+QString TlistviewForm::selectedFilePath() const
+{
+    const int row = currentRow();
+    return row < 0 ? QString() : m_pages.index(row, 0).data(PicturePageModel::FilePathRole).toString();
+}
+
 bool TlistviewForm::pageHasRows() const
 {
     return m_pages.rowCount() > 0;

@@ -43,6 +43,8 @@ public:
     QString selectedDiskDirectory() const;
     // The selected (current) row of the page, or -1.
     int currentRow() const;
+    // The selected row's picture file; empty without a selected row.
+    QString selectedFilePath() const;
     // The thumbnail grid covers the list when on; turning it on selects the
     // first thumbnail of the page.
     void setThumbnailView(bool on);

@@ -1,15 +1,140 @@
 #include "ui/pictureviewerwindow.h"
 
-#include "ui/placeholderpane.h"
+#include "ui/icons.h"
+#include "ui/pictureshowrequest.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
+#include <QFileInfo>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
 
-TImage2Form::TImage2Form(QWidget *parent)
+TImage2Form::TImage2Form(PictureShowRequest &requests, QWidget *parent)
     : QDockWidget(QStringLiteral("Picture"), parent)
+    , m_requests(requests)
 {
     setObjectName(QStringLiteral("TImage2Form"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWidget(PlaceholderPane(this, QSize(640, 240)));
+
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *bar = new QToolBar(panel);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setIconSize(QSize(16, 16));
+    auto *modes = new QActionGroup(bar);
+    m_ordinary = bar->addAction(ViewerToolImage(0), QStringLiteral("Ordinary mouse"));
+    m_ordinary->setObjectName(QStringLiteral("ToolButton4"));
+    m_zoom = bar->addAction(ViewerToolImage(1), QStringLiteral("Zoom in/out..."));
+    m_zoom->setObjectName(QStringLiteral("ToolButton1"));
+    m_zoom->setToolTip(QStringLiteral("Zoom in/out: left click zooms in, right click zooms out"));
+    for (QAction *mode : {m_ordinary, m_zoom}) {
+        mode->setCheckable(true);
+        modes->addAction(mode);
+    }
+    m_ordinary->setChecked(true);
+    bar->addSeparator();
+    m_reset = bar->addAction(ViewerToolImage(2),
+                             QStringLiteral("Reset to the original size"));
+    m_reset->setObjectName(QStringLiteral("ToolButton5"));
+    m_fit = bar->addAction(ViewerToolImage(3),
+                           QStringLiteral("Fit the picture to the window"));
+    m_fit->setObjectName(QStringLiteral("ToolButton3"));
+    layout->addWidget(bar);
+
+    m_pages = new QStackedWidget(panel);
+    auto *cover = new QWidget(m_pages);
+    cover->setObjectName(QStringLiteral("BlankCover"));
+    cover->setAutoFillBackground(true);
+    cover->setBackgroundRole(QPalette::Base);
+    m_view = new PictureView(m_pages);
+    m_pages->addWidget(cover);
+    m_pages->addWidget(m_view);
+    layout->addWidget(m_pages, 1);
+    setWidget(panel);
+
+    connect(m_ordinary, &QAction::triggered, this, [this] { SetMouseMode(PictureView::MouseMode::Ordinary); });
+    connect(m_zoom, &QAction::triggered, this, [this] { SetMouseMode(PictureView::MouseMode::Zoom); });
+    connect(m_reset, &QAction::triggered, this, &TImage2Form::ResetZoom);
+    connect(m_fit, &QAction::triggered, this, &TImage2Form::FitPicture);
+    connect(m_view, &PictureView::resized, this, &TImage2Form::ScrollBox1Resize);
+    connect(&m_requests, &PictureShowRequest::showCurrentPicture, this, &TImage2Form::ShowCurrentPicture);
+}
+
+bool TImage2Form::coverVisible() const
+{
+    return m_pages->currentWidget() != m_view;
+}
+
+void TImage2Form::ShowPicture(const QString &filePath)
+{
+    m_requests.request(filePath);
+}
+
+void TImage2Form::ShowCurrentPicture()
+{
+    hideCover();
+    const QString path = m_requests.currentPicturePath();
+    // A file that cannot be read leaves the view as it was.
+    if (QFileInfo(path).isFile())
+        load(path);
+    else
+        m_view->clear();
+}
+
+void TImage2Form::showSavedPicture(const QString &filePath)
+{
+    m_requests.setCurrentPicturePath(filePath);
+    hideCover();
+    m_view->scrollToOrigin();
+    load(filePath);
+}
+
+void TImage2Form::FitPicture()
+{
+    m_view->fitPicture();
+}
+
+void TImage2Form::ResetZoom()
+{
+    m_view->setZoom(100);
+}
+
+void TImage2Form::ClearPicture()
+{
+    m_view->clear();
+}
+
+void TImage2Form::SetMouseMode(PictureView::MouseMode mode)
+{
+    m_view->setMouseMode(mode);
+    (mode == PictureView::MouseMode::Zoom ? m_zoom : m_ordinary)->setChecked(true);
+}
+
+void TImage2Form::hideCover()
+{
+    m_pages->setCurrentWidget(m_view);
+}
+
+bool TImage2Form::load(const QString &filePath)
+{
+    if (!m_view->loadFile(filePath))
+        return false;
+    Q_EMIT pictureLoaded(filePath);
+    return true;
+}
+
+void TImage2Form::ScrollBox1Resize()
+{
+    // Read again at the current zoom; a path naming no file leaves the view.
+    const QString path = m_requests.currentPicturePath();
+    if (!coverVisible() && QFileInfo(path).isFile())
+        load(path);
 }
 
 void TImage2Form::closeEvent(QCloseEvent *event)

@@ -1,19 +1,63 @@
 #pragma once
 
+#include "ui/pictureview.h"
+
 #include <QDockWidget>
 
-// The "Picture" tool window, docked in the main window. Closing it deletes
-// it: turning the picture on again makes a new one.
+class PictureShowRequest;
+class QAction;
+class QLabel;
+class QStackedWidget;
+
+// The "Picture" tool window, docked in the main window: a tool bar over the
+// picture view, which a blank cover hides until the first picture. Closing
+// it deletes it: turning the picture on again makes a new one.
 class TImage2Form : public QDockWidget
 {
     Q_OBJECT
 
 public:
-    explicit TImage2Form(QWidget *parent = nullptr);
+    explicit TImage2Form(PictureShowRequest &requests, QWidget *parent = nullptr);
+
+    PictureView *view() const { return m_view; }
+    bool coverVisible() const;
+    QAction *ToolButton4() const { return m_ordinary; }
+    QAction *ToolButton1() const { return m_zoom; }
+    QAction *ToolButton5() const { return m_reset; }
+    QAction *ToolButton3() const { return m_fit; }
+
+    void ShowCurrentPicture();
+    void FitPicture();
+    void ResetZoom();
+    void ClearPicture();
+    void SetMouseMode(PictureView::MouseMode mode);
+    // A picture a search has just saved: shown at once from the scroll
+    // origin, and kept as the current picture.
+    void showSavedPicture(const QString &filePath);
+
+public Q_SLOTS:
+    // Shows the picture on the next turn of the event loop; several requests
+    // before then give one load, of the last.
+    void ShowPicture(const QString &filePath);
 
 Q_SIGNALS:
     void closed();
+    // A file was read into the view.
+    void pictureLoaded(const QString &filePath);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+
+private:
+    void hideCover();
+    bool load(const QString &filePath);
+    void ScrollBox1Resize();
+
+    PictureShowRequest &m_requests;
+    QStackedWidget *m_pages = nullptr;
+    PictureView *m_view = nullptr;
+    QAction *m_ordinary = nullptr;
+    QAction *m_zoom = nullptr;
+    QAction *m_reset = nullptr;
+    QAction *m_fit = nullptr;
 };

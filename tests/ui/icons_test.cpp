@@ -28,6 +28,8 @@ TEST(Icons, EveryFallbackDrawingRenders)
         names.append(QStringLiteral("status-%1").arg(icon));
     for (int icon : {8, 10, 12, 13, 14, 15, 16, 17, 18, 19, 20})
         names.append(QStringLiteral("history-%1").arg(icon));
+    for (int icon = 0; icon <= 2; ++icon)
+        names.append(QStringLiteral("viewer-%1").arg(icon));
 
     QSet<QByteArray> drawings;
     for (const QString &name : names) {
@@ -46,6 +48,9 @@ TEST(Icons, EveryFallbackDrawingRenders)
         EXPECT_GT(paintedPixels(StatusImage(icon)), 0) << icon;
     for (int icon : {8, 10, 12, 13, 14, 15, 16, 17, 18, 19, 20})
         EXPECT_GT(paintedPixels(SearchHistoryImage(icon)), 0) << icon;
+    for (int icon = 0; icon <= 3; ++icon)
+        EXPECT_GT(paintedPixels(ViewerToolImage(icon)), 0) << icon;
+    EXPECT_TRUE(ViewerToolImage(4).isNull());
     EXPECT_TRUE(StatusImage(4).isNull());
     EXPECT_TRUE(SearchHistoryImage(9).isNull());
     EXPECT_TRUE(SearchHistoryImage(11).isNull());

@@ -11,6 +11,7 @@
 #include "ui/mainwindow.h"
 #include "ui/pagingbar.h"
 #include "ui/picturelistwindow.h"
+#include "ui/pictureshowrequest.h"
 #include "ui/programwindows.h"
 #include "ui/searchhistorytree.h"
 #include "ui/searchhistorywindow.h"
@@ -242,6 +243,31 @@ TEST_F(PictureListWindow, RowDroppedOnDeletedOfTheMainWindowsHistoryDeletesItsPi
     ASSERT_TRUE(waitFor([&] { return controller.openSearchView().pictureCount() == 1; }));
     EXPECT_FALSE(QFile::exists(file(2)));
     EXPECT_TRUE(QFile::exists(file(1)));
+}
+
+// The list drives the Picture window through the main window: a chosen row
+// is shown, and a Picture window turned on again shows the row selected
+// while it was away.
+TEST_F(PictureListWindow, ChosenRowsReachThePictureWindowAlsoWhenItComesBack)
+{
+    SearchHistoryNode *node = makeSearch(3, SearchKind::AnyPicture, 30);
+    ProgramWindows windows = CreateProgramWindows(controller);
+    controller.openSearch(node);
+    TForm1 &main = *windows.mainWindow;
+    TlistviewForm &list = *main.pictureListWindow();
+    QList<QString> shown;
+    QObject::connect(&main.pictureShowRequest(), &PictureShowRequest::showCurrentPicture,
+                     [&shown](const QString &path) { shown << path; });
+
+    list.ListView1()->setCurrentIndex(controller.picturePages().index(1, 0));
+    ASSERT_TRUE(waitFor([&] { return !shown.isEmpty(); }));
+    EXPECT_EQ(shown.last(), file(2));
+
+    main.menu().Actualpictures1->trigger(); // off: the selection no longer drives it
+    list.ListView1()->setCurrentIndex(controller.picturePages().index(2, 0));
+    EXPECT_EQ(main.pictureShowRequest().currentPicturePath(), file(2));
+    main.menu().Actualpictures1->trigger(); // on again
+    ASSERT_TRUE(waitFor([&] { return shown.last() == file(3); }));
 }
 
 TEST_F(PictureListWindow, EditMenuActsOnThePictureList)

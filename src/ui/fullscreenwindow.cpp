@@ -1,0 +1,235 @@
+#include "ui/fullscreenwindow.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+TForm2::TForm2(QStringList pagePaths, int index, QWidget *parent)
+    : QDialog(parent, Qt::FramelessWindowHint)
+    , m_paths(std::move(pagePaths))
+    , m_index(std::clamp(index, 0, std::max(0, int(m_paths.size()) - 1)))
+{
+    setObjectName(QStringLiteral("TForm2"));
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    black.setColor(QPalette::Base, Qt::black);
+    black.setColor(QPalette::WindowText, Qt::white);
+    setPalette(black);
+    setAutoFillBackground(true);
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->geometry());
+
+    m_scrollBox = new QScrollArea(this);
+    m_scrollBox->setObjectName(QStringLiteral("ScrollBox1"));
+    m_scrollBox->setFrameShape(QFrame::NoFrame);
+    m_scrollBox->setWidgetResizable(false);
+    m_scrollBox->setPalette(black);
+    m_scrollBox->horizontalScrollBar()->setSingleStep(kKeyScroll / 2);
+    m_scrollBox->verticalScrollBar()->setSingleStep(kKeyScroll / 2);
+    // The window takes the keys, not the scroll box.
+    m_scrollBox->setFocusPolicy(Qt::NoFocus);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_scrollBox);
+
+    m_area = new QWidget;
+    m_area->setPalette(black);
+    m_area->setAutoFillBackground(true);
+    m_panel = new QWidget(m_area);
+    m_panel->setObjectName(QStringLiteral("Panel1"));
+    m_image = new QLabel(m_panel);
+    m_image->setObjectName(QStringLiteral("Image1"));
+    m_image->installEventFilter(this);
+    m_note = new QLabel(m_area);
+    m_note->setAlignment(Qt::AlignCenter);
+    m_note->setPalette(black);
+    m_note->hide();
+    m_scrollBox->setWidget(m_area);
+
+    m_menu = new QMenu(this);
+    QAction *previous = m_menu->addAction(QStringLiteral("&Previous Picture"));
+    QAction *next = m_menu->addAction(QStringLiteral("&Next Picture"));
+    m_menu->addSeparator();
+    QAction *exit = m_menu->addAction(QStringLiteral("E&xit"));
+    connect(previous, &QAction::triggered, this, &TForm2::PreviousPicture);
+    connect(next, &QAction::triggered, this, &TForm2::NextPicture);
+    connect(exit, &QAction::triggered, this, &TForm2::close);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { m_menu->popup(mapToGlobal(at)); });
+    m_scrollBox->setContextMenuPolicy(Qt::NoContextMenu);
+
+    showPicture(m_index);
+}
+
+QPoint TForm2::PicturePlace(const QSize &client, const QSize &picture)
+{
+    // Integer halves cut toward zero, as the placement always did.
+    const int left = client.width() / 2 - picture.width() / 2;
+    const int top = client.height() / 2 - picture.height() / 2;
+    return QPoint(std::max(0, left), std::max(0, top));
+}
+
+void TForm2::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_scrollBox->horizontalScrollBar()->setValue(0);
+    m_scrollBox->verticalScrollBar()->setValue(0);
+    placePicture();
+}
+
+void TForm2::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    placePicture();
+}
+
+void TForm2::showPicture(int index)
+{
+    m_image->setVisible(true);
+    if (index < 0 || index >= m_paths.size())
+        return;
+    QImageReader reader(m_paths.at(index));
+    reader.setAutoTransform(true);
+    const QImage picture = reader.read();
+    if (picture.isNull()) {
+        // The window stays usable: the keys and the menu still browse and close.
+        m_pictureSize = {};
+        m_image->clear();
+        m_panel->hide();
+        m_note->setText(QStringLiteral("Cannot show %1: %2")
+                            .arg(QFileInfo(m_paths.at(index)).fileName(), reader.errorString()));
+        m_note->adjustSize();
+        m_note->show();
+        placePicture();
+        return;
+    }
+    m_note->hide();
+    m_pictureSize = picture.size();
+    m_image->setPixmap(QPixmap::fromImage(picture));
+    m_image->resize(m_pictureSize);
+    m_panel->resize(m_pictureSize);
+    m_panel->show();
+    placePicture();
+}
+
+void TForm2::placePicture()
+{
+    const QSize client = m_scrollBox->viewport()->size();
+    if (m_note->isVisible()) {
+        m_area->resize(client);
+        m_note->move(PicturePlace(client, m_note->size()));
+        return;
+    }
+    const QPoint place = PicturePlace(client, m_pictureSize);
+    m_panel->move(place);
+    m_area->resize(std::max(client.width(), place.x() + m_pictureSize.width()),
+                   std::max(client.height(), place.y() + m_pictureSize.height()));
+}
+
+void TForm2::PreviousPicture()
+{
+    if (m_index - 1 < 0)
+        return;
+    --m_index;
+    m_scrollBox->horizontalScrollBar()->setValue(0);
+    m_scrollBox->verticalScrollBar()->setValue(0);
+    showPicture(m_index);
+}
+
+void TForm2::NextPicture()
+{
+    if (m_index + 1 > count() - 1)
+        return;
+    ++m_index;
+    m_scrollBox->horizontalScrollBar()->setValue(0);
+    m_scrollBox->verticalScrollBar()->setValue(0);
+    showPicture(m_index);
+}
+
+void TForm2::keyPressEvent(QKeyEvent *event)
+{
+    QScrollBar *across = m_scrollBox->horizontalScrollBar();
+    QScrollBar *down = m_scrollBox->verticalScrollBar();
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        close();
+        return;
+    case Qt::Key_PageUp:
+        PreviousPicture();
+        return;
+    case Qt::Key_PageDown:
+        NextPicture();
+        return;
+    case Qt::Key_Left:
+        across->setValue(across->value() - 2 * across->singleStep());
+        return;
+    case Qt::Key_Right:
+        across->setValue(across->value() + 2 * across->singleStep());
+        return;
+    case Qt::Key_Up:
+        down->setValue(down->value() - 2 * down->singleStep());
+        return;
+    case Qt::Key_Down:
+        down->setValue(down->value() + 2 * down->singleStep());
+        return;
+    default:
+        event->ignore();
+    }
+}
+
+bool TForm2::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_image)
+        return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick:
+        close();
+        return true;
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            m_dragging = true;
+            m_dragAnchor = mouse->position().toPoint();
+        }
+        return mouse->button() == Qt::LeftButton;
+    }
+    case QEvent::MouseMove: {
+        if (!m_dragging)
+            return false;
+        // Measured on the picture, so the grabbed point stays under the pointer.
+        const QPoint pointer = static_cast<QMouseEvent *>(event)->position().toPoint();
+        QScrollBar *across = m_scrollBox->horizontalScrollBar();
+        QScrollBar *down = m_scrollBox->verticalScrollBar();
+        across->setValue(across->value() + m_dragAnchor.x() - pointer.x());
+        down->setValue(down->value() + m_dragAnchor.y() - pointer.y());
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        m_dragging = false;
+        return false;
+    default:
+        return false;
+    }
+}
+
+void OpenFullScreen(QWidget *parent, const QStringList &pagePaths, int index)
+{
+    if (pagePaths.isEmpty())
+        return;
+    TForm2 window(pagePaths, index, parent);
+    window.setWindowState(window.windowState() | Qt::WindowFullScreen);
+    window.exec();
+}

@@ -1,0 +1,98 @@
+#include "ui/mainwindow.h"
+
+#include "platform/registry.h"
+#include "search/controller.h"
+#include "search/picturepagemodel.h"
+#include "ui/desktopwallpaper.h"
+#include "ui/fullscreenwindow.h"
+#include "ui/picturelistwindow.h"
+#include "ui/pictureviewerwindow.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+// The main window's picture commands: the Picture window's zoom, the
+// full-screen window and the wallpaper.
+
+namespace {
+
+// The hourglass while a command runs, the normal cursor after it, also when
+// the command throws.
+class BusyCursor
+{
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+} // namespace
+
+void TForm1::Bestfit1Click()
+{
+    if (m_picture)
+        m_picture->FitPicture();
+}
+
+void TForm1::ToolButton2Click()
+{
+    Bestfit1Click();
+}
+
+void TForm1::ToolButton9Click()
+{
+    // The gallery's page, from its selected picture; without a page, the
+    // picture shown last.
+    const PicturePageModel &pages = m_controller.picturePages();
+    QStringList page;
+    for (int row = 0; row < pages.rowCount(); ++row)
+        page << pages.index(row, 0).data(PicturePageModel::FilePathRole).toString();
+    if (!page.isEmpty()) {
+        OpenFullScreen(this, page, m_list ? qMax(0, m_list->currentRow()) : 0);
+        return;
+    }
+    const QString current = m_pictureShow.currentPicturePath();
+    if (!current.isEmpty())
+        OpenFullScreen(this, {current}, 0);
+}
+
+void TForm1::setWallpaper(const QByteArray &style, bool clear)
+{
+    const QString picture = m_pictureShow.currentPicturePath();
+    if (picture.isEmpty())
+        return;
+    QString failure;
+    {
+        const BusyCursor busy;
+        DesktopWallpaper wallpaper(m_controller.WorkspaceFolder(),
+                                   [this](const QString &file, const QByteArray &s) { m_controller.RecordWallpaper(file, s); });
+        try {
+            failure = clear ? wallpaper.clear() : wallpaper.set(picture, style);
+        } catch (const RegistryError &error) {
+            failure = QString::fromLocal8Bit(error.what());
+        }
+    }
+    if (!failure.isEmpty())
+        QMessageBox::warning(this, QStringLiteral("Wallpaper"), failure);
+}
+
+void TForm1::Arrange1Click()
+{
+    setWallpaper(DesktopWallpaper::kCentered, false);
+}
+
+void TForm1::Cascade1Click()
+{
+    setWallpaper(DesktopWallpaper::kTiled, false);
+}
+
+void TForm1::Arrange2Click()
+{
+    setWallpaper(DesktopWallpaper::kScaled, false);
+}
+
+void TForm1::Clean1Click()
+{
+    setWallpaper({}, true);
+}

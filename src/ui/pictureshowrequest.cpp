@@ -1,0 +1,29 @@
+#include "ui/pictureshowrequest.h"
+
+PictureShowRequest::PictureShowRequest(QObject *parent)
+    : QObject(parent)
+{
+    Timer1.setSingleShot(true);
+    Timer1.setInterval(1);
+    connect(&Timer1, &QTimer::timeout, this, &PictureShowRequest::Timer1Timer);
+}
+
+void PictureShowRequest::request(const QString &filePath)
+{
+    m_currentPicturePath = filePath;
+    RequestShow();
+}
+
+void PictureShowRequest::RequestShow()
+{
+    Timer1.start();
+}
+
+void PictureShowRequest::Timer1Timer()
+{
+    if (m_showSkip) {
+        m_showSkip = false;
+        return;
+    }
+    Q_EMIT showCurrentPicture(m_currentPicturePath);
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QFutureWatcher>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QTimer>
+
+#include <memory>
+
+class QMovie;
+
+// The picture inside the Picture window: a scrolled view of one picture at
+// a zoom. Moving and zooming draw with Qt's fast scaling; once the mouse
+// rests the visible region is drawn again with the Lanczos-3 filter, on a
+// worker thread, so a large picture never holds up the window.
+// Animated pictures play.
+class PictureView : public QAbstractScrollArea
+{
+    Q_OBJECT
+
+public:
+    enum class MouseMode { Ordinary, Zoom };
+
+    explicit PictureView(QWidget *parent = nullptr);
+    ~PictureView() override;
+
+    // Reads the file, its format told by its contents; false, with the view
+    // unchanged, when it cannot be read. The zoom stays as it is.
+    bool loadFile(const QString &filePath);
+    // No picture: only the background.
+    void clear();
+    bool hasPicture() const { return !m_picture.isNull(); }
+    QSize pictureSize() const { return m_picture.size(); }
+
+    // Per cent of the picture's own size.
+    double zoom() const { return m_zoom * 100.0; }
+    void setZoom(double percent);
+    // The largest zoom showing the whole picture; nothing without a picture.
+    void fitPicture();
+    void scrollToOrigin();
+
+    MouseMode mouseMode() const { return m_mouseMode; }
+    void setMouseMode(MouseMode mode);
+
+    // Whether the visible region is drawn with the fine filter yet.
+    bool isSharp() const;
+    // How long the mouse must rest before the fine drawing.
+    static constexpr int kRestMs = 150;
+
+Q_SIGNALS:
+    // The visible area changed size.
+    void resized();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QSize zoomedSize() const;
+    // Where the zoomed picture's origin lies in the viewport: centred while
+    // it is smaller than the view, scrolled otherwise.
+    QPoint pictureOrigin() const;
+    QRect visibleRegion() const;
+    void updateScrollBars();
+    void zoomAround(double zoom, const QPoint &viewportPoint);
+    void pictureChanged();
+    void drawSharp();
+    void sharpDrawn();
+
+    QImage m_picture;
+    std::unique_ptr<QMovie> m_movie;
+    double m_zoom = 1.0;
+    MouseMode m_mouseMode = MouseMode::Ordinary;
+    bool m_dragging = false;
+    QPoint m_dragAnchor;
+    // The Lanczos drawing of `m_sharpRegion` at `m_sharpZoom`.
+    QImage m_sharp;
+    QRect m_sharpRegion;
+    double m_sharpZoom = 0;
+    QTimer m_rest;
+    // The fine drawing under way, of which picture, region and zoom.
+    QFutureWatcher<QImage> m_sharpWork;
+    quint64 m_pictureGeneration = 0;
+    quint64 m_workGeneration = 0;
+    QRect m_workRegion;
+    double m_workZoom = 0;
+};

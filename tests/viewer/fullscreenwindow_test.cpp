@@ -1,0 +1,139 @@
+#include "support/picturefiles.h"
+#include "support/sandbox.h"
+#include "ui/fullscreenwindow.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(FullScreenPlace, CentredButNeverBeforeTheOrigin)
+{
+    struct Case
+    {
+        QSize client, picture;
+        QPoint place;
+    };
+    const Case cases[] = {
+        {{1024, 768}, {400, 300}, {312, 234}},
+        {{1024, 768}, {401, 301}, {312, 234}}, // halves cut toward zero
+        {{1025, 769}, {400, 300}, {312, 234}},
+        {{1024, 768}, {2000, 300}, {0, 234}},   // wider than the screen
+        {{1024, 768}, {1024, 768}, {0, 0}},
+        {{1024, 768}, {300, 5000}, {362, 0}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TForm2::PicturePlace(c.client, c.picture), c.place) << c.picture.width() << "x" << c.picture.height();
+}
+
+class FullScreen : public ::testing::Test
+{
+protected:
+    // A page of `count` pictures; the even ones real, the odd ones missing.
+    QStringList page(int count)
+    {
+        QStringList paths;
+        for (int i = 0; i < count; ++i)
+            paths << (i % 2 == 0 ? sandbox.writeFile(QString("p%1.png").arg(i), FixturePng(20 + i, 10, i))
+                                 : sandbox.path() + QString("/missing%1.jpg").arg(i));
+        return paths;
+    }
+    void open(TForm2 &window)
+    {
+        window.resize(640, 480);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    Sandbox sandbox;
+};
+
+TEST_F(FullScreen, PageKeysStopAtTheEndsOfThePage)
+{
+    TForm2 window(page(30), 9);
+    open(window);
+    for (int i = 0; i < 25; ++i)
+        QTest::keyClick(&window, Qt::Key_PageDown);
+    EXPECT_EQ(window.currentIndex(), 29);
+
+    for (int i = 0; i < 40; ++i)
+        QTest::keyClick(&window, Qt::Key_PageUp);
+    EXPECT_EQ(window.currentIndex(), 0);
+    EXPECT_TRUE(window.isVisible());
+
+    // The menu browses as the keys do.
+    window.contextMenu()->actions().at(1)->trigger();
+    EXPECT_EQ(window.currentIndex(), 1);
+    window.contextMenu()->actions().at(0)->trigger();
+    EXPECT_EQ(window.currentIndex(), 0);
+}
+
+TEST_F(FullScreen, StartIndexOutsideThePageIsBroughtInside)
+{
+    EXPECT_EQ(TForm2(page(3), 7).currentIndex(), 2);
+    EXPECT_EQ(TForm2(page(3), -1).currentIndex(), 0);
+}
+
+TEST_F(FullScreen, UnreadablePictureShowsANoteAndTheWindowStaysUsable)
+{
+    TForm2 window(page(3), 1);
+    open(window);
+    EXPECT_TRUE(window.failureNote()->isVisible());
+    EXPECT_TRUE(window.failureNote()->text().contains("missing1.jpg"));
+    EXPECT_FALSE(window.Panel1()->isVisible());
+
+    QTest::keyClick(&window, Qt::Key_PageDown);
+    EXPECT_FALSE(window.failureNote()->isVisible());
+    EXPECT_TRUE(window.Panel1()->isVisible());
+    EXPECT_EQ(window.Image1()->size(), QSize(22, 10));
+
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(FullScreen, PlacementArrowKeysAndDragScrollTheBigPicture)
+{
+    const QStringList paths = {sandbox.writeFile("small.png", FixturePng(100, 60, 1)),
+                               sandbox.writeFile("big.png", FixturePng(2000, 1500, 2))};
+    TForm2 window(paths, 0);
+    open(window);
+    const QSize client = window.ScrollBox1()->viewport()->size();
+    EXPECT_EQ(window.Panel1()->pos(), TForm2::PicturePlace(client, {100, 60}));
+
+    QTest::keyClick(&window, Qt::Key_PageDown);
+    EXPECT_EQ(window.Panel1()->pos(), QPoint(0, 0));
+    QScrollBar *across = window.ScrollBox1()->horizontalScrollBar();
+    QScrollBar *down = window.ScrollBox1()->verticalScrollBar();
+    EXPECT_EQ(across->maximum(), 2000 - client.width());
+
+    QTest::keyClick(&window, Qt::Key_Right);
+    QTest::keyClick(&window, Qt::Key_Right);
+    QTest::keyClick(&window, Qt::Key_Down);
+    EXPECT_EQ(across->value(), 2 * TForm2::kKeyScroll);
+    EXPECT_EQ(down->value(), TForm2::kKeyScroll);
+    QTest::keyClick(&window, Qt::Key_Left);
+    EXPECT_EQ(across->value(), TForm2::kKeyScroll);
+
+    // The grabbed point follows the pointer.
+    QLabel *image = window.Image1();
+    QTest::mousePress(image, Qt::LeftButton, {}, QPoint(300, 300));
+    QTest::mouseMove(image, QPoint(260, 280));
+    QTest::mouseRelease(image, Qt::LeftButton, {}, QPoint(260, 280));
+    EXPECT_EQ(across->value(), TForm2::kKeyScroll + 40);
+    EXPECT_EQ(down->value(), TForm2::kKeyScroll + 20);
+
+    // Next or previous starts again at the top left.
+    QTest::keyClick(&window, Qt::Key_PageUp);
+    EXPECT_EQ(across->value(), 0);
+    EXPECT_EQ(down->value(), 0);
+
+    QTest::mouseDClick(window.Image1(), Qt::LeftButton);
+    EXPECT_FALSE(window.isVisible());
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+#include "support/picturefiles.h"
+#include "support/sandbox.h"
+#include "support/waitfor.h"
+#include "ui/lanczosscale.h"
+#include "ui/pictureshowrequest.h"
+#include "ui/pictureview.h"
+#include "ui/pictureviewerwindow.h"
+
+#include <QAction>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PictureWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window.resize(500, 400);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    QString picture(const QString &name, int width, int height, quint32 seed = 1)
+    {
+        return sandbox.writeFile(name, FixturePng(width, height, seed));
+    }
+
+    // Runs the event loop until the deferred show has fired.
+    void settle() { ASSERT_TRUE(waitFor([&] { return !requests.pending(); })); }
+
+    Sandbox sandbox;
+    PictureShowRequest requests;
+    TImage2Form window{requests};
+    QSignalSpy loads{&window, &TImage2Form::pictureLoaded};
+};
+
+TEST_F(PictureWindow, RequestsBeforeTheShowGiveOneLoadOfTheLast)
+{
+    const QString first = picture("a.png", 40, 30);
+    const QString second = picture("b.png", 60, 50);
+    EXPECT_TRUE(window.coverVisible());
+
+    window.ShowPicture(first);
+    window.ShowPicture(second);
+    EXPECT_EQ(loads.count(), 0); // nothing before the event loop turns
+    settle();
+
+    ASSERT_EQ(loads.count(), 1);
+    EXPECT_EQ(loads.at(0).at(0).toString(), second);
+    EXPECT_FALSE(window.coverVisible());
+    EXPECT_EQ(window.view()->pictureSize(), QSize(60, 50));
+}
+
+TEST_F(PictureWindow, SkipFlagSkipsOneShowOnly)
+{
+    const QString first = picture("a.png", 40, 30);
+    const QString second = picture("b.png", 60, 50);
+    requests.setShowSkip(true);
+
+    window.ShowPicture(first);
+    settle();
+    EXPECT_EQ(loads.count(), 0);
+    EXPECT_TRUE(window.coverVisible());
+    EXPECT_FALSE(requests.showSkip());
+
+    window.ShowPicture(second);
+    settle();
+    ASSERT_EQ(loads.count(), 1);
+    EXPECT_EQ(loads.at(0).at(0).toString(), second);
+}
+
+TEST_F(PictureWindow, MissingFileClearsTheViewUnreadableFileKeepsIt)
+{
+    const QString shown = picture("a.png", 40, 30);
+    const QString broken = sandbox.writeFile("broken.jpg", "not a picture");
+    window.ShowPicture(shown);
+    settle();
+    ASSERT_TRUE(window.view()->hasPicture());
+
+    window.ShowPicture(broken);
+    settle();
+    EXPECT_EQ(window.view()->pictureSize(), QSize(40, 30));
+
+    window.ShowPicture(sandbox.path() + "/deleted.png");
+    settle();
+    EXPECT_FALSE(window.view()->hasPicture());
+    EXPECT_FALSE(window.coverVisible());
+}
+
+TEST_F(PictureWindow, FitShowsTheWholePictureAndResetGoesBackTo100)
+{
+    PictureView &view = *window.view();
+    window.ToolButton3()->trigger(); // fit on an empty view does nothing
+    EXPECT_EQ(view.zoom(), 100.0);
+
+    window.ShowPicture(picture("big.png", 1600, 900));
+    settle();
+    window.ToolButton3()->trigger();
+    const QSize room = view.viewport()->size();
+    const double zoom = view.zoom() / 100.0;
+    EXPECT_LT(zoom, 1.0);
+    EXPECT_LE(1600 * zoom, room.width() + 0.5);
+    EXPECT_LE(900 * zoom, room.height() + 0.5);
+    // The fit is the largest: one side fills the view.
+    EXPECT_TRUE(std::abs(1600 * zoom - room.width()) < 1.0 || std::abs(900 * zoom - room.height()) < 1.0);
+    EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0);
+
+    window.ToolButton5()->trigger();
+    EXPECT_EQ(view.zoom(), 100.0);
+    EXPECT_GT(view.horizontalScrollBar()->maximum(), 0);
+}
+
+TEST_F(PictureWindow, ResizeReadsThePictureAgainAtTheSameZoom)
+{
+    window.ShowPicture(picture("a.png", 300, 200));
+    settle();
+    window.view()->setZoom(50);
+    loads.clear();
+
+    window.resize(420, 330);
+    ASSERT_TRUE(waitFor([&] { return loads.count() > 0; }));
+    EXPECT_EQ(window.view()->zoom(), 50.0);
+    EXPECT_EQ(window.view()->pictureSize(), QSize(300, 200));
+}
+
+TEST_F(PictureWindow, ZoomDrawingTurnsFineOnceTheMouseRests)
+{
+    window.ShowPicture(picture("a.png", 300, 200));
+    settle();
+    window.view()->setZoom(250);
+    EXPECT_FALSE(window.view()->isSharp());
+    EXPECT_TRUE(waitFor([&] { return window.view()->isSharp(); }));
+}
+
+TEST_F(PictureWindow, MouseModes)
+{
+    PictureView &view = *window.view();
+    window.ShowPicture(picture("big.png", 1600, 1200));
+    settle();
+    QWidget *surface = view.viewport();
+    const QPoint middle = surface->rect().center();
+
+    // Ordinary: a click changes nothing, a drag scrolls with the pointer.
+    QTest::mouseClick(surface, Qt::LeftButton, {}, middle);
+    EXPECT_EQ(view.zoom(), 100.0);
+    QTest::mousePress(surface, Qt::LeftButton, {}, middle);
+    QTest::mouseMove(surface, middle - QPoint(30, 20));
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, middle - QPoint(30, 20));
+    EXPECT_EQ(view.horizontalScrollBar()->value(), 30);
+    EXPECT_EQ(view.verticalScrollBar()->value(), 20);
+
+    // Zoom: left click in, right click out.
+    window.ToolButton1()->trigger();
+    EXPECT_TRUE(window.ToolButton1()->isChecked());
+    EXPECT_FALSE(window.ToolButton4()->isChecked());
+    QTest::mouseClick(surface, Qt::LeftButton, {}, middle);
+    EXPECT_GT(view.zoom(), 100.0);
+    QTest::mouseClick(surface, Qt::RightButton, {}, middle);
+    QTest::mouseClick(surface, Qt::RightButton, {}, middle);
+    EXPECT_LT(view.zoom(), 100.0);
+}
+
+// Filter weights are rounded to fixed point: a plain area may be one off.
+bool near(QRgb pixel, QColor expected)
+{
+    const QColor got(pixel);
+    return std::abs(got.red() - expected.red()) <= 2 && std::abs(got.green() - expected.green()) <= 2
+        && std::abs(got.blue() - expected.blue()) <= 2;
+}
+
+TEST(LanczosScale, KeepsColoursAndPlacesTheRegion)
+{
+    // Left half red, right half blue.
+    QImage picture(200, 100, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 100; x < 200; ++x)
+            picture.setPixel(x, y, qRgb(0, 0, 255));
+
+    for (const double zoom : {0.3, 2.5}) {
+        SCOPED_TRACE(zoom);
+        const int width = int(200 * zoom);
+        const int height = int(100 * zoom);
+        const QImage left = LanczosScaledRegion(picture, zoom, QRect(0, 0, width / 4, height));
+        const QImage right = LanczosScaledRegion(picture, zoom, QRect(width * 3 / 4, 0, width / 4, height));
+        ASSERT_EQ(left.size(), QSize(width / 4, height));
+        EXPECT_TRUE(near(left.pixel(2, height / 2), Qt::red));
+        EXPECT_TRUE(near(right.pixel(right.width() - 3, height / 2), QColor(0, 0, 255)));
+    }
+    EXPECT_TRUE(LanczosScaledRegion(QImage(), 2.0, QRect(0, 0, 4, 4)).isNull());
+}
+
+} // namespace

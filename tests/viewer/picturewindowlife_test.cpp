@@ -1,0 +1,105 @@
+#include "search/controller.h"
+#include "platform/registry.h"
+#include "platform/secretstore.h"
+#include "support/picturefiles.h"
+#include "support/sandbox.h"
+#include "support/scriptedprompts.h"
+#include "support/waitfor.h"
+#include "ui/mainwindow.h"
+#include "ui/pictureshowrequest.h"
+#include "ui/pictureviewerwindow.h"
+#include "ui/programwindows.h"
+
+#include <QAction>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PictureWindowLife : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        controller.startUp(sandbox.dataHome());
+        windows = CreateProgramWindows(controller);
+    }
+    TForm1 &main() { return *windows.mainWindow; }
+    PictureShowRequest &requests() { return main().pictureShowRequest(); }
+    void settle() { ASSERT_TRUE(waitFor([&] { return !requests().pending(); })); }
+
+    Sandbox sandbox;
+    Registry registry{sandbox.configHome() + QStringLiteral("/registry.conf")};
+    MemorySecretStore secrets;
+    ScriptedPrompts prompts;
+    Controller controller{registry, secrets, prompts};
+    ProgramWindows windows;
+};
+
+TEST_F(PictureWindowLife, WindowMadeAgainShowsThePictureAskedForLast)
+{
+    const QString first = sandbox.writeFile("a.png", FixturePng(40, 30, 1));
+    const QString second = sandbox.writeFile("b.png", FixturePng(70, 20, 2));
+    main().pictureWindow()->ShowPicture(first);
+    settle();
+    EXPECT_EQ(main().pictureWindow()->view()->pictureSize(), QSize(40, 30));
+
+    // Closed by its own button, then another picture is chosen.
+    main().pictureWindow()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(main().pictureWindow(), nullptr);
+    requests().request(second);
+    settle();
+
+    main().menu().Actualpictures1->trigger();
+    TImage2Form *again = main().pictureWindow();
+    ASSERT_NE(again, nullptr);
+    QSignalSpy loads(again, &TImage2Form::pictureLoaded);
+    settle();
+    ASSERT_GE(loads.count(), 1);
+    EXPECT_EQ(loads.last().at(0).toString(), second);
+    EXPECT_EQ(again->view()->pictureSize(), QSize(70, 20));
+}
+
+TEST_F(PictureWindowLife, SavedPicturesShowAtOnceAndANewSearchClearsTheView)
+{
+    TImage2Form *window = main().pictureWindow();
+    ASSERT_TRUE(window->coverVisible());
+    PictureRecord record;
+    record.DiskDirectory = sandbox.path() + "/";
+    record.PictureName = "saved.png";
+    sandbox.writeFile("saved.png", FixturePng(33, 22, 3));
+
+    Q_EMIT controller.pictureSaved(record);
+    EXPECT_FALSE(window->coverVisible());
+    EXPECT_EQ(window->view()->pictureSize(), QSize(33, 22));
+    EXPECT_EQ(requests().currentPicturePath(), record.filePath());
+
+    Q_EMIT controller.pictureViewerCleared();
+    EXPECT_FALSE(window->view()->hasPicture());
+}
+
+TEST_F(PictureWindowLife, BestFitOfTheMainWindowFitsThePicture)
+{
+    TImage2Form *window = main().pictureWindow();
+    window->resize(300, 250);
+    window->showSavedPicture(sandbox.writeFile("wide.png", FixturePng(3000, 200, 4)));
+    main().toolBar().ToolButton2->trigger();
+    EXPECT_LT(window->view()->zoom(), 100.0);
+}
+
+TEST_F(PictureWindowLife, WallpaperValuesAreRecorded)
+{
+    controller.RecordWallpaper("/w/Wallpaper.bmp", "1");
+    Registry reread(registry.filePath());
+    EXPECT_EQ(reread.value(Controller::kWallpaperKey, "Wallpaper"), QByteArray("/w/Wallpaper.bmp"));
+    EXPECT_EQ(reread.value(Controller::kWallpaperKey, "TileWallpaper"), QByteArray("1"));
+
+    controller.RecordWallpaper({}, {});
+    Registry cleared(registry.filePath());
+    EXPECT_TRUE(cleared.hasValue(Controller::kWallpaperKey, "Wallpaper"));
+    EXPECT_EQ(cleared.value(Controller::kWallpaperKey, "TileWallpaper"), QByteArray());
+}
+
+} // namespace
