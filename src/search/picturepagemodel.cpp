@@ -91,24 +91,29 @@ void PicturePageModel::ShowSearchPictures()
 void PicturePageModel::AddNewestPicture(const PictureRecord &record)
 {
     // The store commits in groups and announces the pictures afterwards, so
-    // the count may already include pictures announced after this one: a
-    // new page is told by the number of pages, not by N mod P, and a
-    // picture shown already (read with its page) is not added again.
+    // the count may already include pictures announced after this one: the
+    // page is read once for the whole group (the later pictures of the
+    // group are then found in it, or belong to an earlier page), and a row
+    // is appended without reading only for the one picture that is new.
+    const qint64 coveredBefore = m_rowsCover;
     recount();
     const qint64 pages = pageCount();
     if (pages != m_announcedPageCount)
         rebuildPageBox();
     int row = rowOfRecord(record.id);
-    if (row < 0 && m_currentPage == pages && m_rows.size() < m_pageSize) {
-        row = int(m_rows.size());
-        beginInsertRows({}, row, row);
-        m_rows.append(record);
-        endInsertRows();
-    } else if (row < 0) {
-        // A new page, or the user looks at another one: the last page.
-        m_currentPage = pages;
-        fillPage();
-        row = rowOfRecord(record.id);
+    if (row < 0 && m_pictureCount != coveredBefore) {
+        if (m_pictureCount == coveredBefore + 1 && m_currentPage == pages && m_rows.size() < m_pageSize) {
+            row = int(m_rows.size());
+            beginInsertRows({}, row, row);
+            m_rows.append(record);
+            endInsertRows();
+            m_rowsCover = m_pictureCount;
+        } else {
+            // A new page, or the user looks at another one: the last page.
+            m_currentPage = pages;
+            fillPage();
+            row = rowOfRecord(record.id);
+        }
     }
     if (row >= 0)
         Q_EMIT newestPictureAppended(row);
@@ -117,6 +122,7 @@ void PicturePageModel::AddNewestPicture(const PictureRecord &record)
 void PicturePageModel::clear()
 {
     recount();
+    m_rowsCover = m_pictureCount;
     m_currentPage = 1;
     beginResetModel();
     m_rows.clear();
@@ -192,6 +198,7 @@ void PicturePageModel::fillPage()
         rows = m_currentPage == pages ? int(m_pictureCount - (pages - 1) * m_pageSize) : m_pageSize;
     beginResetModel();
     m_rows = rows > 0 ? m_view.picturePage((m_currentPage - 1) * m_pageSize, rows) : QList<PictureRecord>{};
+    m_rowsCover = m_pictureCount;
     endResetModel();
     Q_EMIT pageShown(m_currentPage);
 }

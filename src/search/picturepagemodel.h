@@ -104,6 +104,7 @@ private:
     qint64 m_pictureCount = 0;
     qint64 m_currentPage = 1;
     qint64 m_announcedPageCount = 1; // the page box's
+    qint64 m_rowsCover = 0;          // the picture count the rows were read at
     bool m_checkBoxesShown = false;
     QList<PictureRecord> m_rows;
     std::array<QVariant, 3> m_decorations;

@@ -209,6 +209,22 @@ TEST_F(PicturePages, PicturesAnnouncedAfterTheirGroupWasStoredAreShownOnce)
     EXPECT_EQ(pages.recordAt(0)->id, first);
 }
 
+// A group that starts on one page and ends on the next: the last page is
+// read once, and the pictures of the earlier page are not put on it.
+TEST_F(PicturePages, AGroupAcrossAPageBoundaryReadsTheLastPageOnce)
+{
+    addMany(25);
+    pages.ShowSearchPictures();
+    QSignalSpy shown(&pages, &PicturePageModel::pageShown);
+    for (int i = 26; i <= 35; ++i)
+        add(i);
+    for (qint64 k = 25; k < 35; ++k)
+        pages.AddNewestPicture(*store.PictureAt(k));
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_EQ(pages.currentPage(), 2);
+    EXPECT_EQ(names(), (QStringList{"pic31.jpg", "pic32.jpg", "pic33.jpg", "pic34.jpg", "pic35.jpg"}));
+}
+
 TEST_F(PicturePages, ShortNames)
 {
     const struct
