@@ -276,16 +276,13 @@ private:
     // inline styles cost one search and nothing per tag.
     void findStyleUrlOwner(qsizetype from)
     {
-        constexpr qsizetype kNone = std::numeric_limits<qsizetype>::max();
         const char *text = s.data();
         while (true) {
-            if (m_lowerHit < from)
-                m_lowerHit = find(from, "url(");
-            if (m_upperHit < from)
-                m_upperHit = find(from, "URL(");
-            const qsizetype hit = std::min(m_lowerHit, m_upperHit);
-            if (hit == kNone) {
-                m_styleUrlOwner = kNone;
+            if (m_urlHit < from)
+                m_urlHit = findUrlFunction(from);
+            const qsizetype hit = m_urlHit;
+            if (hit == kNoPosition) {
+                m_styleUrlOwner = kNoPosition;
                 return;
             }
             const auto *open = static_cast<const char *>(memrchr(text + from, '<', size_t(hit - from)));
@@ -298,12 +295,24 @@ private:
         }
     }
 
-    qsizetype find(qsizetype from, QByteArrayView needle) const
+    // The next "url(" in any case from position on. Found by its '(' with
+    // memchr: one quick pass, where searching for the four bytes in both
+    // cases took two slow ones.
+    qsizetype findUrlFunction(qsizetype from) const
     {
-        if (from >= s.length())
-            return std::numeric_limits<qsizetype>::max();
-        const void *hit = memmem(s.data() + from, size_t(s.length() - from), needle.data(), size_t(needle.size()));
-        return hit ? static_cast<const char *>(hit) - s.data() : std::numeric_limits<qsizetype>::max();
+        const char *text = s.data();
+        qsizetype p = from + 3;
+        while (p < s.length()) {
+            const void *paren = std::memchr(text + p, '(', size_t(s.length() - p));
+            if (!paren)
+                break;
+            const qsizetype i = static_cast<const char *>(paren) - text;
+            // Or-ing 0x20 maps only 'U' and 'u' to 'u', and so on.
+            if ((text[i - 3] | 0x20) == 'u' && (text[i - 2] | 0x20) == 'r' && (text[i - 1] | 0x20) == 'l')
+                return i - 3;
+            p = i + 1;
+        }
+        return kNoPosition;
     }
 
     // At the '<' of a tag: reports the style pictures of the tag when it is
@@ -591,8 +600,8 @@ private:
     QByteArray m_value;
     // Positions of the next "url(" and "URL(" at or after the last search,
     // and the '<' of the next tag whose style may hold one.
-    qsizetype m_lowerHit = -1;
-    qsizetype m_upperHit = -1;
+    static constexpr qsizetype kNoPosition = std::numeric_limits<qsizetype>::max();
+    qsizetype m_urlHit = -1;
     qsizetype m_styleUrlOwner = 0;
 };
 
