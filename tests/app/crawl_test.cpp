@@ -712,3 +712,34 @@ TEST(Crawl, picturesOfTodaysMarkupAreSavedAtTheirLargestSizeOnce)
         EXPECT_EQ(site.hits(path), 0) << path;
     EXPECT_EQ(program.controller.counts().PicturesFailed, 0);
 }
+
+TEST(Crawl, aThumbnailsSearchPairsAPictureWithItsLargestFormAndBringsItWhenTicked)
+{
+    Sandbox sandbox;
+    FixtureSite site;
+    site.page("/", "<html><head><title>Sets</title></head><body>"
+                   "<img src=\"small.jpg\" srcset=\"small.jpg 1x, large.jpg 3x\">"
+                   "<img src=\"alone.jpg\"></body></html>");
+    site.jpeg("/small.jpg", 24, 24);
+    site.jpeg("/alone.jpg", 24, 24);
+    site.jpeg("/large.jpg", 300, 200);
+    site.start();
+    Program program(sandbox);
+
+    program.start(&Controller::GetThumbnails, site.url("/"));
+    ASSERT_TRUE(program.waitIdle());
+    EXPECT_EQ(program.savedFiles(), (QStringList{"alone.jpg", "small.jpg"}));
+    EXPECT_EQ(site.hits("/large.jpg"), 0);
+    SearchStore &store = ControllerTestAccess::searchStore(program.controller);
+    for (const PictureWithPair &row : store.PicturesWithPairs()) {
+        if (row.picture.PictureName == QStringLiteral("small.jpg")) {
+            EXPECT_EQ(DecodeLinkRecord(row.UrlRef).Url, site.url("/large.jpg"));
+            store.SetPictureChecked(row.picture.id, true);
+        }
+    }
+
+    program.controller.GetBigPictures();
+    ASSERT_TRUE(program.waitIdle());
+    EXPECT_EQ(program.savedFiles(), QStringList{"large.jpg"});
+    EXPECT_EQ(site.hits("/large.jpg"), 1);
+}
