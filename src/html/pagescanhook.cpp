@@ -91,8 +91,18 @@ void PageScanHook::pictureTag(const PictureTag &tag)
     if (tag.Width < m_settings.width || tag.Height < m_settings.height)
         return;
     const QByteArray address = m_base.resolve(tag.Src);
-    if (!address.isEmpty())
-        add(address, ClassifyUrl(address), tag.Width, tag.Height);
+    const QByteArray largest = tag.Largest.isEmpty() ? QByteArray() : m_base.resolve(tag.Largest);
+    if (largest.isEmpty() || largest == address) {
+        if (!address.isEmpty())
+            add(address, ClassifyUrl(address), tag.Width, tag.Height);
+    } else if (m_settings.thumbnails && !address.isEmpty()) {
+        // The picture as shown is the thumbnail, its largest form the big
+        // picture (a picture inside a link never gets here: its link is
+        // its pair).
+        add(address, ClassifyUrl(address), tag.Width, tag.Height, &largest, ClassifyUrl(largest));
+    } else {
+        add(largest, ClassifyUrl(largest), tag.Width, tag.Height);
+    }
 }
 
 void PageScanHook::frameTag(const FrameTag &tag)

@@ -29,6 +29,9 @@ struct PageScanSettings
 // webaddress.h; a link that leads to no web address is left out. In
 // thumbnails mode a picture inside a link becomes the record and the link
 // its pair; a picture inside a link that leads nowhere stands alone.
+// A picture that offers a larger form than it shows (srcset and the like)
+// is recorded at that form; in thumbnails mode, outside a link, it is the
+// thumbnail and its larger form the pair.
 class PageScanHook final : public TagHandler
 {
 public:

@@ -2,10 +2,15 @@
 
 #include "html/bytetext.h"
 #include "html/charrefs.h"
+#include "html/picturecandidates.h"
+#include "html/styleurls.h"
 #include "html/tagscanner.h"
 #include "html/textdecoding.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
+#include <utility>
 
 namespace {
 
@@ -43,6 +48,67 @@ qsizetype findByte(const TagScanner &s, qsizetype from, char c)
     return hit ? static_cast<const char *>(hit) - s.data() : s.length();
 }
 
+// True when name equals upperName with a..z upper-cased.
+bool nameIs(QByteArrayView name, QByteArrayView upperName)
+{
+    if (name.size() != upperName.size())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (((c >= 'a' && c <= 'z') ? char(c - 32) : c) != upperName[i])
+            return false;
+    }
+    return true;
+}
+
+// A space-separated list (a rel value) holding word, in any case.
+bool listHolds(QByteArrayView list, QByteArrayView upperWord)
+{
+    qsizetype i = 0;
+    while (i < list.size()) {
+        while (i < list.size() && TagScanner::isBlank(static_cast<unsigned char>(list[i])))
+            ++i;
+        const qsizetype start = i;
+        while (i < list.size() && !TagScanner::isBlank(static_cast<unsigned char>(list[i])))
+            ++i;
+        if (i > start && nameIs(list.sliced(start, i - start), upperWord))
+            return true;
+    }
+    return false;
+}
+
+// The IMG attributes read; the lazy-loading ones in the order they win.
+enum class PictureAttribute { None, Src, Width, Height, Srcset, DataSrcset, DataSrc, DataLazySrc, DataOriginal, Big };
+constexpr int kLazyAttributes = 3;
+
+PictureAttribute pictureAttribute(QByteArrayView name)
+{
+    switch (name.size()) {
+    case 3:
+        return nameIs(name, "SRC") ? PictureAttribute::Src : PictureAttribute::None;
+    case 5:
+        return nameIs(name, "WIDTH") ? PictureAttribute::Width : PictureAttribute::None;
+    case 6:
+        return nameIs(name, "HEIGHT") ? PictureAttribute::Height
+            : nameIs(name, "SRCSET")  ? PictureAttribute::Srcset
+                                      : PictureAttribute::None;
+    case 8:
+        return nameIs(name, "DATA-SRC") ? PictureAttribute::DataSrc : PictureAttribute::None;
+    case 9:
+        return nameIs(name, "DATA-FULL") ? PictureAttribute::Big : PictureAttribute::None;
+    case 10:
+        return nameIs(name, "DATA-LARGE") ? PictureAttribute::Big : PictureAttribute::None;
+    case 11:
+        return nameIs(name, "DATA-SRCSET") ? PictureAttribute::DataSrcset : PictureAttribute::None;
+    case 13:
+        return nameIs(name, "DATA-LAZY-SRC")  ? PictureAttribute::DataLazySrc
+            : nameIs(name, "DATA-ORIGINAL") ? PictureAttribute::DataOriginal
+                                            : PictureAttribute::None;
+    default:
+        return PictureAttribute::None;
+    }
+}
+
 class TagReaders
 {
 public:
@@ -57,16 +123,32 @@ public:
 
     void run()
     {
+        findStyleUrlOwner(0);
         while (s.skipPast('<')) {
+            readStyleUrlsAt(s.position() - 1);
             if (!s.NextToken())
                 break;
-            if (s.kind() != TagScanner::Word)
+            if (s.kind() != TagScanner::Word) {
+                if (m_inPicture && s.isSingle('/'))
+                    readPictureEnd();
                 continue;
+            }
             if (s.isName("A")) {
                 ReadLinkTag();
             } else if (s.isName("IMG")) {
-                ReadPictureTag(m_picture);
+                ReadPictureTag(m_picture, m_inPicture);
+                m_inPicture = false; // its sources are spent on its one IMG
                 m_handler.pictureTag(m_picture);
+            } else if (s.isName("PICTURE")) {
+                m_inPicture = true;
+                m_sources.resize(0);
+            } else if (s.isName("SOURCE")) {
+                if (m_inPicture)
+                    readPictureSource();
+            } else if (s.isName("LINK")) {
+                readImageSourceLink();
+            } else if (s.isName("META")) {
+                readImageMeta();
             } else if (s.isName("FRAME")) {
                 ReadFrameTag();
             } else if (s.isName("BASE")) {
@@ -81,6 +163,182 @@ public:
 
 private:
     enum class Value { Missing, Quoted, Unquoted };
+
+    // Right after an attribute name's first word: the whole name, with the
+    // words its hyphens join ("data-lazy-src"), so a "data-src" is no SRC.
+    QByteArrayView readAttributeName()
+    {
+        const char *text = s.data();
+        qsizetype end = s.position();
+        while (end + 1 < s.length() && text[end] == '-' && TagScanner::isWordByte(static_cast<unsigned char>(text[end + 1]))) {
+            end += 2;
+            while (end < s.length() && TagScanner::isWordByte(static_cast<unsigned char>(text[end])))
+                ++end;
+        }
+        s.setPosition(end);
+        return QByteArrayView(text + s.tokenStart(), end - s.tokenStart());
+    }
+
+    // Reads name=value attributes up to the end of the tag (a '<' is left
+    // for the main loop) and hands each to onAttribute(name, value).
+    template<typename OnAttribute>
+    void readAttributes(OnAttribute &&onAttribute)
+    {
+        while (s.NextToken()) {
+            if (s.isSingle('>'))
+                break;
+            if (s.isSingle('<')) {
+                s.PushBack(s.token());
+                break;
+            }
+            if (s.kind() != TagScanner::Word)
+                continue;
+            const QByteArrayView name = readAttributeName();
+            if (!s.NextToken())
+                break;
+            if (!s.isSingle('=')) {
+                s.PushBack(s.token());
+                continue;
+            }
+            m_value.resize(0);
+            readValue(m_value);
+            onAttribute(name, m_value);
+        }
+    }
+
+    void reportPictureAddress(const QByteArray &address)
+    {
+        m_extra.Src = address;
+        m_handler.pictureTag(m_extra);
+    }
+
+    // The tags below are read a second time by the main loop, as they were
+    // before their pictures were looked for, so the rest of the page is
+    // read the same whatever they hold.
+    void readImageSourceLink()
+    {
+        const qsizetype after = s.position();
+        bool imageSource = false;
+        QByteArray href;
+        readAttributes([&](QByteArrayView name, const QByteArray &value) {
+            if (nameIs(name, "REL"))
+                imageSource = listHolds(value, "IMAGE_SRC");
+            else if (nameIs(name, "HREF"))
+                href = value;
+        });
+        s.setPosition(after);
+        if (imageSource && !href.isEmpty())
+            reportPictureAddress(href);
+    }
+
+    void readImageMeta()
+    {
+        const qsizetype after = s.position();
+        bool image = false;
+        QByteArray content;
+        readAttributes([&](QByteArrayView name, const QByteArray &value) {
+            if (nameIs(name, "PROPERTY") || nameIs(name, "NAME"))
+                image = nameIs(value, "OG:IMAGE") || nameIs(value, "OG:IMAGE:URL");
+            else if (nameIs(name, "CONTENT"))
+                content = value;
+        });
+        s.setPosition(after);
+        if (image && !content.isEmpty())
+            reportPictureAddress(content);
+    }
+
+    // A <source> of a <picture>: its candidates join those of the IMG.
+    void readPictureSource()
+    {
+        const qsizetype after = s.position();
+        readAttributes([&](QByteArrayView name, const QByteArray &value) {
+            if (nameIs(name, "SRCSET") || nameIs(name, "DATA-SRCSET"))
+                AppendSrcset(value, m_sources);
+        });
+        s.setPosition(after);
+    }
+
+    // After "</" inside a <picture>.
+    void readPictureEnd()
+    {
+        if (!s.NextToken())
+            return;
+        if (s.isName("PICTURE"))
+            m_inPicture = false;
+        else if (s.isSingle('<'))
+            s.PushBack(s.token());
+    }
+
+    // url(...) in a style attribute. The page is searched for "url(" once,
+    // front to back; a hit is kept when the last '<' before it has no '>'
+    // after it, that is when the hit stands inside a tag, and that tag is
+    // then read for its style when the scan reaches it. Pages without
+    // inline styles cost one search and nothing per tag.
+    void findStyleUrlOwner(qsizetype from)
+    {
+        const char *text = s.data();
+        while (true) {
+            if (m_urlHit < from)
+                m_urlHit = findUrlFunction(from);
+            const qsizetype hit = m_urlHit;
+            if (hit == kNoPosition) {
+                m_styleUrlOwner = kNoPosition;
+                return;
+            }
+            const auto *open = static_cast<const char *>(memrchr(text + from, '<', size_t(hit - from)));
+            const auto *close = static_cast<const char *>(memrchr(text + from, '>', size_t(hit - from)));
+            if (open && (!close || close < open)) {
+                m_styleUrlOwner = open - text;
+                return;
+            }
+            from = hit + 4;
+        }
+    }
+
+    // The next "url(" in any case from position on. Found by its '(' with
+    // memchr: one quick pass, where searching for the four bytes in both
+    // cases took two slow ones.
+    qsizetype findUrlFunction(qsizetype from) const
+    {
+        const char *text = s.data();
+        qsizetype p = from + 3;
+        while (p < s.length()) {
+            const void *paren = std::memchr(text + p, '(', size_t(s.length() - p));
+            if (!paren)
+                break;
+            const qsizetype i = static_cast<const char *>(paren) - text;
+            // Or-ing 0x20 maps only 'U' and 'u' to 'u', and so on.
+            if ((text[i - 3] | 0x20) == 'u' && (text[i - 2] | 0x20) == 'r' && (text[i - 1] | 0x20) == 'l')
+                return i - 3;
+            p = i + 1;
+        }
+        return kNoPosition;
+    }
+
+    // At the '<' of a tag: reports the style pictures of the tag when it is
+    // the next one that holds a "url(".
+    void readStyleUrlsAt(qsizetype tagStart)
+    {
+        if (tagStart < m_styleUrlOwner)
+            return;
+        if (tagStart > m_styleUrlOwner) { // its tag was passed unread (inside a script)
+            findStyleUrlOwner(tagStart);
+            if (tagStart != m_styleUrlOwner)
+                return;
+        }
+        const qsizetype after = s.position();
+        if (s.NextToken() && s.kind() == TagScanner::Word) {
+            QList<QByteArray> urls;
+            readAttributes([&](QByteArrayView name, const QByteArray &value) {
+                if (nameIs(name, "STYLE"))
+                    urls += StyleUrls(value);
+            });
+            for (const QByteArray &url : std::as_const(urls))
+                reportPictureAddress(url);
+        }
+        s.setPosition(after);
+        findStyleUrlOwner(tagStart + 1);
+    }
 
     // Right after an attribute name's '='. Quotes and apostrophes both
     // enclose a value; an unquoted value runs to the next blank or '>'.
@@ -159,10 +417,11 @@ private:
             }
             if (m_linkTextWanted && !s.isSingle('<'))
                 continue;
+            readStyleUrlsAt(s.position() - 1);
             if (!s.NextToken())
                 return;
             if (s.isName("IMG")) {
-                ReadPictureTag(tag.Picture);
+                ReadPictureTag(tag.Picture, false);
                 tag.HasPicture = true;
             } else if (s.isSingle('/')) {
                 if (!s.NextToken())
@@ -175,11 +434,18 @@ private:
         }
     }
 
-    void ReadPictureTag(PictureTag &tag)
+    // withSources: the IMG of a <picture>, whose <source> candidates count.
+    void ReadPictureTag(PictureTag &tag, bool withSources)
     {
         tag.Src.resize(0);
+        tag.Largest.resize(0);
         m_width.resize(0);
         m_height.resize(0);
+        m_srcset.resize(0);
+        m_dataSrcset.resize(0);
+        m_big.resize(0);
+        for (QByteArray &lazy : m_lazy)
+            lazy.resize(0);
         while (s.NextToken()) {
             if (s.isSingle('>'))
                 break;
@@ -187,10 +453,21 @@ private:
                 s.PushBack(s.token());
                 break;
             }
-            QByteArray *target = s.isName("SRC") ? &tag.Src
-                : s.isName("WIDTH")              ? &m_width
-                : s.isName("HEIGHT")             ? &m_height
-                                                 : nullptr;
+            if (s.kind() != TagScanner::Word)
+                continue;
+            QByteArray *target = nullptr;
+            switch (pictureAttribute(readAttributeName())) {
+            case PictureAttribute::None: break;
+            case PictureAttribute::Src: target = &tag.Src; break;
+            case PictureAttribute::Width: target = &m_width; break;
+            case PictureAttribute::Height: target = &m_height; break;
+            case PictureAttribute::Srcset: target = &m_srcset; break;
+            case PictureAttribute::DataSrcset: target = &m_dataSrcset; break;
+            case PictureAttribute::DataSrc: target = &m_lazy[0]; break;
+            case PictureAttribute::DataLazySrc: target = &m_lazy[1]; break;
+            case PictureAttribute::DataOriginal: target = &m_lazy[2]; break;
+            case PictureAttribute::Big: target = &m_big; break;
+            }
             if (!target)
                 continue;
             if (!s.NextToken())
@@ -202,6 +479,30 @@ private:
         }
         tag.Width = ByteText::wholeNumber(m_width);
         tag.Height = ByteText::wholeNumber(m_height);
+        for (const QByteArray &lazy : m_lazy) {
+            if (!lazy.isEmpty()) {
+                tag.Src = lazy;
+                break;
+            }
+        }
+        if (m_srcset.isEmpty() && m_dataSrcset.isEmpty() && m_big.isEmpty() && (!withSources || m_sources.isEmpty()))
+            return;
+        m_candidates.resize(0);
+        if (!tag.Src.isEmpty())
+            m_candidates.append(PictureCandidate{tag.Src});
+        AppendSrcset(m_srcset, m_candidates);
+        AppendSrcset(m_dataSrcset, m_candidates);
+        if (withSources)
+            m_candidates += m_sources;
+        if (!m_big.isEmpty())
+            m_candidates.append(PictureCandidate{m_big, PictureCandidate::Full});
+        const QByteArray largest = LargestCandidate(m_candidates, tag.Width);
+        // Without a SRC the browser shows a candidate; the largest stands
+        // for it.
+        if (tag.Src.isEmpty())
+            tag.Src = largest;
+        else if (largest != tag.Src)
+            tag.Largest = largest;
     }
 
     void ReadFrameTag()
@@ -287,6 +588,21 @@ private:
     FrameTag m_frame;
     QByteArray m_width;
     QByteArray m_height;
+    QByteArray m_srcset;
+    QByteArray m_dataSrcset;
+    QByteArray m_lazy[kLazyAttributes];
+    QByteArray m_big;
+    QList<PictureCandidate> m_candidates;
+    // The <source> candidates of the <picture> being read.
+    bool m_inPicture = false;
+    QList<PictureCandidate> m_sources;
+    PictureTag m_extra; // a picture address outside an IMG
+    QByteArray m_value;
+    // Positions of the next "url(" and "URL(" at or after the last search,
+    // and the '<' of the next tag whose style may hold one.
+    static constexpr qsizetype kNoPosition = std::numeric_limits<qsizetype>::max();
+    qsizetype m_urlHit = -1;
+    qsizetype m_styleUrlOwner = 0;
 };
 
 } // namespace

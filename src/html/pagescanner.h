@@ -9,9 +9,14 @@ class TagScanner;
 // What the tag readers report.
 struct PictureTag
 {
+    // The address the picture shows: a lazy-loading attribute's address
+    // (the one the page's script puts in place) before SRC.
     QByteArray Src;
     int Width = 0;  // 0 when absent or not a whole number
     int Height = 0;
+    // The largest address the picture offers (srcset, the sources of its
+    // <picture>, a "big version" attribute) when it is not Src; else empty.
+    QByteArray Largest = {};
 };
 
 struct LinkTag
@@ -66,6 +71,9 @@ inline constexpr qsizetype kMaxTitleBytes = 200;
 // character references in attribute values are decoded (into UTF-8), and
 // a quoted value keeps its blanks. Comments are not special, and an
 // unclosed link in thumbnails mode takes the rest of the page.
+// Picture addresses outside IMG tags are reported as picture tags without
+// a size: <link rel="image_src">, <meta property="og:image"> and url(...)
+// in any tag's style attribute, each before the tag it stands in.
 // linkTextWanted false leaves LinkText empty (nothing else changes) for
 // callers that will not look at it, which makes thumbnails mode faster.
 void ScanPage(TagScanner &scanner, QByteArrayView page, bool thumbnails, PageTitleRef title, TagHandler &handler,

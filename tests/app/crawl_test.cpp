@@ -679,3 +679,67 @@ TEST(Crawl, oneFetchPerAddressHoweverThePagesSpellIt)
         EXPECT_EQ(site.hits(path), 1) << path;
     EXPECT_EQ(program.controller.counts().PicturesFailed, 0);
 }
+
+TEST(Crawl, picturesOfTodaysMarkupAreSavedAtTheirLargestSizeOnce)
+{
+    Sandbox sandbox;
+    FixtureSite site;
+    site.page("/", "<html><head><title>Markup</title><meta property=\"og:image\" content=\"l1.jpg\">"
+                   "<link rel=\"image_src\" href=\"share.jpg\"></head><body>"
+                   "<img src=\"s1.jpg\" srcset=\"s1.jpg 1x, l1.jpg 2x\">"
+                   "<img src=\"s2.jpg\" srcset=\"s2.jpg 300w, l2.jpg 900w\" sizes=\"50vw\">"
+                   "<picture><source srcset=\"l3.png 1200w\"><img src=\"s3.jpg\"></picture>"
+                   "<img src=\"data:image/gif;base64,R0lGOD\" data-src=\"lazy.jpg\">"
+                   "<div style=\"background-image: url('bg.png')\"></div>"
+                   "<img src=\"same.jpg\" srcset=\"same.jpg 2x\"><img src=\"l2.jpg\">"
+                   "</body></html>");
+    for (const std::string small : {"/s1.jpg", "/s2.jpg", "/s3.jpg"})
+        site.jpeg(small, 16, 16);
+    for (const std::string large : {"/l1.jpg", "/l2.jpg", "/lazy.jpg", "/share.jpg", "/same.jpg"})
+        site.jpeg(large, 200, 150);
+    site.png("/l3.png", 240, 180);
+    site.png("/bg.png");
+    site.start();
+    Program program(sandbox);
+
+    program.start(&Controller::GetAnyPictures, site.url("/"));
+    ASSERT_TRUE(program.waitIdle());
+    EXPECT_EQ(program.savedFiles(),
+              (QStringList{"bg.png", "l1.jpg", "l2.jpg", "l3.png", "lazy.jpg", "same.jpg", "share.jpg"}));
+    for (const std::string path : {"/l1.jpg", "/l2.jpg", "/l3.png", "/lazy.jpg", "/same.jpg", "/share.jpg", "/bg.png"})
+        EXPECT_EQ(site.hits(path), 1) << path;
+    for (const std::string path : {"/s1.jpg", "/s2.jpg", "/s3.jpg"})
+        EXPECT_EQ(site.hits(path), 0) << path;
+    EXPECT_EQ(program.controller.counts().PicturesFailed, 0);
+}
+
+TEST(Crawl, aThumbnailsSearchPairsAPictureWithItsLargestFormAndBringsItWhenTicked)
+{
+    Sandbox sandbox;
+    FixtureSite site;
+    site.page("/", "<html><head><title>Sets</title></head><body>"
+                   "<img src=\"small.jpg\" srcset=\"small.jpg 1x, large.jpg 3x\">"
+                   "<img src=\"alone.jpg\"></body></html>");
+    site.jpeg("/small.jpg", 24, 24);
+    site.jpeg("/alone.jpg", 24, 24);
+    site.jpeg("/large.jpg", 300, 200);
+    site.start();
+    Program program(sandbox);
+
+    program.start(&Controller::GetThumbnails, site.url("/"));
+    ASSERT_TRUE(program.waitIdle());
+    EXPECT_EQ(program.savedFiles(), (QStringList{"alone.jpg", "small.jpg"}));
+    EXPECT_EQ(site.hits("/large.jpg"), 0);
+    SearchStore &store = ControllerTestAccess::searchStore(program.controller);
+    for (const PictureWithPair &row : store.PicturesWithPairs()) {
+        if (row.picture.PictureName == QStringLiteral("small.jpg")) {
+            EXPECT_EQ(DecodeLinkRecord(row.UrlRef).Url, site.url("/large.jpg"));
+            store.SetPictureChecked(row.picture.id, true);
+        }
+    }
+
+    program.controller.GetBigPictures();
+    ASSERT_TRUE(program.waitIdle());
+    EXPECT_EQ(program.savedFiles(), QStringList{"large.jpg"});
+    EXPECT_EQ(site.hits("/large.jpg"), 1);
+}

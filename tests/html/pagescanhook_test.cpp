@@ -64,6 +64,41 @@ TEST(PageScanHook, AddsRecordsByLevelAndMode)
         EXPECT_EQ(found(c.html, c.thumbnails, c.level), c.expected) << c.html << " level " << c.level;
 }
 
+TEST(PageScanHook, TakesTheLargestFormOfAPictureAndPairsItInThumbnailsMode)
+{
+    const char *srcset = R"~(<img src="s.jpg" srcset="s.jpg 400w, l.jpg 1600w" width=40>)~";
+    const char *picture = "<picture><source srcset='big.png 2x'><img src=small.png></picture>";
+    const char *lazy = R"~(<img src="data:image/gif;base64,R0l" data-src="real.gif">)~";
+    const char *inLink = R"~(<a href="zoom.html"><img src="thumb.jpg" srcset="thumb2x.jpg 2x"></a>)~";
+    const char *extras = R"~(<meta property="og:image" content="/og.jpg"><link rel=image_src href=share.png>)~"
+                         R"~(<div style="background:url(../bg.gif)"></div>)~";
+    const HookCase cases[] = {
+        {srcset, false, 1, {"http://h/d/l.jpg|0|40|0|0|*#http://h/d/p.html|"}},
+        {srcset, true, 1, {"http://h/d/s.jpg|0|40|0|0|**http://h/d/l.jpg|0|0|0|0|*#http://h/d/p.html|"}},
+        {picture, false, 1, {"http://h/d/big.png|4|0|0|0|*#http://h/d/p.html|"}},
+        {picture, true, 1, {"http://h/d/small.png|4|0|0|0|**http://h/d/big.png|4|0|0|0|*#http://h/d/p.html|"}},
+        {lazy, false, 1, {"http://h/d/real.gif|1|0|0|0|*#http://h/d/p.html|"}},
+        {lazy, true, 1, {"http://h/d/real.gif|1|0|0|0|*#http://h/d/p.html|"}},
+        // Inside a link the link's target stays the pair.
+        {inLink, true, 1, {"http://h/d/thumb.jpg|0|0|0|0|**http://h/d/zoom.html|2|0|0|0|*#http://h/d/p.html|"}},
+        {inLink, false, 1, {"http://h/d/zoom.html|2|0|0|0|*#http://h/d/p.html|", "http://h/d/thumb2x.jpg|0|0|0|0|*#http://h/d/p.html|"}},
+        // A larger form that is no web address leaves the picture as shown.
+        {R"~(<img src=a.jpg srcset="javascript:x 2x">)~", true, 1, {"http://h/d/a.jpg|0|0|0|0|*#http://h/d/p.html|"}},
+        {extras, true, 1,
+         {"http://h/og.jpg|0|0|0|0|*#http://h/d/p.html|", "http://h/d/share.png|4|0|0|0|*#http://h/d/p.html|",
+          "http://h/bg.gif|1|0|0|0|*#http://h/d/p.html|"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(found(c.html, c.thumbnails, c.level), c.expected) << c.html << (c.thumbnails ? " thumbnails" : "");
+
+    // The IMG's own WIDTH and HEIGHT decide for its larger form; addresses
+    // without a size fall to any minimum, as an IMG without one does.
+    PageScanSettings settings;
+    settings.width = 50;
+    EXPECT_EQ(found(std::string(srcset) + extras + "<img srcset='w.jpg 99w' width=50>", false, 1, settings),
+              QList<QByteArray>{"http://h/d/w.jpg|0|50|0|0|*#http://h/d/p.html|"});
+}
+
 TEST(PageScanHook, AppliesMinimumSizeToPictureTagsOnly)
 {
     PageScanSettings settings;

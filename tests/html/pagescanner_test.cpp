@@ -23,7 +23,10 @@ public:
     }
     void pictureTag(const PictureTag &tag) override
     {
-        log += "IMG(" + tag.Src + "," + QByteArray::number(tag.Width) + "," + QByteArray::number(tag.Height) + ")";
+        log += "IMG(" + tag.Src + "," + QByteArray::number(tag.Width) + "," + QByteArray::number(tag.Height);
+        if (!tag.Largest.isEmpty())
+            log += " big=" + tag.Largest;
+        log += ")";
     }
     void frameTag(const FrameTag &tag) override { log += "FRAME(" + tag.Src + ")"; }
     void baseTag(const BaseTag &tag) override { log += "BASE(" + tag.Href + ")"; }
@@ -107,6 +110,54 @@ TEST(ScanPage, ReportsTagsWithTheirQuirks)
         const QString withoutText = QString::fromLatin1(c.expected).remove(QRegularExpression(QStringLiteral(" text=\\[[^]]*\\]")));
         EXPECT_EQ(scanned(c.page, c.thumbnails, nullptr, true, false), withoutText.toLatin1()) << c.page;
     }
+}
+
+TEST(ScanPage, FindsPicturesBeyondTheClassicTags)
+{
+    const ScanCase cases[] = {
+        // srcset: the largest by w, or by x; src counts as 1x.
+        {R"~(<img src="s.jpg" srcset="m.jpg 800w, l.jpg 1600w , xs.jpg 320w" sizes="(max-width: 600px) 100vw, 50vw">)~",
+         false, "IMG(s.jpg,0,0 big=l.jpg)"},
+        {R"~(<img src="a.jpg" srcset="a@2x.jpg 2x, a@1.5x.jpg 1.5x">)~", false, "IMG(a.jpg,0,0 big=a@2x.jpg)"},
+        {R"~(<img src="a.jpg" srcset="a.jpg 1x, other.jpg 1x">)~", false, "IMG(a.jpg,0,0)"},
+        {R"~(<img src="a.jpg" srcset="a.jpg 900w, b.jpg 400w">)~", false, "IMG(a.jpg,0,0)"},
+        // A known WIDTH turns densities into pixels; without one a width wins.
+        {R"~(<img src="a.jpg" width=600 srcset="b.jpg 2x, c.jpg 1000w">)~", false, "IMG(a.jpg,600,0 big=b.jpg)"},
+        {R"~(<img src="a.jpg" srcset="b.jpg 2x, c.jpg 1000w">)~", false, "IMG(a.jpg,0,0 big=c.jpg)"},
+        // Commas inside an address; a candidate a browser cannot read.
+        {R"~(<img srcset="/c/w_400,h_300/p.jpg 400w,/c/w_900,h_600/p.jpg 900w, bad.jpg 5q">)~", false,
+         "IMG(/c/w_900,h_600/p.jpg,0,0)"},
+        // Lazy loading: the address the script puts in place is the picture.
+        {R"~(<img src="data:image/gif;base64,R0l" data-src="real.jpg" width=80>)~", false, "IMG(real.jpg,80,0)"},
+        {R"~(<img data-original="o.jpg" data-lazy-src="l.jpg" src=p.gif>)~", false, "IMG(l.jpg,0,0)"},
+        {R"~(<img src=p.gif data-srcset="a.jpg 1x, b.jpg 3x">)~", false, "IMG(p.gif,0,0 big=b.jpg)"},
+        {R"~(<img src=t.jpg data-full=full.jpg srcset="huge.jpg 4000w"><img src=u.jpg data-large=L.jpg>)~", false,
+         "IMG(t.jpg,0,0 big=full.jpg)IMG(u.jpg,0,0 big=L.jpg)"},
+        // <picture>: its sources are candidates of its IMG only.
+        {"<picture><source type=image/webp srcset='w.webp 1200w'><source srcset='p.jpg 2000w, q.jpg 600w'>"
+         "<img src=small.jpg></picture><img src=later.jpg><video><source src=v.mp4 srcset=x.jpg></video>",
+         false, "IMG(small.jpg,0,0 big=p.jpg)IMG(later.jpg,0,0)"},
+        // Addresses outside IMG are pictures without a size.
+        {R"~(<link rel="image_src" href="share.jpg"><link rel=stylesheet href=s.css><LINK REL="Shortcut Image_Src" HREF=i.png>)~",
+         false, "IMG(share.jpg,0,0)IMG(i.png,0,0)"},
+        {R"~(<meta content="og.jpg" property="og:image"><meta name=og:image:url content=u.jpg><meta property=og:title content=x.jpg>)~",
+         false, "IMG(og.jpg,0,0)IMG(u.jpg,0,0)"},
+        {R"~(<div style="background: URL( 'bg.jpg' ) no-repeat; --x: myurl(no.jpg)"><p>url(text.jpg)</p>)~"
+         R"~(<span style=background-image:url(&quot;s.png&quot;)></span><style>a{background:url(css.jpg)}</style>)~",
+         false, "IMG(bg.jpg,0,0)IMG(s.png,0,0)"},
+        {R"~(<a href=x.html style="background:url(a.gif)"><img src=t.jpg style='background:url("b.gif"),url(c.gif)'></a>)~",
+         false, "IMG(a.gif,0,0)A(x.html)IMG(b.gif,0,0)IMG(c.gif,0,0)IMG(t.jpg,0,0)"},
+        {R"~(<script>x='<div style="background:url(no.jpg)">'</script><div style="background:url(yes.jpg)">)~", false,
+         "IMG(yes.jpg,0,0)"},
+        // In a link read for thumbnails the IMG's own address is the thumbnail.
+        {R"~(<a href=big.html><img src=t.jpg srcset="t2.jpg 2x"><i style="background:url(s.gif)"></i></a>)~", true,
+         "IMG(s.gif,0,0)A(big.html img=t.jpg,0,0 text=[ style background url s gif])"},
+        // A data-src is no SRC, and the tags read twice leave the rest as it was.
+        {R"~(<img data-src-x=a.jpg src=b.jpg><meta content="<a href=m.html>" property=og:image>)~", false,
+         "IMG(b.jpg,0,0)IMG(<a href=m.html>,0,0)A(m.html)"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(scanned(c.page, c.thumbnails), QByteArray(c.expected)) << c.page;
 }
 
 TEST(DecodeAttributeCharRefs, DecodesReferencesAsBrowsersDo)
