@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -217,34 +218,40 @@ private:
     // read the same whatever they hold.
     void readImageSourceLink()
     {
-        const qsizetype after = s.position();
-        bool imageSource = false;
-        QByteArray href;
-        readAttributes([&](QByteArrayView name, const QByteArray &value) {
+        reportAddressOfMarkedTag("HREF", [](QByteArrayView name, const QByteArray &value) -> std::optional<bool> {
             if (nameIs(name, "REL"))
-                imageSource = listHolds(value, "IMAGE_SRC");
-            else if (nameIs(name, "HREF"))
-                href = value;
+                return listHolds(value, "IMAGE_SRC");
+            return std::nullopt;
         });
-        s.setPosition(after);
-        if (imageSource && !href.isEmpty())
-            reportPictureAddress(href);
     }
 
     void readImageMeta()
     {
-        const qsizetype after = s.position();
-        bool image = false;
-        QByteArray content;
-        readAttributes([&](QByteArrayView name, const QByteArray &value) {
+        reportAddressOfMarkedTag("CONTENT", [](QByteArrayView name, const QByteArray &value) -> std::optional<bool> {
             if (nameIs(name, "PROPERTY") || nameIs(name, "NAME"))
-                image = nameIs(value, "OG:IMAGE") || nameIs(value, "OG:IMAGE:URL");
-            else if (nameIs(name, "CONTENT"))
-                content = value;
+                return nameIs(value, "OG:IMAGE") || nameIs(value, "OG:IMAGE:URL");
+            return std::nullopt;
+        });
+    }
+
+    // A tag that names a picture in one attribute when another marks it as
+    // one (`marks` answers for the attributes that decide, nothing for the
+    // rest); the last deciding attribute holds, as a browser reads them.
+    template <typename Marks>
+    void reportAddressOfMarkedTag(const char *addressName, Marks marks)
+    {
+        const qsizetype after = s.position();
+        bool marked = false;
+        QByteArray address;
+        readAttributes([&](QByteArrayView name, const QByteArray &value) {
+            if (const std::optional<bool> mark = marks(name, value))
+                marked = *mark;
+            else if (nameIs(name, addressName))
+                address = value;
         });
         s.setPosition(after);
-        if (image && !content.isEmpty())
-            reportPictureAddress(content);
+        if (marked && !address.isEmpty())
+            reportPictureAddress(address);
     }
 
     // A <source> of a <picture>: its candidates join those of the IMG.
