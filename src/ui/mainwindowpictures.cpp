@@ -32,9 +32,9 @@ void TForm1::Delete1Click()
     // In the history window, its current search; with the picture list in
     // use, its current picture (a running search refuses either with its
     // own warning); otherwise the current search.
-    if (m_controller.historyCommandStates().historyIsDeleteContext)
-        m_controller.deleteCurrentSearch();
-    else if (m_list && (m_controller.state().SearchRunning || (m_list->hasPictureListFocus() && m_list->pageHasRows())))
+    const bool listInUse = m_list && !m_controller.historyCommandStates().historyIsDeleteContext
+        && (m_controller.state().SearchRunning || (m_list->hasPictureListFocus() && m_list->pageHasRows()));
+    if (listInUse)
         m_list->Delete();
     else
         m_controller.deleteCurrentSearch();

@@ -3,6 +3,7 @@
 #include "platform/secretstore.h"
 #include "search/controller.h"
 #include "settings/settingsstore.h"
+#include "support/controllerparts.h"
 #include "support/sandbox.h"
 #include "support/scriptedprompts.h"
 #include "support/waitfor.h"
@@ -57,7 +58,7 @@ void deleteClosedWindows()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-class BasketTest : public ::testing::Test
+class BasketTest : public ::testing::Test, protected ControllerParts
 {
 protected:
     void start()
@@ -86,11 +87,6 @@ protected:
         return window().Panel4()->substringsFaceOn();
     }
 
-    Sandbox sandbox;
-    Registry registry{sandbox.configHome() + QStringLiteral("/registry.conf")};
-    MemorySecretStore secrets;
-    ScriptedPrompts prompts;
-    Controller controller{registry, secrets, prompts};
     ProgramWindows windows;
     QStringList browserAddresses;
     int lookups = 0;

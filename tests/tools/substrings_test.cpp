@@ -3,6 +3,7 @@
 #include "platform/secretstore.h"
 #include "search/controller.h"
 #include "search/parameterrecordkeeper.h"
+#include "support/controllerparts.h"
 #include "support/fakecrawlstore.h"
 #include "support/sandbox.h"
 #include "support/scriptedprompts.h"
@@ -81,16 +82,10 @@ TEST(IsWebAddress, LongerThanSixNoBlankAndAnHttpOrHttpsStart)
         EXPECT_EQ(IsWebAddress(QString::fromLatin1(text)), expected) << text;
 }
 
-class ControllerSubstrings : public ::testing::Test
+class ControllerSubstrings : public ::testing::Test, protected ControllerParts
 {
 protected:
     void SetUp() override { controller.startUp(sandbox.dataHome()); }
-
-    Sandbox sandbox;
-    Registry registry{sandbox.configHome() + QStringLiteral("/registry.conf")};
-    MemorySecretStore secrets;
-    ScriptedPrompts prompts;
-    Controller controller{registry, secrets, prompts};
 };
 
 TEST_F(ControllerSubstrings, EditorDropAndClearSetLinesTextAndFlag)

@@ -3,6 +3,7 @@
 #include "platform/registry.h"
 #include "platform/secretstore.h"
 #include "search/controller.h"
+#include "support/controllerparts.h"
 #include "support/sandbox.h"
 #include "support/scriptedprompts.h"
 #include "support/waitfor.h"
@@ -282,11 +283,10 @@ TEST(FavoriteDialogs, getFromFavoritesGivesTheChosenFile)
 
 TEST(CompanionFromTheWindow, startedPictureSearcherClosesTheWindowWithoutTheExitQuestion)
 {
-    Sandbox sandbox;
-    Registry registry{sandbox.configHome() + QStringLiteral("/registry.conf")};
-    MemorySecretStore secrets;
-    ScriptedPrompts prompts;
-    Controller controller{registry, secrets, prompts};
+    ControllerParts parts;
+    Sandbox &sandbox = parts.sandbox;
+    ScriptedPrompts &prompts = parts.prompts;
+    Controller &controller = parts.controller;
     controller.startUp(sandbox.dataHome());
     TForm1 window(controller);
     window.show();

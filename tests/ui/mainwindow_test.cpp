@@ -3,6 +3,7 @@
 #include "platform/registry.h"
 #include "platform/secretstore.h"
 #include "settings/settingsstore.h"
+#include "support/controllerparts.h"
 #include "support/sandbox.h"
 #include "support/scriptedprompts.h"
 #include "support/waitfor.h"
@@ -37,7 +38,7 @@ QImage rendered(const QIcon &icon)
 
 // One start of the program in a temporary home: the controller's start-up,
 // then the windows in their order.
-class ProgramStart : public ::testing::Test
+class ProgramStart : public ::testing::Test, protected ControllerParts
 {
 protected:
     void start()
@@ -48,11 +49,6 @@ protected:
     TForm1 &mainWindow() { return *windows.mainWindow; }
     StatusBar &statusBar() { return *windows.mainWindow->StatusBar1(); }
 
-    Sandbox sandbox;
-    Registry registry{sandbox.configHome() + QStringLiteral("/registry.conf")};
-    MemorySecretStore secrets;
-    ScriptedPrompts prompts;
-    Controller controller{registry, secrets, prompts};
     ProgramWindows windows;
 };
 

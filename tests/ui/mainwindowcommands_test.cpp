@@ -3,6 +3,7 @@
 #include "platform/registry.h"
 #include "platform/secretstore.h"
 #include "settings/settingsstore.h"
+#include "support/controllerparts.h"
 #include "support/sandbox.h"
 #include "support/scriptedprompts.h"
 #include "support/waitfor.h"
@@ -31,7 +32,7 @@
 
 namespace {
 
-class MainWindowTest : public ::testing::Test
+class MainWindowTest : public ::testing::Test, protected ControllerParts
 {
 protected:
     void start()
@@ -43,11 +44,6 @@ protected:
     const MainMenu &menu() { return window().menu(); }
     const MainToolBar &tools() { return window().toolBar(); }
 
-    Sandbox sandbox;
-    Registry registry{sandbox.configHome() + QStringLiteral("/registry.conf")};
-    MemorySecretStore secrets;
-    ScriptedPrompts prompts;
-    Controller controller{registry, secrets, prompts};
     ProgramWindows windows;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 #include "platform/secretstore.h"
 #include "search/controller.h"
+#include "support/controllerparts.h"
 #include "support/readonlyfolder.h"
 #include "support/sandbox.h"
 #include "support/scriptedprompts.h"
@@ -56,7 +57,7 @@ TEST(OptionsFigures, SubdirectoryKeepsItsSpacesOrFallsBackToMypic)
         EXPECT_EQ(StoredSubdirectory(QLatin1String(typed)), QLatin1String(stored)) << typed;
 }
 
-class OptionsDialog : public ::testing::Test
+class OptionsDialog : public ::testing::Test, protected ControllerParts
 {
 protected:
     void SetUp() override { controller.startUp(sandbox.dataHome()); }
@@ -75,11 +76,6 @@ protected:
     }
     static void press(const TForm4 &dialog, const char *button) { control<QPushButton>(dialog, button)->click(); }
 
-    Sandbox sandbox;
-    Registry registry{sandbox.configHome() + QStringLiteral("/registry.conf")};
-    MemorySecretStore secrets;
-    ScriptedPrompts prompts;
-    Controller controller{registry, secrets, prompts};
     OptionsSession session;
 };
 

@@ -2,6 +2,7 @@
 #include "platform/registry.h"
 #include "platform/secretstore.h"
 #include "store/searchstore.h"
+#include "support/controllerparts.h"
 #include "support/controllertestaccess.h"
 #include "support/gate.h"
 #include "support/picturefiles.h"
@@ -37,7 +38,7 @@ namespace {
 
 // A stored search opened from the history, shown in a list window of its
 // own. Picture i is a 64 x 48 JPEG "p<i>.jpg" in web directory "d<i mod 2>/".
-class PictureListWindow : public ::testing::Test
+class PictureListWindow : public ::testing::Test, protected ControllerParts
 {
 protected:
     // The stored search of an earlier run, not yet opened.
@@ -78,11 +79,6 @@ protected:
     QListView &grid() { return *form->ImageEnMView1(); }
     QString file(int i) const { return sandbox.path() + QStringLiteral("/pictures/p") + QString::number(i) + QStringLiteral(".jpg"); }
 
-    Sandbox sandbox;
-    Registry registry{sandbox.configHome() + QStringLiteral("/registry.conf")};
-    MemorySecretStore secrets;
-    ScriptedPrompts prompts;
-    Controller controller{registry, secrets, prompts};
     std::unique_ptr<TlistviewForm> form;
 };
 

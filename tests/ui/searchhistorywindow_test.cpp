@@ -2,6 +2,7 @@
 #include "fixturesite.h"
 #include "platform/registry.h"
 #include "platform/secretstore.h"
+#include "support/controllerparts.h"
 #include "support/sandbox.h"
 #include "support/scriptedprompts.h"
 #include "support/waitfor.h"
@@ -38,7 +39,7 @@ QImage rendered(const QIcon &icon)
 
 // The program's windows over a workspace holding searches of a small site:
 // each page has a title and one picture of its own.
-class HistoryWindowTest : public ::testing::Test
+class HistoryWindowTest : public ::testing::Test, protected ControllerParts
 {
 protected:
     HistoryWindowTest()
@@ -138,11 +139,6 @@ protected:
         return data;
     }
 
-    Sandbox sandbox;
-    Registry registry{sandbox.configHome() + QStringLiteral("/registry.conf")};
-    MemorySecretStore secrets;
-    ScriptedPrompts prompts;
-    Controller controller{registry, secrets, prompts};
     FixtureSite site;
     ProgramWindows windows;
 };

@@ -1,6 +1,7 @@
 #include "search/controller.h"
 #include "platform/registry.h"
 #include "platform/secretstore.h"
+#include "support/controllerparts.h"
 #include "support/picturefiles.h"
 #include "support/sandbox.h"
 #include "support/scriptedprompts.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-class PictureWindowLife : public ::testing::Test
+class PictureWindowLife : public ::testing::Test, protected ControllerParts
 {
 protected:
     void SetUp() override
@@ -29,11 +30,6 @@ protected:
     PictureShowRequest &requests() { return main().pictureShowRequest(); }
     void settle() { ASSERT_TRUE(waitFor([&] { return !requests().pending(); })); }
 
-    Sandbox sandbox;
-    Registry registry{sandbox.configHome() + QStringLiteral("/registry.conf")};
-    MemorySecretStore secrets;
-    ScriptedPrompts prompts;
-    Controller controller{registry, secrets, prompts};
     ProgramWindows windows;
 };
 
