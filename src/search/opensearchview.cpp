@@ -50,6 +50,12 @@ QList<PictureRecord> OpenSearchView::picturePage(qint64 first, int count) const
                     : QList<PictureRecord>{};
 }
 
+QList<PictureRecord> OpenSearchView::picturesAfter(qint64 id, int count) const
+{
+    return isOpen() ? readOr<QList<PictureRecord>>({}, [&] { return m_store.PicturesAfter(id, count); })
+                    : QList<PictureRecord>{};
+}
+
 QList<PictureWithPair> OpenSearchView::picturesWithPairs() const
 {
     return isOpen() ? readOr<QList<PictureWithPair>>({}, [&] { return m_store.PicturesWithPairs(); })

@@ -28,6 +28,8 @@ public:
     // Position k counts from 0 in the current order.
     std::optional<PictureRecord> pictureAt(qint64 k) const;
     QList<PictureRecord> picturePage(qint64 first, int count) const;
+    // In saving order, up to count pictures saved after the one with this id.
+    QList<PictureRecord> picturesAfter(qint64 id, int count) const;
     QList<PictureWithPair> picturesWithPairs() const;
     // The index the pictures are ordered by; empty for saving order.
     QString pictureOrder() const;

@@ -108,6 +108,21 @@ void PicturePageModel::AddNewestPicture(const PictureRecord &record)
             m_rows.append(record);
             endInsertRows();
             m_rowsCover = m_pictureCount;
+        } else if (extendsShownPage(coveredBefore, pages)) {
+            // Only the group's pictures are read: reading the whole page
+            // again for every group was most of what the list cost a crawl.
+            const int count = int(m_pictureCount - coveredBefore);
+            const QList<PictureRecord> added = m_rows.isEmpty()
+                                                   ? m_view.picturePage(coveredBefore, count)
+                                                   : m_view.picturesAfter(m_rows.last().id, count);
+            if (!added.isEmpty()) {
+                const int first = int(m_rows.size());
+                beginInsertRows({}, first, first + int(added.size()) - 1);
+                m_rows.append(added);
+                endInsertRows();
+            }
+            m_rowsCover = m_pictureCount;
+            row = rowOfRecord(record.id);
         } else {
             // A new page, or the user looks at another one: the last page.
             m_currentPage = pages;
@@ -117,6 +132,15 @@ void PicturePageModel::AddNewestPicture(const PictureRecord &record)
     }
     if (row >= 0)
         Q_EMIT newestPictureAppended(row);
+}
+
+bool PicturePageModel::extendsShownPage(qint64 coveredBefore, qint64 pages) const
+{
+    // In saving order the new pictures follow the shown rows when those are
+    // the whole tail of the table and the page has room for all of them.
+    const qint64 pageStart = (pages - 1) * m_pageSize;
+    return m_currentPage == pages && m_view.pictureOrder().isEmpty() && coveredBefore >= pageStart
+           && m_rows.size() == coveredBefore - pageStart && m_pictureCount - pageStart <= m_pageSize;
 }
 
 void PicturePageModel::clear()

@@ -95,6 +95,9 @@ Q_SIGNALS:
     void checkRequested(int row, bool checked);
 
 private:
+    // True when the pictures counted after coveredBefore can be appended to
+    // the rows shown, without reading the page again.
+    bool extendsShownPage(qint64 coveredBefore, qint64 pages) const;
     void recount();
     void rebuildPageBox();
     void fillPage();

@@ -34,12 +34,7 @@ CREATE TABLE T_Listview1 (id INTEGER PRIMARY KEY, OriginalName TEXT NOT NULL, We
     PictureName TEXT NOT NULL, DiskDirectory TEXT NOT NULL, Size INTEGER NOT NULL, Width INTEGER NOT NULL,
     Height INTEGER NOT NULL, Type INTEGER NOT NULL, Checked INTEGER NOT NULL);
 CREATE INDEX Listview1_OriginalNameIndex ON T_Listview1 (OriginalName);
-CREATE INDEX Listview1_WebDirectoryIndex ON T_Listview1 (WebDirectory);
 CREATE INDEX Listview1_PictureNameIndex ON T_Listview1 (PictureName);
-CREATE INDEX Listview1_DiskDirectoryIndex ON T_Listview1 (DiskDirectory);
-CREATE INDEX Listview1_SizeIndex ON T_Listview1 (Size);
-CREATE INDEX Listview1_WidthIndex ON T_Listview1 (Width);
-CREATE INDEX Listview1_HeightIndex ON T_Listview1 (Height);
 )sql";
 
 // The first waiting record is read by these, so taking one stays a walk
@@ -52,7 +47,12 @@ constexpr const char *kFailedTable =
     "CREATE TABLE IF NOT EXISTS T_Failed (id INTEGER PRIMARY KEY, Url TEXT NOT NULL, Reason TEXT NOT NULL)";
 
 // The picture table's indexes and the column each orders by. The column
-// names are ours; a name from outside only selects an entry here.
+// names are ours; a name from outside only selects an entry here. The
+// indexes of the original name and of the picture name are made with the
+// table, since the crawl looks pictures up by them; the others are made
+// when the list is first sorted by their column: keeping all seven while a
+// crawl fills the table was a tenth of its processor time, for sorts most
+// searches never see. Stores of earlier versions keep what they have.
 struct PictureIndex
 {
     const char *name;
@@ -100,7 +100,7 @@ enum Sql : int {
     PairAtSql, PicturesWithPairsSql, AnyCheckedSql,
     AppendFailureSql, FailuresSql, ClearFailuresSql, ForgetFetchedSql, RetryPageSql, RetryPictureSql,
     PictureNamedSql, TakePageSql, TakePictureSql, ReturnPageSql, ReturnPictureSql, ReturnAllPagesSql, ReturnAllPicturesSql,
-    SqlCount
+    PicturesAfterSql, SqlCount
 };
 
 // Indexed by Sql.
@@ -154,6 +154,8 @@ constexpr const char *kSqlTexts[] = {
     "UPDATE T_Listbox7 SET Taken = 0 WHERE id = ?1",
     "UPDATE T_Listbox1 SET Taken = 0 WHERE Taken <> 0",
     "UPDATE T_Listbox7 SET Taken = 0 WHERE Taken <> 0",
+    "SELECT id, OriginalName, WebDirectory, PictureName, DiskDirectory, Size, Width, Height, Type, Checked"
+    " FROM T_Listview1 WHERE id > ?1 ORDER BY id LIMIT ?2",
 };
 static_assert(std::size(kSqlTexts) == SqlCount);
 
@@ -721,9 +723,20 @@ qint64 SearchStore::AppendPicture(const PictureRecord &r, const QByteArray &urlR
 void SearchStore::SetPictureOrder(const QString &indexName)
 {
     m_pictureOrder.clear();
-    for (const PictureIndex &index : kPictureIndexes)
-        if (indexName == QLatin1StringView(index.name))
-            m_pictureOrder = indexName;
+    for (const PictureIndex &index : kPictureIndexes) {
+        if (indexName != QLatin1StringView(index.name))
+            continue;
+        m_pictureOrder = indexName;
+        // Without its index the order is still right, only each page is
+        // sorted anew: a store that cannot take the index (a full disk)
+        // still sorts.
+        try {
+            connection().exec(
+                (std::string("CREATE INDEX IF NOT EXISTS ") + index.name + " ON T_Listview1 (" + index.column + ")")
+                    .c_str());
+        } catch (const SqliteError &) {
+        }
+    }
     m_pictureAt = SqliteStatement();
 }
 
@@ -754,6 +767,19 @@ QList<PictureRecord> SearchStore::PicturePage(qint64 first, int count)
     while (m_pictureAt.step())
         page.append(readPicture(m_pictureAt));
     return page;
+}
+
+QList<PictureRecord> SearchStore::PicturesAfter(qint64 id, int count)
+{
+    QList<PictureRecord> pictures;
+    if (count <= 0)
+        return pictures;
+    SqliteStatement &s = statement(PicturesAfterSql);
+    StatementReset reset(s);
+    s.bind(1, id).bind(2, count);
+    while (s.step())
+        pictures.append(readPicture(s));
+    return pictures;
 }
 
 void SearchStore::SetPictureChecked(qint64 id, bool checked)

@@ -121,6 +121,9 @@ public:
     // Position k counts from 0 in the current order.
     std::optional<PictureRecord> PictureAt(qint64 k);
     QList<PictureRecord> PicturePage(qint64 first, int count);
+    // Up to count pictures saved after the one with this id, in saving
+    // order; a walk of the key, however many pictures come before.
+    QList<PictureRecord> PicturesAfter(qint64 id, int count);
 
     // True when a picture is ticked; throws when no store is open.
     bool HasCheckedPicture() override;

@@ -225,6 +225,41 @@ TEST_F(PicturePages, AGroupAcrossAPageBoundaryReadsTheLastPageOnce)
     EXPECT_EQ(names(), (QStringList{"pic31.jpg", "pic32.jpg", "pic33.jpg", "pic34.jpg", "pic35.jpg"}));
 }
 
+// A group landing on the shown last page: in saving order its pictures are
+// appended to the rows; sorted by a column they can fall anywhere on the
+// page, so the page is read again in that order.
+TEST_F(PicturePages, AGroupOnTheShownPageIsAppendedInSavingOrderOnly)
+{
+    addMany(10);
+    pages.ShowSearchPictures();
+    QSignalSpy resets(&pages, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&pages, &QAbstractItemModel::rowsInserted);
+    QSignalSpy appended(&pages, &PicturePageModel::newestPictureAppended);
+    for (int i = 11; i <= 13; ++i)
+        add(i);
+    for (qint64 k = 10; k < 13; ++k)
+        pages.AddNewestPicture(*store.PictureAt(k));
+    EXPECT_EQ(resets.size(), 0);
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted.at(0).at(1).toInt(), 10);
+    EXPECT_EQ(inserted.at(0).at(2).toInt(), 12);
+    EXPECT_EQ(pages.rowCount(), 13);
+    EXPECT_EQ(name(12), QStringLiteral("pic13.jpg"));
+    ASSERT_EQ(appended.size(), 3);
+    EXPECT_EQ(appended.at(2).at(0).toInt(), 12);
+
+    commands.SortByColumn(PicturePageModel::OriginalName);
+    PictureRecord r14, r15;
+    r14.id = add(14);
+    r15.id = add(15);
+    pages.AddNewestPicture(r14);
+    pages.AddNewestPicture(r15);
+    EXPECT_EQ(pages.rowCount(), 15);
+    EXPECT_EQ(name(0), QStringLiteral("pic1.jpg"));
+    EXPECT_EQ(name(1), QStringLiteral("pic10.jpg"));
+    EXPECT_EQ(name(5), QStringLiteral("pic14.jpg"));
+}
+
 TEST_F(PicturePages, ShortNames)
 {
     const struct
