@@ -1,3 +1,4 @@
+#include "support/fixturepictures.h"
 #include "support/picturefiles.h"
 #include "support/sandbox.h"
 #include "support/waitfor.h"
@@ -54,6 +55,17 @@ TEST_F(PictureWindow, RequestsBeforeTheShowGiveOneLoadOfTheLast)
     EXPECT_EQ(loads.at(0).at(0).toString(), second);
     EXPECT_FALSE(window.coverVisible());
     EXPECT_EQ(window.view()->pictureSize(), QSize(60, 50));
+}
+
+TEST_F(PictureWindow, ShowsWebpAndAvif)
+{
+    for (const char *name : {"photo.webp", "photo.avif"}) {
+        window.ShowPicture(fixturePicturePath(name));
+        settle();
+        EXPECT_TRUE(window.view()->hasPicture()) << name;
+        EXPECT_EQ(window.view()->pictureSize(), QSize(64, 48)) << name;
+    }
+    EXPECT_EQ(loads.count(), 2);
 }
 
 TEST_F(PictureWindow, SkipFlagSkipsOneShowOnly)
