@@ -5,6 +5,8 @@
 #include <QSysInfo>
 #include <QtEndian>
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 
 namespace {
@@ -14,8 +16,8 @@ struct DecoderDeleter
 };
 using Decoder = std::unique_ptr<avifDecoder, DecoderDeleter>;
 
-// A decoder that has parsed the body's boxes, or null. One thread: the
-// intake runs several checks at once on its own workers.
+// A decoder that has parsed the body's boxes, or null. It decodes on one
+// thread: the intake already runs several checks at once on its workers.
 Decoder parsed(QByteArrayView body)
 {
     if (!LooksLikeAvif(body))

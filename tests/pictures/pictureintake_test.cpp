@@ -87,6 +87,7 @@ TEST_F(PictureIntakeTest, savesEveryFormatByteForByteWithItsRecord)
         {"http://h/e/c.png", UrlPng, makePng()},
         {"http://h/e/d.webp", UrlWebp, fixturePicture("photo.webp")},
         {"http://h/e/e.avif", UrlAvif, fixturePicture("photo.avif")},
+        {"http://h/e/f.webp", UrlWebp, fixturePicture("anim.webp")},
     };
     for (const Case &c : cases) {
         ASSERT_FALSE(c.body.isEmpty()) << c.address;
@@ -106,7 +107,7 @@ TEST_F(PictureIntakeTest, savesEveryFormatByteForByteWithItsRecord)
         // Not re-encoded: an animated GIF keeps every frame.
         EXPECT_EQ(fileBytes(QString::fromLatin1(name)), c.body) << c.address;
     }
-    EXPECT_EQ(savedFiles().size(), 5);
+    EXPECT_EQ(savedFiles().size(), 6);
 }
 
 TEST_F(PictureIntakeTest, refusedBodiesAreFailedAndNothingIsWritten)

@@ -59,13 +59,18 @@ TEST_F(PictureWindow, RequestsBeforeTheShowGiveOneLoadOfTheLast)
 
 TEST_F(PictureWindow, ShowsWebpAndAvif)
 {
-    for (const char *name : {"photo.webp", "photo.avif"}) {
-        window.ShowPicture(fixturePicturePath(name));
+    const struct
+    {
+        const char *name;
+        QSize size;
+    } cases[] = {{"photo.webp", {64, 48}}, {"photo.avif", {64, 48}}, {"anim.webp", {32, 24}}};
+    for (const auto &c : cases) {
+        window.ShowPicture(fixturePicturePath(c.name));
         settle();
-        EXPECT_TRUE(window.view()->hasPicture()) << name;
-        EXPECT_EQ(window.view()->pictureSize(), QSize(64, 48)) << name;
+        EXPECT_TRUE(window.view()->hasPicture()) << c.name;
+        EXPECT_EQ(window.view()->pictureSize(), c.size) << c.name;
     }
-    EXPECT_EQ(loads.count(), 2);
+    EXPECT_EQ(loads.count(), 3);
 }
 
 TEST_F(PictureWindow, SkipFlagSkipsOneShowOnly)
