@@ -1,4 +1,5 @@
 #include "html/urladdress.h"
+#include "pictures/avifdecoding.h"
 #include "pictures/pictureintake.h"
 #include "pictures/intakejobs.h"
 #include "pictures/picturefile.h"
@@ -122,18 +123,20 @@ TEST_F(PictureIntakeTest, refusedBodiesAreFailedAndNothingIsWritten)
     const QByteArray avif = fixturePicture("photo.avif");
     ASSERT_FALSE(webp.isEmpty());
     ASSERT_FALSE(avif.isEmpty());
-    // The size box of the fixture, rewritten to claim 20,000 x 20,000.
+    // The size box of the fixture, rewritten to claim 12,000 x 12,000: more
+    // than the program takes, less than libavif's own bound.
     QByteArray hugeAvif = avif;
     const qsizetype ispe = hugeAvif.indexOf("ispe");
     ASSERT_GT(ispe, 0);
-    hugeAvif.replace(ispe + 8, 8, QByteArray::fromHex("00004e2000004e20"));
+    hugeAvif.replace(ispe + 8, 8, QByteArray::fromHex("00002ee000002ee0"));
+    ASSERT_EQ(ReadAvifHeader(hugeAvif).size, QSize(12000, 12000)); // refused by the program's bound
     struct Case { const char *why; UrlClass type; QByteArray body; };
     const Case cases[] = {
         {"error page sent as image/jpeg", UrlJpeg, htmlPage},
         {"WebP cut in its picture data", UrlWebp, webp.left(webp.size() - 40)},
         {"AVIF cut in its picture data", UrlAvif, avif.left(avif.size() - 100)},
         {"AVIF cut in its header", UrlAvif, avif.left(200)},
-        {"AVIF claiming 400 megapixels", UrlAvif, hugeAvif},
+        {"AVIF claiming 144 megapixels", UrlAvif, hugeAvif},
         {"WebP sent as AVIF", UrlAvif, webp},
         {"AVIF sent as WebP", UrlWebp, avif},
         {"PNG sent as WebP", UrlWebp, makePng()},
