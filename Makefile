@@ -14,6 +14,8 @@ PACKAGES := cmake ninja-build g++ make pkg-config ca-certificates \
 	clang nginx-light tinyproxy openssl curl xvfb xauth imagemagick ccache \
 	liblz4-dev libxcb1-dev libpixman-1-dev \
 	appstream desktop-file-utils
+# WebP through Qt's image format plugins; AVIF through libavif.
+PACKAGES += qt6-image-formats-plugins libavif-dev
 
 CCACHE := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
@@ -40,6 +41,21 @@ void BM_DecodesAs(benchmark::State &state, int width, int height, const char *fo
     state.SetBytesProcessed(state.iterations() * body.size());
 }
 
+// No writer of AVIF here: the check reads the container's boxes, whose
+// cost hardly depends on the picture's size, so the small fixture serves.
+void BM_DecodesAsAvif(benchmark::State &state)
+{
+    QFile file(QStringLiteral(LUMORA_PICTURE_FIXTURES "/photo.avif"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("photo.avif fixture missing");
+        return;
+    }
+    const QByteArray body = file.readAll();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DecodesAs(body, UrlAvif));
+    state.counters["body_KB"] = double(body.size()) / 1024.0;
+}
+
 void BM_Take(benchmark::State &state, int width, int height)
 {
     QTemporaryDir dir;
@@ -73,6 +89,8 @@ void BM_Take(benchmark::State &state, int width, int height)
 BENCHMARK_CAPTURE(BM_DecodesAs, jpeg_640x480, 640, 480, "JPEG", UrlJpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DecodesAs, jpeg_1600x1200, 1600, 1200, "JPEG", UrlJpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DecodesAs, png_640x480, 640, 480, "PNG", UrlPng)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodesAs, webp_640x480, 640, 480, "WEBP", UrlWebp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodesAsAvif)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Take, jpeg_640x480, 640, 480)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

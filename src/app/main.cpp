@@ -2,6 +2,10 @@
 #include "ui/programentry.h"
 
 #include <QApplication>
+#include <QtPlugin>
+
+// Gives every image reader of the program AVIF, which Qt lacks here.
+Q_IMPORT_PLUGIN(AvifImagePlugin)
 
 int main(int argc, char **argv)
 {

@@ -26,7 +26,7 @@ const NumberOption kNumbers[] = {
     {"retry-wait", &RunOptions::retryWait, 0, 3600},
 };
 
-const char *const kFlags[] = {"no-jpg", "no-gif", "within-site", "all-urls", "original-names", "stamp-names",
+const char *const kFlags[] = {"no-jpg", "no-gif", "no-webp", "no-avif", "within-site", "all-urls", "original-names", "stamp-names",
                               "clear-substrings-if-missing", "save", "quiet"};
 const char *const kTexts[] = {"subdir", "include", "exclude", "substrings", "max-time"};
 } // namespace
@@ -41,6 +41,7 @@ const char *RunOptions::helpText()
            "  --min-size KB, --max-size KB      picture byte-size window\n"
            "  --min-width PX, --min-height PX   smallest size the page gives\n"
            "  --no-jpg, --no-gif     skip JPEG or GIF pictures\n"
+           "  --no-webp, --no-avif   skip WebP or AVIF pictures\n"
            "  --within-site          follow only addresses of the start site (--all-urls: any)\n"
            "  --original-names       save under the web names (--stamp-names: time-stamped)\n"
            "  --include WORDS, --exclude WORDS  keywords in link texts (switch the limitation on)\n"
@@ -84,6 +85,8 @@ bool RunOptions::readFrom(const QCommandLineParser &parser, QString &error)
     };
     noJpg = flag("no-jpg");
     noGif = flag("no-gif");
+    noWebp = flag("no-webp");
+    noAvif = flag("no-avif");
     withinSite = flag("within-site");
     allUrls = flag("all-urls");
     originalNames = flag("original-names");
@@ -136,6 +139,10 @@ void RunOptions::applyTo(SearchParameters &p) const
         p.jpg = false;
     if (noGif)
         p.gif = false;
+    if (noWebp)
+        p.webp = false;
+    if (noAvif)
+        p.avif = false;
     if (withinSite)
         p.urllink = false;
     if (allUrls)

@@ -24,6 +24,8 @@ struct RunOptions
     std::optional<int> retryWait; // seconds before a second try
     bool noJpg = false;
     bool noGif = false;
+    bool noWebp = false;
+    bool noAvif = false;
     bool withinSite = false;
     bool allUrls = false;
     bool originalNames = false;

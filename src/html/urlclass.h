@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 // What an address is taken for, judged from its spelling alone, and what a
@@ -15,9 +16,11 @@ enum UrlClass : int {
     UrlPage = 2,
     UrlRefused = 3,
     UrlPng = 4,
+    UrlWebp = 5,
+    UrlAvif = 6,
 };
 
-// One picture type the crawl takes. Everything that tells JPEG, GIF and PNG
+// One picture type the crawl takes. Everything that tells the picture types
 // apart reads it from here, so a type is added or changed in one row.
 struct PictureType
 {
@@ -32,10 +35,12 @@ struct PictureType
     std::string_view name;
 };
 
-inline constexpr std::array<PictureType, 3> kPictureTypes{{
+inline constexpr std::array<PictureType, 5> kPictureTypes{{
     {UrlJpeg, {"jpg", "jpeg"}, "jpeg", "JPEG"},
     {UrlGif, {"gif", {}}, "gif", "GIF"},
     {UrlPng, {"png", {}}, "png", "PNG"},
+    {UrlWebp, {"webp", {}}, "webp", "WebP"},
+    {UrlAvif, {"avif", {}}, "avif", "AVIF"},
 }};
 
 // The row of a picture class; null for a page, a refused address or any
@@ -49,6 +54,16 @@ constexpr const PictureType *PictureTypeOf(UrlClass urlClass)
     return nullptr;
 }
 
+// The position of a picture class in kPictureTypes; -1 for any other number.
+constexpr int PictureTypeIndex(UrlClass urlClass)
+{
+    for (std::size_t i = 0; i < kPictureTypes.size(); ++i) {
+        if (kPictureTypes[i].urlClass == urlClass)
+            return int(i);
+    }
+    return -1;
+}
+
 // The URL class of an address: a query always makes a page; otherwise
 // the last letters decide (no dot is needed: "/photojpg" is a JPEG).
 UrlClass ClassifyUrl(QByteArrayView url);
@@ -56,7 +71,7 @@ UrlClass ClassifyUrl(QByteArrayView url);
 // True when the last three characters of a file name, upper-cased, are "JPG".
 bool IsJpegName(QByteArrayView name);
 
-// True for the picture classes (JPEG, GIF, PNG).
+// True for the picture classes (JPEG, GIF, PNG, WebP, AVIF).
 constexpr bool IsPictureClass(UrlClass urlClass)
 {
     return PictureTypeOf(urlClass) != nullptr;

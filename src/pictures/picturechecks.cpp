@@ -1,7 +1,10 @@
 #include "pictures/picturechecks.h"
 
+#include "pictures/avifdecoding.h"
+
 #include <QBuffer>
 #include <QImageReader>
+#include <QtEndian>
 
 #include <algorithm>
 #include <limits>
@@ -20,6 +23,38 @@ bool endsLikeAWholeJpeg(const QByteArray &body)
     constexpr qsizetype kTrailingRoom = 1024;
     const qsizetype from = std::max<qsizetype>(0, body.size() - kTrailingRoom);
     return body.indexOf("\xff\xd9", from) >= 0;
+}
+
+// A WebP file is one RIFF chunk whose header gives the length of the rest;
+// a body shorter than that was cut, also when the server declared the cut
+// length.
+bool holdsTheWholeRiffChunk(const QByteArray &body)
+{
+    if (body.size() < 12 || !body.startsWith("RIFF"))
+        return false;
+    const quint64 declared = qFromLittleEndian<quint32>(body.constData() + 4);
+    return declared + 8 <= quint64(body.size());
+}
+
+QSize headerSize(const QByteArray &body, UrlClass responseClass, const PictureType &type)
+{
+    // Qt has no AVIF reader of its own: libavif reads the container.
+    if (responseClass == UrlAvif)
+        return ReadAvifHeader(body).size;
+    const QByteArray format(type.format.data(), qsizetype(type.format.size()));
+    QBuffer buffer;
+    buffer.setData(body);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    // The format's decoder reads the header: JPEG markers, frame and tables;
+    // the PNG chunks before the image data, checksums included; the block
+    // structure of the whole GIF; the WebP chunks. Decoding the pixels as
+    // well cost twice the time of the rest of a crawl, while a cut body is
+    // already refused by the transfer check and the file is kept byte for
+    // byte; the pixels are decoded where the picture is shown.
+    return reader.size();
 }
 } // namespace
 
@@ -40,27 +75,16 @@ bool DecodesAs(const QByteArray &body, UrlClass responseClass)
     const PictureType *type = PictureTypeOf(responseClass);
     if (!type)
         return false;
-    const QByteArray format(type->format.data(), qsizetype(type->format.size()));
-    QBuffer buffer;
-    buffer.setData(body);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
-    reader.setAutoDetectImageFormat(false);
-    reader.setDecideFormatFromContent(false);
-    // The format's decoder reads the header: JPEG markers, frame and tables;
-    // the PNG chunks before the image data, checksums included; the block
-    // structure of the whole GIF. Decoding the pixels as well cost twice the
-    // time of the rest of a crawl, while a cut body is already refused by the
-    // transfer check and the file is kept byte for byte; the pixels are
-    // decoded where the picture is shown.
-    const QSize size = reader.size();
+    if (responseClass == UrlWebp && !holdsTheWholeRiffChunk(body))
+        return false;
+    const QSize size = headerSize(body, responseClass, *type);
     if (!size.isValid())
         return false;
     // Showing such a picture would take gigabytes: it is refused from its
     // header, before any buffer of its size exists.
     if (qint64(size.width()) * size.height() > kMaxPicturePixels)
         return false;
-    return responseClass != 0 || endsLikeAWholeJpeg(body);
+    return responseClass != UrlJpeg || endsLikeAWholeJpeg(body);
 }
 
 bool TransferComplete(const TransferOutcome &outcome, qint64 bodySize)

@@ -15,7 +15,8 @@ bool LooksLikePicture(const QByteArray &body);
 // other class fails. No format guessing: a GIF sent as image/jpeg fails.
 // The decoder reads the header (for a GIF, the block structure of the whole
 // file), not the pixels; a JPEG must also end with its end-of-image marker,
-// and no picture may declare more than kMaxPicturePixels. Safe on any thread.
+// a WebP or AVIF must hold every byte its container declares, and no
+// picture may declare more than kMaxPicturePixels. Safe on any thread.
 bool DecodesAs(const QByteArray &body, UrlClass responseClass);
 
 // Pictures with more pixels than this are refused (a 10,000 x 10,000 one

@@ -30,7 +30,7 @@ QString transferFault(const TransferOutcome &t, qint64 bodySize)
     return QStringLiteral("cut short: %1 of %2 bytes").arg(received).arg(t.declaredLength);
 }
 
-QString pictureNameFor(const IntakeConfig &config, const QByteArray &originalName, int responseClass)
+QString pictureNameFor(const IntakeConfig &config, const QByteArray &originalName, UrlClass responseClass)
 {
     // The name as a person reads it: "my%20pic.jpg" is saved as "my pic.jpg".
     // File names are UTF-8 text here; the name is cleaned per character.
@@ -39,8 +39,10 @@ QString pictureNameFor(const IntakeConfig &config, const QByteArray &originalNam
     if (name.isEmpty()) {
         // An address ending in "/" that answered with a picture has no name
         // of its own: it gets a stamped one in either naming mode.
-        const char *extension = responseClass == 1 ? ".gif" : responseClass == 4 ? ".png" : ".jpg";
-        return SanitizeFileName(StampedName(QStringLiteral("picture") + QLatin1String(extension), now, config.locale));
+        const PictureType *type = PictureTypeOf(responseClass);
+        const std::string_view ending = type ? type->endings[0] : std::string_view("jpg");
+        const QString extension = QLatin1String(ending.data(), qsizetype(ending.size()));
+        return SanitizeFileName(StampedName(QStringLiteral("picture.") + extension, now, config.locale));
     }
     if (!config.settings.save_mode)
         return name;

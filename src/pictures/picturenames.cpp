@@ -92,8 +92,13 @@ QString FitFileName(const QString &name, int maxBytes)
 
 QString StampedName(const QString &name, const QDateTime &when, const QLocale &locale)
 {
-    const bool jpeg = name.right(4).compare(QLatin1String("JPEG"), Qt::CaseInsensitive) == 0;
-    qsizetype extensionLength = qMin<qsizetype>(jpeg ? 5 : 4, name.size());
+    // The picture types whose extension has four letters keep their dot too.
+    const QString last4 = name.right(4);
+    const bool fourLetters = name.size() > 4 && name.at(name.size() - 5) == u'.'
+        && (last4.compare(QLatin1String("WEBP"), Qt::CaseInsensitive) == 0
+            || last4.compare(QLatin1String("AVIF"), Qt::CaseInsensitive) == 0);
+    const bool jpeg = last4.compare(QLatin1String("JPEG"), Qt::CaseInsensitive) == 0;
+    qsizetype extensionLength = qMin<qsizetype>(jpeg || fourLetters ? 5 : 4, name.size());
     qsizetype stemLength = name.size() - extensionLength;
     // Keep a surrogate pair together.
     if (stemLength > 0 && name.at(stemLength - 1).isHighSurrogate())

@@ -22,7 +22,8 @@ QString SanitizeFileName(const QString &name);
 QString FitFileName(const QString &name, int maxBytes = 255);
 
 // The name with the date and time put before its last four characters (five
-// when they end in "JPEG"): "photo.jpg" becomes "photo_<date>_<time>.jpg".
+// when they end in "JPEG", ".WEBP" or ".AVIF", any case): "photo.jpg" becomes
+// "photo_<date>_<time>.jpg".
 // The date is in the locale's short form, the time in its long form without
 // a time zone; every ":" of the stamp becomes "-". The clock is read once.
 QString StampedName(const QString &name, const QDateTime &when, const QLocale &locale);

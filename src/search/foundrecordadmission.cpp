@@ -17,6 +17,25 @@ FoundRecordAdmission::FoundRecordAdmission(CrawlStore &store, CrawlCounters &cou
 {
 }
 
+namespace {
+// PNG pictures are always wanted; the other types have a switch each.
+bool typeWanted(const SearchParameters &p, UrlClass urlClass)
+{
+    switch (urlClass) {
+    case UrlJpeg:
+        return p.jpg;
+    case UrlGif:
+        return p.gif;
+    case UrlWebp:
+        return p.webp;
+    case UrlAvif:
+        return p.avif;
+    default:
+        return true;
+    }
+}
+} // namespace
+
 FoundRecordAdmission::Outcome FoundRecordAdmission::AdmitFoundRecord(const QByteArray &text, int level)
 {
     const urlinfo record = DecodeLinkRecord(text);
@@ -29,7 +48,7 @@ FoundRecordAdmission::Outcome FoundRecordAdmission::AdmitFoundRecord(const QByte
         return Outcome::Dropped;
 
     if (picture) {
-        if ((urlClass == UrlJpeg && !m_parameters.jpg) || (urlClass == UrlGif && !m_parameters.gif))
+        if (!typeWanted(m_parameters, urlClass))
             return Outcome::DroppedForType;
         if (m_store.PictureSaved(address) || beingFetched(address) || m_store.IsWaiting(address))
             return Outcome::Dropped;

@@ -4,6 +4,8 @@
 
 #include <QMimeData>
 
+#include <algorithm>
+
 namespace {
 const char *const kHeaders[] = {"Original Name", "Web Directory", "Picture Name", "Disk Directory",
                                 "Size",          "Width",         "Height"};
@@ -267,8 +269,8 @@ QVariant PicturePageModel::data(const QModelIndex &index, int role) const
         return {};
     case Qt::DecorationRole:
         if (index.column() == OriginalName) {
-            const int type = record->Type == UrlGif ? 1 : record->Type == UrlPng ? 2 : 0;
-            return m_decorations[type];
+            // A stored number of no known type keeps the first icon.
+            return m_decorations[std::max(0, PictureTypeIndex(record->Type))];
         }
         return {};
     case Qt::CheckStateRole:

@@ -50,8 +50,10 @@ public:
 
     bool checkBoxesShown() const { return m_checkBoxesShown; }
     void setCheckBoxesShown(bool shown);
-    // Icons of the JPEG, GIF and PNG rows, given by the window.
-    void setTypeDecorations(const std::array<QVariant, 3> &decorations) { m_decorations = decorations; }
+    // Icons of the rows of each picture type, in the order of kPictureTypes,
+    // given by the window.
+    using TypeDecorations = std::array<QVariant, kPictureTypes.size()>;
+    void setTypeDecorations(const TypeDecorations &decorations) { m_decorations = decorations; }
 
     void ShowPage(PageCommand command);
     // False, and nothing changes, for a number outside 1 to the last page.
@@ -110,5 +112,5 @@ private:
     qint64 m_rowsCover = 0;          // the picture count the rows were read at
     bool m_checkBoxesShown = false;
     QList<PictureRecord> m_rows;
-    std::array<QVariant, 3> m_decorations;
+    TypeDecorations m_decorations;
 };

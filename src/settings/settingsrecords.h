@@ -21,6 +21,8 @@ struct SearchParameters
     int timeout = 300;  // seconds
     bool gif = true;
     bool jpg = true;
+    bool webp = true;
+    bool avif = true;
 
     // The ten fields of the login and proxy record ("more").
     bool login_enabled = false;

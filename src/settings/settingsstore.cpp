@@ -64,6 +64,8 @@ constexpr Setting<P> kSearchParameterSettings[] = {
     {"timeout", &P::timeout, "300", Read::Number},
     {"gif", &P::gif, "1", Read::FlagOne},
     {"jpg", &P::jpg, "1", Read::FlagOne},
+    {"webp", &P::webp, "1", Read::FlagOne},
+    {"avif", &P::avif, "1", Read::FlagOne},
     {"more", std::monostate{}, nullptr, Read::LoginRecord},
     {"urllink", &P::urllink, "1", Read::FlagOne},
     {"selecttext", &P::selecttext, "0", Read::FlagOne},

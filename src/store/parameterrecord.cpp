@@ -115,6 +115,8 @@ QByteArray BuildParameterRecord(const SearchExtras &extras, const RunRecord &run
     line(loginLine(p));
     line(p.includestext.toUtf8());
     line(p.notincludestext.toUtf8());
+    line(flagText(p.webp));
+    line(flagText(p.avif));
     return record;
 }
 
@@ -170,4 +172,8 @@ void ReadParameterRecord(const QByteArray &record, SearchExtras &extras, RunReco
     readLoginLine(lines.next(), p);
     p.includestext = text(lines.next());
     p.notincludestext = text(lines.next());
+    // Records written before these types were known end above: the types
+    // are then wanted, as they are by default.
+    p.webp = ReadRules::flagZero(lines.next());
+    p.avif = ReadRules::flagZero(lines.next());
 }

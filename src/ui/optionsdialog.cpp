@@ -110,6 +110,8 @@ void TForm4::fill(qint64 freeBytes)
     m_TrackBar2->setValue(p.timeout);
     m_CheckBox1->setChecked(p.jpg);
     m_CheckBox2->setChecked(p.gif);
+    m_CheckBox16->setChecked(p.webp);
+    m_CheckBox17->setChecked(p.avif);
     m_Edit1->setText(p.root_directory);
     timeoutMoved();
     m_RadioButton1->setChecked(!p.save_mode);
@@ -152,6 +154,8 @@ void TForm4::takeValues()
     p.max_level = m_SpinEdit2->value();
     p.jpg = m_CheckBox1->isChecked();
     p.gif = m_CheckBox2->isChecked();
+    p.webp = m_CheckBox16->isChecked();
+    p.avif = m_CheckBox17->isChecked();
     p.size = m_SpinEdit1->value();
     p.size1 = m_SpinEdit6->value();
     p.width = m_SpinEdit3->value();

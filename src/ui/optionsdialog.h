@@ -90,6 +90,8 @@ private:
     QCheckBox *m_CheckBox1 = nullptr;
     QCheckBox *m_CheckBox2 = nullptr;
     QCheckBox *m_CheckBox15 = nullptr;
+    QCheckBox *m_CheckBox16 = nullptr;
+    QCheckBox *m_CheckBox17 = nullptr;
     QSpinBox *m_SpinEdit1 = nullptr;
     QSpinBox *m_SpinEdit6 = nullptr;
     QSpinBox *m_SpinEdit3 = nullptr;

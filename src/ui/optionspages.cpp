@@ -149,10 +149,15 @@ QWidget *TForm4::buildSearchPage()
     m_CheckBox2 = Check(pictures, "CheckBox2", QStringLiteral("Gif"));
     m_CheckBox15 = Check(pictures, "CheckBox15", QStringLiteral("Png"));
     m_CheckBox15->setChecked(true);
+    // Independent of the rule that keeps Jpeg or Gif checked.
+    m_CheckBox16 = Check(pictures, "CheckBox16", QStringLiteral("WebP"));
+    m_CheckBox17 = Check(pictures, "CheckBox17", QStringLiteral("AVIF"));
     auto *types = new QHBoxLayout;
     types->addWidget(m_CheckBox1);
     types->addWidget(m_CheckBox2);
     types->addWidget(m_CheckBox15);
+    types->addWidget(m_CheckBox16);
+    types->addWidget(m_CheckBox17);
     types->addStretch();
     picturesLayout->addLayout(types, 0, 0, 1, 2);
     m_SpinEdit1 = Spin(pictures, "SpinEdit1", 0, 100);

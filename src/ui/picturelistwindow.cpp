@@ -28,7 +28,7 @@
 #include <utility>
 
 namespace {
-// The row icons of JPEG, GIF and PNG pictures.
+// The row icons of the picture types.
 QIcon pictureTypeIcon(const QString &letter, const QColor &colour)
 {
     QPixmap image(16, 16);
@@ -59,7 +59,9 @@ TlistviewForm::TlistviewForm(Controller &controller, QWidget *parent)
     setFeatures(features() & ~QDockWidget::DockWidgetClosable);
     m_pages.setTypeDecorations({QVariant(pictureTypeIcon(QStringLiteral("J"), QColor(0x3a, 0x7b, 0xd5))),
                                 QVariant(pictureTypeIcon(QStringLiteral("G"), QColor(0x4c, 0xa1, 0x4c))),
-                                QVariant(pictureTypeIcon(QStringLiteral("P"), QColor(0xc0, 0x6a, 0x2c)))});
+                                QVariant(pictureTypeIcon(QStringLiteral("P"), QColor(0xc0, 0x6a, 0x2c))),
+                                QVariant(pictureTypeIcon(QStringLiteral("W"), QColor(0x8a, 0x4f, 0xb8))),
+                                QVariant(pictureTypeIcon(QStringLiteral("A"), QColor(0x2f, 0x93, 0x93)))});
     m_shelf = new ThumbnailShelf(ThumbnailCache(), this);
 
     m_tabs = new QTabWidget(this);

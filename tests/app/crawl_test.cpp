@@ -6,6 +6,8 @@
 #include "platform/secretstore.h"
 #include "support/sandbox.h"
 #include "support/filesizelimit.h"
+#include "support/fixturepictures.h"
+#include "support/picturefiles.h"
 #include "support/gate.h"
 #include "support/readonlyfolder.h"
 #include "support/scriptedprompts.h"
@@ -13,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
@@ -742,4 +745,69 @@ TEST(Crawl, aThumbnailsSearchPairsAPictureWithItsLargestFormAndBringsItWhenTicke
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(program.savedFiles(), QStringList{"large.jpg"});
     EXPECT_EQ(site.hits("/large.jpg"), 1);
+}
+
+TEST(Crawl, webpAndAvifAreSavedByteForByteBesideTheOtherTypesAndBadOnesFailWithTheirReason)
+{
+    Sandbox sandbox;
+    FixtureSite site;
+    const QByteArray webp = fixturePicture("photo.webp");
+    const QByteArray avif = fixturePicture("photo.avif");
+    ASSERT_FALSE(webp.isEmpty());
+    ASSERT_FALSE(avif.isEmpty());
+    site.page("/", "<html><head><title>Formats</title></head><body>"
+                   "<img src=\"a.jpg\"><img src=\"b.png\"><img src=\"c.gif\"><img src=\"d.webp\"><img src=\"e.avif\">"
+                   "<img src=\"cut.webp\"><img src=\"cut.avif\"><img src=\"webp.avif\"><img src=\"png.webp\">"
+                   "</body></html>");
+    site.jpeg("/a.jpg");
+    const QByteArray png = site.png("/b.png");
+    site.file("/c.gif", "image/gif", FixtureGif(40, 30, 3));
+    site.file("/d.webp", "image/webp", webp);
+    site.file("/e.avif", "image/avif", avif);
+    // Cut where the server declares the cut length, so only the picture's
+    // own structure tells.
+    site.file("/cut.webp", "image/webp", webp.left(webp.size() - 40));
+    site.file("/cut.avif", "image/avif", avif.left(avif.size() - 100));
+    // Mislabelled: a WebP sent as AVIF, a PNG named and sent as WebP.
+    site.file("/webp.avif", "image/avif", webp);
+    site.file("/png.webp", "image/webp", png);
+    site.start();
+    Program program(sandbox);
+
+    program.start(&Controller::GetAnyPictures, site.url("/"));
+    ASSERT_TRUE(program.waitIdle());
+    EXPECT_EQ(program.savedFiles(), (QStringList{"a.jpg", "b.png", "c.gif", "d.webp", "e.avif"}));
+    const auto fileBytes = [&](const char *name) {
+        QFile file(program.pictureFolder() + QLatin1Char('/') + QLatin1String(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    EXPECT_EQ(fileBytes("d.webp"), webp);
+    EXPECT_EQ(fileBytes("e.avif"), avif);
+    EXPECT_EQ(program.controller.counts().PicturesSaved, 5);
+    EXPECT_EQ(program.controller.counts().PicturesFailed, 4);
+
+    SearchStore &store = ControllerTestAccess::searchStore(program.controller);
+    QMap<QString, int> types;
+    for (const PictureRecord &record : store.PicturePage(0, 10))
+        types.insert(record.PictureName, record.Type);
+    EXPECT_EQ(types, (QMap<QString, int>{{"a.jpg", UrlJpeg}, {"b.png", UrlPng}, {"c.gif", UrlGif},
+                                         {"d.webp", UrlWebp}, {"e.avif", UrlAvif}}));
+
+    QList<FailedAddress> failures = store.Failures();
+    std::sort(failures.begin(), failures.end(),
+              [](const FailedAddress &a, const FailedAddress &b) { return a.Url < b.Url; });
+    EXPECT_EQ(failures, (QList<FailedAddress>{{site.url("/cut.avif"), QStringLiteral("not a readable AVIF")},
+                                              {site.url("/cut.webp"), QStringLiteral("not a readable WebP")},
+                                              {site.url("/png.webp"), QStringLiteral("not a readable WebP")},
+                                              {site.url("/webp.avif"), QStringLiteral("not a readable AVIF")}}));
+
+    // With their boxes unchecked, the new types are not fetched at all.
+    SearchParameters &parameters = ControllerTestAccess::searchParameters(program.controller);
+    parameters.webp = false;
+    parameters.avif = false;
+    program.start(&Controller::GetAnyPictures, site.url("/"));
+    ASSERT_TRUE(program.waitIdle());
+    EXPECT_EQ(site.hits("/d.webp"), 1);
+    EXPECT_EQ(site.hits("/e.avif"), 1);
+    EXPECT_EQ(site.hits("/a.jpg"), 2);
 }

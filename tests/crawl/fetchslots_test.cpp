@@ -92,7 +92,9 @@ TEST(FetchSlotsRules, ResponseClassFromContentType)
         {"Content-Type: image/gif", 1},
         {"Content-Type: image/png", 4},
         {"Content-Type: text/html", 2},
-        {"Content-Type: image/webp", 2},
+        {"Content-Type: image/webp", 5},
+        {"Content-Type: image/AVIF; charset=binary", 6},
+        {"Content-Type: image/tiff", 2},
         // The media type as HTTP defines it: names and types in any case,
         // parameters and blanks ignored.
         {"Content-Type: image/jpeg; charset=x", 0},

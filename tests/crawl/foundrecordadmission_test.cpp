@@ -41,6 +41,8 @@ struct Search
         store.AppendWaitingPicture("http://h/w.jpg", rec("http://h/w.jpg", 0));
         parameters.jpg = true;
         parameters.gif = false;
+        parameters.webp = false;
+        parameters.avif = true;
         parameters.urllink = true;
         admission.setStartSiteRoot("http://h/");
         admission.setBeingFetched([](const QByteArray &a) { return a == "http://h/busy.html" || a == "http://h/busy.jpg"; });
@@ -65,6 +67,8 @@ TEST(FoundRecordAdmission, queuesCountsOrDropsEachRecordByTheRules)
         {"http://h/new.jpg", 0, Outcome::QueuedPicture, 0, 1},
         {"http://h/new.png", 4, Outcome::QueuedPicture, 0, 1},
         {"http://h/new.gif", 1, Outcome::DroppedForType, 0, 0},
+        {"http://h/new.webp", 5, Outcome::DroppedForType, 0, 0},
+        {"http://h/new.avif", 6, Outcome::QueuedPicture, 0, 1},
         // Commas and apostrophes are ordinary characters of an address.
         {"http://h/a,b.jpg", 0, Outcome::QueuedPicture, 0, 1},
         {"http://h/it's'.html", 2, Outcome::QueuedPage, 1, 0},

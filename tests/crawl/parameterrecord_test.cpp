@@ -47,6 +47,8 @@ struct Written
         parameters.timeout = 90;
         parameters.gif = false;
         parameters.jpg = true;
+        parameters.webp = false;
+        parameters.avif = true;
         parameters.login_enabled = true;
         parameters.login_user = QStringLiteral("ann");
         parameters.login_password = QStringLiteral("secret1");
@@ -80,7 +82,7 @@ TEST(ParameterRecord, writesEveryLineInOrderWithPasswordsLeftOut)
     const QList<QByteArray> expected{
         "http://h/start.html", "pets", "2", "cat", "big dog", "-", "1", "11", "22", "33", "4", "555", "1", "1",
         "Cats and dogs", "/home/u/Pictures", "0", "-3", "4", "5", "60", "70", "80", "90", "0", "1",
-        ComplementEncode("1|ann||1|127.0.0.1|8080|bob||0|1|"), "red car", "boat",
+        ComplementEncode("1|ann||1|127.0.0.1|8080|bob||0|1|"), "red car", "boat", "0", "1",
     };
     EXPECT_EQ(lines, expected);
     EXPECT_FALSE(join(lines).contains("secret"));
@@ -120,6 +122,8 @@ TEST(ParameterRecord, readsBackWhatWasWritten)
     EXPECT_EQ(parameters.timeout, 90);
     EXPECT_FALSE(parameters.gif);
     EXPECT_TRUE(parameters.jpg);
+    EXPECT_FALSE(parameters.webp);
+    EXPECT_TRUE(parameters.avif);
     EXPECT_TRUE(parameters.login_enabled);
     EXPECT_EQ(parameters.login_user, QStringLiteral("ann"));
     EXPECT_EQ(parameters.login_password, QStringLiteral("from keyring")); // an empty field keeps it
@@ -154,6 +158,11 @@ TEST(ParameterRecord, readsTheOlderFormsAndOldPasswords)
     noExtended.removeAt(17); // line after save_mode is the bare max_level
     QList<QByteArray> neither = noInclude;
     neither.removeAt(16);
+    // Records end after the exclude keywords until WebP and AVIF were known.
+    for (QList<QByteArray> *older : {&noInclude, &noExtended, &neither}) {
+        ASSERT_EQ(older->takeLast(), "1");
+        ASSERT_EQ(older->takeLast(), "0");
+    }
     const Case cases[] = {
         {"current", lines, QStringLiteral("/big/"), 3, 4},
         {"without URL include line", noInclude, QString(), 3, 4},
@@ -166,6 +175,8 @@ TEST(ParameterRecord, readsTheOlderFormsAndOldPasswords)
         RunRecord state;
         SearchParameters parameters;
         parameters.extendedlevel = 9;
+        parameters.webp = false;
+        parameters.avif = false;
         ReadParameterRecord(join(c.lines), extras, state, parameters);
         EXPECT_EQ(extras.urlIncludeText, c.urlInclude) << c.name;
         EXPECT_TRUE(state.SubstringPhaseDone) << c.name;
@@ -173,6 +184,10 @@ TEST(ParameterRecord, readsTheOlderFormsAndOldPasswords)
         EXPECT_EQ(parameters.extendedlevel, c.extendedlevel) << c.name;
         EXPECT_EQ(parameters.max_level, c.max_level) << c.name;
         EXPECT_EQ(parameters.notincludestext, QStringLiteral("boat")) << c.name;
+        // The older forms want both types, as a new search does.
+        const bool current = c.lines == lines;
+        EXPECT_EQ(parameters.webp, !current) << c.name;
+        EXPECT_EQ(parameters.avif, true) << c.name;
     }
 
     // A record written when passwords were still kept in it.

@@ -1,9 +1,11 @@
 #include "html/urladdress.h"
+#include "pictures/avifdecoding.h"
 #include "pictures/pictureintake.h"
 #include "pictures/intakejobs.h"
 #include "pictures/picturefile.h"
 
 #include "search/crawlcounters.h"
+#include "support/fixturepictures.h"
 #include "support/sandbox.h"
 #include "support/waitfor.h"
 #include "testpictures.h"
@@ -84,8 +86,12 @@ TEST_F(PictureIntakeTest, savesEveryFormatByteForByteWithItsRecord)
         {"http://h/d/a.jpg", UrlJpeg, makeJpeg()},
         {"http://h/d/b.gif", UrlGif, makeGif(16, 16, 3)},
         {"http://h/e/c.png", UrlPng, makePng()},
+        {"http://h/e/d.webp", UrlWebp, fixturePicture("photo.webp")},
+        {"http://h/e/e.avif", UrlAvif, fixturePicture("photo.avif")},
+        {"http://h/e/f.webp", UrlWebp, fixturePicture("anim.webp")},
     };
     for (const Case &c : cases) {
+        ASSERT_FALSE(c.body.isEmpty()) << c.address;
         const IntakeResult r = intake.take(picture(QByteArray(c.address), c.type, c.body));
         ASSERT_EQ(r.outcome, IntakeOutcome::PictureSaved) << c.address << ' ' << r.reason.toStdString();
         const QByteArray name = QByteArray(c.address).mid(QByteArray(c.address).lastIndexOf('/') + 1);
@@ -102,7 +108,7 @@ TEST_F(PictureIntakeTest, savesEveryFormatByteForByteWithItsRecord)
         // Not re-encoded: an animated GIF keeps every frame.
         EXPECT_EQ(fileBytes(QString::fromLatin1(name)), c.body) << c.address;
     }
-    EXPECT_EQ(savedFiles().size(), 3);
+    EXPECT_EQ(savedFiles().size(), 6);
 }
 
 TEST_F(PictureIntakeTest, refusedBodiesAreFailedAndNothingIsWritten)
@@ -113,9 +119,28 @@ TEST_F(PictureIntakeTest, refusedBodiesAreFailedAndNothingIsWritten)
     gifWithoutPicture += QByteArray(120, '\0');
     QByteArray pngWithBadHeaderSum = makePng();
     pngWithBadHeaderSum[29] = char(pngWithBadHeaderSum[29] ^ 0x55); // IHDR's checksum
+    const QByteArray webp = fixturePicture("photo.webp");
+    const QByteArray avif = fixturePicture("photo.avif");
+    ASSERT_FALSE(webp.isEmpty());
+    ASSERT_FALSE(avif.isEmpty());
+    // The size box of the fixture, rewritten to claim 12,000 x 12,000: more
+    // than the program takes, less than libavif's own bound.
+    QByteArray hugeAvif = avif;
+    const qsizetype ispe = hugeAvif.indexOf("ispe");
+    ASSERT_GT(ispe, 0);
+    hugeAvif.replace(ispe + 8, 8, QByteArray::fromHex("00002ee000002ee0"));
+    ASSERT_EQ(ReadAvifHeader(hugeAvif).size, QSize(12000, 12000)); // refused by the program's bound
     struct Case { const char *why; UrlClass type; QByteArray body; };
     const Case cases[] = {
         {"error page sent as image/jpeg", UrlJpeg, htmlPage},
+        {"WebP cut in its picture data", UrlWebp, webp.left(webp.size() - 40)},
+        {"AVIF cut in its picture data", UrlAvif, avif.left(avif.size() - 100)},
+        {"AVIF cut in its header", UrlAvif, avif.left(200)},
+        {"AVIF claiming 144 megapixels", UrlAvif, hugeAvif},
+        {"WebP sent as AVIF", UrlAvif, webp},
+        {"AVIF sent as WebP", UrlWebp, avif},
+        {"PNG sent as WebP", UrlWebp, makePng()},
+        {"JPEG sent as AVIF", UrlAvif, makeJpeg()},
         {"GIF sent as JPEG", UrlJpeg, makeGif()},
         {"PNG sent as GIF", UrlGif, makePng()},
         {"JPEG sent as PNG", UrlPng, makeJpeg()},

@@ -61,6 +61,8 @@ TEST(StampedName, putsDateAndTimeBeforeTheLastFourOrFiveCharacters)
         {QStringLiteral("photo.jpg"), QStringLiteral("photo_") + stamp + QStringLiteral(".jpg")},
         {QStringLiteral("photo.jpeg"), QStringLiteral("photo_") + stamp + QStringLiteral(".jpeg")},
         {QStringLiteral("PHOTO.JPEG"), QStringLiteral("PHOTO_") + stamp + QStringLiteral(".JPEG")},
+        {QStringLiteral("photo.webp"), QStringLiteral("photo_") + stamp + QStringLiteral(".webp")},
+        {QStringLiteral("PHOTO.AVIF"), QStringLiteral("PHOTO_") + stamp + QStringLiteral(".AVIF")},
         {QStringLiteral("show.php?id=3"), QStringLiteral("show.php?_") + stamp + QStringLiteral("id=3")},
         {QStringLiteral("a.b"), QStringLiteral("_") + stamp + QStringLiteral("a.b")},
     };

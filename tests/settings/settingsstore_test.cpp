@@ -41,7 +41,7 @@ TEST(SettingsStore, firstStartWritesEveryDefaultTextExactly)
     const std::pair<const char *, QByteArray> expected[] = {
         {"root_directory", kPictures.toUtf8()}, {"save_mode", "1"}, {"max_level", "2"}, {"thread_num", "6"},
         {"size", "0"}, {"size1", "300"}, {"width", "0"}, {"height", "0"}, {"url_number", "30"},
-        {"timeout", "300"}, {"gif", "1"}, {"jpg", "1"}, {"more", ComplementEncode("0|||0|||||0|0|")},
+        {"timeout", "300"}, {"gif", "1"}, {"jpg", "1"}, {"webp", "1"}, {"avif", "1"}, {"more", ComplementEncode("0|||0|||||0|0|")},
         {"urllink", "1"}, {"selecttext", "0"}, {"extendedlevel", "0"}, {"ispicfirst", "1"},
         {"ismultithreaddb", "1"},
         {"urlhisnum", "10"}, {"searchhisnum", "18"}, {"sitehisnum", "6"}, {"clearallafterexit", "0"},
@@ -234,6 +234,7 @@ TEST(SettingsStore, everyMemberRoundTripsThroughTheStore)
     p = SearchParameters{
         .root_directory = kPictures, .save_mode = false, .max_level = 3, .thread_num = 5, .size = 11,
         .size1 = 12, .width = 13, .height = 14, .url_number = 15, .timeout = 16, .gif = false, .jpg = false,
+        .webp = false, .avif = false,
         .login_enabled = true, .login_user = QStringLiteral("alice"), .login_password = QStringLiteral("pw1"),
         .proxy_enabled = true, .proxy_address = QStringLiteral("proxy.local"), .proxy_port = QStringLiteral("3128"),
         .proxy_user = QStringLiteral("bob"), .proxy_password = QStringLiteral("pw2"), .reserved_number = 17,

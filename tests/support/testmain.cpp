@@ -8,6 +8,10 @@ using TestApplication = QApplication;
 #include <QGuiApplication>
 using TestApplication = QGuiApplication;
 #endif
+#include <QtPlugin>
+
+// The program's own AVIF reader, as the program imports it.
+Q_IMPORT_PLUGIN(AvifImagePlugin)
 
 // Tests run headless with a GUI application object, so picture decoding and
 // the event loop behave as in the program; window tests get a widgets

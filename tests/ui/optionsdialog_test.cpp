@@ -101,6 +101,8 @@ TEST_F(OptionsDialog, OkStoresEveryControlsValue)
         tick("CheckBox6", true), s.isshowoption = true;
         spin("SpinEdit2", 7), p.max_level = 7;
         tick("CheckBox1", false), p.jpg = false;
+        tick("CheckBox16", false), p.webp = false;
+        tick("CheckBox17", false), p.avif = false;
         spin("SpinEdit1", 12), p.size = 12;
         spin("SpinEdit6", 4500), p.size1 = 4500;
         spin("SpinEdit3", 35), p.width = 35;
@@ -276,6 +278,9 @@ TEST_F(OptionsDialog, JpegAndGifNeverBothOff)
         {false, true, "CheckBox1", true, true},
         {false, true, "CheckBox15", false, true}, // Png off keeps Gif
         {true, false, "CheckBox15", true, false},
+        // WebP and AVIF are independent of the rule.
+        {true, false, "CheckBox16", true, false},
+        {false, true, "CheckBox17", false, true},
     };
     for (const Case &c : cases) {
         SearchParameters p = controller.searchParameters();

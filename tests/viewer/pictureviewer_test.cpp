@@ -1,3 +1,4 @@
+#include "support/fixturepictures.h"
 #include "support/picturefiles.h"
 #include "support/sandbox.h"
 #include "support/waitfor.h"
@@ -54,6 +55,22 @@ TEST_F(PictureWindow, RequestsBeforeTheShowGiveOneLoadOfTheLast)
     EXPECT_EQ(loads.at(0).at(0).toString(), second);
     EXPECT_FALSE(window.coverVisible());
     EXPECT_EQ(window.view()->pictureSize(), QSize(60, 50));
+}
+
+TEST_F(PictureWindow, ShowsWebpAndAvif)
+{
+    const struct
+    {
+        const char *name;
+        QSize size;
+    } cases[] = {{"photo.webp", {64, 48}}, {"photo.avif", {64, 48}}, {"anim.webp", {32, 24}}};
+    for (const auto &c : cases) {
+        window.ShowPicture(fixturePicturePath(c.name));
+        settle();
+        EXPECT_TRUE(window.view()->hasPicture()) << c.name;
+        EXPECT_EQ(window.view()->pictureSize(), c.size) << c.name;
+    }
+    EXPECT_EQ(loads.count(), 3);
 }
 
 TEST_F(PictureWindow, SkipFlagSkipsOneShowOnly)
