@@ -110,18 +110,26 @@ void PicturePageModel::AddNewestPicture(const PictureRecord &record)
             m_rows.append(record);
             endInsertRows();
             m_rowsCover = m_pictureCount;
-        } else if (extendsShownPage(coveredBefore, pages)) {
-            // Only the group's pictures are read: reading the whole page
-            // again for every group was most of what the list cost a crawl.
+        } else if (showsTheTail(coveredBefore)) {
+            // Only the group's pictures are read, by key: reading the page
+            // again skipped every picture before it, so the list's cost grew
+            // with the search (a fifth of a 100,000-picture crawl's time).
             const int count = int(m_pictureCount - coveredBefore);
             const QList<PictureRecord> added = m_rows.isEmpty()
                                                    ? m_view.picturePage(coveredBefore, count)
                                                    : m_view.picturesAfter(m_rows.last().id, count);
-            if (!added.isEmpty()) {
-                const int first = int(m_rows.size());
-                beginInsertRows({}, first, first + int(added.size()) - 1);
-                m_rows.append(added);
-                endInsertRows();
+            if (m_currentPage == pages) {
+                if (!added.isEmpty()) {
+                    const int first = int(m_rows.size());
+                    beginInsertRows({}, first, first + int(added.size()) - 1);
+                    m_rows.append(added);
+                    endInsertRows();
+                }
+            } else {
+                // The group began a new page: it shows the group's last
+                // pictures, the earlier ones completed the page before.
+                m_currentPage = pages;
+                showRows(added.mid((pages - 1) * m_pageSize - coveredBefore));
             }
             m_rowsCover = m_pictureCount;
             row = rowOfRecord(record.id);
@@ -136,13 +144,13 @@ void PicturePageModel::AddNewestPicture(const PictureRecord &record)
         Q_EMIT newestPictureAppended(row);
 }
 
-bool PicturePageModel::extendsShownPage(qint64 coveredBefore, qint64 pages) const
+bool PicturePageModel::showsTheTail(qint64 coveredBefore) const
 {
     // In saving order the new pictures follow the shown rows when those are
-    // the whole tail of the table and the page has room for all of them.
-    const qint64 pageStart = (pages - 1) * m_pageSize;
-    return m_currentPage == pages && m_view.pictureOrder().isEmpty() && coveredBefore >= pageStart
-           && m_rows.size() == coveredBefore - pageStart && m_pictureCount - pageStart <= m_pageSize;
+    // the last page as it was before them, whole.
+    const qint64 lastPageBefore = std::max<qint64>(1, (coveredBefore + m_pageSize - 1) / m_pageSize);
+    return m_view.pictureOrder().isEmpty() && m_currentPage == lastPageBefore
+           && m_rows.size() == coveredBefore - (lastPageBefore - 1) * m_pageSize;
 }
 
 void PicturePageModel::clear()
@@ -222,9 +230,14 @@ void PicturePageModel::fillPage()
     int rows = 0;
     if (m_currentPage >= 1)
         rows = m_currentPage == pages ? int(m_pictureCount - (pages - 1) * m_pageSize) : m_pageSize;
-    beginResetModel();
-    m_rows = rows > 0 ? m_view.picturePage((m_currentPage - 1) * m_pageSize, rows) : QList<PictureRecord>{};
     m_rowsCover = m_pictureCount;
+    showRows(rows > 0 ? m_view.picturePage((m_currentPage - 1) * m_pageSize, rows) : QList<PictureRecord>{});
+}
+
+void PicturePageModel::showRows(const QList<PictureRecord> &rows)
+{
+    beginResetModel();
+    m_rows = rows;
     endResetModel();
     Q_EMIT pageShown(m_currentPage);
 }

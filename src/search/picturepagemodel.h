@@ -97,9 +97,11 @@ Q_SIGNALS:
     void checkRequested(int row, bool checked);
 
 private:
-    // True when the pictures counted after coveredBefore can be appended to
-    // the rows shown, without reading the page again.
-    bool extendsShownPage(qint64 coveredBefore, qint64 pages) const;
+    // True when the rows shown are the whole last page of the first
+    // coveredBefore pictures in saving order, so the pictures counted after
+    // them are read by key.
+    bool showsTheTail(qint64 coveredBefore) const;
+    void showRows(const QList<PictureRecord> &rows);
     void recount();
     void rebuildPageBox();
     void fillPage();

@@ -33,9 +33,17 @@ CREATE TABLE T_Listbox2 (id INTEGER PRIMARY KEY, UrlRef TEXT NOT NULL);
 CREATE TABLE T_Listview1 (id INTEGER PRIMARY KEY, OriginalName TEXT NOT NULL, WebDirectory TEXT NOT NULL,
     PictureName TEXT NOT NULL, DiskDirectory TEXT NOT NULL, Size INTEGER NOT NULL, Width INTEGER NOT NULL,
     Height INTEGER NOT NULL, Type INTEGER NOT NULL, Checked INTEGER NOT NULL);
-CREATE INDEX Listview1_OriginalNameIndex ON T_Listview1 (OriginalName);
-CREATE INDEX Listview1_PictureNameIndex ON T_Listview1 (PictureName);
 )sql";
+
+// The crawl asks the picture table whether an address was saved and whether
+// a file name is taken in a folder, once for every picture it finds. Names
+// repeat across a site ("1.jpg" in every folder), so an index of the name
+// alone left each question a walk of every picture of that name: the crawl
+// slowed as the search grew. These answer from the whole key. Stores of
+// earlier versions get them when they are opened.
+constexpr const char *kLookupIndexes =
+    "CREATE INDEX IF NOT EXISTS Listview1_AddressIndex ON T_Listview1 (WebDirectory || OriginalName);"
+    "CREATE INDEX IF NOT EXISTS Listview1_SavedFileIndex ON T_Listview1 (PictureName, DiskDirectory);";
 
 // The first waiting record is read by these, so taking one stays a walk
 // of an index however long the tables grow.
@@ -47,12 +55,11 @@ constexpr const char *kFailedTable =
     "CREATE TABLE IF NOT EXISTS T_Failed (id INTEGER PRIMARY KEY, Url TEXT NOT NULL, Reason TEXT NOT NULL)";
 
 // The picture table's indexes and the column each orders by. The column
-// names are ours; a name from outside only selects an entry here. The
-// indexes of the original name and of the picture name are made with the
-// table, since the crawl looks pictures up by them; the others are made
-// when the list is first sorted by their column: keeping all seven while a
-// crawl fills the table was a tenth of its processor time, for sorts most
-// searches never see. Stores of earlier versions keep what they have.
+// names are ours; a name from outside only selects an entry here. An index
+// is made when the list is first sorted by its column, not with the table:
+// keeping all seven while a crawl fills the table was a tenth of its
+// processor time, for sorts most searches never see. Stores of earlier
+// versions keep what they have.
 struct PictureIndex
 {
     const char *name;
@@ -126,7 +133,8 @@ constexpr const char *kSqlTexts[] = {
     "INSERT INTO T_Listbox9 (Url) VALUES (?1)",
     "SELECT 1 FROM T_Listbox9 WHERE Url = ?1 LIMIT 1",
     "SELECT 1 WHERE EXISTS (SELECT 1 FROM T_Listbox1 WHERE Url = ?1) OR EXISTS (SELECT 1 FROM T_Listbox7 WHERE Url = ?1)",
-    "SELECT 1 FROM T_Listview1 WHERE OriginalName = ?1 AND WebDirectory || OriginalName = ?2 LIMIT 1",
+    // The unary plus keeps a sort index of the name from being chosen.
+    "SELECT 1 FROM T_Listview1 WHERE WebDirectory || OriginalName = ?2 AND +OriginalName = ?1 LIMIT 1",
     "INSERT INTO T_Listboxs (infos) VALUES (?1)",
     "SELECT infos FROM T_Listboxs ORDER BY id LIMIT 1",
     "INSERT INTO T_Listview1 (OriginalName, WebDirectory, PictureName, DiskDirectory, Size, Width, Height,"
@@ -415,6 +423,7 @@ void SearchStore::CreateSearchStore(const QString &path)
         SqliteSavepoint transaction(connection);
         connection.exec(kSchema);
         connection.exec(kTriesIndexes);
+        connection.exec(kLookupIndexes);
         connection.exec(kFailedTable);
         connection.exec(("PRAGMA application_id = " + std::to_string(kApplicationId)
                          + "; PRAGMA user_version = " + std::to_string(kSchemaVersion))
@@ -435,6 +444,7 @@ void SearchStore::OpenSearchStore(const QString &path)
     checkIsSearchStore(connection);
     configure(connection);
     upgrade(connection);
+    connection.exec(kLookupIndexes);
     m_connection = std::move(connection);
     Q_EMIT storeOpened();
 }
