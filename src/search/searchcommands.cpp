@@ -305,6 +305,7 @@ void SearchCommands::BeginRun()
     m_.store.TakeWaitingPage(key);
     m_.scheduler.runStarted();
     fetch.StartFetch(startRecord, first, 1, false, key);
+    m_.scheduler.firstRequestStarted(CanonicalUrl(run.StartUrl));
     if (state.ShowSlotProgress)
         fetch.SetSlotGauge(first, true, true, QString::fromUtf8(run.StartUrl));
     fetch.startTicking();

@@ -73,6 +73,9 @@ constexpr Setting<P> kSearchParameterSettings[] = {
     {"extendedlevel", &P::extendedlevel, "0", Read::Number},
     {"ispicfirst", &P::ispicfirst, "1", Read::FlagZero},
     {"ismultithreaddb", &P::ismultithreaddb, "1", Read::FlagOne},
+    {"hostslots", &P::hostslots, "0", Read::Number},
+    {"hostdelay", &P::hostdelay, "0", Read::Number},
+    {"robots", &P::robots, "0", Read::FlagOne},
 };
 
 constexpr Setting<S> kSystemSettings[] = {

@@ -100,6 +100,7 @@ enum Sql : int {
     PairAtSql, PicturesWithPairsSql, AnyCheckedSql,
     AppendFailureSql, FailuresSql, ClearFailuresSql, ForgetFetchedSql, RetryPageSql, RetryPictureSql,
     PictureNamedSql, TakePageSql, TakePictureSql, ReturnPageSql, ReturnPictureSql, ReturnAllPagesSql, ReturnAllPicturesSql,
+    FirstPageFromSql, FirstPictureFromSql,
     SqlCount
 };
 
@@ -154,6 +155,10 @@ constexpr const char *kSqlTexts[] = {
     "UPDATE T_Listbox7 SET Taken = 0 WHERE id = ?1",
     "UPDATE T_Listbox1 SET Taken = 0 WHERE Taken <> 0",
     "UPDATE T_Listbox7 SET Taken = 0 WHERE Taken <> 0",
+    "SELECT id, Url, Str, Level, Tries FROM T_Listbox1 WHERE Taken = 0 AND (Tries, Url) >= (?1, ?2)"
+    " ORDER BY Tries, Url, id LIMIT 1",
+    "SELECT id, Url, Str, Tries FROM T_Listbox7 WHERE Taken = 0 AND (Tries, Url) >= (?1, ?2)"
+    " ORDER BY Tries, Url, id LIMIT 1",
 };
 static_assert(std::size(kSqlTexts) == SqlCount);
 
@@ -830,6 +835,30 @@ QList<FailedAddress> SearchStore::Failures()
 void SearchStore::ClearFailures()
 {
     statement(ClearFailuresSql).run();
+}
+
+std::optional<WaitingPage> SearchStore::FirstWaitingPageFrom(int tries, const QByteArray &url)
+{
+    SqliteStatement &s = statement(FirstPageFromSql);
+    StatementReset reset(s);
+    s.bind(1, tries).bind(2, url);
+    if (!s.step())
+        return std::nullopt;
+    WaitingPage page{s.columnInt64(0), s.columnBytes(1), s.columnBytes(2), s.columnInt(3)};
+    page.Tries = s.columnInt(4);
+    return page;
+}
+
+std::optional<WaitingPicture> SearchStore::FirstWaitingPictureFrom(int tries, const QByteArray &url)
+{
+    SqliteStatement &s = statement(FirstPictureFromSql);
+    StatementReset reset(s);
+    s.bind(1, tries).bind(2, url);
+    if (!s.step())
+        return std::nullopt;
+    WaitingPicture picture{s.columnInt64(0), s.columnBytes(1), s.columnBytes(2)};
+    picture.Tries = s.columnInt(3);
+    return picture;
 }
 
 void SearchStore::ForgetFetchedPage(const QByteArray &url)

@@ -43,7 +43,7 @@ TEST(SettingsStore, firstStartWritesEveryDefaultTextExactly)
         {"size", "0"}, {"size1", "300"}, {"width", "0"}, {"height", "0"}, {"url_number", "30"},
         {"timeout", "300"}, {"gif", "1"}, {"jpg", "1"}, {"more", ComplementEncode("0|||0|||||0|0|")},
         {"urllink", "1"}, {"selecttext", "0"}, {"extendedlevel", "0"}, {"ispicfirst", "1"},
-        {"ismultithreaddb", "1"},
+        {"ismultithreaddb", "1"}, {"hostslots", "0"}, {"hostdelay", "0"}, {"robots", "0"},
         {"urlhisnum", "10"}, {"searchhisnum", "18"}, {"sitehisnum", "6"}, {"clearallafterexit", "0"},
         {"isdeletethumb", "1"}, {"isdeletepic", "1"}, {"isshowoption", "0"},
         {"ttop", "0"}, {"tleft", "0"}, {"theight", "0"}, {"twidth", "0"},

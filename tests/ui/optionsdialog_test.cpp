@@ -132,6 +132,9 @@ TEST_F(OptionsDialog, OkStoresEveryControlsValue)
         tick("CheckBox12", false), s.a2 = false;
         tick("CheckBox13", false), p.ispicfirst = false;
         tick("CheckBox14", false), p.ismultithreaddb = false;
+        spin("HostSlots", 2), p.hostslots = 2;
+        spin("HostDelay", 300), p.hostdelay = 300;
+        tick("Robots", true), p.robots = true;
         tick("CheckBox11", true);
 
         press(*dialog, "OkButton");
