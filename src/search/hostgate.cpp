@@ -5,6 +5,7 @@
 #include "settings/settingsrecords.h"
 
 #include <algorithm>
+#include <utility>
 
 HostGate::HostGate(FetchSlots &fetch, QObject *parent)
     : QObject(parent)
@@ -101,6 +102,22 @@ HostGate::Verdict HostGate::verdict(const QByteArray &address)
     return robots->rules.allows(RobotsRules::PathAndQueryOf(address)) ? Verdict::Go : Verdict::Forbidden;
 }
 
+bool HostGate::readRobotsFirst(const QByteArray &address, std::function<void()> then)
+{
+    if (!m_robots)
+        return false;
+    const QByteArray host = HostOf(address);
+    auto it = m_robotsOf.find(host);
+    if (it == m_robotsOf.end()) {
+        fetchRobots(host);
+        it = m_robotsOf.find(host);
+    }
+    if (!it->client)
+        return false;
+    it->then.push_back(std::move(then));
+    return true;
+}
+
 void HostGate::started(const QByteArray &address)
 {
     if (m_delayMs > 0)
@@ -159,6 +176,11 @@ void HostGate::robotsDone(const QByteArray &host, HttpClient *client)
     const HttpOutcome &outcome = client->outcome();
     if (outcome.result == CURLE_OK && outcome.httpStatus >= 200 && outcome.httpStatus < 300)
         it->rules = RobotsRules(client->body(), m_productToken);
+    // First what waited for these rules: a request started here keeps the
+    // run from looking finished when the slots are filled next.
+    const std::vector<std::function<void()>> then = std::exchange(it->then, {});
+    for (const std::function<void()> &action : then)
+        action();
     Q_EMIT hostFreed();
 }
 

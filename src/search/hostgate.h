@@ -10,6 +10,9 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
+#include <vector>
+
 class FetchSlots;
 class HttpClient;
 struct SearchParameters;
@@ -50,6 +53,10 @@ public:
     };
     // Asking may begin the host's robots.txt request.
     Verdict verdict(const QByteArray &address);
+    // With robots.txt obeyed and its host's not read yet, reads it and
+    // runs then once it is known (also when it could not be read), before
+    // any other host is woken; true when it does. False: go on at once.
+    bool readRobotsFirst(const QByteArray &address, std::function<void()> then);
     // A request to the address's host has started.
     void started(const QByteArray &address);
     // The server asked to be left alone this long.
@@ -73,6 +80,7 @@ private:
     {
         QPointer<HttpClient> client; // while its request runs
         RobotsRules rules;
+        std::vector<std::function<void()>> then; // waiting for the rules
     };
 
     qint64 now() const { return m_clock.elapsed(); }

@@ -51,6 +51,18 @@ void Scheduler::runStarted()
     m_gate.runStarted(m_.parameters);
 }
 
+void Scheduler::startFirstRequest(const QByteArray &address, std::function<void()> start)
+{
+    auto go = [this, address, start = std::move(start)] {
+        if (!m_.state.SearchRunning || m_.state.StopRequested)
+            return; // stopped while robots.txt was read: the address waits
+        start();
+        m_gate.started(address);
+    };
+    if (!m_gate.readRobotsFirst(address, go))
+        go();
+}
+
 void Scheduler::SlotRequestDone(int slot, HttpClient *client)
 {
     // A store that fails here would fail for every request after this one:

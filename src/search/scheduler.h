@@ -78,9 +78,11 @@ public:
     // A run begins: faults and resting records of an earlier one do not
     // count (Continue returns every taken record).
     void runStarted();
-    // The first request of a new search has started (it goes before any
-    // host is asked about).
-    void firstRequestStarted(const QByteArray &address) { m_gate.started(address); }
+    // Starts the first request of a new search, to address: at once, or
+    // once its host's robots.txt has been read when that is obeyed. The
+    // start address itself is the user's choice and is fetched whatever
+    // the file says.
+    void startFirstRequest(const QByteArray &address, std::function<void()> start);
     // Rests after the first and second passing fault; tests shorten them.
     void setRestPlan(const std::array<qint64, kTriesBeforeFailing - 1> &plan) { m_restPlan = plan; }
     // Records resting after a passing fault until they are tried again.

@@ -467,7 +467,7 @@ TEST_F(EndToEnd, RobotsTxtIsObeyedWhenAskedAndWhatItForbidsIsListedAsSkipped)
     const RunResult run = lumora({"get", url("index.html"), "--depth", "3", "--within-site", "--original-names",
                                   "--subdir", "polite", "--robots", "--per-host", "2", "--host-delay", "20", "--quiet"});
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
-    // The start page is the user's own choice; below it robots.txt rules.
+    // The start address is the user's own choice; below it robots.txt rules.
     EXPECT_EQ(savedFiles("polite"), (QStringList{"big1.jpg", "big3.gif", "t1.jpg", "t2.png", "t3.gif"}));
     EXPECT_TRUE(run.out.contains("5 saved, 1 failed")) << qPrintable(run.out);
 
@@ -481,6 +481,8 @@ TEST_F(EndToEnd, RobotsTxtIsObeyedWhenAskedAndWhatItForbidsIsListedAsSkipped)
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QByteArray requests = log.readAll();
     EXPECT_EQ(requests.count("GET /robots.txt"), 1);
+    // Read before anything else of its host, the start page included.
+    EXPECT_LT(requests.indexOf("GET /robots.txt"), requests.indexOf("GET /index.html"));
     EXPECT_FALSE(requests.contains("page2.html"));
     EXPECT_FALSE(requests.contains("big2.png"));
 }
