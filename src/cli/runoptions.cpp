@@ -29,7 +29,8 @@ const NumberOption kNumbers[] = {
 };
 
 const char *const kFlags[] = {"no-jpg", "no-gif", "within-site", "all-urls", "original-names", "stamp-names",
-                              "clear-substrings-if-missing", "save", "quiet", "robots", "no-robots"};
+                              "clear-substrings-if-missing", "save", "quiet"};
+const char *const kPolitenessFlags[] = {"robots", "no-robots"};
 const char *const kTexts[] = {"subdir", "include", "exclude", "substrings", "max-time"};
 } // namespace
 
@@ -67,6 +68,8 @@ void RunOptions::addTo(QCommandLineParser &parser)
     for (const char *text : kTexts)
         parser.addOption(QCommandLineOption(QString::fromLatin1(text), QString(), QStringLiteral("TEXT")));
     for (const char *flag : kFlags)
+        parser.addOption(QCommandLineOption(QString::fromLatin1(flag)));
+    for (const char *flag : kPolitenessFlags)
         parser.addOption(QCommandLineOption(QString::fromLatin1(flag)));
 }
 

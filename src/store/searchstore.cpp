@@ -93,6 +93,7 @@ enum Sql : int {
     CountListboxs, CountListbox1, CountListbox7, CountListbox9, CountListbox2, CountListview1,
     EmptyListboxs, EmptyListbox1, EmptyListbox7, EmptyListbox9, EmptyPictures, EmptyPairs,
     AppendPageSql, FirstPageSql, DeletePageSql,
+    FirstPageFromSql, FirstPictureFromSql,
     AppendWaitingPictureSql, FirstWaitingPictureSql, DeleteWaitingPictureSql,
     AppendFetchedSql, FindFetchedSql, FindWaitingSql, SavedFromAddressSql,
     AppendParametersSql, FirstParametersSql,
@@ -100,7 +101,6 @@ enum Sql : int {
     PairAtSql, PicturesWithPairsSql, AnyCheckedSql,
     AppendFailureSql, FailuresSql, ClearFailuresSql, ForgetFetchedSql, RetryPageSql, RetryPictureSql,
     PictureNamedSql, TakePageSql, TakePictureSql, ReturnPageSql, ReturnPictureSql, ReturnAllPagesSql, ReturnAllPicturesSql,
-    FirstPageFromSql, FirstPictureFromSql,
     SqlCount
 };
 
@@ -121,6 +121,10 @@ constexpr const char *kSqlTexts[] = {
     "INSERT INTO T_Listbox1 (Url, Str, Level) VALUES (?1, ?2, ?3)",
     "SELECT id, Url, Str, Level, Tries FROM T_Listbox1 WHERE Taken = 0 ORDER BY Tries, Url, id LIMIT 1",
     "DELETE FROM T_Listbox1 WHERE id = ?1",
+    "SELECT id, Url, Str, Level, Tries FROM T_Listbox1 WHERE Taken = 0 AND (Tries, Url) >= (?1, ?2)"
+    " ORDER BY Tries, Url, id LIMIT 1",
+    "SELECT id, Url, Str, Tries FROM T_Listbox7 WHERE Taken = 0 AND (Tries, Url) >= (?1, ?2)"
+    " ORDER BY Tries, Url, id LIMIT 1",
     "INSERT INTO T_Listbox7 (Url, Str) VALUES (?1, ?2)",
     "SELECT id, Url, Str, Tries FROM T_Listbox7 WHERE Taken = 0 ORDER BY Tries, Url, id LIMIT 1",
     "DELETE FROM T_Listbox7 WHERE id = ?1",
@@ -155,10 +159,6 @@ constexpr const char *kSqlTexts[] = {
     "UPDATE T_Listbox7 SET Taken = 0 WHERE id = ?1",
     "UPDATE T_Listbox1 SET Taken = 0 WHERE Taken <> 0",
     "UPDATE T_Listbox7 SET Taken = 0 WHERE Taken <> 0",
-    "SELECT id, Url, Str, Level, Tries FROM T_Listbox1 WHERE Taken = 0 AND (Tries, Url) >= (?1, ?2)"
-    " ORDER BY Tries, Url, id LIMIT 1",
-    "SELECT id, Url, Str, Tries FROM T_Listbox7 WHERE Taken = 0 AND (Tries, Url) >= (?1, ?2)"
-    " ORDER BY Tries, Url, id LIMIT 1",
 };
 static_assert(std::size(kSqlTexts) == SqlCount);
 
