@@ -30,8 +30,8 @@ const NumberOption kNumbers[] = {
 
 const char *const kFlags[] = {"no-jpg", "no-gif", "within-site", "all-urls", "original-names", "stamp-names",
                               "clear-substrings-if-missing", "save", "quiet"};
-const char *const kPolitenessFlags[] = {"robots", "no-robots"};
 const char *const kTexts[] = {"subdir", "include", "exclude", "substrings", "max-time"};
+const char *const kPolitenessFlags[] = {"robots", "no-robots"};
 } // namespace
 
 const char *RunOptions::helpText()

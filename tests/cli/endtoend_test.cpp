@@ -46,6 +46,8 @@ std::vector<SiteFile> siteFiles(int offsitePort)
          "<a href=\"level2/page2.html\">More</a>\n"
          "<a href=\"" + away + "/away.html\">Elsewhere</a> <img src=\"" + away + "/away.jpg\">\n"
          "</body></html>\n"},
+        // Read only by a run that obeys it.
+        {"robots.txt", "User-agent: *\nDisallow: /pics/big2\nDisallow: /level2/\n"},
         {"thumbs/t1.jpg", FixtureJpeg(40, 30, 1)},
         {"thumbs/t2.png", FixturePng(32, 24, 2)},
         {"thumbs/t3.gif", FixtureGif(40, 30, 3)},
@@ -68,8 +70,6 @@ std::vector<SiteFile> siteFiles(int offsitePort)
         {"gallery.html", "<html><head><title>Gallery</title></head><body>\n"
                          "<a href=\"level2/page2.html\"><img src=\"thumbs/t4.jpg\"></a></body></html>\n"},
         {"thumbs/t4.jpg", FixtureJpeg(40, 30, 12)},
-        // Read only by a run that obeys it.
-        {"robots.txt", "User-agent: *\nDisallow: /pics/big2\nDisallow: /level2/\n"},
     };
 }
 
