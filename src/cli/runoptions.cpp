@@ -24,11 +24,14 @@ const NumberOption kNumbers[] = {
     {"min-width", &RunOptions::minWidth, 0, 100000},
     {"min-height", &RunOptions::minHeight, 0, 100000},
     {"retry-wait", &RunOptions::retryWait, 0, 3600},
+    {"per-host", &RunOptions::perHost, 0, 8},
+    {"host-delay", &RunOptions::hostDelay, 0, 600000},
 };
 
 const char *const kFlags[] = {"no-jpg", "no-gif", "no-webp", "no-avif", "within-site", "all-urls", "original-names", "stamp-names",
                               "clear-substrings-if-missing", "save", "quiet"};
 const char *const kTexts[] = {"subdir", "include", "exclude", "substrings", "max-time"};
+const char *const kPolitenessFlags[] = {"robots", "no-robots"};
 } // namespace
 
 const char *RunOptions::helpText()
@@ -51,6 +54,11 @@ const char *RunOptions::helpText()
            "  --max-time SECONDS     stop the run after this long (exit 130; continue later)\n"
            "  --retry-wait SECONDS   rest of an address the server failed (refused, time-out, 5xx, 429)\n"
            "                         before its second try; 3x that before the third (default 10)\n"
+           "  --per-host N           requests at once to one host, 0 to 8; 0 (default): as many\n"
+           "                         as --threads\n"
+           "  --host-delay MS        milliseconds at least between two requests to one host\n"
+           "                         (default 0)\n"
+           "  --robots, --no-robots  obey each host's robots.txt, or not (default: not)\n"
            "  --quiet                no progress, only warnings and the result\n";
 }
 
@@ -61,6 +69,8 @@ void RunOptions::addTo(QCommandLineParser &parser)
     for (const char *text : kTexts)
         parser.addOption(QCommandLineOption(QString::fromLatin1(text), QString(), QStringLiteral("TEXT")));
     for (const char *flag : kFlags)
+        parser.addOption(QCommandLineOption(QString::fromLatin1(flag)));
+    for (const char *flag : kPolitenessFlags)
         parser.addOption(QCommandLineOption(QString::fromLatin1(flag)));
 }
 
@@ -94,6 +104,12 @@ bool RunOptions::readFrom(const QCommandLineParser &parser, QString &error)
     clearSubstringsIfMissing = flag("clear-substrings-if-missing");
     save = flag("save");
     quiet = flag("quiet");
+    robots = flag("robots");
+    noRobots = flag("no-robots");
+    if (robots && noRobots) {
+        error = QStringLiteral("--robots and --no-robots exclude each other");
+        return false;
+    }
     text("subdir", subdirectory);
     text("include", include);
     text("exclude", exclude);
@@ -135,6 +151,12 @@ void RunOptions::applyTo(SearchParameters &p) const
         p.width = *minWidth;
     if (minHeight)
         p.height = *minHeight;
+    if (perHost)
+        p.hostslots = *perHost;
+    if (hostDelay)
+        p.hostdelay = *hostDelay;
+    if (robots || noRobots)
+        p.robots = robots;
     if (noJpg)
         p.jpg = false;
     if (noGif)

@@ -22,6 +22,10 @@ struct RunOptions
     std::optional<int> minWidth;
     std::optional<int> minHeight;
     std::optional<int> retryWait; // seconds before a second try
+    std::optional<int> perHost;   // hostslots
+    std::optional<int> hostDelay; // hostdelay, milliseconds
+    bool robots = false;
+    bool noRobots = false;
     bool noJpg = false;
     bool noGif = false;
     bool noWebp = false;

@@ -210,14 +210,11 @@ HttpClient *FetchSlots::StartFetch(const QByteArray &linkRecordText, int slotNum
         return nullptr;
     const urlinfo record = DecodeLinkRecord(linkRecordText);
 
-    HttpRequest request;
     // One spelling per address, so the duplicate checks that compare the
     // running requests' addresses see the one the store keeps.
-    request.url = CanonicalUrl(record.Url);
+    HttpRequest request = requestTo(CanonicalUrl(record.Url));
     request.referrer = record.PageUrl;
-    request.userAgent = m_system.agent.toLatin1();
     request.tag = slotNumber;
-    request.caFile = m_caFile;
     request.bodyLimit = isPicture(record.Url) ? pictureLimit() + 1 : PageBodyLimit;
     // The body is held once, by the client, and becomes the document text
     // at its end. Pages in flight together keep at most kHeldPageBytes: a
@@ -225,16 +222,6 @@ HttpClient *FetchSlots::StartFetch(const QByteArray &linkRecordText, int slotNum
     // eight huge or endless pages cannot take the memory of eight.
     if (!isPicture(record.Url))
         request.sharedBudget = m_pageBudget;
-    if (m_parameters.login_enabled && credentialsAllowedFor(record.Url)) {
-        request.serverUser = m_parameters.login_user.toLatin1();
-        request.serverPassword = m_parameters.login_password.toLatin1();
-    }
-    if (m_parameters.proxy_enabled && !m_parameters.proxy_address.isEmpty()) {
-        request.proxyHost = m_parameters.proxy_address.toLatin1();
-        request.proxyPort = m_parameters.proxy_port.toLatin1();
-        request.proxyUser = m_parameters.proxy_user.toLatin1();
-        request.proxyPassword = m_parameters.proxy_password.toLatin1();
-    }
 
     auto *client = new HttpClient(m_multi, request, this);
     m_activeClients.append(client);
@@ -267,6 +254,40 @@ HttpClient *FetchSlots::StartFetch(const QByteArray &linkRecordText, int slotNum
     connect(client, &HttpClient::requestDone, this, &FetchSlots::onRequestDone);
 
     s.Level = level;
+    client->start();
+    return client;
+}
+
+HttpRequest FetchSlots::requestTo(const QByteArray &url) const
+{
+    HttpRequest request;
+    request.url = url;
+    request.userAgent = m_system.agent.toLatin1();
+    request.caFile = m_caFile;
+    if (m_parameters.login_enabled && credentialsAllowedFor(url)) {
+        request.serverUser = m_parameters.login_user.toLatin1();
+        request.serverPassword = m_parameters.login_password.toLatin1();
+    }
+    if (m_parameters.proxy_enabled && !m_parameters.proxy_address.isEmpty()) {
+        request.proxyHost = m_parameters.proxy_address.toLatin1();
+        request.proxyPort = m_parameters.proxy_port.toLatin1();
+        request.proxyUser = m_parameters.proxy_user.toLatin1();
+        request.proxyPassword = m_parameters.proxy_password.toLatin1();
+    }
+    return request;
+}
+
+QByteArray FetchSlots::userAgent() const
+{
+    return m_system.agent.toLatin1();
+}
+
+HttpClient *FetchSlots::StartSideRequest(const QByteArray &url, qint64 bodyLimit)
+{
+    HttpRequest request = requestTo(url);
+    request.bodyLimit = bodyLimit;
+    // A child, so it goes before the multi handle it is attached to.
+    auto *client = new HttpClient(m_multi, request, this);
     client->start();
     return client;
 }

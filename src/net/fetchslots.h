@@ -93,6 +93,13 @@ public:
     // the scheduler deletes or returns it when the request ends.
     HttpClient *StartFetch(const QByteArray &linkRecordText, int slotNumber, int level, bool reportDocumentEnd = true,
                            qint64 queueKey = 0);
+    // A request outside the slots (a host's robots.txt), asked as the
+    // slots ask: the same user agent, proxy and server login. It keeps up to
+    // bodyLimit bytes of its body, is not on the active client list, and is
+    // the caller's to delete (deleteLater) once its request is done.
+    HttpClient *StartSideRequest(const QByteArray &url, qint64 bodyLimit);
+    QByteArray userAgent() const;
+
     // The waiting record a running request stands for, once it exists.
     void setQueueKey(int slotNumber, qint64 queueKey);
     void setTries(int slotNumber, int tries);
@@ -152,6 +159,7 @@ private:
     qint64 pictureLimit() const;
     void refusePicture(HttpClient *client);
     bool credentialsAllowedFor(const QByteArray &url) const;
+    HttpRequest requestTo(const QByteArray &url) const;
     void onRequestDone(HttpClient *client);
 
     SlotState &slotState(int number) { return m_slots.at(std::size_t(number)); }

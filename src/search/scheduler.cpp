@@ -36,9 +36,11 @@
 
 Scheduler::Scheduler(const Parts &parts)
     : m_(parts)
+    , m_gate(parts.fetch)
 {
     m_restTimer.setSingleShot(true);
     QObject::connect(&m_restTimer, &QTimer::timeout, &m_restTimer, [this] { wakeRested(); });
+    QObject::connect(&m_gate, &HostGate::hostFreed, &m_gate, [this] { hostFreed(); });
 }
 
 void Scheduler::runStarted()
@@ -46,6 +48,19 @@ void Scheduler::runStarted()
     m_.siteWatch.runStarted();
     m_resting.clear();
     m_restTimer.stop();
+    m_gate.runStarted(m_.parameters);
+}
+
+void Scheduler::startFirstRequest(const QByteArray &address, std::function<void()> start)
+{
+    auto go = [this, address, start = std::move(start)] {
+        if (!m_.state.SearchRunning || m_.state.StopRequested)
+            return; // stopped while robots.txt was read: the address waits
+        start();
+        m_gate.started(address);
+    };
+    if (!m_gate.readRobotsFirst(address, go))
+        go();
 }
 
 void Scheduler::SlotRequestDone(int slot, HttpClient *client)
@@ -87,6 +102,7 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
     if (startPageFailed(client))
         return;
     const bool triedAgain = m_.siteWatch.triedAgain(fetch.slot(slot), *client);
+    restHostIfAsked(*client);
 
     // A picture answered by an error page never reaches the picture
     // checks (the answer is a page), so its failure is kept here too.
@@ -129,6 +145,10 @@ void Scheduler::finishOrWait()
         return;
     if (!m_resting.isEmpty()) {
         m_.display.SetStatus(StatusIdle, QStringLiteral("Waiting to try %1 address(es) again").arg(m_resting.size()));
+        return;
+    }
+    if (m_gate.holdsBack() && m_.store.WaitingPictureCount() + m_.store.WaitingPageCount() > 0) {
+        m_.display.SetStatus(StatusIdle, QStringLiteral("Waiting until a server may be asked again"));
         return;
     }
     fetch.stopTicking();
@@ -268,6 +288,30 @@ void Scheduler::retryWaitingRecord(int slot, const HttpClient &client)
     armRestTimer();
 }
 
+void Scheduler::restHostIfAsked(const HttpClient &client)
+{
+    const HttpOutcome &outcome = client.outcome();
+    if (outcome.result != CURLE_OK || (outcome.httpStatus != 429 && outcome.httpStatus != 503))
+        return;
+    const std::optional<qint64> asked = RetryAfterMs(client.headerLines(), QDateTime::currentDateTimeUtc());
+    if (asked)
+        m_gate.rest(client.address(), std::clamp<qint64>(*asked, 0, kLongestRestMs));
+}
+
+void Scheduler::hostFreed()
+{
+    if (!m_.state.SearchRunning || m_.state.StopRequested) {
+        m_gate.runEnded();
+        return;
+    }
+    try {
+        FillSlots();
+        finishOrWait();
+    } catch (const std::exception &error) {
+        m_.finish.StopOnFault(QString::fromUtf8(error.what()));
+    }
+}
+
 void Scheduler::armRestTimer()
 {
     if (m_resting.isEmpty()) {
@@ -402,13 +446,21 @@ bool Scheduler::startWaiting(bool picture)
     qint64 id = 0;
     int level = 0;
     int tries = 0;
+    QByteArray url;
     if (picture) {
-        const std::optional<WaitingPicture> record = store.FirstWaitingPicture();
+        std::optional<WaitingPicture> record = store.FirstWaitingPicture();
+        if (!m_gate.open())
+            record = firstThatMayGo(record, [&](int t, const QByteArray &u) { return store.FirstWaitingPictureFrom(t, u); },
+                                    true);
         if (!record)
             return false;
-        std::tie(str, id, tries) = std::tuple(record->Str, record->id, record->Tries);
+        std::tie(url, str, id, tries) = std::tuple(record->Url, record->Str, record->id, record->Tries);
     } else {
         std::optional<WaitingPage> record = store.FirstWaitingPage();
+        if (!m_gate.open()) {
+            record = firstThatMayGo(record, [&](int t, const QByteArray &u) { return store.FirstWaitingPageFrom(t, u); },
+                                    false);
+        }
         // A page a redirection already led to while it waited is not asked
         // for again.
         while (record && store.PageFetched(record->Url)) {
@@ -418,7 +470,7 @@ bool Scheduler::startWaiting(bool picture)
         }
         if (!record)
             return false;
-        std::tie(str, id, level, tries) = std::tuple(record->Str, record->id, record->Level, record->Tries);
+        std::tie(url, str, id, level, tries) = std::tuple(record->Url, record->Str, record->id, record->Level, record->Tries);
     }
     if (fetch.freeCount() == 0)
         return false;
@@ -435,7 +487,47 @@ bool Scheduler::startWaiting(bool picture)
         fetch.SetSlotGauge(slot, true, true, QString::fromUtf8(DecodeLinkRecord(str).Url));
     fetch.StartFetch(str, slot, level, true, id);
     fetch.setTries(slot, tries);
+    m_gate.started(url);
     return true;
+}
+
+template <typename Record, typename From>
+std::optional<Record> Scheduler::firstThatMayGo(std::optional<Record> record, From from, bool picture)
+{
+    // Each step leaves a record behind for good or skips past a whole host:
+    // a crawl of one held host costs a look or two, not a walk of its table.
+    while (record) {
+        if (!picture && m_.store.PageFetched(record->Url)) {
+            m_.store.DeleteWaitingPage(record->id);
+            m_.counters.pageSkipped();
+            record = from(record->Tries, record->Url);
+            continue;
+        }
+        switch (m_gate.verdict(record->Url)) {
+        case HostGate::Verdict::Go:
+            return record;
+        case HostGate::Verdict::Forbidden:
+            m_.store.AppendFailure(record->Url, QStringLiteral("skipped: robots.txt disallows it"));
+            dropWaitingRecord(record->id, picture);
+            record = from(record->Tries, record->Url);
+            break;
+        case HostGate::Verdict::Held:
+            record = from(record->Tries, HostGate::PastHost(HostGate::HostOf(record->Url)));
+            break;
+        }
+    }
+    return record;
+}
+
+void Scheduler::dropWaitingRecord(qint64 id, bool picture)
+{
+    if (picture) {
+        m_.store.DeleteWaitingPicture(id);
+        m_.counters.pictureRefused();
+    } else {
+        m_.store.DeleteWaitingPage(id);
+        m_.counters.pageSkipped();
+    }
 }
 
 void Scheduler::fill(bool pictures)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "search/hostgate.h"
 #include "search/retrypolicy.h"
 
 #include <QByteArray>
@@ -77,6 +78,11 @@ public:
     // A run begins: faults and resting records of an earlier one do not
     // count (Continue returns every taken record).
     void runStarted();
+    // Starts the first request of a new search, to address: at once, or
+    // once its host's robots.txt has been read when that is obeyed. The
+    // start address itself is the user's choice and is fetched whatever
+    // the file says.
+    void startFirstRequest(const QByteArray &address, std::function<void()> start);
     // Rests after the first and second passing fault; tests shorten them.
     void setRestPlan(const std::array<qint64, kTriesBeforeFailing - 1> &plan) { m_restPlan = plan; }
     // Records resting after a passing fault until they are tried again.
@@ -114,6 +120,17 @@ private:
     void finishOrWait();
     // Starts the first waiting picture or page on the free slot on top.
     bool startWaiting(bool picture);
+    // From record on, the first waiting record whose host may be asked now;
+    // on the way, pages fetched already and addresses robots.txt forbids
+    // leave their table.
+    template <typename Record, typename From>
+    std::optional<Record> firstThatMayGo(std::optional<Record> record, From from, bool picture);
+    void dropWaitingRecord(qint64 id, bool picture);
+    // A server that answered 429 or 503 with Retry-After is left alone
+    // that long, whichever of its addresses is next.
+    void restHostIfAsked(const HttpClient &client);
+    // A held host may go: the slots are filled again.
+    void hostFreed();
     // Fills free slots from one waiting table.
     void fill(bool pictures);
 
@@ -130,4 +147,5 @@ private:
     QList<RestingRecord> m_resting;
     qint64 m_admissionSliceMs = kAdmissionSliceMs;
     QTimer m_restTimer;
+    HostGate m_gate;
 };

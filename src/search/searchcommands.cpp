@@ -304,7 +304,9 @@ void SearchCommands::BeginRun()
     const qint64 key = m_.store.AppendWaitingPage(CanonicalUrl(run.StartUrl), startRecord, 1);
     m_.store.TakeWaitingPage(key);
     m_.scheduler.runStarted();
-    fetch.StartFetch(startRecord, first, 1, false, key);
+    m_.scheduler.startFirstRequest(CanonicalUrl(run.StartUrl), [this, startRecord, first, key] {
+        m_.fetch.StartFetch(startRecord, first, 1, false, key);
+    });
     if (state.ShowSlotProgress)
         fetch.SetSlotGauge(first, true, true, QString::fromUtf8(run.StartUrl));
     fetch.startTicking();

@@ -45,6 +45,14 @@ struct SearchParameters
     bool ispicfirst = true;
     bool ismultithreaddb = true;
 
+    // Politeness towards each server. hostslots: requests at once to one
+    // host, 0 meaning as many as there are slots; hostdelay: milliseconds
+    // at least between the starts of two requests to one host; robots:
+    // obey each host's robots.txt.
+    int hostslots = 0;
+    int hostdelay = 0;
+    bool robots = false;
+
     bool operator==(const SearchParameters &) const = default;
 };
 

@@ -74,6 +74,9 @@ constexpr Setting<P> kSearchParameterSettings[] = {
     {"subdirectory", &P::subdirectory, "mypic", Read::Text, kUseDefault},
     {"extendedlevel", &P::extendedlevel, "0", Read::Number},
     {"ispicfirst", &P::ispicfirst, "1", Read::FlagZero},
+    {"hostslots", &P::hostslots, "0", Read::Number},
+    {"hostdelay", &P::hostdelay, "0", Read::Number},
+    {"robots", &P::robots, "0", Read::FlagOne},
     {"ismultithreaddb", &P::ismultithreaddb, "1", Read::FlagOne},
 };
 

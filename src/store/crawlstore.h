@@ -42,6 +42,10 @@ public:
     // with fewer tries.
     virtual void RetryWaitingPage(qint64 id) = 0;
     virtual qint64 WaitingPageCount() = 0;
+    // The first waiting record at or after (tries, url) in the order the
+    // first one is chosen by: the way past the records of a server that
+    // has to wait, without reading them one by one.
+    virtual std::optional<WaitingPage> FirstWaitingPageFrom(int tries, const QByteArray &url) = 0;
 
     virtual void AppendWaitingPicture(const QByteArray &url, const QByteArray &str) = 0;
     virtual std::optional<WaitingPicture> FirstWaitingPicture() = 0;
@@ -49,6 +53,7 @@ public:
     virtual void ReturnWaitingPicture(qint64 id) = 0;
     virtual void DeleteWaitingPicture(qint64 id) = 0;
     virtual void RetryWaitingPicture(qint64 id) = 0;
+    virtual std::optional<WaitingPicture> FirstWaitingPictureFrom(int tries, const QByteArray &url) = 0;
     // Every taken record waits again (continuing after a crash).
     virtual void ReturnAllTaken() = 0;
     virtual qint64 WaitingPictureCount() = 0;

@@ -100,6 +100,7 @@ enum Sql : int {
     CountListboxs, CountListbox1, CountListbox7, CountListbox9, CountListbox2, CountListview1,
     EmptyListboxs, EmptyListbox1, EmptyListbox7, EmptyListbox9, EmptyPictures, EmptyPairs,
     AppendPageSql, FirstPageSql, DeletePageSql,
+    FirstPageFromSql, FirstPictureFromSql,
     AppendWaitingPictureSql, FirstWaitingPictureSql, DeleteWaitingPictureSql,
     AppendFetchedSql, FindFetchedSql, FindWaitingSql, SavedFromAddressSql,
     AppendParametersSql, FirstParametersSql,
@@ -127,6 +128,10 @@ constexpr const char *kSqlTexts[] = {
     "INSERT INTO T_Listbox1 (Url, Str, Level) VALUES (?1, ?2, ?3)",
     "SELECT id, Url, Str, Level, Tries FROM T_Listbox1 WHERE Taken = 0 ORDER BY Tries, Url, id LIMIT 1",
     "DELETE FROM T_Listbox1 WHERE id = ?1",
+    "SELECT id, Url, Str, Level, Tries FROM T_Listbox1 WHERE Taken = 0 AND (Tries, Url) >= (?1, ?2)"
+    " ORDER BY Tries, Url, id LIMIT 1",
+    "SELECT id, Url, Str, Tries FROM T_Listbox7 WHERE Taken = 0 AND (Tries, Url) >= (?1, ?2)"
+    " ORDER BY Tries, Url, id LIMIT 1",
     "INSERT INTO T_Listbox7 (Url, Str) VALUES (?1, ?2)",
     "SELECT id, Url, Str, Tries FROM T_Listbox7 WHERE Taken = 0 ORDER BY Tries, Url, id LIMIT 1",
     "DELETE FROM T_Listbox7 WHERE id = ?1",
@@ -866,6 +871,30 @@ QList<FailedAddress> SearchStore::Failures()
 void SearchStore::ClearFailures()
 {
     statement(ClearFailuresSql).run();
+}
+
+std::optional<WaitingPage> SearchStore::FirstWaitingPageFrom(int tries, const QByteArray &url)
+{
+    SqliteStatement &s = statement(FirstPageFromSql);
+    StatementReset reset(s);
+    s.bind(1, tries).bind(2, url);
+    if (!s.step())
+        return std::nullopt;
+    WaitingPage page{s.columnInt64(0), s.columnBytes(1), s.columnBytes(2), s.columnInt(3)};
+    page.Tries = s.columnInt(4);
+    return page;
+}
+
+std::optional<WaitingPicture> SearchStore::FirstWaitingPictureFrom(int tries, const QByteArray &url)
+{
+    SqliteStatement &s = statement(FirstPictureFromSql);
+    StatementReset reset(s);
+    s.bind(1, tries).bind(2, url);
+    if (!s.step())
+        return std::nullopt;
+    WaitingPicture picture{s.columnInt64(0), s.columnBytes(1), s.columnBytes(2)};
+    picture.Tries = s.columnInt(3);
+    return picture;
 }
 
 void SearchStore::ForgetFetchedPage(const QByteArray &url)

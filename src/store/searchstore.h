@@ -70,6 +70,7 @@ public:
     void ReturnWaitingPage(qint64 id) override;
     void DeleteWaitingPage(qint64 id) override;
     void RetryWaitingPage(qint64 id) override;
+    std::optional<WaitingPage> FirstWaitingPageFrom(int tries, const QByteArray &url) override;
     std::optional<WaitingPage> TakeFirstWaitingPage();
     qint64 WaitingPageCount() override { return RecordCount(StoreTable::T_Listbox1); }
 
@@ -80,6 +81,7 @@ public:
     void DeleteWaitingPicture(qint64 id) override;
     void RetryWaitingPicture(qint64 id) override;
     void ReturnAllTaken() override;
+    std::optional<WaitingPicture> FirstWaitingPictureFrom(int tries, const QByteArray &url) override;
     std::optional<WaitingPicture> TakeFirstWaitingPicture();
     qint64 WaitingPictureCount() override { return RecordCount(StoreTable::T_Listbox7); }
 

@@ -133,6 +133,9 @@ void TForm4::fill(qint64 freeBytes)
     m_CheckBox12->setChecked(s.a2);
     m_CheckBox13->setChecked(p.ispicfirst);
     m_CheckBox14->setChecked(p.ismultithreaddb);
+    m_hostSlotsBox->setValue(p.hostslots);
+    m_hostDelayBox->setValue(p.hostdelay);
+    m_robotsBox->setChecked(p.robots);
 }
 
 void TForm4::accept()
@@ -198,6 +201,9 @@ void TForm4::takeValues()
     s.a2 = m_CheckBox12->isChecked();
     p.ispicfirst = m_CheckBox13->isChecked();
     p.ismultithreaddb = m_CheckBox14->isChecked();
+    p.hostslots = m_hostSlotsBox->value();
+    p.hostdelay = m_hostDelayBox->value();
+    p.robots = m_robotsBox->isChecked();
 }
 
 void TForm4::keywordFieldsFollowLimitation()

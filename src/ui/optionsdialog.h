@@ -132,4 +132,8 @@ private:
     QComboBox *m_ComboBox1 = nullptr;
     QCheckBox *m_CheckBox12 = nullptr;
     QCheckBox *m_CheckBox14 = nullptr;
+
+    QSpinBox *m_hostSlotsBox = nullptr;
+    QSpinBox *m_hostDelayBox = nullptr;
+    QCheckBox *m_robotsBox = nullptr;
 };

@@ -207,6 +207,22 @@ QWidget *TForm4::buildConnectionPage()
                             1, 0, 1, 4);
     connect(m_TrackBar2, &QSlider::valueChanged, this, &TForm4::timeoutMoved);
     layout->addWidget(server);
+
+    QGroupBox *politeness = Group(page, QStringLiteral(" Politeness "));
+    auto *politenessLayout = new QVBoxLayout(politeness);
+    m_hostSlotsBox = Spin(politeness, "HostSlots", 0, 8);
+    m_hostSlotsBox->setSpecialValueText(QStringLiteral("As many as threads"));
+    politenessLayout->addLayout(SpinRow(politeness, QStringLiteral("Requests at once to one host"), m_hostSlotsBox));
+    m_hostDelayBox = Spin(politeness, "HostDelay", 0, 600000, 100);
+    politenessLayout->addLayout(
+        SpinRow(politeness, QStringLiteral("Wait between requests to one host"), m_hostDelayBox, QStringLiteral("ms")));
+    m_robotsBox = Check(politeness, "Robots", QStringLiteral("Obey robots.txt (off by default)"));
+    politenessLayout->addWidget(m_robotsBox);
+    politenessLayout->addWidget(Text(politeness, QStringLiteral("By default every thread may ask the same host, "
+                                                                "without waiting, and robots.txt is not read. "
+                                                                "A server that answers 429 or 503 with Retry-After "
+                                                                "is always left alone for that time.")));
+    layout->addWidget(politeness);
     layout->addStretch();
     return page;
 }

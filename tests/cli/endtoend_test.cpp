@@ -46,6 +46,8 @@ std::vector<SiteFile> siteFiles(int offsitePort)
          "<a href=\"level2/page2.html\">More</a>\n"
          "<a href=\"" + away + "/away.html\">Elsewhere</a> <img src=\"" + away + "/away.jpg\">\n"
          "</body></html>\n"},
+        // Read only by a run that obeys it.
+        {"robots.txt", "User-agent: *\nDisallow: /pics/big2\nDisallow: /level2/\n"},
         {"thumbs/t1.jpg", FixtureJpeg(40, 30, 1)},
         {"thumbs/t2.png", FixturePng(32, 24, 2)},
         {"thumbs/t3.gif", FixtureGif(40, 30, 3)},
@@ -458,6 +460,31 @@ TEST_F(EndToEnd, AKilledRunContinuesToTheSameSet)
     EXPECT_EQ(counts.pictures, 10);
     EXPECT_EQ(counts.waitingPictures + counts.waitingPages, 0);
     EXPECT_EQ(searchLine("FixtureHome").value(2), "finished");
+}
+
+TEST_F(EndToEnd, RobotsTxtIsObeyedWhenAskedAndWhatItForbidsIsListedAsSkipped)
+{
+    const RunResult run = lumora({"get", url("index.html"), "--depth", "3", "--within-site", "--original-names",
+                                  "--subdir", "polite", "--robots", "--per-host", "2", "--host-delay", "20", "--quiet"});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    // The start address is the user's own choice; below it robots.txt rules.
+    EXPECT_EQ(savedFiles("polite"), (QStringList{"big1.jpg", "big3.gif", "t1.jpg", "t2.png", "t3.gif"}));
+    EXPECT_TRUE(run.out.contains("5 saved, 1 failed")) << qPrintable(run.out);
+
+    const RunResult failures = lumora({"failures", "FixtureHome"});
+    ASSERT_EQ(failures.exitCode, 0) << qPrintable(failures.err);
+    const QString skipped = QStringLiteral("\tskipped: robots.txt disallows it");
+    EXPECT_TRUE(failures.out.contains(url("pics/big2.png") + skipped)) << qPrintable(failures.out);
+    EXPECT_TRUE(failures.out.contains(url("level2/page2.html") + skipped)) << qPrintable(failures.out);
+
+    QFile log(s_server->accessLog());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray requests = log.readAll();
+    EXPECT_EQ(requests.count("GET /robots.txt"), 1);
+    // Read before anything else of its host, the start page included.
+    EXPECT_LT(requests.indexOf("GET /robots.txt"), requests.indexOf("GET /index.html"));
+    EXPECT_FALSE(requests.contains("page2.html"));
+    EXPECT_FALSE(requests.contains("big2.png"));
 }
 
 TEST_F(EndToEnd, ErrorsEndWithStatusOneAndAOneLineReason)

@@ -54,6 +54,31 @@ TYPED_TEST(CrawlStoreContract, WaitingTablesAreTakenFromTheSmallestAddress)
     EXPECT_EQ(store.WaitingPageCount(), 0);
 }
 
+TYPED_TEST(CrawlStoreContract, TheFirstWaitingRecordFromAPointKeepsTheOrderOfTriesThenAddress)
+{
+    CrawlStore &store = this->store;
+    store.CreateSearchStore(this->storePath("s.dat"));
+    store.AppendWaitingPage("http://a/2", "a2", 1);
+    store.AppendWaitingPage("http://a/1", "a1", 1);
+    store.TakeWaitingPage(store.AppendWaitingPage("http://b/0", "b0 taken", 1));
+    store.AppendWaitingPage("http://b/1", "b1", 1);
+    store.RetryWaitingPage(store.AppendWaitingPage("http://a/0", "a0 tried", 1));
+    store.AppendWaitingPicture("http://a/x.jpg", "x");
+    store.AppendWaitingPicture("http://b/y.jpg", "y");
+
+    const auto pageFrom = [&](int tries, const QByteArray &url) {
+        const std::optional<WaitingPage> page = store.FirstWaitingPageFrom(tries, url);
+        return page ? page->Str : QByteArray("none");
+    };
+    EXPECT_EQ(pageFrom(0, "http://a/2"), "a2");  // at the point itself
+    EXPECT_EQ(pageFrom(0, "http://a0"), "b1");   // past every address of host a; a taken one is skipped
+    EXPECT_EQ(pageFrom(0, "http://b0"), "a0 tried"); // then the records tried once, from the first address
+    EXPECT_EQ(pageFrom(1, "http://a0"), "none");
+    const std::optional<WaitingPicture> picture = store.FirstWaitingPictureFrom(0, "http://a0");
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->Str, "y");
+}
+
 TYPED_TEST(CrawlStoreContract, PicturesKeepTheirPairsAndTheLookupsFollowTheTables)
 {
     CrawlStore &store = this->store;

@@ -43,6 +43,7 @@ TEST(SettingsStore, firstStartWritesEveryDefaultTextExactly)
         {"size", "0"}, {"size1", "300"}, {"width", "0"}, {"height", "0"}, {"url_number", "30"},
         {"timeout", "300"}, {"gif", "1"}, {"jpg", "1"}, {"webp", "1"}, {"avif", "1"}, {"more", ComplementEncode("0|||0|||||0|0|")},
         {"urllink", "1"}, {"selecttext", "0"}, {"extendedlevel", "0"}, {"ispicfirst", "1"},
+        {"hostslots", "0"}, {"hostdelay", "0"}, {"robots", "0"},
         {"ismultithreaddb", "1"},
         {"urlhisnum", "10"}, {"searchhisnum", "18"}, {"sitehisnum", "6"}, {"clearallafterexit", "0"},
         {"isdeletethumb", "1"}, {"isdeletepic", "1"}, {"isshowoption", "0"},

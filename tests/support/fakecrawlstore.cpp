@@ -28,6 +28,20 @@ std::optional<Row> firstByUrl(const QList<Row> &rows)
     return first;
 }
 
+// The same among the records at or after (tries, url).
+template <typename Row>
+std::optional<Row> firstFrom(const QList<Row> &rows, int tries, const QByteArray &url)
+{
+    std::optional<Row> first;
+    for (const Row &row : rows) {
+        if (row.taken || std::tie(row.Tries, row.Url) < std::tie(tries, url))
+            continue;
+        if (!first || std::tie(row.Tries, row.Url) < std::tie(first->Tries, first->Url))
+            first = row;
+    }
+    return first;
+}
+
 template <typename Row>
 void setTaken(QList<Row> &rows, qint64 id, bool taken)
 {
@@ -154,6 +168,16 @@ qint64 FakeCrawlStore::AppendWaitingPage(const QByteArray &url, const QByteArray
 std::optional<WaitingPage> FakeCrawlStore::FirstWaitingPage()
 {
     return firstByUrl(use("FirstWaitingPage").pages);
+}
+
+std::optional<WaitingPage> FakeCrawlStore::FirstWaitingPageFrom(int tries, const QByteArray &url)
+{
+    return firstFrom(use("FirstWaitingPage").pages, tries, url);
+}
+
+std::optional<WaitingPicture> FakeCrawlStore::FirstWaitingPictureFrom(int tries, const QByteArray &url)
+{
+    return firstFrom(use("FirstWaitingPicture").pictures, tries, url);
 }
 
 void FakeCrawlStore::DeleteWaitingPage(qint64 id)

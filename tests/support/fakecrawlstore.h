@@ -59,6 +59,7 @@ public:
     void ReturnWaitingPage(qint64 id) override;
     void DeleteWaitingPage(qint64 id) override;
     void RetryWaitingPage(qint64 id) override;
+    std::optional<WaitingPage> FirstWaitingPageFrom(int tries, const QByteArray &url) override;
     void afterCommit(std::function<void()> action) override { action(); }
     void announceAfterCommit(std::function<void()> action) override { action(); }
     void commitGroup() override {}
@@ -70,6 +71,7 @@ public:
     void ReturnWaitingPicture(qint64 id) override;
     void DeleteWaitingPicture(qint64 id) override;
     void RetryWaitingPicture(qint64 id) override;
+    std::optional<WaitingPicture> FirstWaitingPictureFrom(int tries, const QByteArray &url) override;
     void ReturnAllTaken() override;
     qint64 WaitingPictureCount() override { return count("WaitingPictureCount", StoreTable::T_Listbox7); }
 

@@ -133,6 +133,9 @@ TEST_F(OptionsDialog, OkStoresEveryControlsValue)
         control<QSlider>(*dialog, "TrackBar3")->setValue(150), s.th = 150;
         tick("CheckBox12", false), s.a2 = false;
         tick("CheckBox13", false), p.ispicfirst = false;
+        spin("HostSlots", 2), p.hostslots = 2;
+        spin("HostDelay", 300), p.hostdelay = 300;
+        tick("Robots", true), p.robots = true;
         tick("CheckBox14", false), p.ismultithreaddb = false;
         tick("CheckBox11", true);
 
