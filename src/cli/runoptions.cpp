@@ -27,7 +27,7 @@ const NumberOption kNumbers[] = {
 };
 
 const char *const kFlags[] = {"no-jpg", "no-gif", "within-site", "all-urls", "original-names", "stamp-names",
-                              "clear-substrings-if-missing", "save", "quiet"};
+                              "clear-substrings-if-missing", "save", "quiet", "keep-duplicates", "skip-duplicates"};
 const char *const kTexts[] = {"subdir", "include", "exclude", "substrings", "max-time"};
 } // namespace
 
@@ -43,6 +43,8 @@ const char *RunOptions::helpText()
            "  --no-jpg, --no-gif     skip JPEG or GIF pictures\n"
            "  --within-site          follow only addresses of the start site (--all-urls: any)\n"
            "  --original-names       save under the web names (--stamp-names: time-stamped)\n"
+           "  --keep-duplicates      save a picture whose bytes were saved already (--skip-duplicates:\n"
+           "                         record it as a duplicate of that one, the default)\n"
            "  --include WORDS, --exclude WORDS  keywords in link texts (switch the limitation on)\n"
            "  --substrings TEXT      pin the start page down to the link holding TEXT\n"
            "  --clear-substrings-if-missing     answer Yes when TEXT is not on the start page\n"
@@ -88,6 +90,8 @@ bool RunOptions::readFrom(const QCommandLineParser &parser, QString &error)
     allUrls = flag("all-urls");
     originalNames = flag("original-names");
     stampNames = flag("stamp-names");
+    keepDuplicates = flag("keep-duplicates");
+    skipDuplicates = flag("skip-duplicates");
     clearSubstringsIfMissing = flag("clear-substrings-if-missing");
     save = flag("save");
     quiet = flag("quiet");
@@ -101,6 +105,10 @@ bool RunOptions::readFrom(const QCommandLineParser &parser, QString &error)
     }
     if (originalNames && stampNames) {
         error = QStringLiteral("--original-names and --stamp-names exclude each other");
+        return false;
+    }
+    if (keepDuplicates && skipDuplicates) {
+        error = QStringLiteral("--keep-duplicates and --skip-duplicates exclude each other");
         return false;
     }
     if (parser.isSet(QStringLiteral("max-time"))) {
@@ -144,6 +152,10 @@ void RunOptions::applyTo(SearchParameters &p) const
         p.save_mode = false;
     if (stampNames)
         p.save_mode = true;
+    if (keepDuplicates)
+        p.skipduplicates = false;
+    if (skipDuplicates)
+        p.skipduplicates = true;
     if (include || exclude) {
         p.selecttext = true;
         if (include)

@@ -42,6 +42,8 @@ struct SearchParameters
     int extendedlevel = 0;
     bool ispicfirst = true;
     bool ismultithreaddb = true;
+    // A picture whose bytes the search saved already is not saved again.
+    bool skipduplicates = true;
 
     bool operator==(const SearchParameters &) const = default;
 };

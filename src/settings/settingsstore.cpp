@@ -73,6 +73,7 @@ constexpr Setting<P> kSearchParameterSettings[] = {
     {"extendedlevel", &P::extendedlevel, "0", Read::Number},
     {"ispicfirst", &P::ispicfirst, "1", Read::FlagZero},
     {"ismultithreaddb", &P::ismultithreaddb, "1", Read::FlagOne},
+    {"skipduplicates", &P::skipduplicates, "1", Read::FlagZero},
 };
 
 constexpr Setting<S> kSystemSettings[] = {

@@ -471,6 +471,8 @@ TEST_F(EndToEnd, ErrorsEndWithStatusOneAndAOneLineReason)
         {{"continue", "NoSuchSearch"}, 1, "no search named \"NoSuchSearch\""},
         {{"get", url("index.html"), "--subdir", "a/b"}, 1, "\"Subdirectory\" can not include char"},
         {{"get", url("index.html"), "--threads", "12"}, 2, "--threads needs a whole number from 2 to 8"},
+        {{"get", url("index.html"), "--keep-duplicates", "--skip-duplicates"}, 2,
+         "--keep-duplicates and --skip-duplicates exclude each other"},
         {{"get", "ftp://127.0.0.1/pics/"}, 1, "fetches only http and https addresses"},
         // A start page that cannot be fetched ends the run with the reason.
         {{"get", url("nothere.html"), "--subdir", "x"}, 1, "nothere.html: HTTP status 404"},

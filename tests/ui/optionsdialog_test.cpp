@@ -132,6 +132,7 @@ TEST_F(OptionsDialog, OkStoresEveryControlsValue)
         tick("CheckBox12", false), s.a2 = false;
         tick("CheckBox13", false), p.ispicfirst = false;
         tick("CheckBox14", false), p.ismultithreaddb = false;
+        tick("SkipDuplicates", false), p.skipduplicates = false;
         tick("CheckBox11", true);
 
         press(*dialog, "OkButton");
