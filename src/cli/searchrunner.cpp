@@ -161,8 +161,8 @@ void SearchRunner::report(Outcome outcome) const
     const QString counters = controller.countersText();
     // Named only when there are any, as on the counters.
     const int duplicates = controller.counts().PicturesDuplicated;
-    const QString duplicated = duplicates > 0 ? QStringLiteral(", %1 duplicate%2").arg(duplicates).arg(duplicates == 1 ? "" : "s")
-                                              : QString();
+    const QString duplicated =
+        duplicates > 0 ? QStringLiteral(", %1 duplicate%2").arg(duplicates).arg(duplicates == 1 ? "" : "s") : QString();
     switch (outcome) {
     case Outcome::Finished:
         std::printf("finished \"%s\": %d saved, %d failed%s (%s)\n", qPrintable(name), controller.counts().PicturesSaved,
