@@ -4,7 +4,7 @@
 #include <QByteArrayView>
 
 // What tells the bytes of two pictures apart: the 128-bit XXH3 hash of the
-// body as 32 lower-case hex digits. A search takes two pictures of the same
+// body, 16 bytes (big-endian). A search takes two pictures of the same
 // byte size and the same digest as equal bytes without comparing them: an
 // accidental collision of 128 bits among the pictures of one search is far
 // less likely than a fault of the disk that holds them. XXH3 is no defence

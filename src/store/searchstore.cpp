@@ -34,7 +34,7 @@ CREATE INDEX Listbox9_UrlIndex ON T_Listbox9 (Url);
 CREATE TABLE T_Listbox2 (id INTEGER PRIMARY KEY, UrlRef TEXT NOT NULL);
 CREATE TABLE T_Listview1 (id INTEGER PRIMARY KEY, OriginalName TEXT NOT NULL, WebDirectory TEXT NOT NULL,
     PictureName TEXT NOT NULL, DiskDirectory TEXT NOT NULL, Size INTEGER NOT NULL, Width INTEGER NOT NULL,
-    Height INTEGER NOT NULL, Type INTEGER NOT NULL, Checked INTEGER NOT NULL, Digest TEXT);
+    Height INTEGER NOT NULL, Type INTEGER NOT NULL, Checked INTEGER NOT NULL, Digest BLOB);
 CREATE INDEX Listview1_OriginalNameIndex ON T_Listview1 (OriginalName);
 CREATE INDEX Listview1_WebDirectoryIndex ON T_Listview1 (WebDirectory);
 CREATE INDEX Listview1_PictureNameIndex ON T_Listview1 (PictureName);
@@ -53,11 +53,13 @@ constexpr const char *kTriesIndexes =
 constexpr const char *kFailedTable =
     "CREATE TABLE IF NOT EXISTS T_Failed (id INTEGER PRIMARY KEY, Url TEXT NOT NULL, Reason TEXT NOT NULL)";
 
-// Every saved picture is looked up by its bytes, so the digest is indexed;
-// records without one (saved before digests were kept) stay out of it. A
-// duplicate names the picture saved with its bytes by key and by file name.
+// Every saved picture is looked up by its bytes, so the digest is indexed
+// (alone: equal digests of other sizes are too rare to be worth a wider
+// key in every entry); records without one (saved before digests were
+// kept) stay out of it. A duplicate names the picture saved with its bytes
+// by key and by file name.
 constexpr const char *kDuplicatesSchema =
-    "CREATE INDEX IF NOT EXISTS Listview1_DigestIndex ON T_Listview1 (Digest, Size) WHERE Digest IS NOT NULL;"
+    "CREATE INDEX IF NOT EXISTS Listview1_DigestIndex ON T_Listview1 (Digest) WHERE Digest IS NOT NULL;"
     "CREATE TABLE IF NOT EXISTS T_Duplicates (id INTEGER PRIMARY KEY, Url TEXT NOT NULL,"
     " PictureId INTEGER NOT NULL, PictureName TEXT NOT NULL, UrlRef TEXT NOT NULL);"
     "CREATE INDEX IF NOT EXISTS Duplicates_UrlIndex ON T_Duplicates (Url);"
@@ -144,7 +146,7 @@ constexpr const char *kSqlTexts[] = {
     "INSERT INTO T_Listboxs (infos) VALUES (?1)",
     "SELECT infos FROM T_Listboxs ORDER BY id LIMIT 1",
     "INSERT INTO T_Listview1 (OriginalName, WebDirectory, PictureName, DiskDirectory, Size, Width, Height,"
-    " Type, Checked, Digest) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, NULLIF(?10, ''))",
+    " Type, Checked, Digest) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
     "INSERT INTO T_Listbox2 (id, UrlRef) VALUES (?1, ?2)",
     "UPDATE T_Listview1 SET Checked = ?2 WHERE id = ?1",
     "UPDATE T_Listview1 SET Checked = ?1",
@@ -257,7 +259,7 @@ void upgrade(SqliteConnection &connection)
     connection.exec(kFailedTable);
     // Pictures saved before keep no digest: later equal bytes are saved again.
     if (connection.queryNumber("SELECT count(*) FROM pragma_table_info('T_Listview1') WHERE name = 'Digest'") == 0)
-        connection.exec("ALTER TABLE T_Listview1 ADD COLUMN Digest TEXT");
+        connection.exec("ALTER TABLE T_Listview1 ADD COLUMN Digest BLOB");
     connection.exec(kDuplicatesSchema);
     connection.exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
     transaction.commit();
@@ -734,7 +736,7 @@ qint64 SearchStore::AppendPicture(const PictureRecord &r, const QByteArray &urlR
         .bind(7, r.Height)
         .bind(8, int(r.Type))
         .bind(9, r.Checked)
-        .bind(10, r.Digest)
+        .bindBlob(10, r.Digest)
         .run();
     added(StoreTable::T_Listview1);
     const qint64 id = m_connection.lastInsertRowId();
@@ -883,7 +885,7 @@ std::optional<PictureRecord> SearchStore::PictureWithBytes(const QByteArray &dig
     try {
         SqliteStatement &s = statement(PictureWithBytesSql);
         StatementReset reset(s);
-        if (!s.bind(1, digest).bind(2, size).step())
+        if (!s.bindBlob(1, digest).bind(2, size).step())
             return std::nullopt;
         return readPicture(s);
     } catch (const SqliteError &) {

@@ -474,7 +474,7 @@ TEST_F(SearchStoreTest, aVersionThreeStoreGetsDigestsAndDuplicatesAndKeepsItsPic
         EXPECT_EQ(upgraded.queryNumber("PRAGMA user_version"), 4);
         // The lookup by bytes walks the index, not the table.
         SqliteStatement plan = upgraded.prepare(
-            "EXPLAIN QUERY PLAN SELECT id FROM T_Listview1 WHERE Digest = 'x' AND Size = 1 ORDER BY id LIMIT 1");
+            "EXPLAIN QUERY PLAN SELECT id FROM T_Listview1 WHERE Digest = x'00' AND Size = 1 ORDER BY id LIMIT 1");
         ASSERT_TRUE(plan.step());
         EXPECT_TRUE(plan.columnBytes(3).contains("Listview1_DigestIndex")) << plan.columnBytes(3).constData();
     }
