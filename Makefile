@@ -13,6 +13,7 @@ PACKAGES := cmake ninja-build g++ make pkg-config ca-certificates \
 	libgtest-dev libgmock-dev libbenchmark-dev libgumbo-dev libcpp-httplib-dev \
 	clang nginx-light tinyproxy openssl curl xvfb xauth imagemagick ccache \
 	liblz4-dev libxcb1-dev libpixman-1-dev \
+	libxxhash-dev \
 	appstream desktop-file-utils
 # WebP through Qt's image format plugins; AVIF through libavif.
 PACKAGES += qt6-image-formats-plugins libavif-dev

@@ -19,6 +19,7 @@
 #
 #   BUILD_DIR=build REPS=5 GROWTH_REPS=2 bench/crawl_bench.sh
 #   SERIES="compare endless" bench/crawl_bench.sh
+#   LUMORA_OPTIONS=--skip-duplicates bench/crawl_bench.sh   (Lumora keeps one copy of equal bytes)
 #   bench/crawl_bench.sh --table [results.tsv]      (the tables again, no runs)
 set -euo pipefail
 
@@ -193,9 +194,11 @@ run_one() { # series tool rep url expected [site-list]
   case $tool in
     lumora|lumora-endless)
       [ "$tool" = lumora-endless ] && limit=$ENDLESS_SECONDS
+      # The site serves a pool of pictures under many names and the other
+      # tools save every copy: so does Lumora here (--keep-duplicates).
       cmd=(env XDG_DATA_HOME="$out/data" XDG_CONFIG_HOME="$out/config" LUMORA_NO_KEYRING=1
            "$LUMORA" get "$url" --depth 3 --within-site --threads 8 --original-names --subdir bench
-           --quiet --max-time "$limit") ;;
+           --quiet --max-time "$limit" ${LUMORA_OPTIONS:---keep-duplicates}) ;;
     wget)
       cmd=(wget -q -r -l 3 -A jpg,jpeg,gif,png -e robots=off -P "$out" "$url") ;;
     httrack)

@@ -1,9 +1,11 @@
 // Cost of taking one fetched picture in on the GUI thread: the decode check
 // and the byte-for-byte write, for pictures of typical web sizes.
 #include "pictures/picturechecks.h"
+#include "pictures/picturedigest.h"
 #include "pictures/pictureintake.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -84,8 +86,26 @@ void BM_Take(benchmark::State &state, int width, int height)
     state.counters["body_KB"] = double(document.body.size()) / 1024.0;
 }
 
+// The digest that finds equal bytes, against the hashes Qt brings along.
+void BM_Digest(benchmark::State &state, int width, int height, int algorithm)
+{
+    const QByteArray body = encoded(width, height, "JPEG");
+    for (auto _ : state) {
+        if (algorithm < 0)
+            benchmark::DoNotOptimize(PictureDigest(body));
+        else
+            benchmark::DoNotOptimize(QCryptographicHash::hash(body, QCryptographicHash::Algorithm(algorithm)));
+    }
+    state.counters["body_KB"] = double(body.size()) / 1024.0;
+    state.SetBytesProcessed(state.iterations() * body.size());
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(BM_Digest, xxh3_128_640x480, 640, 480, -1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Digest, sha256_640x480, 640, 480, int(QCryptographicHash::Sha256))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Digest, blake2b_256_640x480, 640, 480, int(QCryptographicHash::Blake2b_256))
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_DecodesAs, jpeg_640x480, 640, 480, "JPEG", UrlJpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DecodesAs, jpeg_1600x1200, 1600, 1200, "JPEG", UrlJpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DecodesAs, png_640x480, 640, 480, "PNG", UrlPng)->Unit(benchmark::kMillisecond);

@@ -40,7 +40,10 @@ stop_serving() {
 serve
 
 URL="http://127.0.0.1:$PORT/index.html"
-CRAWL=(get "$URL" --depth 3 --within-site --original-names --subdir soak --quiet)
+# Every copy of the site's pooled pictures is saved: which copy a search
+# that skips duplicates keeps depends on the order requests finish, and the
+# runs are compared file by file.
+CRAWL=(get "$URL" --depth 3 --within-site --original-names --keep-duplicates --subdir soak --quiet)
 lumora_in() { # home args...
   local home=$1; shift
   inns env XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" LUMORA_NO_KEYRING=1 \

@@ -29,7 +29,7 @@ const NumberOption kNumbers[] = {
 };
 
 const char *const kFlags[] = {"no-jpg", "no-gif", "no-webp", "no-avif", "within-site", "all-urls", "original-names", "stamp-names",
-                              "clear-substrings-if-missing", "save", "quiet"};
+                              "clear-substrings-if-missing", "save", "quiet", "keep-duplicates", "skip-duplicates"};
 const char *const kTexts[] = {"subdir", "include", "exclude", "substrings", "max-time"};
 const char *const kPolitenessFlags[] = {"robots", "no-robots"};
 } // namespace
@@ -47,6 +47,8 @@ const char *RunOptions::helpText()
            "  --no-webp, --no-avif   skip WebP or AVIF pictures\n"
            "  --within-site          follow only addresses of the start site (--all-urls: any)\n"
            "  --original-names       save under the web names (--stamp-names: time-stamped)\n"
+           "  --keep-duplicates      save a picture whose bytes were saved already (--skip-duplicates:\n"
+           "                         record it as a duplicate of that one, the default)\n"
            "  --include WORDS, --exclude WORDS  keywords in link texts (switch the limitation on)\n"
            "  --substrings TEXT      pin the start page down to the link holding TEXT\n"
            "  --clear-substrings-if-missing     answer Yes when TEXT is not on the start page\n"
@@ -101,6 +103,8 @@ bool RunOptions::readFrom(const QCommandLineParser &parser, QString &error)
     allUrls = flag("all-urls");
     originalNames = flag("original-names");
     stampNames = flag("stamp-names");
+    keepDuplicates = flag("keep-duplicates");
+    skipDuplicates = flag("skip-duplicates");
     clearSubstringsIfMissing = flag("clear-substrings-if-missing");
     save = flag("save");
     quiet = flag("quiet");
@@ -120,6 +124,10 @@ bool RunOptions::readFrom(const QCommandLineParser &parser, QString &error)
     }
     if (originalNames && stampNames) {
         error = QStringLiteral("--original-names and --stamp-names exclude each other");
+        return false;
+    }
+    if (keepDuplicates && skipDuplicates) {
+        error = QStringLiteral("--keep-duplicates and --skip-duplicates exclude each other");
         return false;
     }
     if (parser.isSet(QStringLiteral("max-time"))) {
@@ -173,6 +181,10 @@ void RunOptions::applyTo(SearchParameters &p) const
         p.save_mode = false;
     if (stampNames)
         p.save_mode = true;
+    if (keepDuplicates)
+        p.skipduplicates = false;
+    if (skipDuplicates)
+        p.skipduplicates = true;
     if (include || exclude) {
         p.selecttext = true;
         if (include)

@@ -34,6 +34,8 @@ struct RunOptions
     bool allUrls = false;
     bool originalNames = false;
     bool stampNames = false;
+    bool keepDuplicates = false;
+    bool skipDuplicates = false;
     std::optional<QString> include;
     std::optional<QString> exclude;
     std::optional<QString> substrings;

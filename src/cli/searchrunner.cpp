@@ -159,16 +159,20 @@ void SearchRunner::report(Outcome outcome) const
     const CrawlState &state = controller.state();
     const QString name = state.PageTitle;
     const QString counters = controller.countersText();
+    // Named only when there are any, as on the counters.
+    const int duplicates = controller.counts().PicturesDuplicated;
+    const QString duplicated =
+        duplicates > 0 ? QStringLiteral(", %1 duplicate%2").arg(duplicates).arg(duplicates == 1 ? "" : "s") : QString();
     switch (outcome) {
     case Outcome::Finished:
-        std::printf("finished \"%s\": %d saved, %d failed (%s)\n", qPrintable(name), controller.counts().PicturesSaved,
-                    controller.counts().PicturesFailed, qPrintable(counters));
+        std::printf("finished \"%s\": %d saved, %d failed%s (%s)\n", qPrintable(name), controller.counts().PicturesSaved,
+                    controller.counts().PicturesFailed, qPrintable(duplicated), qPrintable(counters));
         break;
     case Outcome::Stopped:
     case Outcome::TimedOut:
-        std::printf("stopped \"%s\"%s: %d saved, %d failed (%s); resume with: lumora continue \"%s\"\n",
+        std::printf("stopped \"%s\"%s: %d saved, %d failed%s (%s); resume with: lumora continue \"%s\"\n",
                     qPrintable(name), outcome == Outcome::TimedOut ? " after --max-time" : "", controller.counts().PicturesSaved,
-                    controller.counts().PicturesFailed, qPrintable(counters), qPrintable(name));
+                    controller.counts().PicturesFailed, qPrintable(duplicated), qPrintable(counters), qPrintable(name));
         break;
     case Outcome::NothingToFetch:
         std::printf("nothing to fetch for \"%s\": no waiting address is left (a ticked thumbnail whose link "

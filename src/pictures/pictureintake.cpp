@@ -1,5 +1,6 @@
 #include "pictures/pictureintake.h"
 
+#include "pictures/picturedigest.h"
 #include "pictures/picturefile.h"
 #include "pictures/picturenames.h"
 #include "pictures/picturesroot.h"
@@ -140,6 +141,9 @@ IntakeResult PrepareDocument(const IntakeConfig &config, const FetchedDocument &
     record.DiskDirectory = folder;
     record.Size = document.body.size();
     record.Type = document.responseClass;
+    // Here, on the worker, where the body is in memory already: the GUI
+    // thread only looks the digest up.
+    record.Digest = PictureDigest(document.body);
     result.pairRow = pairRowFor(config, document);
     return result;
 }

@@ -34,6 +34,9 @@ struct IntakeSettings
     bool thumbnailsMode = false;
     QString picturesRoot;         // root folder of saved pictures
     QString diskDirectory;        // picturesRoot + subdirectory + "/"
+    // A picture whose bytes the search saved already is recorded as a
+    // duplicate of that one instead of being saved again.
+    bool skipDuplicates = true;
 };
 
 // One finished document of a fetch slot.

@@ -74,6 +74,13 @@ void CrawlCounters::countIntake(IntakeOutcome outcome, UrlClass addressClass)
     Q_EMIT changed();
 }
 
+void CrawlCounters::countDuplicate(UrlClass addressClass)
+{
+    takeOne(addressClass == UrlPage ? m_values.PagesWaiting : m_values.PicturesWaiting);
+    ++m_values.PicturesDuplicated;
+    Q_EMIT changed();
+}
+
 void CrawlCounters::secondPassed()
 {
     ++m_values.ElapsedSeconds;
@@ -90,19 +97,24 @@ void CrawlCounters::runEnded()
 
 QString CrawlCounters::text() const
 {
-    return QStringLiteral("%1:%2->%3:%4")
-        .arg(m_values.PagesWaiting)
-        .arg(m_values.PicturesWaiting)
-        .arg(m_values.PicturesSaved)
-        .arg(m_values.PicturesFailed);
+    QString counters = QStringLiteral("%1:%2->%3:%4")
+                           .arg(m_values.PagesWaiting)
+                           .arg(m_values.PicturesWaiting)
+                           .arg(m_values.PicturesSaved)
+                           .arg(m_values.PicturesFailed);
+    if (m_values.PicturesDuplicated > 0)
+        counters += QStringLiteral(" dup:%1").arg(m_values.PicturesDuplicated);
+    return counters;
 }
 
 QString CrawlCounters::timesText() const
 {
     if (m_values.PicturesSaved <= 0)
         return {};
-    // Whole-number division throughout; failed pictures weigh a tenth.
-    const qint64 divisor = qint64(m_values.PicturesSaved) + m_values.PicturesFailed / 10;
+    // Whole-number division throughout; failed pictures weigh a tenth, a
+    // duplicate as much as a saved one (it was fetched and taken in).
+    const qint64 divisor =
+        qint64(m_values.PicturesSaved) + m_values.PicturesDuplicated + m_values.PicturesFailed / 10;
     const qint64 remaining =
         qint64(m_values.PagesWaiting + m_values.PicturesWaiting) * m_values.ElapsedSeconds / divisor;
     return FormatDuration(m_values.ElapsedSeconds) + QLatin1Char('|') + FormatDuration(remaining);

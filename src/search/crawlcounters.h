@@ -37,6 +37,9 @@ public:
     // (addressClass UrlPage) or as a picture: it leaves that waiting count,
     // and a picture that came back as a page has failed.
     void countIntake(IntakeOutcome outcome, UrlClass addressClass);
+    // A picture taken in whose bytes were saved already: it leaves its
+    // waiting count and counts as a duplicate.
+    void countDuplicate(UrlClass addressClass);
     void secondPassed();
     // A saved picture was deleted by the user.
     void pictureDeleted();
@@ -46,7 +49,8 @@ public:
     // The run has no request left: whatever still waits for a picture failed.
     void runEnded();
 
-    // Panel 1: pages:pictures->saved:failed.
+    // Panel 1: pages:pictures->saved:failed, followed by " dup:N" once
+    // there are duplicates.
     QString text() const;
     // Panel 11: elapsed|remaining, empty until a picture is saved.
     QString timesText() const;

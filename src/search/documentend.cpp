@@ -82,6 +82,29 @@ void DocumentEnd::answer(HttpClient *client, const QByteArray &address, const In
     m_.fetch.releaseRequestDone(client);
 }
 
+bool DocumentEnd::recordedAsDuplicate(const QByteArray &address, const IntakeResult &result, qint64 queueKey)
+{
+    if (!m_.intake.settings().skipDuplicates)
+        return false;
+    // The lookup sees the records of the open group too: two equal pictures
+    // committed together still give one file.
+    const std::optional<PictureRecord> saved = m_.store.PictureWithBytes(result.record.Digest, result.record.Size);
+    if (!saved)
+        return false;
+    // Its bytes wait under a name no picture has; the equal bytes are kept
+    // under the saved picture's name. Should recording fail, the picture
+    // still waits and is fetched again.
+    QFile::remove(result.temporaryPath);
+    try {
+        m_.store.AppendDuplicate(address, *saved, result.pairRow, queueKey);
+    } catch (const std::exception &error) {
+        m_.finish.StopOnFault(QString::fromUtf8(error.what()));
+        return true;
+    }
+    m_.counters.countDuplicate(ClassifyUrl(address));
+    return true;
+}
+
 void DocumentEnd::record(const QByteArray &address, IntakeResult result, qint64 queueKey)
 {
     switch (result.outcome) {
@@ -90,6 +113,8 @@ void DocumentEnd::record(const QByteArray &address, IntakeResult result, qint64 
         // scheduler records it when its request ends.
         break;
     case IntakeOutcome::PictureSaved:
+        if (recordedAsDuplicate(address, result, queueKey))
+            return;
         // The record goes in with its waiting record gone in the same step,
         // while the file waits under a name no picture has; only then does
         // the file get its name. After a crash a picture is saved or still

@@ -53,6 +53,9 @@ private:
     void answer(HttpClient *client, const QByteArray &address, const IntakeResult &result, qint64 queueKey);
     // queueKey: the waiting picture the document was fetched for (0: none).
     void record(const QByteArray &address, IntakeResult result, qint64 queueKey);
+    // A picture whose bytes the search saved already (and the setting asks
+    // for it) is recorded as a duplicate of that one and its file removed.
+    bool recordedAsDuplicate(const QByteArray &address, const IntakeResult &result, qint64 queueKey);
 
     Parts m_;
     Guard m_guard;

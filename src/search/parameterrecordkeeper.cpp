@@ -39,6 +39,7 @@ bool ParameterRecordKeeper::load()
     m_state.SubstringPhaseDone = record.SubstringPhaseDone;
     m_state.SearchMode = record.SearchMode;
     m_state.PageTitle = record.PageTitle;
+    record.counts.PicturesDuplicated = int(m_store.DuplicateCount());
     m_counters.restore(record.counts);
     return true;
 }

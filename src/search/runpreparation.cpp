@@ -40,6 +40,7 @@ void RunPreparation::prepareRunSettings()
     intake.thumbnailsMode = m_run.extras.thumbnailsMode;
     intake.picturesRoot = m_parameters.root_directory;
     intake.diskDirectory = m_run.DiskDirectory;
+    intake.skipDuplicates = m_parameters.skipduplicates;
     m_intake.setSettings(intake);
 
     m_admission.setStartSiteRoot(m_run.StartSiteRoot);

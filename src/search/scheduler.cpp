@@ -598,6 +598,7 @@ void Scheduler::ContinueRun()
         SearchCounts counts = m_.counters.values();
         counts.PagesWaiting = int(m_.store.WaitingPageCount());
         counts.PicturesWaiting = int(m_.store.WaitingPictureCount());
+        counts.PicturesDuplicated = int(m_.store.DuplicateCount());
         m_.counters.restore(counts);
         if (m_.store.WaitingPageCount() > 0)
             startWaiting(false);

@@ -337,20 +337,30 @@ void SearchCommands::PrepareBigPictures()
     store.EmptyTable(StoreTable::T_Listbox9);
     m_.display.clearGallery();
 
+    // once: a pair whose address waits already is not queued again.
+    const auto queuePair = [&](const QByteArray &urlRef, bool once) {
+        const urlinfo pair = DecodeLinkRecord(urlRef);
+        QByteArray address = pair.Url;
+        if (address.startsWith("ttp"))
+            address.prepend('h');
+        address = CanonicalUrl(address);
+        if (once && store.IsWaiting(address))
+            return;
+        if (IsPictureClass(pair.Kind)) {
+            store.AppendWaitingPicture(address, urlRef);
+            m_.counters.pictureQueued();
+        } else if (p.extendedlevel != 0) {
+            store.AppendWaitingPage(address, urlRef, 1);
+        }
+    };
     const QList<PictureWithPair> pictures = store.PicturesWithPairs();
     for (const PictureWithPair &row : pictures) {
         if (row.picture.Checked == 1) {
-            const urlinfo pair = DecodeLinkRecord(row.UrlRef);
-            QByteArray address = pair.Url;
-            if (address.startsWith("ttp"))
-                address.prepend('h');
-            address = CanonicalUrl(address);
-            if (IsPictureClass(pair.Kind)) {
-                store.AppendWaitingPicture(address, row.UrlRef);
-                m_.counters.pictureQueued();
-            } else if (p.extendedlevel != 0) {
-                store.AppendWaitingPage(address, row.UrlRef, 1);
-            }
+            queuePair(row.UrlRef, false);
+            // A thumbnail not saved again for its bytes is shown by this
+            // one: its link is followed too.
+            for (const QByteArray &urlRef : store.DuplicatePairsOf(row.picture.id))
+                queuePair(urlRef, true);
         }
         // The thumbnails make way for the big pictures.
         if (m_.system.isdeletepic) {

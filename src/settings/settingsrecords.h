@@ -44,6 +44,8 @@ struct SearchParameters
     int extendedlevel = 0;
     bool ispicfirst = true;
     bool ismultithreaddb = true;
+    // A picture whose bytes the search saved already is not saved again.
+    bool skipduplicates = true;
 
     // Politeness towards each server. hostslots: requests at once to one
     // host, 0 meaning as many as there are slots; hostdelay: milliseconds

@@ -78,6 +78,7 @@ constexpr Setting<P> kSearchParameterSettings[] = {
     {"hostdelay", &P::hostdelay, "0", Read::Number},
     {"robots", &P::robots, "0", Read::FlagOne},
     {"ismultithreaddb", &P::ismultithreaddb, "1", Read::FlagOne},
+    {"skipduplicates", &P::skipduplicates, "1", Read::FlagZero},
 };
 
 constexpr Setting<S> kSystemSettings[] = {

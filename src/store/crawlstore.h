@@ -70,6 +70,7 @@ public:
 
     virtual void AppendFetchedPage(const QByteArray &url) = 0;
     virtual bool PageFetched(const QByteArray &address) = 0;
+    // A picture record, or a duplicate, came from exactly this address.
     virtual bool PictureSaved(const QByteArray &address) = 0;
     virtual bool IsWaiting(const QByteArray &address) = 0;
     // Whether a picture record names this file of this folder.
@@ -90,4 +91,17 @@ public:
     virtual qint64 PictureCount() = 0;
     virtual bool HasCheckedPicture() = 0;
     virtual QList<PictureWithPair> PicturesWithPairs() = 0;
+
+    // The first picture record (in saving order) with these bytes: its
+    // Digest and Size equal. Records of the open group count; a deleted
+    // record does not. Not found on failure.
+    virtual std::optional<PictureRecord> PictureWithBytes(const QByteArray &digest, qint64 size) = 0;
+    // Records that the picture fetched from url had the bytes of `saved`;
+    // like AppendPicture, its waiting picture goes in the same transaction.
+    // From then on PictureSaved answers true for url.
+    virtual void AppendDuplicate(const QByteArray &url, const PictureRecord &saved, const QByteArray &urlRef,
+                                 qint64 fetchedWaitingPicture = 0) = 0;
+    virtual qint64 DuplicateCount() = 0;
+    // The pair rows of the duplicates recorded with a picture, in order.
+    virtual QList<QByteArray> DuplicatePairsOf(qint64 pictureId) = 0;
 };

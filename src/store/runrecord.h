@@ -21,6 +21,10 @@ struct SearchCounts
     int PicturesSaved = 0;
     int PicturesFailed = 0;
     int ElapsedSeconds = 0;
+    // Pictures not saved since their bytes were saved already: neither
+    // saved nor failed. Counted from the store's table of duplicates, not
+    // kept in the parameter record.
+    int PicturesDuplicated = 0;
 
     bool operator==(const SearchCounts &) const = default;
 };

@@ -14,7 +14,9 @@ constexpr qint64 kApplicationId = 0x4c756d6f;
 // 2: the waiting tables mark the records whose request runs ("Taken").
 // 3: T_Failed keeps the address and the reason of every failure; the
 //    waiting tables count the tries of each record ("Tries").
-constexpr qint64 kSchemaVersion = 3;
+// 4: the picture table keeps the digest of each picture's bytes ("Digest"),
+//    and T_Duplicates the pictures not saved again for their bytes.
+constexpr qint64 kSchemaVersion = 4;
 
 // The tables in their order of creation. Every table has an explicit integer
 // key: it is the stored order, and unlike SQLite's hidden row id it survives
@@ -32,7 +34,7 @@ CREATE INDEX Listbox9_UrlIndex ON T_Listbox9 (Url);
 CREATE TABLE T_Listbox2 (id INTEGER PRIMARY KEY, UrlRef TEXT NOT NULL);
 CREATE TABLE T_Listview1 (id INTEGER PRIMARY KEY, OriginalName TEXT NOT NULL, WebDirectory TEXT NOT NULL,
     PictureName TEXT NOT NULL, DiskDirectory TEXT NOT NULL, Size INTEGER NOT NULL, Width INTEGER NOT NULL,
-    Height INTEGER NOT NULL, Type INTEGER NOT NULL, Checked INTEGER NOT NULL);
+    Height INTEGER NOT NULL, Type INTEGER NOT NULL, Checked INTEGER NOT NULL, Digest BLOB);
 )sql";
 
 // The crawl asks the picture table whether an address was saved and whether
@@ -53,6 +55,18 @@ constexpr const char *kTriesIndexes =
 
 constexpr const char *kFailedTable =
     "CREATE TABLE IF NOT EXISTS T_Failed (id INTEGER PRIMARY KEY, Url TEXT NOT NULL, Reason TEXT NOT NULL)";
+
+// Every saved picture is looked up by its bytes, so the digest is indexed
+// (alone: equal digests of other sizes are too rare to be worth a wider
+// key in every entry); records without one (saved before digests were
+// kept) stay out of it. A duplicate names the picture saved with its bytes
+// by key and by file name.
+constexpr const char *kDuplicatesSchema =
+    "CREATE INDEX IF NOT EXISTS Listview1_DigestIndex ON T_Listview1 (Digest) WHERE Digest IS NOT NULL;"
+    "CREATE TABLE IF NOT EXISTS T_Duplicates (id INTEGER PRIMARY KEY, Url TEXT NOT NULL,"
+    " PictureId INTEGER NOT NULL, PictureName TEXT NOT NULL, UrlRef TEXT NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS Duplicates_UrlIndex ON T_Duplicates (Url);"
+    "CREATE INDEX IF NOT EXISTS Duplicates_PictureIndex ON T_Duplicates (PictureId);";
 
 // The picture table's indexes and the column each orders by. The column
 // names are ours; a name from outside only selects an entry here. An index
@@ -108,7 +122,8 @@ enum Sql : int {
     PairAtSql, PicturesWithPairsSql, AnyCheckedSql,
     AppendFailureSql, FailuresSql, ClearFailuresSql, ForgetFetchedSql, RetryPageSql, RetryPictureSql,
     PictureNamedSql, TakePageSql, TakePictureSql, ReturnPageSql, ReturnPictureSql, ReturnAllPagesSql, ReturnAllPicturesSql,
-    PicturesAfterSql, SqlCount
+    PicturesAfterSql, PictureWithBytesSql, AppendDuplicateSql, DuplicateCountSql, DuplicatesSql, DuplicatePairsSql,
+    EmptyDuplicatesSql, SqlCount
 };
 
 // Indexed by Sql.
@@ -139,11 +154,12 @@ constexpr const char *kSqlTexts[] = {
     "SELECT 1 FROM T_Listbox9 WHERE Url = ?1 LIMIT 1",
     "SELECT 1 WHERE EXISTS (SELECT 1 FROM T_Listbox1 WHERE Url = ?1) OR EXISTS (SELECT 1 FROM T_Listbox7 WHERE Url = ?1)",
     // The unary plus keeps a sort index of the name from being chosen.
-    "SELECT 1 FROM T_Listview1 WHERE WebDirectory || OriginalName = ?2 AND +OriginalName = ?1 LIMIT 1",
+    "SELECT 1 WHERE EXISTS (SELECT 1 FROM T_Listview1 WHERE WebDirectory || OriginalName = ?2 AND +OriginalName = ?1)"
+    " OR EXISTS (SELECT 1 FROM T_Duplicates WHERE Url = ?2)",
     "INSERT INTO T_Listboxs (infos) VALUES (?1)",
     "SELECT infos FROM T_Listboxs ORDER BY id LIMIT 1",
     "INSERT INTO T_Listview1 (OriginalName, WebDirectory, PictureName, DiskDirectory, Size, Width, Height,"
-    " Type, Checked) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+    " Type, Checked, Digest) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
     "INSERT INTO T_Listbox2 (id, UrlRef) VALUES (?1, ?2)",
     "UPDATE T_Listview1 SET Checked = ?2 WHERE id = ?1",
     "UPDATE T_Listview1 SET Checked = ?1",
@@ -169,6 +185,13 @@ constexpr const char *kSqlTexts[] = {
     "UPDATE T_Listbox7 SET Taken = 0 WHERE Taken <> 0",
     "SELECT id, OriginalName, WebDirectory, PictureName, DiskDirectory, Size, Width, Height, Type, Checked"
     " FROM T_Listview1 WHERE id > ?1 ORDER BY id LIMIT ?2",
+    "SELECT id, OriginalName, WebDirectory, PictureName, DiskDirectory, Size, Width, Height, Type, Checked"
+    " FROM T_Listview1 WHERE Digest = ?1 AND Size = ?2 ORDER BY id LIMIT 1",
+    "INSERT INTO T_Duplicates (Url, PictureId, PictureName, UrlRef) VALUES (?1, ?2, ?3, ?4)",
+    "SELECT count(*) FROM T_Duplicates",
+    "SELECT Url, PictureId, PictureName, UrlRef FROM T_Duplicates ORDER BY id",
+    "SELECT UrlRef FROM T_Duplicates WHERE PictureId = ?1 ORDER BY id",
+    "DELETE FROM T_Duplicates",
 };
 static_assert(std::size(kSqlTexts) == SqlCount);
 
@@ -230,8 +253,8 @@ void checkIsSearchStore(SqliteConnection &connection)
 }
 
 // A store of an older version gets what the newer one keeps; its rows stay
-// as they are (nothing was taken then, and why addresses failed was not
-// kept).
+// as they are (nothing was taken then, why addresses failed was not kept,
+// and the bytes of its pictures were not digested).
 void upgrade(SqliteConnection &connection)
 {
     if (connection.queryNumber("PRAGMA user_version") >= kSchemaVersion)
@@ -249,6 +272,10 @@ void upgrade(SqliteConnection &connection)
     }
     connection.exec(kTriesIndexes);
     connection.exec(kFailedTable);
+    // Pictures saved before keep no digest: later equal bytes are saved again.
+    if (connection.queryNumber("SELECT count(*) FROM pragma_table_info('T_Listview1') WHERE name = 'Digest'") == 0)
+        connection.exec("ALTER TABLE T_Listview1 ADD COLUMN Digest BLOB");
+    connection.exec(kDuplicatesSchema);
     connection.exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
     transaction.commit();
 }
@@ -430,6 +457,7 @@ void SearchStore::CreateSearchStore(const QString &path)
         connection.exec(kTriesIndexes);
         connection.exec(kLookupIndexes);
         connection.exec(kFailedTable);
+        connection.exec(kDuplicatesSchema);
         connection.exec(("PRAGMA application_id = " + std::to_string(kApplicationId)
                          + "; PRAGMA user_version = " + std::to_string(kSchemaVersion))
                             .c_str());
@@ -484,6 +512,7 @@ void SearchStore::EmptyTable(StoreTable table)
         SqliteSavepoint transaction(connection());
         statement(EmptyPictures).run();
         statement(EmptyPairs).run();
+        statement(EmptyDuplicatesSql).run();
         transaction.commit();
         emptied(StoreTable::T_Listbox2);
         emptied(StoreTable::T_Listview1);
@@ -724,6 +753,7 @@ qint64 SearchStore::AppendPicture(const PictureRecord &r, const QByteArray &urlR
         .bind(7, r.Height)
         .bind(8, int(r.Type))
         .bind(9, r.Checked)
+        .bindBlob(10, r.Digest)
         .run();
     added(StoreTable::T_Listview1);
     const qint64 id = m_connection.lastInsertRowId();
@@ -911,4 +941,62 @@ void SearchStore::RetryWaitingPage(qint64 id)
 void SearchStore::RetryWaitingPicture(qint64 id)
 {
     statement(RetryPictureSql).bind(1, id).run();
+}
+
+std::optional<PictureRecord> SearchStore::PictureWithBytes(const QByteArray &digest, qint64 size)
+{
+    if (!isOpen() || digest.isEmpty())
+        return std::nullopt;
+    try {
+        SqliteStatement &s = statement(PictureWithBytesSql);
+        StatementReset reset(s);
+        if (!s.bindBlob(1, digest).bind(2, size).step())
+            return std::nullopt;
+        return readPicture(s);
+    } catch (const SqliteError &) {
+        return std::nullopt;
+    }
+}
+
+void SearchStore::AppendDuplicate(const QByteArray &url, const PictureRecord &saved, const QByteArray &urlRef,
+                                  qint64 fetchedWaitingPicture)
+{
+    SqliteSavepoint transaction(connection());
+    if (fetchedWaitingPicture > 0) {
+        statement(DeleteWaitingPictureSql).bind(1, fetchedWaitingPicture).run();
+        if (m_connection.changes() > 0)
+            removed(StoreTable::T_Listbox7);
+    }
+    statement(AppendDuplicateSql).bind(1, url).bind(2, saved.id).bind(3, saved.PictureName).bind(4, urlRef).run();
+    transaction.commit();
+}
+
+qint64 SearchStore::DuplicateCount()
+{
+    if (!isOpen())
+        return 0;
+    SqliteStatement &s = statement(DuplicateCountSql);
+    StatementReset reset(s);
+    return s.step() ? s.columnInt64(0) : 0;
+}
+
+QList<QByteArray> SearchStore::DuplicatePairsOf(qint64 pictureId)
+{
+    QList<QByteArray> pairs;
+    SqliteStatement &s = statement(DuplicatePairsSql);
+    StatementReset reset(s);
+    s.bind(1, pictureId);
+    while (s.step())
+        pairs.append(s.columnBytes(0));
+    return pairs;
+}
+
+QList<DuplicatePicture> SearchStore::Duplicates()
+{
+    QList<DuplicatePicture> duplicates;
+    SqliteStatement &s = statement(DuplicatesSql);
+    StatementReset reset(s);
+    while (s.step())
+        duplicates.append({s.columnBytes(0), s.columnInt64(1), s.columnText(2), s.columnBytes(3)});
+    return duplicates;
 }

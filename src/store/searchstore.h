@@ -57,7 +57,8 @@ public:
     QString path() const override { return m_connection.path(); }
 
     // Pair rows live and die with their pictures: emptying either of
-    // T_Listview1 and T_Listbox2 empties both.
+    // T_Listview1 and T_Listbox2 empties both, and the duplicates recorded
+    // with those pictures.
     void EmptyTable(StoreTable table) override;
     qint64 RecordCount(StoreTable table) override;
 
@@ -92,8 +93,8 @@ public:
     bool PageFetched(const QByteArray &address) override;
 
     // True when a picture was saved from exactly this address (any record,
-    // not only the first of its name). Addresses compare as given: the crawl
-    // hands in their canonical form.
+    // not only the first of its name), or was recorded there as a duplicate.
+    // Addresses compare as given: the crawl hands in their canonical form.
     bool PictureSaved(const QByteArray &address) override;
     bool IsWaiting(const QByteArray &address) override;
     bool PictureNamed(const QString &diskDirectory, const QString &pictureName) override;
@@ -132,8 +133,17 @@ public:
     void SetPictureChecked(qint64 id, bool checked);
     void SetAllPicturesChecked(bool checked);
     void SetPicturesCheckedInDirectory(const QByteArray &webDirectory, bool checked);
-    // Deletes the record and its pair row.
+    // Deletes the record and its pair row. Its bytes no longer count as
+    // saved; the duplicates recorded with it stay, with its file name.
     void DeletePicture(qint64 id);
+
+    std::optional<PictureRecord> PictureWithBytes(const QByteArray &digest, qint64 size) override;
+    void AppendDuplicate(const QByteArray &url, const PictureRecord &saved, const QByteArray &urlRef,
+                         qint64 fetchedWaitingPicture = 0) override;
+    qint64 DuplicateCount() override;
+    QList<QByteArray> DuplicatePairsOf(qint64 pictureId) override;
+    // Every duplicate in the order it was recorded.
+    QList<DuplicatePicture> Duplicates();
 
     // The pair row at position n (from 0) of the pair table.
     std::optional<QByteArray> PairAt(qint64 n);

@@ -57,6 +57,16 @@ void SqliteStatement::fail(int rc, const char *what) const
     throw SqliteError(rc & 0xff, message);
 }
 
+SqliteStatement &SqliteStatement::bindBlob(int index, QByteArrayView bytes)
+{
+    const int rc = bytes.isEmpty()
+                       ? sqlite3_bind_null(m_stmt, index)
+                       : sqlite3_bind_blob64(m_stmt, index, bytes.data(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK)
+        fail(rc, "Cannot bind bytes to");
+    return *this;
+}
+
 SqliteStatement &SqliteStatement::bind(int index, QByteArrayView bytes)
 {
     // An empty view may have no data pointer; SQLite would then bind NULL.

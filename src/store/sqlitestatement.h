@@ -29,6 +29,8 @@ public:
     SqliteStatement &bind(int index, const QString &text);
     SqliteStatement &bind(int index, qint64 value);
     SqliteStatement &bind(int index, int value) { return bind(index, qint64(value)); }
+    // Bytes that are no text (a digest); an empty view binds NULL.
+    SqliteStatement &bindBlob(int index, QByteArrayView bytes);
 
     // Advances to the next row: true when a row is there, false when done.
     bool step();

@@ -45,6 +45,18 @@ struct FailedAddress
     bool operator==(const FailedAddress &) const = default;
 };
 
+// A picture whose bytes equal those of a picture the search had saved: it is
+// not saved again but recorded with that picture.
+struct DuplicatePicture
+{
+    QByteArray Url;       // where it was fetched
+    qint64 PictureId = 0; // the picture saved with these bytes (its record may be deleted since)
+    QString PictureName;  // that picture's file name, kept should its record go
+    QByteArray UrlRef;    // the pair row it would have had
+
+    bool operator==(const DuplicatePicture &) const = default;
+};
+
 // A picture record with the pair row that belongs to it.
 struct PictureWithPair
 {

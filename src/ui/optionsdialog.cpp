@@ -132,6 +132,7 @@ void TForm4::fill(qint64 freeBytes)
     m_CheckBox6->setChecked(s.isshowoption);
     m_CheckBox12->setChecked(s.a2);
     m_CheckBox13->setChecked(p.ispicfirst);
+    m_skipDuplicates->setChecked(p.skipduplicates);
     m_CheckBox14->setChecked(p.ismultithreaddb);
     m_hostSlotsBox->setValue(p.hostslots);
     m_hostDelayBox->setValue(p.hostdelay);
@@ -200,6 +201,7 @@ void TForm4::takeValues()
     s.th = m_TrackBar3->value();
     s.a2 = m_CheckBox12->isChecked();
     p.ispicfirst = m_CheckBox13->isChecked();
+    p.skipduplicates = m_skipDuplicates->isChecked();
     p.ismultithreaddb = m_CheckBox14->isChecked();
     p.hostslots = m_hostSlotsBox->value();
     p.hostdelay = m_hostDelayBox->value();

@@ -87,6 +87,7 @@ private:
     QSpinBox *m_SpinEdit10 = nullptr;
     QCheckBox *m_CheckBox11 = nullptr;
     QCheckBox *m_CheckBox13 = nullptr;
+    QCheckBox *m_skipDuplicates = nullptr;
     QCheckBox *m_CheckBox1 = nullptr;
     QCheckBox *m_CheckBox2 = nullptr;
     QCheckBox *m_CheckBox15 = nullptr;

@@ -142,6 +142,9 @@ QWidget *TForm4::buildSearchPage()
 
     m_CheckBox13 = Check(page, "CheckBox13", QStringLiteral("Always proccess picture with higher priority"));
     layout->addWidget(m_CheckBox13);
+    m_skipDuplicates = Check(page, "SkipDuplicates", QStringLiteral("Do not save a picture whose bytes were saved already"));
+    m_skipDuplicates->setToolTip(QStringLiteral("It is recorded as a duplicate of the saved one and counted apart."));
+    layout->addWidget(m_skipDuplicates);
 
     QGroupBox *pictures = Group(page, QStringLiteral(" Pictures "));
     auto *picturesLayout = new QGridLayout(pictures);

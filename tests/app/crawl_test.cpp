@@ -811,3 +811,109 @@ TEST(Crawl, webpAndAvifAreSavedByteForByteBesideTheOtherTypesAndBadOnesFailWithT
     EXPECT_EQ(site.hits("/e.avif"), 1);
     EXPECT_EQ(site.hits("/a.jpg"), 2);
 }
+
+TEST(Crawl, equalBytesUnderSeveralAddressesAreSavedOnceAndTheOthersRecordedAsDuplicates)
+{
+    for (const bool skip : {true, false}) {
+        SCOPED_TRACE(skip ? "duplicates skipped" : "duplicates kept");
+        Sandbox sandbox;
+        FixtureSite site;
+        site.page("/", "<html><head><title>Copies</title></head><body><img src=\"a.jpg\"><img src=\"copy.jpg\">"
+                       "<img src=\"other/a.jpg\"><img src=\"b.jpg\"></body></html>");
+        const QByteArray bytes = site.jpeg("/a.jpg");
+        site.file("/copy.jpg", "image/jpeg", bytes);
+        site.file("/other/a.jpg", "image/jpeg", bytes);
+        site.jpeg("/b.jpg");
+        site.start();
+        Program program(sandbox);
+        ControllerTestAccess::searchParameters(program.controller).skipduplicates = skip;
+
+        program.start(&Controller::GetAnyPictures, site.url("/"));
+        ASSERT_TRUE(program.waitIdle());
+        SearchStore &store = ControllerTestAccess::searchStore(program.controller);
+        const SearchCounts &counts = program.controller.counts();
+        if (!skip) {
+            EXPECT_EQ(program.savedFiles(), (QStringList{"a(2).jpg", "a.jpg", "b.jpg", "copy.jpg"}));
+            EXPECT_EQ(counts.PicturesSaved, 4);
+            EXPECT_EQ(counts.PicturesDuplicated, 0);
+            EXPECT_TRUE(store.Duplicates().isEmpty());
+            EXPECT_EQ(program.controller.countersText(), QStringLiteral("0:0->4:0"));
+            continue;
+        }
+        // The slots finish in any order: whichever copy came first is kept.
+        // No part file of the others is left either.
+        const QStringList files = QDir(program.pictureFolder()).entryList(QDir::Files | QDir::Hidden);
+        ASSERT_EQ(files.size(), 2) << files.join(' ').toStdString();
+        EXPECT_TRUE(files.contains(QStringLiteral("b.jpg")));
+        PictureWithPair kept;
+        for (const PictureWithPair &row : store.PicturesWithPairs())
+            if (row.picture.PictureName != QStringLiteral("b.jpg"))
+                kept = row;
+        ASSERT_NE(kept.picture.id, 0);
+        QFile keptFile(kept.picture.filePath());
+        ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+        EXPECT_EQ(keptFile.readAll(), bytes);
+        const QByteArray keptUrl = kept.picture.WebDirectory + kept.picture.OriginalName;
+        QList<QByteArray> duplicateUrls;
+        for (const DuplicatePicture &d : store.Duplicates()) {
+            duplicateUrls.append(d.Url);
+            EXPECT_EQ(d.PictureId, kept.picture.id);
+            EXPECT_EQ(d.PictureName, kept.picture.PictureName);
+        }
+        QList<QByteArray> copies{site.url("/a.jpg"), site.url("/copy.jpg"), site.url("/other/a.jpg")};
+        copies.removeOne(keptUrl);
+        std::sort(duplicateUrls.begin(), duplicateUrls.end());
+        EXPECT_EQ(duplicateUrls, copies);
+        EXPECT_EQ(counts.PicturesSaved, 2);
+        EXPECT_EQ(counts.PicturesDuplicated, 2);
+        EXPECT_EQ(counts.PicturesFailed, 0);
+        EXPECT_EQ(program.controller.countersText(), QStringLiteral("0:0->2:0 dup:2"));
+        for (const std::string path : {"/a.jpg", "/copy.jpg", "/other/a.jpg"})
+            EXPECT_EQ(site.hits(path), 1) << path;
+
+        // The count is the store's: it comes back with the search.
+        store.CloseSearchStore(); // the file is one program's at a time
+        Program again(sandbox);
+        again.controller.openSearch(again.controller.searchHistory().searchAt(0));
+        EXPECT_EQ(again.controller.counts().PicturesDuplicated, 2);
+        EXPECT_EQ(again.controller.counts().PicturesSaved, 2);
+    }
+}
+
+TEST(Crawl, aTickedThumbnailAlsoBringsTheBigPicturesOfItsDuplicates)
+{
+    Sandbox sandbox;
+    FixtureSite site;
+    site.page("/", "<html><head><title>Icons</title></head><body>"
+                   "<a href=\"big1.jpg\"><img src=\"t1.jpg\"></a><a href=\"big2.jpg\"><img src=\"t2.jpg\"></a>"
+                   "<a href=\"big3.jpg\"><img src=\"t3.jpg\"></a></body></html>");
+    const QByteArray icon = site.jpeg("/t1.jpg", 24, 24);
+    site.file("/t2.jpg", "image/jpeg", icon);
+    site.jpeg("/t3.jpg", 24, 24);
+    for (const std::string big : {"/big1.jpg", "/big2.jpg", "/big3.jpg"})
+        site.jpeg(big, 300, 200);
+    site.start();
+    Program program(sandbox);
+
+    program.start(&Controller::GetThumbnails, site.url("/"));
+    ASSERT_TRUE(program.waitIdle());
+    ASSERT_EQ(program.savedFiles().size(), 2) << program.savedFiles().join(' ').toStdString();
+    SearchStore &store = ControllerTestAccess::searchStore(program.controller);
+    ASSERT_EQ(store.Duplicates().size(), 1);
+    // The kept thumbnail keeps its own pair; the duplicate keeps the other.
+    for (const PictureWithPair &row : store.PicturesWithPairs()) {
+        if (row.picture.PictureName == QStringLiteral("t3.jpg"))
+            continue;
+        const QByteArray big = row.picture.PictureName == QStringLiteral("t1.jpg") ? "/big1.jpg" : "/big2.jpg";
+        EXPECT_EQ(DecodeLinkRecord(row.UrlRef).Url, site.url(big.toStdString()));
+        EXPECT_EQ(DecodeLinkRecord(store.Duplicates().first().UrlRef).Url,
+                  site.url(big == "/big1.jpg" ? "/big2.jpg" : "/big1.jpg"));
+        store.SetPictureChecked(row.picture.id, true);
+    }
+
+    program.controller.GetBigPictures();
+    ASSERT_TRUE(program.waitIdle());
+    EXPECT_EQ(program.savedFiles(), (QStringList{"big1.jpg", "big2.jpg"}));
+    EXPECT_EQ(site.hits("/big3.jpg"), 0);
+    EXPECT_TRUE(store.Duplicates().isEmpty()); // they went with the thumbnails
+}

@@ -70,6 +70,11 @@ std::vector<SiteFile> siteFiles(int offsitePort)
         {"gallery.html", "<html><head><title>Gallery</title></head><body>\n"
                          "<a href=\"level2/page2.html\"><img src=\"thumbs/t4.jpg\"></a></body></html>\n"},
         {"thumbs/t4.jpg", FixtureJpeg(40, 30, 12)},
+        // Not linked either: one picture under two addresses.
+        {"copies/index.html", "<html><head><title>Copies</title></head><body>\n"
+                              "<img src=\"one.jpg\"> <img src=\"two.jpg\"></body></html>\n"},
+        {"copies/one.jpg", FixtureJpeg(60, 40, 13)},
+        {"copies/two.jpg", FixtureJpeg(60, 40, 13)},
     };
 }
 
@@ -276,6 +281,22 @@ TEST_F(EndToEnd, GetSavesExactlyThePicturesOfThreeDepthsWithinTheSite)
     const QByteArray requests = log.readAll();
     EXPECT_FALSE(requests.contains("page4.html"));
     EXPECT_FALSE(requests.contains("deep4.jpg"));
+}
+
+TEST_F(EndToEnd, EqualBytesAreSavedOnceAndCountedApartUnlessKept)
+{
+    const RunResult run = lumora({"get", url("copies/index.html"), "--depth", "1", "--subdir", "once", "--quiet"});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_TRUE(run.out.contains("finished \"Copies\": 1 saved, 0 failed, 1 duplicate (0:0->1:0 dup:1)"))
+        << qPrintable(run.out);
+    EXPECT_EQ(savedFiles("once").size(), 1);
+    EXPECT_EQ(searchLine("Copies").value(3), QStringLiteral("0:0->1:0 dup:1"));
+
+    const RunResult kept = lumora({"get", url("copies/index.html"), "--depth", "1", "--subdir", "both",
+                                   "--keep-duplicates", "--quiet"});
+    ASSERT_EQ(kept.exitCode, 0) << qPrintable(kept.err);
+    EXPECT_TRUE(kept.out.contains("finished \"Copies(2)\": 2 saved, 0 failed (0:0->2:0)")) << qPrintable(kept.out);
+    EXPECT_EQ(savedFiles("both").size(), 2);
 }
 
 TEST_F(EndToEnd, OffSiteAddressesFailWithoutStoppingTheSearch)
@@ -498,6 +519,8 @@ TEST_F(EndToEnd, ErrorsEndWithStatusOneAndAOneLineReason)
         {{"continue", "NoSuchSearch"}, 1, "no search named \"NoSuchSearch\""},
         {{"get", url("index.html"), "--subdir", "a/b"}, 1, "\"Subdirectory\" can not include char"},
         {{"get", url("index.html"), "--threads", "12"}, 2, "--threads needs a whole number from 2 to 8"},
+        {{"get", url("index.html"), "--keep-duplicates", "--skip-duplicates"}, 2,
+         "--keep-duplicates and --skip-duplicates exclude each other"},
         {{"get", "ftp://127.0.0.1/pics/"}, 1, "fetches only http and https addresses"},
         // A start page that cannot be fetched ends the run with the reason.
         {{"get", url("nothere.html"), "--subdir", "x"}, 1, "nothere.html: HTTP status 404"},

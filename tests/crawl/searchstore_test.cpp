@@ -377,7 +377,7 @@ TEST_F(SearchStoreTest, failuresAreKeptInOrderAndAVersionTwoStoreGetsTheirTable)
     store.CloseSearchStore();
     {
         SqliteConnection upgraded(path, SqliteConnection::Mode::OpenExisting);
-        EXPECT_EQ(upgraded.queryNumber("PRAGMA user_version"), 3);
+        EXPECT_EQ(upgraded.queryNumber("PRAGMA user_version"), 4);
     }
     reopen();
     EXPECT_EQ(store.Failures().size(), 1);
@@ -422,4 +422,63 @@ TEST_F(SearchStoreTest, aGroupRunsItsFileStepsBeforeAnyAnnouncement)
     EXPECT_EQ(ran, (QStringList{"file a.jpg", "file b.jpg", "told a.jpg", "told b.jpg"}));
     reopen();
     EXPECT_EQ(store.PictureCount(), 2);
+}
+
+// Two equal pictures arriving in one commit group: the second finds the
+// first before the group is committed, so it is never saved twice. A
+// deleted picture's bytes count as saved no more; its duplicates stay.
+TEST_F(SearchStoreTest, equalBytesAreFoundInsideTheOpenGroupAndNoLongerOnceDeleted)
+{
+    store.setGroupCommitDelay(60 * 60 * 1000);
+    PictureRecord a = picture("http://h/", "a.jpg", 700);
+    a.Digest = "0123456789abcdef0123456789abcdef";
+    const qint64 first = store.AppendPicture(a, "pair a");
+    const std::optional<PictureRecord> found = store.PictureWithBytes(a.Digest, 700);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->id, first);
+    store.AppendDuplicate("http://h/copy.jpg", *found, "pair copy");
+    store.commitGroup();
+    reopen();
+    EXPECT_EQ(store.PictureCount(), 1);
+    EXPECT_EQ(store.Duplicates(),
+              (QList<DuplicatePicture>{{"http://h/copy.jpg", first, QStringLiteral("a.jpg"), "pair copy"}}));
+
+    store.DeletePicture(first);
+    EXPECT_FALSE(store.PictureWithBytes(a.Digest, 700).has_value());
+    EXPECT_EQ(store.DuplicateCount(), 1);
+    EXPECT_TRUE(store.PictureSaved("http://h/copy.jpg")); // not fetched again
+    const qint64 again = store.AppendPicture(a, "pair a");
+    EXPECT_EQ(store.PictureWithBytes(a.Digest, 700)->id, again);
+}
+
+TEST_F(SearchStoreTest, aVersionThreeStoreGetsDigestsAndDuplicatesAndKeepsItsPictures)
+{
+    const qint64 old = store.AppendPicture(picture("http://h/", "old.jpg", 700), "pair old");
+    store.CloseSearchStore();
+    {
+        SqliteConnection v3(path, SqliteConnection::Mode::OpenExisting);
+        v3.exec("DROP TABLE T_Duplicates; DROP INDEX Listview1_DigestIndex;"
+                "ALTER TABLE T_Listview1 DROP COLUMN Digest; PRAGMA user_version = 3;");
+    }
+    reopen();
+    EXPECT_EQ(store.PictureCount(), 1);
+    EXPECT_EQ(store.PictureAt(0)->id, old);
+    EXPECT_EQ(store.DuplicateCount(), 0);
+    PictureRecord fresh = picture("http://h/", "new.jpg", 700);
+    fresh.Digest = "ffeeddccbbaa99887766554433221100";
+    const qint64 added = store.AppendPicture(fresh, "pair new");
+    store.AppendDuplicate("http://h/copy.jpg", *store.PictureWithBytes(fresh.Digest, 700), "pair copy");
+    store.CloseSearchStore();
+    {
+        SqliteConnection upgraded(path, SqliteConnection::Mode::OpenExisting);
+        EXPECT_EQ(upgraded.queryNumber("PRAGMA user_version"), 4);
+        // The lookup by bytes walks the index, not the table.
+        SqliteStatement plan = upgraded.prepare(
+            "EXPLAIN QUERY PLAN SELECT id FROM T_Listview1 WHERE Digest = x'00' AND Size = 1 ORDER BY id LIMIT 1");
+        ASSERT_TRUE(plan.step());
+        EXPECT_TRUE(plan.columnBytes(3).contains("Listview1_DigestIndex")) << plan.columnBytes(3).constData();
+    }
+    reopen();
+    EXPECT_EQ(store.PictureWithBytes(fresh.Digest, 700)->id, added);
+    EXPECT_EQ(store.DuplicateCount(), 1);
 }

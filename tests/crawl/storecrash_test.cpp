@@ -61,6 +61,13 @@ TEST(SearchStoreCrash, everyCompletedStepSurvivesAKilledWriter)
             const QByteArray n = QByteArray::number(i);
             ASSERT_TRUE(store.PageFetched("http://h/fetched" + n)) << i;
             ASSERT_TRUE(store.PictureSaved("http://h/" + n + ".jpg")) << i;
+            // What a continued search compares new pictures with.
+            const std::optional<PictureRecord> byBytes = store.PictureWithBytes("digest" + n, i);
+            ASSERT_TRUE(byBytes.has_value()) << i;
+            ASSERT_EQ(byBytes->PictureName, QString::fromLatin1(n + ".jpg")) << i;
+            if (i % 4 == 0) {
+                ASSERT_TRUE(store.PictureSaved("http://h/copy" + n + ".jpg")) << i;
+            }
         }
         // A step cut in the middle leaves whole operations only: each
         // picture with its pair, exactly one parameter record.

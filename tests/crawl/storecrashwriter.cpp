@@ -24,7 +24,10 @@ int main(int argc, char **argv)
         r.PictureName = QString::fromLatin1(n) + QStringLiteral(".jpg");
         r.DiskDirectory = QStringLiteral("/pics/");
         r.Size = i;
-        store.AppendPicture(r, "pair" + n);
+        r.Digest = "digest" + n;
+        r.id = store.AppendPicture(r, "pair" + n);
+        if (i % 4 == 0)
+            store.AppendDuplicate("http://h/copy" + n + ".jpg", r, "copypair" + n);
         if (i % 3 == 0)
             store.TakeFirstWaitingPage();
         store.SaveParameterRecord("record" + n + "\n");

@@ -145,3 +145,44 @@ TYPED_TEST(CrawlStoreContract, WithoutAnOpenStoreCountsAreZeroLookupsFalseAndThe
     store.CreateSearchStore(path);
     EXPECT_EQ(store.WaitingPictureCount(), 0);
 }
+
+TYPED_TEST(CrawlStoreContract, PicturesAreFoundByTheirBytesAndDuplicatesCountAsSaved)
+{
+    CrawlStore &store = this->store;
+    store.CreateSearchStore(this->storePath("s.dat"));
+    PictureRecord picture;
+    picture.OriginalName = "a.jpg";
+    picture.WebDirectory = "http://h/";
+    picture.PictureName = QStringLiteral("a.jpg");
+    picture.Size = 500;
+    picture.Digest = "d1";
+    const qint64 first = store.AppendPicture(picture, "pair a");
+    picture.OriginalName = "b.jpg";
+    picture.PictureName = QStringLiteral("b.jpg");
+    store.AppendPicture(picture, "pair b"); // the same bytes saved while skipping was off
+    picture.Digest.clear();
+    picture.OriginalName = "c.jpg";
+    store.AppendPicture(picture, "pair c"); // no digest: never found by its bytes
+
+    const std::optional<PictureRecord> found = store.PictureWithBytes("d1", 500);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->id, first); // the first one saved
+    EXPECT_EQ(found->PictureName, QStringLiteral("a.jpg"));
+    EXPECT_FALSE(store.PictureWithBytes("d1", 501).has_value()); // sizes differ: other bytes
+    EXPECT_FALSE(store.PictureWithBytes("d2", 500).has_value());
+    EXPECT_FALSE(store.PictureWithBytes("", 500).has_value());
+
+    store.AppendWaitingPicture("http://h/copy.jpg", "copy");
+    const qint64 waiting = store.FirstWaitingPicture()->id;
+    store.AppendDuplicate("http://h/copy.jpg", *found, "pair copy", waiting);
+    EXPECT_EQ(store.WaitingPictureCount(), 0); // gone in the same step
+    EXPECT_TRUE(store.PictureSaved("http://h/copy.jpg"));
+    EXPECT_EQ(store.DuplicateCount(), 1);
+    EXPECT_EQ(store.DuplicatePairsOf(first), QList<QByteArray>{"pair copy"});
+    EXPECT_EQ(store.PictureCount(), 3);
+
+    store.EmptyTable(StoreTable::T_Listview1); // the duplicates go with their pictures
+    EXPECT_EQ(store.DuplicateCount(), 0);
+    EXPECT_FALSE(store.PictureSaved("http://h/copy.jpg"));
+    EXPECT_FALSE(store.PictureWithBytes("d1", 500).has_value());
+}

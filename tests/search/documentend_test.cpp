@@ -1,6 +1,7 @@
 #include "crawlsteps.h"
 
 #include "html/linkrecord.h"
+#include "pictures/picturedigest.h"
 #include "support/picturefiles.h"
 #include "support/readonlyfolder.h"
 #include "support/waitfor.h"
@@ -125,6 +126,79 @@ TEST(DocumentEnd, APictureIsStoredWithItsPairBeforeItsRequestIsDoneOrStopsTheSea
         ASSERT_EQ(steps.prompts.warnings.size(), 1);
         EXPECT_TRUE(steps.prompts.warnings[0].contains(QStringLiteral("a.jpg"))) << steps.prompts.warnings[0].toStdString();
         EXPECT_EQ(steps.display.statuses.last().text, steps.prompts.warnings[0]);
+    }
+}
+
+TEST(DocumentEnd, APictureWhoseBytesWereSavedIsRecordedWithItsPairAsADuplicateUnlessTheSettingIsOff)
+{
+    enum class Case { Skipped, Kept, StoreFails };
+    for (const Case c : {Case::Skipped, Case::Kept, Case::StoreFails}) {
+        SCOPED_TRACE(int(c));
+        CrawlSteps steps;
+        const QByteArray jpeg = FixtureJpeg(32, 24, 7);
+        steps.site.answerAtOnce("/copy.jpg", jpeg.toStdString(), "image/jpeg");
+        steps.parameters.save_mode = false;
+        steps.parameters.size = 10; // the thumbnail maximum, KB
+        steps.parameters.skipduplicates = c != Case::Kept;
+        steps.beginRunning(SearchKind::Thumbnails);
+        PictureRecord saved;
+        saved.OriginalName = "a.jpg";
+        saved.WebDirectory = steps.site.url("/");
+        saved.PictureName = QStringLiteral("a.jpg");
+        saved.DiskDirectory = steps.run.DiskDirectory;
+        saved.Size = jpeg.size();
+        saved.Digest = PictureDigest(jpeg);
+        const qint64 savedId = steps.store.AppendPicture(saved, "pair a");
+        steps.counters.restore({0, 1, 1, 0, 0});
+        if (c == Case::StoreFails)
+            steps.store.failing = {"AppendDuplicate"};
+        QList<int> done;
+        wire(steps, done);
+        QSignalSpy handedOn(&steps.intake, &PictureIntake::pictureSaved);
+
+        urlinfo record;
+        record.PageUrl = steps.site.url("/");
+        record.Url = steps.site.url("/copy.jpg");
+        record.Kind = UrlJpeg;
+        record.HasPair = true;
+        record.PairUrl = "big/copy.html";
+        record.PairKind = UrlPage;
+        const int slot = steps.fetch.takeFreeSlot(true);
+        steps.fetch.StartFetch(EncodeLinkRecord(record), slot, 0);
+        ASSERT_TRUE(waitFor([&] { return !done.isEmpty() || !steps.state.SearchRunning; }, 15000));
+
+        steps.store.failing.clear();
+        const FakeCrawlStore::Tables &tables = steps.store.tables();
+        switch (c) {
+        case Case::Skipped:
+            EXPECT_EQ(done, QList<int>{1});
+            // Not even its part file is left.
+            EXPECT_TRUE(QDir(steps.run.DiskDirectory).entryList(QDir::Files | QDir::Hidden).isEmpty());
+            ASSERT_EQ(tables.duplicates.size(), 1);
+            EXPECT_EQ(tables.duplicates[0].Url, steps.site.url("/copy.jpg"));
+            EXPECT_EQ(tables.duplicates[0].PictureId, savedId);
+            EXPECT_EQ(tables.duplicates[0].PictureName, QStringLiteral("a.jpg"));
+            // The thumbnail's link is kept with it, to be followed with a.jpg's.
+            EXPECT_TRUE(DecodeLinkRecord(tables.duplicates[0].UrlRef).Url.endsWith("/big/copy.html"));
+            EXPECT_EQ(handedOn.count(), 0);
+            EXPECT_EQ(steps.counters.values(), (SearchCounts{0, 0, 1, 0, 0, 1}));
+            break;
+        case Case::Kept:
+            EXPECT_EQ(savedFiles(steps), QStringList{"copy.jpg"});
+            EXPECT_TRUE(tables.duplicates.isEmpty());
+            EXPECT_EQ(steps.counters.values(), (SearchCounts{0, 0, 2, 0, 0}));
+            break;
+        case Case::StoreFails:
+            // As any picture that cannot be recorded: the search stops and
+            // it waits, with no file left behind.
+            EXPECT_TRUE(done.isEmpty());
+            EXPECT_TRUE(steps.state.StopRequested);
+            EXPECT_EQ(steps.waitingPictureUrls(), steps.urls({"/copy.jpg"}));
+            EXPECT_TRUE(savedFiles(steps).isEmpty()) << savedFiles(steps).join(' ').toStdString();
+            EXPECT_EQ(steps.counters.values(), (SearchCounts{0, 1, 1, 0, 0}));
+            EXPECT_EQ(steps.prompts.warnings, QStringList{QStringLiteral("AppendDuplicate: disk I/O error")});
+            break;
+        }
     }
 }
 

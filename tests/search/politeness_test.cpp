@@ -37,7 +37,9 @@ public:
             if (!answerSet(request.path, response)) {
                 if (gate)
                     gate->pass();
-                response.set_content(FixtureJpeg(16, 16, 7).toStdString(), "image/jpeg");
+                // A picture of its own for every path, so none is a duplicate of another.
+                const quint32 seed = quint32(qHash(QByteArray::fromStdString(request.path)));
+                response.set_content(FixtureJpeg(16, 16, seed).toStdString(), "image/jpeg");
             }
             std::lock_guard lock(m_mutex);
             if (request.path != "/robots.txt")

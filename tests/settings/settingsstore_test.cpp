@@ -45,6 +45,7 @@ TEST(SettingsStore, firstStartWritesEveryDefaultTextExactly)
         {"urllink", "1"}, {"selecttext", "0"}, {"extendedlevel", "0"}, {"ispicfirst", "1"},
         {"hostslots", "0"}, {"hostdelay", "0"}, {"robots", "0"},
         {"ismultithreaddb", "1"},
+        {"skipduplicates", "1"},
         {"urlhisnum", "10"}, {"searchhisnum", "18"}, {"sitehisnum", "6"}, {"clearallafterexit", "0"},
         {"isdeletethumb", "1"}, {"isdeletepic", "1"}, {"isshowoption", "0"},
         {"ttop", "0"}, {"tleft", "0"}, {"theight", "0"}, {"twidth", "0"},
@@ -241,7 +242,7 @@ TEST(SettingsStore, everyMemberRoundTripsThroughTheStore)
         .proxy_user = QStringLiteral("bob"), .proxy_password = QStringLiteral("pw2"), .reserved_number = 17,
         .reserved_flag = true, .urllink = false, .selecttext = true, .includestext = QStringLiteral("red"),
         .notincludestext = QStringLiteral("blue"), .subdirectory = QStringLiteral("cats"), .extendedlevel = 18,
-        .ispicfirst = false, .ismultithreaddb = false};
+        .ispicfirst = false, .ismultithreaddb = false, .skipduplicates = false};
     s = SystemSettings{
         .urlhisnum = 21, .searchhisnum = 22, .sitehisnum = 23, .clearallafterexit = true, .isdeletethumb = false,
         .isdeletepic = false, .isshowoption = true, .ttop = 31, .tleft = 32, .theight = 33, .twidth = 34,

@@ -11,7 +11,7 @@ const QSet<QByteArray> FakeCrawlStore::Writes = {
     "EmptyTable",          "AppendWaitingPage", "DeleteWaitingPage", "AppendWaitingPicture", "DeleteWaitingPicture",
     "TakeWaitingPage",     "TakeWaitingPicture", "ReturnWaitingPage", "ReturnWaitingPicture", "ReturnAllTaken",
     "AppendFetchedPage",   "SaveParameterRecord", "AppendPicture",     "AppendFailure",
-    "RetryWaitingPage",    "RetryWaitingPicture",
+    "RetryWaitingPage",    "RetryWaitingPicture", "AppendDuplicate",
 };
 
 namespace {
@@ -137,7 +137,11 @@ void FakeCrawlStore::EmptyTable(StoreTable table)
     case StoreTable::T_Listbox7: t.pictures.clear(); break;
     case StoreTable::T_Listbox9: t.fetched.clear(); break;
     case StoreTable::T_Listbox2:
-    case StoreTable::T_Listview1: t.saved.clear(); break;
+    case StoreTable::T_Listview1:
+        t.saved.clear();
+        t.digests.clear();
+        t.duplicates.clear();
+        break;
     }
 }
 
@@ -256,7 +260,8 @@ bool FakeCrawlStore::PictureSaved(const QByteArray &address)
         if (row.picture.OriginalName == name && row.picture.WebDirectory + name == address)
             return true;
     }
-    return false;
+    return std::any_of(t->duplicates.cbegin(), t->duplicates.cend(),
+                       [&](const DuplicatePicture &d) { return d.Url == address; });
 }
 
 bool FakeCrawlStore::PictureNamed(const QString &diskDirectory, const QString &pictureName)
@@ -294,6 +299,9 @@ qint64 FakeCrawlStore::AppendPicture(const PictureRecord &record, const QByteArr
     removeId(t.pictures, fetchedWaitingPicture);
     PictureWithPair row{record, urlRef};
     row.picture.id = t.nextId++;
+    row.picture.Digest.clear(); // not read back, as on disk
+    if (!record.Digest.isEmpty())
+        t.digests.insert(row.picture.id, record.Digest);
     t.saved.append(row);
     return row.picture.id;
 }
@@ -318,4 +326,39 @@ void FakeCrawlStore::RetryWaitingPage(qint64 id)
 void FakeCrawlStore::RetryWaitingPicture(qint64 id)
 {
     retry(use("RetryWaitingPicture").pictures, id);
+}
+
+std::optional<PictureRecord> FakeCrawlStore::PictureWithBytes(const QByteArray &digest, qint64 size)
+{
+    const Tables *t = look("PictureWithBytes");
+    if (!t || digest.isEmpty())
+        return std::nullopt;
+    for (const PictureWithPair &row : t->saved) {
+        if (row.picture.Size == size && t->digests.value(row.picture.id) == digest)
+            return row.picture;
+    }
+    return std::nullopt;
+}
+
+void FakeCrawlStore::AppendDuplicate(const QByteArray &url, const PictureRecord &saved, const QByteArray &urlRef,
+                                     qint64 fetchedWaitingPicture)
+{
+    Tables &t = use("AppendDuplicate");
+    removeId(t.pictures, fetchedWaitingPicture);
+    t.duplicates.append({url, saved.id, saved.PictureName, urlRef});
+}
+
+qint64 FakeCrawlStore::DuplicateCount()
+{
+    fail("DuplicateCount");
+    return isOpen() ? tables().duplicates.size() : 0;
+}
+
+QList<QByteArray> FakeCrawlStore::DuplicatePairsOf(qint64 pictureId)
+{
+    QList<QByteArray> pairs;
+    for (const DuplicatePicture &d : use("DuplicatePairsOf").duplicates)
+        if (d.PictureId == pictureId)
+            pairs.append(d.UrlRef);
+    return pairs;
 }

@@ -27,6 +27,8 @@ public:
         QList<QByteArray> fetched;      // T_Listbox9
         QList<PictureWithPair> saved;   // T_Listview1 with T_Listbox2
         QList<FailedAddress> failures;  // T_Failed
+        QHash<qint64, QByteArray> digests; // the Digest of each picture record
+        QList<DuplicatePicture> duplicates; // T_Duplicates
         std::optional<QByteArray> parameterRecord;
         qint64 nextId = 1;
     };
@@ -90,6 +92,11 @@ public:
     qint64 PictureCount() override { return count("PictureCount", StoreTable::T_Listview1); }
     bool HasCheckedPicture() override;
     QList<PictureWithPair> PicturesWithPairs() override;
+    std::optional<PictureRecord> PictureWithBytes(const QByteArray &digest, qint64 size) override;
+    void AppendDuplicate(const QByteArray &url, const PictureRecord &saved, const QByteArray &urlRef,
+                         qint64 fetchedWaitingPicture = 0) override;
+    qint64 DuplicateCount() override;
+    QList<QByteArray> DuplicatePairsOf(qint64 pictureId) override;
 
 private:
     void fail(const char *operation) const;

@@ -137,6 +137,7 @@ TEST_F(OptionsDialog, OkStoresEveryControlsValue)
         spin("HostDelay", 300), p.hostdelay = 300;
         tick("Robots", true), p.robots = true;
         tick("CheckBox14", false), p.ismultithreaddb = false;
+        tick("SkipDuplicates", false), p.skipduplicates = false;
         tick("CheckBox11", true);
 
         press(*dialog, "OkButton");
