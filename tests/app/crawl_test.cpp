@@ -716,6 +716,52 @@ TEST(Crawl, picturesOfTodaysMarkupAreSavedAtTheirLargestSizeOnce)
     EXPECT_EQ(program.controller.counts().PicturesFailed, 0);
 }
 
+// Today's pages all at once: pictures behind lazy and responsive markup, in
+// WebP and AVIF, with equal bytes under addresses of two pages.
+TEST(Crawl, aSiteOfTodaysPagesIsSavedAtTheLargestSizesWithNoBytesTwice)
+{
+    Sandbox sandbox;
+    FixtureSite site;
+    site.page("/", "<html><head><title>Today</title><meta property=\"og:image\" content=\"share.jpg\"></head><body>"
+                   "<img src=\"ph.gif\" data-src=\"lazy.webp\">"
+                   "<img src=\"t.jpg\" srcset=\"t.jpg 1x, big.avif 2x\">"
+                   "<div style=\"background: url(bg.jpg) no-repeat\"></div>"
+                   "<a href=\"more.html\">more</a></body></html>");
+    site.page("/more.html", "<html><head><title>More</title></head><body>"
+                            "<picture><source srcset=\"p.webp 400w, p-large.webp 1200w\"><img src=\"p.jpg\"></picture>"
+                            "</body></html>");
+    const QByteArray webp = fixturePicture("photo.webp");
+    const QByteArray avif = fixturePicture("photo.avif");
+    ASSERT_FALSE(webp.isEmpty());
+    ASSERT_FALSE(avif.isEmpty());
+    site.file("/lazy.webp", "image/webp", webp);
+    site.file("/p-large.webp", "image/webp", webp);
+    site.file("/big.avif", "image/avif", avif);
+    const QByteArray background = site.jpeg("/bg.jpg", 200, 150);
+    site.file("/share.jpg", "image/jpeg", background);
+    for (const std::string small : {"/ph.gif", "/t.jpg", "/p.webp", "/p.jpg"})
+        site.jpeg(small, 16, 16);
+    site.start();
+    Program program(sandbox);
+
+    program.start(&Controller::GetAnyPictures, site.url("/"));
+    ASSERT_TRUE(program.waitIdle());
+    // Whichever copy of equal bytes came first is the one kept.
+    const QStringList saved = program.savedFiles();
+    ASSERT_EQ(saved.size(), 3) << saved.join(' ').toStdString();
+    EXPECT_TRUE(saved.contains(QStringLiteral("big.avif")));
+    EXPECT_TRUE(saved.contains(QStringLiteral("bg.jpg")) != saved.contains(QStringLiteral("share.jpg")));
+    EXPECT_TRUE(saved.contains(QStringLiteral("lazy.webp")) != saved.contains(QStringLiteral("p-large.webp")));
+    for (const std::string path : {"/lazy.webp", "/p-large.webp", "/big.avif", "/bg.jpg", "/share.jpg"})
+        EXPECT_EQ(site.hits(path), 1) << path;
+    for (const std::string path : {"/ph.gif", "/t.jpg", "/p.webp", "/p.jpg"})
+        EXPECT_EQ(site.hits(path), 0) << path;
+    const SearchCounts &counts = program.controller.counts();
+    EXPECT_EQ(counts.PicturesSaved, 3);
+    EXPECT_EQ(counts.PicturesDuplicated, 2);
+    EXPECT_EQ(counts.PicturesFailed, 0);
+}
+
 TEST(Crawl, aThumbnailsSearchPairsAPictureWithItsLargestFormAndBringsItWhenTicked)
 {
     Sandbox sandbox;
