@@ -117,6 +117,7 @@ QByteArray BuildParameterRecord(const SearchExtras &extras, const RunRecord &run
     line(p.notincludestext.toUtf8());
     line(flagText(p.webp));
     line(flagText(p.avif));
+    line(flagText(p.skipduplicates));
     return record;
 }
 
@@ -176,4 +177,8 @@ void ReadParameterRecord(const QByteArray &record, SearchExtras &extras, RunReco
     // are then wanted, as they are by default.
     p.webp = ReadRules::flagZero(lines.next());
     p.avif = ReadRules::flagZero(lines.next());
+    // A search continues as it began: one started keeping every copy of
+    // equal bytes does not switch to skipping them. Older records skip, as
+    // a new search does.
+    p.skipduplicates = ReadRules::flagZero(lines.next());
 }

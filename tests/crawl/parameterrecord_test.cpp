@@ -49,6 +49,7 @@ struct Written
         parameters.jpg = true;
         parameters.webp = false;
         parameters.avif = true;
+        parameters.skipduplicates = false;
         parameters.login_enabled = true;
         parameters.login_user = QStringLiteral("ann");
         parameters.login_password = QStringLiteral("secret1");
@@ -82,7 +83,7 @@ TEST(ParameterRecord, writesEveryLineInOrderWithPasswordsLeftOut)
     const QList<QByteArray> expected{
         "http://h/start.html", "pets", "2", "cat", "big dog", "-", "1", "11", "22", "33", "4", "555", "1", "1",
         "Cats and dogs", "/home/u/Pictures", "0", "-3", "4", "5", "60", "70", "80", "90", "0", "1",
-        ComplementEncode("1|ann||1|127.0.0.1|8080|bob||0|1|"), "red car", "boat", "0", "1",
+        ComplementEncode("1|ann||1|127.0.0.1|8080|bob||0|1|"), "red car", "boat", "0", "1", "0",
     };
     EXPECT_EQ(lines, expected);
     EXPECT_FALSE(join(lines).contains("secret"));
@@ -124,6 +125,7 @@ TEST(ParameterRecord, readsBackWhatWasWritten)
     EXPECT_TRUE(parameters.jpg);
     EXPECT_FALSE(parameters.webp);
     EXPECT_TRUE(parameters.avif);
+    EXPECT_FALSE(parameters.skipduplicates);
     EXPECT_TRUE(parameters.login_enabled);
     EXPECT_EQ(parameters.login_user, QStringLiteral("ann"));
     EXPECT_EQ(parameters.login_password, QStringLiteral("from keyring")); // an empty field keeps it
@@ -158,8 +160,12 @@ TEST(ParameterRecord, readsTheOlderFormsAndOldPasswords)
     noExtended.removeAt(17); // line after save_mode is the bare max_level
     QList<QByteArray> neither = noInclude;
     neither.removeAt(16);
-    // Records end after the exclude keywords until WebP and AVIF were known.
+    // Records end after the exclude keywords until WebP and AVIF were known,
+    // and after those until the duplicate setting was kept.
+    QList<QByteArray> noDuplicateLine = lines;
+    ASSERT_EQ(noDuplicateLine.takeLast(), "0");
     for (QList<QByteArray> *older : {&noInclude, &noExtended, &neither}) {
+        ASSERT_EQ(older->takeLast(), "0");
         ASSERT_EQ(older->takeLast(), "1");
         ASSERT_EQ(older->takeLast(), "0");
     }
@@ -168,6 +174,7 @@ TEST(ParameterRecord, readsTheOlderFormsAndOldPasswords)
         {"without URL include line", noInclude, QString(), 3, 4},
         {"without extended depth line", noExtended, QStringLiteral("/big/"), 9, 4},
         {"without both", neither, QString(), 9, 4},
+        {"without the duplicate line", noDuplicateLine, QStringLiteral("/big/"), 3, 4},
     };
     for (const Case &c : cases) {
         SearchExtras extras;
@@ -177,6 +184,7 @@ TEST(ParameterRecord, readsTheOlderFormsAndOldPasswords)
         parameters.extendedlevel = 9;
         parameters.webp = false;
         parameters.avif = false;
+        parameters.skipduplicates = false;
         ReadParameterRecord(join(c.lines), extras, state, parameters);
         EXPECT_EQ(extras.urlIncludeText, c.urlInclude) << c.name;
         EXPECT_TRUE(state.SubstringPhaseDone) << c.name;
@@ -186,8 +194,10 @@ TEST(ParameterRecord, readsTheOlderFormsAndOldPasswords)
         EXPECT_EQ(parameters.notincludestext, QStringLiteral("boat")) << c.name;
         // The older forms want both types, as a new search does.
         const bool current = c.lines == lines;
-        EXPECT_EQ(parameters.webp, !current) << c.name;
+        const bool typesKept = current || c.lines == noDuplicateLine;
+        EXPECT_EQ(parameters.webp, !typesKept) << c.name;
         EXPECT_EQ(parameters.avif, true) << c.name;
+        EXPECT_EQ(parameters.skipduplicates, !current) << c.name;
     }
 
     // A record written when passwords were still kept in it.
