@@ -30,6 +30,23 @@ void wire(CrawlSteps &steps, QList<int> &done)
     });
 }
 
+// Fetches the JPEG at path on a picture slot as a thumbnail of the start
+// page paired with pairUrl; true once its request is done or the search
+// has stopped.
+bool fetchThumbnail(CrawlSteps &steps, const QList<int> &done, const char *path, const QByteArray &pairUrl)
+{
+    urlinfo record;
+    record.PageUrl = steps.site.url("/");
+    record.Url = steps.site.url(path);
+    record.Kind = UrlJpeg;
+    record.HasPair = true;
+    record.PairUrl = pairUrl;
+    record.PairKind = UrlPage;
+    const int slot = steps.fetch.takeFreeSlot(true);
+    steps.fetch.StartFetch(EncodeLinkRecord(record), slot, 0);
+    return waitFor([&] { return !done.isEmpty() || !steps.state.SearchRunning; }, 15000);
+}
+
 QStringList savedFiles(const CrawlSteps &steps)
 {
     return QDir(steps.run.DiskDirectory).entryList(QDir::Files);
@@ -88,16 +105,7 @@ TEST(DocumentEnd, APictureIsStoredWithItsPairBeforeItsRequestIsDoneOrStopsTheSea
         wire(steps, done);
         QSignalSpy handedOn(&steps.intake, &PictureIntake::pictureSaved);
 
-        urlinfo record;
-        record.PageUrl = steps.site.url("/");
-        record.Url = steps.site.url("/a.jpg");
-        record.Kind = UrlJpeg;
-        record.HasPair = true;
-        record.PairUrl = "big/a.html";
-        record.PairKind = UrlPage;
-        const int slot = steps.fetch.takeFreeSlot(true);
-        steps.fetch.StartFetch(EncodeLinkRecord(record), slot, 0);
-        ASSERT_TRUE(waitFor([&] { return !done.isEmpty() || !steps.state.SearchRunning; }, 15000));
+        ASSERT_TRUE(fetchThumbnail(steps, done, "/a.jpg", "big/a.html"));
 
         readOnly.reset();
         steps.store.failing.clear();
@@ -156,16 +164,7 @@ TEST(DocumentEnd, APictureWhoseBytesWereSavedIsRecordedWithItsPairAsADuplicateUn
         wire(steps, done);
         QSignalSpy handedOn(&steps.intake, &PictureIntake::pictureSaved);
 
-        urlinfo record;
-        record.PageUrl = steps.site.url("/");
-        record.Url = steps.site.url("/copy.jpg");
-        record.Kind = UrlJpeg;
-        record.HasPair = true;
-        record.PairUrl = "big/copy.html";
-        record.PairKind = UrlPage;
-        const int slot = steps.fetch.takeFreeSlot(true);
-        steps.fetch.StartFetch(EncodeLinkRecord(record), slot, 0);
-        ASSERT_TRUE(waitFor([&] { return !done.isEmpty() || !steps.state.SearchRunning; }, 15000));
+        ASSERT_TRUE(fetchThumbnail(steps, done, "/copy.jpg", "big/copy.html"));
 
         steps.store.failing.clear();
         const FakeCrawlStore::Tables &tables = steps.store.tables();
