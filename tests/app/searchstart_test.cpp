@@ -96,6 +96,23 @@ TEST(SearchStart, aPictureAsTheStartAddressIsSavedInASearchNamedAfterIt)
     EXPECT_EQ(program.storeFiles(), QStringList{"cat.jpg.dat"});
     EXPECT_EQ(ControllerTestAccess::searchStore(program.controller).PictureCount(), 1);
     EXPECT_TRUE(program.prompts.warnings.isEmpty()) << program.prompts.warnings.join('\n').toStdString();
+
+    // One the size limits refuse was answered: the search stays and lists
+    // why, as for any picture.
+    ControllerTestAccess::searchParameters(program.controller).size = 1000; // KB at least
+    program.getAnyPictures(site.url("/photos/cat.jpg"));
+    ASSERT_TRUE(program.waitIdle());
+    EXPECT_EQ(program.searchNames(), (QStringList{"cat.jpg", "cat.jpg(2)"}));
+    EXPECT_EQ(program.savedFiles(), QStringList{"cat.jpg"});
+    EXPECT_TRUE(program.controller.runFailure().isEmpty());
+    // The reason reaches the store on its own event.
+    QList<FailedAddress> failures;
+    waitFor([&] { return !(failures = ControllerTestAccess::searchStore(program.controller).Failures()).isEmpty(); });
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures.first().Url, site.url("/photos/cat.jpg"));
+    EXPECT_TRUE(failures.first().Reason.startsWith(QStringLiteral("refused by the size limits")))
+        << failures.first().Reason.toStdString();
+    EXPECT_TRUE(program.prompts.warnings.isEmpty()) << program.prompts.warnings.join('\n').toStdString();
 }
 
 TEST(SearchStart, aStartThatCannotBeFetchedWarnsOnceWithTheReasonAndLeavesNoSearch)
