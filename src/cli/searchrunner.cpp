@@ -127,7 +127,10 @@ void SearchRunner::onSignal()
 void SearchRunner::watch()
 {
     Controller &controller = m_session.controller();
-    if (!controller.state().SearchRunning || controller.runningRequests() > 0 || controller.restingAddresses() > 0) {
+    // Between two requests to a host with a delay nothing runs for a while:
+    // the run is waiting, not idle.
+    if (!controller.state().SearchRunning || controller.runningRequests() > 0 || controller.restingAddresses() > 0
+        || controller.waitingForAHost()) {
         m_idleChecks = 0;
         return;
     }

@@ -4,6 +4,7 @@
 #include "html/webaddress.h"
 
 #include <cstring>
+#include <optional>
 
 namespace {
 bool startsWithUpper(QByteArrayView text, QByteArrayView upperPrefix)
@@ -101,13 +102,66 @@ QByteArray NormaliseStartUrl(QByteArrayView typed)
     else
         url = joined("http://", typed);
 
-    if (url.endsWith('/'))
-        return CanonicalUrl(url);
-    const qsizetype slash = url.lastIndexOf('/');
-    if (slash > 0 && url[slash - 1] == '/')
-        return CanonicalUrl(url + '/');
-    const QByteArrayView last = QByteArrayView(url).sliced(slash + 1);
-    if (last.contains('.') || last.contains('?'))
-        return CanonicalUrl(url);
-    return CanonicalUrl(url + '/');
+    // Fetched as typed: "http://h/strict" is not "http://h/strict/", which
+    // a server may not have at all. Only an empty path becomes "/".
+    const QByteArray canonical = CanonicalUrl(url);
+    if (canonical != url || url.indexOf('/', url.indexOf("//") + 2) >= 0)
+        return canonical;
+    return url + '/';
+}
+
+namespace {
+// The parts of an address that tell its site apart: the scheme, the host
+// without its login part, and the port when it is not the scheme's own.
+struct SiteOf
+{
+    QByteArray scheme;
+    QByteArray host;
+    QByteArray port; // empty for the scheme's default port
+};
+
+std::optional<SiteOf> siteOf(QByteArrayView address)
+{
+    const qsizetype marker = address.indexOf("://");
+    if (marker <= 0)
+        return std::nullopt;
+    SiteOf site;
+    site.scheme = address.first(marker).toByteArray().toLower();
+    QByteArrayView authority = address.sliced(marker + 3);
+    for (const char end : {'/', '?', '#'}) {
+        const qsizetype at = authority.indexOf(end);
+        if (at >= 0)
+            authority = authority.first(at);
+    }
+    const qsizetype login = authority.lastIndexOf('@');
+    if (login >= 0)
+        authority = authority.sliced(login + 1);
+    // "[::1]:8080": the colons of an IPv6 host are not its port.
+    const qsizetype bracket = authority.lastIndexOf(']');
+    const qsizetype colon = authority.lastIndexOf(':');
+    if (colon > bracket) {
+        site.port = authority.sliced(colon + 1).toByteArray();
+        authority = authority.first(colon);
+    }
+    site.host = authority.toByteArray().toLower();
+    if ((site.scheme == "http" && site.port == "80") || (site.scheme == "https" && site.port == "443"))
+        site.port.clear();
+    return site;
+}
+
+bool isWebScheme(const QByteArray &scheme)
+{
+    return scheme == "http" || scheme == "https";
+}
+} // namespace
+
+bool WithinSite(QByteArrayView siteRoot, QByteArrayView address)
+{
+    const std::optional<SiteOf> root = siteOf(siteRoot);
+    if (!root)
+        return address.contains(siteRoot); // no scheme to read a host by
+    const std::optional<SiteOf> other = siteOf(address);
+    if (!other || other->host != root->host || other->port != root->port)
+        return false;
+    return other->scheme == root->scheme || (isWebScheme(other->scheme) && isWebScheme(root->scheme));
 }

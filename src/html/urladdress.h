@@ -31,9 +31,16 @@ QByteArray SiteRootOf(QByteArrayView address);
 // as in "www.a.com/x" or "localhost:8080/" (a host and its port).
 QByteArray StartAddressScheme(QByteArrayView typed);
 
+// Whether address belongs to the site whose root is siteRoot (as
+// SiteRootOf gives it): the same host and port, where the default port of
+// http and of https is no port, and http and https are the same site
+// ("http://h/" and "https://h:443/x" are one site, "http://h:8080/" is
+// another). A root without a scheme falls back to containing it.
+bool WithinSite(QByteArrayView siteRoot, QByteArrayView address);
+
 // A typed start address in its normal form: "http://" in front unless it
-// already starts with "http://" or "https://" (any letter case), a final
-// '/' for a bare host or a directory (a file address keeps its end), and
-// then the canonical form of CanonicalUrl, so that the start site root
-// compares with the addresses found on its pages.
+// already starts with "http://" or "https://" (any letter case), "/" for
+// an empty path, and then the canonical form of CanonicalUrl, so that the
+// start site root compares with the addresses found on its pages. A path
+// is kept as typed: "http://h/pics" is not "http://h/pics/".
 QByteArray NormaliseStartUrl(QByteArrayView typed);

@@ -177,6 +177,8 @@ public:
     int runningRequests() const { return int(m_fetchSlots.activeClients().size()); }
     // Addresses resting after a passing fault: the search waits for them.
     int restingAddresses() const { return int(m_scheduler.restingCount()); }
+    // A host's delay, robots.txt or rest holds waiting addresses back for now.
+    bool waitingForAHost() const { return m_scheduler.waitingForAHost(); }
     bool slotBusy(int slotNumber) const { return m_fetchSlots.clientOfSlot(slotNumber) != nullptr; }
     const SlotGaugeState &slotGauge(int slotNumber) const { return m_fetchSlots.gauge(slotNumber); }
     int picturesInIntake() const { return m_documentEnd.picturesInIntake(); }

@@ -4,6 +4,7 @@
 #include "store/crawlstore.h"
 #include "store/parameterrecord.h"
 #include "html/linkrecord.h"
+#include "html/urladdress.h"
 #include "html/urlclass.h"
 #include "html/webaddress.h"
 #include "settings/settingsrecords.h"
@@ -67,7 +68,7 @@ FoundRecordAdmission::Outcome FoundRecordAdmission::AdmitFoundRecord(const QByte
     // are set does not matter here: the phrase already narrowed the start
     // page down, and demanding it too would stop every crawl without one at
     // the start page.
-    if (!m_parameters.urllink && !address.contains(m_startSiteRoot))
+    if (!m_parameters.urllink && !WithinSite(m_startSiteRoot, address))
         return Outcome::Dropped;
     m_counters.pageQueued();
     m_store.AppendWaitingPage(address, text, level + 1);

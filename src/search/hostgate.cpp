@@ -16,6 +16,12 @@ HostGate::HostGate(FetchSlots &fetch, QObject *parent)
     // Never early: a host woken a moment before its time is only held again.
     m_wake.setTimerType(Qt::PreciseTimer);
     connect(&m_wake, &QTimer::timeout, this, &HostGate::hostFreed);
+    m_firstWake.setSingleShot(true);
+    m_firstWake.setTimerType(Qt::PreciseTimer);
+    connect(&m_firstWake, &QTimer::timeout, this, [this] {
+        if (const std::function<void()> first = std::exchange(m_first, {}))
+            first();
+    });
 }
 
 HostGate::~HostGate()
@@ -27,6 +33,8 @@ void HostGate::runStarted(const SearchParameters &parameters)
 {
     dropRobotsRequests();
     m_wake.stop();
+    m_firstWake.stop();
+    m_first = {};
     m_lastStart.clear();
     m_restingUntil.clear();
     m_robotsOf.clear();
@@ -44,6 +52,8 @@ void HostGate::runEnded()
 {
     dropRobotsRequests();
     m_wake.stop();
+    m_firstWake.stop();
+    m_first = {};
 }
 
 QByteArray HostGate::HostOf(QByteArrayView address)
@@ -64,8 +74,21 @@ QByteArray HostGate::PastHost(const QByteArray &host)
 int HostGate::requestsRunning(const QByteArray &host) const
 {
     const QList<HttpClient *> &clients = m_fetch.activeClients();
+    const auto robots = m_robotsOf.constFind(host);
+    const bool readingRobots = robots != m_robotsOf.cend() && robots->client;
     return int(std::count_if(clients.cbegin(), clients.cend(),
-                             [&](const HttpClient *client) { return client->address().startsWith(host); }));
+                             [&](const HttpClient *client) { return client->address().startsWith(host); }))
+        + (readingRobots ? 1 : 0);
+}
+
+qint64 HostGate::freeAt(const QByteArray &host) const
+{
+    if (requestsRunning(host) >= m_hostSlots)
+        return -1;
+    const auto last = m_lastStart.constFind(host);
+    if (m_delayMs > 0 && last != m_lastStart.cend())
+        return std::max(now(), last.value() + m_delayMs);
+    return now();
 }
 
 HostGate::Verdict HostGate::verdict(const QByteArray &address)
@@ -83,11 +106,11 @@ HostGate::Verdict HostGate::verdict(const QByteArray &address)
     }
     if (!m_limiting)
         return Verdict::Go;
-    if (requestsRunning(host) >= m_hostSlots)
+    const qint64 free = freeAt(host);
+    if (free < 0)
         return Verdict::Held; // the end of one of them fills the slots again
-    const auto last = m_lastStart.constFind(host);
-    if (m_delayMs > 0 && last != m_lastStart.cend() && t < last.value() + m_delayMs) {
-        wakeAt(last.value() + m_delayMs);
+    if (t < free) {
+        wakeAt(free);
         return Verdict::Held;
     }
     if (!m_robots)
@@ -118,6 +141,21 @@ bool HostGate::readRobotsFirst(const QByteArray &address, std::function<void()> 
     return true;
 }
 
+void HostGate::admitFirst(const QByteArray &address, std::function<void()> then)
+{
+    if (readRobotsFirst(address, [this, address, then]() { admitFirst(address, then); }))
+        return;
+    // Nothing else of the run has started yet: only robots.txt can have
+    // used the host's slot or begun its delay, and it has ended.
+    const qint64 free = m_limiting ? freeAt(HostOf(address)) : now();
+    if (free <= now()) {
+        then();
+        return;
+    }
+    m_first = std::move(then);
+    m_firstWake.start(int(std::clamp<qint64>(free - now(), 0, 24 * 3600 * 1000)));
+}
+
 void HostGate::started(const QByteArray &address)
 {
     if (m_delayMs > 0)
@@ -134,7 +172,7 @@ void HostGate::rest(const QByteArray &address, qint64 milliseconds)
 
 bool HostGate::holdsBack() const
 {
-    if (m_wake.isActive())
+    if (m_wake.isActive() || m_firstWake.isActive())
         return true;
     return std::any_of(m_robotsOf.cbegin(), m_robotsOf.cend(), [](const Robots &r) { return !r.client.isNull(); });
 }

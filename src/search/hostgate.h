@@ -21,8 +21,9 @@ struct SearchParameters;
 // once, how long it has between the starts of two, the rest it asked for
 // (429 or 503 with Retry-After), and, when the user wants it obeyed, its
 // robots.txt, read once per run before the first address the crawl found
-// there. A host is the start of its addresses: scheme, host and port, up to
-// the first "/".
+// there. robots.txt is a request of its host like any other: it takes one of
+// the host's slots and the delay runs from its start. A host is the start of
+// its addresses: scheme, host and port, up to the first "/".
 //
 // With the default settings nothing is held back until a server asks for a
 // rest, and open() tells the scheduler so: it then takes the first waiting
@@ -57,12 +58,17 @@ public:
     // runs then once it is known (also when it could not be read), before
     // any other host is woken; true when it does. False: go on at once.
     bool readRobotsFirst(const QByteArray &address, std::function<void()> then);
+    // The first request of a search: once its host's robots.txt is read
+    // when that is obeyed, and then once the host's slots and delay let it
+    // go. Its rules do not apply: the start address is the user's choice.
+    // then runs at once when nothing holds it back.
+    void admitFirst(const QByteArray &address, std::function<void()> then);
     // A request to the address's host has started.
     void started(const QByteArray &address);
     // The server asked to be left alone this long.
     void rest(const QByteArray &address, qint64 milliseconds);
-    // Something will let a held host go later: the run waits for it instead
-    // of finishing.
+    // Something will let a held host go later (or the first request is yet
+    // to start): the run waits for it instead of finishing.
     bool holdsBack() const;
 
     // "http://h:8080/" of "http://h:8080/a/b.jpg".
@@ -85,6 +91,9 @@ private:
 
     qint64 now() const { return m_clock.elapsed(); }
     void wakeAt(qint64 due);
+    // When the host may be asked next as far as its slots and delay go; -1
+    // while all its slots are busy.
+    qint64 freeAt(const QByteArray &host) const;
     int requestsRunning(const QByteArray &host) const;
     void fetchRobots(const QByteArray &host);
     void robotsDone(const QByteArray &host, HttpClient *client);
@@ -94,6 +103,9 @@ private:
     QElapsedTimer m_clock;
     QTimer m_wake;
     qint64 m_wakeDue = 0;
+    // The first request, waiting for its host's delay.
+    QTimer m_firstWake;
+    std::function<void()> m_first;
 
     bool m_limiting = false;
     int m_hostSlots = 0;

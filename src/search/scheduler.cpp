@@ -49,18 +49,19 @@ void Scheduler::runStarted()
     m_resting.clear();
     m_restTimer.stop();
     m_gate.runStarted(m_.parameters);
+    m_startRunning = false;
 }
 
 void Scheduler::startFirstRequest(const QByteArray &address, std::function<void()> start)
 {
+    m_startRunning = true;
     auto go = [this, address, start = std::move(start)] {
         if (!m_.state.SearchRunning || m_.state.StopRequested)
             return; // stopped while robots.txt was read: the address waits
         start();
         m_gate.started(address);
     };
-    if (!m_gate.readRobotsFirst(address, go))
-        go();
+    m_gate.admitFirst(address, go);
 }
 
 void Scheduler::SlotRequestDone(int slot, HttpClient *client)
@@ -114,6 +115,9 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
         // A redirected page is read where it ended: its relative links
         // belong to that address ("gallery" -> "gallery/").
         const QByteArray answeredFrom = CanonicalUrl(client->finalAddress());
+        if (level == 1 && state.SearchMode != SearchKind::BigPictures
+            && CanonicalUrl(address) == CanonicalUrl(m_.run.StartUrl))
+            keepSiteOfStartPage(answeredFrom);
         analysePage(slot, answeredFrom, level, HeaderValue(client->headerLines(), "Content-Type"), finished);
         if (finished || state.StopRequested)
             return;
@@ -143,6 +147,10 @@ void Scheduler::finishOrWait()
     FetchSlots &fetch = m_.fetch;
     if (!fetch.activeClients().isEmpty() || !m_.state.SearchRunning || m_.state.StopRequested)
         return;
+    // The first request waits for its host's robots.txt and delay: the
+    // search has not begun.
+    if (m_startRunning)
+        return;
     if (!m_resting.isEmpty()) {
         m_.display.SetStatus(StatusIdle, QStringLiteral("Waiting to try %1 address(es) again").arg(m_resting.size()));
         return;
@@ -161,24 +169,34 @@ void Scheduler::finishOrWait()
 bool Scheduler::startPageFailed(HttpClient *client)
 {
     CrawlState &state = m_.state;
-    // Only a new search's first page: it has no name yet and waits for it.
-    if (state.ContinuedRun || !state.TitleWanted || state.SearchMode == SearchKind::BigPictures)
+    // Only the first request of a new search: until it is answered the
+    // search has nothing of its own.
+    if (!std::exchange(m_startRunning, false))
         return false;
-    const QString why = client->outcome().failureText();
+    const HttpOutcome &outcome = client->outcome();
+    const QString why = outcome.failureText();
     if (why.isEmpty())
         return false;
-    const QString reason = QStringLiteral("Cannot fetch %1: %2").arg(QString::fromUtf8(client->address()), why);
+    // A picture start refused by the size limits (or given up by the
+    // search's own clock) was answered: its reason is listed as any
+    // picture's, and the search stays to show it.
+    if (m_.fetch.urlClassOf(client->address()) != UrlPage && outcome.aborted)
+        return false;
+    // Whatever the failure, nothing of the search is kept: a server that
+    // may answer later is asked again by starting again, under a name its
+    // start page then gives.
+    const QString reason = outcome.transientFailure()
+        ? QStringLiteral("Cannot fetch %1: %2. Nothing was kept; start the search again later.")
+              .arg(QString::fromUtf8(client->address()), why)
+        : QStringLiteral("Cannot fetch %1: %2").arg(QString::fromUtf8(client->address()), why);
     SearchHistory &history = m_.history;
     SearchHistoryNode *node = history.currentSearchNode();
-    const bool worthContinuing = client->outcome().transientFailure();
     m_.display.setRunFailure(reason);
     m_.prompts.warn(reason);
-    // A server that may answer later leaves a stopped search to continue;
-    // anything else (no such page, a certificate not trusted) leaves nothing.
-    state.StopRequested = worthContinuing;
+    state.StopRequested = false;
     m_.fetch.stopTicking();
     m_.finish.FinishSearch();
-    if (!worthContinuing && node) {
+    if (node) {
         const QString storePath = m_.store.isOpen() ? m_.store.path() : QString();
         m_.store.CloseSearchStore();
         if (!storePath.isEmpty())
@@ -187,6 +205,15 @@ bool Scheduler::startPageFailed(HttpClient *client)
     }
     m_.display.SetStatus(StatusIdle, reason);
     return true;
+}
+
+void Scheduler::keepSiteOfStartPage(const QByteArray &answeredFrom)
+{
+    // Set before the page's links are admitted and kept in the search's
+    // record when it is named, so a continued search stays on this site.
+    m_.run.extras.siteRoot = SiteRootOf(answeredFrom);
+    m_.run.StartSiteRoot = m_.run.extras.siteRoot;
+    m_.admission.setStartSiteRoot(m_.run.StartSiteRoot);
 }
 
 void Scheduler::recordFailure(const HttpClient &client)

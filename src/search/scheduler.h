@@ -79,10 +79,13 @@ public:
     // count (Continue returns every taken record).
     void runStarted();
     // Starts the first request of a new search, to address: at once, or
-    // once its host's robots.txt has been read when that is obeyed. The
-    // start address itself is the user's choice and is fetched whatever
-    // the file says.
+    // once its host's robots.txt has been read when that is obeyed and the
+    // host's delay since has passed. The start address itself is the
+    // user's choice and is fetched whatever the file says.
     void startFirstRequest(const QByteArray &address, std::function<void()> start);
+    // A host's delay, its robots.txt or its rest will let waiting records
+    // go later: the run is not over while nothing runs.
+    bool waitingForAHost() const { return m_gate.holdsBack(); }
     // Rests after the first and second passing fault; tests shorten them.
     void setRestPlan(const std::array<qint64, kTriesBeforeFailing - 1> &plan) { m_restPlan = plan; }
     // Records resting after a passing fault until they are tried again.
@@ -99,9 +102,12 @@ private:
                        const QByteArray &contentType);
     // contentType: the response's Content-Type value (its charset reads the title).
     void analysePage(int slot, const QByteArray &address, int level, const QByteArray &contentType, bool &finished);
-    // A new search whose start page brought no answer ends at once with the
-    // reason; true when it did.
+    // A new search whose start address brought no answer ends at once with
+    // the reason, said once, and leaves nothing behind; true when it did.
     bool startPageFailed(HttpClient *client);
+    // "Within The Web" means the site the start page ended up on after its
+    // redirections (http to https, a host to its www host), not the one typed.
+    void keepSiteOfStartPage(const QByteArray &answeredFrom);
     void markRedirectEnd(int slot, const QByteArray &answeredFrom);
     void markFetched(const QByteArray &address);
     // A request has ended: its waiting record goes (a page's address, when
@@ -148,4 +154,6 @@ private:
     qint64 m_admissionSliceMs = kAdmissionSliceMs;
     QTimer m_restTimer;
     HostGate m_gate;
+    // The first request of a new search runs: its failure is the search's.
+    bool m_startRunning = false;
 };

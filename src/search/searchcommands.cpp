@@ -20,17 +20,30 @@
 #include "html/urladdress.h"
 #include "html/webaddress.h"
 #include "html/urlclass.h"
+#include "pictures/picturenames.h"
 #include "pictures/picturesroot.h"
 #include "platform/userprompts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <stdexcept>
 
 namespace {
 const QString kForbiddenInSubdirectory = QStringLiteral("\"*/:<>?\\|");
+
+// The name of a search whose start address is a picture: the picture's
+// file name, or its host when the address names no file.
+QString PictureSearchName(const QByteArray &address)
+{
+    const QUrl url = QUrl::fromEncoded(address);
+    QString name = SanitizeFileName(url.fileName(QUrl::FullyDecoded)).trimmed();
+    if (name.isEmpty())
+        name = SanitizeFileName(url.host()).trimmed();
+    return name.isEmpty() ? QStringLiteral("None") : name;
+}
 
 void ensureFolder(const QString &path)
 {
@@ -185,7 +198,7 @@ void SearchCommands::Continue()
         return;
     // After a restart the start address comes from the search's own record.
     m_.run.StartUrl = NormaliseStartUrl(m_.run.extras.startAddress.toUtf8());
-    m_.run.StartSiteRoot = SiteRootOf(m_.run.StartUrl);
+    m_.run.StartSiteRoot = m_.run.siteRoot();
     m_.scheduler.ContinueRun();
 }
 
@@ -267,7 +280,11 @@ void SearchCommands::BeginRun()
     state.SubstringPhaseDone = state.SearchMode == SearchKind::BigPictures || !run.substringsSet();
     run.extras.startAddress = m_.urlHistory.editText();
     run.StartUrl = run.extras.startAddress.toUtf8();
-    run.StartSiteRoot = SiteRootOf(run.StartUrl);
+    // A new search learns its site from where its start page ends up; big
+    // pictures keep the one of the search they belong to.
+    if (state.SearchMode != SearchKind::BigPictures)
+        run.extras.siteRoot.clear();
+    run.StartSiteRoot = run.siteRoot();
     m_.preparation.prepareRunSettings();
 
     if (state.SearchMode == SearchKind::BigPictures) {
@@ -283,7 +300,15 @@ void SearchCommands::BeginRun()
     m_.display.clearPictureViewer();
     m_.counters.reset();
     m_.display.clearGallery();
-    NewSearchEntry(SearchHistoryIcon(state.SearchMode, SearchRunningState));
+    const QByteArray startAddress = CanonicalUrl(run.StartUrl);
+    const UrlClass startClass = fetch.urlClassOf(startAddress);
+    // A picture given as the start address is the whole search: it has no
+    // title to wait for, so it is named at once after the picture.
+    const bool pictureStart = IsPictureClass(startClass);
+    NewSearchEntry(SearchHistoryIcon(state.SearchMode, SearchRunningState),
+                   pictureStart ? PictureSearchName(startAddress) : QStringLiteral("None"));
+    if (pictureStart)
+        run.TemporaryStorePath.clear();
 
     state.StopRequested = false;
     state.SearchRunning = true;
@@ -291,33 +316,45 @@ void SearchCommands::BeginRun()
     m_.display.setRunningCommandStates(false);
 
     fetch.resetSlots(p.thread_num);
-    const int first = fetch.takeFreeSlot(false);
-    state.TitleWanted = true;
+    const int first = fetch.takeFreeSlot(pictureStart);
+    state.TitleWanted = !pictureStart;
+    if (pictureStart)
+        state.SubstringPhaseDone = true;
 
     fetch.setStartAddress(run.StartUrl);
     urlinfo start;
     start.Url = run.StartUrl;
-    start.Kind = UrlPage;
-    // The start page waits, taken, while it is fetched: a search killed
+    start.Kind = pictureStart ? startClass : UrlPage;
+    // The start address waits, taken, while it is fetched: a search killed
     // before it has its name still has it to continue from.
     const QByteArray startRecord = EncodeLinkRecord(start);
-    const qint64 key = m_.store.AppendWaitingPage(CanonicalUrl(run.StartUrl), startRecord, 1);
-    m_.store.TakeWaitingPage(key);
+    qint64 key = 0;
+    if (pictureStart) {
+        m_.store.AppendWaitingPicture(startAddress, startRecord);
+        key = m_.store.FirstWaitingPicture().value().id; // the new store holds nothing else
+        m_.store.TakeWaitingPicture(key);
+        m_.counters.pictureQueued();
+    } else {
+        key = m_.store.AppendWaitingPage(startAddress, startRecord, 1);
+        m_.store.TakeWaitingPage(key);
+    }
     m_.scheduler.runStarted();
-    m_.scheduler.startFirstRequest(CanonicalUrl(run.StartUrl), [this, startRecord, first, key] {
-        m_.fetch.StartFetch(startRecord, first, 1, false, key);
+    // A picture start is taken in as any picture; a start page is scanned
+    // by the scheduler instead.
+    m_.scheduler.startFirstRequest(startAddress, [this, startRecord, first, key, pictureStart] {
+        m_.fetch.StartFetch(startRecord, first, 1, pictureStart, key);
     });
     if (state.ShowSlotProgress)
         fetch.SetSlotGauge(first, true, true, QString::fromUtf8(run.StartUrl));
     fetch.startTicking();
 }
 
-void SearchCommands::NewSearchEntry(int icon)
+void SearchCommands::NewSearchEntry(int icon, const QString &name)
 {
     CrawlState &state = m_.state;
     SearchHistory &history = m_.history;
 
-    state.PageTitle = UniqueSearchName(QStringLiteral("None"), history);
+    state.PageTitle = UniqueSearchName(name, history);
     m_.display.showSearchCaption();
     history.AddSearchNode(state.PageTitle, icon);
     m_.run.TemporaryStorePath = SearchStore::StorePath(history.mysearchFolder(), state.PageTitle);

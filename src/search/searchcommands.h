@@ -73,7 +73,9 @@ private:
     void keepOpenSearchRecord();
     bool StartSearch();
     void BeginRun();
-    void NewSearchEntry(int icon);
+    // A history entry and its store under a unique form of name: "None"
+    // until a start page gives its title.
+    void NewSearchEntry(int icon, const QString &name);
     void PrepareBigPictures();
     // Records the URL box in the URL history, warning when the file could
     // not be written.

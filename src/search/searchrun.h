@@ -2,6 +2,7 @@
 
 #include "store/parameterrecord.h"
 #include "html/pagescanhook.h"
+#include "html/urladdress.h"
 #include "settings/settingsrecords.h"
 
 #include <QByteArray>
@@ -15,6 +16,8 @@ struct SearchRun
     SearchExtras extras;
 
     QByteArray StartUrl;
+    // What "Within The Web" keeps to: siteRoot() when the run starts, and
+    // the root the start page ended up on once it has been read.
     QByteArray StartSiteRoot;
     QString DiskDirectory;      // ends with "/"
     QString TemporaryStorePath; // the store of a new search before it has its name
@@ -54,6 +57,11 @@ struct SearchRun
         p.height = keptHeight;
         filtersKeptAside = false;
     }
+
+    // The site of the search: where its start page ended up, kept with it;
+    // before the page was read (and for older searches) the start
+    // address's own.
+    QByteArray siteRoot() const { return extras.siteRoot.isEmpty() ? SiteRootOf(StartUrl) : extras.siteRoot; }
 
     // The pictures root with a final "/".
     static QString PicturesRootOf(const SearchParameters &p)

@@ -118,6 +118,7 @@ QByteArray BuildParameterRecord(const SearchExtras &extras, const RunRecord &run
     line(flagText(p.webp));
     line(flagText(p.avif));
     line(flagText(p.skipduplicates));
+    line(extras.siteRoot);
     return record;
 }
 
@@ -181,4 +182,7 @@ void ReadParameterRecord(const QByteArray &record, SearchExtras &extras, RunReco
     // equal bytes does not switch to skipping them. Older records skip, as
     // a new search does.
     p.skipduplicates = ReadRules::flagZero(lines.next());
+    // Older records end above: their site is the start address's own.
+    const QByteArray root = trimBlanks(lines.next());
+    extras.siteRoot = root.contains("://") ? root : QByteArray();
 }

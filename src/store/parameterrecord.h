@@ -16,6 +16,10 @@ struct SearchExtras
     QStringList substringLines; // the lines of the substrings editor, in order
     QString urlIncludeText;     // a text that picture addresses must contain
     bool thumbnailsMode = false;
+    // The root of the site the start page ended up on after its
+    // redirections, once it was read; empty before that and in records
+    // written before it was kept.
+    QByteArray siteRoot;
 };
 
 // The substring text: every line preceded by one blank.

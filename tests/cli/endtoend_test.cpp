@@ -532,11 +532,28 @@ TEST_F(EndToEnd, ErrorsEndWithStatusOneAndAOneLineReason)
         EXPECT_TRUE(run.err.contains(c.reason)) << qPrintable(run.err);
         EXPECT_EQ(run.err.trimmed().count('\n'), 0) << qPrintable(run.err);
     }
-    // The missing page left no search behind; the server that may answer
-    // later left a stopped one to continue.
+    // Neither the missing page nor the server that may answer later left a
+    // search behind: the second one's reason says to start again.
     const QString searches = lumora({"searches"}).out;
-    EXPECT_EQ(searches.count(QStringLiteral("None")), 1) << qPrintable(searches);
-    EXPECT_TRUE(searches.contains(QStringLiteral("stopped"))) << qPrintable(searches);
+    EXPECT_FALSE(searches.contains(QStringLiteral("None"))) << qPrintable(searches);
+}
+
+TEST_F(EndToEnd, AHostDelayMakesTheCrawlWaitButNeverEndsIt)
+{
+    // Between two requests to the site nothing runs for most of the delay:
+    // the run waits through it to the same set as without a delay.
+    QElapsedTimer clock;
+    clock.start();
+    const RunResult run = lumora({"get", url("index.html"), "--depth", "3", "--within-site", "--original-names",
+                                  "--host-delay", "300", "--subdir", "slow", "--quiet"});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_TRUE(run.out.contains("finished \"FixtureHome\": 10 saved, 1 failed")) << qPrintable(run.out);
+    EXPECT_EQ(savedFiles("slow"), kDepthThreeSet);
+    // Thirteen requests to the site, each at least 300 ms after the one before.
+    EXPECT_GE(clock.elapsed(), 12 * 300);
+    const StoreCounts counts = storeCounts("FixtureHome");
+    EXPECT_EQ(counts.waitingPictures, 0);
+    EXPECT_EQ(counts.waitingPages, 0);
 }
 TEST_F(EndToEnd, AFullHistoryKeepsASearchWithPicturesAndRefusesTheNewRun)
 {

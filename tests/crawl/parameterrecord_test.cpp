@@ -27,6 +27,7 @@ struct Written
         extras.startAddress = QStringLiteral("http://h/start.html");
         extras.substringLines = {QStringLiteral("cat"), QStringLiteral("big dog")};
         extras.thumbnailsMode = true;
+        extras.siteRoot = "https://www.h/"; // where the start page ended up
         state.SubstringPhaseDone = true;
         state.counts.PagesWaiting = 11;
         state.counts.PicturesWaiting = 22;
@@ -84,6 +85,7 @@ TEST(ParameterRecord, writesEveryLineInOrderWithPasswordsLeftOut)
         "http://h/start.html", "pets", "2", "cat", "big dog", "-", "1", "11", "22", "33", "4", "555", "1", "1",
         "Cats and dogs", "/home/u/Pictures", "0", "-3", "4", "5", "60", "70", "80", "90", "0", "1",
         ComplementEncode("1|ann||1|127.0.0.1|8080|bob||0|1|"), "red car", "boat", "0", "1", "0",
+        "https://www.h/",
     };
     EXPECT_EQ(lines, expected);
     EXPECT_FALSE(join(lines).contains("secret"));
@@ -103,6 +105,7 @@ TEST(ParameterRecord, readsBackWhatWasWritten)
     EXPECT_EQ(SubstringTextOf(extras.substringLines), QStringLiteral(" cat big dog"));
     EXPECT_EQ(extras.urlIncludeText, QString());
     EXPECT_TRUE(extras.thumbnailsMode);
+    EXPECT_EQ(extras.siteRoot, "https://www.h/");
     EXPECT_TRUE(state.SubstringPhaseDone);
     EXPECT_EQ(state.counts.PagesWaiting, 11);
     EXPECT_EQ(state.counts.PicturesWaiting, 22);
@@ -145,6 +148,10 @@ TEST(ParameterRecord, readsTheOlderFormsAndOldPasswords)
     w.extras.urlIncludeText = QStringLiteral("/big/");
     QList<QByteArray> lines = w.lines();
     ASSERT_EQ(lines[5], "-/big/");
+    // Records ended before the start page's site was kept: the search's
+    // site is then its start address's own.
+    QList<QByteArray> noSiteLine = lines;
+    ASSERT_EQ(noSiteLine.takeLast(), "https://www.h/");
 
     struct Case
     {
@@ -162,9 +169,10 @@ TEST(ParameterRecord, readsTheOlderFormsAndOldPasswords)
     neither.removeAt(16);
     // Records end after the exclude keywords until WebP and AVIF were known,
     // and after those until the duplicate setting was kept.
-    QList<QByteArray> noDuplicateLine = lines;
+    QList<QByteArray> noDuplicateLine = noSiteLine;
     ASSERT_EQ(noDuplicateLine.takeLast(), "0");
     for (QList<QByteArray> *older : {&noInclude, &noExtended, &neither}) {
+        ASSERT_EQ(older->takeLast(), "https://www.h/");
         ASSERT_EQ(older->takeLast(), "0");
         ASSERT_EQ(older->takeLast(), "1");
         ASSERT_EQ(older->takeLast(), "0");
@@ -175,10 +183,12 @@ TEST(ParameterRecord, readsTheOlderFormsAndOldPasswords)
         {"without extended depth line", noExtended, QStringLiteral("/big/"), 9, 4},
         {"without both", neither, QString(), 9, 4},
         {"without the duplicate line", noDuplicateLine, QStringLiteral("/big/"), 3, 4},
+        {"without the site line", noSiteLine, QStringLiteral("/big/"), 3, 4},
     };
     for (const Case &c : cases) {
         SearchExtras extras;
         extras.urlIncludeText = QStringLiteral("stale");
+        extras.siteRoot = "http://stale/";
         RunRecord state;
         SearchParameters parameters;
         parameters.extendedlevel = 9;
@@ -194,10 +204,12 @@ TEST(ParameterRecord, readsTheOlderFormsAndOldPasswords)
         EXPECT_EQ(parameters.notincludestext, QStringLiteral("boat")) << c.name;
         // The older forms want both types, as a new search does.
         const bool current = c.lines == lines;
-        const bool typesKept = current || c.lines == noDuplicateLine;
+        const bool duplicatesKept = current || c.lines == noSiteLine;
+        const bool typesKept = duplicatesKept || c.lines == noDuplicateLine;
         EXPECT_EQ(parameters.webp, !typesKept) << c.name;
         EXPECT_EQ(parameters.avif, true) << c.name;
-        EXPECT_EQ(parameters.skipduplicates, !current) << c.name;
+        EXPECT_EQ(parameters.skipduplicates, !duplicatesKept) << c.name;
+        EXPECT_EQ(extras.siteRoot, current ? QByteArray("https://www.h/") : QByteArray()) << c.name;
     }
 
     // A record written when passwords were still kept in it.

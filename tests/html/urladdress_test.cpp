@@ -85,11 +85,45 @@ TEST(SiteRootOf, KeepsSchemeAndHost)
         EXPECT_EQ(SiteRootOf(c.input), QByteArray(c.expected)) << c.input;
 }
 
-TEST(NormaliseStartUrl, AddsSchemeAndDirectorySlashInCanonicalForm)
+TEST(WithinSite, TheSameHostAndPortWhetherHttpOrHttps)
+{
+    const struct
+    {
+        const char *root;
+        const char *address;
+        bool within;
+    } cases[] = {
+        {"http://h/", "http://h/a/b.html", true},
+        {"http://h/", "https://h/a.html", true},
+        {"https://h/", "http://h/a.html", true},
+        {"http://h/", "https://h:443/a.html", true},
+        {"http://h/", "http://H:80/a.html", true},
+        {"http://h:8080/", "https://h:8080/x", true},
+        {"http://ann@h/", "http://h/x", true},
+        {"http://[::1]:8080/", "http://[::1]:8080/x", true},
+        // Another port, another host or a host only named inside the address.
+        {"http://h/", "http://h:8080/a.html", false},
+        {"http://h:8080/", "http://h/a.html", false},
+        {"http://h/", "http://www.h/a.html", false},
+        {"http://h/", "http://h.evil/a.html", false},
+        {"http://h/", "http://other/go?to=http://h/", false},
+        {"http://[::1]:8080/", "http://[::1]/x", false},
+        {"http://h/", "ftp://h/a.jpg", false},
+        // A root without a scheme is looked for in the address.
+        {"www.h/", "http://www.h/x", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(WithinSite(c.root, c.address), c.within) << c.root << " " << c.address;
+}
+
+TEST(NormaliseStartUrl, AddsSchemeAndARootSlashInCanonicalForm)
 {
     const Case cases[] = {
         {"www.h", "http://www.h/"},
-        {"http://h/pics", "http://h/pics/"},
+        // Fetched as typed: a path is not taken for a directory.
+        {"http://h/pics", "http://h/pics"},
+        {"http://h/strict", "http://h/strict"},
+        {"http://h?q=1", "http://h/?q=1"},
         {"http://h/a.html", "http://h/a.html"},
         {"http://h/p?x", "http://h/p?x"},
         {"http://h.example", "http://h.example/"},
@@ -97,12 +131,12 @@ TEST(NormaliseStartUrl, AddsSchemeAndDirectorySlashInCanonicalForm)
         // A typed https address keeps its scheme, typed in any letter case.
         {"https://h/", "https://h/"},
         {"https://h", "https://h/"},
-        {"HTTPS://h/pics", "https://h/pics/"},
+        {"HTTPS://h/pics", "https://h/pics"},
         {"Http://h", "http://h/"},
         // The start site root must compare with the canonical addresses
         // found on its pages.
         {"http://WWW.H.x:80/a b.html#top", "http://www.h.x/a%20b.html"},
-        {"ftp://h", "http://ftp//h/"},
+        {"ftp://h", "http://ftp//h"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(NormaliseStartUrl(c.input), QByteArray(c.expected)) << c.input;

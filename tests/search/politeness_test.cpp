@@ -2,6 +2,7 @@
 // between them, the rest a server asks for, and robots.txt.
 
 #include "crawlsteps.h"
+#include "html/linkrecord.h"
 #include "support/picturefiles.h"
 #include "support/waitfor.h"
 
@@ -286,4 +287,37 @@ TEST(Politeness, RobotsTxtIsReadFirstAndDisallowedAddressesAreSkipped)
                                              QStringLiteral("skipped: robots.txt disallows it")}}));
         }
     }
+}
+
+TEST(Politeness, RobotsTxtIsARequestOfItsHostSoTheStartAddressWaitsTheDelayAfterIt)
+{
+    CountingSite site;
+    site.answer([](const std::string &path, httplib::Response &response) {
+        if (path != "/robots.txt")
+            return false;
+        response.set_content("User-agent: *\nDisallow: /private/\n", "text/plain");
+        return true;
+    });
+    CrawlSteps steps;
+    steps.parameters.thread_num = 2;
+    steps.parameters.hostslots = 1;
+    steps.parameters.hostdelay = 500;
+    steps.parameters.robots = true;
+    startRun(steps);
+
+    // Forbidden by the file, but the start address is the user's choice.
+    urlinfo start;
+    start.Url = site.url("/private/start.jpg");
+    start.Kind = UrlJpeg;
+    steps.scheduler.startFirstRequest(start.Url, [&] {
+        steps.fetch.StartFetch(EncodeLinkRecord(start), steps.fetch.takeFreeSlot(true), 1);
+    });
+    // Waiting for the delay, the run is not over.
+    EXPECT_TRUE(steps.scheduler.waitingForAHost());
+    ASSERT_TRUE(waitFor([&] { return !steps.display.ended.isEmpty(); }, 15000));
+
+    const auto asked = site.asked();
+    ASSERT_EQ(site.askedPaths(), (std::vector<std::string>{"/robots.txt", "/private/start.jpg"}));
+    EXPECT_GE(msBetween(asked[0].at, asked[1].at), 500 - kLoopbackJitterMs);
+    EXPECT_EQ(steps.store.tables().saved.size(), 1);
 }
