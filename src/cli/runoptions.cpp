@@ -5,6 +5,7 @@
 #include "settings/settingsrecords.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 
 namespace {
 struct NumberOption
@@ -36,20 +37,27 @@ const char *const kPolitenessFlags[] = {"robots", "no-robots"};
 
 const char *RunOptions::helpText()
 {
-    return "Run options (this run only unless --save is given):\n"
-           "  --subdir NAME          subfolder of the pictures folder to save into\n"
-           "  --depth N              link depth, 1 to 10 (max_level)\n"
-           "  --threads N            requests at once, 2 to 8\n"
-           "  --timeout SECONDS      time-out of one request\n"
-           "  --min-size KB, --max-size KB      picture byte-size window\n"
-           "  --min-width PX, --min-height PX   smallest size the page gives\n"
+    return "Run options (this run only unless --save is given). Without an option the run uses\n"
+           "the saved settings; the defaults below are those of a new settings file:\n"
+           "  -o, --output DIR       pictures folder to save under (default: Lumora in the\n"
+           "                         desktop's Pictures folder, e.g. ~/Pictures/Lumora)\n"
+           "  --subdir NAME          subfolder of the pictures folder to save into (default: mypic)\n"
+           "  --depth N              link depth, 1 to 10 (max_level; default 2)\n"
+           "  --threads N            requests at once, 2 to 8 (default 6)\n"
+           "  --timeout SECONDS      time-out of one request (default 300)\n"
+           "  --min-size KB, --max-size KB      picture byte-size window (default 0 to 51200,\n"
+           "                         i.e. up to 50 MB)\n"
+           "  --min-width PX, --min-height PX   smallest size the page gives (default 0)\n"
            "  --no-jpg, --no-gif     skip JPEG or GIF pictures\n"
-           "  --no-webp, --no-avif   skip WebP or AVIF pictures\n"
-           "  --within-site          follow only addresses of the start site (--all-urls: any)\n"
-           "  --original-names       save under the web names (--stamp-names: time-stamped)\n"
+           "  --no-webp, --no-avif   skip WebP or AVIF pictures (default: every type is saved)\n"
+           "  --within-site          follow only addresses of the start site (--all-urls: any,\n"
+           "                         the default)\n"
+           "  --original-names       save under the web names (--stamp-names: time-stamped, the\n"
+           "                         default)\n"
            "  --keep-duplicates      save a picture whose bytes were saved already (--skip-duplicates:\n"
            "                         record it as a duplicate of that one, the default)\n"
-           "  --include WORDS, --exclude WORDS  keywords in link texts (switch the limitation on)\n"
+           "  --include WORDS, --exclude WORDS  keywords in link texts (switch the limitation on;\n"
+           "                         default: none)\n"
            "  --substrings TEXT      pin the start page down to the link holding TEXT\n"
            "  --clear-substrings-if-missing     answer Yes when TEXT is not on the start page\n"
            "  --save                 keep these options in the settings\n"
@@ -74,6 +82,7 @@ void RunOptions::addTo(QCommandLineParser &parser)
         parser.addOption(QCommandLineOption(QString::fromLatin1(flag)));
     for (const char *flag : kPolitenessFlags)
         parser.addOption(QCommandLineOption(QString::fromLatin1(flag)));
+    parser.addOption(QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("DIR")));
 }
 
 bool RunOptions::readFrom(const QCommandLineParser &parser, QString &error)
@@ -115,6 +124,15 @@ bool RunOptions::readFrom(const QCommandLineParser &parser, QString &error)
         return false;
     }
     text("subdir", subdirectory);
+    if (parser.isSet(QStringLiteral("output"))) {
+        const QString folder = parser.value(QStringLiteral("output")).trimmed();
+        if (folder.isEmpty()) {
+            error = QStringLiteral("--output needs a folder");
+            return false;
+        }
+        // Relative to where the command was given, as a shell user means it.
+        output = QDir::cleanPath(QDir::current().absoluteFilePath(folder));
+    }
     text("include", include);
     text("exclude", exclude);
     text("substrings", substrings);
@@ -143,6 +161,8 @@ bool RunOptions::readFrom(const QCommandLineParser &parser, QString &error)
 
 void RunOptions::applyTo(SearchParameters &p) const
 {
+    if (output)
+        p.root_directory = *output;
     if (subdirectory)
         p.subdirectory = *subdirectory;
     if (depth)

@@ -14,6 +14,7 @@ struct SearchParameters;
 struct RunOptions
 {
     std::optional<QString> subdirectory;
+    std::optional<QString> output; // root_directory, made absolute
     std::optional<int> depth;      // max_level
     std::optional<int> threads;    // thread_num
     std::optional<int> timeout;    // seconds

@@ -1,7 +1,9 @@
 #include "history/searchhistory.h"
 
 #include "history/crlftextfile.h"
+#include "history/hisdatfile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
@@ -16,6 +18,11 @@ SearchHistory::SearchHistory(QObject *parent)
 }
 
 SearchHistory::~SearchHistory() = default;
+
+void SearchHistory::setStoreImageReader(std::function<std::optional<int>(const QString &storePath)> reader)
+{
+    m_readStoreImage = std::move(reader);
+}
 
 void SearchHistory::setStoreRemover(std::function<void(const QString &)> remover)
 {
@@ -94,7 +101,7 @@ QString SearchHistory::storePathOf(const SearchHistoryNode *node) const
     return m_mysearchFolder + node->text() + QStringLiteral(".dat");
 }
 
-void SearchHistory::LoadSearchHistory()
+QString SearchHistory::LoadSearchHistory()
 {
     beginResetModel();
     if (m_current && searchIndexOf(m_current) >= 0)
@@ -103,26 +110,44 @@ void SearchHistory::LoadSearchHistory()
         m_selected = nullptr;
     m_searches.clear();
 
+    HisDatReading reading;
     QFile file(filePath());
-    if (file.open(QIODevice::ReadOnly)) {
-        const QList<QByteArray> lines = SplitTextLines(file.readAll());
-        for (qsizetype i = 0; i < lines.size(); i += 2) {
-            bool ok = false;
-            int image = lines[i].trimmed().toInt(&ok);
-            if (!ok)
-                image = 0;
-            // No search runs while the history is read: one that still says
-            // so was cut off by a crash and can be continued.
-            if (image >= kFirstSearchImage && image < kFirstSearchImage + 9 && (image - kFirstSearchImage) % 3 == 1)
-                --image;
-            const QString name = i + 1 < lines.size() ? QString::fromUtf8(lines[i + 1]) : QString();
-            m_searches.push_back(std::make_unique<SearchHistoryNode>(SearchHistoryNode::Kind::Search, name, image));
-            if (searchCount() > m_capacity)
-                m_searches.erase(m_searches.begin());
+    const bool opened = file.open(QIODevice::ReadOnly);
+    if (opened) {
+        reading = ReadHisDat(file.readAll(), kFirstSearchImage, 9);
+        file.close();
+    }
+    // One damaged file must not hide every search: their stores and
+    // pictures are still there, and each store knows its own search.
+    QString note;
+    QList<HisDatEntry> entries = reading.entries;
+    if (opened && (reading.damaged || reading.blank)) {
+        const QList<HisDatEntry> found = SearchesFromStores(
+            m_mysearchFolder, m_readStoreImage, [](const QString &name) { return isWorkspaceFileName(name); });
+        if (reading.damaged || !found.isEmpty()) {
+            const QString aside = KeepFileAside(filePath(), QDateTime::currentDateTime());
+            note = QStringLiteral("The search history %1 was %2. ").arg(filePath(), reading.blank ? QStringLiteral("empty") : QStringLiteral("damaged"));
+            note += aside.isEmpty() ? QStringLiteral("It could not be kept aside. ")
+                                    : QStringLiteral("It is kept as %1. ").arg(aside);
+            note += QStringLiteral("The history was rebuilt from the %1 searches found in %2.").arg(found.size()).arg(m_mysearchFolder);
+            entries = found;
         }
+    }
+    for (const HisDatEntry &entry : entries) {
+        int image = entry.imageIndex;
+        // No search runs while the history is read: one that still says
+        // so was cut off by a crash and can be continued.
+        if ((image - kFirstSearchImage) % 3 == 1)
+            --image;
+        m_searches.push_back(std::make_unique<SearchHistoryNode>(SearchHistoryNode::Kind::Search, entry.name, image));
+        if (searchCount() > m_capacity)
+            m_searches.erase(m_searches.begin());
     }
     endResetModel();
     m_changed = false;
+    if (!note.isEmpty() && !SaveSearchHistory())
+        m_changed = true;
+    return note;
 }
 
 bool SearchHistory::SaveSearchHistory(QString *error) const

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The "My Search" tree as data: the roots "My Search" and "Deleted", the
@@ -43,6 +44,9 @@ public:
     // Deletes a search's store file (errors ignored). The store subsystem may
     // close the file first when it is the open one; plain removal otherwise.
     void setStoreRemover(std::function<void(const QString &storePath)> remover);
+    // Reads the history icon of the search a store file holds (empty for a
+    // file that is no readable store); rebuilding a damaged history needs it.
+    void setStoreImageReader(std::function<std::optional<int>(const QString &storePath)> reader);
 
     SearchHistoryNode *mySearchRoot() const { return m_mySearch.get(); }
     SearchHistoryNode *deletedRoot() const { return m_deleted.get(); }
@@ -71,7 +75,11 @@ public:
     // of them (the store files of the dropped ones stay). A missing or
     // unreadable file gives an empty history; a search shown as running is
     // read as stopped. Clears HistoryChanged.
-    void LoadSearchHistory();
+    // A damaged his.dat, or an empty one while stores lie beside it, is
+    // renamed aside and the history rebuilt from the stores (through the
+    // store image reader) and written; the answer then tells the user what
+    // happened, and is empty otherwise.
+    QString LoadSearchHistory();
     // Rewrites his.dat atomically from the tree. False when it could not;
     // error then gets the file and the reason.
     bool SaveSearchHistory(QString *error = nullptr) const;
@@ -125,6 +133,7 @@ private:
     QString m_mysearchFolder;
     int m_capacity = 18;
     std::function<void(const QString &)> m_removeStore;
+    std::function<std::optional<int>(const QString &)> m_readStoreImage;
     std::unique_ptr<SearchHistoryNode> m_mySearch;
     std::unique_ptr<SearchHistoryNode> m_deleted;
     std::vector<std::unique_ptr<SearchHistoryNode>> m_searches;

@@ -2,7 +2,6 @@
 
 #include "history/crlftextfile.h"
 #include "platform/filelock.h"
-#include "settings/readrules.h"
 
 #include <QFile>
 #include <QLockFile>
@@ -19,17 +18,19 @@ bool UrlHistory::readFile()
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return false;
     const QList<QByteArray> lines = SplitTextLines(file.readAll());
-    const int count = ReadRules::number(lines.value(0));
-    if (count <= 0)
+    // The first line counts the entries, but the entries are the lines
+    // themselves: a count damaged or out of step with them must neither
+    // drop addresses nor invent blank ones. Only the last capacity lines
+    // are looked at, however long the file is.
+    QStringList entries;
+    for (qsizetype i = lines.size() - 1; i >= 1 && entries.size() < m_capacity; --i) {
+        const QByteArray entry = lines[i].trimmed();
+        if (!entry.isEmpty())
+            entries.prepend(QString::fromUtf8(entry));
+    }
+    if (entries.isEmpty())
         return false;
-    m_entries.clear();
-    // Appending entries 1 to count and dropping the oldest beyond capacity
-    // leaves the last capacity of them (lines missing at the end read as
-    // empty entries); only those are read, however large the count claims
-    // to be.
-    const int first = m_capacity > 0 ? qMax(1, count - m_capacity + 1) : count + 1;
-    for (int i = first; i <= count; ++i)
-        m_entries.append(QString::fromUtf8(lines.value(i)));
+    m_entries = entries;
     return true;
 }
 

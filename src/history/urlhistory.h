@@ -19,9 +19,9 @@ public:
     const QString &editText() const { return m_editText; }
     void setEditText(const QString &text) { m_editText = text; }
 
-    // Reads the file; a missing file, or a count that is 0 or not a number,
-    // leaves the list as it is. Only the entries that fit are read, so a
-    // count that claims billions costs no more than a true one.
+    // Reads the file: the newest capacity of the addresses it lists, whatever
+    // its count line says. A missing file, or one without an address, leaves
+    // the list as it is.
     void LoadUrlHistory();
     // Records a start address and rewrites the file, taking in first what
     // another program wrote to it meanwhile (under urlhistory.dat.lock). False
@@ -33,7 +33,7 @@ public:
 
 private:
     // The list as the file gives it; false (list untouched) for a missing
-    // file or a count that is 0 or not a number.
+    // file or one without an address.
     bool readFile();
     bool save(QString *error) const;
 

@@ -18,7 +18,9 @@ bool PassesLinkTextTest(QByteArrayView linkText, int level, const KeywordLimits 
     if (!limits.selecttext || level != 1 || linkText.isEmpty())
         return true;
     const QByteArray text = ByteText::toUpper(linkText);
-    bool included = false;
+    // Only exclusion words given: the user wants to drop some links, not
+    // to keep none.
+    bool included = limits.includelist.isEmpty();
     for (const QByteArray &word : limits.includelist) {
         if (text.contains(word)) {
             included = true;

@@ -19,5 +19,6 @@ void SplitKeywords(QByteArrayView text, QList<QByteArray> &list);
 
 // The link-text test. It applies only with the limitation on, on the start
 // page (level 1) and to a non-empty link text; then an include word must
-// occur in the upper-cased text as a substring and no exclude word may.
+// occur in the upper-cased text as a substring (when any include word is
+// given) and no exclude word may.
 bool PassesLinkTextTest(QByteArrayView linkText, int level, const KeywordLimits &limits);

@@ -35,7 +35,7 @@ QString pictureNameFor(const IntakeConfig &config, const QByteArray &originalNam
 {
     // The name as a person reads it: "my%20pic.jpg" is saved as "my pic.jpg".
     // File names are UTF-8 text here; the name is cleaned per character.
-    QString name = SanitizeFileName(QString::fromUtf8(QByteArray::fromPercentEncoding(originalName)));
+    QString name = WebPictureName(QString::fromUtf8(QByteArray::fromPercentEncoding(originalName)));
     const QDateTime now = config.clock ? config.clock() : QDateTime::currentDateTime();
     if (name.isEmpty()) {
         // An address ending in "/" that answered with a picture has no name

@@ -1,5 +1,7 @@
 #include "pictures/picturenames.h"
 
+#include "html/urlclass.h"
+
 namespace {
 
 bool refusedInFileName(QChar c)
@@ -54,7 +56,39 @@ QString timeFormatWithoutZone(const QLocale &locale)
     return kept.trimmed();
 }
 
+// The length of the picture extension (with its dot) that ends path, or 0.
+qsizetype pictureExtensionLength(QStringView path)
+{
+    const qsizetype dot = path.lastIndexOf(u'.');
+    if (dot <= 0)
+        return 0;
+    const QStringView extension = path.mid(dot + 1);
+    for (const PictureType &type : kPictureTypes) {
+        for (const std::string_view ending : type.endings) {
+            if (!ending.empty()
+                && extension.compare(QLatin1String(ending.data(), qsizetype(ending.size())), Qt::CaseInsensitive) == 0)
+                return path.size() - dot;
+        }
+    }
+    return 0;
+}
+
 } // namespace
+
+QString WebPictureName(const QString &lastSegment)
+{
+    QString name = lastSegment;
+    const qsizetype question = name.indexOf(u'?');
+    if (question > 0) {
+        const QStringView path = QStringView(name).left(question);
+        const qsizetype extensionLength = pictureExtensionLength(path);
+        if (extensionLength > 0) {
+            const QString extension = path.right(extensionLength).toString();
+            name = path.chopped(extensionLength).toString() + u'-' + name.mid(question + 1) + extension;
+        }
+    }
+    return SanitizeFileName(name).trimmed();
+}
 
 QString SanitizeFileName(const QString &name)
 {

@@ -16,6 +16,13 @@
 // never cut apart.
 QString SanitizeFileName(const QString &name);
 
+// The file name for the last segment of a picture's address, decoded: a
+// query keeps its text but moves before the picture's extension, so
+// "photo.jpg?w=800" is saved as "photo-w=800.jpg" and opens as the
+// picture it is; then the name is cleaned as SanitizeFileName does, and
+// blanks at either end, which file managers hide, are dropped.
+QString WebPictureName(const QString &lastSegment);
+
 // The name cut to at most maxBytes bytes of UTF-8 (what file systems allow
 // in one name), on a character boundary; the extension (up to 16
 // characters after the last dot) is kept and the stem before it is cut.

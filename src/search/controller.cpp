@@ -6,6 +6,7 @@
 #include "html/webaddress.h"
 #include "platform/registry.h"
 #include "platform/userprompts.h"
+#include "search/storedsearch.h"
 
 Controller::Controller(Registry &registry, SecretStore &secrets, UserPrompts &prompts, QObject *parent)
     : QObject(parent)
@@ -87,6 +88,7 @@ Controller::Controller(Registry &registry, SecretStore &secrets, UserPrompts &pr
     connect(this, &Controller::searchOpened, &m_picturePages, &PicturePageModel::ShowSearchPictures);
     m_fetchSlots.setUrlClassifier([](const QByteArray &address) { return ClassifyUrl(address); });
     m_admission.setBeingFetched([this](const QByteArray &address) { return m_fetchSlots.BeingFetched(address); });
+    m_searchHistory.setStoreImageReader(&StoredSearch::historyImageOf);
     m_searchHistory.setStoreRemover([this](const QString &storePath) {
         if (m_searchStore.isOpen() && m_searchStore.path() == storePath)
             m_searchStore.CloseSearchStore();
@@ -120,7 +122,8 @@ void Controller::startUp(const QString &baseFolder, const std::function<void(con
     m_counters.reset();
     m_searchHistory.setMysearchFolder(m_workspace.mysearchFolder);
     m_searchHistory.setCapacity(m_systemSettings.searchhisnum);
-    m_searchHistory.LoadSearchHistory();
+    if (const QString note = m_searchHistory.LoadSearchHistory(); !note.isEmpty())
+        m_prompts.warn(note);
     setCaption(idleCaption());
     SetStatus(StatusIdle, QStringLiteral("Finished"));
 }

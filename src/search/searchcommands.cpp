@@ -213,7 +213,7 @@ bool SearchCommands::StartSearch()
     m_.preparation.rebuildKeywordLists();
     if (run.substringsSet() && p.max_level == 1) {
         p.max_level = 2;
-        m_.settingsStore.SaveSearchParameters(p);
+        m_.settingsStore.SaveMaxLevel(p.max_level);
     }
     if (!run.pictureListCheckBoxes) {
         state.PageTitle.clear();

@@ -1,6 +1,7 @@
 #include "search/storedsearch.h"
 
 #include "search/crawlcounters.h"
+#include "search/crawlstate.h"
 #include "settings/settingsrecords.h"
 #include "store/parameterrecord.h"
 
@@ -24,6 +25,25 @@ std::optional<StoredSearch::Summary> StoredSearch::summaryOf(const QString &stor
         }
         summary.pictureCount = store.PictureCount();
         return summary;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+std::optional<int> StoredSearch::historyImageOf(const QString &storePath)
+{
+    try {
+        SearchStore store;
+        store.OpenSearchStore(storePath);
+        const std::optional<QByteArray> text = store.LoadParameterRecord();
+        if (!text)
+            return std::nullopt;
+        SearchExtras extras;
+        RunRecord run;
+        SearchParameters parameters;
+        ReadParameterRecord(*text, extras, run, parameters);
+        const bool waiting = store.WaitingPageCount() > 0 || store.WaitingPictureCount() > 0;
+        return SearchHistoryIcon(run.SearchMode, waiting ? SearchStopped : SearchFinished);
     } catch (const std::exception &) {
         return std::nullopt;
     }

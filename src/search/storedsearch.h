@@ -21,6 +21,10 @@ public:
         qint64 pictureCount = 0;
     };
     static std::optional<Summary> summaryOf(const QString &storePath);
+    // The history icon of the search in a store, from its parameter record:
+    // its kind, and stopped while addresses wait, finished otherwise. Empty
+    // when the file is no search store or holds no record.
+    static std::optional<int> historyImageOf(const QString &storePath);
 
     // Throws with the store's own words when the file cannot be opened.
     explicit StoredSearch(const QString &storePath);

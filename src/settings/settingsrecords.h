@@ -7,14 +7,17 @@
 
 struct SearchParameters
 {
-    // The root folder of saved pictures: always the workspace's Pictures
-    // folder, whatever the stored value says.
+    // The root folder of saved pictures; each search saves into its
+    // subdirectory.
     QString root_directory;
     bool save_mode = true;
     int max_level = 2;
     int thread_num = 6;
     int size = 0;       // minimum picture size, KB
-    int size1 = 300;    // maximum picture size, KB
+    // Maximum picture size, KB. 50 MB: today's camera photos (10 to 25 MB
+    // for 24 to 45 megapixels) and large PNGs pass, while one slot still
+    // never holds more than that in memory. The gate has no "no limit".
+    int size1 = 51200;
     int width = 0;      // minimum width, pixels
     int height = 0;     // minimum height, pixels
     int url_number = 30;

@@ -2,10 +2,13 @@
 
 #include "platform/registry.h"
 #include "settings/complementencoding.h"
+#include "settings/defaultpicturesfolder.h"
 #include "settings/loginrecord.h"
 #include "settings/passwordvault.h"
 #include "settings/readrules.h"
 #include "settings/settingsrecords.h"
+
+#include <QDir>
 
 #include <algorithm>
 #include <variant>
@@ -24,7 +27,7 @@ enum class Read {
     FlagOne,        // only "1" is on
     FlagZero,       // only "0" is off
     Text,           // UTF-8
-    PicturesFolder, // never read: always the workspace's pictures folder
+    PicturesFolder, // an absolute folder; a new settings file gets the desktop's pictures folder
     LoginRecord,    // the complement-encoded login and proxy record, passwords in the keyring
 };
 
@@ -57,7 +60,7 @@ constexpr Setting<P> kSearchParameterSettings[] = {
     {"max_level", &P::max_level, "2", Read::Number},
     {"thread_num", &P::thread_num, "6", Read::SlotCount},
     {"size", &P::size, "0", Read::Number},
-    {"size1", &P::size1, "300", Read::Number},
+    {"size1", &P::size1, "51200", Read::Number},
     {"width", &P::width, "0", Read::Number},
     {"height", &P::height, "0", Read::Number},
     {"url_number", &P::url_number, "30", Read::Number},
@@ -233,10 +236,14 @@ void SettingsStore::LoadSearchParameters(SearchParameters &p, const QString &pic
     for (const Setting<P> &row : kSearchParameterSettings) {
         const QString name = keyOf(row.key);
         switch (row.read) {
-        case Read::PicturesFolder:
-            readOrDefault(name, picturesFolder.toUtf8(), true);
-            p.root_directory = picturesFolder;
+        case Read::PicturesFolder: {
+            // Settings files written before the folder could be chosen hold
+            // the workspace's folder here, and keep it.
+            const QString stored =
+                QString::fromUtf8(readOrDefault(name, DefaultPicturesFolder(picturesFolder).toUtf8(), true));
+            p.root_directory = QDir::isAbsolutePath(stored) ? stored : DefaultPicturesFolder(picturesFolder);
             break;
+        }
         case Read::LoginRecord:
             loadLoginRecord(p, name);
             break;
@@ -265,6 +272,11 @@ void SettingsStore::SaveSearchParameters(const SearchParameters &p)
     for (const Setting<P> &row : kSearchParameterSettings)
         write(keyOf(row.key), row.read == Read::LoginRecord ? ComplementEncode(BuildLoginRecord(p, m_filePasswords))
                                                             : textOf(p, row));
+}
+
+void SettingsStore::SaveMaxLevel(int maxLevel)
+{
+    write(QStringLiteral("max_level"), numberText(maxLevel));
 }
 
 void SettingsStore::SaveSystemSettings(const SystemSettings &s)

@@ -21,12 +21,17 @@ public:
 
     SettingsStore(Registry &registry, PasswordVault &passwords);
 
-    // picturesFolder is the root folder of saved pictures; the stored
-    // root_directory is never used on reading.
+    // The root folder of saved pictures is the stored root_directory when
+    // that is an absolute path; a new settings file gets the desktop's
+    // pictures folder (DefaultPicturesFolder), or picturesFolder when the
+    // desktop has none.
     void LoadSearchParameters(SearchParameters &parameters, const QString &picturesFolder);
     void LoadSystemSettings(SystemSettings &settings);
     void SaveSearchParameters(const SearchParameters &parameters);
     void SaveSystemSettings(const SystemSettings &settings);
+    // Writes max_level alone, for a rule that changes the depth during a
+    // run: the rest of the record may hold options of that run only.
+    void SaveMaxLevel(int maxLevel);
     QString ReadCompanionPath();
     // The maker's web host, where the companion programs' installers are
     // downloaded from (value "makerhost"; written back when missing).

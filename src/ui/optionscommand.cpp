@@ -3,15 +3,29 @@
 #include "search/controller.h"
 #include "ui/optionsdialog.h"
 
+#include <QDir>
 #include <QMessageBox>
 #include <QStorageInfo>
 
 #include <exception>
 
+namespace {
+// The pictures folder may not be made yet (a new settings file's folder is
+// made by the first search): the free space is that of the drive it will
+// be on.
+QString nearestExistingFolder(const QString &folder)
+{
+    QDir dir(folder);
+    for (int up = 0; up < 64 && !dir.exists() && !dir.isRoot(); ++up)
+        dir.setPath(QDir::cleanPath(dir.absolutePath() + QStringLiteral("/..")));
+    return dir.absolutePath();
+}
+} // namespace
+
 bool RunOptionsDialog(Controller &controller, OptionsSession &session, QWidget *parent)
 {
     const SearchParameters &parameters = controller.searchParameters();
-    const QStorageInfo drive(parameters.root_directory);
+    const QStorageInfo drive(nearestExistingFolder(parameters.root_directory));
     TForm4 dialog(parameters, controller.systemSettings(), session, drive.isValid() ? drive.bytesAvailable() : 0,
                   parent);
     if (dialog.exec() != QDialog::Accepted)

@@ -5,10 +5,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -24,6 +25,9 @@ TForm4::TForm4(const SearchParameters &parameters, const SystemSettings &setting
     , m_parameters(parameters)
     , m_settings(settings)
     , m_session(session)
+    , m_chooseFolder([](QWidget *parent, const QString &current) {
+        return QFileDialog::getExistingDirectory(parent, QStringLiteral("Pictures Folder"), current);
+    })
 {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Options"));
@@ -55,7 +59,7 @@ TForm4::TForm4(const SearchParameters &parameters, const SystemSettings &setting
     layout->addWidget(m_CheckBox6);
     layout->addWidget(buttons);
 
-    connect(m_Edit1, &QLineEdit::textEdited, this, &TForm4::rootFolderEdited);
+    connect(m_browseButton, &QPushButton::clicked, this, &TForm4::browseForRootFolder);
 
     m_ComboBox1->setEditText(m_settings.agent);
     {
@@ -236,20 +240,13 @@ void TForm4::GifOrPngClicked()
         m_CheckBox2->setChecked(true);
 }
 
-void TForm4::rootFolderEdited()
+void TForm4::browseForRootFolder()
 {
-    if (m_Edit1->text() == m_parameters.root_directory)
-        return;
-    m_Edit1->setText(m_parameters.root_directory);
-    // Not modal to the application: the dialog stays usable for tests and
-    // the user alike once it is read.
-    auto *message = new QMessageBox(QMessageBox::NoIcon, windowTitle(),
-                                    QStringLiteral("For the system safety, you can not change the root directory "
-                                                   "of storing downloaded pictures."),
-                                    QMessageBox::Ok, this);
-    message->setObjectName(QStringLiteral("RootFolderMessage"));
-    message->setAttribute(Qt::WA_DeleteOnClose);
-    message->open();
+    // The folder is only ever chosen, never typed: a chosen folder exists
+    // and is absolute, where a typed one could be anything.
+    const QString chosen = m_chooseFolder ? m_chooseFolder(this, m_Edit1->text()) : QString();
+    if (!chosen.isEmpty())
+        m_Edit1->setText(QDir::cleanPath(chosen));
 }
 
 void TForm4::timeoutMoved()

@@ -4,11 +4,14 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
 class QSlider;
 class QSpinBox;
@@ -45,6 +48,11 @@ public:
 
     void accept() override;
 
+    // Asks the user for the pictures folder, starting at current; empty when
+    // the user cancels. The dialog's own asks through a folder dialog.
+    using FolderChooser = std::function<QString(QWidget *parent, const QString &current)>;
+    void setFolderChooser(FolderChooser chooser) { m_chooseFolder = std::move(chooser); }
+
 private:
     // Building, one function per page.
     QWidget *buildNamesPage();
@@ -64,7 +72,7 @@ private:
     void proxyFieldsFollowProxy();
     void JpegClicked();
     void GifOrPngClicked();
-    void rootFolderEdited();
+    void browseForRootFolder();
     void timeoutMoved();
     void thumbnailWidthMoved();
     void thumbnailHeightMoved();
@@ -73,11 +81,13 @@ private:
     SearchParameters m_parameters;
     SystemSettings m_settings;
     OptionsSession &m_session;
+    FolderChooser m_chooseFolder;
 
     QTabWidget *m_PageControl1 = nullptr;
     QCheckBox *m_CheckBox6 = nullptr;
 
     QLineEdit *m_Edit1 = nullptr;
+    QPushButton *m_browseButton = nullptr;
     QLineEdit *m_Edit9 = nullptr;
     QRadioButton *m_RadioButton1 = nullptr;
     QRadioButton *m_RadioButton2 = nullptr;

@@ -91,7 +91,12 @@ QWidget *TForm4::buildNamesPage()
     QGroupBox *directory = Group(page, QStringLiteral(" Directory "));
     auto *directoryLayout = new QVBoxLayout(directory);
     m_Edit1 = Edit(directory, "Edit1");
-    directoryLayout->addWidget(m_Edit1);
+    m_Edit1->setReadOnly(true);
+    m_browseButton = Named(new QPushButton(QStringLiteral("Browse..."), directory), "BrowseButton");
+    auto *folderRow = new QHBoxLayout;
+    folderRow->addWidget(m_Edit1);
+    folderRow->addWidget(m_browseButton);
+    directoryLayout->addLayout(folderRow);
     directoryLayout->addWidget(Text(directory, QStringLiteral("(It is the root directory  where you store your pictures.)")));
     auto *subdirectory = new QFormLayout;
     m_Edit9 = Edit(directory, "Edit9");
@@ -164,7 +169,7 @@ QWidget *TForm4::buildSearchPage()
     types->addStretch();
     picturesLayout->addLayout(types, 0, 0, 1, 2);
     m_SpinEdit1 = Spin(pictures, "SpinEdit1", 0, 100);
-    m_SpinEdit6 = Spin(pictures, "SpinEdit6", 200, 10000, 100);
+    m_SpinEdit6 = Spin(pictures, "SpinEdit6", 200, 1000000, 100);
     m_SpinEdit3 = Spin(pictures, "SpinEdit3", 0, 1000, 5);
     m_SpinEdit4 = Spin(pictures, "SpinEdit4", 0, 1000, 5);
     picturesLayout->addLayout(SpinRow(pictures, QStringLiteral("Size       Min"), m_SpinEdit1, QStringLiteral("KB")), 1, 0);

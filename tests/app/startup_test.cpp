@@ -1,4 +1,8 @@
 #include "search/controller.h"
+#include "history/searchhistory.h"
+#include "settings/settingsrecords.h"
+#include "store/parameterrecord.h"
+#include "store/searchstore.h"
 #include "platform/registry.h"
 #include "platform/secretstore.h"
 #include "support/sandbox.h"
@@ -39,7 +43,8 @@ TEST(StartUp, firstStartCreatesTheWorkspaceInOrderAndASecondCreatesNothing)
         EXPECT_EQ(created, (QStringList{base + "/Brackwell", base + "/Brackwell/Lumora", w, w + "/mysearch/",
                                         w + "/sites/", w + "/Favorites", w + "/Pictures"}));
         EXPECT_EQ(program.controller.WorkspaceFolder(), w);
-        EXPECT_EQ(program.controller.searchParameters().root_directory, w + "/Pictures");
+        // A new settings file sends the pictures to the desktop's Pictures folder.
+        EXPECT_EQ(program.controller.searchParameters().root_directory, sandbox.picturesHome() + "/Lumora");
         EXPECT_EQ(program.controller.statusText(), QStringLiteral("Finished"));
         EXPECT_EQ(program.controller.statusIcon(), 0);
         EXPECT_EQ(status.count(), 1);
@@ -84,4 +89,40 @@ TEST(StartUp, historiesAreLoadedWithTheStoredCapacity)
     program.registry.setValue(SettingsStore::kSettingsKey, QStringLiteral("urlhisnum"), "2");
     program.controller.startUp(sandbox.dataHome());
     EXPECT_EQ(program.controller.urlHistory().entries(), (QStringList{"http://b/", "http://c/"}));
+}
+
+// A damaged his.dat costs no search: each store's own record tells its
+// kind and whether addresses still wait, and the user is told where the
+// damaged file went.
+TEST(StartUp, aDamagedSearchHistoryIsRebuiltFromTheStoresAndReported)
+{
+    Sandbox sandbox;
+    const QString mysearch = sandbox.dataHome() + QStringLiteral("/Brackwell/Lumora/srl/mysearch/");
+    QDir().mkpath(mysearch);
+    auto makeStore = [&](const QString &name, SearchKind kind, bool waiting) {
+        SearchStore store;
+        store.CreateSearchStore(SearchStore::StorePath(mysearch, name));
+        RunRecord run;
+        run.SearchMode = kind;
+        store.SaveParameterRecord(BuildParameterRecord(SearchExtras{}, run, SearchParameters{}));
+        if (waiting)
+            store.AppendWaitingPage("http://127.0.0.1/next.html", "http://127.0.0.1/next.html", 2);
+        store.CloseSearchStore();
+    };
+    makeStore(QStringLiteral("Cats"), SearchKind::Thumbnails, false);
+    makeStore(QStringLiteral("Dogs"), SearchKind::AnyPicture, true);
+    sandbox.writeFile(QStringLiteral("data/Brackwell/Lumora/srl/mysearch/his.dat"), "\x01garbage\r\n");
+
+    Program program(sandbox);
+    program.controller.startUp(sandbox.dataHome());
+    const SearchHistory &history = program.controller.searchHistory();
+    ASSERT_EQ(history.searchCount(), 2);
+    QMap<QString, int> images;
+    for (int i = 0; i < history.searchCount(); ++i)
+        images[history.searchAt(i)->text()] = history.searchAt(i)->imageIndex();
+    EXPECT_EQ(images.value(QStringLiteral("Cats")), 12 + 3 * 1 + 2); // thumbnails, finished
+    EXPECT_EQ(images.value(QStringLiteral("Dogs")), 12 + 0 + 0);     // any picture, stopped
+    ASSERT_EQ(program.prompts.warnings.size(), 1);
+    EXPECT_TRUE(program.prompts.warnings.first().contains(QStringLiteral("damaged")));
+    EXPECT_EQ(QDir(mysearch).entryList({QStringLiteral("his.dat.damaged-*")}).size(), 1);
 }

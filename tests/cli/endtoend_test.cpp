@@ -2,7 +2,9 @@
 // made here, the built lumora program crawls it in a sandboxed workspace,
 // and the files, store rows, his.dat and exit statuses are checked.
 
+#include "platform/registry.h"
 #include "search/crawlstate.h"
+#include "settings/settingsstore.h"
 #include "store/parameterrecord.h"
 #include "store/searchstore.h"
 #include "settings/settingsrecords.h"
@@ -160,7 +162,16 @@ protected:
             .arg(path);
     }
     QString workspace() const { return m_sandbox.dataHome() + QStringLiteral("/Brackwell/Lumora/srl/"); }
-    QString picturesDir(const QString &subdir) const { return workspace() + QStringLiteral("Pictures/") + subdir; }
+    // A new settings file saves into the desktop's Pictures folder.
+    QString picturesDir(const QString &subdir) const
+    {
+        return m_sandbox.picturesHome() + QStringLiteral("/Lumora/") + subdir;
+    }
+    QString registryPath() const { return m_sandbox.configHome() + QStringLiteral("/Brackwell/Lumora/registry.conf"); }
+    QByteArray setting(const char *name) const
+    {
+        return Registry(registryPath()).value(SettingsStore::kSettingsKey, QString::fromLatin1(name));
+    }
     QString storePath(const QString &name) const { return workspace() + QStringLiteral("mysearch/") + name + ".dat"; }
 
     void startLumora(QProcess &process, const QStringList &arguments) const
@@ -416,6 +427,43 @@ TEST_F(EndToEnd, SubstringQuestionIsAnsweredByTheOption)
     EXPECT_TRUE(run.err.contains("-> Yes")) << qPrintable(run.err);
     // A search with substrings runs at least to depth 2.
     EXPECT_EQ(savedFiles("yes").size(), 9);
+}
+
+// The depth that substrings raise is saved; the other options of that run
+// are not, without --save.
+TEST_F(EndToEnd, SubstringsSaveTheRaisedDepthOnlyAndRunOptionsStayRunOnly)
+{
+    {
+        Registry registry(registryPath());
+        registry.setValue(SettingsStore::kSettingsKey, QStringLiteral("max_level"), "1");
+    }
+    const RunResult run = lumora({"get", url("index.html"), "--substrings", "NotOnThePage",
+                                  "--clear-substrings-if-missing", "--min-size", "1", "--threads", "3", "--no-gif",
+                                  "--subdir", "runonly", "--quiet"});
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_TRUE(run.err.contains("-> Yes")) << qPrintable(run.err);
+    EXPECT_EQ(setting("max_level"), "2");
+    EXPECT_EQ(setting("size"), "0");
+    EXPECT_EQ(setting("thread_num"), "6");
+    EXPECT_EQ(setting("gif"), "1");
+    EXPECT_EQ(setting("subdirectory"), "");
+}
+
+// --output sends the pictures of one run elsewhere; with --save the folder
+// stays for the next runs.
+TEST_F(EndToEnd, OutputChoosesThePicturesFolderForTheRunOrWithSaveForGood)
+{
+    const QString defaultFolder = m_sandbox.picturesHome() + QStringLiteral("/Lumora");
+    const QString chosen = m_sandbox.path() + QStringLiteral("/chosen");
+    RunResult run = lumora({"get", url("index.html"), "--depth", "1", "-o", chosen, "--subdir", "out", "--quiet"});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_FALSE(QDir(chosen + QStringLiteral("/out")).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(defaultFolder + QStringLiteral("/out")));
+    EXPECT_EQ(setting("root_directory"), defaultFolder.toUtf8());
+
+    run = lumora({"get", url("index.html"), "--depth", "1", "--output", chosen, "--subdir", "kept", "--save", "--quiet"});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_EQ(setting("root_directory"), chosen.toUtf8());
 }
 
 TEST_F(EndToEnd, InterruptedRunContinuesToTheSameSetAndLocksOutASecondProgram)

@@ -2,6 +2,7 @@
 #include "settings/settingsrecords.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -34,4 +35,50 @@ TEST(RunOptions, typeFlagsTurnOffTheirTypeOnly)
         EXPECT_EQ(p.avif, c.avif) << c.flag;
     }
     EXPECT_TRUE(QByteArray(RunOptions::helpText()).contains("--no-webp, --no-avif"));
+}
+
+// --output (or -o) names the pictures folder of the run, made absolute
+// against the folder the command was given in.
+TEST(RunOptions, outputNamesThePicturesFolder)
+{
+    struct Case
+    {
+        QStringList arguments;
+        QString folder; // empty: refused
+    };
+    const QString here = QDir::currentPath();
+    const Case cases[] = {
+        {{"--output", "/tmp/shots"}, QStringLiteral("/tmp/shots")},
+        {{"-o", "/tmp/shots/"}, QStringLiteral("/tmp/shots")},
+        {{"-o", "shots"}, here + QStringLiteral("/shots")},
+        {{"--output=../x"}, QDir::cleanPath(here + QStringLiteral("/../x"))},
+        {{"--output", "  "}, QString()},
+    };
+    for (const Case &c : cases) {
+        QCommandLineParser parser;
+        RunOptions::addTo(parser);
+        ASSERT_TRUE(parser.parse(QStringList{QStringLiteral("lumora")} + c.arguments)) << parser.errorText().toStdString();
+        RunOptions options;
+        QString error;
+        SearchParameters p;
+        p.root_directory = QStringLiteral("/saved/folder");
+        if (c.folder.isEmpty()) {
+            EXPECT_FALSE(options.readFrom(parser, error)) << c.arguments.join(' ').toStdString();
+            EXPECT_EQ(error, QStringLiteral("--output needs a folder"));
+            continue;
+        }
+        ASSERT_TRUE(options.readFrom(parser, error)) << error.toStdString();
+        options.applyTo(p);
+        EXPECT_EQ(p.root_directory, c.folder) << c.arguments.join(' ').toStdString();
+    }
+}
+
+// The help names the default of every option that has one.
+TEST(RunOptions, helpShowsTheDefaults)
+{
+    const QByteArray help = RunOptions::helpText();
+    for (const char *shown : {"-o, --output DIR", "~/Pictures/Lumora", "default: mypic", "default 2", "default 6",
+                              "default 300", "0 to 51200", "every type", "the default)", "default 10", "default 0",
+                              "default: not", "default: none"})
+        EXPECT_TRUE(help.contains(shown)) << shown;
 }

@@ -70,7 +70,7 @@ TEST_F(SearchHistoryTest, loadingReadsPairsOfLinesAndKeepsTheNewestWithinCapacit
     struct Case { QByteArray file; QStringList names; QList<int> images; };
     const Case cases[] = {
         {"14\r\nDogs\r\n", {QStringLiteral("Dogs")}, {14}},
-        {"x\nOne\n15", {QStringLiteral("One"), QString()}, {0, 15}},
+        {"13\r\nRunning\r\n20\r\nLast\r\n", {QStringLiteral("Running"), QStringLiteral("Last")}, {12, 20}},
         {"", {}, {}},
     };
     for (const Case &c : cases) {
@@ -98,6 +98,76 @@ TEST_F(SearchHistoryTest, loadingReadsPairsOfLinesAndKeepsTheNewestWithinCapacit
     QFile::remove(folder + QStringLiteral("his.dat"));
     history.LoadSearchHistory();
     EXPECT_EQ(history.searchCount(), 0);
+}
+
+// A damaged or emptied his.dat is kept aside, and the searches come back
+// from the stores beside it, oldest store first, with the icons the stores
+// give; the rebuilt history is written at once.
+TEST_F(SearchHistoryTest, aDamagedOrEmptyHisDatIsKeptAsideAndRebuiltFromTheStores)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray file;
+        QString said;
+    };
+    const Case cases[] = {
+        {"empty", "", QStringLiteral("empty")},
+        {"blank", "\r\n  \r\n", QStringLiteral("empty")},
+        {"icon not a number", "x\r\nOne\r\n", QStringLiteral("damaged")},
+        {"no search icon", "999\r\nOne\r\n", QStringLiteral("damaged")},
+        {"name missing", "14\r\nOne\r\n14", QStringLiteral("damaged")},
+        {"binary name", QByteArray("14\r\nO\0\xff\xfe\r\n", 10), QStringLiteral("damaged")},
+    };
+    for (const Case &c : cases) {
+        Sandbox box;
+        const QString mysearch = box.path() + QStringLiteral("/mysearch/");
+        const QDateTime old = QDateTime::currentDateTime().addDays(-2);
+        const QString first = box.writeFile(QStringLiteral("mysearch/Older.dat"), "store");
+        const QString second = box.writeFile(QStringLiteral("mysearch/Newer.dat"), "store");
+        box.writeFile(QStringLiteral("mysearch/notastore.dat"), "junk");
+        for (const auto &[path, age] : {std::pair{first, old}, std::pair{second, old.addSecs(60)}}) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            f.setFileTime(age, QFileDevice::FileModificationTime);
+        }
+        box.writeFile(QStringLiteral("mysearch/his.dat"), c.file);
+
+        SearchHistory rebuilt;
+        rebuilt.setMysearchFolder(mysearch);
+        rebuilt.setStoreImageReader([](const QString &path) -> std::optional<int> {
+            if (path.endsWith(QStringLiteral("/Older.dat")))
+                return 14;
+            if (path.endsWith(QStringLiteral("/Newer.dat")))
+                return 17;
+            return std::nullopt;
+        });
+        const QString note = rebuilt.LoadSearchHistory();
+        EXPECT_EQ(rebuilt.searchNames(), (QStringList{QStringLiteral("Older"), QStringLiteral("Newer")})) << c.what;
+        ASSERT_EQ(rebuilt.searchCount(), 2) << c.what;
+        EXPECT_EQ(rebuilt.searchAt(0)->imageIndex(), 14);
+        EXPECT_EQ(rebuilt.searchAt(1)->imageIndex(), 17);
+        EXPECT_EQ(box.readFile(QStringLiteral("mysearch/his.dat")), "14\r\nOlder\r\n17\r\nNewer\r\n") << c.what;
+        EXPECT_FALSE(rebuilt.historyChanged());
+
+        const QStringList aside = QDir(mysearch).entryList({QStringLiteral("his.dat.damaged-*")}, QDir::Files);
+        ASSERT_EQ(aside.size(), 1) << c.what;
+        EXPECT_EQ(box.readFile(QStringLiteral("mysearch/") + aside.first()), c.file) << c.what;
+        EXPECT_TRUE(note.contains(c.said)) << note.toStdString();
+        EXPECT_TRUE(note.contains(mysearch + aside.first())) << note.toStdString();
+        EXPECT_TRUE(note.contains(QStringLiteral("2 searches"))) << note.toStdString();
+    }
+}
+
+// An empty his.dat with no store beside it is a history with no search:
+// nothing is kept aside or said.
+TEST_F(SearchHistoryTest, anEmptyHisDatWithoutStoresIsAnEmptyHistory)
+{
+    writeHisDat("");
+    history.setStoreImageReader([](const QString &) { return std::optional<int>(14); });
+    EXPECT_EQ(history.LoadSearchHistory(), QString());
+    EXPECT_EQ(history.searchCount(), 0);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("his.dat")});
 }
 
 TEST_F(SearchHistoryTest, aFullHistoryDropsTheOldestSearchAndItsStoreBeforeAdding)

@@ -41,6 +41,8 @@ TEST(UrlHistory, loadingKeepsTheNewestEntriesWithinCapacity)
     EXPECT_EQ(f.history.entries(), twelve.mid(2));
 }
 
+// A count line that is damaged or out of step with the lines keeps every
+// address the file holds; a file without an address leaves the list alone.
 TEST(UrlHistory, loadingOddFiles)
 {
     struct Case
@@ -49,11 +51,17 @@ TEST(UrlHistory, loadingOddFiles)
         QStringList expected;
     };
     const QStringList before{QStringLiteral("kept")};
+    const QString a = QStringLiteral("http://a/");
+    const QString b = QStringLiteral("http://b/");
     const Case cases[] = {
-        {"3\r\nhttp://a/\r\n", {QStringLiteral("http://a/"), QString(), QString()}}, // missing lines are empty entries
-        {"0\r\nhttp://a/\r\n", before},                                              // 0 leaves the list alone
-        {"x\r\nhttp://a/\r\n", before},                                              // not a number: the same
+        {"3\r\nhttp://a/\r\n", {a}},                      // too high: no blank entries
+        {"0\r\nhttp://a/\r\nhttp://b/\r\n", {a, b}},     // 0
+        {"x\r\nhttp://a/\r\nhttp://b/\r\n", {a, b}},     // not a number
+        {"1\r\nhttp://a/\r\nhttp://b/\r\n", {a, b}},     // too low
+        {"\x01\x7f\r\n\r\nhttp://a/\r\n  \r\n", {a}}, // blank lines are no entries
         {"1\nhttp://lf-only/\n", {QStringLiteral("http://lf-only/")}},
+        {"0\r\n", before},
+        {"", before},
     };
     for (const Case &c : cases) {
         Fixture f;
@@ -62,6 +70,17 @@ TEST(UrlHistory, loadingOddFiles)
         f.history.LoadUrlHistory();
         EXPECT_EQ(f.history.entries(), c.expected) << c.file.toStdString();
     }
+}
+
+// The next address recorded after a damaged count is added to what the
+// file held, not written in its place.
+TEST(UrlHistory, aDamagedCountLosesNoAddressWhenTheNextIsAdded)
+{
+    Fixture f;
+    f.writeFile("x\r\nhttp://a/\r\nhttp://b/\r\n");
+    f.history.LoadUrlHistory();
+    f.history.AddToUrlHistory(QStringLiteral("http://c/"));
+    EXPECT_EQ(f.file(), fileOf({"http://a/", "http://b/", "http://c/"}));
 }
 
 TEST(UrlHistory, addingMovesFoundEntriesAndDropsTheOldest)
@@ -101,8 +120,7 @@ TEST(UrlHistory, aHugeAnnouncedCountLoadsAsFastAsATrueOne)
     timer.start();
     f.history.LoadUrlHistory();
     EXPECT_LT(timer.elapsed(), 1000);
-    // The newest ten of the announced entries: lines missing at the end.
-    EXPECT_EQ(f.history.entries(), QStringList(10, QString()));
+    EXPECT_EQ(f.history.entries(), QStringList{QStringLiteral("http://a/")});
 }
 
 TEST(UrlHistory, twoProgramsOnOneFileKeepEachOthersAddresses)

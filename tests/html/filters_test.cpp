@@ -49,9 +49,19 @@ TEST(PassesLinkTextTest, IncludeAndExcludeOnTheStartPage)
         limits.selecttext = c.selecttext;
         EXPECT_EQ(PassesLinkTextTest(c.text, c.level, limits), c.passes) << c.text << " level " << c.level;
     }
+}
+
+// Exclusion words alone drop only the links that hold them.
+TEST(PassesLinkTextTest, WithoutIncludeWordsOnlyTheExcludeWordsApply)
+{
+    KeywordLimits limits;
     limits.selecttext = true;
-    limits.includelist.clear();
-    EXPECT_FALSE(PassesLinkTextTest(" cat", 1, limits));
+    limits.excludelist = {"DOG"};
+    EXPECT_TRUE(PassesLinkTextTest(" cat", 1, limits));
+    EXPECT_TRUE(PassesLinkTextTest(" a bird", 1, limits));
+    EXPECT_FALSE(PassesLinkTextTest(" hot dogs", 1, limits));
+    limits.excludelist.clear();
+    EXPECT_TRUE(PassesLinkTextTest(" cat", 1, limits));
 }
 
 TEST(SplitPhrase, KeepsCaseAndAtMostAThousandWords)

@@ -313,6 +313,12 @@ TEST_F(PictureIntakeTest, stampedNamesUseTheClockAndStayInTheFolder)
     EXPECT_FALSE(r.record.PictureName.contains(u'/'));
     EXPECT_EQ(savedFiles(), QStringList{r.record.PictureName});
 
+    // A query moves before the extension, so the stamp does not land in it.
+    const IntakeResult query = intake.take(picture("http://h/d/query.jpg?a=1,2&b='x'", UrlJpeg, makeJpeg()));
+    ASSERT_EQ(query.outcome, IntakeOutcome::PictureSaved);
+    EXPECT_TRUE(query.record.PictureName.startsWith(u"query-a=1,2&b='x'_")) << query.record.PictureName.toStdString();
+    EXPECT_TRUE(query.record.PictureName.endsWith(u"_14-05-09.jpg")) << query.record.PictureName.toStdString();
+
     // An address with no name of its own is stamped also in original-names mode.
     settings.save_mode = false;
     intake.setSettings(settings);

@@ -34,6 +34,25 @@ TEST(SanitizeFileName, replacesControlsAndTheNineCharactersPerCharacter)
         EXPECT_EQ(SanitizeFileName(c.in), c.out) << c.in.toStdString();
 }
 
+TEST(WebPictureName, keepsThePictureExtensionLastAndDropsOuterBlanks)
+{
+    struct Case { QString in; QString out; };
+    const Case cases[] = {
+        {QStringLiteral("query.jpg?a=1,2&b='x'"), QStringLiteral("query-a=1,2&b='x'.jpg")},
+        {QStringLiteral("photo.JPEG?w=800"), QStringLiteral("photo-w=800.JPEG")},
+        {QStringLiteral("p.webp?"), QStringLiteral("p-.webp")},
+        {QStringLiteral("a/b.png?x=1"), QStringLiteral("a-b-x=1.png")},
+        // Not a picture's extension: the query stays where it is.
+        {QStringLiteral("show.php?id=3"), QStringLiteral("show.php-id=3")},
+        {QStringLiteral("?a.jpg"), QStringLiteral("-a.jpg")},
+        {QStringLiteral(" my cat.jpg "), QStringLiteral("my cat.jpg")},
+        {QStringLiteral("  cat.gif?s=2 "), QStringLiteral("cat-s=2 .gif")},
+        {QStringLiteral("   "), QString()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(WebPictureName(c.in), c.out) << c.in.toStdString();
+}
+
 TEST(FitFileName, cutsTo255BytesOnACharacterBoundaryKeepingTheExtension)
 {
     const QString cat = QString::fromUtf8("\xf0\x9f\x90\x88"); // four bytes, two UTF-16 units

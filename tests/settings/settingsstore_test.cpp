@@ -25,6 +25,7 @@ struct Fixture
     PasswordVault vault{secrets, prompts};
     SettingsStore store{registry, vault};
 
+    QString defaultPictures() const { return sandbox.picturesHome() + QStringLiteral("/Lumora"); }
     QByteArray stored(const char *name) const { return registry.value(kKey, QString::fromLatin1(name)); }
     void put(const char *name, const QByteArray &text) { registry.setValue(kKey, QString::fromLatin1(name), text); }
 };
@@ -39,8 +40,8 @@ TEST(SettingsStore, firstStartWritesEveryDefaultTextExactly)
     f.store.LoadSystemSettings(s);
 
     const std::pair<const char *, QByteArray> expected[] = {
-        {"root_directory", kPictures.toUtf8()}, {"save_mode", "1"}, {"max_level", "2"}, {"thread_num", "6"},
-        {"size", "0"}, {"size1", "300"}, {"width", "0"}, {"height", "0"}, {"url_number", "30"},
+        {"root_directory", f.defaultPictures().toUtf8()}, {"save_mode", "1"}, {"max_level", "2"}, {"thread_num", "6"},
+        {"size", "0"}, {"size1", "51200"}, {"width", "0"}, {"height", "0"}, {"url_number", "30"},
         {"timeout", "300"}, {"gif", "1"}, {"jpg", "1"}, {"webp", "1"}, {"avif", "1"}, {"more", ComplementEncode("0|||0|||||0|0|")},
         {"urllink", "1"}, {"selecttext", "0"}, {"extendedlevel", "0"}, {"ispicfirst", "1"},
         {"hostslots", "0"}, {"hostdelay", "0"}, {"robots", "0"},
@@ -59,7 +60,7 @@ TEST(SettingsStore, firstStartWritesEveryDefaultTextExactly)
     for (const char *absent : {"includestext", "notincludestext", "subdirectory"})
         EXPECT_FALSE(f.registry.hasValue(kKey, QString::fromLatin1(absent))) << absent;
     EXPECT_EQ(p.subdirectory, QStringLiteral("mypic"));
-    EXPECT_EQ(p.root_directory, kPictures);
+    EXPECT_EQ(p.root_directory, f.defaultPictures());
     EXPECT_EQ(s.agent, QStringLiteral("Lumora-Snaprill"));
 }
 
@@ -135,14 +136,43 @@ TEST(SettingsStore, readRules)
     }
 }
 
-TEST(SettingsStore, rootDirectoryIsAlwaysThePicturesFolder)
+// A new settings file sends the pictures to the desktop's Pictures folder;
+// a folder the file names already is kept (settings files from before hold
+// the workspace's folder), and one that is no absolute path is not used.
+TEST(SettingsStore, aNewFileGetsTheDesktopsPicturesFolderAndAnOlderKeepsItsValues)
 {
-    Fixture f;
-    f.put("root_directory", "/somewhere/else");
+    struct Case
+    {
+        QByteArray stored;
+        bool desktopDefault;
+        QByteArray storedAfter; // empty: the default
+    };
+    const Case cases[] = {
+        {"", true, ""},
+        {kPictures.toUtf8(), false, kPictures.toUtf8()},
+        {"/somewhere/else", false, "/somewhere/else"},
+        {"relative/folder", true, "relative/folder"},
+    };
+    for (const Case &c : cases) {
+        Fixture f;
+        if (!c.stored.isEmpty())
+            f.put("root_directory", c.stored);
+        SearchParameters p;
+        f.store.LoadSearchParameters(p, kPictures);
+        EXPECT_EQ(p.root_directory, c.desktopDefault ? f.defaultPictures() : QString::fromUtf8(c.stored)) << c.stored.constData();
+        EXPECT_EQ(f.stored("root_directory"), c.storedAfter.isEmpty() ? f.defaultPictures().toUtf8() : c.storedAfter);
+    }
+
+    // The new defaults are for new settings files: one written with the
+    // older ones keeps its size limit too.
+    Fixture older;
+    older.put("size1", "300");
+    older.put("root_directory", kPictures.toUtf8());
     SearchParameters p;
-    f.store.LoadSearchParameters(p, kPictures);
+    older.store.LoadSearchParameters(p, kPictures);
+    EXPECT_EQ(p.size1, 300);
+    EXPECT_EQ(older.stored("size1"), "300");
     EXPECT_EQ(p.root_directory, kPictures);
-    EXPECT_EQ(f.stored("root_directory"), "/somewhere/else"); // only a missing value is written
 }
 
 TEST(SettingsStore, loginRecordRoundTripsAndPasswordsMoveToTheKeyring)
@@ -229,7 +259,7 @@ TEST(SettingsStore, everyMemberRoundTripsThroughTheStore)
     f.store.LoadSearchParameters(p, kPictures);
     f.store.LoadSystemSettings(s);
     SearchParameters fresh;
-    fresh.root_directory = kPictures;
+    fresh.root_directory = f.defaultPictures();
     EXPECT_EQ(p, fresh);
     EXPECT_EQ(s, SystemSettings{});
 

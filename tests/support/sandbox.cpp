@@ -15,6 +15,9 @@ Sandbox::Sandbox()
     qputenv("XDG_CONFIG_HOME", configHome().toUtf8());
     // Thumbnails a test makes stay out of the user's cache.
     qputenv("XDG_CACHE_HOME", cacheHome().toUtf8());
+    // Pictures a test saves into the desktop's Pictures folder stay out of
+    // the user's.
+    writeFile(QStringLiteral("config/user-dirs.dirs"), "XDG_PICTURES_DIR=\"" + picturesHome().toUtf8() + "\"\n");
 }
 
 Sandbox::~Sandbox()

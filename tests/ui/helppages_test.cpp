@@ -1,3 +1,5 @@
+#include "settings/settingsrecords.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHelpEngineCore>
@@ -57,5 +59,31 @@ TEST_F(HelpCollection, IndexKeywordsLeadToPages)
         ASSERT_FALSE(documents.isEmpty()) << keyword;
         EXPECT_FALSE(engine->fileData(documents.first().url).isEmpty()) << keyword;
     }
+}
+
+// The options page states the defaults a new settings file starts with.
+TEST_F(HelpCollection, TheOptionsPageStatesTheDefaults)
+{
+    const QList<QUrl> pages = engine->files(QStringLiteral("org.lumora.help"), QString(), QStringLiteral("html"));
+    QByteArray options;
+    for (const QUrl &page : pages)
+        if (page.fileName() == QLatin1String("options.html"))
+            options = engine->fileData(page);
+    ASSERT_FALSE(options.isEmpty());
+    const SearchParameters p;
+    const SystemSettings s;
+    const QByteArray shown[] = {
+        "~/Pictures/Lumora",
+        "<td>" + p.subdirectory.toUtf8() + "</td>",
+        "<td>" + QByteArray::number(p.max_level) + "</td>",
+        "<td>" + QByteArray::number(p.thread_num) + "</td>",
+        QByteArray::number(p.timeout) + " seconds",
+        "Min " + QByteArray::number(p.size) + " KB, Max " + QByteArray::number(p.size1) + " KB",
+        QByteArray::number(s.urlhisnum) + " addresses, " + QByteArray::number(s.searchhisnum) + " searches, "
+            + QByteArray::number(s.sitehisnum) + " sites",
+        QByteArray::number(s.tw) + " &times; " + QByteArray::number(s.th) + ", " + QByteArray::number(s.a3) + " per page",
+    };
+    for (const QByteArray &text : shown)
+        EXPECT_TRUE(options.contains(text)) << text.constData();
 }
 } // namespace

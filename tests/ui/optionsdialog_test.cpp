@@ -104,7 +104,16 @@ TEST_F(OptionsDialog, OkStoresEveryControlsValue)
         tick("CheckBox16", false), p.webp = false;
         tick("CheckBox17", false), p.avif = false;
         spin("SpinEdit1", 12), p.size = 12;
-        spin("SpinEdit6", 4500), p.size1 = 4500;
+        spin("SpinEdit6", 60000), p.size1 = 60000;
+        const QString chosen = sandbox.path() + QStringLiteral("/chosen");
+        QString offered;
+        dialog->setFolderChooser([&](QWidget *, const QString &current) {
+            offered = current;
+            return chosen + QStringLiteral("/");
+        });
+        press(*dialog, "BrowseButton");
+        EXPECT_EQ(offered, p.root_directory); // the chooser starts at the folder shown
+        p.root_directory = chosen;
         spin("SpinEdit3", 35), p.width = 35;
         spin("SpinEdit4", 45), p.height = 45;
         spin("SpinEdit11", 120), s.a3 = 120;
@@ -337,15 +346,15 @@ TEST_F(OptionsDialog, ButtonsAndEnablingRules)
     timeout->setValue(42);
     EXPECT_EQ(control<QLabel>(*dialog, "Label16")->text(), "42");
 
-    // The root folder cannot be edited: the text comes back and the user is told why.
+    // The root folder is chosen, not typed; a cancelled choice keeps it.
     auto *root = control<QLineEdit>(*dialog, "Edit1");
     EXPECT_EQ(root->text(), controller.searchParameters().root_directory);
     QTest::keyClicks(root, QStringLiteral("x"));
     EXPECT_EQ(root->text(), controller.searchParameters().root_directory);
-    auto *message = dialog->findChild<QMessageBox *>(QStringLiteral("RootFolderMessage"));
-    ASSERT_NE(message, nullptr);
-    EXPECT_EQ(message->text(), "For the system safety, you can not change the root directory of storing downloaded pictures.");
-    message->accept();
+    dialog->setFolderChooser([](QWidget *, const QString &) { return QString(); });
+    press(*dialog, "BrowseButton");
+    EXPECT_EQ(root->text(), controller.searchParameters().root_directory);
+    EXPECT_EQ(control<QPushButton>(*dialog, "BrowseButton")->text(), "Browse...");
 
     // The agent list: our three names with our domain, then the browsers.
     auto *agents = control<QComboBox>(*dialog, "ComboBox1");

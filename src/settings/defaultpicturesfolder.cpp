@@ -1,0 +1,12 @@
+#include "settings/defaultpicturesfolder.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+QString DefaultPicturesFolder(const QString &fallback)
+{
+    const QString desktopPictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (desktopPictures.isEmpty() || !QDir::isAbsolutePath(desktopPictures))
+        return fallback;
+    return QDir::cleanPath(desktopPictures) + QStringLiteral("/Lumora");
+}
