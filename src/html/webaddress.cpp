@@ -219,6 +219,40 @@ void appendWithoutDotSegments(QByteArray &out, QByteArrayView path)
     }
 }
 
+// Servers map repeated slashes in a path to one (nginx's merge_slashes,
+// Apache for the files it serves), and DocBook pages write "images//a.png"
+// next to pages that write "images/a.png": one picture under two
+// spellings, fetched twice. So the canonical form, which is also the
+// address that is requested, has them merged: one address, one fetch, one
+// file name. Only in the path: the "//" before the host and the query stay
+// as written. Dot segments go first, as a browser removes them before it
+// sends the request ("a//../b" is "a/b").
+void mergeRepeatedSlashes(QByteArray &text, qsizetype pathStart, qsizetype pathEnd)
+{
+    const qsizetype first = QByteArrayView(text).sliced(pathStart, pathEnd - pathStart).indexOf("//");
+    if (first < 0)
+        return;
+    qsizetype out = pathStart + first + 1;
+    for (qsizetype in = out + 1; in < pathEnd; ++in) {
+        if (text[in] == '/' && text[out - 1] == '/')
+            continue;
+        text[out++] = text[in];
+    }
+    text.remove(out, pathEnd - out);
+}
+
+// Where the path of an absolute canonical text begins and ends.
+qsizetype pathStartOf(QByteArrayView text)
+{
+    return text.indexOf('/', text.indexOf("://") + 3);
+}
+
+qsizetype pathEndOf(QByteArrayView text, qsizetype pathStart)
+{
+    const qsizetype query = text.indexOf('?', pathStart);
+    return query < 0 ? text.size() : query;
+}
+
 // The canonical text of a resolved address; empty when it is no web address.
 QByteArray canonicalText(QUrl url)
 {
@@ -231,7 +265,9 @@ QByteArray canonicalText(QUrl url)
         url.setPort(-1);
     if (url.path().isEmpty())
         url.setPath(QStringLiteral("/"));
-    const QByteArray encoded = url.toEncoded(QUrl::FullyEncoded);
+    QByteArray encoded = url.toEncoded(QUrl::FullyEncoded);
+    const qsizetype pathStart = pathStartOf(encoded);
+    mergeRepeatedSlashes(encoded, pathStart, pathEndOf(encoded, pathStart));
     if (!encoded.contains('*') && !encoded.contains('|'))
         return encoded;
     QByteArray out;
@@ -275,6 +311,9 @@ WebAddressBase::WebAddressBase(QByteArrayView address)
     m_url = url.adjusted(QUrl::RemoveFragment);
     m_scheme = m_url.scheme().toLatin1();
     m_text = canonicalText(m_url);
+    // Links resolve against the address as requested, its slashes merged.
+    if (m_url.path(QUrl::FullyEncoded).contains(QLatin1String("//")))
+        m_url = QUrl::fromEncoded(m_text, QUrl::StrictMode);
     m_pathStart = m_text.indexOf('/', m_scheme.size() + 3);
     m_queryStart = m_text.indexOf('?', m_pathStart);
     if (m_queryStart < 0)
@@ -304,12 +343,16 @@ QByteArray WebAddressBase::joinedPlain(QByteArrayView link) const
     const qsizetype from = absolute ? out.size() : out.size() - 1;
     out.append(link);
     const qsizetype pathEnd = out.size() - (link.size() - query);
-    if (!hasDotSegment(QByteArrayView(out).sliced(from, pathEnd - from)))
+    if (!hasDotSegment(QByteArrayView(out).sliced(from, pathEnd - from))) {
+        mergeRepeatedSlashes(out, from, pathEnd);
         return out;
+    }
     const QByteArray joined = out;
     out.truncate(m_pathStart);
     appendWithoutDotSegments(out, QByteArrayView(joined).sliced(m_pathStart, pathEnd - m_pathStart));
+    const qsizetype mergedPathEnd = out.size();
     out.append(QByteArrayView(joined).sliced(pathEnd));
+    mergeRepeatedSlashes(out, m_pathStart, mergedPathEnd);
     return out;
 }
 
