@@ -1,6 +1,7 @@
 #include "html/webaddress.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 bool isAlpha(char c)
@@ -219,6 +220,21 @@ void appendWithoutDotSegments(QByteArray &out, QByteArrayView path)
     }
 }
 
+// The first of two slashes in a row in [from, end), or null. Found by its
+// slashes with memchr: this runs for every found address, and a search for
+// the two bytes costs several times more.
+const char *doubleSlash(const char *from, const char *end)
+{
+    while (true) {
+        from = static_cast<const char *>(std::memchr(from, '/', size_t(end - from)));
+        if (!from || from + 1 >= end)
+            return nullptr;
+        if (from[1] == '/')
+            return from;
+        from += 2; // the byte after it is no slash
+    }
+}
+
 // Servers map repeated slashes in a path to one (nginx's merge_slashes,
 // Apache for the files it serves), and DocBook pages write "images//a.png"
 // next to pages that write "images/a.png": one picture under two
@@ -229,28 +245,16 @@ void appendWithoutDotSegments(QByteArray &out, QByteArrayView path)
 // sends the request ("a//../b" is "a/b").
 void mergeRepeatedSlashes(QByteArray &text, qsizetype pathStart, qsizetype pathEnd)
 {
-    const qsizetype first = QByteArrayView(text).sliced(pathStart, pathEnd - pathStart).indexOf("//");
-    if (first < 0)
+    const char *const slash = doubleSlash(text.constData() + pathStart, text.constData() + pathEnd);
+    if (!slash)
         return;
-    qsizetype out = pathStart + first + 1;
+    qsizetype out = slash - text.constData() + 1;
     for (qsizetype in = out + 1; in < pathEnd; ++in) {
         if (text[in] == '/' && text[out - 1] == '/')
             continue;
         text[out++] = text[in];
     }
     text.remove(out, pathEnd - out);
-}
-
-// Where the path of an absolute canonical text begins and ends.
-qsizetype pathStartOf(QByteArrayView text)
-{
-    return text.indexOf('/', text.indexOf("://") + 3);
-}
-
-qsizetype pathEndOf(QByteArrayView text, qsizetype pathStart)
-{
-    const qsizetype query = text.indexOf('?', pathStart);
-    return query < 0 ? text.size() : query;
 }
 
 // The canonical text of a resolved address; empty when it is no web address.
@@ -266,8 +270,12 @@ QByteArray canonicalText(QUrl url)
     if (url.path().isEmpty())
         url.setPath(QStringLiteral("/"));
     QByteArray encoded = url.toEncoded(QUrl::FullyEncoded);
-    const qsizetype pathStart = pathStartOf(encoded);
-    mergeRepeatedSlashes(encoded, pathStart, pathEndOf(encoded, pathStart));
+    const qsizetype afterScheme = (http ? 4 : 5) + 3; // "http://"
+    if (doubleSlash(encoded.constData() + afterScheme, encoded.constData() + encoded.size())) {
+        const qsizetype pathStart = encoded.indexOf('/', afterScheme);
+        const qsizetype query = encoded.indexOf('?', pathStart);
+        mergeRepeatedSlashes(encoded, pathStart, query < 0 ? encoded.size() : query);
+    }
     if (!encoded.contains('*') && !encoded.contains('|'))
         return encoded;
     QByteArray out;
