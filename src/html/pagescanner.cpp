@@ -4,6 +4,7 @@
 #include "html/charrefs.h"
 #include "html/picturecandidates.h"
 #include "html/styleurls.h"
+#include "html/tagattributes.h"
 #include "html/tagscanner.h"
 #include "html/textdecoding.h"
 
@@ -49,19 +50,6 @@ qsizetype findByte(const TagScanner &s, qsizetype from, char c)
     return hit ? static_cast<const char *>(hit) - s.data() : s.length();
 }
 
-// True when name equals upperName with a..z upper-cased.
-bool nameIs(QByteArrayView name, QByteArrayView upperName)
-{
-    if (name.size() != upperName.size())
-        return false;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const char c = name[i];
-        if (((c >= 'a' && c <= 'z') ? char(c - 32) : c) != upperName[i])
-            return false;
-    }
-    return true;
-}
-
 // A space-separated list (a rel value) holding word, in any case.
 bool listHolds(QByteArrayView list, QByteArrayView upperWord)
 {
@@ -72,7 +60,7 @@ bool listHolds(QByteArrayView list, QByteArrayView upperWord)
         const qsizetype start = i;
         while (i < list.size() && !TagScanner::isBlank(static_cast<unsigned char>(list[i])))
             ++i;
-        if (i > start && nameIs(list.sliced(start, i - start), upperWord))
+        if (i > start && NameIs(list.sliced(start, i - start), upperWord))
             return true;
     }
     return false;
@@ -86,24 +74,24 @@ PictureAttribute pictureAttribute(QByteArrayView name)
 {
     switch (name.size()) {
     case 3:
-        return nameIs(name, "SRC") ? PictureAttribute::Src : PictureAttribute::None;
+        return NameIs(name, "SRC") ? PictureAttribute::Src : PictureAttribute::None;
     case 5:
-        return nameIs(name, "WIDTH") ? PictureAttribute::Width : PictureAttribute::None;
+        return NameIs(name, "WIDTH") ? PictureAttribute::Width : PictureAttribute::None;
     case 6:
-        return nameIs(name, "HEIGHT") ? PictureAttribute::Height
-            : nameIs(name, "SRCSET")  ? PictureAttribute::Srcset
+        return NameIs(name, "HEIGHT") ? PictureAttribute::Height
+            : NameIs(name, "SRCSET")  ? PictureAttribute::Srcset
                                       : PictureAttribute::None;
     case 8:
-        return nameIs(name, "DATA-SRC") ? PictureAttribute::DataSrc : PictureAttribute::None;
+        return NameIs(name, "DATA-SRC") ? PictureAttribute::DataSrc : PictureAttribute::None;
     case 9:
-        return nameIs(name, "DATA-FULL") ? PictureAttribute::Big : PictureAttribute::None;
+        return NameIs(name, "DATA-FULL") ? PictureAttribute::Big : PictureAttribute::None;
     case 10:
-        return nameIs(name, "DATA-LARGE") ? PictureAttribute::Big : PictureAttribute::None;
+        return NameIs(name, "DATA-LARGE") ? PictureAttribute::Big : PictureAttribute::None;
     case 11:
-        return nameIs(name, "DATA-SRCSET") ? PictureAttribute::DataSrcset : PictureAttribute::None;
+        return NameIs(name, "DATA-SRCSET") ? PictureAttribute::DataSrcset : PictureAttribute::None;
     case 13:
-        return nameIs(name, "DATA-LAZY-SRC")  ? PictureAttribute::DataLazySrc
-            : nameIs(name, "DATA-ORIGINAL") ? PictureAttribute::DataOriginal
+        return NameIs(name, "DATA-LAZY-SRC")  ? PictureAttribute::DataLazySrc
+            : NameIs(name, "DATA-ORIGINAL") ? PictureAttribute::DataOriginal
                                             : PictureAttribute::None;
     default:
         return PictureAttribute::None;
@@ -163,50 +151,6 @@ public:
     }
 
 private:
-    enum class Value { Missing, Quoted, Unquoted };
-
-    // Right after an attribute name's first word: the whole name, with the
-    // words its hyphens join ("data-lazy-src"), so a "data-src" is no SRC.
-    QByteArrayView readAttributeName()
-    {
-        const char *text = s.data();
-        qsizetype end = s.position();
-        while (end + 1 < s.length() && text[end] == '-' && TagScanner::isWordByte(static_cast<unsigned char>(text[end + 1]))) {
-            end += 2;
-            while (end < s.length() && TagScanner::isWordByte(static_cast<unsigned char>(text[end])))
-                ++end;
-        }
-        s.setPosition(end);
-        return QByteArrayView(text + s.tokenStart(), end - s.tokenStart());
-    }
-
-    // Reads name=value attributes up to the end of the tag (a '<' is left
-    // for the main loop) and hands each to onAttribute(name, value).
-    template<typename OnAttribute>
-    void readAttributes(OnAttribute &&onAttribute)
-    {
-        while (s.NextToken()) {
-            if (s.isSingle('>'))
-                break;
-            if (s.isSingle('<')) {
-                s.PushBack(s.token());
-                break;
-            }
-            if (s.kind() != TagScanner::Word)
-                continue;
-            const QByteArrayView name = readAttributeName();
-            if (!s.NextToken())
-                break;
-            if (!s.isSingle('=')) {
-                s.PushBack(s.token());
-                continue;
-            }
-            m_value.resize(0);
-            readValue(m_value);
-            onAttribute(name, m_value);
-        }
-    }
-
     void reportPictureAddress(const QByteArray &address)
     {
         m_extra.Src = address;
@@ -218,50 +162,59 @@ private:
     // read the same whatever they hold.
     void readImageSourceLink()
     {
-        reportAddressOfMarkedTag("HREF", [](QByteArrayView name, const QByteArray &value) -> std::optional<bool> {
-            if (nameIs(name, "REL"))
-                return listHolds(value, "IMAGE_SRC");
-            return std::nullopt;
-        });
+        const qsizetype after = s.position();
+        std::optional<QByteArray> rel;
+        std::optional<QByteArray> href;
+        TagAttributes a(s);
+        while (a.next()) {
+            if (!rel && a.nameIs("REL"))
+                rel = a.value();
+            else if (!href && a.nameIs("HREF"))
+                href = a.value();
+        }
+        s.setPosition(after);
+        if (rel && href && listHolds(*rel, "IMAGE_SRC") && !href->isEmpty())
+            reportPictureAddress(*href);
     }
 
+    // Either of PROPERTY and NAME marks the picture: pages use both.
     void readImageMeta()
     {
-        reportAddressOfMarkedTag("CONTENT", [](QByteArrayView name, const QByteArray &value) -> std::optional<bool> {
-            if (nameIs(name, "PROPERTY") || nameIs(name, "NAME"))
-                return nameIs(value, "OG:IMAGE") || nameIs(value, "OG:IMAGE:URL");
-            return std::nullopt;
-        });
-    }
-
-    // A tag that names a picture in one attribute when another marks it as
-    // one (`marks` answers for the attributes that decide, nothing for the
-    // rest); the last deciding attribute holds, as a browser reads them.
-    template <typename Marks>
-    void reportAddressOfMarkedTag(const char *addressName, Marks marks)
-    {
         const qsizetype after = s.position();
-        bool marked = false;
-        QByteArray address;
-        readAttributes([&](QByteArrayView name, const QByteArray &value) {
-            if (const std::optional<bool> mark = marks(name, value))
-                marked = *mark;
-            else if (nameIs(name, addressName))
-                address = value;
-        });
+        std::optional<QByteArray> property;
+        std::optional<QByteArray> name;
+        std::optional<QByteArray> content;
+        TagAttributes a(s);
+        while (a.next()) {
+            if (!property && a.nameIs("PROPERTY"))
+                property = a.value();
+            else if (!name && a.nameIs("NAME"))
+                name = a.value();
+            else if (!content && a.nameIs("CONTENT"))
+                content = a.value();
+        }
         s.setPosition(after);
-        if (marked && !address.isEmpty())
-            reportPictureAddress(address);
+        auto marks = [](const std::optional<QByteArray> &value) {
+            return value && (NameIs(*value, "OG:IMAGE") || NameIs(*value, "OG:IMAGE:URL"));
+        };
+        if ((marks(property) || marks(name)) && content && !content->isEmpty())
+            reportPictureAddress(*content);
     }
 
     // A <source> of a <picture>: its candidates join those of the IMG.
     void readPictureSource()
     {
         const qsizetype after = s.position();
-        readAttributes([&](QByteArrayView name, const QByteArray &value) {
-            if (nameIs(name, "SRCSET") || nameIs(name, "DATA-SRCSET"))
-                AppendSrcset(value, m_sources);
-        });
+        bool srcset = false;
+        bool dataSrcset = false;
+        TagAttributes a(s);
+        while (a.next()) {
+            bool *seen = a.nameIs("SRCSET") ? &srcset : a.nameIs("DATA-SRCSET") ? &dataSrcset : nullptr;
+            if (seen && !*seen) {
+                *seen = true;
+                AppendSrcset(a.value(), m_sources);
+            }
+        }
         s.setPosition(after);
     }
 
@@ -335,52 +288,18 @@ private:
         }
         const qsizetype after = s.position();
         if (s.NextToken() && s.kind() == TagScanner::Word) {
-            QList<QByteArray> urls;
-            readAttributes([&](QByteArrayView name, const QByteArray &value) {
-                if (nameIs(name, "STYLE"))
-                    urls += StyleUrls(value);
-            });
-            for (const QByteArray &url : std::as_const(urls))
-                reportPictureAddress(url);
+            TagAttributes a(s);
+            while (a.next()) {
+                if (a.nameIs("STYLE")) {
+                    const QList<QByteArray> urls = StyleUrls(a.value());
+                    for (const QByteArray &url : urls)
+                        reportPictureAddress(url);
+                    break;
+                }
+            }
         }
         s.setPosition(after);
         findStyleUrlOwner(tagStart + 1);
-    }
-
-    // Right after an attribute name's '='. Quotes and apostrophes both
-    // enclose a value; an unquoted value runs to the next blank or '>'.
-    // Character references in it are decoded.
-    Value readValue(QByteArray &out)
-    {
-        if (!s.NextToken())
-            return Value::Missing;
-        if (s.isSingle('"') || s.isSingle('\'')) {
-            const char quote = s.token()[0];
-            const qsizetype end = findByte(s, s.position(), quote);
-            appendValue(out, s.position(), end);
-            s.setPosition(end < s.length() ? end + 1 : end);
-            return Value::Quoted;
-        }
-        qsizetype end = s.position();
-        while (end < s.length()) {
-            const auto c = static_cast<unsigned char>(s.data()[end]);
-            if (c == '>' || TagScanner::isBlank(c))
-                break;
-            ++end;
-        }
-        appendValue(out, s.tokenStart(), end);
-        // A blank that ends the value is read; a '>' is left for the tag.
-        s.setPosition(end < s.length() && s.data()[end] != '>' ? end + 1 : end);
-        return Value::Unquoted;
-    }
-
-    void appendValue(QByteArray &out, qsizetype from, qsizetype to)
-    {
-        const char *begin = s.data() + from;
-        if (std::memchr(begin, '&', size_t(to - from)))
-            out += DecodeAttributeCharRefs(QByteArrayView(begin, to - from));
-        else
-            appendBytes(out, begin, to - from);
     }
 
     void ReadLinkTag()
@@ -389,20 +308,12 @@ private:
         tag.Href.resize(0);
         tag.HasPicture = false;
         tag.LinkText.resize(0);
-        while (s.NextToken()) {
-            if (s.isSingle('>'))
-                break;
-            if (!s.isName("HREF"))
-                continue;
-            if (!s.NextToken())
-                break;
-            if (s.isSingle('=')) {
-                // A second quoted HREF joins the first; an unquoted one replaces it.
-                const qsizetype before = tag.Href.size();
-                if (readValue(tag.Href) == Value::Unquoted && before > 0)
-                    tag.Href.remove(0, before);
-            } else if (s.isSingle('>')) {
-                break;
+        bool hasHref = false;
+        TagAttributes a(s);
+        while (a.next()) {
+            if (!hasHref && a.nameIs("HREF")) {
+                hasHref = true;
+                a.appendValue(tag.Href);
             }
         }
         if (m_thumbnails)
@@ -453,17 +364,16 @@ private:
         m_big.resize(0);
         for (QByteArray &lazy : m_lazy)
             lazy.resize(0);
-        while (s.NextToken()) {
-            if (s.isSingle('>'))
-                break;
-            if (s.isSingle('<')) {
-                s.PushBack(s.token());
-                break;
-            }
-            if (s.kind() != TagScanner::Word)
+        unsigned seen = 0; // one bit per PictureAttribute: the first of each counts
+        TagAttributes a(s);
+        while (a.next()) {
+            const PictureAttribute attribute = pictureAttribute(a.name());
+            const unsigned bit = 1u << unsigned(attribute);
+            if (attribute == PictureAttribute::None || (seen & bit))
                 continue;
+            seen |= bit;
             QByteArray *target = nullptr;
-            switch (pictureAttribute(readAttributeName())) {
+            switch (attribute) {
             case PictureAttribute::None: break;
             case PictureAttribute::Src: target = &tag.Src; break;
             case PictureAttribute::Width: target = &m_width; break;
@@ -475,14 +385,8 @@ private:
             case PictureAttribute::DataOriginal: target = &m_lazy[2]; break;
             case PictureAttribute::Big: target = &m_big; break;
             }
-            if (!target)
-                continue;
-            if (!s.NextToken())
-                break;
-            if (s.isSingle('=')) {
-                target->resize(0);
-                readValue(*target);
-            }
+            if (target)
+                a.appendValue(*target);
         }
         tag.Width = ByteText::wholeNumber(m_width);
         tag.Height = ByteText::wholeNumber(m_height);
@@ -515,16 +419,12 @@ private:
     void ReadFrameTag()
     {
         m_frame.Src.resize(0);
-        while (s.NextToken()) {
-            if (s.isSingle('>'))
-                break;
-            if (!s.isName("SRC"))
-                continue;
-            if (!s.NextToken())
-                break;
-            if (s.isSingle('=')) {
-                m_frame.Src.resize(0);
-                readValue(m_frame.Src);
+        bool hasSrc = false;
+        TagAttributes a(s);
+        while (a.next()) {
+            if (!hasSrc && a.nameIs("SRC")) {
+                hasSrc = true;
+                a.appendValue(m_frame.Src);
             }
         }
         m_handler.frameTag(m_frame);
@@ -534,22 +434,11 @@ private:
     {
         BaseTag tag;
         bool hasHref = false;
-        while (s.NextToken()) {
-            if (s.isSingle('>'))
-                break;
-            if (!s.isName("HREF"))
-                continue;
-            if (!s.NextToken())
-                break;
-            if (s.isSingle('=')) {
-                // The first HREF counts, as for every attribute of a tag.
-                QByteArray value;
-                readValue(value);
-                if (!hasHref)
-                    tag.Href = value;
+        TagAttributes a(s);
+        while (a.next()) {
+            if (!hasHref && a.nameIs("HREF")) {
                 hasHref = true;
-            } else if (s.isSingle('>')) {
-                break;
+                tag.Href = a.value();
             }
         }
         if (hasHref)
@@ -604,7 +493,6 @@ private:
     bool m_inPicture = false;
     QList<PictureCandidate> m_sources;
     PictureTag m_extra; // a picture address outside an IMG
-    QByteArray m_value;
     // Positions of the next "url(" and "URL(" at or after the last search,
     // and the '<' of the next tag whose style may hold one.
     static constexpr qsizetype kNoPosition = std::numeric_limits<qsizetype>::max();
@@ -632,15 +520,11 @@ QString limitedTitle(const QString &text)
 
 void ReadTitle(TagScanner &s, PageTitleRef title)
 {
-    if (!s.NextToken())
+    // Its attributes (DocBook writes an xmlns on it) name nothing.
+    TagAttributes attributes(s);
+    attributes.skipRest();
+    if (attributes.end() != TagAttributes::End::Closed)
         return;
-    if (!s.isSingle('>')) {
-        // Only the page that names the search may rename it: a later page's
-        // <title lang=...> would otherwise overwrite the running search's name.
-        if (title.TitleWanted)
-            title.PageTitle = QStringLiteral("NoneTitle");
-        return;
-    }
     // The tokens up to the next '<' (which is read, as any token would be).
     const qsizetype end = findByte(s, s.position(), '<');
     if (title.TitleWanted) {

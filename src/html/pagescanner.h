@@ -68,9 +68,11 @@ inline constexpr qsizetype kMaxTitleBytes = 200;
 
 // Reads a whole page and reports its A, IMG, FRAME and BASE tags; SCRIPT
 // content is skipped and TITLE updates the title. Pages are bytes: only the
-// character references in attribute values are decoded (into UTF-8), and
-// a quoted value keeps its blanks. Comments are not special, and an
-// unclosed link in thumbnails mode takes the rest of the page.
+// character references in attribute values are decoded (into UTF-8).
+// Every tag's attributes are read by TagAttributes (tagattributes.h, which
+// also lists what the scan keeps of its old tolerances); of two attributes
+// of one name the first counts. An unclosed link in thumbnails mode takes
+// the rest of the page.
 // Picture addresses outside IMG tags are reported as picture tags without
 // a size: <link rel="image_src">, <meta property="og:image"> and url(...)
 // in any tag's style attribute, each before the tag it stands in.
@@ -79,8 +81,9 @@ inline constexpr qsizetype kMaxTitleBytes = 200;
 void ScanPage(TagScanner &scanner, QByteArrayView page, bool thumbnails, PageTitleRef title, TagHandler &handler,
               bool linkTextWanted = true);
 
-// The TITLE reader, right after "<TITLE": a tag with attributes gives
-// "NoneTitle" whatever is wanted; otherwise the tokens up to the next '<'
-// joined without blanks become the title when it is wanted. The title is
-// then cut to kMaxTitleBytes without splitting a UTF-8 character.
+// The TITLE reader, right after "<TITLE": past its attributes, the tokens
+// up to the next '<' joined without blanks become the title when it is
+// wanted. The title is then cut to kMaxTitleBytes without splitting a
+// UTF-8 character. A TITLE tag the page ends in, or that a '<' cuts off,
+// gives no title.
 void ReadTitle(TagScanner &scanner, PageTitleRef title);

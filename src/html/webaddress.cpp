@@ -1,6 +1,7 @@
 #include "html/webaddress.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 bool isAlpha(char c)
@@ -219,6 +220,43 @@ void appendWithoutDotSegments(QByteArray &out, QByteArrayView path)
     }
 }
 
+// The first of two slashes in a row in [from, end), or null. Found by its
+// slashes with memchr: this runs for every found address, and a search for
+// the two bytes costs several times more.
+const char *doubleSlash(const char *from, const char *end)
+{
+    while (true) {
+        from = static_cast<const char *>(std::memchr(from, '/', size_t(end - from)));
+        if (!from || from + 1 >= end)
+            return nullptr;
+        if (from[1] == '/')
+            return from;
+        from += 2; // the byte after it is no slash
+    }
+}
+
+// Servers map repeated slashes in a path to one (nginx's merge_slashes,
+// Apache for the files it serves), and DocBook pages write "images//a.png"
+// next to pages that write "images/a.png": one picture under two
+// spellings, fetched twice. So the canonical form, which is also the
+// address that is requested, has them merged: one address, one fetch, one
+// file name. Only in the path: the "//" before the host and the query stay
+// as written. Dot segments go first, as a browser removes them before it
+// sends the request ("a//../b" is "a/b").
+void mergeRepeatedSlashes(QByteArray &text, qsizetype pathStart, qsizetype pathEnd)
+{
+    const char *const slash = doubleSlash(text.constData() + pathStart, text.constData() + pathEnd);
+    if (!slash)
+        return;
+    qsizetype out = slash - text.constData() + 1;
+    for (qsizetype in = out + 1; in < pathEnd; ++in) {
+        if (text[in] == '/' && text[out - 1] == '/')
+            continue;
+        text[out++] = text[in];
+    }
+    text.remove(out, pathEnd - out);
+}
+
 // The canonical text of a resolved address; empty when it is no web address.
 QByteArray canonicalText(QUrl url)
 {
@@ -231,7 +269,13 @@ QByteArray canonicalText(QUrl url)
         url.setPort(-1);
     if (url.path().isEmpty())
         url.setPath(QStringLiteral("/"));
-    const QByteArray encoded = url.toEncoded(QUrl::FullyEncoded);
+    QByteArray encoded = url.toEncoded(QUrl::FullyEncoded);
+    const qsizetype afterScheme = (http ? 4 : 5) + 3; // "http://"
+    if (doubleSlash(encoded.constData() + afterScheme, encoded.constData() + encoded.size())) {
+        const qsizetype pathStart = encoded.indexOf('/', afterScheme);
+        const qsizetype query = encoded.indexOf('?', pathStart);
+        mergeRepeatedSlashes(encoded, pathStart, query < 0 ? encoded.size() : query);
+    }
     if (!encoded.contains('*') && !encoded.contains('|'))
         return encoded;
     QByteArray out;
@@ -275,6 +319,9 @@ WebAddressBase::WebAddressBase(QByteArrayView address)
     m_url = url.adjusted(QUrl::RemoveFragment);
     m_scheme = m_url.scheme().toLatin1();
     m_text = canonicalText(m_url);
+    // Links resolve against the address as requested, its slashes merged.
+    if (m_url.path(QUrl::FullyEncoded).contains(QLatin1String("//")))
+        m_url = QUrl::fromEncoded(m_text, QUrl::StrictMode);
     m_pathStart = m_text.indexOf('/', m_scheme.size() + 3);
     m_queryStart = m_text.indexOf('?', m_pathStart);
     if (m_queryStart < 0)
@@ -304,12 +351,16 @@ QByteArray WebAddressBase::joinedPlain(QByteArrayView link) const
     const qsizetype from = absolute ? out.size() : out.size() - 1;
     out.append(link);
     const qsizetype pathEnd = out.size() - (link.size() - query);
-    if (!hasDotSegment(QByteArrayView(out).sliced(from, pathEnd - from)))
+    if (!hasDotSegment(QByteArrayView(out).sliced(from, pathEnd - from))) {
+        mergeRepeatedSlashes(out, from, pathEnd);
         return out;
+    }
     const QByteArray joined = out;
     out.truncate(m_pathStart);
     appendWithoutDotSegments(out, QByteArrayView(joined).sliced(m_pathStart, pathEnd - m_pathStart));
+    const qsizetype mergedPathEnd = out.size();
     out.append(QByteArrayView(joined).sliced(pathEnd));
+    mergeRepeatedSlashes(out, m_pathStart, mergedPathEnd);
     return out;
 }
 

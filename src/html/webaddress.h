@@ -8,7 +8,9 @@
 // that the same address is always spelled the same:
 // - scheme and host in lower case (a host in another script in its
 //   "xn--" form), no default port, "/" for an empty path;
-// - "." and ".." segments gone, never climbing above the host;
+// - "." and ".." segments gone, never climbing above the host, and then
+//   repeated slashes in the path merged into one, as servers read them
+//   ("a//b.png" is "a/b.png"; the query keeps its slashes);
 // - no fragment;
 // - every byte a request may not carry percent-encoded (blanks as %20,
 //   bytes above 127 one by one, a '%' that starts no escape as %25),

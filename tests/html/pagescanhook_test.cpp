@@ -176,3 +176,24 @@ TEST(PageScanHook, LeavesOutWhatIsNoWebAddress)
                                           "http://h/d/two.jpg|0|9|0|0|*#http://h/d/p.html|",
                                       }));
 }
+
+TEST(PageScanHook, ReadsAPageAsDocBookWritesIt)
+{
+    // The head and markup DocBook's HTML output uses: a namespaced title,
+    // doubled slashes in picture paths, attributes that name others.
+    const QByteArray page = R"(<html><head><title xmlns:d="http://docbook.org/ns/docbook">GIMP Manual</title></head>
+<body><div class="mediaobject"><img alt=src src="images//wilber.png"></div>
+<a title=href href="tools//paint.html">Paint</a> <a href="../images/wilber.png">again</a></body></html>)";
+    TagScanner scanner;
+    QString title = QStringLiteral("None");
+    const bool wanted = true;
+    PageScanHook hook(scanner, PageScanSettings{}, PageTitleRef{title, wanted});
+    QList<QByteArray> list;
+    hook.scan(page, "http://h/manual//en/index.html", 1, list);
+    EXPECT_EQ(title, QStringLiteral("GIMPManual"));
+    EXPECT_EQ(list, (QList<QByteArray>{
+                        "http://h/manual/en/images/wilber.png|4|0|0|0|*#http://h/manual/en/index.html|",
+                        "http://h/manual/en/tools/paint.html|2|0|0|0|*#http://h/manual/en/index.html|",
+                        "http://h/manual/images/wilber.png|4|0|0|0|*#http://h/manual/en/index.html|",
+                    }));
+}

@@ -58,23 +58,23 @@ TEST(ScanPage, ReportsTagsWithTheirQuirks)
         {R"(<a href = "x y.html">)", false, "A(x y.html)"},
         {"<A HREF=foo.html>", false, "A(foo.html)"},
         {"<a href='a.htm'>", false, "A(a.htm)"},
-        {R"(<a href="a" href="b">)", false, "A(ab)"},
-        {R"(<a href="a" href=b>)", false, "A(b)"},
+        {R"(<a href="a" href="b">)", false, "A(a)"},
+        {R"(<a href="a" href=b>)", false, "A(a)"},
         {"<a name href=x.html>", false, "A(x.html)"},
         {"<a href>x.html", false, "A()"},
         {R"(<a href="x.html>next <img src=b.jpg>)", false, "A(x.html>next <img src=b.jpg>)"},
         {R"(<img src="a.jpg" width=100 height="50">)", false, "IMG(a.jpg,100,50)"},
         {"<img src=a.jpg width=50%>", false, "IMG(a.jpg,0,0)"},
         {"<img src=a.jpg width=100px height=\"auto\">", false, "IMG(a.jpg,0,0)"},
-        {"<img width src=a.jpg>", false, "IMG(,0,0)"},
-        {"<img src=a.jpg src=b.jpg>", false, "IMG(b.jpg,0,0)"},
+        {"<img width src=a.jpg>", false, "IMG(a.jpg,0,0)"},
+        {"<img src=a.jpg src=b.jpg>", false, "IMG(a.jpg,0,0)"},
         {"<IMG SRC=a.jpg<a href=next.html>", false, "IMG(a.jpg<a,0,0)"},
         {"<img src=a.jpg <a href=next.html>", false, "IMG(a.jpg,0,0)A(next.html)"},
         // Apostrophes enclose a value in every tag.
         {"<img src='my pic.jpg' width='80'>", false, "IMG(my pic.jpg,80,0)"},
         {"<frame src='f.html'>", false, "FRAME(f.html)"},
         {"<frame src=a.html><frame src=b.html>", false, "FRAME(a.html)FRAME(b.html)"},
-        {"<frame <img src=x.jpg> src=b.html>", false, "FRAME(x.jpg)"},
+        {"<frame <img src=x.jpg> src=b.html>", false, "FRAME()IMG(x.jpg,0,0)"},
         {"<script>document.write('<a href=x>')</script><a href=y.html>", false, "A(y.html)"},
         {"<script>x</ script ><img src=a.gif>", false, "IMG(a.gif,0,0)"},
         {"<script>x<</script><img src=a.gif>", false, "IMG(a.gif,0,0)"},
@@ -110,6 +110,56 @@ TEST(ScanPage, ReportsTagsWithTheirQuirks)
         const QString withoutText = QString::fromLatin1(c.expected).remove(QRegularExpression(QStringLiteral(" text=\\[[^]]*\\]")));
         EXPECT_EQ(scanned(c.page, c.thumbnails, nullptr, true, false), withoutText.toLatin1()) << c.page;
     }
+}
+
+TEST(ScanPage, ReadsTheAttributesOfEveryTagAlike)
+{
+    // Each line fails with a reader that takes a value for a name, lets a
+    // name without value hide the next, or keeps a later duplicate.
+    const ScanCase cases[] = {
+        // A value that spells an attribute name is a value.
+        {R"(<img alt=src src="a.jpg">)", false, "IMG(a.jpg,0,0)"},
+        {R"(<a title=href href="q.html">)", false, "A(q.html)"},
+        {"<frame title=src src=f.html>", false, "FRAME(f.html)"},
+        {"<base target=href href=http://c/i/>", false, "BASE(http://c/i/)"},
+        {"<img width=src src=a.jpg height=width width=9>", false, "IMG(a.jpg,0,0)"},
+        {"<a title=href href=big.jpg><img alt=src src=t.jpg></a>", true, "A(big.jpg img=t.jpg,0,0)"},
+        // Unquoted values run to a blank or '>', slashes and '=' included.
+        {"<img src=a.jpg>", false, "IMG(a.jpg,0,0)"},
+        {"<a href=/d/x/y.html>", false, "A(/d/x/y.html)"},
+        {"<a href=p.php?a=b=c&amp;d=>", false, "A(p.php?a=b=c&d=)"},
+        {R"(<a href="p.php?a=1&b==2">)", false, "A(p.php?a=1&b==2)"},
+        // Empty values and names without one.
+        {"<img alt= src=a.jpg>", false, "IMG(,0,0)"}, // alt's value is "src=a.jpg", as for a browser
+        {"<img alt=\"\" src=a.jpg alt=>", false, "IMG(a.jpg,0,0)"},
+        {"<img hidden src=a.jpg>", false, "IMG(a.jpg,0,0)"},
+        {"<a download href=f.jpg>", false, "A(f.jpg)"},
+        {"<img src>", false, "IMG(,0,0)"},
+        // Names in any case; blanks and line breaks anywhere between.
+        {"<IMG Src=\"a.jpg\" WIDTH=10 hEiGhT='20'>", false, "IMG(a.jpg,10,20)"},
+        {"<img\n\tsrc\r\n=\n\"a.jpg\"\twidth =\t7\f height= 8>", false, "IMG(a.jpg,7,8)"},
+        // "/>" and a slash between attributes are nothing; one that ends an
+        // unquoted value is part of it.
+        {"<img src=\"a.jpg\"/><a href=b.html /><img/src=c.jpg>", false, "IMG(a.jpg,0,0)A(b.html)IMG(c.jpg,0,0)"},
+        {"<img src=a.jpg/>", false, "IMG(a.jpg/,0,0)"},
+        // The first of two counts; attributes may touch after a quote.
+        {R"(<img src="a.jpg"src="b.jpg" width=1 width=2>)", false, "IMG(a.jpg,1,0)"},
+        {"<base href=x.html href=y.html>", false, "BASE(x.html)"},
+        // A name is everything up to a blank, '/', '>' or '=': no SRC in it.
+        {"<img src=a.jpg data_src=x.jpg my:src=y.jpg>", false, "IMG(a.jpg,0,0)"},
+        {"<a x.href=p.html href=q.html>", false, "A(q.html)"},
+        // '>' and '<' inside quotes belong to the value.
+        {R"(<img alt="a > b" src=a.jpg>)", false, "IMG(a.jpg,0,0)"},
+        {R"(<img alt="<a href=x.html>" src=a.jpg>)", false, "IMG(a.jpg,0,0)"},
+        // The marked tags and the style read the same way.
+        {"<link title=rel rel=image_src href=i.jpg><meta name=content content=m.jpg property=og:image>", false,
+         "IMG(i.jpg,0,0)IMG(m.jpg,0,0)"},
+        {"<p title=style style=\"background:url(s.gif)\">", false, "IMG(s.gif,0,0)"},
+        {"<picture><source media=srcset srcset=\"w.jpg 900w\"><img src=s.jpg></picture>", false,
+         "IMG(s.jpg,0,0 big=w.jpg)"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(scanned(c.page, c.thumbnails), QByteArray(c.expected)) << c.page;
 }
 
 TEST(ScanPage, FindsPicturesBeyondTheClassicTags)
@@ -199,7 +249,10 @@ TEST(ScanPage, ReadsTheTitle)
     } cases[] = {
         {"<TITLE>My  Holiday Pictures</TITLE>", true, "", "MyHolidayPictures"},
         {"<title>My Pictures</title>", false, "Kept", "Kept"},
-        {"<title lang=\"en\">x</title>", true, "", "NoneTitle"},
+        {"<title lang=\"en\">x</title>", true, "", "x"},
+        {"<title xmlns:d=\"http://docbook.org/ns/docbook\">GIMP Manual</title>", true, "", "GIMPManual"},
+        {"<TITLE\n  class=t>A > B</TITLE>", true, "", "A>B"},
+        {"<title lang=en", true, "old", "old"},
         {"<title lang=\"en\">x</title>", false, "Kept", "Kept"}, // a later page leaves the name alone
         {"<title>Caf\xC3\xA9 \xE2\x82\xAC</title>", true, "", "Caf\xC3\xA9\xE2\x82\xAC"},
         {"<title></title>", true, "old", ""},

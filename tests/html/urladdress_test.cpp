@@ -136,7 +136,7 @@ TEST(NormaliseStartUrl, AddsSchemeAndARootSlashInCanonicalForm)
         // The start site root must compare with the canonical addresses
         // found on its pages.
         {"http://WWW.H.x:80/a b.html#top", "http://www.h.x/a%20b.html"},
-        {"ftp://h", "http://ftp//h"},
+        {"ftp://h", "http://ftp/h"}, // a host "ftp" and a path "//h", its slashes merged
     };
     for (const auto &c : cases)
         EXPECT_EQ(NormaliseStartUrl(c.input), QByteArray(c.expected)) << c.input;

@@ -74,9 +74,9 @@ TEST(WebAddressBase, PlainLinksJoinedDirectlyAgreeWithTheFullResolution)
     const char *const links[] = {
         "a.jpg", "a/b/", "/", "/x", "?", "?a=1/../b", "..", ".", "./", "../", "a/..", "a/.", "/..", "/./a",
         "../../../../x", "x/..//y/./z/..", "a/...b/..c", ".../x", "a..", "/a/b/../../..?q=./..",
-        "a:b/c", "/a:b", "?x:y", "!$&'()+,;=@~-_.", "a@b/c:d",
+        "a:b/c", "/a:b", "?x:y", "!$&'()+,;=@~-_.", "a@b/c:d", "a//b", "x//y/..//z//", "//", "?a//b",
     };
-    for (const char *base : {kPage, "http://h/", "https://u@h:8080/a/b?q=1", "http://h/a/b/"}) {
+    for (const char *base : {kPage, "http://h/", "https://u@h:8080/a/b?q=1", "http://h/a/b/", "http://h//a//b?c//d"}) {
         const WebAddressBase page(base);
         for (const char *link : links)
             EXPECT_EQ(page.resolve(link), page.resolve(QByteArray(link) + '#')) << base << " + " << link;
@@ -114,6 +114,45 @@ TEST(WebAddressBase, GivesNothingForLinksThatAreNoWebAddress)
         EXPECT_TRUE(invalid.resolve("//h/a.jpg").isEmpty()) << base;
         EXPECT_EQ(invalid.resolve("HTTP://H/./a.jpg"), QByteArray("http://h/a.jpg")) << base;
     }
+}
+
+TEST(WebAddress, MergesRepeatedSlashesInThePathOnly)
+{
+    // One file under two spellings is one address: requested once, saved
+    // under one name.
+    const WebAddressBase page(kPage);
+    const Case links[] = {
+        {"images//a.png", "http://h/d/images/a.png"},
+        {"images///a.png", "http://h/d/images/a.png"},
+        {"/x//y//z.jpg", "http://h/x/y/z.jpg"},
+        {"a//b c.jpg", "http://h/d/a/b%20c.jpg"}, // the way through QUrl
+        {"a//../b.jpg", "http://h/d/a/b.jpg"},    // dot segments first, as a browser sends it
+        {"http://o//x//y.jpg", "http://o/x/y.jpg"},
+        {"//cdn//x.gif", "http://cdn/x.gif"},
+        // The query keeps its slashes, and so does the "//" before the host.
+        {"a//b.jpg?u=http://o//x", "http://h/d/a/b.jpg?u=http://o//x"},
+        {"?q=a//b", "http://h/d/p.html?q=a//b"},
+        {"a//b.jpg#f//g", "http://h/d/a/b.jpg"},
+    };
+    for (const Case &c : links)
+        EXPECT_EQ(page.resolve(c.link), QByteArray(c.expected)) << c.link;
+
+    // A page requested with its slashes merged resolves its links there.
+    const WebAddressBase doubled("http://h/d//e//p.html");
+    EXPECT_EQ(doubled.resolve("../x.png"), QByteArray("http://h/d/x.png"));
+    EXPECT_EQ(doubled.resolve("x y.png"), QByteArray("http://h/d/e/x%20y.png"));
+    EXPECT_EQ(doubled.resolve("?a=//"), QByteArray("http://h/d/e/p.html?a=//"));
+
+    const Case addresses[] = {
+        {"http://h//a//b.png", "http://h/a/b.png"},
+        {"http://h//", "http://h/"},
+        {"HTTPS://u:p@H:8080//a///", "https://u:p@h:8080/a/"},
+        {"http://h/a//?x=//y", "http://h/a/?x=//y"},
+        {"images//a.png", "images//a.png"}, // no absolute address: as it is
+    };
+    for (const Case &c : addresses)
+        EXPECT_EQ(CanonicalUrl(c.link), QByteArray(c.expected)) << c.link;
+    EXPECT_EQ(CanonicalUrl("http://h/d//images/a.png"), page.resolve("images/a.png"));
 }
 
 TEST(CanonicalUrl, GivesOneSpellingPerAddress)
