@@ -487,6 +487,11 @@ TEST_F(EndToEnd, AKilledRunContinuesToTheSameSet)
     EXPECT_EQ(counts.pictures, 10);
     EXPECT_EQ(counts.waitingPictures + counts.waitingPages, 0);
     EXPECT_EQ(searchLine("FixtureHome").value(2), "finished");
+    // The counts are the search's, both runs together, and agree with its
+    // list of failures.
+    EXPECT_TRUE(continued.out.contains("10 saved, 1 failed")) << qPrintable(continued.out);
+    EXPECT_EQ(searchLine("FixtureHome").value(3), "0:0->10:1");
+    EXPECT_EQ(lumora({"failures", "FixtureHome"}).out.count('\n'), 1);
 }
 
 TEST_F(EndToEnd, RobotsTxtIsObeyedWhenAskedAndWhatItForbidsIsListedAsSkipped)
