@@ -31,7 +31,9 @@ constexpr const char *kUsage =
     "  scan         list what a search would find on a saved page (lumora scan --help)\n"
     "\n"
     "lumora COMMAND --help shows a command's options. Exit status: 0 done,\n"
-    "130 stopped (Ctrl-C; continue later), 1 error, 2 wrong usage.\n";
+    "4 done but some addresses failed (lumora failures NAME), 5 addresses left\n"
+    "waiting that the run could not start (continue later), 130 stopped (Ctrl-C;\n"
+    "continue later), 1 error, 2 wrong usage.\n";
 
 bool isCommand(const char *arg)
 {

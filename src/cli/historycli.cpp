@@ -115,8 +115,9 @@ constexpr const char *kTickUsage = "Usage: lumora tick NAME (--all | --none | --
                                    "Ticks pictures of a thumbnails search for lumora big. Rows are the numbers\n"
                                    "lumora pictures shows; --off unticks the rows or the web directory.\n";
 constexpr const char *kFailuresUsage = "Usage: lumora failures NAME\n\n"
-                                       "Lists the pictures and pages of a search that failed, one per line:\n"
-                                       "address, tab, reason.\n";
+                                       "Lists the pictures and pages of a search that failed, were refused by\n"
+                                       "the size limits or skipped by robots.txt, one per line: address, tab,\n"
+                                       "reason.\n";
 constexpr const char *kDeleteUsage = "Usage: lumora delete NAME [--keep-pictures]\n\n"
                                      "Deletes a search from the history with its store; its picture files too\n"
                                      "when the setting isdeletepic is on, unless --keep-pictures is given.\n";

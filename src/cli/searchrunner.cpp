@@ -83,7 +83,7 @@ SearchRunner::Outcome SearchRunner::run(const std::function<void()> &startComman
     if (!controller.state().SearchRunning) {
         if (!controller.runFailure().isEmpty())
             return Outcome::Failed;
-        return m_ended ? (m_stopped ? Outcome::Stopped : Outcome::Finished) : Outcome::NotStarted;
+        return m_ended ? (m_stopped ? Outcome::Stopped : byLedger(Outcome::Finished)) : Outcome::NotStarted;
     }
 
     QTimer watcher;
@@ -107,10 +107,22 @@ SearchRunner::Outcome SearchRunner::run(const std::function<void()> &startComman
     if (!controller.runFailure().isEmpty())
         return Outcome::Failed;
     if (m_stoppedIdle)
-        return Outcome::NothingToFetch;
+        return byLedger(Outcome::NothingToFetch);
     if (m_timedOut)
         return Outcome::TimedOut;
-    return m_stopped ? Outcome::Stopped : Outcome::Finished;
+    return m_stopped ? Outcome::Stopped : byLedger(Outcome::Finished);
+}
+
+SearchRunner::Outcome SearchRunner::byLedger(Outcome ended) const
+{
+    Controller &controller = m_session.controller();
+    if (controller.openSearchView().ledger().waiting() > 0)
+        return Outcome::Unfinished;
+    // The failures the summary line counts: every run's for a search
+    // continued, the big pictures' own for a big-pictures run.
+    if (controller.counts().PicturesFailed > 0)
+        return Outcome::SomeFailed;
+    return ended;
 }
 
 void SearchRunner::onSignal()
@@ -146,6 +158,10 @@ int SearchRunner::exitStatus(Outcome outcome) const
     case Outcome::Finished:
     case Outcome::NothingToFetch:
         return 0;
+    case Outcome::SomeFailed:
+        return kExitSomeFailed;
+    case Outcome::Unfinished:
+        return kExitUnfinished;
     case Outcome::Stopped:
     case Outcome::TimedOut:
         return 130;
@@ -164,13 +180,30 @@ void SearchRunner::report(Outcome outcome) const
     const QString counters = controller.countersText();
     // Named only when there are any, as on the counters.
     const int duplicates = controller.counts().PicturesDuplicated;
-    const QString duplicated =
+    QString duplicated =
         duplicates > 0 ? QStringLiteral(", %1 duplicate%2").arg(duplicates).arg(duplicates == 1 ? "" : "s") : QString();
+    if (const int refused = controller.counts().AddressesRefused; refused > 0)
+        duplicated += QStringLiteral(", %1 refused").arg(refused);
+    if (const int skipped = controller.counts().AddressesSkipped; skipped > 0)
+        duplicated += QStringLiteral(", %1 skipped").arg(skipped);
     switch (outcome) {
     case Outcome::Finished:
-        std::printf("finished \"%s\": %d saved, %d failed%s (%s)\n", qPrintable(name), controller.counts().PicturesSaved,
-                    controller.counts().PicturesFailed, qPrintable(duplicated), qPrintable(counters));
+    case Outcome::SomeFailed:
+        std::printf("finished \"%s\": %d saved, %d failed%s (%s)%s\n", qPrintable(name),
+                    controller.counts().PicturesSaved, controller.counts().PicturesFailed, qPrintable(duplicated),
+                    qPrintable(counters),
+                    outcome == Outcome::SomeFailed
+                        ? qPrintable(QStringLiteral("; why: lumora failures \"%1\"").arg(name))
+                        : "");
         break;
+    case Outcome::Unfinished: {
+        const LedgerFigures ledger = controller.openSearchView().ledger();
+        std::printf("unfinished \"%s\": %lld addresses still waiting that the run could not start: %d saved, "
+                    "%d failed%s (%s); resume with: lumora continue \"%s\"\n",
+                    qPrintable(name), static_cast<long long>(ledger.waiting()), controller.counts().PicturesSaved,
+                    controller.counts().PicturesFailed, qPrintable(duplicated), qPrintable(counters), qPrintable(name));
+        break;
+    }
     case Outcome::Stopped:
     case Outcome::TimedOut:
         std::printf("stopped \"%s\"%s: %d saved, %d failed%s (%s); resume with: lumora continue \"%s\"\n",

@@ -19,7 +19,14 @@ class SearchRunner : public QObject
     Q_OBJECT
 
 public:
-    enum class Outcome { NotStarted, Failed, Finished, Stopped, NothingToFetch, TimedOut };
+    // Finished: every address found has ended, none failed. SomeFailed:
+    // every one has ended, some failed. Unfinished: the run ended with
+    // addresses still waiting that it could not start.
+    enum class Outcome { NotStarted, Failed, Finished, SomeFailed, Unfinished, Stopped, NothingToFetch, TimedOut };
+
+    // Exit statuses besides 0, 1 (error), 2 (usage) and 130 (stopped).
+    static constexpr int kExitSomeFailed = 4;
+    static constexpr int kExitUnfinished = 5;
 
     SearchRunner(CliSession &session, ProgressView &view, QObject *parent = nullptr);
     ~SearchRunner() override;
@@ -34,6 +41,8 @@ public:
 private:
     void onSignal();
     void watch();
+    // A run that ended by itself, told apart by what its store holds.
+    Outcome byLedger(Outcome ended) const;
 
     CliSession &m_session;
     ProgressView &m_view;

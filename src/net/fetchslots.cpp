@@ -239,6 +239,9 @@ HttpClient *FetchSlots::StartFetch(const QByteArray &linkRecordText, int slotNum
     s.DocumentText.clear();
     s.BytesReceived = 0;
     s.PairReference = pairReferenceOf(record);
+    s.EndReason.clear();
+    s.EndRefused = false;
+    s.EndKept = false;
 
     connect(client, &HttpClient::headerBegin, this, &FetchSlots::HttpCli1HeaderBegin);
     connect(client, &HttpClient::headerEnd, this, &FetchSlots::HttpCli1HeaderEnd);
@@ -365,8 +368,7 @@ void FetchSlots::Timer2Timer()
         if (s.QueueKey > 0 && s.Tries + 1 < kTriesBeforeFailing) {
             silent->timeOut();
         } else {
-            Q_EMIT addressFailed(silent->address(),
-                                 QStringLiteral("no answer within %1 s").arg(m_parameters.timeout));
+            endRequest(silent->tag(), QStringLiteral("no answer within %1 s").arg(m_parameters.timeout), false);
             Q_EMIT requestFailed(silent->tag(), s.picture);
             silent->abort();
         }
@@ -418,7 +420,7 @@ void FetchSlots::HttpCli1HeaderEnd(HttpClient *client)
     if (HasConflictingContentLengths(client->headerLines())) {
         // No length can be trusted: the body may be cut or run into the
         // next response.
-        Q_EMIT addressFailed(client->address(), QStringLiteral("the response declared two lengths"));
+        endRequest(number, QStringLiteral("the response declared two lengths"), false);
         Q_EMIT requestFailed(number, slot(number).picture);
         client->abort();
         return;
@@ -437,10 +439,29 @@ void FetchSlots::HttpCli1HeaderEnd(HttpClient *client)
     Q_EMIT statusRequested(StatusDownloading, QStringLiteral("Thread%1 downloading.. ").arg(number));
 }
 
+void FetchSlots::noteEnd(int slotNumber, const QString &reason)
+{
+    slotState(slotNumber).EndReason = reason;
+}
+
+void FetchSlots::noteKept(int slotNumber)
+{
+    slotState(slotNumber).EndKept = true;
+}
+
+void FetchSlots::endRequest(int slotNumber, const QString &reason, bool refused)
+{
+    SlotState &s = slotState(slotNumber);
+    s.EndReason = reason;
+    s.EndRefused = refused;
+    if (const HttpClient *client = clientOfSlot(slotNumber))
+        Q_EMIT addressFailed(client->address(), reason);
+}
+
 void FetchSlots::refusePicture(HttpClient *client)
 {
-    Q_EMIT addressFailed(client->address(), QStringLiteral("refused by the size limits (%1 bytes)")
-                                                .arg(slot(client->tag()).ContentLength));
+    endRequest(client->tag(),
+               QStringLiteral("refused by the size limits (%1 bytes)").arg(slot(client->tag()).ContentLength), true);
     Q_EMIT pictureRefused(client->tag());
     client->abort();
 }

@@ -103,6 +103,10 @@ public:
     // The waiting record a running request stands for, once it exists.
     void setQueueKey(int slotNumber, qint64 queueKey);
     void setTries(int slotNumber, int tries);
+    // The document end's word on the request, for the scheduler when it is
+    // done: why its picture failed, or that it was kept.
+    void noteEnd(int slotNumber, const QString &reason);
+    void noteKept(int slotNumber);
     void abortRequest(HttpClient *client);
     void abortAll();
 
@@ -144,8 +148,9 @@ Q_SIGNALS:
     // or its response declared two lengths); picture tells which waiting
     // count it leaves.
     void requestFailed(int slotNumber, bool picture);
-    // Sent with pictureRefused and requestFailed: the address and why, for
-    // the store's record of failures.
+    // Sent with pictureRefused and requestFailed: the address and why. The
+    // slot's EndReason keeps the same words until its next request, for the
+    // row the scheduler writes when the request is done.
     void addressFailed(const QByteArray &address, const QString &reason);
     void slotGaugeChanged(int slotNumber, const SlotGaugeState &gauge);
     // The document of a slot has ended (not after an abort, not for the
@@ -158,6 +163,8 @@ private:
     bool isPicture(const QByteArray &address) const;
     qint64 pictureLimit() const;
     void refusePicture(HttpClient *client);
+    // Notes why the slots end a request themselves, and says so.
+    void endRequest(int slotNumber, const QString &reason, bool refused);
     bool credentialsAllowedFor(const QByteArray &url) const;
     HttpRequest requestTo(const QByteArray &url) const;
     void onRequestDone(HttpClient *client);

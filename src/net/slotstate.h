@@ -24,6 +24,11 @@ struct SlotState
     bool picture = false;       // counted among the pictures in flight, else the pages
     qint64 QueueKey = 0;        // the waiting record the request came from; 0: none
     int Tries = 0;              // tries of that record before this request
+    // Set when the slots end the request themselves (a refusal by size,
+    // silence at the last try, two lengths): why, for the address's row.
+    QString EndReason;
+    bool EndRefused = false;    // refused by the size limits, not failed
+    bool EndKept = false;       // its document end saved the picture or recorded it as a duplicate
 };
 
 // What a slot's progress gauge in the status bar shows.

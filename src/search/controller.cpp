@@ -47,27 +47,10 @@ Controller::Controller(Registry &registry, SecretStore &secrets, UserPrompts &pr
     });
     connect(&m_fetchSlots, &FetchSlots::secondPassed, &m_counters, &CrawlCounters::secondPassed);
     connect(&m_fetchSlots, &FetchSlots::secondPassed, this, &Controller::refreshRunRecord);
-    connect(&m_fetchSlots, &FetchSlots::pictureRefused, &m_counters, &CrawlCounters::pictureRefused);
-    connect(&m_fetchSlots, &FetchSlots::requestFailed, &m_counters,
-            [this](int, bool picture) { m_counters.requestFailed(picture); });
-    // Queued: the slots send it in the middle of their own bookkeeping, and a
-    // store that fails here stops the search.
-    connect(
-        &m_fetchSlots, &FetchSlots::addressFailed, this,
-        [this](const QByteArray &address, const QString &reason) {
-            // The search may have ended meanwhile; its store is still the
-            // open one.
-            if (!m_searchStore.isOpen())
-                return;
-            runCommand([&] {
-                try {
-                    m_searchStore.AppendFailure(CanonicalUrl(address), reason);
-                } catch (const std::exception &error) {
-                    m_finish.StopOnFault(QString::fromUtf8(error.what()));
-                }
-            });
-        },
-        Qt::QueuedConnection);
+    // A request the slots end themselves (refused by its size, silent,
+    // two lengths) is listed and counted by the scheduler when it is done,
+    // with its waiting record: its row cannot be lost to a run that ends
+    // first.
     connect(&m_fetchSlots, &FetchSlots::documentEnded, this,
             [this](int slot, HttpClient *client) { runCommand([&] { m_documentEnd.HttpCli1DocEnd(slot, client); }); });
     connect(&m_fetchSlots, &FetchSlots::requestDone, this,

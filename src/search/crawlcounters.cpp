@@ -17,6 +17,7 @@ void takeOne(int &count)
 void CrawlCounters::set(const SearchCounts &counts)
 {
     m_values = counts;
+    m_linksRefused = {};
     Q_EMIT changed();
 }
 
@@ -32,66 +33,53 @@ void CrawlCounters::pictureQueued()
     Q_EMIT changed();
 }
 
-void CrawlCounters::pictureRefused()
+void CrawlCounters::addressEnded(bool picture, End end)
 {
-    takeOne(m_values.PicturesWaiting);
-    Q_EMIT changed();
-}
-
-void CrawlCounters::pageSkipped()
-{
-    takeOne(m_values.PagesWaiting);
-    Q_EMIT changed();
-}
-
-void CrawlCounters::requestFailed(bool picture)
-{
-    if (picture) {
-        takeOne(m_values.PicturesWaiting);
-        ++m_values.PicturesFailed;
-    } else {
-        takeOne(m_values.PagesWaiting);
-    }
-    Q_EMIT changed();
-}
-
-void CrawlCounters::countIntake(IntakeOutcome outcome, UrlClass addressClass)
-{
-    const bool queuedAsPage = addressClass == UrlPage;
-    takeOne(queuedAsPage ? m_values.PagesWaiting : m_values.PicturesWaiting);
-    switch (outcome) {
-    case IntakeOutcome::PageFetched:
-        if (!queuedAsPage)
-            ++m_values.PicturesFailed;
+    takeOne(picture ? m_values.PicturesWaiting : m_values.PagesWaiting);
+    switch (end) {
+    case End::PageRead:
         break;
-    case IntakeOutcome::PictureSaved:
+    case End::Saved:
         ++m_values.PicturesSaved;
         break;
-    case IntakeOutcome::PictureFailed:
+    case End::Duplicate:
+        ++m_values.PicturesDuplicated;
+        break;
+    case End::Failed:
         ++m_values.PicturesFailed;
+        break;
+    case End::Refused:
+        ++m_values.AddressesRefused;
+        break;
+    case End::Skipped:
+        ++m_values.AddressesSkipped;
         break;
     }
     Q_EMIT changed();
 }
 
-void CrawlCounters::countDuplicate(UrlClass addressClass)
+void CrawlCounters::linkRefused(LinkFilter filter)
 {
-    takeOne(addressClass == UrlPage ? m_values.PagesWaiting : m_values.PicturesWaiting);
-    ++m_values.PicturesDuplicated;
-    Q_EMIT changed();
+    ++m_linksRefused[std::size_t(filter)];
+}
+
+SearchCounts CrawlCounters::FromLedger(const LedgerFigures &ledger, qint64 picturesKept, int elapsedSeconds)
+{
+    SearchCounts counts;
+    counts.PagesWaiting = int(ledger.pagesWaiting);
+    counts.PicturesWaiting = int(ledger.picturesWaiting);
+    counts.PicturesSaved = int(picturesKept);
+    counts.PicturesFailed = int(ledger.failed);
+    counts.ElapsedSeconds = elapsedSeconds;
+    counts.PicturesDuplicated = int(ledger.duplicates);
+    counts.AddressesRefused = int(ledger.refusedBySize);
+    counts.AddressesSkipped = int(ledger.skippedByRobots);
+    return counts;
 }
 
 void CrawlCounters::secondPassed()
 {
     ++m_values.ElapsedSeconds;
-    Q_EMIT changed();
-}
-
-void CrawlCounters::runEnded()
-{
-    m_values.PagesWaiting = 0;
-    m_values.PicturesFailed += m_values.PicturesWaiting;
-    m_values.PicturesWaiting = 0;
     Q_EMIT changed();
 }
 
@@ -104,6 +92,10 @@ QString CrawlCounters::text() const
                            .arg(m_values.PicturesFailed);
     if (m_values.PicturesDuplicated > 0)
         counters += QStringLiteral(" dup:%1").arg(m_values.PicturesDuplicated);
+    if (m_values.AddressesRefused > 0)
+        counters += QStringLiteral(" refused:%1").arg(m_values.AddressesRefused);
+    if (m_values.AddressesSkipped > 0)
+        counters += QStringLiteral(" skipped:%1").arg(m_values.AddressesSkipped);
     return counters;
 }
 
@@ -137,6 +129,6 @@ void CrawlCounters::failuresRequeued(int pages, int pictures)
 {
     m_values.PagesWaiting += pages;
     m_values.PicturesWaiting += pictures;
-    m_values.PicturesFailed = qMax(0, m_values.PicturesFailed - pictures);
+    m_values.PicturesFailed = qMax(0, m_values.PicturesFailed - pages - pictures);
     Q_EMIT changed();
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "html/urlclass.h"
-#include "pictures/pictureintake.h"
 #include "store/runrecord.h"
+#include "store/storerecords.h"
+
+#include <array>
 
 #include <QObject>
 #include <QString>
@@ -25,32 +26,29 @@ public:
 
     void pageQueued();
     void pictureQueued();
-    // A picture refused by its size before its body was read leaves the
-    // waiting count; a picture whose request failed has failed as well, a
-    // page only leaves its waiting count.
-    void pictureRefused();
-    // A waiting page found fetched already leaves the waiting count.
-    void pageSkipped();
-    // A request that failed before its document ended.
-    void requestFailed(bool picture);
-    // The intake of one finished request that was queued as a page
-    // (addressClass UrlPage) or as a picture: it leaves that waiting count,
-    // and a picture that came back as a page has failed.
-    void countIntake(IntakeOutcome outcome, UrlClass addressClass);
-    // A picture taken in whose bytes were saved already: it leaves its
-    // waiting count and counts as a duplicate.
-    void countDuplicate(UrlClass addressClass);
+    // Where a waiting address ended, as the store's ledger records it: it
+    // leaves the waiting count of the table it waited in (picture: the
+    // pictures') and counts in its end. A page read counts nowhere else.
+    enum class End { PageRead, Saved, Duplicate, Failed, Refused, Skipped };
+    void addressEnded(bool picture, End end);
+    // A link the search did not admit, by the filter that kept it out: a
+    // count for the run only, of links (one address linked twice counts
+    // twice), with no row in the store.
+    enum class LinkFilter { Type, Keyword, OffSite, TooLong };
+    void linkRefused(LinkFilter filter);
+    int linksRefused(LinkFilter filter) const { return m_linksRefused[std::size_t(filter)]; }
     void secondPassed();
     // A saved picture was deleted by the user.
     void pictureDeleted();
     // Failed addresses put back into the waiting tables: they wait again
-    // and the pictures among them no longer count as failed.
+    // and no longer count as failed.
     void failuresRequeued(int pages, int pictures);
-    // The run has no request left: whatever still waits for a picture failed.
-    void runEnded();
+    // The counts the store holds for a search: its ledger, the pictures it
+    // keeps now and the seconds its runs took.
+    static SearchCounts FromLedger(const LedgerFigures &ledger, qint64 picturesKept, int elapsedSeconds);
 
-    // Panel 1: pages:pictures->saved:failed, followed by " dup:N" once
-    // there are duplicates.
+    // Panel 1: pages:pictures->saved:failed, followed by " dup:N",
+    // " refused:N" and " skipped:N" once there are any.
     QString text() const;
     // Panel 11: elapsed|remaining, empty until a picture is saved.
     QString timesText() const;
@@ -64,4 +62,5 @@ private:
     void set(const SearchCounts &counts);
 
     SearchCounts m_values;
+    std::array<int, 4> m_linksRefused{};
 };

@@ -54,7 +54,7 @@ void DocumentEnd::HttpCli1DocEnd(int slot, HttpClient *client)
     const SlotState &state = m_.fetch.slot(slot);
     const qint64 queueKey = state.picture ? state.QueueKey : 0;
     if (document.responseClass == UrlPage) {
-        record(document.address, m_.intake.take(document), queueKey);
+        record(slot, document.address, m_.intake.take(document), queueKey);
         return;
     }
     m_.fetch.holdRequestDone(client);
@@ -75,14 +75,15 @@ void DocumentEnd::answer(HttpClient *client, const QByteArray &address, const In
             QFile::remove(result.temporaryPath);
         return;
     }
-    record(address, result, queueKey);
+    record(client->tag(), address, result, queueKey);
     // A fault stopped the search and put the request back already.
     if (m_.state.StopRequested || !m_.fetch.activeClients().contains(client))
         return;
     m_.fetch.releaseRequestDone(client);
 }
 
-bool DocumentEnd::recordedAsDuplicate(const QByteArray &address, const IntakeResult &result, qint64 queueKey)
+bool DocumentEnd::recordedAsDuplicate(int slot, const QByteArray &address, const IntakeResult &result,
+                                      qint64 queueKey)
 {
     if (!m_.intake.settings().skipDuplicates)
         return false;
@@ -101,11 +102,12 @@ bool DocumentEnd::recordedAsDuplicate(const QByteArray &address, const IntakeRes
         m_.finish.StopOnFault(QString::fromUtf8(error.what()));
         return true;
     }
-    m_.counters.countDuplicate(ClassifyUrl(address));
+    m_.fetch.noteKept(slot);
+    m_.counters.addressEnded(m_.fetch.slot(slot).picture, CrawlCounters::End::Duplicate);
     return true;
 }
 
-void DocumentEnd::record(const QByteArray &address, IntakeResult result, qint64 queueKey)
+void DocumentEnd::record(int slot, const QByteArray &address, IntakeResult result, qint64 queueKey)
 {
     switch (result.outcome) {
     case IntakeOutcome::PageFetched:
@@ -113,7 +115,7 @@ void DocumentEnd::record(const QByteArray &address, IntakeResult result, qint64 
         // scheduler records it when its request ends.
         break;
     case IntakeOutcome::PictureSaved:
-        if (recordedAsDuplicate(address, result, queueKey))
+        if (recordedAsDuplicate(slot, address, result, queueKey))
             return;
         // The record goes in with its waiting record gone in the same step,
         // while the file waits under a name no picture has; only then does
@@ -138,18 +140,15 @@ void DocumentEnd::record(const QByteArray &address, IntakeResult result, qint64 
         return;
     }
     if (result.outcome == IntakeOutcome::PictureFailed) {
-        // Intake names the address before its reason; the table keeps them
-        // apart.
+        // Intake names the address before its reason; the row keeps them
+        // apart. The scheduler lists it when the request is done.
         const QString prefix = QString::fromUtf8(address) + QStringLiteral(": ");
-        try {
-            m_.store.AppendFailure(address, result.reason.startsWith(prefix) ? result.reason.mid(prefix.size())
-                                                                             : result.reason);
-        } catch (const std::exception &error) {
-            m_.finish.StopOnFault(QString::fromUtf8(error.what()));
-            return;
-        }
+        m_.fetch.noteEnd(slot, result.reason.startsWith(prefix) ? result.reason.mid(prefix.size()) : result.reason);
     }
-    m_.counters.countIntake(result.outcome, ClassifyUrl(address));
+    if (result.outcome == IntakeOutcome::PictureSaved) {
+        m_.fetch.noteKept(slot);
+        m_.counters.addressEnded(m_.fetch.slot(slot).picture, CrawlCounters::End::Saved);
+    }
     // Shown once its file, and every file committed with it, has its name.
     if (result.outcome == IntakeOutcome::PictureSaved)
         m_.store.announceAfterCommit([this, record = result.record] { m_.intake.handOn(record); });

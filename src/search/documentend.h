@@ -14,7 +14,8 @@ struct CrawlState;
 
 // The document end of a fetch slot: a page is recorded as fetched, a
 // picture goes through intake and, when it is kept, into the picture table
-// with its pair row; the counters follow. A picture's intake runs on a
+// with its pair row; the counters follow. Why a picture failed is noted on
+// its slot: the scheduler lists it with the rest of the request's end. A picture's intake runs on a
 // worker thread while its slot's request done waits; a picture whose request
 // was put back meanwhile (Stop) is dropped and its file removed. A picture
 // that cannot be written or recorded (a full disk, a refused folder, a
@@ -52,10 +53,10 @@ public:
 private:
     void answer(HttpClient *client, const QByteArray &address, const IntakeResult &result, qint64 queueKey);
     // queueKey: the waiting picture the document was fetched for (0: none).
-    void record(const QByteArray &address, IntakeResult result, qint64 queueKey);
+    void record(int slot, const QByteArray &address, IntakeResult result, qint64 queueKey);
     // A picture whose bytes the search saved already (and the setting asks
     // for it) is recorded as a duplicate of that one and its file removed.
-    bool recordedAsDuplicate(const QByteArray &address, const IntakeResult &result, qint64 queueKey);
+    bool recordedAsDuplicate(int slot, const QByteArray &address, const IntakeResult &result, qint64 queueKey);
 
     Parts m_;
     Guard m_guard;

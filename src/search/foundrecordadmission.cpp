@@ -45,31 +45,41 @@ FoundRecordAdmission::Outcome FoundRecordAdmission::AdmitFoundRecord(const QByte
     const QByteArray address = CanonicalUrl(record.Url);
     const UrlClass urlClass = record.Kind;
     const bool picture = IsPictureClass(urlClass);
-    if (address.isEmpty() || address.size() > kLongestAddress)
+    if (address.isEmpty() || address.size() > kLongestAddress) {
+        m_counters.linkRefused(CrawlCounters::LinkFilter::TooLong);
         return Outcome::Dropped;
+    }
 
     if (picture) {
-        if (!typeWanted(m_parameters, urlClass))
+        if (!typeWanted(m_parameters, urlClass)) {
+            m_counters.linkRefused(CrawlCounters::LinkFilter::Type);
             return Outcome::DroppedForType;
-        if (m_store.PictureSaved(address) || beingFetched(address) || m_store.IsWaiting(address))
+        }
+        // Once found, an address is fetched once: saved, in flight, waiting,
+        // or listed as failed, refused or skipped.
+        if (m_store.PictureSaved(address) || beingFetched(address) || m_store.IsWaitingOrListed(address))
             return Outcome::Dropped;
         if (!m_extras.urlIncludeText.isEmpty() && !m_extras.urlIncludeText.contains(QLatin1Char('+'))
-            && !address.contains(m_extras.urlIncludeText.toUtf8()))
+            && !address.contains(m_extras.urlIncludeText.toUtf8())) {
+            m_counters.linkRefused(CrawlCounters::LinkFilter::Keyword);
             return Outcome::Dropped;
+        }
         m_counters.pictureQueued();
         m_store.AppendWaitingPicture(address, text);
         return Outcome::QueuedPicture;
     }
 
     // Pages; a refused address from an IMG tag takes this road too.
-    if (m_store.PageFetched(address) || beingFetched(address) || m_store.IsWaiting(address))
+    if (m_store.PageFetched(address) || beingFetched(address) || m_store.IsWaitingOrListed(address))
         return Outcome::Dropped;
     // "Within The Web" keeps the crawl on the start site. Whether substrings
     // are set does not matter here: the phrase already narrowed the start
     // page down, and demanding it too would stop every crawl without one at
     // the start page.
-    if (!m_parameters.urllink && !WithinSite(m_startSiteRoot, address))
+    if (!m_parameters.urllink && !WithinSite(m_startSiteRoot, address)) {
+        m_counters.linkRefused(CrawlCounters::LinkFilter::OffSite);
         return Outcome::Dropped;
+    }
     m_counters.pageQueued();
     m_store.AppendWaitingPage(address, text, level + 1);
     return Outcome::QueuedPage;

@@ -11,7 +11,11 @@ struct SearchParameters;
 
 // Decides for each found link record whether it is queued as a page, queued
 // as a picture or dropped, and counts it among the waiting pages or pictures.
-// The duplicate checks are lookups in the open search store.
+// The duplicate checks are lookups in the open search store. The filters
+// here (picture type, keyword, off-site, overlong address) act before an
+// address is admitted, so it never enters the ledger: they are counted per
+// filter for the run, with no row. Everything admitted is found, and ends
+// in the ledger (see CrawlStore).
 class FoundRecordAdmission
 {
 public:

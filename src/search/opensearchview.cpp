@@ -71,3 +71,8 @@ QList<FailedAddress> OpenSearchView::failures() const
 {
     return isOpen() ? readOr<QList<FailedAddress>>({}, [&] { return m_store.Failures(); }) : QList<FailedAddress>{};
 }
+
+LedgerFigures OpenSearchView::ledger() const
+{
+    return isOpen() ? readOr<LedgerFigures>({}, [&] { return m_store.Ledger(); }) : LedgerFigures{};
+}

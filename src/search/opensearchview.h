@@ -34,6 +34,8 @@ public:
     // The index the pictures are ordered by; empty for saving order.
     QString pictureOrder() const;
     QList<FailedAddress> failures() const;
+    // Where every address the search found has ended, over all its runs.
+    LedgerFigures ledger() const;
 
 private:
     SearchStore &m_store;

@@ -39,7 +39,9 @@ bool ParameterRecordKeeper::load()
     m_state.SubstringPhaseDone = record.SubstringPhaseDone;
     m_state.SearchMode = record.SearchMode;
     m_state.PageTitle = record.PageTitle;
-    record.counts.PicturesDuplicated = int(m_store.DuplicateCount());
-    m_counters.restore(record.counts);
+    // The counts are the store's over every run; the record keeps only the
+    // time the runs took (a kill loses the counts of its last seconds, the
+    // store does not).
+    m_counters.restore(CrawlCounters::FromLedger(m_store.Ledger(), m_store.PictureCount(), record.counts.ElapsedSeconds));
     return true;
 }

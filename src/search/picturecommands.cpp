@@ -129,21 +129,24 @@ int PictureCommands::RetryFailures()
     int pictures = 0;
     const bool done = write([&] {
         SearchStore::Batch batch(m_.store);
+        // Only failures are tried again: a refusal or a skip would come out
+        // the same. Each address leaves the list as it waits again.
         const QList<FailedAddress> failures = m_.store.Failures();
-        QList<FailedAddress> kept;
         for (const FailedAddress &failure : failures) {
-            const UrlClass kind = ClassifyUrl(failure.Url);
-            if (m_.store.IsWaiting(failure.Url))
+            if (failure.Kind != AddressEnd::Failed)
                 continue;
+            const UrlClass kind = ClassifyUrl(failure.Url);
             urlinfo link;
             link.Url = failure.Url;
             link.Kind = kind;
             if (IsPictureClass(kind)) {
-                if (m_.store.PictureSaved(failure.Url))
+                if (m_.store.PictureSaved(failure.Url) || !m_.store.ForgetFailure(failure.Url))
                     continue;
                 m_.store.AppendWaitingPicture(failure.Url, EncodeLinkRecord(link));
                 ++pictures;
             } else if (kind == UrlPage) {
+                if (!m_.store.ForgetFailure(failure.Url))
+                    continue;
                 // An error page is read for its links and so counts as
                 // fetched: it has to be forgotten to be fetched again. Its
                 // depth was not kept with it: at the last level it is
@@ -151,13 +154,8 @@ int PictureCommands::RetryFailures()
                 m_.store.ForgetFetchedPage(failure.Url);
                 m_.store.AppendWaitingPage(failure.Url, EncodeLinkRecord(link), m_.parameters.max_level);
                 ++pages;
-            } else {
-                kept.append(failure);
             }
         }
-        m_.store.ClearFailures();
-        for (const FailedAddress &failure : std::as_const(kept))
-            m_.store.AppendFailure(failure.Url, failure.Reason);
         batch.commit();
     });
     if (!done || pages + pictures == 0)

@@ -105,12 +105,7 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
     const bool triedAgain = m_.siteWatch.triedAgain(fetch.slot(slot), *client);
     restHostIfAsked(*client);
 
-    // A picture answered by an error page never reaches the picture
-    // checks (the answer is a page), so its failure is kept here too.
-    if (!page && !triedAgain && fetch.slot(slot).ResponseClass == UrlPage)
-        recordFailure(*client);
     if (page && !triedAgain) {
-        recordFailure(*client);
         bool finished = false;
         // A redirected page is read where it ended: its relative links
         // belong to that address ("gallery" -> "gallery/").
@@ -131,7 +126,7 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
     if (triedAgain)
         retryWaitingRecord(slot, *client);
     else
-        finishWaitingRecord(slot, page ? address : QByteArray());
+        finishWaitingRecord(slot, *client, page ? address : QByteArray());
     fetch.releaseClient(client);
     fetch.releaseSlot(slot);
     fetch.SetSlotGauge(slot, false, false, QString());
@@ -160,9 +155,21 @@ void Scheduler::finishOrWait()
         return;
     }
     fetch.stopTicking();
-    m_.display.SetStatus(StatusIdle, QStringLiteral("Finished"));
     m_.display.clearSpeed();
-    m_.counters.runEnded();
+    // Nothing runs, rests or is held back, yet addresses wait: none of them
+    // could be started. That is a fault of the run, not an end of the
+    // search: they stay waiting for a continue, and the run is not reported
+    // finished.
+    const qint64 left = m_.store.WaitingPictureCount() + m_.store.WaitingPageCount();
+    if (left > 0) {
+        m_.store.ReturnAllTaken();
+        const QString reason = QStringLiteral("%1 addresses still waiting: none of them could be started").arg(left);
+        m_.finish.FinishSearch();
+        m_.display.SetStatus(StatusIdle, reason);
+        m_.prompts.warn(reason);
+        return;
+    }
+    m_.display.SetStatus(StatusIdle, QStringLiteral("Finished"));
     m_.finish.FinishSearch();
 }
 
@@ -216,19 +223,39 @@ void Scheduler::keepSiteOfStartPage(const QByteArray &answeredFrom)
     m_.admission.setStartSiteRoot(m_.run.StartSiteRoot);
 }
 
-void Scheduler::recordFailure(const HttpClient &client)
+std::optional<Scheduler::AddressRow> Scheduler::endRowOf(int slot, const HttpClient &client) const
 {
-    // A page is still read after this: an error page may link on.
+    const SlotState &s = m_.fetch.slot(slot);
+    if (s.EndKept)
+        return std::nullopt;
+    // The slots or the picture checks said why.
+    if (!s.EndReason.isEmpty())
+        return AddressRow{s.EndReason, s.EndRefused ? AddressEnd::RefusedBySize : AddressEnd::Failed};
     const HttpOutcome &outcome = client.outcome();
     if (outcome.aborted)
-        return; // the fetch slots told why
-    QString reason;
+        return s.picture ? std::optional(AddressRow{QStringLiteral("the transfer was aborted"), AddressEnd::Failed})
+                         : std::nullopt;
     if (outcome.result != CURLE_OK)
-        reason = QStringLiteral("transfer failed: %1").arg(QString::fromUtf8(curl_easy_strerror(outcome.result)));
-    else if (outcome.httpStatus >= 400)
-        reason = QStringLiteral("HTTP status %1").arg(outcome.httpStatus);
-    if (!reason.isEmpty())
-        m_.store.AppendFailure(CanonicalUrl(client.address()), reason);
+        return AddressRow{QStringLiteral("transfer failed: %1").arg(QString::fromUtf8(curl_easy_strerror(outcome.result))),
+                          AddressEnd::Failed};
+    if (outcome.httpStatus >= 400)
+        return AddressRow{QStringLiteral("HTTP status %1").arg(outcome.httpStatus), AddressEnd::Failed};
+    // A picture answered by a page never reaches the picture checks.
+    if (s.picture && s.ResponseClass == UrlPage)
+        return AddressRow{QStringLiteral("the answer was a page, not a picture"), AddressEnd::Failed};
+    // Its document end neither kept it nor said why not: it has to end
+    // somewhere all the same.
+    if (s.picture)
+        return AddressRow{QStringLiteral("no picture was taken in"), AddressEnd::Failed};
+    return std::nullopt;
+}
+
+void Scheduler::listEnd(const QByteArray &address, bool picture, const AddressRow &row)
+{
+    m_.store.AppendFailure(address, row.reason, row.kind);
+    m_.counters.addressEnded(picture, row.kind == AddressEnd::RefusedBySize     ? CrawlCounters::End::Refused
+                                      : row.kind == AddressEnd::SkippedByRobots ? CrawlCounters::End::Skipped
+                                                                                : CrawlCounters::End::Failed);
 }
 
 void Scheduler::analysePage(int slot, const QByteArray &address, int level, const QByteArray &contentType,
@@ -263,6 +290,9 @@ void Scheduler::analysePage(int slot, const QByteArray &address, int level, cons
         EnqueueFoundRecords(slot, found, level + 1);
     } else if (!m_.prompts.confirm(
                    QStringLiteral("The substring may be not belong to current URL, do you want to clear it ?"))) {
+        // The page was read; the search ends with it, nothing left waiting.
+        if (const HttpClient *client = m_.fetch.clientOfSlot(slot))
+            finishWaitingRecord(slot, *client, address);
         m_.finish.FinishSearch();
         finished = true;
         return;
@@ -288,18 +318,30 @@ void Scheduler::takeWholePage(const QByteArray &document, const QByteArray &addr
     EnqueueFoundRecords(slot, found, level + 1);
 }
 
-void Scheduler::finishWaitingRecord(int slot, const QByteArray &page)
+void Scheduler::finishWaitingRecord(int slot, const HttpClient &client, const QByteArray &page)
 {
     // A page's links are all admitted by now: from here on it counts as
     // fetched (the start page has no document end to record it).
     if (!page.isEmpty())
         markFetched(page);
     const SlotState &s = m_.fetch.slot(slot);
-    if (s.QueueKey > 0) {
-        if (s.picture)
-            m_.store.DeleteWaitingPicture(s.QueueKey);
-        else
-            m_.store.DeleteWaitingPage(s.QueueKey);
+    if (s.QueueKey <= 0)
+        return;
+    // The record goes with its end in the ledger: a row that says why, or
+    // a page read. A picture without a row was saved or recorded as a
+    // duplicate by its document end, its record gone with it already.
+    const std::optional<AddressRow> row = endRowOf(slot, client);
+    if (row)
+        listEnd(CanonicalUrl(client.address()), s.picture, *row);
+    if (s.picture) {
+        m_.store.DeleteWaitingPicture(s.QueueKey);
+    } else {
+        // A page address that answered with a picture ended kept.
+        if (!row && !s.EndKept) {
+            m_.store.RecordPageRead();
+            m_.counters.addressEnded(false, CrawlCounters::End::PageRead);
+        }
+        m_.store.DeleteWaitingPage(s.QueueKey);
     }
 }
 
@@ -431,6 +473,7 @@ void Scheduler::NameSearch(int slot)
     record.Url = start;
     record.Kind = UrlPage;
     const qint64 key = m_.store.AppendWaitingPage(start, EncodeLinkRecord(record), 1);
+    m_.counters.pageQueued();
     m_.store.TakeWaitingPage(key);
     m_.fetch.setQueueKey(slot, key);
     // Named, the search can be continued after a crash: its record exists
@@ -491,8 +534,7 @@ bool Scheduler::startWaiting(bool picture)
         // A page a redirection already led to while it waited is not asked
         // for again.
         while (record && store.PageFetched(record->Url)) {
-            store.DeleteWaitingPage(record->id);
-            m_.counters.pageSkipped();
+            endAsReadElsewhere(record->id);
             record = store.FirstWaitingPage();
         }
         if (!record)
@@ -525,8 +567,7 @@ std::optional<Record> Scheduler::firstThatMayGo(std::optional<Record> record, Fr
     // a crawl of one held host costs a look or two, not a walk of its table.
     while (record) {
         if (!picture && m_.store.PageFetched(record->Url)) {
-            m_.store.DeleteWaitingPage(record->id);
-            m_.counters.pageSkipped();
+            endAsReadElsewhere(record->id);
             record = from(record->Tries, record->Url);
             continue;
         }
@@ -534,7 +575,8 @@ std::optional<Record> Scheduler::firstThatMayGo(std::optional<Record> record, Fr
         case HostGate::Verdict::Go:
             return record;
         case HostGate::Verdict::Forbidden:
-            m_.store.AppendFailure(record->Url, QStringLiteral("skipped: robots.txt disallows it"));
+            listEnd(record->Url, picture,
+                    AddressRow{QStringLiteral("skipped: robots.txt disallows it"), AddressEnd::SkippedByRobots});
             dropWaitingRecord(record->id, picture);
             record = from(record->Tries, record->Url);
             break;
@@ -548,13 +590,17 @@ std::optional<Record> Scheduler::firstThatMayGo(std::optional<Record> record, Fr
 
 void Scheduler::dropWaitingRecord(qint64 id, bool picture)
 {
-    if (picture) {
+    if (picture)
         m_.store.DeleteWaitingPicture(id);
-        m_.counters.pictureRefused();
-    } else {
+    else
         m_.store.DeleteWaitingPage(id);
-        m_.counters.pageSkipped();
-    }
+}
+
+void Scheduler::endAsReadElsewhere(qint64 id)
+{
+    m_.store.RecordPageRead();
+    m_.store.DeleteWaitingPage(id);
+    m_.counters.addressEnded(false, CrawlCounters::End::PageRead);
 }
 
 void Scheduler::fill(bool pictures)
@@ -620,13 +666,11 @@ void Scheduler::ContinueRun()
     try {
         // Records a killed run had taken wait again.
         m_.store.ReturnAllTaken();
-        // What waits is what the tables hold: a group of writes lost to a
-        // full disk leaves the run's own counts ahead of them.
-        SearchCounts counts = m_.counters.values();
-        counts.PagesWaiting = int(m_.store.WaitingPageCount());
-        counts.PicturesWaiting = int(m_.store.WaitingPictureCount());
-        counts.PicturesDuplicated = int(m_.store.DuplicateCount());
-        m_.counters.restore(counts);
+        // The counts are what the store holds, over every run of the
+        // search: a group of writes lost to a full disk or a kill leaves
+        // the counts of a run ahead of them.
+        m_.counters.restore(CrawlCounters::FromLedger(m_.store.Ledger(), m_.store.PictureCount(),
+                                                      m_.counters.values().ElapsedSeconds));
         if (m_.store.WaitingPageCount() > 0)
             startWaiting(false);
         fill(true);

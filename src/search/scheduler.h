@@ -2,6 +2,7 @@
 
 #include "search/hostgate.h"
 #include "search/retrypolicy.h"
+#include "store/storerecords.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class CrawlCounters;
 class CrawlDisplay;
@@ -93,7 +95,17 @@ public:
 
 private:
     void completeRequest(int slot, HttpClient *client);
-    void recordFailure(const HttpClient &client);
+    // The row a finished request's address is listed with, if it ended
+    // failed or refused; none for a page read or a picture kept (its
+    // document end noted either on the slot).
+    struct AddressRow
+    {
+        QString reason;
+        AddressEnd kind = AddressEnd::Failed;
+    };
+    std::optional<AddressRow> endRowOf(int slot, const HttpClient &client) const;
+    // Writes the row and counts it: the one place an address is listed.
+    void listEnd(const QByteArray &address, bool picture, const AddressRow &row);
     QList<QByteArray> scanPage(const QByteArray &text, const QByteArray &address, int level,
                                const QByteArray &contentType);
     // Scans the whole page, names the search when a title is wanted and
@@ -110,9 +122,12 @@ private:
     void keepSiteOfStartPage(const QByteArray &answeredFrom);
     void markRedirectEnd(int slot, const QByteArray &answeredFrom);
     void markFetched(const QByteArray &address);
-    // A request has ended: its waiting record goes (a page's address, when
-    // given, is recorded as fetched first).
-    void finishWaitingRecord(int slot, const QByteArray &page);
+    // A request has ended: its waiting record goes with its end in the
+    // ledger (a page's address, when given, is recorded as fetched first).
+    void finishWaitingRecord(int slot, const HttpClient &client, const QByteArray &page);
+    // A waiting page found read already under the address a redirection
+    // led to leaves its table as read.
+    void endAsReadElsewhere(qint64 id);
     // The request met a passing fault: its record rests, one try more, for
     // the server's Retry-After or the plan's time, then waits again.
     void retryWaitingRecord(int slot, const HttpClient &client);

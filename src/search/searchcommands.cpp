@@ -381,7 +381,7 @@ void SearchCommands::PrepareBigPictures()
         if (address.startsWith("ttp"))
             address.prepend('h');
         address = CanonicalUrl(address);
-        if (once && store.IsWaiting(address))
+        if (once && store.IsWaitingOrListed(address))
             return;
         if (IsPictureClass(pair.Kind)) {
             store.AppendWaitingPicture(address, urlRef);

@@ -44,12 +44,10 @@ void SearchFinish::putBackRunningRequests()
         const SlotState &slot = fetch.slot(client->tag());
         if (slot.QueueKey > 0) {
             // Its waiting record, whole (a thumbnail keeps its pair), waits
-            // again after a stop; a run that ends otherwise drops it.
+            // again however the run ends: an address leaves its table only
+            // with its end in the ledger.
             try {
-                if (m_.state.StopRequested)
-                    slot.picture ? m_.store.ReturnWaitingPicture(slot.QueueKey) : m_.store.ReturnWaitingPage(slot.QueueKey);
-                else
-                    slot.picture ? m_.store.DeleteWaitingPicture(slot.QueueKey) : m_.store.DeleteWaitingPage(slot.QueueKey);
+                slot.picture ? m_.store.ReturnWaitingPicture(slot.QueueKey) : m_.store.ReturnWaitingPage(slot.QueueKey);
             } catch (const std::exception &) {
                 // Left taken, it waits again when the search is continued.
             }
@@ -134,12 +132,18 @@ void SearchFinish::FinishSearch()
     } catch (const std::exception &) {
     }
     commands.getBigPicturesEnabled = state.SearchMode == SearchKind::Thumbnails && pictures > 0;
-    commands.continueEnabled = state.StopRequested;
+    // A run that left addresses waiting is not finished, however it ended.
+    qint64 waiting = 0;
+    try {
+        waiting = m_.store.isOpen() ? m_.store.WaitingPictureCount() + m_.store.WaitingPageCount() : 0;
+    } catch (const std::exception &) {
+    }
+    const bool unfinished = state.StopRequested || waiting > 0;
+    commands.continueEnabled = unfinished;
     m_.display.setCommandStates(commands);
 
     if (SearchHistoryNode *selected = history.selectedNode(); selected && !selected->isRoot())
-        history.setNodeImage(selected,
-                             SearchHistoryIcon(state.SearchMode, state.StopRequested ? SearchStopped : SearchFinished));
+        history.setNodeImage(selected, SearchHistoryIcon(state.SearchMode, unfinished ? SearchStopped : SearchFinished));
 
     history.SaveSearchHistoryIfChanged();
     m_.display.searchEnded(state.StopRequested);

@@ -18,8 +18,7 @@ std::optional<StoredSearch::Summary> StoredSearch::summaryOf(const QString &stor
             SearchParameters parameters;
             ReadParameterRecord(*text, extras, run, parameters);
             CrawlCounters counters;
-            run.counts.PicturesDuplicated = int(store.DuplicateCount());
-            counters.restore(run.counts);
+            counters.restore(CrawlCounters::FromLedger(store.Ledger(), store.PictureCount(), run.counts.ElapsedSeconds));
             summary.counters = counters.text();
             summary.startAddress = extras.startAddress;
         }

@@ -32,6 +32,7 @@ public:
     QList<PictureWithPair> pictures() { return m_store.PicturesWithPairs(); }
     qint64 pictureCount() { return m_store.PictureCount(); }
     QList<FailedAddress> failures() { return m_store.Failures(); }
+    LedgerFigures ledger() { return m_store.Ledger(); }
     void setChecked(qint64 pictureId, bool checked) { m_store.SetPictureChecked(pictureId, checked); }
     void setAllChecked(bool checked) { m_store.SetAllPicturesChecked(checked); }
     void setCheckedInDirectory(const QByteArray &webDirectory, bool checked)

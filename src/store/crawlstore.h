@@ -72,13 +72,22 @@ public:
     virtual bool PageFetched(const QByteArray &address) = 0;
     // A picture record, or a duplicate, came from exactly this address.
     virtual bool PictureSaved(const QByteArray &address) = 0;
-    virtual bool IsWaiting(const QByteArray &address) = 0;
+    // Waiting, or listed with its reason (failed, refused, skipped): either
+    // way not to be admitted again.
+    virtual bool IsWaitingOrListed(const QByteArray &address) = 0;
     // Whether a picture record names this file of this folder.
     virtual bool PictureNamed(const QString &diskDirectory, const QString &pictureName) = 0;
 
     // A picture or page that failed for a reason of its own (not a fault of
-    // the run, which stops the search instead).
-    virtual void AppendFailure(const QByteArray &url, const QString &reason) = 0;
+    // the run, which stops the search instead), or was refused or skipped:
+    // the one row of its end.
+    virtual void AppendFailure(const QByteArray &url, const QString &reason,
+                               AddressEnd kind = AddressEnd::Failed) = 0;
+    // A waiting page ended read (its links admitted), or found read already
+    // under the address a redirection led to.
+    virtual void RecordPageRead() = 0;
+    // Where every address found has ended, and what still waits.
+    virtual LedgerFigures Ledger() = 0;
 
     virtual void SaveParameterRecord(const QByteArray &text) = 0;
     virtual std::optional<QByteArray> LoadParameterRecord() = 0;

@@ -19,12 +19,19 @@ struct SearchCounts
     int PagesWaiting = 0;
     int PicturesWaiting = 0;
     int PicturesSaved = 0;
+    // Addresses, pages and pictures alike, whose request or picture failed:
+    // one row each in the store's list of failures.
     int PicturesFailed = 0;
     int ElapsedSeconds = 0;
     // Pictures not saved since their bytes were saved already: neither
     // saved nor failed. Counted from the store's table of duplicates, not
     // kept in the parameter record.
     int PicturesDuplicated = 0;
+    // Addresses refused by the size limits after they were admitted, and
+    // skipped because robots.txt disallows them; listed beside the
+    // failures, not kept in the parameter record.
+    int AddressesRefused = 0;
+    int AddressesSkipped = 0;
 
     bool operator==(const SearchCounts &) const = default;
 };

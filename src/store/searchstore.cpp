@@ -16,7 +16,10 @@ constexpr qint64 kApplicationId = 0x4c756d6f;
 //    waiting tables count the tries of each record ("Tries").
 // 4: the picture table keeps the digest of each picture's bytes ("Digest"),
 //    and T_Duplicates the pictures not saved again for their bytes.
-constexpr qint64 kSchemaVersion = 4;
+// 5: T_Failed says how each address ended ("Kind": failed, refused,
+//    skipped) and is looked up by address; T_Ledger keeps the tallies no
+//    table holds (addresses found, pages read, pictures ever saved).
+constexpr qint64 kSchemaVersion = 5;
 
 // The tables in their order of creation. Every table has an explicit integer
 // key: it is the stored order, and unlike SQLite's hidden row id it survives
@@ -54,7 +57,17 @@ constexpr const char *kTriesIndexes =
     "CREATE INDEX IF NOT EXISTS Listbox7_TriesIndex ON T_Listbox7 (Tries, Url);";
 
 constexpr const char *kFailedTable =
-    "CREATE TABLE IF NOT EXISTS T_Failed (id INTEGER PRIMARY KEY, Url TEXT NOT NULL, Reason TEXT NOT NULL)";
+    "CREATE TABLE IF NOT EXISTS T_Failed (id INTEGER PRIMARY KEY, Url TEXT NOT NULL, Reason TEXT NOT NULL,"
+    " Kind INTEGER NOT NULL DEFAULT 0)";
+
+// An address listed is not admitted again, so the list is looked up by
+// address with every found one. The tallies: 1 addresses found (admitted
+// into a waiting table), 2 pages read, 3 pictures saved (a deleted picture
+// stays counted: it was found and saved).
+constexpr const char *kLedgerSchema =
+    "CREATE INDEX IF NOT EXISTS Failed_UrlIndex ON T_Failed (Url);"
+    "CREATE TABLE IF NOT EXISTS T_Ledger (id INTEGER PRIMARY KEY, Count INTEGER NOT NULL);";
+enum Tally : int { TallyFound = 1, TallyPagesRead = 2, TallyPicturesSaved = 3 };
 
 // Every saved picture is looked up by its bytes, so the digest is indexed
 // (alone: equal digests of other sizes are too rare to be worth a wider
@@ -123,7 +136,7 @@ enum Sql : int {
     AppendFailureSql, FailuresSql, ClearFailuresSql, ForgetFetchedSql, RetryPageSql, RetryPictureSql,
     PictureNamedSql, TakePageSql, TakePictureSql, ReturnPageSql, ReturnPictureSql, ReturnAllPagesSql, ReturnAllPicturesSql,
     PicturesAfterSql, PictureWithBytesSql, AppendDuplicateSql, DuplicateCountSql, DuplicatesSql, DuplicatePairsSql,
-    EmptyDuplicatesSql, SqlCount
+    EmptyDuplicatesSql, AddTallySql, TallySql, FailureCountsSql, ForgetFailureSql, SqlCount
 };
 
 // Indexed by Sql.
@@ -152,7 +165,8 @@ constexpr const char *kSqlTexts[] = {
     "DELETE FROM T_Listbox7 WHERE id = ?1",
     "INSERT INTO T_Listbox9 (Url) VALUES (?1)",
     "SELECT 1 FROM T_Listbox9 WHERE Url = ?1 LIMIT 1",
-    "SELECT 1 WHERE EXISTS (SELECT 1 FROM T_Listbox1 WHERE Url = ?1) OR EXISTS (SELECT 1 FROM T_Listbox7 WHERE Url = ?1)",
+    "SELECT 1 WHERE EXISTS (SELECT 1 FROM T_Listbox1 WHERE Url = ?1) OR EXISTS (SELECT 1 FROM T_Listbox7 WHERE Url = ?1)"
+    " OR EXISTS (SELECT 1 FROM T_Failed WHERE Url = ?1)",
     // The unary plus keeps a sort index of the name from being chosen.
     "SELECT 1 WHERE EXISTS (SELECT 1 FROM T_Listview1 WHERE WebDirectory || OriginalName = ?2 AND +OriginalName = ?1)"
     " OR EXISTS (SELECT 1 FROM T_Duplicates WHERE Url = ?2)",
@@ -170,8 +184,8 @@ constexpr const char *kSqlTexts[] = {
     "SELECT p.id, p.OriginalName, p.WebDirectory, p.PictureName, p.DiskDirectory, p.Size, p.Width, p.Height,"
     " p.Type, p.Checked, b.UrlRef FROM T_Listview1 p LEFT JOIN T_Listbox2 b ON b.id = p.id ORDER BY p.id",
     "SELECT 1 FROM T_Listview1 WHERE Checked = 1 LIMIT 1",
-    "INSERT INTO T_Failed (Url, Reason) VALUES (?1, ?2)",
-    "SELECT Url, Reason FROM T_Failed ORDER BY id",
+    "INSERT INTO T_Failed (Url, Reason, Kind) VALUES (?1, ?2, ?3)",
+    "SELECT Url, Reason, Kind FROM T_Failed ORDER BY id",
     "DELETE FROM T_Failed",
     "DELETE FROM T_Listbox9 WHERE Url = ?1",
     "UPDATE T_Listbox1 SET Tries = Tries + 1 WHERE id = ?1",
@@ -192,6 +206,10 @@ constexpr const char *kSqlTexts[] = {
     "SELECT Url, PictureId, PictureName, UrlRef FROM T_Duplicates ORDER BY id",
     "SELECT UrlRef FROM T_Duplicates WHERE PictureId = ?1 ORDER BY id",
     "DELETE FROM T_Duplicates",
+    "UPDATE T_Ledger SET Count = Count + ?2 WHERE id = ?1",
+    "SELECT id, Count FROM T_Ledger",
+    "SELECT Kind, count(*) FROM T_Failed GROUP BY Kind",
+    "DELETE FROM T_Failed WHERE Url = ?1 AND Kind = 0",
 };
 static_assert(std::size(kSqlTexts) == SqlCount);
 
@@ -276,6 +294,19 @@ void upgrade(SqliteConnection &connection)
     if (connection.queryNumber("SELECT count(*) FROM pragma_table_info('T_Listview1') WHERE name = 'Digest'") == 0)
         connection.exec("ALTER TABLE T_Listview1 ADD COLUMN Digest BLOB");
     connection.exec(kDuplicatesSchema);
+    if (connection.queryNumber("SELECT count(*) FROM pragma_table_info('T_Failed') WHERE name = 'Kind'") == 0)
+        connection.exec("ALTER TABLE T_Failed ADD COLUMN Kind INTEGER NOT NULL DEFAULT 0");
+    if (connection.queryNumber("SELECT count(*) FROM sqlite_schema WHERE name = 'T_Ledger'") == 0) {
+        // What was found before is not known: the tallies start from what
+        // the tables hold, every fetched page taken for a page read.
+        connection.exec(kLedgerSchema);
+        connection.exec(
+            "INSERT INTO T_Ledger (id, Count) VALUES"
+            " (2, (SELECT count(*) FROM T_Listbox9)), (3, (SELECT count(*) FROM T_Listview1)),"
+            " (1, (SELECT count(*) FROM T_Listbox9) + (SELECT count(*) FROM T_Listview1)"
+            " + (SELECT count(*) FROM T_Duplicates) + (SELECT count(*) FROM T_Failed)"
+            " + (SELECT count(*) FROM T_Listbox1) + (SELECT count(*) FROM T_Listbox7))");
+    }
     connection.exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
     transaction.commit();
 }
@@ -458,6 +489,8 @@ void SearchStore::CreateSearchStore(const QString &path)
         connection.exec(kLookupIndexes);
         connection.exec(kFailedTable);
         connection.exec(kDuplicatesSchema);
+        connection.exec(kLedgerSchema);
+        connection.exec("INSERT INTO T_Ledger (id, Count) VALUES (1, 0), (2, 0), (3, 0)");
         connection.exec(("PRAGMA application_id = " + std::to_string(kApplicationId)
                          + "; PRAGMA user_version = " + std::to_string(kSchemaVersion))
                             .c_str());
@@ -504,8 +537,16 @@ void SearchStore::EmptyTable(StoreTable table)
 {
     switch (table) {
     case StoreTable::T_Listboxs: statement(EmptyListboxs).run(); break;
-    case StoreTable::T_Listbox1: statement(EmptyListbox1).run(); break;
-    case StoreTable::T_Listbox7: statement(EmptyListbox7).run(); break;
+    // Addresses set aside unfetched (a big-pictures run starts its own)
+    // leave the ledger with their table: they were found for nothing.
+    case StoreTable::T_Listbox1:
+    case StoreTable::T_Listbox7: {
+        SqliteSavepoint transaction(connection());
+        statement(table == StoreTable::T_Listbox1 ? EmptyListbox1 : EmptyListbox7).run();
+        statement(AddTallySql).bind(1, int(TallyFound)).bind(2, -m_connection.changes()).run();
+        transaction.commit();
+        break;
+    }
     case StoreTable::T_Listbox9: statement(EmptyListbox9).run(); break;
     case StoreTable::T_Listbox2:
     case StoreTable::T_Listview1: {
@@ -558,9 +599,13 @@ void SearchStore::emptied(StoreTable table)
 
 qint64 SearchStore::AppendWaitingPage(const QByteArray &url, const QByteArray &str, int level)
 {
+    SqliteSavepoint transaction(connection());
     statement(AppendPageSql).bind(1, url).bind(2, str).bind(3, level).run();
+    const qint64 id = m_connection.lastInsertRowId();
+    statement(AddTallySql).bind(1, int(TallyFound)).bind(2, 1).run();
+    transaction.commit();
     added(StoreTable::T_Listbox1);
-    return m_connection.lastInsertRowId();
+    return id;
 }
 
 std::optional<WaitingPage> SearchStore::FirstWaitingPage()
@@ -593,7 +638,10 @@ std::optional<WaitingPage> SearchStore::TakeFirstWaitingPage()
 
 void SearchStore::AppendWaitingPicture(const QByteArray &url, const QByteArray &str)
 {
+    SqliteSavepoint transaction(connection());
     statement(AppendWaitingPictureSql).bind(1, url).bind(2, str).run();
+    statement(AddTallySql).bind(1, int(TallyFound)).bind(2, 1).run();
+    transaction.commit();
     added(StoreTable::T_Listbox7);
 }
 
@@ -697,7 +745,7 @@ bool SearchStore::PageFetched(const QByteArray &address)
     return lookup(FindFetchedSql, address);
 }
 
-bool SearchStore::IsWaiting(const QByteArray &address)
+bool SearchStore::IsWaitingOrListed(const QByteArray &address)
 {
     return lookup(FindWaitingSql, address);
 }
@@ -761,6 +809,7 @@ qint64 SearchStore::AppendPicture(const PictureRecord &r, const QByteArray &urlR
     // its pair with it and position n stays the same in both tables.
     statement(AppendPairSql).bind(1, id).bind(2, urlRef).run();
     added(StoreTable::T_Listbox2);
+    statement(AddTallySql).bind(1, int(TallyPicturesSaved)).bind(2, 1).run();
     transaction.commit();
     return id;
 }
@@ -883,9 +932,9 @@ void SearchStore::Batch::commit()
     m_savepoint.commit();
 }
 
-void SearchStore::AppendFailure(const QByteArray &url, const QString &reason)
+void SearchStore::AppendFailure(const QByteArray &url, const QString &reason, AddressEnd kind)
 {
-    statement(AppendFailureSql).bind(1, url).bind(2, reason).run();
+    statement(AppendFailureSql).bind(1, url).bind(2, reason).bind(3, int(kind)).run();
 }
 
 QList<FailedAddress> SearchStore::Failures()
@@ -893,14 +942,64 @@ QList<FailedAddress> SearchStore::Failures()
     QList<FailedAddress> failures;
     SqliteStatement &s = statement(FailuresSql);
     StatementReset reset(s);
-    while (s.step())
-        failures.append({s.columnBytes(0), s.columnText(1)});
+    while (s.step()) {
+        const int kind = s.columnInt(2);
+        failures.append({s.columnBytes(0), s.columnText(1),
+                         kind == int(AddressEnd::RefusedBySize)     ? AddressEnd::RefusedBySize
+                         : kind == int(AddressEnd::SkippedByRobots) ? AddressEnd::SkippedByRobots
+                                                                     : AddressEnd::Failed});
+    }
     return failures;
 }
 
-void SearchStore::ClearFailures()
+bool SearchStore::ForgetFailure(const QByteArray &url)
 {
-    statement(ClearFailuresSql).run();
+    SqliteSavepoint transaction(connection());
+    statement(ForgetFailureSql).bind(1, url).run();
+    const bool had = m_connection.changes() > 0;
+    if (had)
+        statement(AddTallySql).bind(1, int(TallyFound)).bind(2, -1).run();
+    transaction.commit();
+    return had;
+}
+
+void SearchStore::RecordPageRead()
+{
+    statement(AddTallySql).bind(1, int(TallyPagesRead)).bind(2, 1).run();
+}
+
+LedgerFigures SearchStore::Ledger()
+{
+    LedgerFigures figures;
+    if (!isOpen())
+        return figures;
+    {
+        SqliteStatement &s = statement(TallySql);
+        StatementReset reset(s);
+        while (s.step()) {
+            switch (s.columnInt(0)) {
+            case TallyFound: figures.found = s.columnInt64(1); break;
+            case TallyPagesRead: figures.pagesRead = s.columnInt64(1); break;
+            case TallyPicturesSaved: figures.picturesSaved = s.columnInt64(1); break;
+            }
+        }
+    }
+    {
+        SqliteStatement &s = statement(FailureCountsSql);
+        StatementReset reset(s);
+        while (s.step()) {
+            const qint64 count = s.columnInt64(1);
+            switch (s.columnInt(0)) {
+            case int(AddressEnd::RefusedBySize): figures.refusedBySize += count; break;
+            case int(AddressEnd::SkippedByRobots): figures.skippedByRobots += count; break;
+            default: figures.failed += count; break;
+            }
+        }
+    }
+    figures.duplicates = DuplicateCount();
+    figures.pagesWaiting = WaitingPageCount();
+    figures.picturesWaiting = WaitingPictureCount();
+    return figures;
 }
 
 std::optional<WaitingPage> SearchStore::FirstWaitingPageFrom(int tries, const QByteArray &url)

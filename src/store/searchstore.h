@@ -27,7 +27,7 @@
 // the record counts are kept in memory.
 //
 // Errors of opening, creating and writing throw SqliteError. The duplicate
-// lookups (PageFetched, PictureSaved, IsWaiting) answer false on any failure
+// lookups (PageFetched, PictureSaved, IsWaitingOrListed) answer false on any failure
 // and when no store is open.
 class SearchStore : public QObject, public CrawlStore
 {
@@ -58,7 +58,8 @@ public:
 
     // Pair rows live and die with their pictures: emptying either of
     // T_Listview1 and T_Listbox2 empties both, and the duplicates recorded
-    // with those pictures.
+    // with those pictures. Emptying a waiting table takes its addresses out
+    // of the ledger's found tally.
     void EmptyTable(StoreTable table) override;
     qint64 RecordCount(StoreTable table) override;
 
@@ -96,14 +97,18 @@ public:
     // not only the first of its name), or was recorded there as a duplicate.
     // Addresses compare as given: the crawl hands in their canonical form.
     bool PictureSaved(const QByteArray &address) override;
-    bool IsWaiting(const QByteArray &address) override;
+    bool IsWaitingOrListed(const QByteArray &address) override;
     bool PictureNamed(const QString &diskDirectory, const QString &pictureName) override;
 
-    void AppendFailure(const QByteArray &url, const QString &reason) override;
-    // Every failure in the order it happened.
+    void AppendFailure(const QByteArray &url, const QString &reason,
+                       AddressEnd kind = AddressEnd::Failed) override;
+    // Every failure, refusal and skip in the order it happened.
     QList<FailedAddress> Failures();
-    // Forgets them (they are being tried again).
-    void ClearFailures();
+    // Takes an address's rows off the list to be tried again: it is found
+    // anew when it waits again. False when it had none.
+    bool ForgetFailure(const QByteArray &url);
+    void RecordPageRead() override;
+    LedgerFigures Ledger() override;
 
     // The single record of T_Listboxs. Saving replaces it in one step.
     void SaveParameterRecord(const QByteArray &text) override;

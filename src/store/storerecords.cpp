@@ -28,3 +28,16 @@ const char *StoreTableName(StoreTable table)
             return named.name;
     return "";
 }
+
+const char *AddressEndWord(AddressEnd end)
+{
+    switch (end) {
+    case AddressEnd::Failed:
+        return "failed";
+    case AddressEnd::RefusedBySize:
+        return "refused";
+    case AddressEnd::SkippedByRobots:
+        return "skipped";
+    }
+    return "failed";
+}

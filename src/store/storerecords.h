@@ -35,12 +35,25 @@ struct WaitingPicture
     int Tries = 0;
 };
 
-// A picture or page that failed, and why: kept so a person can tell a
-// broken site from a broken run.
+// How a found address ended when it was not fetched whole: the rows of the
+// table of failures. Refusals and skips are listed beside the failures so
+// that every address the search found can be accounted for, and an address
+// listed is not fetched again when another page links it.
+enum class AddressEnd {
+    Failed = 0,          // the request or the picture failed
+    RefusedBySize = 1,   // outside the size limits (declared, or grown past them)
+    SkippedByRobots = 2, // robots.txt disallows it
+};
+// "failed", "refused", "skipped": the word a listing shows.
+const char *AddressEndWord(AddressEnd end);
+
+// A picture or page that failed, was refused or skipped, and why: kept so a
+// person can tell a broken site from a broken run.
 struct FailedAddress
 {
     QByteArray Url;
     QString Reason;
+    AddressEnd Kind = AddressEnd::Failed;
 
     bool operator==(const FailedAddress &) const = default;
 };
@@ -55,6 +68,32 @@ struct DuplicatePicture
     QByteArray UrlRef;    // the pair row it would have had
 
     bool operator==(const DuplicatePicture &) const = default;
+};
+
+// Where the addresses a search found have ended, over all its runs. Every
+// address found is admitted into a waiting table once; it leaves it saved,
+// as a page read, as a duplicate, or listed (failed, refused, skipped). So
+// found = ended + waiting, whatever stopped or killed the runs between.
+struct LedgerFigures
+{
+    qint64 found = 0;
+    qint64 pagesRead = 0;
+    qint64 picturesSaved = 0; // ever saved, also those the person deleted since
+    qint64 duplicates = 0;
+    qint64 failed = 0;
+    qint64 refusedBySize = 0;
+    qint64 skippedByRobots = 0;
+    qint64 pagesWaiting = 0;
+    qint64 picturesWaiting = 0;
+
+    qint64 waiting() const { return pagesWaiting + picturesWaiting; }
+    qint64 ended() const
+    {
+        return pagesRead + picturesSaved + duplicates + failed + refusedBySize + skippedByRobots;
+    }
+    bool balanced() const { return found == ended() + waiting(); }
+
+    bool operator==(const LedgerFigures &) const = default;
 };
 
 // A picture record with the pair row that belongs to it.

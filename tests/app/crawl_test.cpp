@@ -1,4 +1,6 @@
 #include "search/controller.h"
+#include "search/crawlcounters.h"
+#include "search/storedsearch.h"
 #include "support/controllertestaccess.h"
 #include "fixturesite.h"
 #include "html/linkrecord.h"
@@ -228,6 +230,7 @@ TEST(Crawl, aStoppedSearchContinuesAfterARestartWithoutLosingOrRepeatingPictures
     EXPECT_EQ(ControllerTestAccess::searchStore(second.controller).PictureCount(), 9);
     EXPECT_EQ(second.controller.counts().PicturesSaved, 9);
     EXPECT_EQ(second.iconOf(0), SearchHistoryIcon(SearchKind::AnyPicture, SearchFinished));
+    EXPECT_TRUE(ControllerTestAccess::searchStore(second.controller).Ledger().balanced());
 }
 
 TEST(Crawl, aFullDiskOrARefusedFolderStopsTheSearchAndContinueFinishesItOnceItIsGone)
@@ -303,6 +306,69 @@ TEST(Crawl, whyAPageOrAPictureFailedIsKeptWithItsAddress)
                                               {site.url("/gone.html"), QStringLiteral("HTTP status 404")},
                                               {site.url("/missing.jpg"), QStringLiteral("HTTP status 404")}}));
     EXPECT_EQ(program.savedFiles(), QStringList{"a.jpg"});
+}
+
+TEST(Crawl, everyAddressFoundEndsOnceInTheLedgerAndTheCountersAreItsRows)
+{
+    // Before, a refused picture was fetched again from every page linking
+    // it, refusals were listed but not counted, the last request's refusal
+    // was neither, and failed pages were listed but not counted.
+    Sandbox sandbox;
+    FixtureSite site;
+    const std::string links = "<img src=\"a.png\"><img src=\"huge.jpg\"><img src=\"missing.jpg\">";
+    site.page("/", "<html><head><title>Ledger</title></head><body>" + links
+                       + "<a href=\"p1.html\">1</a><a href=\"p2.html\">2</a><a href=\"gone.html\">x</a></body></html>");
+    site.page("/p1.html", "<html><body>" + links + "<a href=\"p3.html\">3</a></body></html>");
+    site.page("/p2.html", "<html><body>" + links + "<img src=\"b.png\"></body></html>");
+    // The last page read; its one new picture, refused, is the run's last request.
+    site.page("/p3.html", "<html><body>" + links + "<img src=\"zz-huge.jpg\"></body></html>");
+    site.png("/a.png", 8, 8);
+    site.png("/b.png", 9, 9);
+    site.jpeg("/huge.jpg", 400, 400);
+    site.jpeg("/zz-huge.jpg", 400, 400);
+    site.start();
+    Program program(sandbox);
+    SearchParameters &parameters = ControllerTestAccess::searchParameters(program.controller);
+    parameters.size1 = 1; // at most 1 KB
+    parameters.thread_num = 1;
+    parameters.max_level = 4;
+    program.start(&Controller::GetAnyPictures, site.url("/"));
+    ASSERT_TRUE(program.waitIdle());
+
+    // One address, one fetch.
+    for (const char *path : {"/huge.jpg", "/missing.jpg", "/zz-huge.jpg", "/a.png"})
+        EXPECT_EQ(site.hits(path), 1) << path;
+    EXPECT_EQ(program.savedFiles(), (QStringList{"a.png", "b.png"}));
+
+    SearchStore &store = ControllerTestAccess::searchStore(program.controller);
+    QList<FailedAddress> rows = store.Failures();
+    std::sort(rows.begin(), rows.end(), [](const FailedAddress &a, const FailedAddress &b) { return a.Url < b.Url; });
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0].Url, site.url("/gone.html"));
+    EXPECT_EQ(rows[0].Kind, AddressEnd::Failed);
+    EXPECT_EQ(rows[1].Url, site.url("/huge.jpg"));
+    EXPECT_EQ(rows[1].Kind, AddressEnd::RefusedBySize);
+    EXPECT_EQ(rows[2].Url, site.url("/missing.jpg"));
+    EXPECT_EQ(rows[2].Kind, AddressEnd::Failed);
+    EXPECT_EQ(rows[3].Url, site.url("/zz-huge.jpg"));
+    EXPECT_EQ(rows[3].Kind, AddressEnd::RefusedBySize);
+
+    // The counters are the store's rows, live and as read back.
+    const LedgerFigures ledger = store.Ledger();
+    EXPECT_TRUE(ledger.balanced()) << ledger.found << " found, " << ledger.ended() << " ended, " << ledger.waiting()
+                                   << " waiting";
+    EXPECT_EQ(ledger.found, 10); // 5 pages (the start one too), 5 pictures
+    EXPECT_EQ(ledger.pagesRead, 4);
+    EXPECT_EQ(ledger.failed, 2);
+    EXPECT_EQ(ledger.refusedBySize, 2);
+    const SearchCounts live = program.controller.counts();
+    EXPECT_EQ(live, CrawlCounters::FromLedger(ledger, store.PictureCount(), live.ElapsedSeconds));
+    EXPECT_EQ(program.controller.countersText(), QStringLiteral("0:0->2:2 refused:2"));
+    const QString path = store.path();
+    store.CloseSearchStore(); // one program at a time holds a store
+    const std::optional<StoredSearch::Summary> summary = StoredSearch::summaryOf(path);
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->counters, program.controller.countersText());
 }
 
 TEST(Crawl, aPictureStoppedWhileItsIntakeWorksIsPutBackAndLeavesNoFile)

@@ -111,6 +111,10 @@ private:
 const QStringList kDepthThreeSet = {"anim.gif", "big1.jpg", "big2.png",   "big3.gif", "deep.jpg",
                                     "photo1.jpg", "photo2.png", "t1.jpg", "t2.png", "t3.gif"};
 
+// The exit status of a run whose every address ended, some failed: the
+// fixture site links a picture on a host nobody serves.
+constexpr int kSomeFailed = 4;
+
 struct RunResult
 {
     int exitCode = -1;
@@ -272,7 +276,7 @@ TEST_F(EndToEnd, GetSavesExactlyThePicturesOfThreeDepthsWithinTheSite)
 {
     const RunResult run = lumora({"get", url("index.html"), "--depth", "3", "--within-site", "--original-names",
                                   "--subdir", "any", "--quiet"});
-    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    ASSERT_EQ(run.exitCode, kSomeFailed) << qPrintable(run.err);
     // "Within the site" holds for pages; the off-site picture is tried and fails.
     EXPECT_TRUE(run.out.contains("finished \"FixtureHome\": 10 saved, 1 failed")) << qPrintable(run.out);
 
@@ -315,7 +319,7 @@ TEST_F(EndToEnd, OffSiteAddressesFailWithoutStoppingTheSearch)
     // Without --within-site the off-site picture is tried; nothing serves it.
     const RunResult run = lumora({"get", url("index.html"), "--depth", "1", "--original-names", "--subdir", "all",
                                   "--quiet"});
-    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    ASSERT_EQ(run.exitCode, kSomeFailed) << qPrintable(run.err);
     EXPECT_EQ(savedFiles("all"), (QStringList{"big1.jpg", "big2.png", "big3.gif", "t1.jpg", "t2.png", "t3.gif"}));
     EXPECT_TRUE(run.out.contains("6 saved, 1 failed")) << qPrintable(run.out);
 
@@ -345,7 +349,7 @@ TEST_F(EndToEnd, ThumbnailsTickedThenTheirBigPictures)
 {
     RunResult run = lumora({"thumbs", url("index.html"), "--depth", "1", "--original-names", "--subdir", "th",
                             "--quiet"});
-    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    ASSERT_EQ(run.exitCode, kSomeFailed) << qPrintable(run.err);
     EXPECT_EQ(savedFiles("th"), (QStringList{"t1.jpg", "t2.png", "t3.gif"}));
     EXPECT_EQ(searchLine("FixtureHome").mid(1, 2), (QStringList{"thumbs", "finished"}));
     {
@@ -383,8 +387,10 @@ TEST_F(EndToEnd, ThumbnailsTickedThenTheirBigPictures)
     ASSERT_EQ(wanted.size(), 2);
     wanted.sort();
 
+    // The search's figures are its ledger's over every run: the thumbnails'
+    // failed off-site picture still counts.
     run = lumora({"big", "FixtureHome", "--quiet"});
-    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    ASSERT_EQ(run.exitCode, kSomeFailed) << qPrintable(run.err) << qPrintable(run.out);
     // The thumbnails made way for the big pictures (isdeletepic).
     EXPECT_EQ(savedFiles("th"), wanted);
     expectSameBytes("th");
@@ -423,7 +429,7 @@ TEST_F(EndToEnd, SubstringQuestionIsAnsweredByTheOption)
 
     run = lumora({"get", url("index.html"), "--depth", "1", "--substrings", "NotOnThePage",
                   "--clear-substrings-if-missing", "--original-names", "--subdir", "yes", "--quiet"});
-    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_EQ(run.exitCode, kSomeFailed) << qPrintable(run.err);
     EXPECT_TRUE(run.err.contains("-> Yes")) << qPrintable(run.err);
     // A search with substrings runs at least to depth 2.
     EXPECT_EQ(savedFiles("yes").size(), 9);
@@ -493,7 +499,7 @@ TEST_F(EndToEnd, InterruptedRunContinuesToTheSameSetAndLocksOutASecondProgram)
 
     gate.open();
     const RunResult continued = lumora({"continue", "FixtureHome", "--quiet"}, 120000);
-    ASSERT_EQ(continued.exitCode, 0) << qPrintable(continued.err);
+    ASSERT_EQ(continued.exitCode, kSomeFailed) << qPrintable(continued.err);
     // Nothing lost, nothing fetched twice (a second copy would be "a(2).jpg").
     EXPECT_EQ(savedFiles("held"), kDepthThreeSet);
     expectSameBytes("held");
@@ -521,7 +527,7 @@ TEST_F(EndToEnd, AKilledRunContinuesToTheSameSet)
 
     gate.open();
     const RunResult continued = lumora({"continue", "FixtureHome", "--quiet"}, 120000);
-    ASSERT_EQ(continued.exitCode, 0) << qPrintable(continued.err) << qPrintable(continued.out);
+    ASSERT_EQ(continued.exitCode, kSomeFailed) << qPrintable(continued.err) << qPrintable(continued.out);
     EXPECT_FALSE(continued.err.contains("substring")) << qPrintable(continued.err);
     EXPECT_EQ(savedFiles("killed"), kDepthThreeSet);
     expectSameBytes("killed");
@@ -529,13 +535,18 @@ TEST_F(EndToEnd, AKilledRunContinuesToTheSameSet)
     EXPECT_EQ(counts.pictures, 10);
     EXPECT_EQ(counts.waitingPictures + counts.waitingPages, 0);
     EXPECT_EQ(searchLine("FixtureHome").value(2), "finished");
+    // The counts are the search's, both runs together, and agree with its
+    // list of failures.
+    EXPECT_TRUE(continued.out.contains("10 saved, 1 failed")) << qPrintable(continued.out);
+    EXPECT_EQ(searchLine("FixtureHome").value(3), "0:0->10:1");
+    EXPECT_EQ(lumora({"failures", "FixtureHome"}).out.count('\n'), 1);
 }
 
 TEST_F(EndToEnd, RobotsTxtIsObeyedWhenAskedAndWhatItForbidsIsListedAsSkipped)
 {
     const RunResult run = lumora({"get", url("index.html"), "--depth", "3", "--within-site", "--original-names",
                                   "--subdir", "polite", "--robots", "--per-host", "2", "--host-delay", "20", "--quiet"});
-    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    ASSERT_EQ(run.exitCode, kSomeFailed) << qPrintable(run.err);
     // The start address is the user's own choice; below it robots.txt rules.
     EXPECT_EQ(savedFiles("polite"), (QStringList{"big1.jpg", "big3.gif", "t1.jpg", "t2.png", "t3.gif"}));
     EXPECT_TRUE(run.out.contains("5 saved, 1 failed")) << qPrintable(run.out);
@@ -608,7 +619,7 @@ TEST_F(EndToEnd, AFullHistoryKeepsASearchWithPicturesAndRefusesTheNewRun)
     m_sandbox.writeFile(QStringLiteral("config/Brackwell/Lumora/registry.conf"),
                         "[\\Software\\Lumora\\srl]\nsearchhisnum=1\n");
     const RunResult first = lumora({"get", url("index.html"), "--depth", "1", "--subdir", "kept", "--quiet"});
-    ASSERT_EQ(first.exitCode, 0) << qPrintable(first.err);
+    ASSERT_EQ(first.exitCode, kSomeFailed) << qPrintable(first.err);
     const QString history = hisDat();
     ASSERT_EQ(history, QStringLiteral("14\r\nFixtureHome\r\n"));
 

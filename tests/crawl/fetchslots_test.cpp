@@ -45,9 +45,10 @@ protected:
     {
         // Counted as the search counts them.
         QObject::connect(&fetch, &FetchSlots::secondPassed, &counters, &CrawlCounters::secondPassed);
-        QObject::connect(&fetch, &FetchSlots::pictureRefused, &counters, &CrawlCounters::pictureRefused);
+        QObject::connect(&fetch, &FetchSlots::pictureRefused, &counters,
+                         [this](int) { counters.addressEnded(true, CrawlCounters::End::Refused); });
         QObject::connect(&fetch, &FetchSlots::requestFailed, &counters,
-                         [this](int, bool picture) { counters.requestFailed(picture); });
+                         [this](int, bool picture) { counters.addressEnded(picture, CrawlCounters::End::Failed); });
         fetch.resetSlots(parameters.thread_num);
         QObject::connect(&fetch, &FetchSlots::requestDone, &fetch, [this](int slot, HttpClient *client) {
             done.append(slot);
@@ -378,7 +379,7 @@ TEST_F(FetchSlotsTest, FailedRequestsLeaveTheWaitingCountOfTheirKind)
     ASSERT_TRUE(waitFor([&] { return silent.connections() == 1; }));
     fetch.Timer2Timer();
     ASSERT_TRUE(waitFor([&] { return done.size() == 2; }));
-    EXPECT_EQ(counts(), (SearchCounts{2, 1, 0, 1, 1}));
+    EXPECT_EQ(counts(), (SearchCounts{2, 1, 0, 2, 1})); // a failed page counts as failed
     ASSERT_EQ(failed.count(), 2);
     EXPECT_EQ(failed[1][1].toString(), QStringLiteral("no answer within 1 s"));
 }

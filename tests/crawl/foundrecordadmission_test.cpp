@@ -121,7 +121,7 @@ TEST(FoundRecordAdmission, queuesCountsOrDropsEachRecordByTheRules)
         EXPECT_EQ(search.store.WaitingPageCount(), pagesBefore + queuedPage) << name;
         EXPECT_EQ(search.store.WaitingPictureCount(), picturesBefore + queuedPicture) << name;
         if (queuedPage || queuedPicture) {
-            EXPECT_TRUE(search.store.IsWaiting(c.address)) << name;
+            EXPECT_TRUE(search.store.IsWaitingOrListed(c.address)) << name;
         }
     }
 }

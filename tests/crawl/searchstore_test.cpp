@@ -82,18 +82,18 @@ TEST_F(SearchStoreTest, duplicateLookupsCompareWholeAddressesExactly)
     store.AppendWaitingPicture("http://h/a.jpg", "rec");
     store.AppendFetchedPage("http://h/p.html");
 
-    EXPECT_TRUE(store.IsWaiting("http://h/a.jpg")); // pages-waiting table empty
-    EXPECT_FALSE(store.IsWaiting("http://h/A.jpg"));
-    EXPECT_FALSE(store.IsWaiting("http://h/a.jp"));
+    EXPECT_TRUE(store.IsWaitingOrListed("http://h/a.jpg")); // pages-waiting table empty
+    EXPECT_FALSE(store.IsWaitingOrListed("http://h/A.jpg"));
+    EXPECT_FALSE(store.IsWaitingOrListed("http://h/a.jp"));
     store.AppendWaitingPage("http://h/q.html", "rec", 2);
-    EXPECT_TRUE(store.IsWaiting("http://h/q.html"));
+    EXPECT_TRUE(store.IsWaitingOrListed("http://h/q.html"));
 
     EXPECT_TRUE(store.PageFetched("http://h/p.html"));
     EXPECT_FALSE(store.PageFetched("http://h/p.html/"));
     EXPECT_FALSE(store.PageFetched("http://h/q.html"));
 
     store.CloseSearchStore();
-    EXPECT_FALSE(store.IsWaiting("http://h/a.jpg"));
+    EXPECT_FALSE(store.IsWaitingOrListed("http://h/a.jpg"));
     EXPECT_FALSE(store.PageFetched("http://h/p.html"));
     EXPECT_FALSE(store.PictureSaved("http://h/a.jpg"));
     EXPECT_EQ(store.WaitingPageCount(), 0);
@@ -145,9 +145,9 @@ TEST_F(SearchStoreTest, valuesFromPagesAreKeptWholeAndNeverBecomeSql)
     store.AppendPicture(r, "pair");
     reopen();
 
-    EXPECT_TRUE(store.IsWaiting(longUrl));
-    EXPECT_TRUE(store.IsWaiting(oddBytes));
-    EXPECT_FALSE(store.IsWaiting("http://h/%"));
+    EXPECT_TRUE(store.IsWaitingOrListed(longUrl));
+    EXPECT_TRUE(store.IsWaitingOrListed(oddBytes));
+    EXPECT_FALSE(store.IsWaitingOrListed("http://h/%"));
     EXPECT_EQ(store.FirstWaitingPage()->Str.size(), 1000);
     EXPECT_EQ(store.FirstWaitingPicture()->Str, oddBytes);
     const auto stored = store.PictureAt(0);
@@ -377,7 +377,7 @@ TEST_F(SearchStoreTest, failuresAreKeptInOrderAndAVersionTwoStoreGetsTheirTable)
     store.CloseSearchStore();
     {
         SqliteConnection upgraded(path, SqliteConnection::Mode::OpenExisting);
-        EXPECT_EQ(upgraded.queryNumber("PRAGMA user_version"), 4);
+        EXPECT_EQ(upgraded.queryNumber("PRAGMA user_version"), 5);
     }
     reopen();
     EXPECT_EQ(store.Failures().size(), 1);
@@ -471,7 +471,7 @@ TEST_F(SearchStoreTest, aVersionThreeStoreGetsDigestsAndDuplicatesAndKeepsItsPic
     store.CloseSearchStore();
     {
         SqliteConnection upgraded(path, SqliteConnection::Mode::OpenExisting);
-        EXPECT_EQ(upgraded.queryNumber("PRAGMA user_version"), 4);
+        EXPECT_EQ(upgraded.queryNumber("PRAGMA user_version"), 5);
         // The lookup by bytes walks the index, not the table.
         SqliteStatement plan = upgraded.prepare(
             "EXPLAIN QUERY PLAN SELECT id FROM T_Listview1 WHERE Digest = x'00' AND Size = 1 ORDER BY id LIMIT 1");

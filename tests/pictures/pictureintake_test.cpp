@@ -403,30 +403,37 @@ TEST_F(PictureIntakeTest, pagesAreOnlyReportedAsFetched)
 
 TEST(CrawlCountersIntake, takesFromTheCounterTheRequestWasQueuedIn)
 {
-    struct Case { UrlClass addressClass; IntakeOutcome outcome; int pages, pictures, saved, failed; };
+    using End = CrawlCounters::End;
+    struct Case { bool picture; End end; int pages, pictures, saved, failed, duplicates, refused, skipped; };
     const Case cases[] = {
-        {UrlPage, IntakeOutcome::PageFetched, 1, 2, 0, 0},
-        {UrlJpeg, IntakeOutcome::PictureSaved, 2, 1, 1, 0},
-        {UrlPng, IntakeOutcome::PictureFailed, 2, 1, 0, 1},
+        {false, End::PageRead, 1, 2, 0, 0, 0, 0, 0},
+        {true, End::Saved, 2, 1, 1, 0, 0, 0, 0},
+        {true, End::Failed, 2, 1, 0, 1, 0, 0, 0},
         // A page address that answered with a picture.
-        {UrlPage, IntakeOutcome::PictureSaved, 1, 2, 1, 0},
-        // A picture address that answered with a page: no picture came.
-        {UrlGif, IntakeOutcome::PageFetched, 2, 1, 0, 1},
+        {false, End::Saved, 1, 2, 1, 0, 0, 0, 0},
+        {false, End::Failed, 1, 2, 0, 1, 0, 0, 0},
+        {true, End::Duplicate, 2, 1, 0, 0, 1, 0, 0},
+        {true, End::Refused, 2, 1, 0, 0, 0, 1, 0},
+        {false, End::Skipped, 1, 2, 0, 0, 0, 0, 1},
     };
     for (const Case &c : cases) {
         CrawlCounters counters;
         counters.restore({2, 2, 0, 0, 0});
-        counters.countIntake(c.outcome, c.addressClass);
+        counters.addressEnded(c.picture, c.end);
         const SearchCounts &s = counters.values();
-        EXPECT_EQ(s.PagesWaiting, c.pages) << c.addressClass;
-        EXPECT_EQ(s.PicturesWaiting, c.pictures) << c.addressClass;
-        EXPECT_EQ(s.PicturesSaved, c.saved) << c.addressClass;
-        EXPECT_EQ(s.PicturesFailed, c.failed) << c.addressClass;
+        const int at = int(&c - cases);
+        EXPECT_EQ(s.PagesWaiting, c.pages) << at;
+        EXPECT_EQ(s.PicturesWaiting, c.pictures) << at;
+        EXPECT_EQ(s.PicturesSaved, c.saved) << at;
+        EXPECT_EQ(s.PicturesFailed, c.failed) << at;
+        EXPECT_EQ(s.PicturesDuplicated, c.duplicates) << at;
+        EXPECT_EQ(s.AddressesRefused, c.refused) << at;
+        EXPECT_EQ(s.AddressesSkipped, c.skipped) << at;
     }
 
     CrawlCounters empty;
-    empty.countIntake(IntakeOutcome::PageFetched, UrlPage);
-    empty.countIntake(IntakeOutcome::PictureSaved, UrlJpeg);
+    empty.addressEnded(false, End::PageRead);
+    empty.addressEnded(true, End::Saved);
     EXPECT_EQ(empty.values().PagesWaiting, 0);
     EXPECT_EQ(empty.values().PicturesWaiting, 0);
 }

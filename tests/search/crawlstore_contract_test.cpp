@@ -37,7 +37,7 @@ TYPED_TEST(CrawlStoreContract, WaitingTablesAreTakenFromTheSmallestAddress)
     store.AppendWaitingPicture("http://h/z.jpg", "z");
     store.AppendWaitingPicture("http://h/y.png", "y");
     EXPECT_EQ(store.WaitingPageCount(), 4);
-    EXPECT_TRUE(store.IsWaiting("http://h/y.png"));
+    EXPECT_TRUE(store.IsWaitingOrListed("http://h/y.png"));
 
     QList<QByteArray> pages;
     while (const std::optional<WaitingPage> page = store.FirstWaitingPage()) {
@@ -49,7 +49,7 @@ TYPED_TEST(CrawlStoreContract, WaitingTablesAreTakenFromTheSmallestAddress)
     ASSERT_TRUE(picture.has_value());
     EXPECT_EQ(picture->Url, "http://h/y.png");
     store.DeleteWaitingPicture(picture->id);
-    EXPECT_FALSE(store.IsWaiting("http://h/y.png"));
+    EXPECT_FALSE(store.IsWaitingOrListed("http://h/y.png"));
     EXPECT_EQ(store.WaitingPictureCount(), 1);
     EXPECT_EQ(store.WaitingPageCount(), 0);
 }
@@ -129,7 +129,7 @@ TYPED_TEST(CrawlStoreContract, WithoutAnOpenStoreCountsAreZeroLookupsFalseAndThe
 
     EXPECT_FALSE(store.isOpen());
     EXPECT_EQ(store.WaitingPictureCount(), 0);
-    EXPECT_FALSE(store.IsWaiting("http://h/a.jpg"));
+    EXPECT_FALSE(store.IsWaitingOrListed("http://h/a.jpg"));
     EXPECT_FALSE(store.PageFetched("http://h/a.jpg"));
     EXPECT_FALSE(store.PictureSaved("http://h/a.jpg"));
     EXPECT_THROW(store.FirstWaitingPicture(), SqliteError);

@@ -74,7 +74,8 @@ TEST(DocumentEnd, APageIsCountedButRecordedOnlyOnceItsLinksAreAdmitted)
 
         steps.store.failing.clear();
         EXPECT_EQ(steps.store.tables().fetched, QList<QByteArray>());
-        EXPECT_EQ(steps.counters.values(), SearchCounts{}); // it left the waiting pages either way
+        // Still waiting either way: it leaves the count as it is recorded.
+        EXPECT_EQ(steps.counters.values(), (SearchCounts{1, 0, 0, 0, 0}));
     }
 }
 
@@ -233,25 +234,28 @@ TEST(DocumentEnd, APictureStoppedWhileItsIntakeWorksIsPutBackAndItsFileRemoved)
 
 TEST(DocumentEnd, APictureThatFailsKeepsItsAddressAndReason)
 {
+    // Its reason goes with the request to the scheduler, which lists it as
+    // its waiting record goes.
     for (const bool storeFails : {false, true}) {
         SCOPED_TRACE(storeFails ? "the failure cannot be recorded" : "the failure is recorded");
         CrawlSteps steps;
         steps.site.answerAtOnce("/bad.jpg", "no picture here", "image/jpeg");
         steps.beginRunning();
+        steps.waitingPictures({"/bad.jpg"});
         steps.counters.restore({0, 1, 0, 0, 0});
         if (storeFails)
             steps.store.failing = {"AppendFailure"};
-        QList<int> done;
-        wire(steps, done);
-        steps.startRequest("/bad.jpg", 0);
-        ASSERT_TRUE(waitFor([&] { return !done.isEmpty() || !steps.state.SearchRunning; }, 15000));
+        steps.completeRequestsAsTheControllerDoes();
+        steps.scheduler.FillSlots();
+        ASSERT_TRUE(waitFor([&] { return steps.fetch.activeClients().isEmpty() || !steps.state.SearchRunning; }, 15000));
 
         steps.store.failing.clear();
         if (!storeFails) {
             EXPECT_EQ(steps.store.tables().failures,
                       (QList<FailedAddress>{{steps.site.url("/bad.jpg"), QStringLiteral("not a picture")}}));
-            EXPECT_EQ(steps.counters.values(), (SearchCounts{0, 0, 0, 1, 0}));
-            EXPECT_TRUE(steps.state.SearchRunning);
+            EXPECT_EQ(steps.counters.values().PicturesFailed, 1);
+            EXPECT_EQ(steps.counters.values().PicturesWaiting, 0);
+            EXPECT_TRUE(steps.store.Ledger().balanced());
             continue;
         }
         // Not left holding its slot: the search stops and the picture waits.

@@ -346,29 +346,34 @@ TEST_F(PicturePages, FailedAddressesWaitAgainForContinue)
     parameters.max_level = 3;
     store.AppendFailure("http://site.example/p.jpg", QStringLiteral("HTTP 404"));
     store.AppendFailure("http://site.example/page.html", QStringLiteral("time-out"));
-    store.AppendFailure("http://site.example/waiting.jpg", QStringLiteral("reset"));
     store.AppendWaitingPicture("http://site.example/waiting.jpg", "x");
     // An error page is read for its links, so it counts as fetched.
     store.AppendFetchedPage("http://site.example/page.html");
+    // A refusal would come out the same: it stays listed.
+    const FailedAddress refused{"http://site.example/big.jpg", QStringLiteral("refused by the size limits (9 bytes)"),
+                                AddressEnd::RefusedBySize};
+    store.AppendFailure(refused.Url, refused.Reason, refused.Kind);
     store.AppendFailure("http://site.example/setup.exe", QStringLiteral("refused"));
     counters.restore({0, 1, 0, 2, 0});
 
     EXPECT_EQ(commands.RetryFailures(), 2);
-    EXPECT_EQ(store.Failures(), (QList<FailedAddress>{{"http://site.example/setup.exe", QStringLiteral("refused")}}));
+    EXPECT_EQ(store.Failures(),
+              (QList<FailedAddress>{refused, {"http://site.example/setup.exe", QStringLiteral("refused")}}));
     EXPECT_FALSE(store.PageFetched("http://site.example/page.html"));
     EXPECT_EQ(store.WaitingPictureCount(), 2);
     ASSERT_EQ(store.WaitingPageCount(), 1);
     const WaitingPage page = *store.FirstWaitingPage();
     EXPECT_EQ(page.Url, "http://site.example/page.html");
     EXPECT_EQ(page.Level, 3);
-    EXPECT_EQ(counters.text(), QStringLiteral("1:2->0:1"));
+    // Both leave the failed count: pages count there as pictures do.
+    EXPECT_EQ(counters.text(), QStringLiteral("1:2->0:0"));
     EXPECT_TRUE(display.states.continueEnabled);
 
     // Not while a search runs.
     store.AppendFailure("http://site.example/q.jpg", QStringLiteral("HTTP 500"));
     state.SearchRunning = true;
     EXPECT_EQ(commands.RetryFailures(), 0);
-    EXPECT_EQ(store.Failures().size(), 2);
+    EXPECT_EQ(store.Failures().size(), 3);
 }
 
 } // namespace

@@ -284,7 +284,9 @@ TEST(Politeness, RobotsTxtIsReadFirstAndDisallowedAddressesAreSkipped)
         if (c.fetched.size() < all.size()) {
             EXPECT_EQ(steps.store.tables().failures,
                       (QList<FailedAddress>{{site.url("/private/no.jpg"),
-                                             QStringLiteral("skipped: robots.txt disallows it")}}));
+                                             QStringLiteral("skipped: robots.txt disallows it"),
+                                             AddressEnd::SkippedByRobots}}));
+            EXPECT_EQ(steps.counters.values().AddressesSkipped, 1);
         }
     }
 }

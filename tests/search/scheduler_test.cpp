@@ -527,3 +527,32 @@ TEST(Scheduler, ALastTryThatFindsTheSiteDownLeavesItsPictureWaiting)
     EXPECT_EQ(steps.waitingPictureUrls(), QList<QByteArray>{server.url("/b.jpg")});
     EXPECT_EQ(steps.counters.values().PicturesFailed, 1);
 }
+
+TEST(Scheduler, ARunWhoseWaitingAddressesCannotStartLeavesThemWaitingAndIsNotFinished)
+{
+    // Before, the run ended "Finished" and counted every waiting picture
+    // failed, with no row for any of them; the next continue found nothing.
+    CrawlSteps steps;
+    steps.site.answerAtOnce("/a.jpg", "not a picture", "image/jpeg");
+    steps.beginRunning();
+    steps.completeRequestsAsTheControllerDoes();
+    steps.waitingPictures({"/a.jpg", "/stuck.jpg"});
+    steps.counters.restore({0, 2, 0, 0, 0});
+    // A record left taken, as a request that never started leaves it: no
+    // slot can take it, yet it waits.
+    steps.store.TakeWaitingPicture(steps.store.tables().pictures[1].id);
+    steps.scheduler.FillSlots();
+    ASSERT_TRUE(waitFor([&] { return !steps.display.ended.isEmpty(); }, 15000));
+
+    EXPECT_EQ(steps.waitingPictureUrls(), steps.urls({"/stuck.jpg"}));
+    EXPECT_TRUE(steps.takenUrls().isEmpty()); // a continue takes it up
+    EXPECT_TRUE(steps.display.states.continueEnabled);
+    EXPECT_EQ(steps.searchNode()->imageIndex(), SearchHistoryIcon(SearchKind::AnyPicture, SearchStopped));
+    EXPECT_EQ(steps.prompts.warnings,
+              QStringList{QStringLiteral("1 addresses still waiting: none of them could be started")});
+    EXPECT_EQ(steps.counters.values(), (SearchCounts{0, 1, 0, 1, 0}));
+    const LedgerFigures ledger = steps.store.Ledger();
+    EXPECT_EQ(ledger.failed, 1);
+    EXPECT_EQ(ledger.picturesWaiting, 1);
+    EXPECT_TRUE(ledger.balanced());
+}

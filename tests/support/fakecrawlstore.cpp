@@ -11,6 +11,7 @@ const QSet<QByteArray> FakeCrawlStore::Writes = {
     "EmptyTable",          "AppendWaitingPage", "DeleteWaitingPage", "AppendWaitingPicture", "DeleteWaitingPicture",
     "TakeWaitingPage",     "TakeWaitingPicture", "ReturnWaitingPage", "ReturnWaitingPicture", "ReturnAllTaken",
     "AppendFetchedPage",   "SaveParameterRecord", "AppendPicture",     "AppendFailure",
+    "RecordPageRead",
     "RetryWaitingPage",    "RetryWaitingPicture", "AppendDuplicate",
 };
 
@@ -133,8 +134,8 @@ void FakeCrawlStore::EmptyTable(StoreTable table)
     Tables &t = use("EmptyTable");
     switch (table) {
     case StoreTable::T_Listboxs: t.parameterRecord.reset(); break;
-    case StoreTable::T_Listbox1: t.pages.clear(); break;
-    case StoreTable::T_Listbox7: t.pictures.clear(); break;
+    case StoreTable::T_Listbox1: t.found -= t.pages.size(); t.pages.clear(); break;
+    case StoreTable::T_Listbox7: t.found -= t.pictures.size(); t.pictures.clear(); break;
     case StoreTable::T_Listbox9: t.fetched.clear(); break;
     case StoreTable::T_Listbox2:
     case StoreTable::T_Listview1:
@@ -166,6 +167,7 @@ qint64 FakeCrawlStore::AppendWaitingPage(const QByteArray &url, const QByteArray
 {
     Tables &t = use("AppendWaitingPage");
     t.pages.append(WaitingPage{t.nextId++, url, str, level});
+    ++t.found;
     return t.pages.last().id;
 }
 
@@ -222,6 +224,7 @@ void FakeCrawlStore::AppendWaitingPicture(const QByteArray &url, const QByteArra
 {
     Tables &t = use("AppendWaitingPicture");
     t.pictures.append(WaitingPicture{t.nextId++, url, str});
+    ++t.found;
 }
 
 std::optional<WaitingPicture> FakeCrawlStore::FirstWaitingPicture()
@@ -234,9 +237,36 @@ void FakeCrawlStore::DeleteWaitingPicture(qint64 id)
     removeId(use("DeleteWaitingPicture").pictures, id);
 }
 
-void FakeCrawlStore::AppendFailure(const QByteArray &url, const QString &reason)
+void FakeCrawlStore::AppendFailure(const QByteArray &url, const QString &reason, AddressEnd kind)
 {
-    use("AppendFailure").failures.append({url, reason});
+    use("AppendFailure").failures.append({url, reason, kind});
+}
+
+void FakeCrawlStore::RecordPageRead()
+{
+    ++use("RecordPageRead").pagesRead;
+}
+
+LedgerFigures FakeCrawlStore::Ledger()
+{
+    LedgerFigures figures;
+    const Tables *t = look("Ledger");
+    if (!t)
+        return figures;
+    figures.found = t->found;
+    figures.pagesRead = t->pagesRead;
+    figures.picturesSaved = t->picturesSaved;
+    figures.duplicates = t->duplicates.size();
+    for (const FailedAddress &failure : t->failures) {
+        switch (failure.Kind) {
+        case AddressEnd::Failed: ++figures.failed; break;
+        case AddressEnd::RefusedBySize: ++figures.refusedBySize; break;
+        case AddressEnd::SkippedByRobots: ++figures.skippedByRobots; break;
+        }
+    }
+    figures.pagesWaiting = t->pages.size();
+    figures.picturesWaiting = t->pictures.size();
+    return figures;
 }
 
 void FakeCrawlStore::AppendFetchedPage(const QByteArray &url)
@@ -272,14 +302,16 @@ bool FakeCrawlStore::PictureNamed(const QString &diskDirectory, const QString &p
            });
 }
 
-bool FakeCrawlStore::IsWaiting(const QByteArray &address)
+bool FakeCrawlStore::IsWaitingOrListed(const QByteArray &address)
 {
-    const Tables *t = look("IsWaiting");
+    const Tables *t = look("IsWaitingOrListed");
     if (!t)
         return false;
     return std::any_of(t->pages.cbegin(), t->pages.cend(), [&](const WaitingPage &p) { return p.Url == address; })
         || std::any_of(t->pictures.cbegin(), t->pictures.cend(),
-                       [&](const WaitingPicture &p) { return p.Url == address; });
+                       [&](const WaitingPicture &p) { return p.Url == address; })
+        || std::any_of(t->failures.cbegin(), t->failures.cend(),
+                       [&](const FailedAddress &f) { return f.Url == address; });
 }
 
 void FakeCrawlStore::SaveParameterRecord(const QByteArray &text)
@@ -303,6 +335,7 @@ qint64 FakeCrawlStore::AppendPicture(const PictureRecord &record, const QByteArr
     if (!record.Digest.isEmpty())
         t.digests.insert(row.picture.id, record.Digest);
     t.saved.append(row);
+    ++t.picturesSaved;
     return row.picture.id;
 }
 

@@ -31,6 +31,10 @@ public:
         QList<DuplicatePicture> duplicates; // T_Duplicates
         std::optional<QByteArray> parameterRecord;
         qint64 nextId = 1;
+        // T_Ledger's tallies.
+        qint64 found = 0;
+        qint64 pagesRead = 0;
+        qint64 picturesSaved = 0;
     };
 
     // Operations named here (as in CrawlStore: "AppendWaitingPage" ...) throw
@@ -80,10 +84,13 @@ public:
     void AppendFetchedPage(const QByteArray &url) override;
     bool PageFetched(const QByteArray &address) override;
     bool PictureSaved(const QByteArray &address) override;
-    bool IsWaiting(const QByteArray &address) override;
+    bool IsWaitingOrListed(const QByteArray &address) override;
     bool PictureNamed(const QString &diskDirectory, const QString &pictureName) override;
 
-    void AppendFailure(const QByteArray &url, const QString &reason) override;
+    void AppendFailure(const QByteArray &url, const QString &reason,
+                       AddressEnd kind = AddressEnd::Failed) override;
+    void RecordPageRead() override;
+    LedgerFigures Ledger() override;
     void SaveParameterRecord(const QByteArray &text) override;
     std::optional<QByteArray> LoadParameterRecord() override;
 
