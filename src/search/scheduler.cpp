@@ -210,6 +210,11 @@ bool Scheduler::startPageFailed(HttpClient *client)
             SearchStore::DeleteSearchStoreFile(storePath);
         history.removeSearchNode(node);
     }
+    // The finish found the start address waiting again; with its search
+    // gone there is nothing to continue.
+    CommandStates commands = m_.display.commandStates();
+    commands.continueEnabled = false;
+    m_.display.setCommandStates(commands);
     m_.display.SetStatus(StatusIdle, reason);
     return true;
 }

@@ -446,7 +446,7 @@ TEST_F(EndToEnd, SubstringsSaveTheRaisedDepthOnlyAndRunOptionsStayRunOnly)
     const RunResult run = lumora({"get", url("index.html"), "--substrings", "NotOnThePage",
                                   "--clear-substrings-if-missing", "--min-size", "1", "--threads", "3", "--no-gif",
                                   "--subdir", "runonly", "--quiet"});
-    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_EQ(run.exitCode, 4) << qPrintable(run.err); // the off-site picture fails
     EXPECT_TRUE(run.err.contains("-> Yes")) << qPrintable(run.err);
     EXPECT_EQ(setting("max_level"), "2");
     EXPECT_EQ(setting("size"), "0");
@@ -462,13 +462,13 @@ TEST_F(EndToEnd, OutputChoosesThePicturesFolderForTheRunOrWithSaveForGood)
     const QString defaultFolder = m_sandbox.picturesHome() + QStringLiteral("/Lumora");
     const QString chosen = m_sandbox.path() + QStringLiteral("/chosen");
     RunResult run = lumora({"get", url("index.html"), "--depth", "1", "-o", chosen, "--subdir", "out", "--quiet"});
-    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    ASSERT_EQ(run.exitCode, 4) << qPrintable(run.err); // the off-site picture fails
     EXPECT_FALSE(QDir(chosen + QStringLiteral("/out")).entryList(QDir::Files).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(defaultFolder + QStringLiteral("/out")));
     EXPECT_EQ(setting("root_directory"), defaultFolder.toUtf8());
 
     run = lumora({"get", url("index.html"), "--depth", "1", "--output", chosen, "--subdir", "kept", "--save", "--quiet"});
-    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    ASSERT_EQ(run.exitCode, 4) << qPrintable(run.err);
     EXPECT_EQ(setting("root_directory"), chosen.toUtf8());
 }
 
@@ -605,7 +605,7 @@ TEST_F(EndToEnd, AHostDelayMakesTheCrawlWaitButNeverEndsIt)
     clock.start();
     const RunResult run = lumora({"get", url("index.html"), "--depth", "3", "--within-site", "--original-names",
                                   "--host-delay", "300", "--subdir", "slow", "--quiet"});
-    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    ASSERT_EQ(run.exitCode, 4) << qPrintable(run.err); // the off-site picture fails
     EXPECT_TRUE(run.out.contains("finished \"FixtureHome\": 10 saved, 1 failed")) << qPrintable(run.out);
     EXPECT_EQ(savedFiles("slow"), kDepthThreeSet);
     // Thirteen requests to the site, each at least 300 ms after the one before.
