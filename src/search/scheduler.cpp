@@ -195,13 +195,8 @@ void Scheduler::recordFailure(const HttpClient &client)
     const HttpOutcome &outcome = client.outcome();
     if (outcome.aborted)
         return; // the fetch slots told why
-    QString reason;
-    if (outcome.result != CURLE_OK)
-        reason = QStringLiteral("transfer failed: %1").arg(QString::fromUtf8(curl_easy_strerror(outcome.result)));
-    else if (outcome.httpStatus >= 400)
-        reason = QStringLiteral("HTTP status %1").arg(outcome.httpStatus);
-    if (!reason.isEmpty())
-        m_.store.AppendFailure(CanonicalUrl(client.address()), reason);
+    if (outcome.result != CURLE_OK || outcome.multiResult != CURLM_OK || outcome.httpStatus >= 400)
+        m_.store.AppendFailure(CanonicalUrl(client.address()), outcome.failureText());
 }
 
 void Scheduler::analysePage(int slot, const QByteArray &address, int level, const QByteArray &contentType,
