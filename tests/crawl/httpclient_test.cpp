@@ -191,6 +191,16 @@ TEST_F(HttpClientTest, EveryFailureIsToldInWords)
     make(UnresolvableAddress("/x"), unresolved)->start();
     ASSERT_TRUE(waitFor([&] { return unresolved.done; }));
     EXPECT_EQ(unresolved.outcome.failureText().toStdString(), "transfer failed: Couldn't resolve host name");
+
+    // A request libcurl refuses before it starts (an address past its 8 MB
+    // input limit) says what libcurl said, not a malformed address.
+    Recorder refused;
+    HttpClient *client = make("http://127.0.0.1/" + QByteArray(9 * 1024 * 1024, 'a'), refused);
+    EXPECT_FALSE(client->start());
+    ASSERT_TRUE(waitFor([&] { return refused.done; }));
+    EXPECT_EQ(refused.outcome.result, CURLE_BAD_FUNCTION_ARGUMENT);
+    EXPECT_EQ(refused.outcome.failureText().toStdString(),
+              "transfer failed: A libcurl function was given a bad argument");
 }
 
 TEST_F(HttpClientTest, AFailedTransferFailsOnlyItsOwnAddress)
