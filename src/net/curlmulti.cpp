@@ -43,12 +43,12 @@ CurlMulti::~CurlMulti()
     m_timer.stop();
 }
 
-bool CurlMulti::addTransfer(CURL *easy)
+CURLMcode CurlMulti::addTransfer(CURL *easy)
 {
     ++m_curlDepth;
     const CURLMcode code = curl_multi_add_handle(m_multi.get(), easy);
     --m_curlDepth;
-    return code == CURLM_OK;
+    return code;
 }
 
 void CurlMulti::removeTransfer(CURL *easy)
@@ -58,10 +58,15 @@ void CurlMulti::removeTransfer(CURL *easy)
     --m_curlDepth;
 }
 
+CurlEasyPtr CurlMulti::newEasy()
+{
+    return CurlEasyPtr(curl_easy_init());
+}
+
 CurlEasyPtr CurlMulti::takeEasy()
 {
     if (m_spareEasy.empty())
-        return CurlEasyPtr(curl_easy_init());
+        return newEasy();
     CurlEasyPtr easy = std::move(m_spareEasy.back());
     m_spareEasy.pop_back();
     return easy;

@@ -30,7 +30,7 @@ public:
 
     // Adds or removes a client's transfer. Never called from inside a
     // libcurl callback (the clients make sure of that).
-    bool addTransfer(CURL *easy);
+    CURLMcode addTransfer(CURL *easy);
     void removeTransfer(CURL *easy);
 
     // True while libcurl runs one of our calls (its callbacks run then).
@@ -39,8 +39,13 @@ public:
     // Easy handles are kept for the next request: a new one costs its
     // buffers and the reading of its defaults each time. A returned handle
     // is reset to curl's defaults (its connections live in the multi handle
-    // either way).
+    // either way), which is not all of a new handle: a failed transfer's
+    // receive buffer stays, and a client whose kept handle refuses its
+    // settings therefore starts again on a new one.
+    // takeEasy gives a kept handle when there is one; newEasy always a new
+    // one, for a request whose kept handle refused its settings.
     CurlEasyPtr takeEasy();
+    CurlEasyPtr newEasy();
     void returnEasy(CurlEasyPtr easy);
 
     // Asks for a client's pending events to be delivered once the current

@@ -230,6 +230,7 @@ HttpClient *FetchSlots::StartFetch(const QByteArray &linkRecordText, int slotNum
     s.QueueKey = queueKey;
     s.Tries = 0;
     s.TimeoutLeft = m_parameters.timeout;
+    s.SecondsLeft = m_parameters.timeout * kTimeoutsPerRequest;
     // Until a response says otherwise its body is what the address looks
     // like: a request that ends without any header is not taken for the
     // slot's previous response.
@@ -351,15 +352,29 @@ void FetchSlots::Timer2Timer()
     Q_EMIT speedChanged(m_speedText);
 
     HttpClient *silent = nullptr;
+    HttpClient *endless = nullptr;
     for (HttpClient *client : std::as_const(m_activeClients)) {
         if (m_heldRequestDone.contains(client))
             continue; // the body is in; only its intake is still at work
         SlotState &s = slotState(client->tag());
         --s.TimeoutLeft;
+        --s.SecondsLeft;
         if (s.TimeoutLeft == 0) {
             silent = client;
             break;
         }
+        if (s.SecondsLeft == 0) {
+            endless = client;
+            break;
+        }
+    }
+    if (endless) {
+        // Not a passing fault: the same answer would trickle as long again.
+        const SlotState &s = slot(endless->tag());
+        Q_EMIT addressFailed(endless->address(), QStringLiteral("not finished within %1 s")
+                                                     .arg(m_parameters.timeout * kTimeoutsPerRequest));
+        Q_EMIT requestFailed(endless->tag(), s.picture);
+        endless->abort();
     }
     if (silent) {
         // Silence is a passing fault like a refused connection: the record

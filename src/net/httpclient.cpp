@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "net/curlmulti.h"
+#include "net/failuretext.h"
 
 #include <QPointer>
 
@@ -28,22 +29,50 @@ bool HttpClient::start()
     if (m_running || m_finished)
         return false;
     m_easy = m_multi.takeEasy();
-    if (!m_easy || !configure() || !m_multi.addTransfer(m_easy.get())) {
-        m_outcome.result = m_easy ? CURLE_URL_MALFORMAT : CURLE_FAILED_INIT;
+    bool attached = attachTransfer();
+    if (!attached && m_easy) {
+        // A kept handle is not as new as curl_easy_reset makes it look: a
+        // failed transfer leaves its receive buffer behind, and libcurl then
+        // refuses CURLOPT_BUFFERSIZE on that handle for good. Such a handle
+        // is dropped, and a new one carries the request, so one failed
+        // address never spoils the requests after it.
+        m_easy = m_multi.newEasy();
+        m_outcome.result = CURLE_OK;
+        m_outcome.multiResult = CURLM_OK;
+        attached = attachTransfer();
+    }
+    if (!attached) {
+        m_easy.reset(); // refused twice: not kept for anyone else
         queueCompletion();
         return false;
     }
-    m_attached = true;
     m_running = true;
     return true;
 }
 
-bool HttpClient::configure()
+bool HttpClient::attachTransfer()
+{
+    if (!m_easy) {
+        m_outcome.result = CURLE_FAILED_INIT;
+        return false;
+    }
+    m_outcome.result = configure();
+    if (m_outcome.result != CURLE_OK)
+        return false;
+    m_outcome.multiResult = m_multi.addTransfer(m_easy.get());
+    if (m_outcome.multiResult != CURLM_OK)
+        return false;
+    m_attached = true;
+    return true;
+}
+
+CURLcode HttpClient::configure()
 {
     CURL *easy = m_easy.get();
-    bool ok = true;
+    CURLcode refused = CURLE_OK;
     const auto set = [&](CURLoption option, auto value) {
-        ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
+        if (refused == CURLE_OK)
+            refused = curl_easy_setopt(easy, option, value);
     };
 
     set(CURLOPT_URL, m_request.url.constData());
@@ -106,7 +135,7 @@ bool HttpClient::configure()
         // the environment's http_proxy says.
         set(CURLOPT_PROXY, "");
     }
-    return ok;
+    return refused;
 }
 
 size_t HttpClient::headerCallback(char *buffer, size_t size, size_t count, void *userp)
@@ -159,6 +188,7 @@ void HttpClient::finishHeaders()
     long status = 0;
     curl_easy_getinfo(m_easy.get(), CURLINFO_RESPONSE_CODE, &status);
     m_outcome.httpStatus = status;
+    m_outcome.reasonPhrase = ReasonPhraseOf(m_headerLines.first());
     curl_off_t length = -1;
     if (curl_easy_getinfo(m_easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
         m_outcome.declaredLength = length;
@@ -189,6 +219,13 @@ size_t HttpClient::writeCallback(char *buffer, size_t size, size_t count, void *
     if (budget)
         budget->held += kept;
     self->queue(EventType::Data, qint64(n));
+    // Past its limit nothing more of the body can be kept, so reading on
+    // only costs time: a page without a length that never ends would
+    // otherwise run forever. What was kept is the answer.
+    if (self->m_outcome.bytesReceived > self->m_request.bodyLimit) {
+        self->m_endedAtLimit = true;
+        return 0;
+    }
     return n;
 }
 
@@ -196,7 +233,8 @@ void HttpClient::onTransferDone(CURLcode result)
 {
     if (m_finished)
         return;
-    m_outcome.result = result;
+    // The write error is our own stop at the body limit, not a fault.
+    m_outcome.result = m_endedAtLimit && result == CURLE_WRITE_ERROR ? CURLE_OK : result;
     if (m_easy) {
         long status = 0;
         curl_easy_getinfo(m_easy.get(), CURLINFO_RESPONSE_CODE, &status);
@@ -312,12 +350,14 @@ void HttpClient::deliver()
 
 QString HttpOutcome::failureText() const
 {
+    if (multiResult != CURLM_OK)
+        return MultiFailureText(multiResult);
     if (result != CURLE_OK && !(aborted && result == CURLE_ABORTED_BY_CALLBACK))
-        return QString::fromUtf8(curl_easy_strerror(result));
+        return TransferFailureText(result);
     if (aborted)
         return QStringLiteral("the request was given up");
     if (httpStatus < 200 || httpStatus > 299)
-        return QStringLiteral("HTTP status %1").arg(httpStatus);
+        return HttpStatusText(httpStatus, reasonPhrase);
     return {};
 }
 

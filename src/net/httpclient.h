@@ -35,10 +35,12 @@ struct HttpRequest
     QByteArray proxyUser;
     QByteArray proxyPassword;
     int tag = 0;
-    // The body buffer keeps at most this many bytes; later bytes are still
-    // reported as data chunks but not kept.
+    // The body buffer keeps at most this many bytes. A response that goes
+    // past it ends there: the transfer stops after the chunk that crossed
+    // it, the kept bytes are the body and the outcome says it was cut.
     qint64 bodyLimit = 32 * 1024 * 1024;
-    // Shared with other requests: past it, bytes are not kept either.
+    // Shared with other requests: past it, bytes are reported as data
+    // chunks but not kept.
     std::shared_ptr<BodyBudget> sharedBudget;
     // A PEM file of trusted authorities used instead of the system store;
     // empty: the system store.
@@ -49,13 +51,18 @@ struct HttpRequest
 // cut one.
 struct HttpOutcome
 {
+    // libcurl's result. A transfer the client ended itself at its body
+    // limit is CURLE_OK: the kept bytes are its answer (bodyCut says so).
     CURLcode result = CURLE_OK;
+    // A refusal of the multi interface: the transfer never started.
+    CURLMcode multiResult = CURLM_OK;
     long httpStatus = 0;
+    QByteArray reasonPhrase;    // the final status line's words, if any
     long proxyStatus = 0;       // the proxy's answer to a tunnel (https)
     qint64 bytesReceived = 0;
     qint64 declaredLength = -1; // -1: no length was declared
     bool aborted = false;
-    bool bodyCut = false;       // bytes beyond bodyLimit were dropped
+    bool bodyCut = false;       // bytes were dropped (the body limit, or the shared budget)
 
     // 407 comes from a proxy, never from the site: the page it sends is
     // the proxy's, and every other request would get the same.
@@ -67,8 +74,9 @@ struct HttpOutcome
             && (declaredLength < 0 || declaredLength == bytesReceived);
     }
 
-    // Why the request brought no usable answer, in a few words ("Could not
-    // connect to server", "HTTP status 404"); empty when it did.
+    // Why the request brought no usable answer, in words ("transfer
+    // failed: Couldn't connect to server", "HTTP status 404 Not Found");
+    // empty when it did. The one text of a transport failure everywhere.
     QString failureText() const;
     // A failure that may pass when tried later: no connection, a time-out, a
     // server error or "too many requests".
@@ -143,7 +151,11 @@ private:
     static size_t headerCallback(char *buffer, size_t size, size_t count, void *userp);
     static size_t writeCallback(char *buffer, size_t size, size_t count, void *userp);
 
-    bool configure();
+    // The first setting libcurl refused, or CURLE_OK.
+    CURLcode configure();
+    // Configures the handle and hands it to the multi handle; false (with
+    // the refusal in the outcome) when either step failed.
+    bool attachTransfer();
     bool onHeaderLine(QByteArray line);
     void finishHeaders();
     void onTransferDone(CURLcode result); // called by CurlMulti outside curl
@@ -170,6 +182,7 @@ private:
     HttpOutcome m_outcome;
 
     bool m_attached = false;
+    bool m_endedAtLimit = false; // the write callback stopped the transfer at bodyLimit
     bool m_running = false;
     bool m_finished = false; // requestDone queued or emitted
     bool m_doneEmitted = false;

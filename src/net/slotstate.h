@@ -10,6 +10,11 @@
 // time-out, 5xx, 429) fails at this try.
 constexpr int kTriesBeforeFailing = 3;
 
+// A request may last this many time-outs in all, however steadily its
+// server sends: a body that trickles a byte now and then is never silent
+// for long, and would otherwise hold its slot for ever.
+constexpr int kTimeoutsPerRequest = 10;
+
 // The record of one fetch slot for the request it runs (or ran last).
 struct SlotState
 {
@@ -21,6 +26,7 @@ struct SlotState
     QByteArray HeaderText;      // header lines joined with nothing between
     QByteArray DocumentText;    // the body received so far
     int TimeoutLeft = 0;        // seconds of silence left
+    int SecondsLeft = 0;        // seconds left for the whole request, silent or not
     bool picture = false;       // counted among the pictures in flight, else the pages
     qint64 QueueKey = 0;        // the waiting record the request came from; 0: none
     int Tries = 0;              // tries of that record before this request

@@ -3,6 +3,7 @@
 #include "html/urlclass.h"
 
 #include <QByteArray>
+#include <QString>
 
 // Tests a fetched body must pass before it is kept as a picture.
 
@@ -30,6 +31,10 @@ struct TransferOutcome
     int httpStatus = 200;
     qint64 declaredLength = 0;  // declared body length; 0 or -1 when none
     qint64 receivedBytes = -1;  // bytes received; -1 means the body's size
+    // Why the transfer failed, in the transport's words ("transfer failed:
+    // Couldn't connect to server", "HTTP status 404 Not Found"); empty when
+    // it did not, or when nobody said.
+    QString failureText;
 };
 
 // A picture whose transfer ended in an error, whose status is not 2xx or

@@ -23,8 +23,10 @@ IntakeResult failed(IntakeFailure failure, const QString &reason)
 
 QString transferFault(const TransferOutcome &t, qint64 bodySize)
 {
+    if ((t.curlResult != 0 || t.httpStatus < 200 || t.httpStatus > 299) && !t.failureText.isEmpty())
+        return t.failureText;
     if (t.curlResult != 0)
-        return QStringLiteral("transfer failed (error %1)").arg(t.curlResult);
+        return QStringLiteral("transfer failed: the body did not arrive whole");
     if (t.httpStatus < 200 || t.httpStatus > 299)
         return QStringLiteral("HTTP status %1").arg(t.httpStatus);
     const qint64 received = t.receivedBytes >= 0 ? t.receivedBytes : bodySize;

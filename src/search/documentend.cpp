@@ -36,6 +36,7 @@ FetchedDocument DocumentEnd::fetchedDocument(const FetchSlots &fetch, int slot, 
     document.transfer.curlResult = outcome.aborted || outcome.bodyCut ? (outcome.result ? int(outcome.result) : -1)
                                                                       : int(outcome.result);
     document.transfer.httpStatus = int(outcome.httpStatus);
+    document.transfer.failureText = outcome.failureText();
     document.transfer.declaredLength = s.ContentLength;
     document.transfer.receivedBytes = outcome.bytesReceived;
     return document;

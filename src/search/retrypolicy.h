@@ -66,9 +66,7 @@ inline bool SaysServerAway(const HttpOutcome &outcome)
 // What a person reads of a passing fault.
 inline QString PassingFaultText(const HttpOutcome &outcome)
 {
-    if (outcome.result != CURLE_OK)
-        return QString::fromUtf8(curl_easy_strerror(outcome.result));
-    return QStringLiteral("HTTP status %1").arg(outcome.httpStatus);
+    return outcome.failureText();
 }
 
 // Whether the request that just ended on this slot is tried again.

@@ -240,11 +240,8 @@ std::optional<Scheduler::AddressRow> Scheduler::endRowOf(int slot, const HttpCli
     if (outcome.aborted)
         return s.picture ? std::optional(AddressRow{QStringLiteral("the transfer was aborted"), AddressEnd::Failed})
                          : std::nullopt;
-    if (outcome.result != CURLE_OK)
-        return AddressRow{QStringLiteral("transfer failed: %1").arg(QString::fromUtf8(curl_easy_strerror(outcome.result))),
-                          AddressEnd::Failed};
-    if (outcome.httpStatus >= 400)
-        return AddressRow{QStringLiteral("HTTP status %1").arg(outcome.httpStatus), AddressEnd::Failed};
+    if (outcome.result != CURLE_OK || outcome.multiResult != CURLM_OK || outcome.httpStatus >= 400)
+        return AddressRow{outcome.failureText(), AddressEnd::Failed};
     // A picture answered by a page never reaches the picture checks.
     if (s.picture && s.ResponseClass == UrlPage)
         return AddressRow{QStringLiteral("the answer was a page, not a picture"), AddressEnd::Failed};

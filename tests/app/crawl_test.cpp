@@ -303,8 +303,8 @@ TEST(Crawl, whyAPageOrAPictureFailedIsKeptWithItsAddress)
     std::sort(failures.begin(), failures.end(),
               [](const FailedAddress &a, const FailedAddress &b) { return a.Url < b.Url; });
     EXPECT_EQ(failures, (QList<FailedAddress>{{site.url("/fake.jpg"), QStringLiteral("not a picture")},
-                                              {site.url("/gone.html"), QStringLiteral("HTTP status 404")},
-                                              {site.url("/missing.jpg"), QStringLiteral("HTTP status 404")}}));
+                                              {site.url("/gone.html"), QStringLiteral("HTTP status 404 Not Found")},
+                                              {site.url("/missing.jpg"), QStringLiteral("HTTP status 404 Not Found")}}));
     EXPECT_EQ(program.savedFiles(), QStringList{"a.jpg"});
 }
 

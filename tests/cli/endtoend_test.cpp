@@ -582,7 +582,7 @@ TEST_F(EndToEnd, ErrorsEndWithStatusOneAndAOneLineReason)
          "--keep-duplicates and --skip-duplicates exclude each other"},
         {{"get", "ftp://127.0.0.1/pics/"}, 1, "fetches only http and https addresses"},
         // A start page that cannot be fetched ends the run with the reason.
-        {{"get", url("nothere.html"), "--subdir", "x"}, 1, "nothere.html: HTTP status 404"},
+        {{"get", url("nothere.html"), "--subdir", "x"}, 1, "nothere.html: HTTP status 404 Not Found"},
         {{"get", "http://127.0.0.1:9/", "--subdir", "x"}, 1, "Cannot fetch http://127.0.0.1:9/: "},
     };
     for (const auto &c : cases) {

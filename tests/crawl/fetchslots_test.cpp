@@ -446,6 +446,103 @@ TEST_F(FetchSlotsTest, ResetMidBodyStillEndsTheDocument)
     EXPECT_TRUE(fetch.slot(1).DocumentText.startsWith("<html>"));
 }
 
+TEST_F(FetchSlotsTest, ABodyThatKeepsTricklingIsGivenUpAfterTenTimeOuts)
+{
+    // Before, a page that sent a little every second was never silent long
+    // enough for the time-out, and held its slot for ever.
+    TricklingServer trickle("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<html>");
+    parameters.timeout = 2;
+    QSignalSpy failed(&fetch, &FetchSlots::addressFailed);
+    QSignalSpy requestFailed(&fetch, &FetchSlots::requestFailed);
+    const QByteArray address = trickle.url("/slow.html");
+    start(address + "|2|0|0|0|*#|", 2);
+    ASSERT_TRUE(waitFor([&] { return trickle.answering(); }));
+    int ticks = 0;
+    for (; ticks < 25 && done.isEmpty(); ++ticks) {
+        const qint64 before = fetch.slot(1).BytesReceived;
+        trickle.send("<p>");
+        ASSERT_TRUE(waitFor([&] { return fetch.slot(1).BytesReceived > before; })) << ticks;
+        // The second is the test's: the run's own timer stays off.
+        fetch.Timer2Timer();
+        fetch.stopTicking();
+        QCoreApplication::processEvents(); // a give-up is delivered here
+    }
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_EQ(ticks, 2 * 10);
+    EXPECT_TRUE(outcomes.first().aborted);
+    EXPECT_TRUE(documentEnds.isEmpty());
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed[0][0].toByteArray(), address);
+    EXPECT_EQ(failed[0][1].toString(), QStringLiteral("not finished within 20 s"));
+    EXPECT_EQ(requestFailed.count(), 1);
+}
+
+TEST_F(FetchSlotsTest, APageWithoutLengthIsCutAtThePageBoundAndTakenAsItCame)
+{
+    // Before, a page without a length that never ended was read for as long
+    // as its server sent, and never reached its document end.
+    const std::string links = "<html><a href=\"next.html\">next</a>";
+    RawResponseServer endless("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n" + links
+                                  + std::string(std::size_t(FetchSlots::PageBodyLimit) + 64 * 1024, ' '),
+                              RawResponseServer::Ending::StaySilent);
+    QSignalSpy failed(&fetch, &FetchSlots::addressFailed);
+    start(endless.url("/endless.html") + "|2|0|0|0|*#|", 2);
+    ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }, 20000));
+    EXPECT_EQ(documentEnds, QList<int>{1});
+    const HttpOutcome &outcome = outcomes.first();
+    EXPECT_EQ(outcome.result, CURLE_OK);
+    EXPECT_TRUE(outcome.bodyCut);
+    EXPECT_TRUE(outcome.failureText().isEmpty()) << qPrintable(outcome.failureText());
+    EXPECT_GT(outcome.bytesReceived, FetchSlots::PageBodyLimit);
+    EXPECT_TRUE(fetch.slot(1).DocumentText.startsWith(QByteArray::fromStdString(links)));
+    EXPECT_EQ(failed.count(), 0);
+}
+
+TEST_F(FetchSlotsTest, AFailedRequestLeavesTheSlotsAfterItUnharmed)
+{
+    // Before, each handle of a failed transfer failed every later request
+    // it was given, without a byte sent: a crawl lost most of its pages.
+    LoopbackHttpServer healthy;
+    healthy.server().Get(R"(/p(\d+)\.html)", [](const httplib::Request &, httplib::Response &r) {
+        r.set_content("<html>fine</html>", "text/html");
+    });
+    healthy.server().Get("/to-file.html", [](const httplib::Request &, httplib::Response &r) {
+        r.set_redirect("file:///etc/passwd");
+    });
+    healthy.server().Get("/to-ftp.html", [](const httplib::Request &, httplib::Response &r) {
+        r.set_redirect("ftp://127.0.0.1/x");
+    });
+    healthy.start();
+    parameters.thread_num = FetchSlots::MaxSlots;
+    fetch.resetSlots(parameters.thread_num);
+    const auto page = [](const QByteArray &url) { return url + "|2|0|0|0|*#|"; };
+
+    int asked = 0;
+    int served = 0;
+    for (const QByteArray &failing : {UnresolvableAddress("/p.html"), healthy.url("/to-file.html"),
+                                      healthy.url("/to-ftp.html")}) {
+        start(page(failing), 2);
+        ++asked;
+        ASSERT_TRUE(waitFor([&] { return done.size() == qsizetype(asked); })) << failing.constData();
+        EXPECT_NE(outcomes.last().result, CURLE_OK) << failing.constData();
+        served += failing.startsWith(healthy.url("/")) ? 1 : 0;
+        // Eight at once, three times over, on the handles given back.
+        for (int round = 0; round < 3; ++round) {
+            for (int i = 0; i < FetchSlots::MaxSlots; ++i)
+                start(page(healthy.url("/p" + std::to_string(served + i) + ".html")), 2);
+            asked += FetchSlots::MaxSlots;
+            served += FetchSlots::MaxSlots;
+            ASSERT_TRUE(waitFor([&] { return done.size() == qsizetype(asked); })) << failing.constData();
+            for (qsizetype i = outcomes.size() - FetchSlots::MaxSlots; i < outcomes.size(); ++i) {
+                EXPECT_EQ(outcomes[i].result, CURLE_OK)
+                    << failing.constData() << ": " << qPrintable(outcomes[i].failureText());
+                EXPECT_EQ(outcomes[i].httpStatus, 200) << failing.constData();
+            }
+        }
+    }
+    EXPECT_EQ(healthy.seenAtLeast(std::size_t(served)).size(), std::size_t(served));
+}
+
 TEST_F(FetchSlotsTest, ServerCredentialsGoOnlyToTheStartHost)
 {
     LoopbackHttpServer startHost;

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QTest>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <memory>
 #include <thread>
@@ -72,6 +74,9 @@ protected:
         });
         s.Get("/to-ftp", [](const httplib::Request &, httplib::Response &r) {
             r.set_redirect("ftp://127.0.0.1:1/secret");
+        });
+        s.Get("/to-file", [](const httplib::Request &, httplib::Response &r) {
+            r.set_redirect("file:///etc/passwd");
         });
         s.Get("/missing", [](const httplib::Request &, httplib::Response &r) {
             r.status = 404;
@@ -159,6 +164,120 @@ TEST_F(HttpClientTest, ErrorStatusIsAnOrdinaryResponse)
     EXPECT_EQ(r.body, "not here");
 }
 
+TEST_F(HttpClientTest, EveryFailureIsToldInWords)
+{
+    // Before, a status came as a bare number and libcurl's result as its
+    // code in some places.
+    struct Case { std::string statusLine; std::string expected; };
+    const Case cases[] = {
+        {"HTTP/1.0 404 Not Found", "HTTP status 404 Not Found"},
+        // The server's own words win over the standard ones ...
+        {"HTTP/1.0 404 Gone Fishing", "HTTP status 404 Gone Fishing"},
+        // ... and stand in for them when it sent none.
+        {"HTTP/1.0 503", "HTTP status 503 Service Unavailable"},
+        {"HTTP/1.0 429 ", "HTTP status 429 Too Many Requests"},
+        // A code nobody named keeps its number alone.
+        {"HTTP/1.0 599", "HTTP status 599"},
+        {"HTTP/1.0 200 OK", ""},
+    };
+    for (const Case &c : cases) {
+        RawResponseServer raw(c.statusLine + "\r\nContent-Type: text/html\r\nContent-Length: 2\r\n\r\nno");
+        Recorder r;
+        make(raw.url("/x"), r)->start();
+        ASSERT_TRUE(waitFor([&] { return r.done; })) << c.statusLine;
+        EXPECT_EQ(r.outcome.failureText().toStdString(), c.expected) << c.statusLine;
+    }
+    Recorder unresolved;
+    make(UnresolvableAddress("/x"), unresolved)->start();
+    ASSERT_TRUE(waitFor([&] { return unresolved.done; }));
+    EXPECT_EQ(unresolved.outcome.failureText().toStdString(), "transfer failed: Couldn't resolve host name");
+
+    // A request libcurl refuses before it starts (an address past its 8 MB
+    // input limit) says what libcurl said, not a malformed address.
+    Recorder refused;
+    HttpClient *client = make("http://127.0.0.1/" + QByteArray(9 * 1024 * 1024, 'a'), refused);
+    EXPECT_FALSE(client->start());
+    ASSERT_TRUE(waitFor([&] { return refused.done; }));
+    EXPECT_EQ(refused.outcome.result, CURLE_BAD_FUNCTION_ARGUMENT);
+    EXPECT_EQ(refused.outcome.failureText().toStdString(),
+              "transfer failed: A libcurl function was given a bad argument");
+}
+
+TEST_F(HttpClientTest, AFailedTransferFailsOnlyItsOwnAddress)
+{
+    // Before, the easy handle of a transfer that failed went back to the
+    // spare handles unable to take the next request's settings: every later
+    // request given that handle failed as a malformed address, and the
+    // server never saw it.
+    struct Case { QByteArray url; CURLcode expected; };
+    const Case cases[] = {
+        {UnresolvableAddress("/p.html"), CURLE_COULDNT_RESOLVE_HOST},
+        {server.url("/to-file"), CURLE_UNSUPPORTED_PROTOCOL},
+        {server.url("/to-ftp"), CURLE_UNSUPPORTED_PROTOCOL},
+    };
+    int healthyRequests = 0;
+    for (const Case &c : cases) {
+        Recorder failing;
+        HttpClient *failed = make(c.url, failing);
+        failed->start();
+        ASSERT_TRUE(waitFor([&] { return failing.done; })) << c.url.constData();
+        EXPECT_EQ(failing.outcome.result, c.expected) << c.url.constData();
+        delete failed; // its handle goes back for the next request
+
+        // One at a time, then eight at once, as the fetch slots ask.
+        for (const int atOnce : {1, 1, 1, 8}) {
+            std::array<Recorder, 8> healthy;
+            std::vector<HttpClient *> clients;
+            for (int i = 0; i < atOnce; ++i) {
+                clients.push_back(make(server.url("/page"), healthy[std::size_t(i)]));
+                clients.back()->start();
+            }
+            for (int i = 0; i < atOnce; ++i) {
+                const Recorder &r = healthy[std::size_t(i)];
+                ASSERT_TRUE(waitFor([&] { return r.done; })) << c.url.constData();
+                EXPECT_EQ(r.outcome.result, CURLE_OK) << c.url.constData() << " " << atOnce << " " << i;
+                EXPECT_EQ(r.body, "<html><title>t</title></html>") << c.url.constData();
+            }
+            healthyRequests += atOnce;
+            for (HttpClient *client : clients)
+                delete client;
+        }
+    }
+    // The two redirections were asked of the server too.
+    const auto seen = server.seenAtLeast(std::size_t(healthyRequests) + 2);
+    EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](const auto &s) { return s.path == "/page"; }),
+              healthyRequests);
+}
+
+TEST_F(HttpClientTest, ABodyWithoutLengthEndsAtItsLimitAndKeepsWhatCame)
+{
+    // Before, a page without a length read on for as long as its server
+    // sent, keeping nothing past the limit.
+    TricklingServer endless("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n");
+    Recorder r;
+    HttpRequest request;
+    request.url = endless.url("/endless.html");
+    request.bodyLimit = 1000;
+    auto *client = new HttpClient(multi, request, &owner);
+    r.attach(client);
+    client->start();
+    ASSERT_TRUE(waitFor([&] { return endless.answering(); }));
+    const std::string piece = "<a href=\"x.html\">x</a>" + std::string(100, ' ');
+    for (int i = 0; i < 20 && !r.done; ++i) {
+        endless.send(piece);
+        const qint64 before = r.reported;
+        ASSERT_TRUE(waitFor([&] { return r.done || r.reported > before; })) << i;
+    }
+    ASSERT_TRUE(waitFor([&] { return r.done; }));
+    EXPECT_EQ(r.events, QStringList({"begin", "end", "data", "docend", "done"}));
+    EXPECT_EQ(r.outcome.result, CURLE_OK);
+    EXPECT_TRUE(r.outcome.bodyCut);
+    EXPECT_FALSE(r.outcome.wholeBody());
+    EXPECT_TRUE(r.outcome.failureText().isEmpty()) << qPrintable(r.outcome.failureText());
+    EXPECT_EQ(r.body.size(), 1000);
+    EXPECT_TRUE(r.body.startsWith("<a href=\"x.html\">"));
+}
+
 TEST_F(HttpClientTest, AbortFromHeaderEndSkipsToRequestDone)
 {
     Recorder r;
@@ -242,7 +361,9 @@ TEST_F(HttpClientTest, BodyBufferStopsAtItsLimit)
     client->start();
     ASSERT_TRUE(waitFor([&] { return r.done; }));
     EXPECT_EQ(client->body().size(), 1000);
-    EXPECT_EQ(r.outcome.bytesReceived, 200000);
+    // The transfer ends once a chunk crossed the limit.
+    EXPECT_GT(r.outcome.bytesReceived, 1000);
+    EXPECT_LT(r.outcome.bytesReceived, 200000);
     EXPECT_TRUE(r.outcome.bodyCut);
     EXPECT_FALSE(r.outcome.wholeBody());
 }

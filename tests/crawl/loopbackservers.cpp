@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 
 namespace {
@@ -163,6 +164,75 @@ void RawResponseServer::run()
     }
     for (const int connection : silent)
         ::close(connection);
+}
+
+TricklingServer::TricklingServer(std::string head)
+    : m_head(std::move(head))
+{
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);
+    m_port = ntohs(address.sin_port);
+    ::listen(m_listener, 4);
+}
+
+TricklingServer::~TricklingServer()
+{
+    if (m_connection >= 0)
+        ::close(m_connection);
+    ::close(m_listener);
+}
+
+QByteArray TricklingServer::url(const std::string &path) const
+{
+    return QByteArray("http://127.0.0.1:") + QByteArray::number(m_port) + QByteArray::fromStdString(path);
+}
+
+bool TricklingServer::answering()
+{
+    if (m_answering)
+        return true;
+    if (m_connection < 0) {
+        m_connection = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK);
+        if (m_connection < 0)
+            return false;
+    }
+    char buffer[4096];
+    const ssize_t n = ::recv(m_connection, buffer, sizeof buffer, 0);
+    if (n > 0)
+        m_request.append(buffer, size_t(n));
+    if (m_request.find("\r\n\r\n") == std::string::npos)
+        return false;
+    send(m_head);
+    m_answering = true;
+    return true;
+}
+
+void TricklingServer::send(const std::string &bytes)
+{
+    // The pieces are small and the client reads them: a full socket buffer
+    // only means a moment's wait, bounded by the poll below.
+    std::size_t sent = 0;
+    for (int tries = 0; sent < bytes.size() && tries < 500; ++tries) {
+        const ssize_t n = ::send(m_connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += std::size_t(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            return;
+        pollfd writable{m_connection, POLLOUT, 0};
+        ::poll(&writable, 1, 10);
+    }
+}
+
+QByteArray UnresolvableAddress(const std::string &path)
+{
+    return QByteArray("http://") + QByteArray(70, 'n') + ".invalid" + QByteArray::fromStdString(path);
 }
 
 TinyproxyFixture::TinyproxyFixture(const QString &folder, const std::string &user, const std::string &password)

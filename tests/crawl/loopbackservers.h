@@ -74,6 +74,35 @@ private:
     std::thread m_thread;
 };
 
+// A server whose one answer goes out a piece at a time, when the test says:
+// a response that never ends unless the test ends it. Nothing runs on its
+// own, so the test decides what the client has seen at every step.
+class TricklingServer
+{
+public:
+    explicit TricklingServer(std::string head);
+    ~TricklingServer();
+    int port() const { return m_port; }
+    QByteArray url(const std::string &path) const;
+    // Takes the client's connection and reads its request without waiting;
+    // true once the request was read and the head sent (for waitFor).
+    bool answering();
+    // Sends more of the body on the taken connection.
+    void send(const std::string &bytes);
+
+private:
+    std::string m_head;
+    std::string m_request;
+    int m_listener = -1;
+    int m_connection = -1;
+    int m_port = 0;
+    bool m_answering = false;
+};
+
+// An address whose host name fails to resolve without a query leaving the
+// machine: a label of more than 63 characters cannot be put in one.
+QByteArray UnresolvableAddress(const std::string &path);
+
 // tinyproxy on a free loopback port with its own configuration and Basic
 // authentication. available() is false when it could not be started, and
 // error() says why.

@@ -388,7 +388,7 @@ TEST(Scheduler, APassingFaultLeavesTheAddressWaitingAndItFailsOnlyAtItsThirdTry)
     EXPECT_EQ(downAsked.load(), 3);
     EXPECT_EQ(steps.counters.values(), (SearchCounts{0, 0, 1, 1, 0}));
     EXPECT_EQ(steps.store.tables().failures,
-              (QList<FailedAddress>{{server.url("/down.jpg"), QStringLiteral("HTTP status 429")}}));
+              (QList<FailedAddress>{{server.url("/down.jpg"), QStringLiteral("HTTP status 429 Too Many Requests")}}));
     ASSERT_EQ(steps.store.tables().saved.size(), 1);
     EXPECT_EQ(steps.store.tables().saved[0].picture.OriginalName, "flaky.jpg");
     EXPECT_TRUE(steps.waitingPictureUrls().isEmpty());
@@ -415,7 +415,7 @@ TEST(Scheduler, ASiteThatFailsEveryRequestForAWhileStopsTheSearchWithEverythingW
 
     // The first fault at 10 s, the fourth at 40 s: 30 s of nothing else.
     EXPECT_EQ(steps.prompts.warnings,
-              QStringList{QStringLiteral("Every request has failed for 30 s (HTTP status 503): the site seems down")});
+              QStringList{QStringLiteral("Every request has failed for 30 s (HTTP status 503 Service Unavailable): the site seems down")});
     EXPECT_TRUE(steps.state.StopRequested);
     EXPECT_EQ(sorted(steps.waitingPictureUrls()), addresses);
     EXPECT_TRUE(steps.takenUrls().isEmpty());
@@ -523,7 +523,7 @@ TEST(Scheduler, ALastTryThatFindsTheSiteDownLeavesItsPictureWaiting)
     ASSERT_TRUE(waitFor([&] { return !steps.state.SearchRunning; }, 15000));
     EXPECT_EQ(steps.prompts.warnings.size(), 1);
     EXPECT_EQ(steps.store.tables().failures,
-              (QList<FailedAddress>{{server.url("/a.jpg"), QStringLiteral("HTTP status 503")}}));
+              (QList<FailedAddress>{{server.url("/a.jpg"), QStringLiteral("HTTP status 503 Service Unavailable")}}));
     EXPECT_EQ(steps.waitingPictureUrls(), QList<QByteArray>{server.url("/b.jpg")});
     EXPECT_EQ(steps.counters.values().PicturesFailed, 1);
 }
