@@ -14,7 +14,7 @@ PACKAGES := cmake ninja-build g++ make pkg-config ca-certificates \
 	clang nginx-light tinyproxy openssl curl xvfb xauth imagemagick ccache \
 	liblz4-dev libxcb1-dev libpixman-1-dev \
 	libxxhash-dev \
-	appstream desktop-file-utils
+	appstream desktop-file-utils iproute2
 # WebP through Qt's image format plugins; AVIF through libavif.
 PACKAGES += qt6-image-formats-plugins libavif-dev
 
@@ -73,10 +73,25 @@ deb-check: deb
 	@$(call install_missing,debootstrap)
 	$(SUDO) desktop/check-deb-in-chroot.sh $(BUILD_DIR)/lumora_*.deb $(DEB_CHROOT)
 
+# A real site nobody here wrote for the crawl tests: Debian's GIMP manual,
+# its packages downloaded and unpacked into the build folder (not installed:
+# the manual's package would pull a browser in).
+CORPUS_PACKAGES := gimp-help-en gimp-help-common
+CORPUS_DIR := $(abspath $(BUILD_DIR))/corpus
+.PHONY: corpus
+corpus:
+	@if [ ! -f $(CORPUS_DIR)/usr/share/gimp/2.0/help/en/index.html ]; then \
+	  echo "Unpacking the test corpus: $(CORPUS_PACKAGES)"; \
+	  mkdir -p $(CORPUS_DIR).debs && cd $(CORPUS_DIR).debs && \
+	  { apt-get download $(CORPUS_PACKAGES) 2>/dev/null || \
+	    { $(SUDO) apt-get update >/dev/null && apt-get download $(CORPUS_PACKAGES); }; } && \
+	  for deb in *.deb; do dpkg-deb -x $$deb $(CORPUS_DIR) || exit 1; done; \
+	fi
+
 # One try per test: a failure fails the run. Tests that need the server or
 # a worker to be at a certain point hold it there at a gate, so load on the
 # machine does not change their outcome.
-test: build
+test: build corpus
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
 
 clean:

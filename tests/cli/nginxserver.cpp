@@ -85,8 +85,11 @@ bool NginxServer::start(QString &error)
     while (m_upstreamingPort == m_port)
         m_upstreamingPort = FreeLoopbackPort();
     const QString dir = m_dir.path();
+    // Run as root, nginx hands its temporary folders to the user named
+    // here; the default (nobody) has no id inside a user namespace, where
+    // the real-site crawl runs. Not being root, nginx ignores the line.
     const QString config = QStringLiteral(
-        "daemon off;\nmaster_process off;\nworker_processes 1;\npid %1/nginx.pid;\nerror_log %1/error.log;\n"
+        "daemon off;\nmaster_process off;\nuser root root;\nworker_processes 1;\npid %1/nginx.pid;\nerror_log %1/error.log;\n"
         "events { worker_connections 256; }\n"
         "http {\n  access_log %1/access.log;\n  client_body_temp_path %1/body;\n  proxy_temp_path %1/proxy;\n"
         "  fastcgi_temp_path %1/fastcgi;\n"

@@ -1,0 +1,181 @@
+// A crawl of a real site nobody here wrote: Debian's GIMP manual (the
+// Makefile extracts the package into the build folder), served by nginx on
+// loopback inside a network namespace of its own, so the manual's links to
+// other hosts cannot resolve. What the crawl requested, saved and listed is
+// checked against the manual's own pages.
+
+#include "corpusreference.h"
+#include "nginxserver.h"
+#include "store/searchstore.h"
+#include "support/sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace {
+const QString kCorpus = QStringLiteral(LUMORA_CORPUS_DIR);
+constexpr int kDepth = 3;
+
+struct RunResult
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Site path -> how often the server was asked for it.
+QMap<QString, int> RequestsIn(const QString &accessLog)
+{
+    QMap<QString, int> requests;
+    QFile log(accessLog);
+    if (!log.open(QIODevice::ReadOnly))
+        return requests;
+    static const QRegularExpression request(QStringLiteral("\"GET ([^ ]+) HTTP"));
+    for (const QByteArray &line : log.readAll().split('\n')) {
+        const QRegularExpressionMatch match = request.match(QString::fromUtf8(line));
+        if (match.hasMatch()) {
+            const QUrl url(QStringLiteral("http://h") + match.captured(1));
+            ++requests[SitePath(url.path(QUrl::FullyDecoded))];
+        }
+    }
+    return requests;
+}
+
+QString SitePathOf(const QByteArray &address)
+{
+    return SitePath(QUrl(QString::fromUtf8(address)).path(QUrl::FullyDecoded));
+}
+} // namespace
+
+class RealCorpus : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The Makefile puts the manual in place and nginx on the machine:
+        // either missing is a failure, not a reason to skip.
+        ASSERT_TRUE(QFile::exists(kCorpus + QStringLiteral("/index.html")))
+            << "the manual is missing under " << qPrintable(kCorpus) << " (make test extracts it)";
+        QString error;
+        ASSERT_TRUE(m_server.start(error)) << qPrintable(error);
+    }
+
+    RunResult lumora(const QStringList &arguments, int timeoutMs = 300000) const
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_sandbox.dataHome());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_sandbox.configHome());
+        env.insert(QStringLiteral("LUMORA_NO_KEYRING"), QStringLiteral("1"));
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(LUMORA_BINARY), arguments);
+        RunResult result;
+        if (!process.waitForStarted(10000) || !process.waitForFinished(timeoutMs)) {
+            process.kill();
+            process.waitForFinished(5000);
+            ADD_FAILURE() << "lumora did not end in time";
+        }
+        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.out = QString::fromUtf8(process.readAllStandardOutput());
+        result.err = QString::fromUtf8(process.readAllStandardError());
+        return result;
+    }
+
+    QString url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_server.port()).arg(path); }
+    QString mysearch() const { return m_sandbox.dataHome() + QStringLiteral("/Brackwell/Lumora/srl/mysearch/"); }
+
+    // The one search the run left, by its store file.
+    QString onlyStore() const
+    {
+        const QStringList stores = QDir(mysearch()).entryList({QStringLiteral("*.dat")}, QDir::Files);
+        QStringList searches;
+        for (const QString &name : stores) {
+            if (name != QLatin1String("his.dat"))
+                searches.append(name);
+        }
+        return searches.size() == 1 ? mysearch() + searches.first() : QString();
+    }
+
+    Sandbox m_sandbox;
+    NginxServer m_server{kCorpus, QStringLiteral("/never-held/"), FreeLoopbackPort()};
+};
+
+TEST_F(RealCorpus, EveryPageOnceAndEveryPictureSavedOrListedWithItsReason)
+{
+    const CorpusReference reference = WalkCorpus(kCorpus, QStringLiteral("index.html"), kDepth);
+    ASSERT_GT(reference.pages.size(), 100);
+    ASSERT_GT(reference.pictures.size(), 100);
+    ASSERT_FALSE(reference.offSite.isEmpty());
+
+    const RunResult run = lumora({"get", url("index.html"), "--depth", QString::number(kDepth), "--quiet"});
+    ASSERT_NE(run.exitCode, -1) << qPrintable(run.err);
+
+    // Every page of the site within the depth was asked for, and nothing twice.
+    const QMap<QString, int> requests = RequestsIn(m_server.accessLog());
+    for (auto it = reference.pages.cbegin(); it != reference.pages.cend(); ++it)
+        EXPECT_EQ(requests.value(it.key()), 1) << "page " << qPrintable(it.key()) << " (level " << it.value() << ")";
+    for (auto it = requests.cbegin(); it != requests.cend(); ++it)
+        EXPECT_LE(it.value(), 1) << "asked " << it.value() << " times: " << qPrintable(it.key());
+
+    // Every picture they name was saved, recorded as a duplicate, or listed
+    // with its reason.
+    const QString storePath = onlyStore();
+    ASSERT_FALSE(storePath.isEmpty()) << qPrintable(run.out + run.err);
+    SearchStore store;
+    store.OpenSearchStore(storePath);
+    QSet<QString> accounted;
+    const QList<PictureRecord> saved = store.PicturePage(0, int(store.PictureCount()));
+    for (const PictureRecord &picture : saved)
+        accounted.insert(SitePathOf(picture.WebDirectory + picture.OriginalName));
+    for (const DuplicatePicture &duplicate : store.Duplicates())
+        accounted.insert(SitePathOf(duplicate.Url));
+    const QList<FailedAddress> failures = store.Failures();
+    for (const FailedAddress &failure : failures) {
+        EXPECT_FALSE(failure.Reason.trimmed().isEmpty()) << qPrintable(QString::fromUtf8(failure.Url));
+        if (failure.Url.startsWith(url(QString()).toUtf8()))
+            accounted.insert(SitePathOf(failure.Url));
+    }
+    int missing = 0;
+    for (const QString &picture : reference.pictures) {
+        if (!accounted.contains(picture) && ++missing <= 20)
+            ADD_FAILURE() << "neither saved nor listed: " << qPrintable(picture);
+    }
+    EXPECT_EQ(missing, 0) << "of " << reference.pictures.size() << " pictures";
+    // Nothing found was left behind.
+    EXPECT_EQ(store.WaitingPictureCount(), 0);
+    EXPECT_EQ(store.WaitingPageCount(), 0);
+    store.CloseSearchStore();
+
+    // The server answered every request to it: an address of the site
+    // lists what the answer was (a missing page, a refused or unreadable
+    // picture), never a transfer that failed for the way an earlier one did.
+    for (const FailedAddress &failure : failures)
+        EXPECT_FALSE(failure.Url.startsWith(url(QString()).toUtf8()) && failure.Reason.startsWith(QLatin1String("transfer failed")))
+            << qPrintable(QString::fromUtf8(failure.Url) + QStringLiteral(": ") + failure.Reason);
+
+    // The counters say what the rows say.
+    const RunResult searches = lumora({"searches"});
+    QString counters;
+    for (const QString &line : searches.out.split(QLatin1Char('\n'))) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.size() > 3 && storePath.endsWith(QLatin1Char('/') + fields[0] + QStringLiteral(".dat")))
+            counters = fields[3];
+    }
+    static const QRegularExpression panel(QStringLiteral("^(\\d+):(\\d+)->(\\d+):(\\d+)"));
+    const QRegularExpressionMatch match = panel.match(counters);
+    ASSERT_TRUE(match.hasMatch()) << qPrintable(searches.out);
+    EXPECT_EQ(match.captured(1).toInt() + match.captured(2).toInt(), 0) << qPrintable(counters);
+    EXPECT_EQ(match.captured(3).toLongLong(), saved.size()) << qPrintable(counters);
+    EXPECT_EQ(match.captured(4).toLongLong(), failures.size()) << qPrintable(counters);
+    std::cout << "manual to depth " << kDepth << ": " << reference.pages.size() << " pages, "
+              << reference.pictures.size() << " pictures named; saved " << saved.size() << ", listed "
+              << failures.size() << "; exit " << run.exitCode << "\n"
+              << qPrintable(run.out);
+}
