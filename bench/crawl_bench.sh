@@ -196,7 +196,8 @@ run_one() { # series tool rep url expected [site-list]
       [ "$tool" = lumora-endless ] && limit=$ENDLESS_SECONDS
       # The site serves a pool of pictures under many names and the other
       # tools save every copy: so does Lumora here (--keep-duplicates).
-      cmd=(env XDG_DATA_HOME="$out/data" XDG_CONFIG_HOME="$out/config" LUMORA_NO_KEYRING=1
+      # HOME too: the pictures go under its Pictures folder.
+      cmd=(env HOME="$out" XDG_DATA_HOME="$out/data" XDG_CONFIG_HOME="$out/config" LUMORA_NO_KEYRING=1
            "$LUMORA" get "$url" --depth 3 --within-site --threads 8 --original-names --subdir bench
            --quiet --max-time "$limit" ${LUMORA_OPTIONS:---keep-duplicates}) ;;
     wget)

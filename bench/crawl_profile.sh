@@ -61,7 +61,7 @@ sleep 1
 crawl() { # port, then the wrapping command
   local port=$1; shift
   rm -rf "$WORK/out"; mkdir -p "$WORK/out"
-  inns "$@" env XDG_DATA_HOME="$WORK/out/data" XDG_CONFIG_HOME="$WORK/out/config" LUMORA_NO_KEYRING=1 \
+  inns "$@" env HOME="$WORK/out" XDG_DATA_HOME="$WORK/out/data" XDG_CONFIG_HOME="$WORK/out/config" LUMORA_NO_KEYRING=1 \
     "$LUMORA" get "http://127.0.0.1:$port/index.html" --depth 3 --within-site --threads 8 --original-names \
     --keep-duplicates --subdir bench --quiet --max-time "$RUN_LIMIT"
   PICTURES=$(find "$WORK/out" -type f \( -name '*.jpg' -o -name '*.gif' -o -name '*.png' \) | wc -l)

@@ -46,11 +46,12 @@ URL="http://127.0.0.1:$PORT/index.html"
 CRAWL=(get "$URL" --depth 3 --within-site --original-names --keep-duplicates --subdir soak --quiet)
 lumora_in() { # home args...
   local home=$1; shift
-  inns env XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" LUMORA_NO_KEYRING=1 \
+  # HOME too: the pictures go under its Pictures folder.
+  inns env HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" LUMORA_NO_KEYRING=1 \
     timeout "$RUN_LIMIT" "$LUMORA" "$@"
 }
 pictures_of() { # home -> "sha256  name" lines, sorted
-  (cd "$1/data/Brackwell/Lumora/srl/Pictures/soak" && find . -maxdepth 1 -type f ! -name '.*' -printf '%f\n' \
+  (cd "$1/Pictures/Lumora/soak" && find . -maxdepth 1 -type f ! -name '.*' -printf '%f\n' \
      | sort | while read -r f; do echo "$(sha256sum < "$f" | cut -c1-64)  $f"; done)
 }
 last_search() { lumora_in "$1" searches | tail -n 1 | cut -f1; }
@@ -77,7 +78,7 @@ same_as_reference() { # home label
   waiting=$(sqlite3 "$store" 'SELECT (SELECT count(*) FROM T_Listbox1) + (SELECT count(*) FROM T_Listbox7);')
   failed_of "$home" > "$WORK/$label.failed"
   failed=$(cmp -s "$WORK/whole.failed" "$WORK/$label.failed" && echo "as uninterrupted ($(wc -l < "$WORK/whole.failed"))" || echo "DIFFERENT: $(tr '\n' ' ' < "$WORK/$label.failed")")
-  leftovers=$(find "$home/data/Brackwell/Lumora/srl/Pictures/soak" -name '.*' -type f | wc -l)
+  leftovers=$(find "$home/Pictures/Lumora/soak" -name '.*' -type f | wc -l)
   twice=$(grep -c '([0-9]*)\.' "$WORK/$label.txt" || true)
   echo "pictures: uninterrupted $(wc -l < "$WORK/whole.txt"), $label $(wc -l < "$WORK/$label.txt")"
   echo "same files byte for byte: $(cmp -s "$WORK/whole.txt" "$WORK/$label.txt" && echo yes || echo NO)"

@@ -52,11 +52,11 @@ fi
 run() { # name command...
   local name=$1 out="$WORK/out"; shift
   rm -rf "$out"; mkdir -p "$out"
-  env XDG_DATA_HOME="$out/data" XDG_CONFIG_HOME="$out/config" XDG_CACHE_HOME="$out/cache" LUMORA_NO_KEYRING=1 \
+  env HOME="$out" XDG_DATA_HOME="$out/data" XDG_CONFIG_HOME="$out/config" XDG_CACHE_HOME="$out/cache" LUMORA_NO_KEYRING=1 \
     /usr/bin/time -f "%e %U %S" -o "$WORK/time.txt" "$@" > "$WORK/run.log" 2>&1 || { echo "$name failed:"; tail -n 5 "$WORK/run.log"; }
   read -r wall user sys < <(tail -n 1 "$WORK/time.txt")
   local saved
-  saved=$(find "$out/data" -path '*Pictures/bench/*' -type f | wc -l)
+  saved=$(find "$out/Pictures" -path '*Lumora/bench/*' -type f | wc -l)
   printf '%-7s wall %6.2f s  processor %6.2f s  pictures %d\n' "$name" "$wall" "$(echo "$user + $sys" | bc)" "$saved"
   case $name in window|headless) grep -E '^(crawl|event loop)' "$WORK/run.log" | sed 's/^/        /' ;; esac
   echo "$user + $sys" | bc >> "$WORK/$name.cpu"
