@@ -2,6 +2,7 @@
 #include "ui/programentry.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QtPlugin>
 
 // Gives every image reader of the program AVIF, which Qt lacks here.
@@ -9,6 +10,12 @@ Q_IMPORT_PLUGIN(AvifImagePlugin)
 
 int main(int argc, char **argv)
 {
+    // The decoders' own complaints (libpng about colour profiles, "not a
+    // JPEG file") are about pictures of other people's sites and would flood
+    // the terminal; what matters of them reaches the user as the picture's
+    // failure reason.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));
+
     // The command line needs no display: decide before any window exists.
     if (IsCommandLineRun(argc, argv))
         return RunCommandLine(argc, argv);
