@@ -2,6 +2,7 @@
 
 #include "search/controller.h"
 #include "cli/clisession.h"
+#include "html/addresslogin.h"
 #include "search/storedsearch.h"
 #include "html/urlclass.h"
 
@@ -143,7 +144,9 @@ int RunSearchesCommand(const QStringList &arguments)
         // Busy in another program, or damaged: listed without figures.
         if (const auto summary = StoredSearch::summaryOf(history.storePathOf(node))) {
             counters = summary->counters;
-            start = summary->startAddress;
+            // Searches started before logins were taken out of addresses
+            // may still hold one.
+            start = MaskedAddress(summary->startAddress);
             pictures = QString::number(summary->pictureCount);
         }
         std::printf("%s\t%s\t%s\t%s\t%s\t%s\n", qPrintable(node->text()), icon >= 0 ? modeName(icon / 3) : "?",
@@ -172,8 +175,9 @@ int RunPicturesCommand(const QStringList &arguments)
             std::printf("%lld\t%s\t%.*s\t%dx%d\t%lld\t%s\t%s\t%s\n", static_cast<long long>(i + 1),
                         p.Checked == 1 ? "x" : "-", int(type.size()), type.data(), p.Width, p.Height,
                         static_cast<long long>(p.Size),
-                        qPrintable(p.DiskDirectory + p.PictureName), (p.WebDirectory + p.OriginalName).constData(),
-                        rows[i].UrlRef.constData());
+                        qPrintable(p.DiskDirectory + p.PictureName),
+                        MaskedAddress(p.WebDirectory + p.OriginalName).constData(),
+                        MaskedAddress(rows[i].UrlRef).constData());
         }
         return 0;
     });
@@ -187,7 +191,7 @@ int RunFailuresCommand(const QStringList &arguments)
         return status;
     return onStoredSearch(parser, false, [](StoredSearch &store) {
         for (const FailedAddress &failure : store.failures())
-            std::printf("%s\t%s\n", failure.Url.constData(), qPrintable(failure.Reason.simplified()));
+            std::printf("%s\t%s\n", MaskedAddress(failure.Url).constData(), qPrintable(failure.Reason.simplified()));
         return 0;
     });
 }

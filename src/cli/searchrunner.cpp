@@ -125,6 +125,17 @@ SearchRunner::Outcome SearchRunner::byLedger(Outcome ended) const
     return ended;
 }
 
+void SearchRunner::printSummary(const SearchSummary &summary)
+{
+    const QStringList skipped = summary.commandLineRefusalLines();
+    if (!skipped.isEmpty())
+        std::printf("skipped by the filters:\n");
+    for (const QString &line : skipped)
+        std::printf("  %s\n", qPrintable(line));
+    if (!summary.folder.isEmpty())
+        std::printf("pictures in: %s\n", qPrintable(summary.folder));
+}
+
 void SearchRunner::onSignal()
 {
     char buffer[16];
@@ -224,5 +235,7 @@ void SearchRunner::report(Outcome outcome) const
             std::fputs("lumora: the search did not start\n", stderr);
         break;
     }
+    if (outcome != Outcome::NotStarted && outcome != Outcome::Failed && outcome != Outcome::NothingToFetch)
+        printSummary(controller.summary());
     std::fflush(stdout);
 }

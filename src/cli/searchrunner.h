@@ -6,6 +6,7 @@
 
 class CliSession;
 class ProgressView;
+struct SearchSummary;
 
 // Runs one search command of the controller to its end in the event loop.
 // Ctrl-C (or SIGTERM) is Stop: the running requests go back to the waiting
@@ -43,6 +44,9 @@ private:
     void watch();
     // A run that ended by itself, told apart by what its store holds.
     Outcome byLedger(Outcome ended) const;
+    // The lines below the closing line: what the filters skipped and how to
+    // change it, and the folder of the pictures.
+    static void printSummary(const SearchSummary &summary);
 
     CliSession &m_session;
     ProgressView &m_view;

@@ -17,6 +17,8 @@ void PageScanHook::scan(QByteArrayView page, QByteArrayView pageUrl, int level, 
                         QByteArrayView contentType)
 {
     foundList.clear();
+    m_belowMinimumSize = 0;
+    m_failingKeywords = 0;
     m_pageUrl = CanonicalUrl(pageUrl);
     m_page = WebAddressBase(pageUrl);
     m_base = m_page;
@@ -88,8 +90,10 @@ void PageScanHook::add(QByteArrayView url, UrlClass kind, int width, int height,
 
 void PageScanHook::pictureTag(const PictureTag &tag)
 {
-    if (tag.Width < m_settings.width || tag.Height < m_settings.height)
+    if (tag.Width < m_settings.width || tag.Height < m_settings.height) {
+        ++m_belowMinimumSize;
         return;
+    }
     const QByteArray address = m_base.resolve(tag.Src);
     const QByteArray largest = tag.Largest.isEmpty() ? QByteArray() : m_base.resolve(tag.Largest);
     if (largest.isEmpty() || largest == address) {
@@ -128,8 +132,12 @@ void PageScanHook::baseTag(const BaseTag &tag)
 
 void PageScanHook::linkTag(const LinkTag &tag)
 {
-    if (tag.Href.isEmpty() || !PassesLinkTextTest(tag.LinkText, m_level, m_settings.keywords))
+    if (tag.Href.isEmpty())
         return;
+    if (!PassesLinkTextTest(tag.LinkText, m_level, m_settings.keywords)) {
+        ++m_failingKeywords;
+        return;
+    }
     const bool thumbnail = m_settings.thumbnails && tag.HasPicture;
     const PictureTag &picture = tag.Picture;
     const QByteArray target = m_base.resolve(tag.Href);

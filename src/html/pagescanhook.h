@@ -43,6 +43,12 @@ public:
     void scan(QByteArrayView page, QByteArrayView pageUrl, int level, QList<QByteArray> &foundList,
               QByteArrayView contentType = {});
 
+    // Pictures of the last scan left out because the page gives them a
+    // width or height below the minimum.
+    int picturesBelowMinimumSize() const { return m_belowMinimumSize; }
+    // Links of the last scan left out by the keyword limitation.
+    int linksFailingKeywords() const { return m_failingKeywords; }
+
     void linkTag(const LinkTag &tag) override;
     void pictureTag(const PictureTag &tag) override;
     void frameTag(const FrameTag &tag) override;
@@ -66,4 +72,6 @@ private:
     int m_level = 0;
     QList<QByteArray> *m_found = nullptr;
     QByteArray m_record;
+    int m_belowMinimumSize = 0;
+    int m_failingKeywords = 0;
 };

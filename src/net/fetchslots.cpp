@@ -242,6 +242,7 @@ HttpClient *FetchSlots::StartFetch(const QByteArray &linkRecordText, int slotNum
     s.PairReference = pairReferenceOf(record);
     s.EndReason.clear();
     s.EndRefused = false;
+    s.EndBelowMinimum = false;
     s.EndKept = false;
 
     connect(client, &HttpClient::headerBegin, this, &FetchSlots::HttpCli1HeaderBegin);
@@ -443,11 +444,12 @@ void FetchSlots::HttpCli1HeaderEnd(HttpClient *client)
 
     if (isPicture(client->address())) {
         const qint64 minimum = qint64(m_parameters.size) * 1024;
+        const bool belowMinimum = !m_context.thumbnailsRun() && s.ContentLength < minimum;
         const bool refused = m_context.thumbnailsRun()
             ? s.ContentLength > minimum
-            : (s.ContentLength < minimum || s.ContentLength > qint64(m_parameters.size1) * 1024);
+            : (belowMinimum || s.ContentLength > qint64(m_parameters.size1) * 1024);
         if (refused) {
-            refusePicture(client);
+            refusePicture(client, belowMinimum);
             return;
         }
     }
@@ -473,10 +475,11 @@ void FetchSlots::endRequest(int slotNumber, const QString &reason, bool refused)
         Q_EMIT addressFailed(client->address(), reason);
 }
 
-void FetchSlots::refusePicture(HttpClient *client)
+void FetchSlots::refusePicture(HttpClient *client, bool belowMinimum)
 {
     endRequest(client->tag(),
                QStringLiteral("refused by the size limits (%1 bytes)").arg(slot(client->tag()).ContentLength), true);
+    slotState(client->tag()).EndBelowMinimum = belowMinimum;
     Q_EMIT pictureRefused(client->tag());
     client->abort();
 }

@@ -162,7 +162,7 @@ Q_SIGNALS:
 private:
     bool isPicture(const QByteArray &address) const;
     qint64 pictureLimit() const;
-    void refusePicture(HttpClient *client);
+    void refusePicture(HttpClient *client, bool belowMinimum = false);
     // Notes why the slots end a request themselves, and says so.
     void endRequest(int slotNumber, const QString &reason, bool refused);
     bool credentialsAllowedFor(const QByteArray &url) const;

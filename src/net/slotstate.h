@@ -34,6 +34,7 @@ struct SlotState
     // silence at the last try, two lengths): why, for the address's row.
     QString EndReason;
     bool EndRefused = false;    // refused by the size limits, not failed
+    bool EndBelowMinimum = false; // of those, smaller than the minimum byte size
     bool EndKept = false;       // its document end saved the picture or recorded it as a duplicate
 };
 

@@ -354,8 +354,14 @@ void Controller::setCommandStates(const CommandStates &states)
     Q_EMIT commandStatesChanged(m_commandStates);
 }
 
+SearchSummary Controller::summary() const
+{
+    return SearchSummary::Of(m_counters.values(), m_counters, m_searchParameters, thumbnailsRun(), m_run.DiskDirectory);
+}
+
 void Controller::searchEnded(bool stopped)
 {
     m_searchLock.release();
+    SetStatus(StatusIdle, summary().windowText(stopped));
     Q_EMIT searchFinished(stopped);
 }

@@ -28,6 +28,7 @@
 #include "search/searchhistorycommands.h"
 #include "search/searchlock.h"
 #include "search/searchrun.h"
+#include "search/searchsummary.h"
 #include "search/workspace.h"
 #include "settings/passwordvault.h"
 #include "settings/settingsrecords.h"
@@ -194,6 +195,9 @@ public:
     QString caption() const { return m_caption; }
     // Panel 1: pages:pictures->saved:failed.
     QString countersText() const { return m_counters.text(); }
+    // What the last run did: its counts, what its filters kept out and
+    // where its pictures went; the status text says it when a run ends.
+    SearchSummary summary() const;
     const CommandStates &commandStates() const override { return m_commandStates; }
 
 Q_SIGNALS:

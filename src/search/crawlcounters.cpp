@@ -18,6 +18,8 @@ void CrawlCounters::set(const SearchCounts &counts)
 {
     m_values = counts;
     m_linksRefused = {};
+    m_sizeRefused = {};
+    m_robotsSkips = 0;
     Q_EMIT changed();
 }
 
@@ -53,14 +55,20 @@ void CrawlCounters::addressEnded(bool picture, End end)
         break;
     case End::Skipped:
         ++m_values.AddressesSkipped;
+        ++m_robotsSkips;
         break;
     }
     Q_EMIT changed();
 }
 
-void CrawlCounters::linkRefused(LinkFilter filter)
+void CrawlCounters::linkRefused(LinkFilter filter, int count)
 {
-    ++m_linksRefused[std::size_t(filter)];
+    m_linksRefused[std::size_t(filter)] += std::max(0, count);
+}
+
+void CrawlCounters::picturesRefused(SizeFilter filter, int count)
+{
+    m_sizeRefused[std::size_t(filter)] += std::max(0, count);
 }
 
 SearchCounts CrawlCounters::FromLedger(const LedgerFigures &ledger, qint64 picturesKept, int elapsedSeconds)

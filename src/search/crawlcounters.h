@@ -35,8 +35,16 @@ public:
     // count for the run only, of links (one address linked twice counts
     // twice), with no row in the store.
     enum class LinkFilter { Type, Keyword, OffSite, TooLong };
-    void linkRefused(LinkFilter filter);
+    void linkRefused(LinkFilter filter, int count = 1);
     int linksRefused(LinkFilter filter) const { return m_linksRefused[std::size_t(filter)]; }
+    // A picture kept out by a size limit, or an address robots.txt
+    // disallows: a count for the run only, beside the ledger's rows, that
+    // tells which limit it was. Below the page-given size is decided in the
+    // page scan and has no row either.
+    enum class SizeFilter { BelowMinimumBytes, AboveMaximumBytes, BelowGivenSize };
+    void picturesRefused(SizeFilter filter, int count = 1);
+    int picturesRefusedBy(SizeFilter filter) const { return m_sizeRefused[std::size_t(filter)]; }
+    int robotsSkipsThisRun() const { return m_robotsSkips; }
     void secondPassed();
     // A saved picture was deleted by the user.
     void pictureDeleted();
@@ -63,4 +71,6 @@ private:
 
     SearchCounts m_values;
     std::array<int, 4> m_linksRefused{};
+    std::array<int, 3> m_sizeRefused{};
+    int m_robotsSkips = 0;
 };

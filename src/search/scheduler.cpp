@@ -235,7 +235,8 @@ std::optional<Scheduler::AddressRow> Scheduler::endRowOf(int slot, const HttpCli
         return std::nullopt;
     // The slots or the picture checks said why.
     if (!s.EndReason.isEmpty())
-        return AddressRow{s.EndReason, s.EndRefused ? AddressEnd::RefusedBySize : AddressEnd::Failed};
+        return AddressRow{s.EndReason, s.EndRefused ? AddressEnd::RefusedBySize : AddressEnd::Failed,
+                          s.EndRefused && s.EndBelowMinimum};
     const HttpOutcome &outcome = client.outcome();
     if (outcome.aborted)
         return s.picture ? std::optional(AddressRow{QStringLiteral("the transfer was aborted"), AddressEnd::Failed})
@@ -258,6 +259,9 @@ void Scheduler::listEnd(const QByteArray &address, bool picture, const AddressRo
     m_.counters.addressEnded(picture, row.kind == AddressEnd::RefusedBySize     ? CrawlCounters::End::Refused
                                       : row.kind == AddressEnd::SkippedByRobots ? CrawlCounters::End::Skipped
                                                                                 : CrawlCounters::End::Failed);
+    if (row.kind == AddressEnd::RefusedBySize)
+        m_.counters.picturesRefused(row.belowMinimum ? CrawlCounters::SizeFilter::BelowMinimumBytes
+                                                     : CrawlCounters::SizeFilter::AboveMaximumBytes);
 }
 
 void Scheduler::analysePage(int slot, const QByteArray &address, int level, const QByteArray &contentType,
@@ -444,6 +448,8 @@ QList<QByteArray> Scheduler::scanPage(const QByteArray &text, const QByteArray &
 {
     QList<QByteArray> found;
     m_.pageScanHook.scan(text, address, level, found, contentType);
+    m_.counters.picturesRefused(CrawlCounters::SizeFilter::BelowGivenSize, m_.pageScanHook.picturesBelowMinimumSize());
+    m_.counters.linkRefused(CrawlCounters::LinkFilter::Keyword, m_.pageScanHook.linksFailingKeywords());
     return found;
 }
 

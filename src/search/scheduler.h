@@ -102,6 +102,7 @@ private:
     {
         QString reason;
         AddressEnd kind = AddressEnd::Failed;
+        bool belowMinimum = false; // a size refusal by the minimum, not the maximum
     };
     std::optional<AddressRow> endRowOf(int slot, const HttpClient &client) const;
     // Writes the row and counts it: the one place an address is listed.

@@ -15,6 +15,7 @@
 #include "settings/settingsstore.h"
 #include "store/searchstore.h"
 #include "history/uniquesearchname.h"
+#include "html/addresslogin.h"
 #include "html/keywordfilter.h"
 #include "html/linkrecord.h"
 #include "html/urladdress.h"
@@ -110,6 +111,24 @@ QString SearchCommands::oldestSearchKeptText(const QString &name)
         .arg(name);
 }
 
+void SearchCommands::takeLoginFromAddress()
+{
+    const QString typed = m_.urlHistory.editText().trimmed();
+    const AddressLogin login = TakeAddressLogin(typed);
+    if (!login.found)
+        return;
+    m_.urlHistory.setEditText(login.address);
+    if (login.user.isEmpty() && login.password.isEmpty())
+        return;
+    SearchParameters &p = m_.parameters;
+    p.login_enabled = true;
+    p.login_user = login.user;
+    p.login_password = login.password;
+    m_.settingsStore.SaveLogin(p);
+    m_.display.SetStatus(StatusIdle, QStringLiteral("The login of %1 goes with the requests to its site only")
+                                         .arg(MaskedAddress(typed)));
+}
+
 void SearchCommands::recordStartAddress()
 {
     // Recorded twice per start; a file that cannot be written is told once.
@@ -149,6 +168,7 @@ bool SearchCommands::mayRemoveOldestSearch()
 void SearchCommands::GetAnyPictures()
 {
     m_urlHistoryFailureTold = false;
+    takeLoginFromAddress();
     recordStartAddress();
     if (m_.optionsBeforeSearch && !m_.optionsBeforeSearch())
         return;
@@ -161,6 +181,7 @@ void SearchCommands::GetAnyPictures()
 void SearchCommands::GetThumbnails()
 {
     m_urlHistoryFailureTold = false;
+    takeLoginFromAddress();
     if (m_.optionsBeforeSearch && !m_.optionsBeforeSearch())
         return;
     m_.run.extras.thumbnailsMode = true;
@@ -220,6 +241,7 @@ bool SearchCommands::StartSearch()
         m_.display.showIdleCaption();
     }
     urls.setEditText(urls.editText().trimmed());
+    takeLoginFromAddress();
 
     if (p.subdirectory.isEmpty()) {
         prompts.warn(missingSubdirectoryText());

@@ -80,6 +80,9 @@ private:
     // Records the URL box in the URL history, warning when the file could
     // not be written.
     void recordStartAddress();
+    // Takes a user name and password out of the URL box into the login of
+    // the requests, before the address is recorded, shown or stored.
+    void takeLoginFromAddress();
     // True unless a full history would lose a search with pictures and the
     // user said No (told why).
     bool mayRemoveOldestSearch();

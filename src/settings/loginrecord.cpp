@@ -48,16 +48,25 @@ LoginRecordPasswords PasswordsOfLoginRecord(const QByteArray &plain)
 
 void ReadLoginFields(const QByteArray &plain, qsizetype &pos, SearchParameters &p)
 {
+    // A name and its password come back together: a record without the
+    // password (it lives in the keyring) keeps the one held only for the
+    // same name, or another search's name would log in with this one's
+    // password.
+    const auto readPair = [&plain, &pos](QString &user, QString &password) {
+        const QString name = QString::fromUtf8(nextField(plain, pos));
+        const QByteArray given = nextField(plain, pos);
+        if (!given.isEmpty())
+            password = QString::fromUtf8(given);
+        else if (name != user)
+            password.clear();
+        user = name;
+    };
     p.login_enabled = ReadRules::flagZero(nextField(plain, pos));
-    p.login_user = QString::fromUtf8(nextField(plain, pos));
-    if (const QByteArray password = nextField(plain, pos); !password.isEmpty())
-        p.login_password = QString::fromUtf8(password);
+    readPair(p.login_user, p.login_password);
     p.proxy_enabled = ReadRules::flagZero(nextField(plain, pos));
     p.proxy_address = QString::fromUtf8(nextField(plain, pos));
     p.proxy_port = QString::fromUtf8(nextField(plain, pos));
-    p.proxy_user = QString::fromUtf8(nextField(plain, pos));
-    if (const QByteArray password = nextField(plain, pos); !password.isEmpty())
-        p.proxy_password = QString::fromUtf8(password);
+    readPair(p.proxy_user, p.proxy_password);
 }
 
 QByteArray BuildLoginRecord(const SearchParameters &p, const LoginRecordPasswords &passwords)

@@ -29,7 +29,8 @@ void ReadLoginRecord(const QByteArray &plain, SearchParameters &parameters);
 // records follow them with two fields of their own.
 void AppendLoginFields(QByteArray &plain, const SearchParameters &parameters);
 // Reads the first eight fields from pos. A password field that older texts
-// still fill is taken; an empty one keeps the password already held.
+// still fill is taken; an empty one keeps the password already held only
+// when the name read is the name held, and empties it otherwise.
 void ReadLoginFields(const QByteArray &plain, qsizetype &pos, SearchParameters &parameters);
 
 // The default plain text: "0|||0|||||0|0|".

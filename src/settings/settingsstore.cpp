@@ -274,6 +274,16 @@ void SettingsStore::SaveSearchParameters(const SearchParameters &p)
                                                             : textOf(p, row));
 }
 
+void SettingsStore::SaveLogin(const SearchParameters &p)
+{
+    if (m_passwords.store(p))
+        m_filePasswords = {};
+    for (const Setting<P> &row : kSearchParameterSettings) {
+        if (row.read == Read::LoginRecord)
+            write(keyOf(row.key), ComplementEncode(BuildLoginRecord(p, m_filePasswords)));
+    }
+}
+
 void SettingsStore::SaveMaxLevel(int maxLevel)
 {
     write(QStringLiteral("max_level"), numberText(maxLevel));

@@ -32,6 +32,10 @@ public:
     // Writes max_level alone, for a rule that changes the depth during a
     // run: the rest of the record may hold options of that run only.
     void SaveMaxLevel(int maxLevel);
+    // The login alone, its password to the keyring: a login taken from a
+    // start address is kept as one typed into Options would be, and
+    // nothing else of the run is saved with it.
+    void SaveLogin(const SearchParameters &parameters);
     QString ReadCompanionPath();
     // The maker's web host, where the companion programs' installers are
     // downloaded from (value "makerhost"; written back when missing).

@@ -6,6 +6,7 @@
 #include "html/linkrecord.h"
 #include "platform/registry.h"
 #include "platform/secretstore.h"
+#include "settings/passwordvault.h"
 #include "support/sandbox.h"
 #include "support/filesizelimit.h"
 #include "support/fixturepictures.h"
@@ -94,7 +95,7 @@ TEST(Crawl, savesWhatTheRulesAdmitAndNamesTheSearchAfterItsTitle)
     EXPECT_EQ(counts.PicturesFailed, 0);
     EXPECT_EQ(counts.PicturesWaiting, 0);
     EXPECT_EQ(program.controller.countersText(), QStringLiteral("0:0->3:0"));
-    EXPECT_EQ(program.controller.statusText(), QStringLiteral("Finished"));
+    EXPECT_EQ(program.controller.statusText(), QStringLiteral("Finished: 3 saved in %1/").arg(program.pictureFolder()));
     EXPECT_EQ(program.controller.caption(), QStringLiteral("Cats--Lumora-default.sit"));
     EXPECT_EQ(program.searchNames(), QStringList{"Cats"});
     EXPECT_EQ(program.iconOf(0), SearchHistoryIcon(SearchKind::AnyPicture, SearchFinished));
@@ -1028,4 +1029,87 @@ TEST(Crawl, aTickedThumbnailAlsoBringsTheBigPicturesOfItsDuplicates)
     EXPECT_EQ(program.savedFiles(), (QStringList{"big1.jpg", "big2.jpg"}));
     EXPECT_EQ(site.hits("/big3.jpg"), 0);
     EXPECT_TRUE(store.Duplicates().isEmpty()); // they went with the thumbnails
+}
+
+TEST(Crawl, theEndSaysWhatEachFilterSkippedHowToChangeItAndWhereThePicturesWent)
+{
+    Sandbox sandbox;
+    FixtureSite site;
+    // Bytes past a JPEG's end are no harm to it, and give it the weight a
+    // size limit sees.
+    const QByteArray jpeg = site.jpeg("/plain.jpg");
+    site.file("/ok.jpg", "image/jpeg", jpeg + QByteArray(1500 - jpeg.size(), '\0'));
+    site.file("/heavy.jpg", "image/jpeg", jpeg + QByteArray(5000, '\0'));
+    site.png("/light.png", 4, 4);
+    site.file("/anim.gif", "image/gif", QByteArray("GIF89a"));
+    site.page("/", "<html><head><title>Filters</title></head><body>"
+                   "<img src=\"ok.jpg\" width=\"50\" height=\"50\"><img src=\"heavy.jpg\" width=\"50\" height=\"50\">"
+                   "<img src=\"light.png\" width=\"50\" height=\"50\"><img src=\"small.jpg\" width=\"10\" height=\"50\">"
+                   "<img src=\"anim.gif\" width=\"50\" height=\"50\">"
+                   "<a href=\"http://127.0.0.2:9/cats.html\">more cats</a></body></html>");
+    site.start();
+    Program program(sandbox);
+    SearchParameters &p = ControllerTestAccess::searchParameters(program.controller);
+    p.size = 1;
+    p.size1 = 2;
+    p.width = 20;
+    p.height = 20;
+    p.gif = false;
+    p.urllink = false;
+
+    program.start(&Controller::GetAnyPictures, site.url("/"));
+    ASSERT_TRUE(program.waitIdle());
+    EXPECT_EQ(program.savedFiles(), QStringList{"ok.jpg"});
+    EXPECT_EQ(site.hits("/small.jpg") + site.hits("/anim.gif"), 0);
+
+    const SearchSummary summary = program.controller.summary();
+    EXPECT_EQ(summary.folder, program.pictureFolder() + "/");
+    EXPECT_EQ(summary.windowRefusalLines(),
+              (QStringList{"1 larger than the 2 KB limit: Options > Search, Size Max",
+                           "1 smaller than the 1 KB minimum: Options > Search, Size Min",
+                           "1 shown smaller than the minimum of 20x20 pixels: Options > Search, Width Min and Height Min",
+                           "1 of a picture type switched off: Options > Search, Pictures",
+                           "1 links off the start site: Options > Contents, All URLs"}))
+        << qPrintable(summary.windowRefusalLines().join('\n'));
+    EXPECT_EQ(summary.commandLineRefusalLines().first(), QStringLiteral("1 larger than the 2 KB limit: --max-size"));
+    EXPECT_EQ(program.controller.statusText(),
+              QStringLiteral("Finished: 1 saved in %1/; skipped ").arg(program.pictureFolder())
+                  + summary.windowRefusalLines().join(QStringLiteral("; ")));
+}
+
+TEST(Crawl, aLoginInTheStartAddressGoesWithTheRequestsAndIsKeptNowhereInClear)
+{
+    Sandbox sandbox;
+    FixtureSite site;
+    addCatsSite(site);
+    site.start();
+    Program program(sandbox);
+
+    QByteArray withLogin = site.url("/");
+    withLogin.insert(withLogin.indexOf("//") + 2, "ann:s3%20cret@");
+    program.start(&Controller::GetAnyPictures, withLogin);
+    ASSERT_TRUE(program.waitIdle());
+    EXPECT_EQ(program.savedFiles(), (QStringList{"a.jpg", "b.png", "c.jpg"}));
+    EXPECT_EQ(site.authorization("/"), "Basic " + QByteArray("ann:s3 cret").toBase64().toStdString());
+    EXPECT_EQ(site.authorization("/a.jpg"), site.authorization("/"));
+
+    // The address is kept without its login, and the password only in the keyring.
+    EXPECT_EQ(program.controller.urlHistory().editText(), QString::fromUtf8(site.url("/")));
+    EXPECT_EQ(program.controller.searchExtras().startAddress, QString::fromUtf8(site.url("/")));
+    QString kept;
+    EXPECT_EQ(program.secrets.read(PasswordVault::kLoginKey, &kept), SecretStore::Result::Ok);
+    EXPECT_EQ(kept, QStringLiteral("s3 cret"));
+    const SearchParameters &p = program.controller.searchParameters();
+    EXPECT_TRUE(p.login_enabled);
+    EXPECT_EQ(p.login_user, QStringLiteral("ann"));
+    SearchStore &store = ControllerTestAccess::searchStore(program.controller);
+    const QByteArray record = store.LoadParameterRecord().value_or(QByteArray());
+    EXPECT_FALSE(record.contains("s3")) << record.constData();
+    EXPECT_FALSE(record.contains("ann")) << record.constData();
+    for (const char *file : {"data/Brackwell/Lumora/srl/mysearch/his.dat", "data/Brackwell/Lumora/srl/sites/urlhistory.dat",
+                             "config/registry.conf"}) {
+        const QByteArray text = sandbox.readFile(file);
+        EXPECT_FALSE(text.contains("s3")) << file;
+        EXPECT_FALSE(text.contains("ann:")) << file;
+    }
 }

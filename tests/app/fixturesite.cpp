@@ -28,6 +28,7 @@ FixtureSite::FixtureSite()
         {
             std::lock_guard lock(m_mutex);
             ++m_hits[request.path];
+            m_authorizations[request.path] = request.get_header_value("Authorization");
             for (const auto &[prefix, prefixGate] : m_gates)
                 if (request.path.rfind(prefix, 0) == 0)
                     gate = prefixGate.get();
@@ -108,6 +109,13 @@ int FixtureSite::held(const std::string &prefix) const
 void FixtureSite::start()
 {
     m_server.start();
+}
+
+std::string FixtureSite::authorization(const std::string &path) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_authorizations.find(path);
+    return it == m_authorizations.end() ? std::string() : it->second;
 }
 
 int FixtureSite::hits(const std::string &path) const

@@ -37,6 +37,8 @@ public:
     QByteArray url(const std::string &path) const { return m_server.url(path); }
     std::string base() const { return url("/").toStdString(); }
     int hits(const std::string &path) const;
+    // The Authorization header of the last request to path; empty without one.
+    std::string authorization(const std::string &path) const;
 
 private:
     struct Entry
@@ -49,6 +51,7 @@ private:
     std::map<std::string, std::unique_ptr<Gate>> m_gates;
     mutable std::mutex m_mutex;
     std::map<std::string, int> m_hits;
+    std::map<std::string, std::string> m_authorizations;
     // Last, so it is stopped first: its handler threads use the maps above.
     LoopbackHttpServer m_server;
 };

@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -333,6 +334,42 @@ TEST_F(EndToEnd, OffSiteAddressesFailWithoutStoppingTheSearch)
     EXPECT_TRUE(fields[0].startsWith(QStringLiteral("http"))) << qPrintable(lines[0]);
     EXPECT_FALSE(fields[0].contains(url("index.html"))) << qPrintable(lines[0]);
     EXPECT_TRUE(fields[1].startsWith(QStringLiteral("transfer failed"))) << qPrintable(lines[0]);
+}
+
+TEST_F(EndToEnd, TheClosingLinesSayWhatTheFiltersSkippedAndWhereThePicturesAre)
+{
+    qsizetype heavier = 0;
+    for (const char *name : {"big1.jpg", "big2.png", "t1.jpg", "t2.png"})
+        heavier += s_files.value(QString::fromLatin1(name)).size() > 1024 ? 1 : 0;
+    ASSERT_GT(heavier, 0);
+
+    const RunResult run = lumora({"get", url("index.html"), "--depth", "1", "--no-gif", "--max-size", "1",
+                                  "--subdir", "sized", "--quiet"});
+    ASSERT_EQ(run.exitCode, kSomeFailed) << qPrintable(run.err);
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const qsizetype closing = lines.indexOf(QRegularExpression(QStringLiteral("finished .*")));
+    ASSERT_GE(closing, 0) << qPrintable(run.out);
+    EXPECT_EQ(lines.mid(closing + 1),
+              (QStringList{"skipped by the filters:",
+                           QStringLiteral("  %1 larger than the 1 KB limit: --max-size").arg(heavier),
+                           "  2 of a picture type switched off: the saved types, or leave out --no-jpg and the like",
+                           "pictures in: " + picturesDir("sized") + "/"}))
+        << qPrintable(run.out);
+}
+
+TEST_F(EndToEnd, ALoginInTheStartAddressIsNeverPrintedNorKept)
+{
+    QString withLogin = url("copies/index.html");
+    withLogin.insert(withLogin.indexOf(QLatin1String("//")) + 2, QLatin1String("ann:s3cret@"));
+    const RunResult run = lumora({"get", withLogin, "--depth", "1", "--subdir", "login"});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_FALSE(run.out.contains("s3cret") || run.err.contains("s3cret")) << qPrintable(run.out + run.err);
+    EXPECT_EQ(searchLine("Copies").value(5), url("copies/index.html"));
+    for (const QStringList &listing : {QStringList{"searches"}, QStringList{"pictures", "Copies"}}) {
+        const RunResult shown = lumora(listing);
+        EXPECT_FALSE(shown.out.contains("s3cret")) << qPrintable(shown.out);
+    }
+    EXPECT_FALSE(hisDat().contains("s3cret"));
 }
 
 TEST_F(EndToEnd, PageWithoutTitleNamesTheSearchAfterItsTemporaryName)

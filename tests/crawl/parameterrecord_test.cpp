@@ -97,6 +97,7 @@ TEST(ParameterRecord, readsBackWhatWasWritten)
     SearchExtras extras;
     RunRecord state;
     SearchParameters parameters;
+    parameters.login_user = QStringLiteral("ann");
     parameters.login_password = QStringLiteral("from keyring");
     ReadParameterRecord(join(w.lines()), extras, state, parameters);
 
@@ -131,7 +132,7 @@ TEST(ParameterRecord, readsBackWhatWasWritten)
     EXPECT_FALSE(parameters.skipduplicates);
     EXPECT_TRUE(parameters.login_enabled);
     EXPECT_EQ(parameters.login_user, QStringLiteral("ann"));
-    EXPECT_EQ(parameters.login_password, QStringLiteral("from keyring")); // an empty field keeps it
+    EXPECT_EQ(parameters.login_password, QStringLiteral("from keyring")); // an empty field keeps it for the same name
     EXPECT_TRUE(parameters.proxy_enabled);
     EXPECT_EQ(parameters.proxy_address, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(parameters.proxy_port, QStringLiteral("8080"));
@@ -140,6 +141,32 @@ TEST(ParameterRecord, readsBackWhatWasWritten)
     EXPECT_TRUE(parameters.selecttext);
     EXPECT_EQ(parameters.includestext, QStringLiteral("red car"));
     EXPECT_EQ(parameters.notincludestext, QStringLiteral("boat"));
+}
+
+TEST(ParameterRecord, aLoginNameComesBackOnlyWithItsOwnPassword)
+{
+    // The record never holds the password: the one held is this run's, and
+    // it belongs to the name held, not to the name the search was left with.
+    const Written w; // its login name is "ann"
+    struct Case
+    {
+        const char *heldUser;
+        const char *passwordAfter;
+    } const cases[] = {{"ann", "pw"}, {"", ""}, {"zoe", ""}};
+    for (const Case &c : cases) {
+        SearchExtras extras;
+        RunRecord run;
+        SearchParameters parameters;
+        parameters.login_user = QString::fromUtf8(c.heldUser);
+        parameters.login_password = QStringLiteral("pw");
+        parameters.proxy_user = QString::fromUtf8(c.heldUser);
+        parameters.proxy_password = QStringLiteral("pw");
+        ReadParameterRecord(join(w.lines()), extras, run, parameters);
+        EXPECT_EQ(parameters.login_user, QStringLiteral("ann")) << c.heldUser;
+        EXPECT_EQ(parameters.login_password, QString::fromUtf8(c.passwordAfter)) << c.heldUser;
+        EXPECT_EQ(parameters.proxy_user, QStringLiteral("bob")) << c.heldUser;
+        EXPECT_EQ(parameters.proxy_password, QString()) << c.heldUser; // held for another name
+    }
 }
 
 TEST(ParameterRecord, readsTheOlderFormsAndOldPasswords)
