@@ -3,7 +3,9 @@
 #include "search/controller.h"
 #include "cli/clisession.h"
 #include "html/addresslogin.h"
+#include "search/picturecommands.h"
 #include "search/storedsearch.h"
+#include "html/linkrecord.h"
 #include "html/urlclass.h"
 
 #include <QCommandLineParser>
@@ -227,8 +229,11 @@ int RunTickCommand(const QStringList &arguments)
 
     // Ticks change a store: not while a search of another program runs.
     return onStoredSearch(parser, true, [&](StoredSearch &store) {
+        // Pictures outside a link asked to be ticked, which the store refuses.
+        qint64 own = 0;
         if (parser.isSet(QStringLiteral("all"))) {
             store.setAllChecked(true);
+            own = store.ownBigPictureCount();
         } else if (parser.isSet(QStringLiteral("none"))) {
             store.setAllChecked(false);
         } else if (parser.isSet(QStringLiteral("same-dir"))) {
@@ -241,14 +246,18 @@ int RunTickCommand(const QStringList &arguments)
                                     .arg(row)
                                     .arg(pictures.size()));
             }
-            for (const qint64 row : rows)
+            for (const qint64 row : rows) {
                 store.setChecked(pictures[row - 1].picture.id, on);
+                own += on && IsOwnBigPicture(pictures[row - 1].UrlRef);
+            }
         }
         qint64 ticked = 0;
         for (const PictureWithPair &row : store.pictures())
             ticked += row.picture.Checked == 1;
         std::printf("%lld of %lld pictures ticked\n", static_cast<long long>(ticked),
                     static_cast<long long>(store.pictureCount()));
+        if (own > 0)
+            std::printf("%s\n", qPrintable(PictureCommands::notTickedText(own)));
         return 0;
     });
 }

@@ -90,3 +90,11 @@ urlinfo DecodeLinkRecord(QByteArrayView text)
     r.PageUrl = ReadField(text, position);
     return r;
 }
+
+bool IsOwnBigPicture(QByteArrayView pairRow)
+{
+    const qsizetype bar = pairRow.indexOf('|');
+    if (bar <= 0)
+        return true;
+    return pairRow.first(bar).contains("*#");
+}

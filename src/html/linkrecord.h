@@ -38,3 +38,8 @@ urlinfo DecodeLinkRecord(QByteArrayView text);
 // '|' or the end of the text. position moves just past that '|' (or to the
 // end). A position at or past the end gives the empty field.
 QByteArray ReadField(QByteArrayView text, qsizetype &position);
+
+// Whether a picture's pair row names no link: a picture saved outside one
+// gets the directory placeholder "dir/*#page|" (or nothing at all), which
+// leads to no bigger picture. Such a picture is its own big picture.
+bool IsOwnBigPicture(QByteArrayView pairRow);

@@ -27,8 +27,9 @@ Controller::Controller(Registry &registry, SecretStore &secrets, UserPrompts &pr
                    display(), prompts})
     , m_searchCommands({m_state, m_run, m_searchParameters, m_systemSettings, m_settingsStore, m_urlHistory,
                         m_searchHistory, m_searchStore, m_fetchSlots, m_counters, m_record, m_preparation,
-                        m_scheduler, display(), prompts, [this] { return OptionsBeforeSearch(); }})
-    , m_documentEnd({m_state, m_fetchSlots, m_intake, m_searchStore, m_counters, display(), m_finish, m_siteWatch},
+                        m_scheduler, display(), prompts, m_bigThumbnails, [this] { return OptionsBeforeSearch(); }})
+    , m_documentEnd({m_state, m_fetchSlots, m_intake, m_searchStore, m_counters, display(), m_finish, m_siteWatch,
+                     m_bigThumbnails},
                     [this](const std::function<void()> &step) { runCommand(step); })
 {
     connect(&m_fetchSlots, &FetchSlots::statusRequested, this, &Controller::SetStatus);
@@ -66,6 +67,7 @@ Controller::Controller(Registry &registry, SecretStore &secrets, UserPrompts &pr
     connect(&m_picturePages, &PicturePageModel::checkRequested, this,
             [this](int row, bool checked) { m_pictureCommands.setChecked(row, checked); });
     connect(this, &Controller::galleryCleared, &m_picturePages, &PicturePageModel::clear);
+    m_bigThumbnails.onRetired = [this](qint64 id, bool deleted) { m_picturePages.pictureRetired(id, deleted); };
     connect(this, &Controller::pictureListCleared, &m_picturePages, &PicturePageModel::clear);
     connect(this, &Controller::pictureListCheckBoxesChanged, &m_picturePages, &PicturePageModel::setCheckBoxesShown);
     connect(this, &Controller::searchOpened, &m_picturePages, &PicturePageModel::ShowSearchPictures);
@@ -363,5 +365,9 @@ void Controller::searchEnded(bool stopped)
 {
     m_searchLock.release();
     SetStatus(StatusIdle, summary().windowText(stopped));
+    // The list showed what the run brought; the thumbnails it left stay
+    // part of the search.
+    if (m_state.SearchMode == SearchKind::BigPictures)
+        m_picturePages.ShowSearchPictures();
     Q_EMIT searchFinished(stopped);
 }

@@ -13,6 +13,7 @@
 #include "search/crawlcounters.h"
 #include "search/crawldisplay.h"
 #include "search/crawlstate.h"
+#include "search/bigpicturethumbnails.h"
 #include "search/documentend.h"
 #include "search/foundrecordadmission.h"
 #include "search/openedsearchhooks.h"
@@ -284,6 +285,7 @@ private:
     SearchHistoryCommands m_historyCommands;
     SearchFinish m_finish;
     SiteWatch m_siteWatch{m_run};
+    BigPictureThumbnails m_bigThumbnails{{m_state, m_searchStore, m_searchParameters, m_systemSettings}};
     Scheduler m_scheduler;
     SearchCommands m_searchCommands;
     DocumentEnd m_documentEnd;

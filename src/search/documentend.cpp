@@ -4,6 +4,7 @@
 #include "net/fetchslots.h"
 #include "net/httpclient.h"
 #include "pictures/pictureintake.h"
+#include "search/bigpicturethumbnails.h"
 #include "search/crawlcounters.h"
 #include "search/crawldisplay.h"
 #include "search/crawlstate.h"
@@ -55,7 +56,7 @@ void DocumentEnd::HttpCli1DocEnd(int slot, HttpClient *client)
     const SlotState &state = m_.fetch.slot(slot);
     const qint64 queueKey = state.picture ? state.QueueKey : 0;
     if (document.responseClass == UrlPage) {
-        record(slot, document.address, m_.intake.take(document), queueKey);
+        record(slot, document.address, document.referrer, m_.intake.take(document), queueKey);
         return;
     }
     m_.fetch.holdRequestDone(client);
@@ -76,15 +77,15 @@ void DocumentEnd::answer(HttpClient *client, const QByteArray &address, const In
             QFile::remove(result.temporaryPath);
         return;
     }
-    record(client->tag(), address, result, queueKey);
+    record(client->tag(), address, client->request().referrer, result, queueKey);
     // A fault stopped the search and put the request back already.
     if (m_.state.StopRequested || !m_.fetch.activeClients().contains(client))
         return;
     m_.fetch.releaseRequestDone(client);
 }
 
-bool DocumentEnd::recordedAsDuplicate(int slot, const QByteArray &address, const IntakeResult &result,
-                                      qint64 queueKey)
+bool DocumentEnd::recordedAsDuplicate(int slot, const QByteArray &address, const QByteArray &referrer,
+                                      const IntakeResult &result, qint64 queueKey)
 {
     if (!m_.intake.settings().skipDuplicates)
         return false;
@@ -99,6 +100,7 @@ bool DocumentEnd::recordedAsDuplicate(int slot, const QByteArray &address, const
     QFile::remove(result.temporaryPath);
     try {
         m_.store.AppendDuplicate(address, *saved, result.pairRow, queueKey);
+        m_.thumbnails.bigPictureKept(address, referrer, true);
     } catch (const std::exception &error) {
         m_.finish.StopOnFault(QString::fromUtf8(error.what()));
         return true;
@@ -108,7 +110,8 @@ bool DocumentEnd::recordedAsDuplicate(int slot, const QByteArray &address, const
     return true;
 }
 
-void DocumentEnd::record(int slot, const QByteArray &address, IntakeResult result, qint64 queueKey)
+void DocumentEnd::record(int slot, const QByteArray &address, const QByteArray &referrer, IntakeResult result,
+                         qint64 queueKey)
 {
     switch (result.outcome) {
     case IntakeOutcome::PageFetched:
@@ -116,7 +119,7 @@ void DocumentEnd::record(int slot, const QByteArray &address, IntakeResult resul
         // scheduler records it when its request ends.
         break;
     case IntakeOutcome::PictureSaved:
-        if (recordedAsDuplicate(slot, address, result, queueKey))
+        if (recordedAsDuplicate(slot, address, referrer, result, queueKey))
             return;
         // The record goes in with its waiting record gone in the same step,
         // while the file waits under a name no picture has; only then does
@@ -127,6 +130,7 @@ void DocumentEnd::record(int slot, const QByteArray &address, IntakeResult resul
             result,
             [&](const PictureRecord &record) {
                 result.record.id = m_.store.AppendPicture(record, result.pairRow, queueKey);
+                m_.thumbnails.bigPictureKept(address, referrer, false);
             },
             [this](std::function<void()> step) { m_.store.afterCommit(std::move(step)); });
         break;

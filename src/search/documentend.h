@@ -10,6 +10,7 @@ class HttpClient;
 class PictureIntake;
 class SearchFinish;
 class SiteWatch;
+class BigPictureThumbnails;
 struct CrawlState;
 
 // The document end of a fetch slot: a page is recorded as fetched, a
@@ -39,6 +40,8 @@ public:
         SearchFinish &finish;
         // Whether a failed request is tried again, or finds the site down.
         SiteWatch &siteWatch;
+        // The ticked thumbnails a kept big picture replaces.
+        BigPictureThumbnails &thumbnails;
     };
 
     explicit DocumentEnd(const Parts &parts, Guard guard = {});
@@ -53,10 +56,11 @@ public:
 private:
     void answer(HttpClient *client, const QByteArray &address, const IntakeResult &result, qint64 queueKey);
     // queueKey: the waiting picture the document was fetched for (0: none).
-    void record(int slot, const QByteArray &address, IntakeResult result, qint64 queueKey);
+    void record(int slot, const QByteArray &address, const QByteArray &referrer, IntakeResult result, qint64 queueKey);
     // A picture whose bytes the search saved already (and the setting asks
     // for it) is recorded as a duplicate of that one and its file removed.
-    bool recordedAsDuplicate(int slot, const QByteArray &address, const IntakeResult &result, qint64 queueKey);
+    bool recordedAsDuplicate(int slot, const QByteArray &address, const QByteArray &referrer, const IntakeResult &result,
+                             qint64 queueKey);
 
     Parts m_;
     Guard m_guard;

@@ -62,11 +62,22 @@ int PictureCommands::sortArrowColumn() const
     return -1;
 }
 
+QString PictureCommands::notTickedText(qint64 pictures)
+{
+    return QStringLiteral("%1 picture(s) not inside a link were not ticked: each is already its own big picture, "
+                          "and lumora big keeps it.").arg(pictures);
+}
+
 void PictureCommands::setChecked(int row, bool checked)
 {
     const PictureRecord *record = m_.pages.recordAt(row);
-    if (record && write([&] { m_.store.SetPictureChecked(record->id, checked); }))
-        m_.pages.setRowChecked(row, checked);
+    if (!record || !write([&] { m_.store.SetPictureChecked(record->id, checked); }))
+        return;
+    // The store refuses a tick to a picture that is its own big picture.
+    const bool nowChecked = checked && m_.store.PictureChecked(record->id);
+    m_.pages.setRowChecked(row, nowChecked);
+    if (checked && !nowChecked)
+        m_.prompts.warn(notTickedText(1));
 }
 
 void PictureCommands::toggleChecked(int row)
@@ -77,8 +88,11 @@ void PictureCommands::toggleChecked(int row)
 
 void PictureCommands::setAllChecked(bool checked)
 {
-    if (m_.pages.rowCount() > 0 && write([&] { m_.store.SetAllPicturesChecked(checked); }))
-        m_.pages.setAllRowsChecked(checked);
+    if (m_.pages.rowCount() == 0 || !write([&] { m_.store.SetAllPicturesChecked(checked); }))
+        return;
+    showStoredTicks();
+    if (const qint64 own = checked ? m_.store.OwnBigPictureCount() : 0)
+        m_.prompts.warn(notTickedText(own));
 }
 
 void PictureCommands::setCheckedInDirectory(int row, bool checked)
@@ -88,7 +102,15 @@ void PictureCommands::setCheckedInDirectory(int row, bool checked)
         return;
     const QByteArray directory = record->WebDirectory;
     if (write([&] { m_.store.SetPicturesCheckedInDirectory(directory, checked); }))
-        m_.pages.setRowsCheckedInDirectory(directory, checked);
+        showStoredTicks();
+}
+
+void PictureCommands::showStoredTicks()
+{
+    // The store ticks only pictures with a link; the rows show what it did.
+    for (int row = 0; row < m_.pages.rowCount(); ++row)
+        if (const PictureRecord *record = m_.pages.recordAt(row))
+            m_.pages.setRowChecked(row, m_.store.PictureChecked(record->id));
 }
 
 bool PictureCommands::DeletePicture(int row)

@@ -40,6 +40,8 @@ public:
     void setChecked(int row, bool checked);
     void toggleChecked(int row);
     void setAllChecked(bool checked);
+    // Told when a tick was asked for pictures saved outside a link.
+    static QString notTickedText(qint64 pictures);
     // Every picture of the search with the row's web directory.
     void setCheckedInDirectory(int row, bool checked);
 
@@ -57,6 +59,7 @@ public:
 private:
     template<typename F>
     bool write(F &&change);
+    void showStoredTicks();
 
     Parts m_;
 };

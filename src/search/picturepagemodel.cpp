@@ -212,6 +212,22 @@ void PicturePageModel::rowDeleted(int row)
     }
 }
 
+void PicturePageModel::pictureRetired(qint64 id, bool deleted)
+{
+    const int row = rowOfRecord(id);
+    if (!deleted) {
+        setRowChecked(row, false);
+        return;
+    }
+    // The thumbnail came before every picture the run adds: the rows read
+    // so far cover one picture fewer, whether or not its row is shown.
+    m_rowsCover = qMax<qint64>(0, m_rowsCover - 1);
+    if (row >= 0)
+        rowDeleted(row);
+    else
+        recount();
+}
+
 void PicturePageModel::recount()
 {
     m_pictureCount = m_view.pictureCount();

@@ -73,6 +73,9 @@ public:
     void setRowsCheckedInDirectory(const QByteArray &webDirectory, bool checked);
     // The store lost the record of this row.
     void rowDeleted(int row);
+    // A big picture replaced the thumbnail with this key, while a run adds
+    // rows: deleted, or only unticked.
+    void pictureRetired(qint64 id, bool deleted);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

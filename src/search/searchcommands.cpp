@@ -3,6 +3,7 @@
 #include "history/searchhistory.h"
 #include "history/urlhistory.h"
 #include "net/fetchslots.h"
+#include "search/bigpicturethumbnails.h"
 #include "search/crawlcounters.h"
 #include "search/crawldisplay.h"
 #include "search/crawlstate.h"
@@ -78,6 +79,12 @@ QString SearchCommands::missingUrlText()
 QString SearchCommands::noTickedThumbnailText()
 {
     return QStringLiteral("Must select the thumbnails for downloading big size pictures.");
+}
+
+QString SearchCommands::nothingToFetchText()
+{
+    return QStringLiteral("Nothing to fetch: the ticked thumbnails link to pages, and pages are followed only with "
+                          "an extended depth (Options > Search). Nothing was changed.");
 }
 
 QString SearchCommands::unsupportedSchemeText(const QString &address, const QString &scheme)
@@ -198,13 +205,22 @@ void SearchCommands::GetBigPictures()
 {
     m_urlHistoryFailureTold = false;
     bool ticked = false;
+    QList<BigPictureThumbnails::Pair> pairs;
     try {
         ticked = m_.store.isOpen() && m_.store.HasCheckedPicture();
+        if (ticked)
+            pairs = BigPictureThumbnails::PairsToFetch(m_.store, m_.parameters.extendedlevel);
     } catch (const std::exception &) {
         ticked = false;
     }
     if (!ticked) {
         m_.prompts.warn(noTickedThumbnailText());
+        return;
+    }
+    // Told before anything is emptied: a run with nothing to fetch leaves
+    // the search as it was.
+    if (pairs.isEmpty()) {
+        m_.prompts.warn(nothingToFetchText());
         return;
     }
     m_.run.extras.thumbnailsMode = false;
@@ -220,6 +236,7 @@ void SearchCommands::Continue()
     // After a restart the start address comes from the search's own record.
     m_.run.StartUrl = NormaliseStartUrl(m_.run.extras.startAddress.toUtf8());
     m_.run.StartSiteRoot = m_.run.siteRoot();
+    m_.bigThumbnails.reset();
     m_.scheduler.ContinueRun();
 }
 
@@ -388,48 +405,26 @@ void SearchCommands::NewSearchEntry(int icon, const QString &name)
 void SearchCommands::PrepareBigPictures()
 {
     CrawlStore &store = m_.store;
-    const SearchParameters &p = m_.parameters;
 
     m_.counters.reset();
+    const QList<BigPictureThumbnails::Pair> pairs = BigPictureThumbnails::PairsToFetch(store, m_.parameters.extendedlevel);
     store.EmptyTable(StoreTable::T_Listbox1);
     store.EmptyTable(StoreTable::T_Listbox7);
     store.EmptyTable(StoreTable::T_Listbox9);
-    m_.display.clearGallery();
-
-    // once: a pair whose address waits already is not queued again.
-    const auto queuePair = [&](const QByteArray &urlRef, bool once) {
-        const urlinfo pair = DecodeLinkRecord(urlRef);
-        QByteArray address = pair.Url;
-        if (address.startsWith("ttp"))
-            address.prepend('h');
-        address = CanonicalUrl(address);
-        if (once && store.IsWaitingOrListed(address))
-            return;
-        if (IsPictureClass(pair.Kind)) {
-            store.AppendWaitingPicture(address, urlRef);
+    for (const BigPictureThumbnails::Pair &pair : pairs) {
+        if (pair.once && store.IsWaitingOrListed(pair.address))
+            continue;
+        if (pair.picture) {
+            store.AppendWaitingPicture(pair.address, pair.urlRef);
             m_.counters.pictureQueued();
-        } else if (p.extendedlevel != 0) {
-            store.AppendWaitingPage(address, urlRef, 1);
-        }
-    };
-    const QList<PictureWithPair> pictures = store.PicturesWithPairs();
-    for (const PictureWithPair &row : pictures) {
-        if (row.picture.Checked == 1) {
-            queuePair(row.UrlRef, false);
-            // A thumbnail not saved again for its bytes is shown by this
-            // one: its link is followed too.
-            for (const QByteArray &urlRef : store.DuplicatePairsOf(row.picture.id))
-                queuePair(urlRef, true);
-        }
-        // The thumbnails make way for the big pictures.
-        if (m_.system.isdeletepic) {
-            const QString file = row.picture.DiskDirectory + row.picture.PictureName;
-            if (IsBelowPicturesRoot(p.root_directory, file))
-                QFile::remove(file);
+        } else {
+            store.AppendWaitingPage(pair.address, pair.urlRef, 1);
         }
     }
+    // The thumbnails stay until their big pictures are kept: the list
+    // shows what the run brings, and the whole search again at its end.
+    m_.bigThumbnails.reset();
     m_.display.clearPictureList();
-    store.EmptyTable(StoreTable::T_Listview1);
     m_.display.clearGallery();
     m_.scheduler.ContinueRun();
 }

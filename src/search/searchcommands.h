@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class BigPictureThumbnails;
 class CrawlCounters;
 class CrawlDisplay;
 class CrawlStore;
@@ -44,6 +45,7 @@ public:
         Scheduler &scheduler;
         CrawlDisplay &display;
         UserPrompts &prompts;
+        BigPictureThumbnails &bigThumbnails;
         // The Options dialog before a download; false cancels it.
         std::function<bool()> optionsBeforeSearch;
     };
@@ -61,6 +63,9 @@ public:
     static QString badSubdirectoryText();
     static QString missingUrlText();
     static QString noTickedThumbnailText();
+    // Ticked thumbnails whose links all lead to pages, with no extended
+    // depth to follow them.
+    static QString nothingToFetchText();
     static QString unsupportedSchemeText(const QString &address, const QString &scheme);
     // Asked before a new search pushes the oldest one, whose store holds
     // pictures (pictures < 0: a store that could not be read), out of a

@@ -31,6 +31,7 @@ public:
 
     QList<PictureWithPair> pictures() { return m_store.PicturesWithPairs(); }
     qint64 pictureCount() { return m_store.PictureCount(); }
+    qint64 ownBigPictureCount() { return m_store.OwnBigPictureCount(); }
     QList<FailedAddress> failures() { return m_store.Failures(); }
     LedgerFigures ledger() { return m_store.Ledger(); }
     void setChecked(qint64 pictureId, bool checked) { m_store.SetPictureChecked(pictureId, checked); }

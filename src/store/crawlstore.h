@@ -99,6 +99,10 @@ public:
                                  qint64 fetchedWaitingPicture = 0) = 0;
     virtual qint64 PictureCount() = 0;
     virtual bool HasCheckedPicture() = 0;
+    // A tick is only ever set on a picture whose pair row names a link.
+    virtual void SetPictureChecked(qint64 id, bool checked) = 0;
+    // The record with its pair row; the file is the caller's.
+    virtual void DeletePicture(qint64 id) = 0;
     virtual QList<PictureWithPair> PicturesWithPairs() = 0;
 
     // The first picture record (in saving order) with these bytes: its

@@ -136,8 +136,14 @@ enum Sql : int {
     AppendFailureSql, FailuresSql, ClearFailuresSql, ForgetFetchedSql, RetryPageSql, RetryPictureSql,
     PictureNamedSql, TakePageSql, TakePictureSql, ReturnPageSql, ReturnPictureSql, ReturnAllPagesSql, ReturnAllPicturesSql,
     PicturesAfterSql, PictureWithBytesSql, AppendDuplicateSql, DuplicateCountSql, DuplicatesSql, DuplicatePairsSql,
-    EmptyDuplicatesSql, AddTallySql, TallySql, FailureCountsSql, ForgetFailureSql, SqlCount
+    EmptyDuplicatesSql, AddTallySql, TallySql, FailureCountsSql, ForgetFailureSql, OwnBigPicturesSql, PictureCheckedSql, SqlCount
 };
+
+// The keys of pictures whose pair row names a link: its first field is an
+// address, not the "dir/*#page" placeholder of a picture outside a link.
+#define LINK_PAIRED                                                                                       \
+    "SELECT id FROM T_Listbox2 WHERE instr(UrlRef, '|') > 1"                                              \
+    " AND instr(substr(UrlRef, 1, instr(UrlRef, '|')), '*#') = 0"
 
 // Indexed by Sql.
 constexpr const char *kSqlTexts[] = {
@@ -175,9 +181,11 @@ constexpr const char *kSqlTexts[] = {
     "INSERT INTO T_Listview1 (OriginalName, WebDirectory, PictureName, DiskDirectory, Size, Width, Height,"
     " Type, Checked, Digest) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
     "INSERT INTO T_Listbox2 (id, UrlRef) VALUES (?1, ?2)",
-    "UPDATE T_Listview1 SET Checked = ?2 WHERE id = ?1",
-    "UPDATE T_Listview1 SET Checked = ?1",
-    "UPDATE T_Listview1 SET Checked = ?2 WHERE WebDirectory = ?1",
+    // A tick asks for the big picture behind a thumbnail: a picture whose
+    // pair row names no link (IsOwnBigPicture) has none and is never ticked.
+    "UPDATE T_Listview1 SET Checked = ?2 WHERE id = ?1 AND (?2 = 0 OR id IN (" LINK_PAIRED "))",
+    "UPDATE T_Listview1 SET Checked = ?1 WHERE ?1 = 0 OR id IN (" LINK_PAIRED ")",
+    "UPDATE T_Listview1 SET Checked = ?2 WHERE WebDirectory = ?1 AND (?2 = 0 OR id IN (" LINK_PAIRED "))",
     "DELETE FROM T_Listview1 WHERE id = ?1",
     "DELETE FROM T_Listbox2 WHERE id = ?1",
     "SELECT UrlRef FROM T_Listbox2 ORDER BY id LIMIT 1 OFFSET ?1",
@@ -210,7 +218,10 @@ constexpr const char *kSqlTexts[] = {
     "SELECT id, Count FROM T_Ledger",
     "SELECT Kind, count(*) FROM T_Failed GROUP BY Kind",
     "DELETE FROM T_Failed WHERE Url = ?1 AND Kind = 0",
+    "SELECT count(*) FROM T_Listview1 WHERE id NOT IN (" LINK_PAIRED ")",
+    "SELECT 1 FROM T_Listview1 WHERE id = ?1 AND Checked = 1",
 };
+#undef LINK_PAIRED
 static_assert(std::size(kSqlTexts) == SqlCount);
 
 // The count statements follow the order of StoreTable.
@@ -879,6 +890,20 @@ QList<PictureRecord> SearchStore::PicturesAfter(qint64 id, int count)
 void SearchStore::SetPictureChecked(qint64 id, bool checked)
 {
     statement(CheckOneSql).bind(1, id).bind(2, checked ? 1 : 0).run();
+}
+
+qint64 SearchStore::OwnBigPictureCount()
+{
+    SqliteStatement &s = statement(OwnBigPicturesSql);
+    StatementReset reset(s);
+    return s.step() ? s.columnInt64(0) : 0;
+}
+
+bool SearchStore::PictureChecked(qint64 id)
+{
+    SqliteStatement &s = statement(PictureCheckedSql);
+    StatementReset reset(s);
+    return s.bind(1, id).step();
 }
 
 void SearchStore::SetAllPicturesChecked(bool checked)

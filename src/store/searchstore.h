@@ -135,12 +135,15 @@ public:
 
     // True when a picture is ticked; throws when no store is open.
     bool HasCheckedPicture() override;
-    void SetPictureChecked(qint64 id, bool checked);
+    void SetPictureChecked(qint64 id, bool checked) override;
     void SetAllPicturesChecked(bool checked);
+    // Pictures saved outside a link, which no tick applies to.
+    qint64 OwnBigPictureCount();
+    bool PictureChecked(qint64 id);
     void SetPicturesCheckedInDirectory(const QByteArray &webDirectory, bool checked);
     // Deletes the record and its pair row. Its bytes no longer count as
     // saved; the duplicates recorded with it stay, with its file name.
-    void DeletePicture(qint64 id);
+    void DeletePicture(qint64 id) override;
 
     std::optional<PictureRecord> PictureWithBytes(const QByteArray &digest, qint64 size) override;
     void AppendDuplicate(const QByteArray &url, const PictureRecord &saved, const QByteArray &urlRef,

@@ -509,7 +509,8 @@ TEST(Crawl, thumbnailsArePairedAndTheTickedOnesBringTheirBigPictures)
     store.SetPictureChecked(first.picture.id, true);
     program.controller.GetBigPictures();
     ASSERT_TRUE(program.waitIdle());
-    EXPECT_EQ(program.savedFiles(), QStringList{"big1.jpg"}); // the thumbnails made way
+    // The ticked thumbnail made way; the other one stays.
+    EXPECT_EQ(program.savedFiles(), (QStringList{"big1.jpg", "t2.jpg"}));
     EXPECT_EQ(site.hits("/big2.jpg"), 0);
     EXPECT_EQ(program.controller.state().SearchMode, SearchKind::BigPictures);
     EXPECT_EQ(program.iconOf(0), SearchHistoryIcon(SearchKind::BigPictures, SearchFinished));
@@ -856,7 +857,8 @@ TEST(Crawl, aThumbnailsSearchPairsAPictureWithItsLargestFormAndBringsItWhenTicke
 
     program.controller.GetBigPictures();
     ASSERT_TRUE(program.waitIdle());
-    EXPECT_EQ(program.savedFiles(), QStringList{"large.jpg"});
+    // A picture outside a link is its own big picture: it stays.
+    EXPECT_EQ(program.savedFiles(), (QStringList{"alone.jpg", "large.jpg"}));
     EXPECT_EQ(site.hits("/large.jpg"), 1);
 }
 
@@ -1026,9 +1028,8 @@ TEST(Crawl, aTickedThumbnailAlsoBringsTheBigPicturesOfItsDuplicates)
 
     program.controller.GetBigPictures();
     ASSERT_TRUE(program.waitIdle());
-    EXPECT_EQ(program.savedFiles(), (QStringList{"big1.jpg", "big2.jpg"}));
+    EXPECT_EQ(program.savedFiles(), (QStringList{"big1.jpg", "big2.jpg", "t3.jpg"}));
     EXPECT_EQ(site.hits("/big3.jpg"), 0);
-    EXPECT_TRUE(store.Duplicates().isEmpty()); // they went with the thumbnails
 }
 
 TEST(Crawl, theEndSaysWhatEachFilterSkippedHowToChangeItAndWhereThePicturesWent)

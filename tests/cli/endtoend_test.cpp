@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -77,6 +78,15 @@ std::vector<SiteFile> siteFiles(int offsitePort)
         {"copies/index.html", "<html><head><title>Copies</title></head><body>\n"
                               "<img src=\"one.jpg\"> <img src=\"two.jpg\"></body></html>\n"},
         {"copies/one.jpg", FixtureJpeg(60, 40, 13)},
+        // Not linked either: a picture outside any link beside two
+        // thumbnails, one of whose big pictures is far larger.
+        {"mixed.html", "<html><head><title>Mixed</title></head><body>\n"
+                       "<img src=\"thumbs/own.jpg\">\n"
+                       "<a href=\"pics/big1.jpg\"><img src=\"thumbs/t1.jpg\"></a>\n"
+                       "<a href=\"pics/huge.jpg\"><img src=\"thumbs/t5.jpg\"></a></body></html>\n"},
+        {"thumbs/own.jpg", FixtureJpeg(50, 40, 15)},
+        {"thumbs/t5.jpg", FixtureJpeg(40, 30, 16)},
+        {"pics/huge.jpg", FixtureJpeg(1600, 1200, 17)},
         {"copies/two.jpg", FixtureJpeg(60, 40, 13)},
     };
 }
@@ -428,29 +438,71 @@ TEST_F(EndToEnd, ThumbnailsTickedThenTheirBigPictures)
     // failed off-site picture still counts.
     run = lumora({"big", "FixtureHome", "--quiet"});
     ASSERT_EQ(run.exitCode, kSomeFailed) << qPrintable(run.err) << qPrintable(run.out);
-    // The thumbnails made way for the big pictures (isdeletepic).
-    EXPECT_EQ(savedFiles("th"), wanted);
+    // The ticked thumbnails made way for their big pictures (isdeletepic);
+    // the one not ticked stays.
+    const QStringList files = savedFiles("th");
+    EXPECT_EQ(files.size(), 3) << qPrintable(files.join(' '));
+    for (const QString &name : wanted)
+        EXPECT_TRUE(files.contains(name)) << qPrintable(name);
+    EXPECT_EQ(files.filter(QRegularExpression("^t[123]\\.")).size(), 1) << qPrintable(files.join(' '));
     expectSameBytes("th");
     const StoreCounts counts = storeCounts("FixtureHome");
-    EXPECT_EQ(counts.pictures, 2);
+    EXPECT_EQ(counts.pictures, 3);
     EXPECT_EQ(counts.waitingPictures, 0);
     EXPECT_EQ(searchLine("FixtureHome").mid(1, 2), (QStringList{"big", "finished"}));
 }
 
-TEST_F(EndToEnd, BigPicturesWithNothingToFetchAreStoppedAndReported)
+TEST_F(EndToEnd, BigPicturesWithNothingToFetchChangeNothing)
 {
-    // A ticked thumbnail whose link leads to a page queues nothing (extendedlevel 0);
-    // such a run would stay running without a request. (Depth 2: at depth 1
-    // the link to a page, and so the thumbnail, is not reported.)
+    // A ticked thumbnail whose link leads to a page queues nothing
+    // (extendedlevel 0). (Depth 2: at depth 1 the link to a page, and so the
+    // thumbnail, is not reported.)
     RunResult run = lumora({"thumbs", url("gallery.html"), "--depth", "2", "--subdir", "gallery", "--quiet"});
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
     ASSERT_EQ(lumora({"tick", "Gallery", "--all"}).exitCode, 0);
-    QElapsedTimer clock;
-    clock.start();
+    const QStringList before = savedFiles("gallery");
+    ASSERT_EQ(before.size(), 1);
     run = lumora({"big", "Gallery", "--quiet"}, 30000);
-    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
-    EXPECT_TRUE(run.out.contains("nothing to fetch for \"Gallery\"")) << qPrintable(run.out);
-    EXPECT_LT(clock.elapsed(), 20000);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.err.contains("Nothing to fetch")) << qPrintable(run.err);
+    EXPECT_EQ(savedFiles("gallery"), before);
+    EXPECT_EQ(storeCounts("Gallery").pictures, 1);
+    EXPECT_EQ(lumora({"pictures", "Gallery", "--checked"}).out.count('\n'), 1);
+}
+
+TEST_F(EndToEnd, BigKeepsPicturesOutsideLinksAndEveryThumbnailWhoseBigPictureWasNotSaved)
+{
+    RunResult run = lumora({"thumbs", url("mixed.html"), "--depth", "1", "--original-names", "--subdir", "mixed",
+                            "--quiet"});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    ASSERT_EQ(savedFiles("mixed"), (QStringList{"own.jpg", "t1.jpg", "t5.jpg"}));
+
+    // The picture outside a link is its own big picture: never ticked.
+    run = lumora({"tick", "Mixed", "--all"});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_TRUE(run.out.startsWith("2 of 3 pictures ticked\n")) << qPrintable(run.out);
+    EXPECT_TRUE(run.out.contains("1 picture(s) not inside a link were not ticked")) << qPrintable(run.out);
+
+    // The size limit refuses huge.jpg: its thumbnail stays, ticked.
+    const qint64 hugeKb = s_files.value("huge.jpg").size() / 1024;
+    ASSERT_GT(hugeKb, 2);
+    run = lumora({"big", "Mixed", "--quiet", "--max-size", QString::number(hugeKb - 1)});
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err) << qPrintable(run.out);
+    EXPECT_EQ(savedFiles("mixed"), (QStringList{"big1.jpg", "own.jpg", "t5.jpg"}));
+    expectSameBytes("mixed");
+    // Nothing was asked for the placeholder of the picture outside a link.
+    const QString failures = lumora({"failures", "Mixed"}).out;
+    EXPECT_FALSE(failures.contains("/*")) << qPrintable(failures);
+    EXPECT_TRUE(failures.contains("huge.jpg")) << qPrintable(failures);
+    run = lumora({"pictures", "Mixed", "--checked"});
+    EXPECT_EQ(run.out.count('\n'), 1) << qPrintable(run.out);
+    EXPECT_TRUE(run.out.contains("t5.jpg")) << qPrintable(run.out);
+
+    // Run again without the limit, the thumbnail gives way at last.
+    run = lumora({"big", "Mixed", "--quiet"});
+    EXPECT_FALSE(run.err.contains("Must select")) << qPrintable(run.err);
+    EXPECT_EQ(savedFiles("mixed"), (QStringList{"big1.jpg", "huge.jpg", "own.jpg"}));
+    expectSameBytes("mixed");
 }
 
 TEST_F(EndToEnd, SubstringQuestionIsAnsweredByTheOption)

@@ -202,10 +202,12 @@ TEST_F(SearchStoreTest, pictureTableOrdersByGalleryIndexNames)
 
 TEST_F(SearchStoreTest, checkMarksAndDeletionKeepPairsWithTheirPictures)
 {
-    const qint64 c = store.AppendPicture(picture("http://h/b/", "c.jpg"), "p-c");
-    store.AppendPicture(picture("http://h/a/", "a.jpg"), "p-a");
-    const qint64 b = store.AppendPicture(picture("http://h/a/", "b.jpg"), "p-b");
-    store.AppendPicture(picture("http://h/a/", "d.jpg"), "p-d");
+    const qint64 c = store.AppendPicture(picture("http://h/b/", "c.jpg"), "p-c|0|0|0|0|*#http://h/|");
+    store.AppendPicture(picture("http://h/a/", "a.jpg"), "p-a|0|0|0|0|*#http://h/|");
+    const qint64 b = store.AppendPicture(picture("http://h/a/", "b.jpg"), "p-b|0|0|0|0|*#http://h/|");
+    store.AppendPicture(picture("http://h/a/", "d.jpg"), "p-d|0|0|0|0|*#http://h/|");
+    // Saved outside a link: its own big picture, which no tick reaches.
+    const qint64 own = store.AppendPicture(picture("http://h/a/", "o.jpg"), "http://h/a/*#http://h/|");
 
     const auto checks = [this] {
         QList<int> out;
@@ -214,11 +216,15 @@ TEST_F(SearchStoreTest, checkMarksAndDeletionKeepPairsWithTheirPictures)
         return out;
     };
     store.SetPicturesCheckedInDirectory("http://h/a/", true);
-    EXPECT_EQ(checks(), (QList<int>{0, 1, 1, 1}));
+    EXPECT_EQ(checks(), (QList<int>{0, 1, 1, 1, 0}));
     store.SetPictureChecked(b, false);
-    EXPECT_EQ(checks(), (QList<int>{0, 1, 0, 1}));
+    EXPECT_EQ(checks(), (QList<int>{0, 1, 0, 1, 0}));
     store.SetAllPicturesChecked(true);
-    EXPECT_EQ(checks(), (QList<int>{1, 1, 1, 1}));
+    EXPECT_EQ(checks(), (QList<int>{1, 1, 1, 1, 0}));
+    store.SetPictureChecked(own, true);
+    EXPECT_FALSE(store.PictureChecked(own));
+    EXPECT_EQ(store.OwnBigPictureCount(), 1);
+    store.DeletePicture(own);
 
     store.DeletePicture(c);
     EXPECT_EQ(store.PictureCount(), 3);
@@ -226,7 +232,7 @@ TEST_F(SearchStoreTest, checkMarksAndDeletionKeepPairsWithTheirPictures)
     // Row n of the pair table still belongs to row n of the picture table.
     const auto all = store.PicturesWithPairs();
     for (qsizetype n = 0; n < all.size(); ++n) {
-        EXPECT_EQ(all[n].UrlRef, "p-" + all[n].picture.OriginalName.left(1));
+        EXPECT_EQ(all[n].UrlRef.left(3), "p-" + all[n].picture.OriginalName.left(1));
         EXPECT_EQ(store.PairAt(n), all[n].UrlRef);
     }
     EXPECT_FALSE(store.PairAt(3));

@@ -46,7 +46,7 @@ CrawlSteps::CrawlSteps()
     , finish({state, run, parameters, system, fetch, store, history, record, display, prompts, {}, {}})
     , scheduler({state, run, parameters, counters, fetch, store, admission, tagScanner, pageScanHook, history,
                  preparation, record, finish, siteWatch, display, prompts})
-    , documentEnd({state, fetch, intake, store, counters, display, finish, siteWatch})
+    , documentEnd({state, fetch, intake, store, counters, display, finish, siteWatch, bigThumbnails})
 {
     const QString mysearch = sandbox.path() + QStringLiteral("/mysearch/");
     QDir().mkpath(mysearch);

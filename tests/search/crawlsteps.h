@@ -8,6 +8,7 @@
 #include "pictures/pictureintake.h"
 #include "search/crawlcounters.h"
 #include "search/crawlstate.h"
+#include "search/bigpicturethumbnails.h"
 #include "search/documentend.h"
 #include "search/foundrecordadmission.h"
 #include "search/parameterrecordkeeper.h"
@@ -128,6 +129,7 @@ struct CrawlSteps
     RunPreparation preparation{run, parameters, intake, admission};
     SearchFinish finish;
     SiteWatch siteWatch{run};
+    BigPictureThumbnails bigThumbnails{{state, store, parameters, system}};
     Scheduler scheduler;
     DocumentEnd documentEnd;
 };

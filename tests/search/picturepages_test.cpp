@@ -19,7 +19,7 @@ namespace {
 using Command = PicturePageModel::PageCommand;
 
 // A search store in a temporary folder with numbered pictures: picture i is
-// "pic<i>.jpg" (with a file on disk), its pair row "pair<i>".
+// "pic<i>.jpg" (with a file on disk), its pair row the link "pair<i>|...".
 class PicturePages : public ::testing::Test
 {
 protected:
@@ -40,7 +40,7 @@ protected:
         QFile file(r.filePath());
         if (file.open(QIODevice::WriteOnly))
             file.write("x");
-        r.id = store.AppendPicture(r, "pair" + QByteArray::number(i));
+        r.id = store.AppendPicture(r, "pair" + QByteArray::number(i) + "|0|0|0|0|*#page|");
         return r.id;
     }
     void addMany(int count)
@@ -140,8 +140,8 @@ TEST_F(PicturePages, DeletedPictureTakesItsPairRowSoLaterPairsStayWithTheirPictu
     const QList<PictureWithPair> rows = store.PicturesWithPairs();
     ASSERT_EQ(rows.size(), 4);
     for (const PictureWithPair &row : rows)
-        EXPECT_EQ(row.UrlRef, "pair" + row.picture.OriginalName.mid(3).chopped(4));
-    EXPECT_EQ(store.PairAt(1), QByteArray("pair3"));
+        EXPECT_EQ(row.UrlRef, "pair" + row.picture.OriginalName.mid(3).chopped(4) + "|0|0|0|0|*#page|");
+    EXPECT_EQ(store.PairAt(1), QByteArray("pair3|0|0|0|0|*#page|"));
     EXPECT_EQ(names(), (QStringList{QStringLiteral("pic1.jpg"), QStringLiteral("pic3.jpg"), QStringLiteral("pic4.jpg"), QStringLiteral("pic5.jpg")}));
 }
 

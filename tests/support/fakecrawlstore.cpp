@@ -2,6 +2,7 @@
 
 #include <tuple>
 
+#include "html/linkrecord.h"
 #include "html/urladdress.h"
 #include "store/sqliteerror.h"
 
@@ -12,7 +13,7 @@ const QSet<QByteArray> FakeCrawlStore::Writes = {
     "TakeWaitingPage",     "TakeWaitingPicture", "ReturnWaitingPage", "ReturnWaitingPicture", "ReturnAllTaken",
     "AppendFetchedPage",   "SaveParameterRecord", "AppendPicture",     "AppendFailure",
     "RecordPageRead",
-    "RetryWaitingPage",    "RetryWaitingPicture", "AppendDuplicate",
+    "RetryWaitingPage",    "RetryWaitingPicture", "AppendDuplicate",  "SetPictureChecked", "DeletePicture",
 };
 
 namespace {
@@ -349,6 +350,19 @@ bool FakeCrawlStore::HasCheckedPicture()
 QList<PictureWithPair> FakeCrawlStore::PicturesWithPairs()
 {
     return use("PicturesWithPairs").saved;
+}
+
+void FakeCrawlStore::SetPictureChecked(qint64 id, bool checked)
+{
+    for (PictureWithPair &row : use("SetPictureChecked").saved)
+        if (row.picture.id == id && (!checked || !IsOwnBigPicture(row.UrlRef)))
+            row.picture.Checked = checked ? 1 : 0;
+}
+
+void FakeCrawlStore::DeletePicture(qint64 id)
+{
+    QList<PictureWithPair> &saved = use("DeletePicture").saved;
+    saved.removeIf([id](const PictureWithPair &row) { return row.picture.id == id; });
 }
 
 void FakeCrawlStore::RetryWaitingPage(qint64 id)

@@ -99,6 +99,8 @@ public:
     qint64 PictureCount() override { return count("PictureCount", StoreTable::T_Listview1); }
     bool HasCheckedPicture() override;
     QList<PictureWithPair> PicturesWithPairs() override;
+    void SetPictureChecked(qint64 id, bool checked) override;
+    void DeletePicture(qint64 id) override;
     std::optional<PictureRecord> PictureWithBytes(const QByteArray &digest, qint64 size) override;
     void AppendDuplicate(const QByteArray &url, const PictureRecord &saved, const QByteArray &urlRef,
                          qint64 fetchedWaitingPicture = 0) override;

@@ -61,7 +61,7 @@ protected:
             r.DiskDirectory = folder;
             if (!missing.contains(i))
                 sandbox.writeFile(QStringLiteral("pictures/") + r.PictureName, FixtureJpeg(64, 48, quint32(i)));
-            store.AppendPicture(r, "pair");
+            store.AppendPicture(r, "pair|0|0|0|0|*#page|");
         }
         ControllerTestAccess::state(controller).SearchMode = mode;
         return node;
@@ -172,7 +172,7 @@ TEST_F(PictureListWindow, PageSwitchDropsThumbnailsOfThePageLeft)
         r.OriginalName = "p" + QByteArray::number(i) + ".jpg";
         r.PictureName = QString::fromLatin1(r.OriginalName);
         r.DiskDirectory = sandbox.path() + QStringLiteral("/pictures/");
-        r.id = ControllerTestAccess::searchStore(controller).AppendPicture(r, "pair");
+        r.id = ControllerTestAccess::searchStore(controller).AppendPicture(r, "pair|0|0|0|0|*#page|");
         controller.picturePages().AddNewestPicture(r);
     }
     ASSERT_EQ(controller.picturePages().currentPage(), 2);

@@ -1,0 +1,99 @@
+#include "search/bigpicturethumbnails.h"
+
+#include "html/linkrecord.h"
+#include "html/urlclass.h"
+#include "html/webaddress.h"
+#include "pictures/picturesroot.h"
+#include "search/crawlstate.h"
+#include "settings/settingsrecords.h"
+#include "store/crawlstore.h"
+
+#include <QFile>
+
+namespace {
+QByteArray PairAddressOf(const urlinfo &pair)
+{
+    QByteArray address = pair.Url;
+    // Rows of older stores may have lost the address's first letter.
+    if (address.startsWith("ttp"))
+        address.prepend('h');
+    return CanonicalUrl(address);
+}
+} // namespace
+
+QList<BigPictureThumbnails::Pair> BigPictureThumbnails::PairsToFetch(CrawlStore &store, int extendedLevel)
+{
+    QList<Pair> pairs;
+    const auto add = [&](const QByteArray &urlRef, bool once) {
+        if (IsOwnBigPicture(urlRef))
+            return;
+        const urlinfo pair = DecodeLinkRecord(urlRef);
+        const bool picture = IsPictureClass(pair.Kind);
+        if (picture || extendedLevel != 0)
+            pairs.append(Pair{PairAddressOf(pair), urlRef, picture, once});
+    };
+    for (const PictureWithPair &row : store.PicturesWithPairs()) {
+        if (row.picture.Checked != 1)
+            continue;
+        add(row.UrlRef, false);
+        // A thumbnail not saved again for its bytes is shown by this one:
+        // its link is followed too.
+        for (const QByteArray &urlRef : store.DuplicatePairsOf(row.picture.id))
+            add(urlRef, true);
+    }
+    return pairs;
+}
+
+BigPictureThumbnails::BigPictureThumbnails(const Parts &parts)
+    : m_(parts)
+{
+}
+
+void BigPictureThumbnails::reset()
+{
+    m_loaded = false;
+    m_byPicturePair.clear();
+    m_byPagePair.clear();
+}
+
+void BigPictureThumbnails::load()
+{
+    m_loaded = true;
+    for (const PictureWithPair &row : m_.store.PicturesWithPairs()) {
+        if (row.picture.Checked != 1 || IsOwnBigPicture(row.UrlRef))
+            continue;
+        const urlinfo pair = DecodeLinkRecord(row.UrlRef);
+        (IsPictureClass(pair.Kind) ? m_byPicturePair : m_byPagePair)[PairAddressOf(pair)].append(row.picture);
+    }
+}
+
+void BigPictureThumbnails::bigPictureKept(const QByteArray &address, const QByteArray &referrer, bool duplicate)
+{
+    if (m_.state.SearchMode != SearchKind::BigPictures)
+        return;
+    if (!m_loaded)
+        load();
+    // Its own pair, or the page its pair led to (extended depth).
+    for (const PictureRecord &thumbnail : m_byPicturePair.take(CanonicalUrl(address)))
+        retire(thumbnail, duplicate);
+    if (!referrer.isEmpty())
+        for (const PictureRecord &thumbnail : m_byPagePair.take(CanonicalUrl(referrer)))
+            retire(thumbnail, duplicate);
+}
+
+void BigPictureThumbnails::retire(const PictureRecord &thumbnail, bool duplicate)
+{
+    const bool deleted = !duplicate && m_.system.isdeletepic;
+    if (deleted)
+        m_.store.DeletePicture(thumbnail.id);
+    else
+        m_.store.SetPictureChecked(thumbnail.id, false);
+    const QString file = thumbnail.filePath();
+    const QString root = m_.parameters.root_directory;
+    m_.store.afterCommit([this, id = thumbnail.id, deleted, file, root] {
+        if (deleted && IsBelowPicturesRoot(root, file))
+            QFile::remove(file);
+        if (onRetired)
+            onRetired(id, deleted);
+    });
+}
