@@ -3,7 +3,9 @@
 #include "net/slotstate.h"
 #include "ui/slotgaugebar.h"
 
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <qdrawutil.h>
 
 namespace {
@@ -83,6 +85,25 @@ QString StatusBar::panelText(int panel) const
 SlotGaugeBar *StatusBar::gauge(int slot) const
 {
     return slot >= 1 && slot <= kSlotCount ? m_gauges[slot - 1] : nullptr;
+}
+
+QString StatusBar::toolTipAt(const QPoint &pos) const
+{
+    return panelRect(kStatusPanel).contains(pos) ? m_statusText : QString();
+}
+
+bool StatusBar::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QString text = toolTipAt(help->pos());
+        if (!text.isEmpty()) {
+            QToolTip::showText(help->globalPos(), text, this, panelRect(kStatusPanel));
+            return true;
+        }
+        QToolTip::hideText();
+    }
+    return QStatusBar::event(event);
 }
 
 void StatusBar::setPanelText(int panel, const QString &text)

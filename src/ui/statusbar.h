@@ -35,6 +35,9 @@ public:
     // from the left edge without gaps.
     QRect panelRect(int panel) const;
     QString panelText(int panel) const;
+    // What hovering at pos shows: the whole status text over panel 0 (the
+    // end of a search tells more there than 150 pixels hold), else nothing.
+    QString toolTipAt(const QPoint &pos) const;
 
     QString statusText() const { return m_statusText; }
     QIcon statusIcon() const { return m_statusIcon; }
@@ -57,6 +60,7 @@ public Q_SLOTS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void placeGauges();

@@ -26,6 +26,17 @@ TEST(StatusBar, PanelsHaveTheDesignedWidths)
     EXPECT_EQ(bar.panelRect(10).width(), 50);
 }
 
+TEST(StatusBar, TheWholeStatusTextShowsWhenHoveredOverItsPanel)
+{
+    StatusBar bar;
+    bar.resize(700, StatusBar::kDesignHeight);
+    const QString summary = QStringLiteral("Finished: 1956 saved in /home/u/Pictures/Lumora/manual/; "
+                                           "skipped 80 larger than the 100 KB limit: Options > Search, Size Max");
+    bar.setStatus(QIcon(), summary);
+    EXPECT_EQ(bar.toolTipAt(bar.panelRect(0).center()), summary);
+    EXPECT_EQ(bar.toolTipAt(bar.panelRect(1).center()), QString());
+}
+
 TEST(StatusBar, GaugesLieOverPanelsTwoToNine)
 {
     StatusBar bar;
