@@ -1,6 +1,7 @@
 #include "cli/cliprompts.h"
 
 #include "search/searchcommands.h"
+#include "search/searchhistorycommands.h"
 
 CliPrompts::CliPrompts(std::FILE *err)
     : m_err(err)
@@ -27,6 +28,8 @@ bool CliPrompts::confirm(const QString &text)
     // the warning that follows the No is the one line that says why.
     if (SearchCommands::isRemoveOldestSearchQuestion(text))
         return false;
+    if (SearchHistoryCommands::isDeleteQuestion(text))
+        return m_deletePictures;
     const bool answer = text == substringQuestion() && m_clearSubstrings;
     if (m_beforePrint)
         m_beforePrint();

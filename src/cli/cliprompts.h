@@ -13,6 +13,9 @@
 // by --clear-substrings-if-missing (default No); every other question No, so
 // a full history never loses a search with pictures to a command-line run
 // (that question is not printed: the warning after it gives the reason).
+// Whether a deleted search takes its pictures along is the delete command's
+// to say (--keep-pictures); it reports what it removed, so the question is
+// not printed.
 class CliPrompts : public UserPrompts
 {
 public:
@@ -22,6 +25,7 @@ public:
     bool confirm(const QString &text) override;
 
     void setClearSubstringsIfMissing(bool clear) { m_clearSubstrings = clear; }
+    void setDeletePicturesWithSearch(bool remove) { m_deletePictures = remove; }
     // Called before a status line is printed over: a live line is cleared first.
     void setBeforePrint(std::function<void()> beforePrint) { m_beforePrint = std::move(beforePrint); }
 
@@ -33,6 +37,7 @@ public:
 private:
     std::FILE *m_err;
     bool m_clearSubstrings = false;
+    bool m_deletePictures = false;
     QStringList m_warnings;
     std::function<void()> m_beforePrint;
 };

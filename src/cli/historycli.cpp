@@ -4,6 +4,8 @@
 #include "cli/clisession.h"
 #include "html/addresslogin.h"
 #include "search/picturecommands.h"
+#include "search/searchhistorycommands.h"
+#include "search/searchpicturefiles.h"
 #include "search/storedsearch.h"
 #include "html/linkrecord.h"
 #include "html/urlclass.h"
@@ -123,7 +125,24 @@ constexpr const char *kFailuresUsage = "Usage: lumora failures NAME\n\n"
                                        "reason.\n";
 constexpr const char *kDeleteUsage = "Usage: lumora delete NAME [--keep-pictures]\n\n"
                                      "Deletes a search from the history with its store; its picture files too\n"
-                                     "when the setting isdeletepic is on, unless --keep-pictures is given.\n";
+                                     "when the setting isdeletepic is on, unless --keep-pictures is given.\n"
+                                     "Asks nothing; prints what it removed.\n";
+QString deletionReport(const SearchDeletion &done)
+{
+    const QString search = QStringLiteral("removed the search \"%1\"").arg(done.name);
+    switch (done.pictures) {
+    case SearchDeletion::Pictures::Removed:
+        return search
+            + QStringLiteral(" and its %1 in %2").arg(PictureCountText(done.removedPictures), done.pictureFolder);
+    case SearchDeletion::Pictures::Kept:
+        return search + QStringLiteral(", kept its pictures");
+    case SearchDeletion::Pictures::Unknown:
+        return search + QStringLiteral("; its store could not be read, so its pictures were left alone");
+    case SearchDeletion::Pictures::None:
+        break;
+    }
+    return search + QStringLiteral("; it had no pictures on disk");
+}
 } // namespace
 
 int RunSearchesCommand(const QStringList &arguments)
@@ -278,8 +297,13 @@ int RunDeleteCommand(const QStringList &arguments)
     if (!node)
         return fail(QStringLiteral("no search named \"%1\" (see lumora searches)").arg(name));
     Controller &controller = session.controller();
-    if (parser.isSet(QStringLiteral("keep-pictures")))
+    const bool keepPictures = parser.isSet(QStringLiteral("keep-pictures"));
+    if (keepPictures)
         controller.setDeletePicturesWithSearch(false);
+    // Naming the search on the command line is the answer: a script is
+    // never held up by the question the window asks.
+    session.prompts().setDeletePicturesWithSearch(!keepPictures);
+    SearchDeletion done;
     try {
         // An entry whose store cannot be opened stays selected and is deleted all the same.
         try {
@@ -287,15 +311,15 @@ int RunDeleteCommand(const QStringList &arguments)
         } catch (const std::exception &) {
         }
         controller.selectSearch(node);
-        controller.deleteSelectedSearch();
+        done = controller.deleteSelectedSearch();
         controller.closeSearchStore();
     } catch (const std::exception &e) {
         return fail(QString::fromUtf8(e.what()));
     }
-    if (session.findSearch(name))
+    if (!done.deleted || session.findSearch(name))
         return fail(QStringLiteral("the search \"%1\" was not deleted").arg(name));
     if (QString error; !controller.saveSearchHistory(&error))
         return fail(error);
-    std::printf("deleted \"%s\"\n", qPrintable(name));
+    std::printf("%s\n", qPrintable(deletionReport(done)));
     return 0;
 }

@@ -281,9 +281,9 @@ void Controller::selectSearch(SearchHistoryNode *node)
     m_searchHistory.setSelectedNode(node);
 }
 
-void Controller::deleteSelectedSearch()
+SearchDeletion Controller::deleteSelectedSearch()
 {
-    m_historyCommands.DeleteCurrentSearch();
+    return m_historyCommands.DeleteCurrentSearch();
 }
 
 void Controller::chooseSearch(SearchHistoryNode *node)

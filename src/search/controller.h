@@ -111,7 +111,9 @@ public:
     // Selects a search of the history and opens it (throws what opening throws).
     void openSearch(SearchHistoryNode *node);
     void selectSearch(SearchHistoryNode *node);
-    void deleteSelectedSearch();
+    // Deletes the selected search at once (the command line's delete): what
+    // it did, for the report.
+    SearchDeletion deleteSelectedSearch();
     // The history window's commands. Each tells its errors as a warning and
     // writes his.dat when it changed.
     // The user chose an entry of the tree: it is selected, and opened unless

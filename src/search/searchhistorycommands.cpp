@@ -3,6 +3,7 @@
 #include "search/crawlstate.h"
 #include "history/searchhistory.h"
 #include "search/searchhistoryhooks.h"
+#include "search/searchpicturefiles.h"
 #include "pictures/picturesroot.h"
 #include "platform/userprompts.h"
 #include "settings/settingsrecords.h"
@@ -83,23 +84,46 @@ void SearchHistoryCommands::ClearSearchViews()
     RefreshAfterOpen();
 }
 
-void SearchHistoryCommands::DeleteCurrentSearch(DeletePath path)
+SearchDeletion SearchHistoryCommands::DeleteCurrentSearch(DeletePath path)
 {
+    SearchDeletion done;
     if (m_state.SearchRunning) {
         m_prompts.warn(path == DeletePath::Menu ? QStringLiteral("Can not delete item when downloading!")
                                                 : QStringLiteral("Can not delete my search item when downloading!"));
-        return;
+        return done;
     }
     SearchHistoryNode *selected = m_history.selectedNode();
     if (!selected || selected->isRoot())
-        return;
+        return done;
     // Without a current search the selected entry is one whose store could
     // not be opened: it goes with its store file; its pictures are unknown.
     const bool opened = m_history.currentSearchNode() != nullptr;
     SearchHistoryNode *target = opened ? m_history.currentSearchNode() : selected;
+    done.name = target->text();
 
-    if (opened && m_system.isdeletepic)
-        deletePictureFiles();
+    if (!opened) {
+        done.pictures = SearchDeletion::Pictures::Unknown;
+    } else if (!m_system.isdeletepic) {
+        done.pictures = SearchDeletion::Pictures::Kept;
+    } else {
+        const SearchPictureFiles files =
+            SearchPictureFiles::sort(m_hooks.listedPictureFiles(), m_parameters.root_directory);
+        // Files on disk are what the user came for: they never go unasked,
+        // and a No keeps the search too, so nothing is left half deleted.
+        if (!files.removable.isEmpty()) {
+            if (!m_prompts.confirm(deleteQuestion(done.name, files.removable.size(), files.folder())))
+                return done;
+            done.pictures = SearchDeletion::Pictures::Removed;
+            done.pictureFolder = files.folder();
+            done.removedPictures = deletePictureFiles(files.removable);
+        }
+        if (!files.refused.isEmpty()) {
+            m_prompts.warn(
+                QStringLiteral("%1 picture file(s) outside the pictures folder %2 were not deleted, such as %3")
+                    .arg(files.refused.size())
+                    .arg(m_parameters.root_directory, files.refused.first()));
+        }
+    }
 
     try {
         m_hooks.closeCurrentStore();
@@ -120,6 +144,21 @@ void SearchHistoryCommands::DeleteCurrentSearch(DeletePath path)
     // A crash later must not bring the deleted search back; a failed write
     // keeps HistoryChanged for the next try.
     m_history.SaveSearchHistoryIfChanged();
+    done.deleted = true;
+    return done;
+}
+
+QString SearchHistoryCommands::deleteQuestion(const QString &name, qsizetype pictures, const QString &folder)
+{
+    return QStringLiteral("Delete the search \"%1\" and its %2 in %3?\n\n"
+                          "No keeps the search and its pictures. To delete searches without their pictures, "
+                          "turn off \"Delete All Included Pictures When Deleting My Search Items\" in Options.")
+        .arg(name, PictureCountText(pictures), folder);
+}
+
+bool SearchHistoryCommands::isDeleteQuestion(const QString &text)
+{
+    return text.startsWith(QStringLiteral("Delete the search \""));
 }
 
 void SearchHistoryCommands::leaveUnopened()
@@ -133,24 +172,19 @@ void SearchHistoryCommands::leaveUnopened()
     setCommands(true, false, true);
 }
 
-void SearchHistoryCommands::deletePictureFiles()
+qsizetype SearchHistoryCommands::deletePictureFiles(const QStringList &files)
 {
-    QStringList refused;
-    const QStringList files = m_hooks.listedPictureFiles();
+    QStringList failed;
     for (const QString &file : files) {
-        // A folder read from a store could name any place; only files in
-        // the pictures folder are ours to delete.
-        if (!IsBelowPicturesRoot(m_parameters.root_directory, file)) {
-            refused.append(file);
-            continue;
-        }
-        QFile::remove(file);
+        if (!QFile::remove(file))
+            failed.append(file);
     }
-    if (!refused.isEmpty()) {
-        m_prompts.warn(QStringLiteral("%1 picture file(s) outside the pictures folder %2 were not deleted, such as %3")
-                           .arg(refused.size())
-                           .arg(m_parameters.root_directory, refused.first()));
+    if (!failed.isEmpty()) {
+        m_prompts.warn(QStringLiteral("%1 picture file(s) could not be deleted, such as %2")
+                           .arg(failed.size())
+                           .arg(failed.first()));
     }
+    return files.size() - failed.size();
 }
 
 void SearchHistoryCommands::dragEnded(SearchHistoryNode *dragged, SearchHistoryNode *target)

@@ -19,6 +19,23 @@ struct HistoryCommandStates
     bool historyIsDeleteContext = false; // Delete acts on the history, not the picture list
 };
 
+// What deleting a search did, for a report of it.
+struct SearchDeletion
+{
+    enum class Pictures {
+        None,    // none of its pictures was on disk
+        Removed, // removedPictures files went from pictureFolder
+        Kept,    // deleting pictures with a search is off
+        Unknown, // its store could not be read, so its pictures are not known
+    };
+
+    bool deleted = false;
+    QString name;
+    Pictures pictures = Pictures::None;
+    qsizetype removedPictures = 0;
+    QString pictureFolder;
+};
+
 // Opening and deleting searches of the history. The store and the windows
 // are reached through SearchHistoryHooks; questions through UserPrompts.
 class SearchHistoryCommands : public QObject
@@ -37,7 +54,12 @@ public:
     // The selection-change behaviour: opens the node's search unless a
     // search runs, it is already the current one, or it is a root.
     void OpenSearch(SearchHistoryNode *node);
-    void DeleteCurrentSearch(DeletePath path = DeletePath::Menu);
+    // Deletes the current search for good, or the selected entry whose store
+    // could not be opened. When picture files would go with it, the user is
+    // asked first: Yes deletes the search and the files, No neither.
+    SearchDeletion DeleteCurrentSearch(DeletePath path = DeletePath::Menu);
+    static QString deleteQuestion(const QString &name, qsizetype pictures, const QString &folder);
+    static bool isDeleteQuestion(const QString &text);
     void RefreshAfterOpen();
     void ClearSearchViews();
 
@@ -62,7 +84,7 @@ Q_SIGNALS:
 private:
     void setCommands(bool deleteEnabled, bool selectEnabled, bool historyIsContext);
     void leaveUnopened();
-    void deletePictureFiles();
+    qsizetype deletePictureFiles(const QStringList &files);
 
     SearchHistory &m_history;
     CrawlState &m_state;

@@ -601,6 +601,50 @@ TEST(Crawl, aFullHistoryAsksBeforeDroppingASearchThatHoldsPictures)
     EXPECT_EQ(program.prompts.questions.size(), 2);
 }
 
+// Deleting a search that has picture files asks first, naming how many and
+// where: No keeps the search and every file, Yes deletes both. A search
+// with no picture on disk goes without a question.
+TEST(Crawl, deletingASearchAsksFirstWhenItsPicturesWouldGo)
+{
+    Sandbox sandbox;
+    FixtureSite site;
+    site.page("/one.html", "<html><head><title>One</title></head><body><img src=\"a.jpg\"><img src=\"b.jpg\"></body></html>");
+    site.jpeg("/a.jpg");
+    site.jpeg("/b.jpg");
+    site.page("/two.html", "<html><head><title>Two</title></head><body>x</body></html>");
+    site.start();
+    Program program(sandbox);
+    for (const char *page : {"/one.html", "/two.html"}) {
+        program.start(&Controller::GetAnyPictures, site.url(page));
+        ASSERT_TRUE(program.waitIdle());
+    }
+    ASSERT_EQ(program.savedFiles(), (QStringList{"a.jpg", "b.jpg"}));
+    const QString oneStore = program.controller.workspace().mysearchFolder + QStringLiteral("One.dat");
+    program.controller.chooseSearch(program.controller.searchHistory().searchAt(0));
+
+    program.prompts.answers = {false};
+    program.controller.deleteCurrentSearch();
+    ASSERT_EQ(program.prompts.questions.size(), 1);
+    EXPECT_TRUE(program.prompts.questions[0].startsWith(
+        QStringLiteral("Delete the search \"One\" and its 2 pictures in %1?").arg(program.pictureFolder())))
+        << program.prompts.questions[0].toStdString();
+    EXPECT_EQ(program.searchNames(), (QStringList{"One", "Two"}));
+    EXPECT_TRUE(QFile::exists(oneStore));
+    EXPECT_EQ(program.savedFiles(), (QStringList{"a.jpg", "b.jpg"}));
+
+    program.prompts.answers = {true};
+    program.controller.deleteCurrentSearch();
+    EXPECT_EQ(program.searchNames(), QStringList{"Two"});
+    EXPECT_FALSE(QFile::exists(oneStore));
+    EXPECT_TRUE(program.savedFiles().isEmpty());
+
+    // Two, opened after One went, has no pictures: no question.
+    program.controller.deleteCurrentSearch();
+    EXPECT_TRUE(program.searchNames().isEmpty());
+    EXPECT_EQ(program.prompts.questions.size(), 2);
+    EXPECT_TRUE(program.prompts.warnings.isEmpty()) << program.prompts.warnings.join('\n').toStdString();
+}
+
 TEST(SearchStart, refusedStartsWarnAndChangeNothingLasting)
 {
     struct Case

@@ -703,6 +703,31 @@ TEST_F(EndToEnd, AHostDelayMakesTheCrawlWaitButNeverEndsIt)
     EXPECT_EQ(counts.waitingPictures, 0);
     EXPECT_EQ(counts.waitingPages, 0);
 }
+// A script is never asked: delete says what it removed, or that the
+// pictures stayed with --keep-pictures.
+TEST_F(EndToEnd, DeleteAsksNothingAndSaysWhatItRemoved)
+{
+    ASSERT_EQ(lumora({"get", url("gallery.html"), "--depth", "2", "--subdir", "gone", "--quiet"}).exitCode, 0);
+    ASSERT_EQ(lumora({"get", url("index.html"), "--depth", "1", "--subdir", "kept", "--quiet"}).exitCode, kSomeFailed);
+    const qsizetype gallery = savedFiles("gone").size();
+    const QStringList kept = savedFiles("kept");
+    ASSERT_GT(gallery, 1);
+
+    const RunResult removed = lumora({"delete", "Gallery"});
+    EXPECT_EQ(removed.exitCode, 0) << qPrintable(removed.err);
+    EXPECT_EQ(removed.out, QStringLiteral("removed the search \"Gallery\" and its %1 pictures in %2\n")
+                               .arg(gallery)
+                               .arg(picturesDir("gone")));
+    EXPECT_TRUE(savedFiles("gone").isEmpty());
+
+    const RunResult keeping = lumora({"delete", "FixtureHome", "--keep-pictures"});
+    EXPECT_EQ(keeping.exitCode, 0) << qPrintable(keeping.err);
+    EXPECT_EQ(keeping.out, QStringLiteral("removed the search \"FixtureHome\", kept its pictures\n"));
+    EXPECT_EQ(savedFiles("kept"), kept);
+    EXPECT_EQ(removed.err + keeping.err, QString());
+    EXPECT_EQ(hisDat(), QString());
+}
+
 TEST_F(EndToEnd, AFullHistoryKeepsASearchWithPicturesAndRefusesTheNewRun)
 {
     m_sandbox.writeFile(QStringLiteral("config/Brackwell/Lumora/registry.conf"),

@@ -3,6 +3,7 @@
 #include "search/crawlstate.h"
 #include "history/searchhistory.h"
 #include "search/searchhistoryhooks.h"
+#include "search/searchpicturefiles.h"
 #include "settings/settingsrecords.h"
 #include "support/sandbox.h"
 #include "support/scriptedprompts.h"
@@ -150,8 +151,13 @@ TEST_F(SearchHistoryCommandsTest, deletingTakesTheStoreAndPicturesAndOpensTheNex
                       parameters.root_directory + QStringLiteral("/mypic/missing.jpg")};
     state.SearchDataChanged = true;
     hooks.calls.clear();
+    prompts.answers = {true};
 
     commands.DeleteCurrentSearch();
+    // Only the file that would go is counted; the one outside is refused.
+    EXPECT_EQ(prompts.questions,
+              QStringList{SearchHistoryCommands::deleteQuestion(QStringLiteral("B"), 1,
+                                                                parameters.root_directory + QStringLiteral("/mypic"))});
     EXPECT_FALSE(QFile::exists(inside));
     EXPECT_TRUE(QFile::exists(outside));
     ASSERT_EQ(prompts.warnings.size(), 1);
@@ -214,7 +220,20 @@ TEST_F(SearchHistoryCommandsTest, onlyADragOfTheCurrentSearchOntoDeletedDeletes)
     commands.dragEnded(history.mySearchRoot(), history.deletedRoot());
     EXPECT_EQ(history.searchCount(), 3);
 
+    // The drop removes the search for good: with pictures on disk it asks
+    // as Delete does, and No leaves everything.
+    const QString file = picture(QStringLiteral("b1.jpg"));
+    hooks.pictures = {file};
+    prompts.answers = {false, true};
     commands.dragEnded(node("B"), history.deletedRoot());
+    EXPECT_EQ(prompts.questions.size(), 1);
+    EXPECT_EQ(history.searchCount(), 3);
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("B.dat")));
+
+    commands.dragEnded(node("B"), history.deletedRoot());
+    EXPECT_EQ(prompts.questions.size(), 2);
+    EXPECT_FALSE(QFile::exists(file));
     EXPECT_EQ(history.searchNames(), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
     EXPECT_EQ(history.currentSearchNode(), node("C"));
 }
@@ -237,6 +256,23 @@ TEST_F(SearchHistoryCommandsTest, aSearchThatCannotBeOpenedCanStillBeDeleted)
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("B.dat")));
     EXPECT_EQ(history.searchNames(), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
     EXPECT_EQ(history.currentSearchNode(), node("C"));
+}
+
+TEST(SearchPictureFiles, countsEachFileOnDiskOnceAndNamesTheFolderThatHoldsThemAll)
+{
+    Sandbox sandbox;
+    const QString root = sandbox.path() + QStringLiteral("/Pictures");
+    const QString a = sandbox.writeFile(QStringLiteral("Pictures/cats/big/a.jpg"), "a");
+    const QString b = sandbox.writeFile(QStringLiteral("Pictures/cats/small/b.jpg"), "b");
+    const SearchPictureFiles files =
+        SearchPictureFiles::sort({a, a, b, root + QStringLiteral("/cats/gone.jpg")}, root);
+    EXPECT_EQ(files.removable, (QStringList{a, b}));
+    EXPECT_EQ(files.folder(), root + QStringLiteral("/cats"));
+    EXPECT_EQ(SearchPictureFiles::sort({a}, root).folder(), root + QStringLiteral("/cats/big"));
+
+    const std::pair<qsizetype, const char *> counts[] = {{1, "1 picture"}, {2, "2 pictures"}, {1459, "1,459 pictures"}};
+    for (const auto &[count, text] : counts)
+        EXPECT_EQ(PictureCountText(count), QLatin1String(text));
 }
 
 TEST(SearchCaption, namesTheSearchOrNoneTitle)

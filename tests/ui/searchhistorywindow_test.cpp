@@ -191,6 +191,7 @@ TEST_P(HistoryWindowDelete, TheDeleteKeyDeletesTheCurrentSearch)
     const bool isdeletepic = GetParam();
     start();
     controller.setDeletePicturesWithSearch(isdeletepic);
+    prompts.defaultAnswer = true; // delete the pictures with the search
     crawl("cats");
     crawl("dogs");
     crawl("birds");
@@ -225,6 +226,8 @@ TEST_P(HistoryWindowDelete, TheDeleteKeyDeletesTheCurrentSearch)
     EXPECT_EQ(current(), QString());
     EXPECT_EQ(controller.countersText(), QStringLiteral("0:0->0:0"));
     EXPECT_EQ(QFile::exists(catPicture), !isdeletepic);
+    // Each search held a picture: asked once for each, and only when it goes.
+    EXPECT_EQ(prompts.questions.size(), isdeletepic ? 3 : 0);
     EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join('\n').toStdString();
 }
 
