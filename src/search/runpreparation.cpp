@@ -7,6 +7,11 @@
 #include "search/searchrun.h"
 #include "settings/settingsrecords.h"
 
+#include <QDir>
+#include <QFileInfo>
+
+#include <stdexcept>
+
 RunPreparation::RunPreparation(SearchRun &run, const SearchParameters &parameters, PictureIntake &intake,
                                FoundRecordAdmission &admission)
     : m_run(run)
@@ -44,6 +49,18 @@ void RunPreparation::prepareRunSettings()
     m_intake.setSettings(intake);
 
     m_admission.setStartSiteRoot(m_run.StartSiteRoot);
+}
+
+void RunPreparation::settlePictureFolder(const QString &searchName, bool create)
+{
+    if (m_run.folderFollowsName)
+        m_run.extras.pictureFolder = searchName;
+    m_run.DiskDirectory = SearchRun::PicturesRootOf(m_parameters) + m_run.extras.pictureFolder + QLatin1Char('/');
+    if (create && !QFileInfo(m_run.DiskDirectory).isDir() && !QDir().mkpath(m_run.DiskDirectory))
+        throw std::runtime_error(("Cannot create " + m_run.DiskDirectory).toStdString());
+    IntakeSettings intake = m_intake.settings();
+    intake.diskDirectory = m_run.DiskDirectory;
+    m_intake.setSettings(intake);
 }
 
 PictureAddressRules PageAnalysisAddressRules()

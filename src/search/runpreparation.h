@@ -17,6 +17,10 @@ public:
 
     void rebuildKeywordLists();
     void prepareRunSettings();
+    // Sets the run's disk directory to the search's picture folder, which a
+    // folder following the name takes searchName for, and hands it to the
+    // intake; creates it when create is on. Throws when it cannot be made.
+    void settlePictureFolder(const QString &searchName, bool create);
 
 private:
     SearchRun &m_run;

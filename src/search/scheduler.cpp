@@ -461,6 +461,10 @@ void Scheduler::NameSearch(int slot)
 
     state.TitleWanted = false;
     state.PageTitle = UniqueSearchName(state.PageTitle, history);
+    // Before any picture of the start page is fetched; a later rename of
+    // the search leaves its folder as it is.
+    m_.preparation.settlePictureFolder(state.PageTitle, true);
+    run.folderFollowsName = false;
     m_.display.showSearchCaption();
     m_.display.enableFavoritesAdd();
 
@@ -644,7 +648,11 @@ void Scheduler::ContinueRun()
     SearchRun &run = m_.run;
     SearchHistory &history = m_.history;
 
-    run.DiskDirectory = SearchRun::DiskDirectoryOf(p);
+    // The folder the search's record keeps; a record without one (never
+    // written so) takes the search's name.
+    run.folderFollowsName = run.extras.pictureFolder.isEmpty();
+    m_.preparation.settlePictureFolder(state.PageTitle, true);
+    run.folderFollowsName = false;
     // A killed run may have left a picture between its two names.
     RecoverPictureFiles(run.DiskDirectory, [this, &run](const QString &name) {
         return m_.store.PictureNamed(run.DiskDirectory, name);

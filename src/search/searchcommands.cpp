@@ -59,11 +59,6 @@ SearchCommands::SearchCommands(const Parts &parts)
 {
 }
 
-QString SearchCommands::missingSubdirectoryText()
-{
-    return QStringLiteral("Must input subdirectory name, such as \"a\", \"b\" or \"c\" etc into \"Save To\".");
-}
-
 QString SearchCommands::badSubdirectoryText()
 {
     return QStringLiteral("\"Subdirectory\" can not include char \\ / : * \" < > | . You should input character "
@@ -260,10 +255,6 @@ bool SearchCommands::StartSearch()
     urls.setEditText(urls.editText().trimmed());
     takeLoginFromAddress();
 
-    if (p.subdirectory.isEmpty()) {
-        prompts.warn(missingSubdirectoryText());
-        return false;
-    }
     for (const QChar c : p.subdirectory) {
         if (kForbiddenInSubdirectory.contains(c)) {
             prompts.warn(badSubdirectoryText());
@@ -293,8 +284,16 @@ bool SearchCommands::StartSearch()
 
     const QString root = SearchRun::PicturesRootOf(p);
     ensureFolder(root);
-    ensureFolder(root + p.subdirectory);
-    run.DiskDirectory = SearchRun::DiskDirectoryOf(p);
+    // A new search saves into the folder the setting names, or one named
+    // after it once it has its name; big pictures go to their search's.
+    if (state.SearchMode == SearchKind::BigPictures) {
+        run.folderFollowsName = run.extras.pictureFolder.isEmpty();
+    } else {
+        run.folderFollowsName = p.subdirectory.isEmpty();
+        run.extras.pictureFolder = p.subdirectory;
+    }
+    if (!run.folderFollowsName)
+        m_.preparation.settlePictureFolder(QString(), true);
 
     recordStartAddress();
     state.SubstringPhaseDone = false;
@@ -345,7 +344,7 @@ void SearchCommands::BeginRun()
     // title to wait for, so it is named at once after the picture.
     const bool pictureStart = IsPictureClass(startClass);
     NewSearchEntry(SearchHistoryIcon(state.SearchMode, SearchRunningState),
-                   pictureStart ? PictureSearchName(startAddress) : QStringLiteral("None"));
+                   pictureStart ? PictureSearchName(startAddress) : QStringLiteral("None"), pictureStart);
     if (pictureStart)
         run.TemporaryStorePath.clear();
 
@@ -388,12 +387,18 @@ void SearchCommands::BeginRun()
     fetch.startTicking();
 }
 
-void SearchCommands::NewSearchEntry(int icon, const QString &name)
+void SearchCommands::NewSearchEntry(int icon, const QString &name, bool finalName)
 {
     CrawlState &state = m_.state;
     SearchHistory &history = m_.history;
 
     state.PageTitle = UniqueSearchName(name, history);
+    // A temporary name only stands in for the folder (should the run end
+    // before the page has told the real one); the folder is made with the
+    // final name.
+    m_.preparation.settlePictureFolder(state.PageTitle, finalName);
+    if (finalName)
+        m_.run.folderFollowsName = false;
     m_.display.showSearchCaption();
     history.AddSearchNode(state.PageTitle, icon);
     m_.run.TemporaryStorePath = SearchStore::StorePath(history.mysearchFolder(), state.PageTitle);

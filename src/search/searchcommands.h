@@ -59,7 +59,6 @@ public:
     void Continue();
 
     // The warning texts of the start checks.
-    static QString missingSubdirectoryText();
     static QString badSubdirectoryText();
     static QString missingUrlText();
     static QString noTickedThumbnailText();
@@ -80,7 +79,8 @@ private:
     void BeginRun();
     // A history entry and its store under a unique form of name: "None"
     // until a start page gives its title.
-    void NewSearchEntry(int icon, const QString &name);
+    // finalName: the search is named for good (a picture start address).
+    void NewSearchEntry(int icon, const QString &name, bool finalName);
     void PrepareBigPictures();
     // Records the URL box in the URL history, warning when the file could
     // not be written.

@@ -19,7 +19,10 @@ struct SearchRun
     // What "Within The Web" keeps to: siteRoot() when the run starts, and
     // the root the start page ended up on once it has been read.
     QByteArray StartSiteRoot;
-    QString DiskDirectory;      // ends with "/"
+    QString DiskDirectory;      // the pictures root and extras.pictureFolder, ends with "/"
+    // The search's picture folder is to be named after it: the subdirectory
+    // setting is empty, and the search has no final name yet.
+    bool folderFollowsName = false;
     QString TemporaryStorePath; // the store of a new search before it has its name
 
     // A thumbnails run replaces the size filters; they come back at its end.
@@ -68,8 +71,6 @@ struct SearchRun
     {
         return p.root_directory.endsWith(QLatin1Char('/')) ? p.root_directory : p.root_directory + QLatin1Char('/');
     }
-    // Where the run's pictures go: the root's subdirectory, with a final "/".
-    static QString DiskDirectoryOf(const SearchParameters &p) { return PicturesRootOf(p) + p.subdirectory + QLatin1Char('/'); }
 
     // The substrings: their lines are extras.substringLines (kept with the
     // search); substringText is what the phrase locator reads (a drop spells

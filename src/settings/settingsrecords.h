@@ -43,7 +43,11 @@ struct SearchParameters
     bool selecttext = false;  // keyword limitation on
     QString includestext;
     QString notincludestext;
-    QString subdirectory = QStringLiteral("mypic");
+    // The subfolder of root_directory a new search saves into. Empty: a
+    // subfolder named after the search, so every search has its own. A
+    // settings file from before this rule keeps the name it holds ("mypic"
+    // when it holds none), and every search of it shares that folder.
+    QString subdirectory;
     int extendedlevel = 0;
     bool ispicfirst = true;
     bool ismultithreaddb = true;

@@ -28,6 +28,7 @@ enum class Read {
     FlagZero,       // only "0" is off
     Text,           // UTF-8
     PicturesFolder, // an absolute folder; a new settings file gets the desktop's pictures folder
+    Subfolder,      // UTF-8, empty included; missing, a new settings file gets defaultText, an older one "mypic"
     LoginRecord,    // the complement-encoded login and proxy record, passwords in the keyring
 };
 
@@ -74,7 +75,7 @@ constexpr Setting<P> kSearchParameterSettings[] = {
     {"selecttext", &P::selecttext, "0", Read::FlagOne},
     {"includestext", &P::includestext, "", Read::Text, kUseDefault},
     {"notincludestext", &P::notincludestext, "", Read::Text, kUseDefault},
-    {"subdirectory", &P::subdirectory, "mypic", Read::Text, kUseDefault},
+    {"subdirectory", &P::subdirectory, "", Read::Subfolder},
     {"extendedlevel", &P::extendedlevel, "0", Read::Number},
     {"ispicfirst", &P::ispicfirst, "1", Read::FlagZero},
     {"hostslots", &P::hostslots, "0", Read::Number},
@@ -130,6 +131,7 @@ constexpr bool rowsAgree(const Setting<Record> (&rows)[N])
             fits = std::holds_alternative<bool Record::*>(row.member) && row.defaultText;
             break;
         case Read::Text:
+        case Read::Subfolder:
             fits = std::holds_alternative<QString Record::*>(row.member) && row.defaultText;
             break;
         case Read::PicturesFolder:
@@ -232,6 +234,9 @@ void SettingsStore::loadLoginRecord(SearchParameters &p, const QString &name)
 void SettingsStore::LoadSearchParameters(SearchParameters &p, const QString &picturesFolder)
 {
     Registry::Batch batch(m_registry);
+    // Every settings file written so far holds root_directory: it is written
+    // back on the first load.
+    const bool olderFile = m_registry.hasValue(kSettingsKey, QStringLiteral("root_directory"));
     m_registry.createKey(kSettingsKey);
     for (const Setting<P> &row : kSearchParameterSettings) {
         const QString name = keyOf(row.key);
@@ -246,6 +251,15 @@ void SettingsStore::LoadSearchParameters(SearchParameters &p, const QString &pic
         }
         case Read::LoginRecord:
             loadLoginRecord(p, name);
+            break;
+        case Read::Subfolder:
+            // Empty is a value of its own here ("named after the search"),
+            // so only a missing value takes a default. Settings files from
+            // before saved every search into "mypic" without storing it, and
+            // go on doing so.
+            if (!m_registry.hasValue(kSettingsKey, name))
+                write(name, olderFile ? QByteArrayLiteral("mypic") : QByteArray(row.defaultText));
+            readInto(p, row, m_registry.value(kSettingsKey, name));
             break;
         default:
             readInto(p, row, readOrDefault(name, row.defaultText, row.missing == Missing::WriteDefault));

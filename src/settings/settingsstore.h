@@ -11,8 +11,10 @@ struct SystemSettings;
 
 // Moves the two settings records to and from the registry, with the read
 // rules and defaults of every value. A missing value takes its default, which
-// is written back at once (except includestext, notincludestext and
-// subdirectory).
+// is written back at once (except includestext and notincludestext).
+// subdirectory may be stored empty, meaning a subfolder named after each
+// search; a settings file without it takes that, one from before takes
+// "mypic", which its searches saved into.
 class SettingsStore
 {
 public:

@@ -87,7 +87,7 @@ QByteArray BuildParameterRecord(const SearchExtras &extras, const RunRecord &run
         record += '\n';
     };
     line(extras.startAddress.toUtf8());
-    line(p.subdirectory.toUtf8());
+    line(extras.pictureFolder.toUtf8());
     line(numberText(int(extras.substringLines.size())));
     for (const QString &substring : extras.substringLines)
         line(substring.toUtf8());
@@ -127,7 +127,7 @@ void ReadParameterRecord(const QByteArray &record, SearchExtras &extras, RunReco
     using ReadRules::number;
     LineReader lines(record);
     extras.startAddress = text(lines.next());
-    p.subdirectory = text(lines.next());
+    extras.pictureFolder = text(lines.next());
 
     // A damaged count cannot make more lines than the record holds; lines
     // past the end would all be empty anyway.
@@ -154,7 +154,7 @@ void ReadParameterRecord(const QByteArray &record, SearchExtras &extras, RunReco
     run.SearchMode = SearchKindOf(number(lines.next()));
     extras.thumbnailsMode = ReadRules::flagZero(lines.next());
     run.PageTitle = text(trimBlanks(lines.next()));
-    lines.next(); // root folder: always the workspace's pictures folder
+    lines.next(); // root folder: the settings' pictures folder is used
     p.save_mode = ReadRules::flagZero(lines.next());
 
     next = lines.next();

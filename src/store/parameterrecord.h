@@ -13,6 +13,12 @@ struct SearchParameters;
 struct SearchExtras
 {
     QString startAddress;       // the text of the URL box
+    // The subfolder of the pictures root the search saves into, settled when
+    // it starts or gets its name and kept for good: a continued search, its
+    // big pictures and a search renamed later all save into it. Records
+    // written before kept the subdirectory setting here, which is where
+    // their pictures are.
+    QString pictureFolder;
     QStringList substringLines; // the lines of the substrings editor, in order
     QString urlIncludeText;     // a text that picture addresses must contain
     bool thumbnailsMode = false;
@@ -34,6 +40,6 @@ QByteArray BuildParameterRecord(const SearchExtras &extras, const RunRecord &run
 // Reads a record back into the three records. Also reads the two older
 // forms (without the URL include line, without the extended-depth line)
 // and passwords that older records still hold. The root folder line is
-// ignored: pictures always go below the workspace's pictures folder.
+// ignored: pictures go below the pictures folder of the settings.
 void ReadParameterRecord(const QByteArray &text, SearchExtras &extras, RunRecord &run,
                          SearchParameters &parameters);

@@ -56,10 +56,10 @@ QString StoredSubdirectory(const QString &typed)
     // "." and ".." name no folder of their own: the pictures would land in
     // the pictures root or above it.
     if (trimmed.isEmpty() || trimmed == QLatin1String(".") || trimmed == QLatin1String(".."))
-        return QStringLiteral("mypic");
+        return QString();
     for (const QChar c : trimmed) {
         if (kForbidden.contains(c))
-            return QStringLiteral("mypic");
+            return QString();
     }
     return typed;
 }

@@ -19,6 +19,6 @@ int PreviewHeightAfterMove(int sliderPosition);
 int CentredOffset(int frameLength, int length);
 
 // The subdirectory the dialog stores for a typed text: the text as typed, or
-// "mypic" when it is blank, is "." or "..", or holds a character no folder
-// name may hold.
+// empty (each search saves into a subfolder named after it) when it is
+// blank, is "." or "..", or holds a character no folder name may hold.
 QString StoredSubdirectory(const QString &typed);

@@ -100,6 +100,7 @@ QWidget *TForm4::buildNamesPage()
     directoryLayout->addWidget(Text(directory, QStringLiteral("(It is the root directory  where you store your pictures.)")));
     auto *subdirectory = new QFormLayout;
     m_Edit9 = Edit(directory, "Edit9");
+    m_Edit9->setPlaceholderText(QStringLiteral("(empty: one named after each search)"));
     subdirectory->addRow(QStringLiteral("Subdirectory"), m_Edit9);
     directoryLayout->addLayout(subdirectory);
     layout->addWidget(directory);

@@ -37,6 +37,8 @@ struct Program
     {
         controller.startUp(sandbox.dataHome());
         ControllerTestAccess::searchParameters(controller).save_mode = false; // web names: predictable files
+        // One folder for every search, as an older settings file has it.
+        ControllerTestAccess::searchParameters(controller).subdirectory = QStringLiteral("mypic");
     }
 
     void start(void (Controller::*command)(), const QByteArray &url)
@@ -654,7 +656,6 @@ TEST(SearchStart, refusedStartsWarnAndChangeNothingLasting)
         QString warning;
     };
     const Case cases[] = {
-        {QString(), QStringLiteral("http://127.0.0.1:9/"), SearchCommands::missingSubdirectoryText()},
         {QStringLiteral("a?b"), QStringLiteral("http://127.0.0.1:9/"), SearchCommands::badSubdirectoryText()},
         {QStringLiteral("c:\\a"), QStringLiteral("http://127.0.0.1:9/"), SearchCommands::badSubdirectoryText()},
         {QStringLiteral("mypic"), QStringLiteral("   "), SearchCommands::missingUrlText()},

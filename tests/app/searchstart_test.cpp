@@ -35,7 +35,9 @@ struct Program
     bool waitIdle() { return waitFor([&] { return !controller.state().SearchRunning; }, 20000); }
     QStringList savedFiles()
     {
-        const QString folder = ControllerTestAccess::searchParameters(controller).root_directory + QStringLiteral("/mypic");
+        // A new settings file: each search saves into a folder named after it.
+        const QString folder =
+            ControllerTestAccess::searchParameters(controller).root_directory + u'/' + controller.state().PageTitle;
         return QDir(folder).entryList(QDir::Files, QDir::Name);
     }
     QStringList searchNames() { return controller.searchHistory().searchNames(); }
@@ -87,7 +89,7 @@ TEST(SearchStart, aPictureAsTheStartAddressIsSavedInASearchNamedAfterIt)
     EXPECT_EQ(site.hits("/photos/cat.jpg"), 1);
     ASSERT_EQ(program.savedFiles(), QStringList{"cat.jpg"});
     QFile saved(ControllerTestAccess::searchParameters(program.controller).root_directory
-                + QStringLiteral("/mypic/cat.jpg"));
+                + QStringLiteral("/cat.jpg/cat.jpg"));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), cat);
     EXPECT_EQ(program.controller.counts().PicturesSaved, 1);
@@ -103,7 +105,8 @@ TEST(SearchStart, aPictureAsTheStartAddressIsSavedInASearchNamedAfterIt)
     program.getAnyPictures(site.url("/photos/cat.jpg"));
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(program.searchNames(), (QStringList{"cat.jpg", "cat.jpg(2)"}));
-    EXPECT_EQ(program.savedFiles(), QStringList{"cat.jpg"});
+    EXPECT_TRUE(program.savedFiles().isEmpty());
+    EXPECT_TRUE(saved.exists());
     EXPECT_TRUE(program.controller.runFailure().isEmpty());
     // The reason reaches the store on its own event.
     QList<FailedAddress> failures;

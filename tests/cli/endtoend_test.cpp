@@ -598,6 +598,56 @@ TEST_F(EndToEnd, InterruptedRunContinuesToTheSameSetAndLocksOutASecondProgram)
     EXPECT_EQ(searchLine("FixtureHome").value(2), "finished");
 }
 
+TEST_F(EndToEnd, EachSearchSavesIntoASubfolderNamedAfterIt)
+{
+    const RunResult home = lumora({"get", url("index.html"), "--depth", "1", "--original-names", "--quiet"});
+    ASSERT_EQ(home.exitCode, kSomeFailed) << qPrintable(home.err);
+    const RunResult copies = lumora({"get", url("copies/index.html"), "--depth", "1", "--keep-duplicates",
+                                     "--original-names", "--quiet"});
+    ASSERT_EQ(copies.exitCode, 0) << qPrintable(copies.err);
+
+    EXPECT_EQ(savedFiles("FixtureHome"), (QStringList{"big1.jpg", "big2.png", "big3.gif", "t1.jpg", "t2.png", "t3.gif"}));
+    EXPECT_EQ(savedFiles("Copies"), (QStringList{"one.jpg", "two.jpg"}));
+    EXPECT_FALSE(QFileInfo::exists(picturesDir("mypic")));
+    EXPECT_TRUE(copies.out.contains("pictures in: " + picturesDir("Copies") + "/\n")) << qPrintable(copies.out);
+    EXPECT_EQ(setting("subdirectory"), "");
+}
+
+TEST_F(EndToEnd, ASettingsFileFromBeforeKeepsSavingIntoMypic)
+{
+    // Older settings files hold the pictures folder but no subfolder.
+    Registry(registryPath()).setValue(SettingsStore::kSettingsKey, QStringLiteral("root_directory"),
+                                      picturesDir(QString()).toUtf8());
+    const RunResult run = lumora({"get", url("copies/index.html"), "--depth", "1", "--quiet"});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_EQ(savedFiles("mypic").size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(picturesDir("Copies")));
+    EXPECT_TRUE(run.out.contains("pictures in: " + picturesDir("mypic") + "/")) << qPrintable(run.out);
+}
+
+TEST_F(EndToEnd, AStoppedSearchContinuesIntoItsOwnFolder)
+{
+    QProcess first;
+    startLumora(first, {"get", url("index.html", true), "--depth", "3", "--within-site", "--original-names",
+                        "--threads", "2"});
+    Gate &gate = s_upstream->gate();
+    ASSERT_TRUE(waitFor([&] { return gate.held() >= 1 || first.state() != QProcess::Running; }, 30000));
+    ASSERT_EQ(first.state(), QProcess::Running) << qPrintable(QString::fromUtf8(first.readAllStandardError()));
+    ::kill(pid_t(first.processId()), SIGINT);
+    ASSERT_EQ(finish(first, 30000).exitCode, 130);
+    ASSERT_LT(savedFiles("FixtureHome").size(), kDepthThreeSet.size());
+
+    // Named afterwards, a subfolder is for new searches only.
+    Registry(registryPath()).setValue(SettingsStore::kSettingsKey, QStringLiteral("subdirectory"), "later");
+    gate.open();
+    const RunResult continued = lumora({"continue", "FixtureHome", "--quiet"}, 120000);
+    ASSERT_EQ(continued.exitCode, kSomeFailed) << qPrintable(continued.err);
+    EXPECT_EQ(savedFiles("FixtureHome"), kDepthThreeSet);
+    EXPECT_FALSE(QFileInfo::exists(picturesDir("later")));
+    EXPECT_TRUE(continued.out.contains("pictures in: " + picturesDir("FixtureHome") + "/"))
+        << qPrintable(continued.out);
+}
+
 TEST_F(EndToEnd, AKilledRunContinuesToTheSameSet)
 {
     QProcess first;

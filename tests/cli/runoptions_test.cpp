@@ -77,7 +77,7 @@ TEST(RunOptions, outputNamesThePicturesFolder)
 TEST(RunOptions, helpShowsTheDefaults)
 {
     const QByteArray help = RunOptions::helpText();
-    for (const char *shown : {"-o, --output DIR", "~/Pictures/Lumora", "default: mypic", "default 2", "default 6",
+    for (const char *shown : {"-o, --output DIR", "~/Pictures/Lumora", "named after each search", "default 2", "default 6",
                               "default 300", "0 to 51200", "every type", "the default)", "default 10", "default 0",
                               "default: not", "default: none"})
         EXPECT_TRUE(help.contains(shown)) << shown;

@@ -36,7 +36,7 @@ struct Written
         state.counts.ElapsedSeconds = 555;
         state.SearchMode = SearchKind::Thumbnails;
         state.PageTitle = QStringLiteral("Cats and dogs");
-        parameters.subdirectory = QStringLiteral("pets");
+        extras.pictureFolder = QStringLiteral("pets");
         parameters.root_directory = QStringLiteral("/home/u/Pictures");
         parameters.save_mode = false;
         parameters.extendedlevel = 3;
@@ -115,7 +115,9 @@ TEST(ParameterRecord, readsBackWhatWasWritten)
     EXPECT_EQ(state.counts.ElapsedSeconds, 555);
     EXPECT_EQ(state.SearchMode, SearchKind::Thumbnails);
     EXPECT_EQ(state.PageTitle, w.state.PageTitle);
-    EXPECT_EQ(parameters.subdirectory, QStringLiteral("pets"));
+    // The search's own folder, not the setting for new searches.
+    EXPECT_EQ(extras.pictureFolder, QStringLiteral("pets"));
+    EXPECT_EQ(parameters.subdirectory, QString());
     EXPECT_EQ(parameters.root_directory, QString()); // the record's root folder is not taken
     EXPECT_FALSE(parameters.save_mode);
     EXPECT_EQ(parameters.extendedlevel, 3);

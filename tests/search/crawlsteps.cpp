@@ -61,6 +61,7 @@ void CrawlSteps::beginRunning(SearchKind mode)
     run.extras.thumbnailsMode = mode == SearchKind::Thumbnails;
     run.StartUrl = site.url("/");
     run.StartSiteRoot = SiteRootOf(run.StartUrl);
+    run.extras.pictureFolder = QStringLiteral("mypic");
     run.DiskDirectory = parameters.root_directory + QStringLiteral("/mypic/");
     QDir().mkpath(run.DiskDirectory);
     preparation.prepareRunSettings();

@@ -46,7 +46,7 @@ TEST(SettingsStore, firstStartWritesEveryDefaultTextExactly)
         {"urllink", "1"}, {"selecttext", "0"}, {"extendedlevel", "0"}, {"ispicfirst", "1"},
         {"hostslots", "0"}, {"hostdelay", "0"}, {"robots", "0"},
         {"ismultithreaddb", "1"},
-        {"skipduplicates", "1"},
+        {"skipduplicates", "1"}, {"subdirectory", ""},
         {"urlhisnum", "10"}, {"searchhisnum", "18"}, {"sitehisnum", "6"}, {"clearallafterexit", "0"},
         {"isdeletethumb", "1"}, {"isdeletepic", "1"}, {"isshowoption", "0"},
         {"ttop", "0"}, {"tleft", "0"}, {"theight", "0"}, {"twidth", "0"},
@@ -57,9 +57,10 @@ TEST(SettingsStore, firstStartWritesEveryDefaultTextExactly)
     };
     for (const auto &[name, text] : expected)
         EXPECT_EQ(f.stored(name), text) << name;
-    for (const char *absent : {"includestext", "notincludestext", "subdirectory"})
+    for (const char *absent : {"includestext", "notincludestext"})
         EXPECT_FALSE(f.registry.hasValue(kKey, QString::fromLatin1(absent))) << absent;
-    EXPECT_EQ(p.subdirectory, QStringLiteral("mypic"));
+    EXPECT_TRUE(f.registry.hasValue(kKey, QStringLiteral("subdirectory")));
+    EXPECT_EQ(p.subdirectory, QString());
     EXPECT_EQ(p.root_directory, f.defaultPictures());
     EXPECT_EQ(s.agent, QStringLiteral("Lumora-Snaprill"));
 }
@@ -173,6 +174,22 @@ TEST(SettingsStore, aNewFileGetsTheDesktopsPicturesFolderAndAnOlderKeepsItsValue
     EXPECT_EQ(p.size1, 300);
     EXPECT_EQ(older.stored("size1"), "300");
     EXPECT_EQ(p.root_directory, kPictures);
+    // Its searches shared "mypic" without the file naming it, and still do;
+    // a subfolder it names is kept, and an empty one stored on purpose
+    // (one named after each search) stays empty, also in an older file.
+    EXPECT_EQ(p.subdirectory, QStringLiteral("mypic"));
+    EXPECT_EQ(older.stored("subdirectory"), "mypic");
+    for (const QByteArray &stored : {QByteArray("cats"), QByteArray()}) {
+        Fixture named;
+        named.put("root_directory", kPictures.toUtf8());
+        named.put("subdirectory", stored);
+        SearchParameters q;
+        named.store.LoadSearchParameters(q, kPictures);
+        EXPECT_EQ(q.subdirectory, QString::fromUtf8(stored));
+        Registry reread(named.registry.filePath());
+        EXPECT_TRUE(reread.hasValue(kKey, QStringLiteral("subdirectory")));
+        EXPECT_EQ(reread.value(kKey, QStringLiteral("subdirectory")), stored);
+    }
 }
 
 TEST(SettingsStore, loginRecordRoundTripsAndPasswordsMoveToTheKeyring)

@@ -74,7 +74,7 @@ TEST_F(HelpCollection, TheOptionsPageStatesTheDefaults)
     const SystemSettings s;
     const QByteArray shown[] = {
         "~/Pictures/Lumora",
-        "<td>" + p.subdirectory.toUtf8() + "</td>",
+        "<td>Subdirectory</td><td>empty: a subfolder named after each search</td>",
         "<td>" + QByteArray::number(p.max_level) + "</td>",
         "<td>" + QByteArray::number(p.thread_num) + "</td>",
         QByteArray::number(p.timeout) + " seconds",

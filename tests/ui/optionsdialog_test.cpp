@@ -45,13 +45,13 @@ TEST(OptionsFigures, FreeSpaceIsWholeMegabytesAndRoundedDownTenths)
         EXPECT_EQ(FreeSpaceText(bytes), QLatin1String(text)) << bytes;
 }
 
-TEST(OptionsFigures, SubdirectoryKeepsItsSpacesOrFallsBackToMypic)
+TEST(OptionsFigures, SubdirectoryKeepsItsSpacesOrFallsBackToOneNamedAfterEachSearch)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"  cats  ", "  cats  "}, {"cats and dogs", "cats and dogs"}, {"", "mypic"}, {"   ", "mypic"},
-        {"a\"b", "mypic"}, {"a*b", "mypic"}, {"a/b", "mypic"}, {"c:", "mypic"}, {"<a", "mypic"},
-        {"a>", "mypic"}, {"a?", "mypic"}, {"a\\b", "mypic"}, {"a|b", "mypic"}, {"..x", "..x"},
-        {".", "mypic"}, {" .. ", "mypic"}, {"...", "..."},
+        {"  cats  ", "  cats  "}, {"cats and dogs", "cats and dogs"}, {"", ""}, {"   ", ""},
+        {"a\"b", ""}, {"a*b", ""}, {"a/b", ""}, {"c:", ""}, {"<a", ""},
+        {"a>", ""}, {"a?", ""}, {"a\\b", ""}, {"a|b", ""}, {"..x", "..x"},
+        {".", ""}, {" .. ", ""}, {"...", "..."},
     };
     for (const auto &[typed, stored] : cases)
         EXPECT_EQ(StoredSubdirectory(QLatin1String(typed)), QLatin1String(stored)) << typed;
