@@ -56,7 +56,7 @@ run() { # name command...
     /usr/bin/time -f "%e %U %S" -o "$WORK/time.txt" "$@" > "$WORK/run.log" 2>&1 || { echo "$name failed:"; tail -n 5 "$WORK/run.log"; }
   read -r wall user sys < <(tail -n 1 "$WORK/time.txt")
   local saved
-  saved=$(find "$out/Pictures" -path '*Lumora/bench/*' -type f | wc -l)
+  saved=$(find "$out/Pictures" -type f ! -name '.*' | wc -l)
   printf '%-7s wall %6.2f s  processor %6.2f s  pictures %d\n' "$name" "$wall" "$(echo "$user + $sys" | bc)" "$saved"
   case $name in window|headless) grep -E '^(crawl|event loop)' "$WORK/run.log" | sed 's/^/        /' ;; esac
   echo "$user + $sys" | bc >> "$WORK/$name.cpu"
