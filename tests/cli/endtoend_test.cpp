@@ -9,6 +9,7 @@
 #include "store/searchstore.h"
 #include "settings/settingsrecords.h"
 #include "loopbackservers.h"
+#include "lumoraprocess.h"
 #include "nginxserver.h"
 #include "support/gate.h"
 #include "support/picturefiles.h"
@@ -126,13 +127,6 @@ const QStringList kDepthThreeSet = {"anim.gif", "big1.jpg", "big2.png",   "big3.
 // fixture site links a picture on a host nobody serves.
 constexpr int kSomeFailed = 4;
 
-struct RunResult
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 class EndToEnd : public ::testing::Test
 {
 protected:
@@ -191,29 +185,11 @@ protected:
 
     void startLumora(QProcess &process, const QStringList &arguments) const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_DATA_HOME"), m_sandbox.dataHome());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_sandbox.configHome());
-        env.insert(QStringLiteral("LUMORA_NO_KEYRING"), QStringLiteral("1"));
-        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(LUMORA_BINARY), arguments);
-        ASSERT_TRUE(process.waitForStarted(10000));
+        StartLumora(process, m_sandbox, arguments);
+        ASSERT_EQ(process.state(), QProcess::Running);
     }
 
-    static RunResult finish(QProcess &process, int timeoutMs)
-    {
-        RunResult result;
-        if (!process.waitForFinished(timeoutMs)) {
-            process.kill();
-            process.waitForFinished(5000);
-            ADD_FAILURE() << "lumora did not end in time";
-        }
-        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.out = QString::fromUtf8(process.readAllStandardOutput());
-        result.err = QString::fromUtf8(process.readAllStandardError());
-        return result;
-    }
+    static RunResult finish(QProcess &process, int timeoutMs) { return FinishLumora(process, timeoutMs); }
 
     RunResult lumora(const QStringList &arguments, int timeoutMs = 60000) const
     {

@@ -5,6 +5,7 @@
 // checked against the manual's own pages.
 
 #include "corpusreference.h"
+#include "lumoraprocess.h"
 #include "nginxserver.h"
 #include "store/searchstore.h"
 #include "support/sandbox.h"
@@ -21,13 +22,6 @@
 namespace {
 const QString kCorpus = QStringLiteral(LUMORA_CORPUS_DIR);
 constexpr int kDepth = 3;
-
-struct RunResult
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
 // Site path -> how often the server was asked for it.
 QMap<QString, int> RequestsIn(const QString &accessLog)
@@ -69,23 +63,8 @@ protected:
     RunResult lumora(const QStringList &arguments, int timeoutMs = 300000) const
     {
         QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_DATA_HOME"), m_sandbox.dataHome());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_sandbox.configHome());
-        env.insert(QStringLiteral("LUMORA_NO_KEYRING"), QStringLiteral("1"));
-        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(LUMORA_BINARY), arguments);
-        RunResult result;
-        if (!process.waitForStarted(10000) || !process.waitForFinished(timeoutMs)) {
-            process.kill();
-            process.waitForFinished(5000);
-            ADD_FAILURE() << "lumora did not end in time";
-        }
-        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.out = QString::fromUtf8(process.readAllStandardOutput());
-        result.err = QString::fromUtf8(process.readAllStandardError());
-        return result;
+        StartLumora(process, m_sandbox, arguments);
+        return FinishLumora(process, timeoutMs);
     }
 
     QString url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_server.port()).arg(path); }

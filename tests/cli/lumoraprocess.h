@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+class Sandbox;
+
+// The built program run as a user would run it, in a sandbox's workspace,
+// with no keyring and no session bus.
+struct RunResult
+{
+    int exitCode = -1; // -1: it did not end normally
+    QString out;
+    QString err;
+};
+
+// Started, not waited for: a test may interrupt or kill it.
+void StartLumora(QProcess &process, const Sandbox &sandbox, const QStringList &arguments);
+// Waits for its end (killed, and a test failure, past timeoutMs).
+RunResult FinishLumora(QProcess &process, int timeoutMs);
