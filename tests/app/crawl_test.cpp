@@ -4,7 +4,6 @@
 #include "support/controllertestaccess.h"
 #include "fixturesite.h"
 #include "html/linkrecord.h"
-#include "platform/registry.h"
 #include "platform/secretstore.h"
 #include "settings/passwordvault.h"
 #include "support/sandbox.h"
@@ -13,7 +12,7 @@
 #include "support/picturefiles.h"
 #include "support/gate.h"
 #include "support/readonlyfolder.h"
-#include "support/scriptedprompts.h"
+#include "support/testprogram.h"
 #include "support/waitfor.h"
 
 #include <QDir>
@@ -28,42 +27,8 @@
 #include <optional>
 
 namespace {
-// One run of the program over a sandbox's workspace.
-struct Program
-{
-    explicit Program(const Sandbox &sandbox)
-        : registry(sandbox.configHome() + QStringLiteral("/registry.conf"))
-        , controller(registry, secrets, prompts)
-    {
-        controller.startUp(sandbox.dataHome());
-        ControllerTestAccess::searchParameters(controller).save_mode = false; // web names: predictable files
-        // One folder for every search, as an older settings file has it.
-        ControllerTestAccess::searchParameters(controller).subdirectory = QStringLiteral("mypic");
-    }
-
-    void start(void (Controller::*command)(), const QByteArray &url)
-    {
-        ControllerTestAccess::urlHistory(controller).setEditText(QString::fromUtf8(url));
-        (controller.*command)();
-    }
-    bool waitIdle(int ms = 20000)
-    {
-        return waitFor([&] { return !controller.state().SearchRunning; }, ms);
-    }
-    QString pictureFolder() { return ControllerTestAccess::searchParameters(controller).root_directory + QStringLiteral("/mypic"); }
-    QStringList savedFiles()
-    {
-        QStringList files = QDir(pictureFolder()).entryList(QDir::Files, QDir::Name);
-        return files;
-    }
-    QStringList searchNames() { return controller.searchHistory().searchNames(); }
-    int iconOf(int i) { return controller.searchHistory().searchAt(i)->imageIndex(); }
-
-    Registry registry;
-    MemorySecretStore secrets;
-    ScriptedPrompts prompts;
-    Controller controller;
-};
+// Web names, and one folder for every search, as an older settings file has it.
+const TestProgram::Options kOlderSettings{.webNames = true, .sharedSubfolder = QStringLiteral("mypic")};
 
 const std::string kCatsPage = "<html><head><title>Cats</title></head><body>"
                               "<img src=\"a.jpg\"><img src=\"b.png\"><a href=\"page2.html\">next</a></body></html>";
@@ -86,7 +51,7 @@ TEST(Crawl, savesWhatTheRulesAdmitAndNamesTheSearchAfterItsTitle)
     FixtureSite site;
     addCatsSite(site);
     site.start();
-    Program program(sandbox);
+    TestProgram program(sandbox, kOlderSettings);
 
     program.start(&Controller::GetAnyPictures, site.url("/"));
     ASSERT_TRUE(program.waitIdle());
@@ -129,7 +94,7 @@ TEST(Crawl, searchNamesForPagesWithoutAUsableTitle)
     site.page("/untitled.html", "<html><body>nothing</body></html>");
     site.page("/empty.html", "<html><head><title></title></head><body>nothing</body></html>");
     site.start();
-    Program program(sandbox);
+    TestProgram program(sandbox, kOlderSettings);
 
     program.start(&Controller::GetAnyPictures, site.url("/untitled.html"));
     ASSERT_TRUE(program.waitIdle());
@@ -158,7 +123,7 @@ TEST(Crawl, picturesTakeFreeSlotsBeforePagesUnlessPagesKeepMoving)
         site.hold("/q");
         site.start();
 
-        Program program(sandbox);
+        TestProgram program(sandbox, kOlderSettings);
         ControllerTestAccess::searchParameters(program.controller).thread_num = 4;
         ControllerTestAccess::searchParameters(program.controller).ispicfirst = picturesFirst;
         program.start(&Controller::GetAnyPictures, site.url("/"));
@@ -206,7 +171,7 @@ TEST(Crawl, aStoppedSearchContinuesAfterARestartWithoutLosingOrRepeatingPictures
     site.start();
 
     {
-        Program first(sandbox);
+        TestProgram first(sandbox, kOlderSettings);
         ControllerTestAccess::searchParameters(first.controller).thread_num = 2;
         first.start(&Controller::GetAnyPictures, site.url("/"));
         ASSERT_TRUE(waitFor([&] { return first.controller.counts().PicturesSaved >= 2 && site.held("/p") >= 1; }));
@@ -216,7 +181,7 @@ TEST(Crawl, aStoppedSearchContinuesAfterARestartWithoutLosingOrRepeatingPictures
     }
     site.release("/p");
 
-    Program second(sandbox);
+    TestProgram second(sandbox, kOlderSettings);
     ASSERT_EQ(second.searchNames(), QStringList{"Grid"});
     EXPECT_EQ(second.iconOf(0), SearchHistoryIcon(SearchKind::AnyPicture, SearchStopped));
     ControllerTestAccess::searchHistoryCommands(second.controller).selectAndOpen(second.controller.searchHistory().searchAt(0));
@@ -255,7 +220,7 @@ TEST(Crawl, aFullDiskOrARefusedFolderStopsTheSearchAndContinueFinishesItOnceItIs
         site.hold("/p");
         site.start();
 
-        Program program(sandbox);
+        TestProgram program(sandbox, kOlderSettings);
         ControllerTestAccess::searchParameters(program.controller).thread_num = 2;
         program.start(&Controller::GetAnyPictures, site.url("/"));
         ASSERT_TRUE(waitFor([&] { return site.held("/p") >= 1; }));
@@ -298,7 +263,7 @@ TEST(Crawl, whyAPageOrAPictureFailedIsKeptWithItsAddress)
     site.jpeg("/a.jpg");
     site.file("/fake.jpg", "image/jpeg", "no picture here");
     site.start();
-    Program program(sandbox);
+    TestProgram program(sandbox, kOlderSettings);
     program.start(&Controller::GetAnyPictures, site.url("/"));
     ASSERT_TRUE(program.waitIdle());
 
@@ -330,7 +295,7 @@ TEST(Crawl, everyAddressFoundEndsOnceInTheLedgerAndTheCountersAreItsRows)
     site.jpeg("/huge.jpg", 400, 400);
     site.jpeg("/zz-huge.jpg", 400, 400);
     site.start();
-    Program program(sandbox);
+    TestProgram program(sandbox, kOlderSettings);
     SearchParameters &parameters = ControllerTestAccess::searchParameters(program.controller);
     parameters.size1 = 1; // at most 1 KB
     parameters.thread_num = 1;
@@ -384,7 +349,7 @@ TEST(Crawl, aPictureStoppedWhileItsIntakeWorksIsPutBackAndLeavesNoFile)
     // The worker taking a.jpg in waits inside the clock until the search
     // has been stopped.
     Gate intake;
-    Program program(sandbox);
+    TestProgram program(sandbox, kOlderSettings);
     const auto openAtEnd = qScopeGuard([&] { intake.open(); }); // before the program waits for its workers
     ControllerTestAccess::searchParameters(program.controller).save_mode = true; // intake reads the clock
     ControllerTestAccess::intake(program.controller).setClock([&] {
@@ -436,7 +401,7 @@ TEST(Crawl, theSubstringPinsTheStartPageToOneLink)
         site.jpeg("/x.jpg");
         site.jpeg("/y.jpg");
         site.start();
-        Program program(sandbox);
+        TestProgram program(sandbox, kOlderSettings);
         program.controller.setSubstrings({c.phrase});
         program.prompts.answers = c.answers;
         program.start(&Controller::GetAnyPictures, site.url("/"));
@@ -460,7 +425,7 @@ TEST(Crawl, thePictureSizeGateFreesItsSlot)
     site.file("/small.png", "image/png", QByteArray()); // replaced below by a small one
     site.png("/small.png", 8, 8);
     site.start();
-    Program program(sandbox);
+    TestProgram program(sandbox, kOlderSettings);
     ControllerTestAccess::searchParameters(program.controller).size1 = 1; // at most 1 KB
     ControllerTestAccess::searchParameters(program.controller).thread_num = 2;
     program.start(&Controller::GetAnyPictures, site.url("/"));
@@ -482,7 +447,7 @@ TEST(Crawl, thumbnailsArePairedAndTheTickedOnesBringTheirBigPictures)
     site.jpeg("/big1.jpg", 300, 200);
     site.jpeg("/big2.jpg", 300, 200);
     site.start();
-    Program program(sandbox);
+    TestProgram program(sandbox, kOlderSettings);
     SearchParameters &p = ControllerTestAccess::searchParameters(program.controller);
     p.size = 3;
     p.width = 5;
@@ -527,7 +492,7 @@ TEST(Crawl, aFullHistoryDropsTheOldestSearchAndItsStore)
         site.page(std::string("/") + title + ".html",
                   std::string("<html><head><title>") + title + "</title></head><body>x</body></html>");
     site.start();
-    Program program(sandbox);
+    TestProgram program(sandbox, kOlderSettings);
     ControllerTestAccess::searchHistory(program.controller).setCapacity(2);
     for (const char *title : titles) {
         program.start(&Controller::GetAnyPictures, site.url(std::string("/") + title + ".html"));
@@ -550,7 +515,7 @@ TEST(Crawl, aPageTitledLikeTheHistoryFileGetsANameOfItsOwn)
     site.jpeg("/a.jpg");
     site.start();
     {
-        Program program(sandbox);
+        TestProgram program(sandbox, kOlderSettings);
         for (const char *page : {"/cats.html", "/"}) {
             program.start(&Controller::GetAnyPictures, site.url(page));
             ASSERT_TRUE(program.waitIdle());
@@ -558,7 +523,7 @@ TEST(Crawl, aPageTitledLikeTheHistoryFileGetsANameOfItsOwn)
         EXPECT_EQ(program.searchNames(), (QStringList{"Cats", "his(2)"}));
     }
     EXPECT_EQ(sandbox.readFile("data/Brackwell/Lumora/srl/mysearch/his.dat"), "14\r\nCats\r\n14\r\nhis(2)\r\n");
-    Program again(sandbox);
+    TestProgram again(sandbox, kOlderSettings);
     EXPECT_EQ(again.searchNames(), (QStringList{"Cats", "his(2)"}));
     again.controller.openSearch(again.controller.searchHistory().searchAt(1));
     EXPECT_EQ(again.controller.openSearchView().pictureCount(), 1);
@@ -573,7 +538,7 @@ TEST(Crawl, aFullHistoryAsksBeforeDroppingASearchThatHoldsPictures)
     site.page("/two.html", "<html><head><title>Two</title></head><body>x</body></html>");
     site.page("/three.html", "<html><head><title>Three</title></head><body>x</body></html>");
     site.start();
-    Program program(sandbox);
+    TestProgram program(sandbox, kOlderSettings);
     ControllerTestAccess::searchHistory(program.controller).setCapacity(2);
     for (const char *page : {"/one.html", "/two.html"}) {
         program.start(&Controller::GetAnyPictures, site.url(page));
@@ -615,7 +580,7 @@ TEST(Crawl, deletingASearchAsksFirstWhenItsPicturesWouldGo)
     site.jpeg("/b.jpg");
     site.page("/two.html", "<html><head><title>Two</title></head><body>x</body></html>");
     site.start();
-    Program program(sandbox);
+    TestProgram program(sandbox, kOlderSettings);
     for (const char *page : {"/one.html", "/two.html"}) {
         program.start(&Controller::GetAnyPictures, site.url(page));
         ASSERT_TRUE(program.waitIdle());
@@ -669,7 +634,7 @@ TEST(SearchStart, refusedStartsWarnAndChangeNothingLasting)
     };
     for (const Case &c : cases) {
         Sandbox sandbox;
-        Program program(sandbox);
+        TestProgram program(sandbox, kOlderSettings);
         SearchParameters &p = ControllerTestAccess::searchParameters(program.controller);
         p.subdirectory = c.subdirectory;
         p.size = 7;
@@ -682,7 +647,7 @@ TEST(SearchStart, refusedStartsWarnAndChangeNothingLasting)
     }
 
     Sandbox sandbox;
-    Program program(sandbox);
+    TestProgram program(sandbox, kOlderSettings);
     ControllerTestAccess::searchParameters(program.controller).subdirectory = QStringLiteral("..");
     ControllerTestAccess::urlHistory(program.controller).setEditText(QStringLiteral("http://127.0.0.1:9/"));
     program.controller.GetAnyPictures();
@@ -698,7 +663,7 @@ TEST(SearchStart, theAddressIsNormalisedAndASubstringNeedsDepthTwo)
     site.page("/", "<html><head><title>Home</title></head><body><a href=\"x.html\">big cat</a></body></html>");
     site.page("/x.html", "<html><body>x</body></html>");
     site.start();
-    Program program(sandbox);
+    TestProgram program(sandbox, kOlderSettings);
     ControllerTestAccess::searchParameters(program.controller).max_level = 1;
     program.controller.setSubstrings({QStringLiteral("big cat")});
     const QString typed = QString::fromUtf8(site.url("/")).mid(QStringLiteral("http://").size());
@@ -719,7 +684,7 @@ TEST(Exit, closingFollowsItsRulesAndKeepsWhatChanged)
     site.jpeg("/s.jpg");
     site.hold("/s"); // the search is still running when the window is closed
     site.start();
-    Program program(sandbox);
+    TestProgram program(sandbox, kOlderSettings);
     ControllerTestAccess::systemSettings(program.controller).clearallafterexit = true;
     program.start(&Controller::GetAnyPictures, site.url("/"));
     ASSERT_TRUE(waitFor([&] { return ControllerTestAccess::fetchSlots(program.controller).activeClients().size() == 1
@@ -784,7 +749,7 @@ TEST(Crawl, oneFetchPerAddressHoweverThePagesSpellIt)
     site.jpeg("/img/with,comma.jpg");
     site.jpeg("/img/a&b.jpg");
     site.jpeg("/gallery/g.jpg");
-    Program program(sandbox);
+    TestProgram program(sandbox, kOlderSettings);
     ControllerTestAccess::searchParameters(program.controller).max_level = 3;
 
     program.start(&Controller::GetAnyPictures, site.url("/"));
@@ -816,7 +781,7 @@ TEST(Crawl, picturesOfTodaysMarkupAreSavedAtTheirLargestSizeOnce)
     site.png("/l3.png", 240, 180);
     site.png("/bg.png");
     site.start();
-    Program program(sandbox);
+    TestProgram program(sandbox, kOlderSettings);
 
     program.start(&Controller::GetAnyPictures, site.url("/"));
     ASSERT_TRUE(program.waitIdle());
@@ -855,7 +820,7 @@ TEST(Crawl, aSiteOfTodaysPagesIsSavedAtTheLargestSizesWithNoBytesTwice)
     for (const std::string small : {"/ph.gif", "/t.jpg", "/p.webp", "/p.jpg"})
         site.jpeg(small, 16, 16);
     site.start();
-    Program program(sandbox);
+    TestProgram program(sandbox, kOlderSettings);
 
     program.start(&Controller::GetAnyPictures, site.url("/"));
     ASSERT_TRUE(program.waitIdle());
@@ -886,7 +851,7 @@ TEST(Crawl, aThumbnailsSearchPairsAPictureWithItsLargestFormAndBringsItWhenTicke
     site.jpeg("/alone.jpg", 24, 24);
     site.jpeg("/large.jpg", 300, 200);
     site.start();
-    Program program(sandbox);
+    TestProgram program(sandbox, kOlderSettings);
 
     program.start(&Controller::GetThumbnails, site.url("/"));
     ASSERT_TRUE(program.waitIdle());
@@ -932,7 +897,7 @@ TEST(Crawl, webpAndAvifAreSavedByteForByteBesideTheOtherTypesAndBadOnesFailWithT
     site.file("/webp.avif", "image/avif", webp);
     site.file("/png.webp", "image/webp", png);
     site.start();
-    Program program(sandbox);
+    TestProgram program(sandbox, kOlderSettings);
 
     program.start(&Controller::GetAnyPictures, site.url("/"));
     ASSERT_TRUE(program.waitIdle());
@@ -985,7 +950,7 @@ TEST(Crawl, equalBytesUnderSeveralAddressesAreSavedOnceAndTheOthersRecordedAsDup
         site.file("/other/a.jpg", "image/jpeg", bytes);
         site.jpeg("/b.jpg");
         site.start();
-        Program program(sandbox);
+        TestProgram program(sandbox, kOlderSettings);
         ControllerTestAccess::searchParameters(program.controller).skipduplicates = skip;
 
         program.start(&Controller::GetAnyPictures, site.url("/"));
@@ -1033,7 +998,7 @@ TEST(Crawl, equalBytesUnderSeveralAddressesAreSavedOnceAndTheOthersRecordedAsDup
 
         // The count is the store's: it comes back with the search.
         store.CloseSearchStore(); // the file is one program's at a time
-        Program again(sandbox);
+        TestProgram again(sandbox, kOlderSettings);
         again.controller.openSearch(again.controller.searchHistory().searchAt(0));
         EXPECT_EQ(again.controller.counts().PicturesDuplicated, 2);
         EXPECT_EQ(again.controller.counts().PicturesSaved, 2);
@@ -1053,7 +1018,7 @@ TEST(Crawl, aTickedThumbnailAlsoBringsTheBigPicturesOfItsDuplicates)
     for (const std::string big : {"/big1.jpg", "/big2.jpg", "/big3.jpg"})
         site.jpeg(big, 300, 200);
     site.start();
-    Program program(sandbox);
+    TestProgram program(sandbox, kOlderSettings);
 
     program.start(&Controller::GetThumbnails, site.url("/"));
     ASSERT_TRUE(program.waitIdle());
@@ -1094,7 +1059,7 @@ TEST(Crawl, theEndSaysWhatEachFilterSkippedHowToChangeItAndWhereThePicturesWent)
                    "<img src=\"anim.gif\" width=\"50\" height=\"50\">"
                    "<a href=\"http://127.0.0.2:9/cats.html\">more cats</a></body></html>");
     site.start();
-    Program program(sandbox);
+    TestProgram program(sandbox, kOlderSettings);
     SearchParameters &p = ControllerTestAccess::searchParameters(program.controller);
     p.size = 1;
     p.size1 = 2;
@@ -1129,7 +1094,7 @@ TEST(Crawl, aLoginInTheStartAddressGoesWithTheRequestsAndIsKeptNowhereInClear)
     FixtureSite site;
     addCatsSite(site);
     site.start();
-    Program program(sandbox);
+    TestProgram program(sandbox, kOlderSettings);
 
     QByteArray withLogin = site.url("/");
     withLogin.insert(withLogin.indexOf("//") + 2, "ann:s3%20cret@");

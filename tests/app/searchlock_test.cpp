@@ -1,39 +1,19 @@
 #include "search/controller.h"
 #include "search/searchcommands.h"
 #include "search/searchlock.h"
-#include "platform/registry.h"
-#include "platform/secretstore.h"
 #include "support/sandbox.h"
-#include "support/scriptedprompts.h"
+#include "support/testprogram.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
-namespace {
-// One program: its own settings object, prompts and controller over the
-// shared workspace.
-struct Program
-{
-    explicit Program(const Sandbox &sandbox)
-        : registry(sandbox.configHome() + QStringLiteral("/registry.conf"))
-        , controller(registry, secrets, prompts)
-    {
-        controller.startUp(sandbox.dataHome());
-    }
-    Registry registry;
-    MemorySecretStore secrets;
-    ScriptedPrompts prompts;
-    Controller controller;
-};
-} // namespace
-
 TEST(SearchLock, aSearchOfAnotherProgramRefusesOursUntilItEnds)
 {
     Sandbox sandbox;
-    Program first(sandbox);
-    Program second(sandbox);
+    TestProgram first(sandbox);
+    TestProgram second(sandbox);
     // The first program's search runs.
     SearchLock firstProgramsSearch;
     firstProgramsSearch.setPath(first.controller.workspace().mysearchFolder + QStringLiteral("search.lock"));
@@ -54,19 +34,19 @@ TEST(SearchLock, aSearchOfAnotherProgramRefusesOursUntilItEnds)
 TEST(SearchLock, aRefusedStartLeavesTheLockFree)
 {
     Sandbox sandbox;
-    Program program(sandbox);
+    TestProgram program(sandbox);
     program.controller.setUrlText(QString());
     program.controller.GetAnyPictures();
     EXPECT_EQ(program.prompts.warnings, QStringList{SearchCommands::missingUrlText()});
-    Program other(sandbox);
+    TestProgram other(sandbox);
     EXPECT_TRUE(other.controller.takeSearchLock());
 }
 
 TEST(SearchLock, startingASearchCatchesUpWithTheHistoryAnotherProgramWrote)
 {
     Sandbox sandbox;
-    Program window(sandbox);
-    Program terminal(sandbox);
+    TestProgram window(sandbox);
+    TestProgram terminal(sandbox);
     // The terminal adds a search after the window has read his.dat.
     terminal.controller.historyModel().AddSearchNode(QStringLiteral("FromTheTerminal"),
                                                    SearchHistoryIcon(SearchKind::AnyPicture, SearchFinished));

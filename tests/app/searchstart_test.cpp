@@ -5,56 +5,17 @@
 #include "search/controller.h"
 #include "support/controllertestaccess.h"
 #include "fixturesite.h"
-#include "platform/registry.h"
-#include "platform/secretstore.h"
 #include "support/sandbox.h"
-#include "support/scriptedprompts.h"
+#include "support/testprogram.h"
 #include "support/waitfor.h"
 
-#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
 namespace {
-// One run of the program over a sandbox's workspace.
-struct Program
-{
-    explicit Program(const Sandbox &sandbox)
-        : registry(sandbox.configHome() + QStringLiteral("/registry.conf"))
-        , controller(registry, secrets, prompts)
-    {
-        controller.startUp(sandbox.dataHome());
-        ControllerTestAccess::searchParameters(controller).save_mode = false; // web names: predictable files
-    }
-
-    void getAnyPictures(const QByteArray &url)
-    {
-        ControllerTestAccess::urlHistory(controller).setEditText(QString::fromUtf8(url));
-        controller.GetAnyPictures();
-    }
-    bool waitIdle() { return waitFor([&] { return !controller.state().SearchRunning; }, 20000); }
-    QStringList savedFiles()
-    {
-        // A new settings file: each search saves into a folder named after it.
-        const QString folder =
-            ControllerTestAccess::searchParameters(controller).root_directory + u'/' + controller.state().PageTitle;
-        return QDir(folder).entryList(QDir::Files, QDir::Name);
-    }
-    QStringList searchNames() { return controller.searchHistory().searchNames(); }
-    // The search stores in the workspace (his.dat is the history's list).
-    QStringList storeFiles()
-    {
-        QStringList files =
-            QDir(controller.workspace().mysearchFolder).entryList({QStringLiteral("*.dat")}, QDir::Files, QDir::Name);
-        files.removeAll(QStringLiteral("his.dat"));
-        return files;
-    }
-
-    Registry registry;
-    MemorySecretStore secrets;
-    ScriptedPrompts prompts;
-    Controller controller;
-};
+// A new settings file: each search saves into a folder named after it.
+const TestProgram::Options kWebNames{.webNames = true, .sharedSubfolder = QString()};
 } // namespace
 
 TEST(SearchStart, theStartAddressIsFetchedAsTyped)
@@ -65,9 +26,9 @@ TEST(SearchStart, theStartAddressIsFetchedAsTyped)
     site.page("/strict", "<html><head><title>Strict</title></head><body><img src=\"a.jpg\"></body></html>");
     site.jpeg("/a.jpg");
     site.start();
-    Program program(sandbox);
+    TestProgram program(sandbox, kWebNames);
 
-    program.getAnyPictures(site.url("/strict"));
+    program.start(&Controller::GetAnyPictures, site.url("/strict"));
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(site.hits("/strict"), 1);
     EXPECT_EQ(site.hits("/strict/"), 0);
@@ -82,9 +43,9 @@ TEST(SearchStart, aPictureAsTheStartAddressIsSavedInASearchNamedAfterIt)
     FixtureSite site;
     const QByteArray cat = site.jpeg("/photos/cat.jpg", 64, 48);
     site.start();
-    Program program(sandbox);
+    TestProgram program(sandbox, kWebNames);
 
-    program.getAnyPictures(site.url("/photos/cat.jpg"));
+    program.start(&Controller::GetAnyPictures, site.url("/photos/cat.jpg"));
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(site.hits("/photos/cat.jpg"), 1);
     ASSERT_EQ(program.savedFiles(), QStringList{"cat.jpg"});
@@ -102,7 +63,7 @@ TEST(SearchStart, aPictureAsTheStartAddressIsSavedInASearchNamedAfterIt)
     // One the size limits refuse was answered: the search stays and lists
     // why, as for any picture.
     ControllerTestAccess::searchParameters(program.controller).size = 1000; // KB at least
-    program.getAnyPictures(site.url("/photos/cat.jpg"));
+    program.start(&Controller::GetAnyPictures, site.url("/photos/cat.jpg"));
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(program.searchNames(), (QStringList{"cat.jpg", "cat.jpg(2)"}));
     EXPECT_TRUE(program.savedFiles().isEmpty());
@@ -137,8 +98,8 @@ TEST(SearchStart, aStartThatCannotBeFetchedWarnsOnceWithTheReasonAndLeavesNoSear
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Sandbox sandbox;
-        Program program(sandbox);
-        program.getAnyPictures(c.url);
+        TestProgram program(sandbox, kWebNames);
+        program.start(&Controller::GetAnyPictures, c.url);
         ASSERT_TRUE(program.waitIdle());
         ASSERT_EQ(program.prompts.warnings.size(), 1) << program.prompts.warnings.join('\n').toStdString();
         const QString warning = program.prompts.warnings.first();
@@ -171,11 +132,11 @@ TEST(SearchStart, aStartRedirectedToAnotherHostKeepsToTheSiteItEndedOnAlsoWhenCo
     typed.start();
 
     {
-        Program first(sandbox);
+        TestProgram first(sandbox, kWebNames);
         SearchParameters &p = ControllerTestAccess::searchParameters(first.controller);
         p.urllink = false; // Within The Web
         p.max_level = 3;
-        first.getAnyPictures(typed.url("/"));
+        first.start(&Controller::GetAnyPictures, typed.url("/"));
         ASSERT_TRUE(waitFor([&] { return real.held("/page2.html") >= 1; }, 20000));
         first.controller.StopSearch();
         ASSERT_FALSE(first.controller.state().SearchRunning);
@@ -183,7 +144,7 @@ TEST(SearchStart, aStartRedirectedToAnotherHostKeepsToTheSiteItEndedOnAlsoWhenCo
     }
     real.release("/page2.html");
 
-    Program second(sandbox);
+    TestProgram second(sandbox, kWebNames);
     ControllerTestAccess::searchHistoryCommands(second.controller).selectAndOpen(second.controller.searchHistory().searchAt(0));
     ASSERT_FALSE(ControllerTestAccess::searchParameters(second.controller).urllink);
     second.controller.ContinueSearch();

@@ -3,32 +3,16 @@
 
 #include "search/controller.h"
 #include "search/searchlock.h"
-#include "platform/registry.h"
-#include "platform/secretstore.h"
 #include "support/filesizelimit.h"
 #include "support/readonlyfolder.h"
 #include "support/sandbox.h"
-#include "support/scriptedprompts.h"
+#include "support/testprogram.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
 
 namespace {
-struct Program
-{
-    explicit Program(const Sandbox &sandbox)
-        : registry(sandbox.configHome() + QStringLiteral("/registry.conf"))
-        , controller(registry, secrets, prompts)
-    {
-        controller.startUp(sandbox.dataHome());
-    }
-    Registry registry;
-    MemorySecretStore secrets;
-    ScriptedPrompts prompts;
-    Controller controller;
-};
-
 QByteArray contentOf(const QString &path)
 {
     QFile file(path);
@@ -39,7 +23,7 @@ QByteArray contentOf(const QString &path)
 TEST(WorkspaceFiles, aHistoryThatCannotBeWrittenKeepsItsFileAndIsToldOnceWithTheReason)
 {
     Sandbox sandbox;
-    Program program(sandbox);
+    TestProgram program(sandbox);
     SearchHistory &history = program.controller.historyModel();
     const QString hisDat = history.filePath();
     history.AddSearchNode(QStringLiteral("Kept"), 14);
@@ -70,7 +54,7 @@ TEST(WorkspaceFiles, aHistoryThatCannotBeWrittenKeepsItsFileAndIsToldOnceWithThe
 TEST(WorkspaceFiles, aReadOnlySearchFolderIsNamedAsSuchNotAsAnotherProgramsSearch)
 {
     Sandbox sandbox;
-    Program program(sandbox);
+    TestProgram program(sandbox);
     const QString mysearch = program.controller.workspace().mysearchFolder;
     {
         ReadOnlyFolder readOnly(mysearch);
@@ -90,12 +74,12 @@ TEST(WorkspaceFiles, aReadOnlySearchFolderIsNamedAsSuchNotAsAnotherProgramsSearc
 TEST(WorkspaceFiles, aReadOnlySitesFolderIsNamedForEachHistoryFile)
 {
     Sandbox sandbox;
-    const QString sites = Program(sandbox).controller.workspace().sitesFolder;
+    const QString sites = TestProgram(sandbox).controller.workspace().sitesFolder;
     QFile::remove(sites + QStringLiteral("sitehistory.txt"));
     ReadOnlyFolder readOnly(sites);
     ASSERT_TRUE(readOnly.active());
 
-    Program program(sandbox); // creates the missing site history
+    TestProgram program(sandbox); // creates the missing site history
     ASSERT_EQ(program.prompts.warnings.size(), 1);
     EXPECT_TRUE(program.prompts.warnings.first().startsWith(QStringLiteral("Cannot write ") + sites
                                                            + QStringLiteral("sitehistory.txt: ")))
