@@ -133,7 +133,7 @@ enum Sql : int {
     AppendParametersSql, FirstParametersSql,
     AppendPictureSql, AppendPairSql, CheckOneSql, CheckAllSql, CheckDirectorySql, DeletePictureSql, DeletePairSql,
     PairAtSql, PicturesWithPairsSql, AnyCheckedSql,
-    AppendFailureSql, FailuresSql, ClearFailuresSql, ForgetFetchedSql, RetryPageSql, RetryPictureSql,
+    AppendFailureSql, FailuresSql, ForgetFetchedSql, RetryPageSql, RetryPictureSql,
     PictureNamedSql, TakePageSql, TakePictureSql, ReturnPageSql, ReturnPictureSql, ReturnAllPagesSql, ReturnAllPicturesSql,
     PicturesAfterSql, PictureWithBytesSql, AppendDuplicateSql, DuplicateCountSql, DuplicatesSql, DuplicatePairsSql,
     EmptyDuplicatesSql, AddTallySql, TallySql, FailureCountsSql, ForgetFailureSql, OwnBigPicturesSql, PictureCheckedSql, SqlCount
@@ -145,84 +145,111 @@ enum Sql : int {
     "SELECT id FROM T_Listbox2 WHERE instr(UrlRef, '|') > 1"                                              \
     " AND instr(substr(UrlRef, 1, instr(UrlRef, '|')), '*#') = 0"
 
-// Indexed by Sql.
-constexpr const char *kSqlTexts[] = {
-    "SELECT count(*) FROM T_Listboxs",
-    "SELECT count(*) FROM T_Listbox1",
-    "SELECT count(*) FROM T_Listbox7",
-    "SELECT count(*) FROM T_Listbox9",
-    "SELECT count(*) FROM T_Listbox2",
-    "SELECT count(*) FROM T_Listview1",
-    "DELETE FROM T_Listboxs",
-    "DELETE FROM T_Listbox1",
-    "DELETE FROM T_Listbox7",
-    "DELETE FROM T_Listbox9",
-    "DELETE FROM T_Listview1",
-    "DELETE FROM T_Listbox2",
-    "INSERT INTO T_Listbox1 (Url, Str, Level) VALUES (?1, ?2, ?3)",
-    "SELECT id, Url, Str, Level, Tries FROM T_Listbox1 WHERE Taken = 0 ORDER BY Tries, Url, id LIMIT 1",
-    "DELETE FROM T_Listbox1 WHERE id = ?1",
-    "SELECT id, Url, Str, Level, Tries FROM T_Listbox1 WHERE Taken = 0 AND (Tries, Url) >= (?1, ?2)"
-    " ORDER BY Tries, Url, id LIMIT 1",
-    "SELECT id, Url, Str, Tries FROM T_Listbox7 WHERE Taken = 0 AND (Tries, Url) >= (?1, ?2)"
-    " ORDER BY Tries, Url, id LIMIT 1",
-    "INSERT INTO T_Listbox7 (Url, Str) VALUES (?1, ?2)",
-    "SELECT id, Url, Str, Tries FROM T_Listbox7 WHERE Taken = 0 ORDER BY Tries, Url, id LIMIT 1",
-    "DELETE FROM T_Listbox7 WHERE id = ?1",
-    "INSERT INTO T_Listbox9 (Url) VALUES (?1)",
-    "SELECT 1 FROM T_Listbox9 WHERE Url = ?1 LIMIT 1",
-    "SELECT 1 WHERE EXISTS (SELECT 1 FROM T_Listbox1 WHERE Url = ?1) OR EXISTS (SELECT 1 FROM T_Listbox7 WHERE Url = ?1)"
-    " OR EXISTS (SELECT 1 FROM T_Failed WHERE Url = ?1)",
+// One entry per statement, at the place of its id: the check below refuses
+// a table where an inserted or moved entry would pair an id with another
+// statement's text.
+struct SqlText
+{
+    Sql id;
+    const char *text;
+};
+constexpr SqlText kSqlTexts[] = {
+    {CountListboxs, "SELECT count(*) FROM T_Listboxs"},
+    {CountListbox1, "SELECT count(*) FROM T_Listbox1"},
+    {CountListbox7, "SELECT count(*) FROM T_Listbox7"},
+    {CountListbox9, "SELECT count(*) FROM T_Listbox9"},
+    {CountListbox2, "SELECT count(*) FROM T_Listbox2"},
+    {CountListview1, "SELECT count(*) FROM T_Listview1"},
+    {EmptyListboxs, "DELETE FROM T_Listboxs"},
+    {EmptyListbox1, "DELETE FROM T_Listbox1"},
+    {EmptyListbox7, "DELETE FROM T_Listbox7"},
+    {EmptyListbox9, "DELETE FROM T_Listbox9"},
+    {EmptyPictures, "DELETE FROM T_Listview1"},
+    {EmptyPairs, "DELETE FROM T_Listbox2"},
+    {AppendPageSql, "INSERT INTO T_Listbox1 (Url, Str, Level) VALUES (?1, ?2, ?3)"},
+    {FirstPageSql, "SELECT id, Url, Str, Level, Tries FROM T_Listbox1 WHERE Taken = 0 ORDER BY Tries, Url, id LIMIT 1"},
+    {DeletePageSql, "DELETE FROM T_Listbox1 WHERE id = ?1"},
+    {FirstPageFromSql,
+        "SELECT id, Url, Str, Level, Tries FROM T_Listbox1 WHERE Taken = 0 AND (Tries, Url) >= (?1, ?2)"
+        " ORDER BY Tries, Url, id LIMIT 1"},
+    {FirstPictureFromSql,
+        "SELECT id, Url, Str, Tries FROM T_Listbox7 WHERE Taken = 0 AND (Tries, Url) >= (?1, ?2)"
+        " ORDER BY Tries, Url, id LIMIT 1"},
+    {AppendWaitingPictureSql, "INSERT INTO T_Listbox7 (Url, Str) VALUES (?1, ?2)"},
+    {FirstWaitingPictureSql,
+        "SELECT id, Url, Str, Tries FROM T_Listbox7 WHERE Taken = 0 ORDER BY Tries, Url, id LIMIT 1"},
+    {DeleteWaitingPictureSql, "DELETE FROM T_Listbox7 WHERE id = ?1"},
+    {AppendFetchedSql, "INSERT INTO T_Listbox9 (Url) VALUES (?1)"},
+    {FindFetchedSql, "SELECT 1 FROM T_Listbox9 WHERE Url = ?1 LIMIT 1"},
+    {FindWaitingSql,
+        "SELECT 1 WHERE EXISTS (SELECT 1 FROM T_Listbox1 WHERE Url = ?1)"
+        " OR EXISTS (SELECT 1 FROM T_Listbox7 WHERE Url = ?1)"
+        " OR EXISTS (SELECT 1 FROM T_Failed WHERE Url = ?1)"},
     // The unary plus keeps a sort index of the name from being chosen.
-    "SELECT 1 WHERE EXISTS (SELECT 1 FROM T_Listview1 WHERE WebDirectory || OriginalName = ?2 AND +OriginalName = ?1)"
-    " OR EXISTS (SELECT 1 FROM T_Duplicates WHERE Url = ?2)",
-    "INSERT INTO T_Listboxs (infos) VALUES (?1)",
-    "SELECT infos FROM T_Listboxs ORDER BY id LIMIT 1",
-    "INSERT INTO T_Listview1 (OriginalName, WebDirectory, PictureName, DiskDirectory, Size, Width, Height,"
-    " Type, Checked, Digest) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
-    "INSERT INTO T_Listbox2 (id, UrlRef) VALUES (?1, ?2)",
+    {SavedFromAddressSql,
+        "SELECT 1 WHERE EXISTS (SELECT 1 FROM T_Listview1"
+        " WHERE WebDirectory || OriginalName = ?2 AND +OriginalName = ?1)"
+        " OR EXISTS (SELECT 1 FROM T_Duplicates WHERE Url = ?2)"},
+    {AppendParametersSql, "INSERT INTO T_Listboxs (infos) VALUES (?1)"},
+    {FirstParametersSql, "SELECT infos FROM T_Listboxs ORDER BY id LIMIT 1"},
+    {AppendPictureSql,
+        "INSERT INTO T_Listview1 (OriginalName, WebDirectory, PictureName, DiskDirectory, Size, Width, Height,"
+        " Type, Checked, Digest) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"},
+    {AppendPairSql, "INSERT INTO T_Listbox2 (id, UrlRef) VALUES (?1, ?2)"},
     // A tick asks for the big picture behind a thumbnail: a picture whose
     // pair row names no link (IsOwnBigPicture) has none and is never ticked.
-    "UPDATE T_Listview1 SET Checked = ?2 WHERE id = ?1 AND (?2 = 0 OR id IN (" LINK_PAIRED "))",
-    "UPDATE T_Listview1 SET Checked = ?1 WHERE ?1 = 0 OR id IN (" LINK_PAIRED ")",
-    "UPDATE T_Listview1 SET Checked = ?2 WHERE WebDirectory = ?1 AND (?2 = 0 OR id IN (" LINK_PAIRED "))",
-    "DELETE FROM T_Listview1 WHERE id = ?1",
-    "DELETE FROM T_Listbox2 WHERE id = ?1",
-    "SELECT UrlRef FROM T_Listbox2 ORDER BY id LIMIT 1 OFFSET ?1",
-    "SELECT p.id, p.OriginalName, p.WebDirectory, p.PictureName, p.DiskDirectory, p.Size, p.Width, p.Height,"
-    " p.Type, p.Checked, b.UrlRef FROM T_Listview1 p LEFT JOIN T_Listbox2 b ON b.id = p.id ORDER BY p.id",
-    "SELECT 1 FROM T_Listview1 WHERE Checked = 1 LIMIT 1",
-    "INSERT INTO T_Failed (Url, Reason, Kind) VALUES (?1, ?2, ?3)",
-    "SELECT Url, Reason, Kind FROM T_Failed ORDER BY id",
-    "DELETE FROM T_Failed",
-    "DELETE FROM T_Listbox9 WHERE Url = ?1",
-    "UPDATE T_Listbox1 SET Tries = Tries + 1 WHERE id = ?1",
-    "UPDATE T_Listbox7 SET Tries = Tries + 1 WHERE id = ?1",
-    "SELECT 1 FROM T_Listview1 WHERE PictureName = ?1 AND DiskDirectory = ?2 LIMIT 1",
-    "UPDATE T_Listbox1 SET Taken = 1 WHERE id = ?1",
-    "UPDATE T_Listbox7 SET Taken = 1 WHERE id = ?1",
-    "UPDATE T_Listbox1 SET Taken = 0 WHERE id = ?1",
-    "UPDATE T_Listbox7 SET Taken = 0 WHERE id = ?1",
-    "UPDATE T_Listbox1 SET Taken = 0 WHERE Taken <> 0",
-    "UPDATE T_Listbox7 SET Taken = 0 WHERE Taken <> 0",
-    "SELECT id, OriginalName, WebDirectory, PictureName, DiskDirectory, Size, Width, Height, Type, Checked"
-    " FROM T_Listview1 WHERE id > ?1 ORDER BY id LIMIT ?2",
-    "SELECT id, OriginalName, WebDirectory, PictureName, DiskDirectory, Size, Width, Height, Type, Checked"
-    " FROM T_Listview1 WHERE Digest = ?1 AND Size = ?2 ORDER BY id LIMIT 1",
-    "INSERT INTO T_Duplicates (Url, PictureId, PictureName, UrlRef) VALUES (?1, ?2, ?3, ?4)",
-    "SELECT count(*) FROM T_Duplicates",
-    "SELECT Url, PictureId, PictureName, UrlRef FROM T_Duplicates ORDER BY id",
-    "SELECT UrlRef FROM T_Duplicates WHERE PictureId = ?1 ORDER BY id",
-    "DELETE FROM T_Duplicates",
-    "UPDATE T_Ledger SET Count = Count + ?2 WHERE id = ?1",
-    "SELECT id, Count FROM T_Ledger",
-    "SELECT Kind, count(*) FROM T_Failed GROUP BY Kind",
-    "DELETE FROM T_Failed WHERE Url = ?1 AND Kind = 0",
-    "SELECT count(*) FROM T_Listview1 WHERE id NOT IN (" LINK_PAIRED ")",
-    "SELECT 1 FROM T_Listview1 WHERE id = ?1 AND Checked = 1",
+    {CheckOneSql, "UPDATE T_Listview1 SET Checked = ?2 WHERE id = ?1 AND (?2 = 0 OR id IN (" LINK_PAIRED "))"},
+    {CheckAllSql, "UPDATE T_Listview1 SET Checked = ?1 WHERE ?1 = 0 OR id IN (" LINK_PAIRED ")"},
+    {CheckDirectorySql,
+        "UPDATE T_Listview1 SET Checked = ?2 WHERE WebDirectory = ?1 AND (?2 = 0 OR id IN (" LINK_PAIRED "))"},
+    {DeletePictureSql, "DELETE FROM T_Listview1 WHERE id = ?1"},
+    {DeletePairSql, "DELETE FROM T_Listbox2 WHERE id = ?1"},
+    {PairAtSql, "SELECT UrlRef FROM T_Listbox2 ORDER BY id LIMIT 1 OFFSET ?1"},
+    {PicturesWithPairsSql,
+        "SELECT p.id, p.OriginalName, p.WebDirectory, p.PictureName, p.DiskDirectory, p.Size, p.Width, p.Height,"
+        " p.Type, p.Checked, b.UrlRef FROM T_Listview1 p LEFT JOIN T_Listbox2 b ON b.id = p.id ORDER BY p.id"},
+    {AnyCheckedSql, "SELECT 1 FROM T_Listview1 WHERE Checked = 1 LIMIT 1"},
+    {AppendFailureSql, "INSERT INTO T_Failed (Url, Reason, Kind) VALUES (?1, ?2, ?3)"},
+    {FailuresSql, "SELECT Url, Reason, Kind FROM T_Failed ORDER BY id"},
+    {ForgetFetchedSql, "DELETE FROM T_Listbox9 WHERE Url = ?1"},
+    {RetryPageSql, "UPDATE T_Listbox1 SET Tries = Tries + 1 WHERE id = ?1"},
+    {RetryPictureSql, "UPDATE T_Listbox7 SET Tries = Tries + 1 WHERE id = ?1"},
+    {PictureNamedSql, "SELECT 1 FROM T_Listview1 WHERE PictureName = ?1 AND DiskDirectory = ?2 LIMIT 1"},
+    {TakePageSql, "UPDATE T_Listbox1 SET Taken = 1 WHERE id = ?1"},
+    {TakePictureSql, "UPDATE T_Listbox7 SET Taken = 1 WHERE id = ?1"},
+    {ReturnPageSql, "UPDATE T_Listbox1 SET Taken = 0 WHERE id = ?1"},
+    {ReturnPictureSql, "UPDATE T_Listbox7 SET Taken = 0 WHERE id = ?1"},
+    {ReturnAllPagesSql, "UPDATE T_Listbox1 SET Taken = 0 WHERE Taken <> 0"},
+    {ReturnAllPicturesSql, "UPDATE T_Listbox7 SET Taken = 0 WHERE Taken <> 0"},
+    {PicturesAfterSql,
+        "SELECT id, OriginalName, WebDirectory, PictureName, DiskDirectory, Size, Width, Height, Type, Checked"
+        " FROM T_Listview1 WHERE id > ?1 ORDER BY id LIMIT ?2"},
+    {PictureWithBytesSql,
+        "SELECT id, OriginalName, WebDirectory, PictureName, DiskDirectory, Size, Width, Height, Type, Checked"
+        " FROM T_Listview1 WHERE Digest = ?1 AND Size = ?2 ORDER BY id LIMIT 1"},
+    {AppendDuplicateSql, "INSERT INTO T_Duplicates (Url, PictureId, PictureName, UrlRef) VALUES (?1, ?2, ?3, ?4)"},
+    {DuplicateCountSql, "SELECT count(*) FROM T_Duplicates"},
+    {DuplicatesSql, "SELECT Url, PictureId, PictureName, UrlRef FROM T_Duplicates ORDER BY id"},
+    {DuplicatePairsSql, "SELECT UrlRef FROM T_Duplicates WHERE PictureId = ?1 ORDER BY id"},
+    {EmptyDuplicatesSql, "DELETE FROM T_Duplicates"},
+    {AddTallySql, "UPDATE T_Ledger SET Count = Count + ?2 WHERE id = ?1"},
+    {TallySql, "SELECT id, Count FROM T_Ledger"},
+    {FailureCountsSql, "SELECT Kind, count(*) FROM T_Failed GROUP BY Kind"},
+    {ForgetFailureSql, "DELETE FROM T_Failed WHERE Url = ?1 AND Kind = 0"},
+    {OwnBigPicturesSql, "SELECT count(*) FROM T_Listview1 WHERE id NOT IN (" LINK_PAIRED ")"},
+    {PictureCheckedSql, "SELECT 1 FROM T_Listview1 WHERE id = ?1 AND Checked = 1"},
 };
 #undef LINK_PAIRED
-static_assert(std::size(kSqlTexts) == SqlCount);
+
+constexpr bool eachStatementAtItsId()
+{
+    for (int i = 0; i < int(std::size(kSqlTexts)); ++i) {
+        if (kSqlTexts[i].id != i)
+            return false;
+    }
+    return std::size(kSqlTexts) == SqlCount;
+}
+static_assert(eachStatementAtItsId(), "kSqlTexts lists every statement once, in the order of Sql");
 
 // The count statements follow the order of StoreTable.
 int countOf(StoreTable table)
@@ -281,42 +308,94 @@ void checkIsSearchStore(SqliteConnection &connection)
     checkIsWhole(connection, path);
 }
 
-// A store of an older version gets what the newer one keeps; its rows stay
-// as they are (nothing was taken then, why addresses failed was not kept,
-// and the bytes of its pictures were not digested).
-void upgrade(SqliteConnection &connection)
+bool hasColumn(SqliteConnection &connection, const char *table, const char *column)
 {
-    if (connection.queryNumber("PRAGMA user_version") >= kSchemaVersion)
-        return;
-    SqliteSavepoint transaction(connection);
-    for (const char *table : {"T_Listbox1", "T_Listbox7"}) {
-        for (const char *column : {"Taken", "Tries"}) {
-            const std::string has = std::string("SELECT count(*) FROM pragma_table_info('") + table
-                                    + "') WHERE name = '" + column + "'";
-            if (connection.queryNumber(has.c_str()) == 0)
-                connection.exec((std::string("ALTER TABLE ") + table + " ADD COLUMN " + column
-                                 + " INTEGER NOT NULL DEFAULT 0")
-                                    .c_str());
-        }
-    }
+    const std::string has = std::string("SELECT count(*) FROM pragma_table_info('") + table + "') WHERE name = '"
+                            + column + "'";
+    return connection.queryNumber(has.c_str()) != 0;
+}
+
+// Each step checks before it adds: a store may already hold what a later
+// version brings.
+void addColumnIfMissing(SqliteConnection &connection, const char *table, const char *column, const char *type)
+{
+    if (!hasColumn(connection, table, column))
+        connection.exec((std::string("ALTER TABLE ") + table + " ADD COLUMN " + column + " " + type).c_str());
+}
+
+// Records taken before were not running then: they all wait.
+void upgradeFrom1To2(SqliteConnection &connection)
+{
+    for (const char *table : {"T_Listbox1", "T_Listbox7"})
+        addColumnIfMissing(connection, table, "Taken", "INTEGER NOT NULL DEFAULT 0");
+}
+
+// Why addresses failed before was not kept: the table starts empty.
+void upgradeFrom2To3(SqliteConnection &connection)
+{
+    for (const char *table : {"T_Listbox1", "T_Listbox7"})
+        addColumnIfMissing(connection, table, "Tries", "INTEGER NOT NULL DEFAULT 0");
     connection.exec(kTriesIndexes);
     connection.exec(kFailedTable);
-    // Pictures saved before keep no digest: later equal bytes are saved again.
-    if (connection.queryNumber("SELECT count(*) FROM pragma_table_info('T_Listview1') WHERE name = 'Digest'") == 0)
-        connection.exec("ALTER TABLE T_Listview1 ADD COLUMN Digest BLOB");
+}
+
+// Pictures saved before keep no digest: later equal bytes are saved again.
+void upgradeFrom3To4(SqliteConnection &connection)
+{
+    addColumnIfMissing(connection, "T_Listview1", "Digest", "BLOB");
     connection.exec(kDuplicatesSchema);
-    if (connection.queryNumber("SELECT count(*) FROM pragma_table_info('T_Failed') WHERE name = 'Kind'") == 0)
-        connection.exec("ALTER TABLE T_Failed ADD COLUMN Kind INTEGER NOT NULL DEFAULT 0");
-    if (connection.queryNumber("SELECT count(*) FROM sqlite_schema WHERE name = 'T_Ledger'") == 0) {
-        // What was found before is not known: the tallies start from what
-        // the tables hold, every fetched page taken for a page read.
-        connection.exec(kLedgerSchema);
-        connection.exec(
-            "INSERT INTO T_Ledger (id, Count) VALUES"
-            " (2, (SELECT count(*) FROM T_Listbox9)), (3, (SELECT count(*) FROM T_Listview1)),"
-            " (1, (SELECT count(*) FROM T_Listbox9) + (SELECT count(*) FROM T_Listview1)"
-            " + (SELECT count(*) FROM T_Duplicates) + (SELECT count(*) FROM T_Failed)"
-            " + (SELECT count(*) FROM T_Listbox1) + (SELECT count(*) FROM T_Listbox7))");
+}
+
+// Failures listed before were failures. What was found before is not known:
+// the tallies start from what the tables hold, every fetched page taken for
+// a page read.
+void upgradeFrom4To5(SqliteConnection &connection)
+{
+    addColumnIfMissing(connection, "T_Failed", "Kind", "INTEGER NOT NULL DEFAULT 0");
+    if (connection.queryNumber("SELECT count(*) FROM sqlite_schema WHERE name = 'T_Ledger'") != 0)
+        return;
+    connection.exec(kLedgerSchema);
+    connection.exec("INSERT INTO T_Ledger (id, Count) VALUES"
+                    " (2, (SELECT count(*) FROM T_Listbox9)), (3, (SELECT count(*) FROM T_Listview1)),"
+                    " (1, (SELECT count(*) FROM T_Listbox9) + (SELECT count(*) FROM T_Listview1)"
+                    " + (SELECT count(*) FROM T_Duplicates) + (SELECT count(*) FROM T_Failed)"
+                    " + (SELECT count(*) FROM T_Listbox1) + (SELECT count(*) FROM T_Listbox7))");
+}
+
+// The step that brings a store of version `from` to the next one; the last
+// step reaches kSchemaVersion.
+struct UpgradeStep
+{
+    qint64 from;
+    void (*run)(SqliteConnection &);
+};
+constexpr UpgradeStep kUpgradeSteps[] = {
+    {1, upgradeFrom1To2},
+    {2, upgradeFrom2To3},
+    {3, upgradeFrom3To4},
+    {4, upgradeFrom4To5},
+};
+constexpr bool stepsClimbOneVersionEach()
+{
+    for (int i = 0; i < int(std::size(kUpgradeSteps)); ++i) {
+        if (kUpgradeSteps[i].from != i + 1)
+            return false;
+    }
+    return std::size(kUpgradeSteps) + 1 == kSchemaVersion;
+}
+static_assert(stepsClimbOneVersionEach(), "one upgrade step for each version, in order, up to kSchemaVersion");
+
+// A store of an older version climbs the steps from its own, all in one
+// transaction: a failed step leaves it as it was. Its rows stay as they are.
+void upgrade(SqliteConnection &connection)
+{
+    const qint64 version = connection.queryNumber("PRAGMA user_version");
+    if (version >= kSchemaVersion)
+        return;
+    SqliteSavepoint transaction(connection);
+    for (const UpgradeStep &step : kUpgradeSteps) {
+        if (step.from >= version)
+            step.run(connection);
     }
     connection.exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
     transaction.commit();
@@ -540,7 +619,7 @@ SqliteStatement &SearchStore::statement(int sql)
         joinGroup();
     auto &slot = m_statements[sql];
     if (!slot)
-        slot = std::make_unique<SqliteStatement>(connection().prepare(kSqlTexts[sql]));
+        slot = std::make_unique<SqliteStatement>(connection().prepare(kSqlTexts[sql].text));
     return *slot;
 }
 

@@ -389,6 +389,39 @@ TEST_F(SearchStoreTest, failuresAreKeptInOrderAndAVersionTwoStoreGetsTheirTable)
     EXPECT_EQ(store.Failures().size(), 1);
 }
 
+// A version-4 store kept no tallies: the ledger it gets counts what its
+// tables hold, so every address found has ended somewhere or still waits.
+TEST_F(SearchStoreTest, aVersionFourStoreGetsALedgerThatBalances)
+{
+    store.AppendWaitingPage("http://h/next", "r", 1);
+    store.AppendWaitingPicture("http://h/w.jpg", "w");
+    store.AppendFetchedPage("http://h/");
+    store.AppendFetchedPage("http://h/a");
+    PictureRecord saved = picture("http://h/", "a.jpg", 700);
+    saved.Digest = "00112233445566778899aabbccddeeff";
+    store.AppendPicture(saved, "pair a");
+    store.AppendDuplicate("http://h/copy.jpg", *store.PictureWithBytes(saved.Digest, 700), "pair copy");
+    store.AppendFailure("http://h/gone.jpg", QStringLiteral("HTTP status 404"));
+    store.CloseSearchStore();
+    {
+        SqliteConnection v4(path, SqliteConnection::Mode::OpenExisting);
+        v4.exec("DROP TABLE T_Ledger; DROP INDEX Failed_UrlIndex; ALTER TABLE T_Failed DROP COLUMN Kind;"
+                "PRAGMA user_version = 4;");
+    }
+    reopen();
+    LedgerFigures expected;
+    expected.found = 7;
+    expected.pagesRead = 2;
+    expected.picturesSaved = 1;
+    expected.duplicates = 1;
+    expected.failed = 1;
+    expected.pagesWaiting = 1;
+    expected.picturesWaiting = 1;
+    const LedgerFigures ledger = store.Ledger();
+    EXPECT_EQ(ledger, expected);
+    EXPECT_TRUE(ledger.balanced());
+}
+
 TEST_F(SearchStoreTest, aRecordTriedAgainWaitsBehindEveryRecordWithFewerTries)
 {
     store.AppendWaitingPicture("http://h/a.jpg", "a");
