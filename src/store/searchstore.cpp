@@ -385,18 +385,19 @@ constexpr bool stepsClimbOneVersionEach()
 }
 static_assert(stepsClimbOneVersionEach(), "one upgrade step for each version, in order, up to kSchemaVersion");
 
-// A store of an older version climbs the steps from its own, all in one
-// transaction: a failed step leaves it as it was. Its rows stay as they are.
+// A store of an older version climbs every step, all in one transaction: a
+// failed step leaves it as it was, and its rows stay as they are. Each step
+// adds only what is missing, and all of them run whatever version the store
+// records: stores were once written with a version ahead of what they held,
+// and climbing only from the recorded version would leave them short.
 void upgrade(SqliteConnection &connection)
 {
     const qint64 version = connection.queryNumber("PRAGMA user_version");
     if (version >= kSchemaVersion)
         return;
     SqliteSavepoint transaction(connection);
-    for (const UpgradeStep &step : kUpgradeSteps) {
-        if (step.from >= version)
-            step.run(connection);
-    }
+    for (const UpgradeStep &step : kUpgradeSteps)
+        step.run(connection);
     connection.exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
     transaction.commit();
 }
