@@ -83,7 +83,7 @@ Figures showOnce(const QString &home, int pictures, int pageSize, int distinctFi
     Controller controller(registry, secrets, prompts);
     controller.startUp(home + QStringLiteral("/data"));
     SystemSettings settings = controller.systemSettings();
-    settings.a3 = pageSize;
+    settings.picturesPerPage = pageSize;
     controller.setSystemSettings(settings);
 
     SearchHistoryNode *node = controller.historyModel().AddSearchNode(QStringLiteral("bench"), 12);
@@ -111,7 +111,7 @@ Figures showOnce(const QString &home, int pictures, int pageSize, int distinctFi
         batch.commit();
     }
 
-    TlistviewForm form(controller);
+    PictureListWindow form(controller);
     form.resize(1200, 820);
     form.show();
     QApplication::processEvents();

@@ -95,7 +95,7 @@ void Controller::startUp(const QString &baseFolder, const std::function<void(con
 
     m_settingsStore.LoadSearchParameters(m_searchParameters, m_workspace.picturesFolder);
     m_settingsStore.LoadSystemSettings(m_systemSettings);
-    m_picturePages.setPageSize(m_systemSettings.a3);
+    m_picturePages.setPageSize(m_systemSettings.picturesPerPage);
 
     if (QString error; !m_siteHistory.LoadSiteHistory(m_workspace.sitesFolder, &error))
         m_prompts.warn(error);

@@ -87,7 +87,7 @@ public:
     void setSystemSettings(const SystemSettings &settings)
     {
         m_systemSettings = settings;
-        m_picturePages.setPageSize(settings.a3);
+        m_picturePages.setPageSize(settings.picturesPerPage);
     }
     void saveSystemSettings();
     // The view flags the window's View menu turns: whether the slot gauges

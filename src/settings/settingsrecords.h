@@ -78,11 +78,11 @@ struct SystemSettings
     int ltop = 0, lleft = 0, lheight = 0, lwidth = 0;
     int ptop = 0, pleft = 0, pheight = 0, pwidth = 0;
     bool bwindow = true;
-    int tw = 100;
-    int th = 100;
-    bool a1 = true;
-    bool a2 = true;
-    int a3 = 30;
+    int thumbnailWidth = 100;
+    int thumbnailHeight = 100;
+    bool showThumbnails = true;
+    bool javascriptEnabled = true;
+    int picturesPerPage = 30;
     QString agent = QStringLiteral("Lumora-Snaprill");
 
     bool operator==(const SystemSettings &) const = default;

@@ -106,11 +106,11 @@ constexpr Setting<S> kSystemSettings[] = {
     {"pheight", &S::pheight, "0", Read::Number},
     {"pwidth", &S::pwidth, "0", Read::Number},
     {"bwindow", &S::bwindow, "1", Read::FlagOne},
-    {"tw", &S::tw, "100", Read::Number},
-    {"th", &S::th, "100", Read::Number},
-    {"a1", &S::a1, "1", Read::FlagOne},
-    {"a2", &S::a2, "1", Read::FlagOne},
-    {"a3", &S::a3, "30", Read::Number},
+    {"tw", &S::thumbnailWidth, "100", Read::Number},
+    {"th", &S::thumbnailHeight, "100", Read::Number},
+    {"a1", &S::showThumbnails, "1", Read::FlagOne},
+    {"a2", &S::javascriptEnabled, "1", Read::FlagOne},
+    {"a3", &S::picturesPerPage, "30", Read::Number},
     {"agent", &S::agent, "Lumora-Snaprill", Read::Text},
 };
 

@@ -33,7 +33,7 @@ QLabel *face(const QIcon &icon, QSize size, QWidget *parent, const char *name)
 }
 } // namespace
 
-Tmybasket::Tmybasket(Controller &controller)
+BasketWindow::BasketWindow(Controller &controller)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , m_controller(controller)
     , m_findBrowserAddresses(FindBrowserAddresses)
@@ -43,37 +43,37 @@ Tmybasket::Tmybasket(Controller &controller)
     setAttribute(Qt::WA_QuitOnClose, false);
     setFixedSize(kSize, kSize);
 
-    m_Panel1 = new QFrame(this);
-    m_Panel1->setObjectName(QStringLiteral("Panel1"));
-    m_Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    m_Panel1->setLineWidth(1);
-    m_Panel1->setGeometry(rect());
-    m_Panel1->setAttribute(Qt::WA_TransparentForMouseEvents);
-    const QRect inside = m_Panel1->contentsRect();
-    m_Image1 = face(BasketImage(), QSize(kFaceSize, kFaceSize), m_Panel1, "Image1");
-    m_Image1->setGeometry(inside);
-    m_Image3 = face(BasketBusyImage(), QSize(kFaceSize, kFaceSize), m_Panel1, "Image3");
-    m_Image3->setGeometry(inside);
-    m_Image3->hide();
-    m_Image2 = face(SubstringsMarkerImage(), kMarkerPlace.size(), m_Panel1, "Image2");
-    m_Image2->setGeometry(kMarkerPlace);
-    m_Image2->hide();
+    m_frame = new QFrame(this);
+    m_frame->setObjectName(QStringLiteral("Panel1"));
+    m_frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_frame->setLineWidth(1);
+    m_frame->setGeometry(rect());
+    m_frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+    const QRect inside = m_frame->contentsRect();
+    m_basketFace = face(BasketImage(), QSize(kFaceSize, kFaceSize), m_frame, "Image1");
+    m_basketFace->setGeometry(inside);
+    m_busyFace = face(BasketBusyImage(), QSize(kFaceSize, kFaceSize), m_frame, "Image3");
+    m_busyFace->setGeometry(inside);
+    m_busyFace->hide();
+    m_substringsMarker = face(SubstringsMarkerImage(), kMarkerPlace.size(), m_frame, "Image2");
+    m_substringsMarker->setGeometry(kMarkerPlace);
+    m_substringsMarker->hide();
 
     buildMenu();
 
     // Drops land on the basket's face; they are refused while a search runs.
     auto *DropTextTarget1 = new DropTarget(this, [this] { return m_idle; });
-    connect(DropTextTarget1, &DropTarget::dropped, this, &Tmybasket::DropTextTarget1Drop);
+    connect(DropTextTarget1, &DropTarget::dropped, this, &BasketWindow::DropTextTarget1Drop);
 
     applyCommandStates(m_controller.commandStates());
-    connect(&m_controller, &Controller::commandStatesChanged, this, &Tmybasket::applyCommandStates);
+    connect(&m_controller, &Controller::commandStatesChanged, this, &BasketWindow::applyCommandStates);
     showSubstringsMarker();
     connect(&m_controller, &Controller::substringsChanged, this, [this] { showSubstringsMarker(); });
 }
 
-Tmybasket::~Tmybasket() = default;
+BasketWindow::~BasketWindow() = default;
 
-void Tmybasket::buildMenu()
+void BasketWindow::buildMenu()
 {
     BasketMenu &m = m_menu;
     m.PopupMenu1 = new QMenu(this);
@@ -108,7 +108,7 @@ void Tmybasket::buildMenu()
     connect(m.Clearsubstrings1, &QAction::triggered, this, [this] { m_controller.clearSubstrings(); });
 }
 
-void Tmybasket::applyCommandStates(const CommandStates &states)
+void BasketWindow::applyCommandStates(const CommandStates &states)
 {
     m_menu.Run1->setEnabled(states.runEnabled);
     m_menu.Getbigsizepictures1->setEnabled(states.getBigPicturesEnabled);
@@ -117,29 +117,29 @@ void Tmybasket::applyCommandStates(const CommandStates &states)
     SetBasketIdle(states.basketAcceptsDrops);
 }
 
-void Tmybasket::SetBasketIdle(bool idle)
+void BasketWindow::SetBasketIdle(bool idle)
 {
     m_idle = idle;
-    m_Image1->setVisible(idle);
-    m_Image3->setVisible(!idle);
-    m_Image2->raise();
+    m_basketFace->setVisible(idle);
+    m_busyFace->setVisible(!idle);
+    m_substringsMarker->raise();
 }
 
-void Tmybasket::showSubstringsMarker()
+void BasketWindow::showSubstringsMarker()
 {
-    m_Image2->setVisible(!m_controller.substringText().isEmpty());
+    m_substringsMarker->setVisible(!m_controller.substringText().isEmpty());
 }
 
-QList<TForm555 *> Tmybasket::downloadDialogs() const
+QList<DownloadDialog *> BasketWindow::downloadDialogs() const
 {
-    return findChildren<TForm555 *>(Qt::FindDirectChildrenOnly);
+    return findChildren<DownloadDialog *>(Qt::FindDirectChildrenOnly);
 }
 
-void Tmybasket::OfferDownload(const QString &address)
+void BasketWindow::OfferDownload(const QString &address)
 {
     // The basket owns the dialog until its own button closes it.
-    auto *TForm555Dialog = new TForm555(address, this);
-    connect(TForm555Dialog, &TForm555::downloadChosen, this, &Tmybasket::downloadChosen);
+    auto *TForm555Dialog = new DownloadDialog(address, this);
+    connect(TForm555Dialog, &DownloadDialog::downloadChosen, this, &BasketWindow::downloadChosen);
     TForm555Dialog->show();
     if (isVisible())
         placeBeside(TForm555Dialog);
@@ -148,7 +148,7 @@ void Tmybasket::OfferDownload(const QString &address)
         raise();
 }
 
-void Tmybasket::placeBeside(QWidget *dialog) const
+void BasketWindow::placeBeside(QWidget *dialog) const
 {
     // Beside the basket, not under it: the basket stays in front and would
     // hide the buttons. Each further dialog a little further out and lower.
@@ -167,7 +167,7 @@ void Tmybasket::placeBeside(QWidget *dialog) const
     dialog->move(place.topLeft());
 }
 
-void Tmybasket::DropTextTarget1Drop(const DroppedData &dropped)
+void BasketWindow::DropTextTarget1Drop(const DroppedData &dropped)
 {
     if (!m_idle)
         return;
@@ -189,7 +189,7 @@ void Tmybasket::DropTextTarget1Drop(const DroppedData &dropped)
 
 // Moving and opening.
 
-void Tmybasket::mousePressEvent(QMouseEvent *event)
+void BasketWindow::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
@@ -200,26 +200,26 @@ void Tmybasket::mousePressEvent(QMouseEvent *event)
     m_grabOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
 }
 
-void Tmybasket::mouseMoveEvent(QMouseEvent *event)
+void BasketWindow::mouseMoveEvent(QMouseEvent *event)
 {
     if (m_moving && (event->buttons() & Qt::LeftButton))
         move(event->globalPosition().toPoint() - m_grabOffset);
 }
 
-void Tmybasket::mouseReleaseEvent(QMouseEvent *event)
+void BasketWindow::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
         m_moving = false;
     QWidget::mouseReleaseEvent(event);
 }
 
-void Tmybasket::mouseDoubleClickEvent(QMouseEvent *event)
+void BasketWindow::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && m_idle)
         Q_EMIT mainWindowWanted();
 }
 
-void Tmybasket::contextMenuEvent(QContextMenuEvent *event)
+void BasketWindow::contextMenuEvent(QContextMenuEvent *event)
 {
     m_menu.PopupMenu1->popup(event->globalPos());
 }

@@ -14,7 +14,7 @@ class QAction;
 class QFrame;
 class QLabel;
 class QMenu;
-class TForm555;
+class DownloadDialog;
 struct CommandStates;
 
 // The basket's menu. The run items and their twins in the main window are
@@ -37,7 +37,7 @@ struct BasketMenu
 // addresses and text dropped from a browser. An address leads to the
 // "Download" choice; a text becomes the substrings, and the address of the
 // browser in front, when it can be found, leads to the choice too.
-class Tmybasket : public QWidget
+class BasketWindow : public QWidget
 {
     Q_OBJECT
 
@@ -46,19 +46,19 @@ public:
 
     // No parent: the basket belongs to the desktop, not to the main window,
     // so it stays up when the main window is minimised.
-    explicit Tmybasket(Controller &controller);
-    ~Tmybasket() override;
+    explicit BasketWindow(Controller &controller);
+    ~BasketWindow() override;
 
     const BasketMenu &menu() const { return m_menu; }
-    QLabel *Image1() const { return m_Image1; }
-    QLabel *Image2() const { return m_Image2; }
-    QLabel *Image3() const { return m_Image3; }
-    QFrame *Panel1() const { return m_Panel1; }
+    QLabel *Image1() const { return m_basketFace; }
+    QLabel *Image2() const { return m_substringsMarker; }
+    QLabel *Image3() const { return m_busyFace; }
+    QFrame *Panel1() const { return m_frame; }
     bool acceptsDrops() const { return m_idle; }
     // The addresses the last text drop found in the browsers.
     const QStringList &lbIEURL() const { return m_lbIEURL; }
     // The download choices open now, oldest first.
-    QList<TForm555 *> downloadDialogs() const;
+    QList<DownloadDialog *> downloadDialogs() const;
 
     // Where the browsers' addresses come from (FindBrowserAddresses unless
     // a test gives its own).
@@ -89,10 +89,10 @@ private:
 
     Controller &m_controller;
     BasketMenu m_menu;
-    QFrame *m_Panel1 = nullptr;
-    QLabel *m_Image1 = nullptr;
-    QLabel *m_Image2 = nullptr;
-    QLabel *m_Image3 = nullptr;
+    QFrame *m_frame = nullptr;
+    QLabel *m_basketFace = nullptr;
+    QLabel *m_substringsMarker = nullptr;
+    QLabel *m_busyFace = nullptr;
     QStringList m_lbIEURL;
     std::function<QStringList()> m_findBrowserAddresses;
     bool m_idle = true;

@@ -7,7 +7,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-TForm555::TForm555(const QString &address, QWidget *parent)
+DownloadDialog::DownloadDialog(const QString &address, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                           | Qt::WindowStaysOnTopHint)
     , m_address(address)
@@ -27,22 +27,22 @@ TForm555::TForm555(const QString &address, QWidget *parent)
 
     auto *RadioGroup1 = new QGroupBox(QStringLiteral(" Pictures "), this);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
-    m_RadioButton2 = new QRadioButton(QStringLiteral("thumbnails only"), RadioGroup1);
-    m_RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
-    m_RadioButton2->setChecked(true);
-    m_RadioButton1 = new QRadioButton(QStringLiteral("any pic fits to your requirement"), RadioGroup1);
-    m_RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
+    m_thumbnailsOnly = new QRadioButton(QStringLiteral("thumbnails only"), RadioGroup1);
+    m_thumbnailsOnly->setObjectName(QStringLiteral("RadioButton2"));
+    m_thumbnailsOnly->setChecked(true);
+    m_anyPicture = new QRadioButton(QStringLiteral("any pic fits to your requirement"), RadioGroup1);
+    m_anyPicture->setObjectName(QStringLiteral("RadioButton1"));
     auto *choices = new QVBoxLayout(RadioGroup1);
-    choices->addWidget(m_RadioButton2);
-    choices->addWidget(m_RadioButton1);
+    choices->addWidget(m_thumbnailsOnly);
+    choices->addWidget(m_anyPicture);
 
     auto *Button1 = new QPushButton(QStringLiteral("&Ok"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setDefault(true);
     auto *Button2 = new QPushButton(QStringLiteral("&Cancel"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    connect(Button1, &QPushButton::clicked, this, &TForm555::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm555::Button2Click);
+    connect(Button1, &QPushButton::clicked, this, &DownloadDialog::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &DownloadDialog::Button2Click);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -56,9 +56,9 @@ TForm555::TForm555(const QString &address, QWidget *parent)
     resize(QSize(224, 158).expandedTo(sizeHint()));
 }
 
-void TForm555::Button1Click()
+void DownloadDialog::Button1Click()
 {
-    const bool thumbnails = m_RadioButton2->isChecked();
+    const bool thumbnails = m_thumbnailsOnly->isChecked();
     // Gone before the search starts: a search's own questions must not
     // stand behind a dialog that stays on top.
     hide();
@@ -66,7 +66,7 @@ void TForm555::Button1Click()
     close();
 }
 
-void TForm555::Button2Click()
+void DownloadDialog::Button2Click()
 {
     close();
 }

@@ -7,16 +7,16 @@ class QRadioButton;
 // The "Download" choice for an address dropped on the basket: thumbnails
 // only, or any picture. One new dialog per drop, several open at once, each
 // gone with its own button.
-class TForm555 : public QDialog
+class DownloadDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TForm555(const QString &address, QWidget *parent = nullptr);
+    explicit DownloadDialog(const QString &address, QWidget *parent = nullptr);
 
     QString address() const { return m_address; }
-    QRadioButton *RadioButton1() const { return m_RadioButton1; }
-    QRadioButton *RadioButton2() const { return m_RadioButton2; }
+    QRadioButton *RadioButton1() const { return m_anyPicture; }
+    QRadioButton *RadioButton2() const { return m_thumbnailsOnly; }
 
     void Button1Click();
     void Button2Click();
@@ -27,6 +27,6 @@ Q_SIGNALS:
 
 private:
     QString m_address;
-    QRadioButton *m_RadioButton1 = nullptr;
-    QRadioButton *m_RadioButton2 = nullptr;
+    QRadioButton *m_anyPicture = nullptr;
+    QRadioButton *m_thumbnailsOnly = nullptr;
 };

@@ -28,7 +28,7 @@ QPushButton *button(const char *caption, const char *name, QPoint place, QWidget
 }
 } // namespace
 
-TForm3::TForm3(Controller &controller, std::function<QString()> startAddress, QWidget *parent)
+SubstringsEditor::SubstringsEditor(Controller &controller, std::function<QString()> startAddress, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , m_controller(controller)
     , m_startAddress(std::move(startAddress))
@@ -48,29 +48,29 @@ TForm3::TForm3(Controller &controller, std::function<QString()> startAddress, QW
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel1->setGeometry(48, 8, 353, 25);
-    m_Label1 = new QLabel(Panel1);
-    m_Label1->setObjectName(QStringLiteral("Label1"));
-    m_Label1->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_address = new QLabel(Panel1);
+    m_address->setObjectName(QStringLiteral("Label1"));
+    m_address->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto *addressRow = new QHBoxLayout(Panel1);
     addressRow->setContentsMargins(4, 0, 4, 0);
-    addressRow->addWidget(m_Label1);
+    addressRow->addWidget(m_address);
 
-    m_SpeedButton1 = new QToolButton(this);
-    m_SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    m_SpeedButton1->setGeometry(408, 8, 25, 25);
-    m_SpeedButton1->setCursor(Qt::PointingHandCursor);
-    m_SpeedButton1->setToolTip(QStringLiteral("View the web page"));
-    m_SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
-    m_SpeedButton1->setAutoRaise(true);
-    connect(m_SpeedButton1, &QToolButton::clicked, this, &TForm3::SpeedButton1Click);
+    m_viewPage = new QToolButton(this);
+    m_viewPage->setObjectName(QStringLiteral("SpeedButton1"));
+    m_viewPage->setGeometry(408, 8, 25, 25);
+    m_viewPage->setCursor(Qt::PointingHandCursor);
+    m_viewPage->setToolTip(QStringLiteral("View the web page"));
+    m_viewPage->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    m_viewPage->setAutoRaise(true);
+    connect(m_viewPage, &QToolButton::clicked, this, &SubstringsEditor::SpeedButton1Click);
 
-    m_RichEdit1 = new QPlainTextEdit(this);
-    m_RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
-    m_RichEdit1->setGeometry(8, 56, 425, 201);
+    m_substrings = new QPlainTextEdit(this);
+    m_substrings->setObjectName(QStringLiteral("RichEdit1"));
+    m_substrings->setGeometry(8, 56, 425, 201);
     // Copied lines keep their breaks: both scroll bars, no wrapping.
-    m_RichEdit1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_substrings->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_substrings->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_substrings->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     QPushButton *Button1 = button("&Get from clipboard", "Button1", {8, 272}, this);
     QPushButton *Button2 = button("Clea&r", "Button2", {128, 272}, this);
@@ -79,43 +79,43 @@ TForm3::TForm3(Controller &controller, std::function<QString()> startAddress, QW
     // Enter in the editor is a line break, not "&Ok".
     for (QPushButton *b : {Button1, Button2, Button3, Button4})
         b->setAutoDefault(false);
-    connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TForm3::Button3Click);
+    connect(Button1, &QPushButton::clicked, this, &SubstringsEditor::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &SubstringsEditor::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &SubstringsEditor::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TForm3::showEvent(QShowEvent *event)
+void SubstringsEditor::showEvent(QShowEvent *event)
 {
-    m_Label1->setText(m_startAddress ? m_startAddress() : QString());
-    m_RichEdit1->setPlainText(m_controller.searchExtras().substringLines.join(QLatin1Char('\n')));
-    m_RichEdit1->setFocus();
+    m_address->setText(m_startAddress ? m_startAddress() : QString());
+    m_substrings->setPlainText(m_controller.searchExtras().substringLines.join(QLatin1Char('\n')));
+    m_substrings->setFocus();
     QDialog::showEvent(event);
 }
 
-void TForm3::Button1Click()
+void SubstringsEditor::Button1Click()
 {
     const QString text = QGuiApplication::clipboard()->text();
     if (text.trimmed().isEmpty())
         return;
-    m_RichEdit1->setPlainText(text);
+    m_substrings->setPlainText(text);
 }
 
-void TForm3::Button2Click()
+void SubstringsEditor::Button2Click()
 {
-    m_RichEdit1->clear();
+    m_substrings->clear();
 }
 
-void TForm3::Button3Click()
+void SubstringsEditor::Button3Click()
 {
-    m_controller.setSubstrings(EditorSubstrings(m_RichEdit1->toPlainText()));
+    m_controller.setSubstrings(EditorSubstrings(m_substrings->toPlainText()));
     accept();
 }
 
-void TForm3::SpeedButton1Click()
+void SubstringsEditor::SpeedButton1Click()
 {
     // The desktop reports a failure itself, or nothing happens.
-    const QString address = m_Label1->text().trimmed();
+    const QString address = m_address->text().trimmed();
     if (!address.isEmpty())
         m_openPage(QUrl::fromUserInput(address));
 }

@@ -14,17 +14,17 @@ class QUrl;
 // The "Substrings editor" dialog: made once at start, hidden, and shown
 // modally whenever the substrings are edited. It edits the controller's
 // substring lines for the address in the URL box.
-class TForm3 : public QDialog
+class SubstringsEditor : public QDialog
 {
     Q_OBJECT
 
 public:
     // startAddress gives the URL box's text each time the dialog opens.
-    TForm3(Controller &controller, std::function<QString()> startAddress, QWidget *parent = nullptr);
+    SubstringsEditor(Controller &controller, std::function<QString()> startAddress, QWidget *parent = nullptr);
 
-    QLabel *Label1() const { return m_Label1; }
-    QPlainTextEdit *RichEdit1() const { return m_RichEdit1; }
-    QToolButton *SpeedButton1() const { return m_SpeedButton1; }
+    QLabel *Label1() const { return m_address; }
+    QPlainTextEdit *RichEdit1() const { return m_substrings; }
+    QToolButton *SpeedButton1() const { return m_viewPage; }
 
     // How the start page is opened in the browser (the desktop's handler
     // unless a test gives its own).
@@ -42,7 +42,7 @@ private:
     Controller &m_controller;
     std::function<QString()> m_startAddress;
     std::function<void(const QUrl &)> m_openPage;
-    QLabel *m_Label1 = nullptr;
-    QPlainTextEdit *m_RichEdit1 = nullptr;
-    QToolButton *m_SpeedButton1 = nullptr;
+    QLabel *m_address = nullptr;
+    QPlainTextEdit *m_substrings = nullptr;
+    QToolButton *m_viewPage = nullptr;
 };

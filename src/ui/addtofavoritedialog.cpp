@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TAddToFavorite::TAddToFavorite(const FavoritesFolder &favorites, UserPrompts &prompts, const QString &pageTitle,
+AddToFavoriteDialog::AddToFavoriteDialog(const FavoritesFolder &favorites, UserPrompts &prompts, const QString &pageTitle,
                                const QByteArray &address, QWidget *parent)
     : QDialog(parent)
     , m_favorites(favorites)
@@ -22,24 +22,24 @@ TAddToFavorite::TAddToFavorite(const FavoritesFolder &favorites, UserPrompts &pr
     setWindowTitle(QStringLiteral("Add To Favorites"));
 
     auto *nameLabel = new QLabel(QStringLiteral("Name:"), this);
-    m_Edit1 = new QLineEdit(pageTitle, this);
-    m_Edit1->setObjectName(QStringLiteral("Edit1"));
-    nameLabel->setBuddy(m_Edit1);
+    m_title = new QLineEdit(pageTitle, this);
+    m_title->setObjectName(QStringLiteral("Edit1"));
+    nameLabel->setBuddy(m_title);
     auto *treeLabel = new QLabel(QStringLiteral("Create to:"), this);
-    m_TreeView1 = new FavoriteFolderTree(favorites, this);
-    m_TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    treeLabel->setBuddy(m_TreeView1);
+    m_folderTree = new FavoriteFolderTree(favorites, this);
+    m_folderTree->setObjectName(QStringLiteral("TreeView1"));
+    treeLabel->setBuddy(m_folderTree);
 
     m_ok = new QPushButton(QStringLiteral("&Ok"), this);
     m_ok->setDefault(true);
     auto *cancel = new QPushButton(QStringLiteral("&Cancel"), this);
     m_new = new QPushButton(QStringLiteral("&New"), this);
-    connect(m_ok, &QPushButton::clicked, this, &TAddToFavorite::OkClick);
+    connect(m_ok, &QPushButton::clicked, this, &AddToFavoriteDialog::OkClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_new, &QPushButton::clicked, this, &TAddToFavorite::NewClick);
+    connect(m_new, &QPushButton::clicked, this, &AddToFavoriteDialog::NewClick);
     // A favourite needs a name to have a file.
-    auto nameGiven = [this] { m_ok->setEnabled(!m_Edit1->text().trimmed().isEmpty()); };
-    connect(m_Edit1, &QLineEdit::textChanged, this, nameGiven);
+    auto nameGiven = [this] { m_ok->setEnabled(!m_title->text().trimmed().isEmpty()); };
+    connect(m_title, &QLineEdit::textChanged, this, nameGiven);
     nameGiven();
 
     auto *buttons = new QVBoxLayout;
@@ -49,26 +49,26 @@ TAddToFavorite::TAddToFavorite(const FavoritesFolder &favorites, UserPrompts &pr
     buttons->addStretch();
     auto *grid = new QGridLayout(this);
     grid->addWidget(nameLabel, 0, 0);
-    grid->addWidget(m_Edit1, 1, 0);
+    grid->addWidget(m_title, 1, 0);
     grid->addWidget(treeLabel, 2, 0);
-    grid->addWidget(m_TreeView1, 3, 0);
+    grid->addWidget(m_folderTree, 3, 0);
     grid->addLayout(buttons, 0, 1, 4, 1);
     setFixedSize(406, 302);
 
-    m_TreeView1->build();
+    m_folderTree->build();
 }
 
-void TAddToFavorite::NewClick()
+void AddToFavoriteDialog::NewClick()
 {
-    NewFavoriteFolder(*m_TreeView1, m_favorites, m_prompts, m_askName, this);
+    NewFavoriteFolder(*m_folderTree, m_favorites, m_prompts, m_askName, this);
 }
 
-void TAddToFavorite::OkClick()
+void AddToFavoriteDialog::OkClick()
 {
-    const QString name = FavoritesFolder::cleanFavoriteName(m_Edit1->text());
-    const QString file = m_favorites.addFavorite(m_TreeView1->selectedFolder(), name, m_address);
+    const QString name = FavoritesFolder::cleanFavoriteName(m_title->text());
+    const QString file = m_favorites.addFavorite(m_folderTree->selectedFolder(), name, m_address);
     if (file.isEmpty()) {
-        m_prompts.warn(QStringLiteral("Cannot write ") + FavoritesFolder::favoriteFile(m_TreeView1->selectedFolder(), name));
+        m_prompts.warn(QStringLiteral("Cannot write ") + FavoritesFolder::favoriteFile(m_folderTree->selectedFolder(), name));
         return;
     }
     m_savedName = name;

@@ -13,18 +13,18 @@ class UserPrompts;
 
 // "Add To Favorites": keeps the current search's start address as a
 // favourite, named after the search, in a folder chosen in the tree.
-class TAddToFavorite : public QDialog
+class AddToFavoriteDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    TAddToFavorite(const FavoritesFolder &favorites, UserPrompts &prompts, const QString &pageTitle,
+    AddToFavoriteDialog(const FavoritesFolder &favorites, UserPrompts &prompts, const QString &pageTitle,
                    const QByteArray &address, QWidget *parent = nullptr);
 
     void setFolderNameAsker(FolderNameAsker ask) { m_askName = std::move(ask); }
 
-    QLineEdit *Edit1() const { return m_Edit1; }
-    FavoriteFolderTree *TreeView1() const { return m_TreeView1; }
+    QLineEdit *Edit1() const { return m_title; }
+    FavoriteFolderTree *TreeView1() const { return m_folderTree; }
     QPushButton *okButton() const { return m_ok; }
     QPushButton *newButton() const { return m_new; }
     // After "&Ok": the name the favourite got, and its file.
@@ -39,8 +39,8 @@ private:
     UserPrompts &m_prompts;
     QByteArray m_address;
     FolderNameAsker m_askName;
-    QLineEdit *m_Edit1 = nullptr;
-    FavoriteFolderTree *m_TreeView1 = nullptr;
+    QLineEdit *m_title = nullptr;
+    FavoriteFolderTree *m_folderTree = nullptr;
     QPushButton *m_ok = nullptr;
     QPushButton *m_new = nullptr;
     QString m_savedName;

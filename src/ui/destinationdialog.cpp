@@ -6,13 +6,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TDestination::TDestination(const FavoritesFolder &favorites, QWidget *parent)
+DestinationDialog::DestinationDialog(const FavoritesFolder &favorites, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("Destination"));
     setWindowTitle(QStringLiteral("Destination"));
-    m_TreeView1 = new FavoriteFolderTree(favorites, this);
-    m_TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    m_folderTree = new FavoriteFolderTree(favorites, this);
+    m_folderTree->setObjectName(QStringLiteral("TreeView1"));
     auto *ok = new QPushButton(QStringLiteral("&Ok"), this);
     ok->setDefault(true);
     auto *cancel = new QPushButton(QStringLiteral("&Cancel"), this);
@@ -24,13 +24,13 @@ TDestination::TDestination(const FavoritesFolder &favorites, QWidget *parent)
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     auto *column = new QVBoxLayout(this);
-    column->addWidget(m_TreeView1);
+    column->addWidget(m_folderTree);
     column->addLayout(buttons);
     resize(371, 274);
-    m_TreeView1->build();
+    m_folderTree->build();
 }
 
-QString TDestination::destination() const
+QString DestinationDialog::destination() const
 {
-    return m_TreeView1->selectedFolder();
+    return m_folderTree->selectedFolder();
 }

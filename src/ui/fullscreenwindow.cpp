@@ -16,7 +16,7 @@
 
 #include <algorithm>
 
-TForm2::TForm2(QStringList pagePaths, int index, QWidget *parent)
+FullScreenWindow::FullScreenWindow(QStringList pagePaths, int index, QWidget *parent)
     : QDialog(parent, Qt::FramelessWindowHint)
     , m_paths(std::move(pagePaths))
     , m_index(std::clamp(index, 0, std::max(0, int(m_paths.size()) - 1)))
@@ -63,9 +63,9 @@ TForm2::TForm2(QStringList pagePaths, int index, QWidget *parent)
     QAction *next = m_menu->addAction(QStringLiteral("&Next Picture"));
     m_menu->addSeparator();
     QAction *exit = m_menu->addAction(QStringLiteral("E&xit"));
-    connect(previous, &QAction::triggered, this, &TForm2::PreviousPicture);
-    connect(next, &QAction::triggered, this, &TForm2::NextPicture);
-    connect(exit, &QAction::triggered, this, &TForm2::close);
+    connect(previous, &QAction::triggered, this, &FullScreenWindow::PreviousPicture);
+    connect(next, &QAction::triggered, this, &FullScreenWindow::NextPicture);
+    connect(exit, &QAction::triggered, this, &FullScreenWindow::close);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { m_menu->popup(mapToGlobal(at)); });
@@ -74,7 +74,7 @@ TForm2::TForm2(QStringList pagePaths, int index, QWidget *parent)
     showPicture(m_index);
 }
 
-QPoint TForm2::PicturePlace(const QSize &client, const QSize &picture)
+QPoint FullScreenWindow::PicturePlace(const QSize &client, const QSize &picture)
 {
     // Integer halves cut toward zero, as the placement always did.
     const int left = client.width() / 2 - picture.width() / 2;
@@ -82,7 +82,7 @@ QPoint TForm2::PicturePlace(const QSize &client, const QSize &picture)
     return QPoint(std::max(0, left), std::max(0, top));
 }
 
-void TForm2::showEvent(QShowEvent *event)
+void FullScreenWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     m_scrollBox->horizontalScrollBar()->setValue(0);
@@ -90,13 +90,13 @@ void TForm2::showEvent(QShowEvent *event)
     placePicture();
 }
 
-void TForm2::resizeEvent(QResizeEvent *event)
+void FullScreenWindow::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
     placePicture();
 }
 
-void TForm2::showPicture(int index)
+void FullScreenWindow::showPicture(int index)
 {
     m_image->setVisible(true);
     if (index < 0 || index >= m_paths.size())
@@ -125,7 +125,7 @@ void TForm2::showPicture(int index)
     placePicture();
 }
 
-void TForm2::placePicture()
+void FullScreenWindow::placePicture()
 {
     const QSize client = m_scrollBox->viewport()->size();
     if (m_note->isVisible()) {
@@ -139,7 +139,7 @@ void TForm2::placePicture()
                    std::max(client.height(), place.y() + m_pictureSize.height()));
 }
 
-void TForm2::PreviousPicture()
+void FullScreenWindow::PreviousPicture()
 {
     if (m_index - 1 < 0)
         return;
@@ -149,7 +149,7 @@ void TForm2::PreviousPicture()
     showPicture(m_index);
 }
 
-void TForm2::NextPicture()
+void FullScreenWindow::NextPicture()
 {
     if (m_index + 1 > count() - 1)
         return;
@@ -159,7 +159,7 @@ void TForm2::NextPicture()
     showPicture(m_index);
 }
 
-void TForm2::keyPressEvent(QKeyEvent *event)
+void FullScreenWindow::keyPressEvent(QKeyEvent *event)
 {
     QScrollBar *across = m_scrollBox->horizontalScrollBar();
     QScrollBar *down = m_scrollBox->verticalScrollBar();
@@ -190,7 +190,7 @@ void TForm2::keyPressEvent(QKeyEvent *event)
     }
 }
 
-bool TForm2::eventFilter(QObject *watched, QEvent *event)
+bool FullScreenWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_image)
         return QDialog::eventFilter(watched, event);
@@ -229,7 +229,7 @@ void OpenFullScreen(QWidget *parent, const QStringList &pagePaths, int index)
 {
     if (pagePaths.isEmpty())
         return;
-    TForm2 window(pagePaths, index, parent);
+    FullScreenWindow window(pagePaths, index, parent);
     window.setWindowState(window.windowState() | Qt::WindowFullScreen);
     window.exec();
 }

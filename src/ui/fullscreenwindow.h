@@ -12,14 +12,14 @@ class QScrollArea;
 // The full-screen window: the pictures of one gallery page on a black
 // ground, browsed with Page Up and Page Down, the arrows, a context menu and
 // the mouse. Made for one use and shown modally.
-class TForm2 : public QDialog
+class FullScreenWindow : public QDialog
 {
     Q_OBJECT
 
 public:
     // `pagePaths` are the page's pictures in page order; `index` the one
     // shown first (brought inside the page).
-    TForm2(QStringList pagePaths, int index, QWidget *parent = nullptr);
+    FullScreenWindow(QStringList pagePaths, int index, QWidget *parent = nullptr);
 
     // Where a picture of `picture` size is placed in a client area of
     // `client` size: centred, but never left of or above the origin.

@@ -9,7 +9,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-TGeturlform::TGeturlform(const FavoritesFolder &favorites, QWidget *parent)
+GetUrlDialog::GetUrlDialog(const FavoritesFolder &favorites, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("Geturlform"));
@@ -18,10 +18,10 @@ TGeturlform::TGeturlform(const FavoritesFolder &favorites, QWidget *parent)
     hint->setWordWrap(true);
 
     auto *splitter = new QSplitter(this);
-    m_TreeView1 = new FavoriteFolderTree(favorites, splitter);
-    m_TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    m_ListView1 = new FavoriteList(favorites, 150, splitter);
-    m_ListView1->setObjectName(QStringLiteral("ListView1"));
+    m_folderTree = new FavoriteFolderTree(favorites, splitter);
+    m_folderTree->setObjectName(QStringLiteral("TreeView1"));
+    m_favoriteList = new FavoriteList(favorites, 150, splitter);
+    m_favoriteList->setObjectName(QStringLiteral("ListView1"));
     splitter->setSizes({113, 427 - 113});
     splitter->setStretchFactor(1, 1);
 
@@ -29,14 +29,14 @@ TGeturlform::TGeturlform(const FavoritesFolder &favorites, QWidget *parent)
     m_ok->setDefault(true);
     m_ok->setEnabled(false);
     auto *cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    connect(m_ok, &QPushButton::clicked, this, &TGeturlform::OkClick);
+    connect(m_ok, &QPushButton::clicked, this, &GetUrlDialog::OkClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    connect(m_TreeView1, &FavoriteFolderTree::folderSelected, m_ListView1, &FavoriteList::showFolder);
-    connect(m_TreeView1, &FavoriteFolderTree::folderSelected, this, [this] { m_ok->setEnabled(false); });
-    connect(m_ListView1, &QTreeWidget::itemSelectionChanged, this,
-            [this] { m_ok->setEnabled(!m_ListView1->selectedName().isEmpty()); });
-    connect(m_ListView1, &QTreeWidget::itemDoubleClicked, this, &TGeturlform::OkClick);
+    connect(m_folderTree, &FavoriteFolderTree::folderSelected, m_favoriteList, &FavoriteList::showFolder);
+    connect(m_folderTree, &FavoriteFolderTree::folderSelected, this, [this] { m_ok->setEnabled(false); });
+    connect(m_favoriteList, &QTreeWidget::itemSelectionChanged, this,
+            [this] { m_ok->setEnabled(!m_favoriteList->selectedName().isEmpty()); });
+    connect(m_favoriteList, &QTreeWidget::itemDoubleClicked, this, &GetUrlDialog::OkClick);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -47,12 +47,12 @@ TGeturlform::TGeturlform(const FavoritesFolder &favorites, QWidget *parent)
     column->addWidget(splitter, 1);
     column->addLayout(buttons);
     resize(427, 273);
-    m_TreeView1->build();
+    m_folderTree->build();
 }
 
-void TGeturlform::OkClick()
+void GetUrlDialog::OkClick()
 {
-    m_chosenFile = m_ListView1->selectedFile();
+    m_chosenFile = m_favoriteList->selectedFile();
     if (!m_chosenFile.isEmpty())
         accept();
 }

@@ -9,15 +9,15 @@ class QPushButton;
 
 // "Get from Favorites": chooses a favourite whose address goes into the URL
 // box.
-class TGeturlform : public QDialog
+class GetUrlDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TGeturlform(const FavoritesFolder &favorites, QWidget *parent = nullptr);
+    explicit GetUrlDialog(const FavoritesFolder &favorites, QWidget *parent = nullptr);
 
-    FavoriteFolderTree *TreeView1() const { return m_TreeView1; }
-    FavoriteList *ListView1() const { return m_ListView1; }
+    FavoriteFolderTree *TreeView1() const { return m_folderTree; }
+    FavoriteList *ListView1() const { return m_favoriteList; }
     QPushButton *okButton() const { return m_ok; }
     // The chosen favourite's file, once the dialog was accepted.
     const QString &chosenFile() const { return m_chosenFile; }
@@ -25,8 +25,8 @@ public:
     void OkClick();
 
 private:
-    FavoriteFolderTree *m_TreeView1 = nullptr;
-    FavoriteList *m_ListView1 = nullptr;
+    FavoriteFolderTree *m_folderTree = nullptr;
+    FavoriteList *m_favoriteList = nullptr;
     QPushButton *m_ok = nullptr;
     QString m_chosenFile;
 };

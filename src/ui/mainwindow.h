@@ -17,11 +17,11 @@ class Controller;
 class QCloseEvent;
 class QDockWidget;
 class StatusBar;
-class TForm3;
-class TImage2Form;
-class TlistviewForm;
-class Tmybasket;
-class TTreeform;
+class SubstringsEditor;
+class PictureViewerWindow;
+class PictureListWindow;
+class BasketWindow;
+class SearchHistoryWindow;
 class UrlBar;
 struct CommandStates;
 
@@ -30,7 +30,7 @@ struct CommandStates;
 // controller; every state it shows comes from the controller's signals and
 // views. What it keeps itself are the view flags: the bars' remembered
 // heights and which tool windows are shown.
-class TForm1 : public QMainWindow
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
@@ -40,25 +40,25 @@ public:
     static constexpr int kToolBarHeight = 44;
     static constexpr int kButtonHeight = 41;
 
-    explicit TForm1(Controller &controller, QWidget *parent = nullptr);
+    explicit MainWindow(Controller &controller, QWidget *parent = nullptr);
 
     const MainMenu &menu() const { return m_menu; }
     const MainToolBar &toolBar() const { return m_tools; }
-    QWidget *Panel2() const { return m_Panel2; }
-    UrlBar *Panel4() const { return m_Panel4; }
+    QWidget *Panel2() const { return m_toolBarPanel; }
+    UrlBar *Panel4() const { return m_urlBar; }
     // The dock site of the tool windows.
-    QMainWindow *Panel6() const { return m_Panel6; }
-    StatusBar *StatusBar1() const { return m_StatusBar1; }
+    QMainWindow *Panel6() const { return m_dockHost; }
+    StatusBar *StatusBar1() const { return m_statusBar; }
 
     // The tool windows in their start order: history, list, picture.
     void createToolWindows();
-    TTreeform *searchHistoryWindow() const;
-    TlistviewForm *pictureListWindow() const;
-    TTreeform *historyWindow() const;
-    TImage2Form *pictureWindow() const;
+    SearchHistoryWindow *searchHistoryWindow() const;
+    PictureListWindow *pictureListWindow() const;
+    SearchHistoryWindow *historyWindow() const;
+    PictureViewerWindow *pictureWindow() const;
     // The windows the tools menu and the basket item show.
-    void setSubstringsEditor(TForm3 *editor);
-    void setBasket(Tmybasket *basket);
+    void setSubstringsEditor(SubstringsEditor *editor);
+    void setBasket(BasketWindow *basket);
     // The Options dialog, shown modally; true when it was accepted. Without
     // one, the options are taken as they are.
     void setOptionsDialog(std::function<bool(QWidget *parent)> dialog) { m_optionsDialog = std::move(dialog); }
@@ -188,17 +188,17 @@ private:
     const SystemSettings m_placesAtStart;
     MainMenu m_menu;
     MainToolBar m_tools;
-    QWidget *m_Panel2 = nullptr;
-    UrlBar *m_Panel4 = nullptr;
-    QMainWindow *m_Panel6 = nullptr;
-    StatusBar *m_StatusBar1 = nullptr;
+    QWidget *m_toolBarPanel = nullptr;
+    UrlBar *m_urlBar = nullptr;
+    QMainWindow *m_dockHost = nullptr;
+    StatusBar *m_statusBar = nullptr;
 
-    QPointer<TTreeform> m_history;
-    QPointer<TlistviewForm> m_list;
-    QPointer<TImage2Form> m_picture;
+    QPointer<SearchHistoryWindow> m_history;
+    QPointer<PictureListWindow> m_list;
+    QPointer<PictureViewerWindow> m_picture;
     PictureShowRequest m_pictureShow;
-    QPointer<TForm3> m_substringsEditor;
-    QPointer<Tmybasket> m_basket;
+    QPointer<SubstringsEditor> m_substringsEditor;
+    QPointer<BasketWindow> m_basket;
     QPointer<QWidget> m_helpWindow;
     std::function<bool(QWidget *)> m_optionsDialog;
     QString m_programFolder;

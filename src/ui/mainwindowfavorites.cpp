@@ -16,37 +16,37 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 
-void TForm1::Add1Click()
+void MainWindow::Add1Click()
 {
     MessageBoxPrompts prompts;
     prompts.setParent(this);
     const FavoritesFolder favorites(m_controller.workspace().favoritesFolder);
-    TAddToFavorite dialog(favorites, prompts, m_controller.state().PageTitle, m_controller.startAddress(), this);
+    AddToFavoriteDialog dialog(favorites, prompts, m_controller.state().PageTitle, m_controller.startAddress(), this);
     if (dialog.exec() == QDialog::Accepted)
         m_controller.setPageTitle(dialog.savedName());
 }
 
-void TForm1::Organize1Click()
+void MainWindow::Organize1Click()
 {
     MessageBoxPrompts prompts;
     prompts.setParent(this);
     const FavoritesFolder favorites(m_controller.workspace().favoritesFolder);
-    TFavorite dialog(favorites, prompts, this);
+    OrganizeFavoritesDialog dialog(favorites, prompts, this);
     dialog.exec();
 }
 
-void TForm1::geturlClick()
+void MainWindow::geturlClick()
 {
     const FavoritesFolder favorites(m_controller.workspace().favoritesFolder);
-    TGeturlform dialog(favorites, this);
+    GetUrlDialog dialog(favorites, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QString address = QString::fromUtf8(ReadInternetShortcut(dialog.chosenFile()));
-    m_Panel4->ComboBox1()->setEditText(address);
+    m_urlBar->ComboBox1()->setEditText(address);
     m_controller.setUrlText(address);
 }
 
-void TForm1::Searchontheweb1Click()
+void MainWindow::Searchontheweb1Click()
 {
     MessageBoxPrompts prompts;
     prompts.setParent(this);
@@ -62,7 +62,7 @@ void TForm1::Searchontheweb1Click()
         m_controller.setCompanionSwitch(false);
 }
 
-void TForm1::Downloadpicturesfromnewsgroups1Click()
+void MainWindow::Downloadpicturesfromnewsgroups1Click()
 {
     MessageBoxPrompts prompts;
     prompts.setParent(this);

@@ -29,18 +29,18 @@ public:
 
 } // namespace
 
-void TForm1::Bestfit1Click()
+void MainWindow::Bestfit1Click()
 {
     if (m_picture)
         m_picture->FitPicture();
 }
 
-void TForm1::ToolButton2Click()
+void MainWindow::ToolButton2Click()
 {
     Bestfit1Click();
 }
 
-void TForm1::ToolButton9Click()
+void MainWindow::ToolButton9Click()
 {
     // The gallery's page, from its selected picture; without a page, the
     // picture shown last.
@@ -57,7 +57,7 @@ void TForm1::ToolButton9Click()
         OpenFullScreen(this, {current}, 0);
 }
 
-void TForm1::setWallpaper(const QByteArray &style, bool clear)
+void MainWindow::setWallpaper(const QByteArray &style, bool clear)
 {
     const QString picture = m_pictureShow.currentPicturePath();
     if (picture.isEmpty())
@@ -77,22 +77,22 @@ void TForm1::setWallpaper(const QByteArray &style, bool clear)
         QMessageBox::warning(this, QStringLiteral("Wallpaper"), failure);
 }
 
-void TForm1::Arrange1Click()
+void MainWindow::Arrange1Click()
 {
     setWallpaper(DesktopWallpaper::kCentered, false);
 }
 
-void TForm1::Cascade1Click()
+void MainWindow::Cascade1Click()
 {
     setWallpaper(DesktopWallpaper::kTiled, false);
 }
 
-void TForm1::Arrange2Click()
+void MainWindow::Arrange2Click()
 {
     setWallpaper(DesktopWallpaper::kScaled, false);
 }
 
-void TForm1::Clean1Click()
+void MainWindow::Clean1Click()
 {
     setWallpaper({}, true);
 }

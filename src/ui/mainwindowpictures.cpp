@@ -8,18 +8,18 @@
 
 // The main window's Edit menu: the picture list's commands.
 
-void TForm1::connectPictureList()
+void MainWindow::connectPictureList()
 {
     // A picture the user chose is shown while the selection drives the
     // Picture window.
-    connect(m_list, &TlistviewForm::pictureChosen, this, [this](const QString &file) {
+    connect(m_list, &PictureListWindow::pictureChosen, this, [this](const QString &file) {
         if (m_followSelection)
             m_pictureShow.request(file);
     });
     // A page shown empty leaves the viewer with the picture it shows.
     connect(&m_controller.picturePages(), &PicturePageModel::pageShown, this,
             [this] { m_pictureShow.setShowSkip(m_controller.picturePages().rowCount() == 0); });
-    connect(m_list, &TlistviewForm::editCommandsChanged, this, [this](bool selectCommands) {
+    connect(m_list, &PictureListWindow::editCommandsChanged, this, [this](bool selectCommands) {
         for (QAction *item : {m_menu.Select, m_menu.Unselect1, m_menu.SelectAS1, m_menu.SelectpicturesatallsameURL1,
                               m_menu.SelectAll1, m_menu.Unselectall1})
             item->setEnabled(selectCommands);
@@ -27,7 +27,7 @@ void TForm1::connectPictureList()
     });
 }
 
-void TForm1::Delete1Click()
+void MainWindow::Delete1Click()
 {
     // In the history window, its current search; with the picture list in
     // use, its current picture (a running search refuses either with its
@@ -40,37 +40,37 @@ void TForm1::Delete1Click()
         m_controller.deleteCurrentSearch();
 }
 
-void TForm1::SelectClick()
+void MainWindow::SelectClick()
 {
     if (m_list)
         m_list->Select(true);
 }
 
-void TForm1::Unselect1Click()
+void MainWindow::Unselect1Click()
 {
     if (m_list)
         m_list->Select(false);
 }
 
-void TForm1::SelectAS1Click()
+void MainWindow::SelectAS1Click()
 {
     if (m_list)
         m_list->SelectSameWebDirectory(true);
 }
 
-void TForm1::SelectpicturesatallsameURL1Click()
+void MainWindow::SelectpicturesatallsameURL1Click()
 {
     if (m_list)
         m_list->SelectSameWebDirectory(false);
 }
 
-void TForm1::SelectAll1Click()
+void MainWindow::SelectAll1Click()
 {
     if (m_list)
         m_list->SelectAll(true);
 }
 
-void TForm1::Unselectall1Click()
+void MainWindow::Unselectall1Click()
 {
     if (m_list)
         m_list->SelectAll(false);

@@ -20,17 +20,17 @@
 
 // The tool windows.
 
-void TForm1::createToolWindows()
+void MainWindow::createToolWindows()
 {
     newHistoryWindow();
-    m_list = new TlistviewForm(m_controller, m_Panel6);
+    m_list = new PictureListWindow(m_controller, m_dockHost);
     dockToolWindow(m_list, Qt::RightDockWidgetArea);
     connectPictureList();
     newPictureWindow();
     takeRecordedSizes();
 }
 
-void TForm1::takeRecordedSizes()
+void MainWindow::takeRecordedSizes()
 {
     // The sizes recorded at the last exit (none before the first one), asked
     // of the dock site once it has laid the windows out; docked windows share
@@ -39,50 +39,50 @@ void TForm1::takeRecordedSizes()
     QTimer::singleShot(0, this, [this] {
         const SystemSettings &s = m_placesAtStart;
         if (m_list && m_picture && s.lheight > 0 && s.pheight > 0)
-            m_Panel6->resizeDocks({m_list, m_picture}, {s.lheight, s.pheight}, Qt::Vertical);
+            m_dockHost->resizeDocks({m_list, m_picture}, {s.lheight, s.pheight}, Qt::Vertical);
         if (m_list && s.lwidth > 0)
-            m_Panel6->resizeDocks({m_list}, {s.lwidth}, Qt::Horizontal);
+            m_dockHost->resizeDocks({m_list}, {s.lwidth}, Qt::Horizontal);
     });
 }
 
-TTreeform *TForm1::searchHistoryWindow() const
+SearchHistoryWindow *MainWindow::searchHistoryWindow() const
 {
     return m_history;
 }
 
-TlistviewForm *TForm1::pictureListWindow() const
+PictureListWindow *MainWindow::pictureListWindow() const
 {
     return m_list;
 }
 
-TTreeform *TForm1::historyWindow() const
+SearchHistoryWindow *MainWindow::historyWindow() const
 {
     return m_history;
 }
 
-TImage2Form *TForm1::pictureWindow() const
+PictureViewerWindow *MainWindow::pictureWindow() const
 {
     return m_picture;
 }
 
-void TForm1::setSubstringsEditor(TForm3 *editor)
+void MainWindow::setSubstringsEditor(SubstringsEditor *editor)
 {
     m_substringsEditor = editor;
 }
 
-void TForm1::setBasket(Tmybasket *basket)
+void MainWindow::setBasket(BasketWindow *basket)
 {
     m_basket = basket;
 }
 
-void TForm1::dockToolWindow(QDockWidget *window, Qt::DockWidgetArea area)
+void MainWindow::dockToolWindow(QDockWidget *window, Qt::DockWidgetArea area)
 {
     // The history keeps a column at the left; the picture list and the
     // picture share the rest, one above the other.
-    m_Panel6->addDockWidget(area, window, Qt::Vertical);
+    m_dockHost->addDockWidget(area, window, Qt::Vertical);
 }
 
-QList<QDockWidget *> TForm1::toolWindows() const
+QList<QDockWidget *> MainWindow::toolWindows() const
 {
     QList<QDockWidget *> windows;
     for (QDockWidget *window : {static_cast<QDockWidget *>(m_history.data()), static_cast<QDockWidget *>(m_list.data()),
@@ -92,17 +92,17 @@ QList<QDockWidget *> TForm1::toolWindows() const
     return windows;
 }
 
-void TForm1::newPictureWindow()
+void MainWindow::newPictureWindow()
 {
-    m_picture = new TImage2Form(m_pictureShow, m_Panel6);
+    m_picture = new PictureViewerWindow(m_pictureShow, m_dockHost);
     dockToolWindow(m_picture, Qt::RightDockWidgetArea);
     connect(&m_controller, &Controller::pictureSaved, m_picture,
             [picture = m_picture.data()](const PictureRecord &record) { picture->showSavedPicture(record.filePath()); });
-    connect(&m_controller, &Controller::pictureViewerCleared, m_picture, &TImage2Form::ClearPicture);
+    connect(&m_controller, &Controller::pictureViewerCleared, m_picture, &PictureViewerWindow::ClearPicture);
     // A window made again shows the picture asked for last.
     if (!m_pictureShow.currentPicturePath().isEmpty())
         m_pictureShow.RequestShow();
-    connect(m_picture, &TImage2Form::closed, this, [this] {
+    connect(m_picture, &PictureViewerWindow::closed, this, [this] {
         // Closed by its own button: the selection still drives it when it
         // comes back.
         m_pictureWindowFlag = false;
@@ -110,22 +110,22 @@ void TForm1::newPictureWindow()
     });
 }
 
-void TForm1::newHistoryWindow()
+void MainWindow::newHistoryWindow()
 {
-    m_history = new TTreeform(m_controller, m_Panel6);
+    m_history = new SearchHistoryWindow(m_controller, m_dockHost);
     dockToolWindow(m_history, Qt::LeftDockWidgetArea);
     // Picture rows dragged from the list onto "Deleted": the list decides.
-    connect(m_history, &TTreeform::pictureRowsDroppedOnDeleted, this, [this] {
+    connect(m_history, &SearchHistoryWindow::pictureRowsDroppedOnDeleted, this, [this] {
         if (m_list)
             m_list->deleteDraggedPicture();
     });
-    connect(m_history, &TTreeform::closed, this, [this] {
+    connect(m_history, &SearchHistoryWindow::closed, this, [this] {
         m_historyWindowFlag = false;
         m_menu.Tree1->setChecked(false);
     });
 }
 
-void TForm1::TogglePictureWindow()
+void MainWindow::TogglePictureWindow()
 {
     if (m_pictureWindowFlag) {
         m_pictureWindowFlag = false;
@@ -151,7 +151,7 @@ void TForm1::TogglePictureWindow()
     takeRecordedSizes();
 }
 
-void TForm1::ToggleHistoryWindow()
+void MainWindow::ToggleHistoryWindow()
 {
     if (m_historyWindowFlag) {
         // Refused while a search runs: the window stays, and so do its flag
@@ -174,7 +174,7 @@ void TForm1::ToggleHistoryWindow()
 
 // The view commands.
 
-void TForm1::toggleBar(QWidget *bar, int &rememberedHeight, QAction *item)
+void MainWindow::toggleBar(QWidget *bar, int &rememberedHeight, QAction *item)
 {
     // A hidden bar is a bar of height 0; it comes back at the height it had.
     // The fixed height is the bar's height: the laid-out one lags behind
@@ -189,54 +189,54 @@ void TForm1::toggleBar(QWidget *bar, int &rememberedHeight, QAction *item)
     }
 }
 
-void TForm1::Toolbar2Click()
+void MainWindow::Toolbar2Click()
 {
-    toggleBar(m_Panel2, m_toolBarHeight, m_menu.Toolbar2);
+    toggleBar(m_toolBarPanel, m_toolBarHeight, m_menu.Toolbar2);
 }
 
-void TForm1::URLbar1Click()
+void MainWindow::URLbar1Click()
 {
-    toggleBar(m_Panel4, m_urlBarHeight, m_menu.URLbar1);
+    toggleBar(m_urlBar, m_urlBarHeight, m_menu.URLbar1);
 }
 
-void TForm1::StatusBar2Click()
+void MainWindow::StatusBar2Click()
 {
-    toggleBar(m_StatusBar1, m_statusBarHeight, m_menu.StatusBar2);
+    toggleBar(m_statusBar, m_statusBarHeight, m_menu.StatusBar2);
 }
 
-void TForm1::Progressonstatusbar1Click()
+void MainWindow::Progressonstatusbar1Click()
 {
     const bool on = !m_controller.state().ShowSlotProgress;
     m_controller.setShowSlotProgress(on);
     m_menu.Progressonstatusbar1->setChecked(on);
     // The slots stop driving the gauges: what they showed last would stay.
     if (!on)
-        m_StatusBar1->hideSlotGauges();
+        m_statusBar->hideSlotGauges();
 }
 
-void TForm1::Actualpictures1Click()
+void MainWindow::Actualpictures1Click()
 {
     TogglePictureWindow();
 }
 
-void TForm1::Tree1Click()
+void MainWindow::Tree1Click()
 {
     ToggleHistoryWindow();
 }
 
-void TForm1::Trackthelatestpictures1Click()
+void MainWindow::Trackthelatestpictures1Click()
 {
     const bool on = !m_controller.state().TrackLatest;
     m_controller.setTrackLatest(on);
     m_menu.Trackthelatestpictures1->setChecked(on);
 }
 
-void TForm1::Displaybasket1Click()
+void MainWindow::Displaybasket1Click()
 {
     ToggleBasketWindow();
 }
 
-void TForm1::ToggleBasketWindow()
+void MainWindow::ToggleBasketWindow()
 {
     SystemSettings settings = m_controller.systemSettings();
     settings.bwindow = !settings.bwindow;
@@ -247,7 +247,7 @@ void TForm1::ToggleBasketWindow()
     m_controller.saveSystemSettings();
 }
 
-void TForm1::Folder1Click()
+void MainWindow::Folder1Click()
 {
     // The shell reports its own failures; the program says nothing.
     if (!m_list)
@@ -257,17 +257,17 @@ void TForm1::Folder1Click()
         QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
-void TForm1::SetViewMode(int mode)
+void MainWindow::SetViewMode(int mode)
 {
     const bool thumbnails = mode == 1;
     SystemSettings settings = m_controller.systemSettings();
-    settings.a1 = thumbnails;
+    settings.showThumbnails = thumbnails;
     m_controller.setSystemSettings(settings);
     showViewMode(thumbnails);
     m_controller.saveSystemSettings();
 }
 
-void TForm1::showViewMode(bool thumbnails)
+void MainWindow::showViewMode(bool thumbnails)
 {
     m_tools.ToolButton16->setChecked(thumbnails);
     m_tools.ToolButton17->setChecked(!thumbnails);
@@ -277,22 +277,22 @@ void TForm1::showViewMode(bool thumbnails)
         m_list->setThumbnailView(thumbnails);
 }
 
-void TForm1::Thumbs1Click()
+void MainWindow::Thumbs1Click()
 {
     SetViewMode(1);
 }
 
-void TForm1::List1Click()
+void MainWindow::List1Click()
 {
     SetViewMode(0);
 }
 
-void TForm1::ToolButton16Click()
+void MainWindow::ToolButton16Click()
 {
     SetViewMode(1);
 }
 
-void TForm1::ToolButton17Click()
+void MainWindow::ToolButton17Click()
 {
     SetViewMode(0);
 }

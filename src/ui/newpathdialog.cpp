@@ -11,38 +11,38 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-Tnewpath::Tnewpath(UserPrompts &prompts, QWidget *parent)
+NewPathDialog::NewPathDialog(UserPrompts &prompts, QWidget *parent)
     : QDialog(parent)
     , m_prompts(prompts)
 {
     setObjectName(QStringLiteral("newpath"));
     setWindowTitle(QStringLiteral("New Path"));
     auto *label = new QLabel(QStringLiteral("Path Name:"), this);
-    m_Edit1 = new QLineEdit(this);
-    m_Edit1->setObjectName(QStringLiteral("Edit1"));
-    label->setBuddy(m_Edit1);
+    m_pathName = new QLineEdit(this);
+    m_pathName->setObjectName(QStringLiteral("Edit1"));
+    label->setBuddy(m_pathName);
     auto *buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
     buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &Tnewpath::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &Tnewpath::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &NewPathDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &NewPathDialog::reject);
     auto *column = new QVBoxLayout(this);
     column->addWidget(label);
-    column->addWidget(m_Edit1);
+    column->addWidget(m_pathName);
     column->addWidget(buttons);
     resize(300, sizeHint().height());
 }
 
-QString Tnewpath::name() const
+QString NewPathDialog::name() const
 {
-    return m_Edit1->text();
+    return m_pathName->text();
 }
 
-void Tnewpath::accept()
+void NewPathDialog::accept()
 {
     if (!FavoritesFolder::isValidFolderName(name())) {
         m_prompts.warn(FavoritesFolder::kBadNameMessage);
-        m_Edit1->setFocus();
+        m_pathName->setFocus();
         return;
     }
     QDialog::accept();
@@ -51,7 +51,7 @@ void Tnewpath::accept()
 FolderNameAsker AskWithNewPathDialog(UserPrompts &prompts)
 {
     return [&prompts](QWidget *parent) -> std::optional<QString> {
-        Tnewpath dialog(prompts, parent);
+        NewPathDialog dialog(prompts, parent);
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
         return dialog.name();

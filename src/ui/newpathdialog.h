@@ -13,21 +13,21 @@ class UserPrompts;
 // "New Path": asks for the name of a new favourites folder. "&OK" with a
 // name that may not be a folder's is refused with a warning and the dialog
 // stays open.
-class Tnewpath : public QDialog
+class NewPathDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Tnewpath(UserPrompts &prompts, QWidget *parent = nullptr);
+    explicit NewPathDialog(UserPrompts &prompts, QWidget *parent = nullptr);
 
-    QLineEdit *Edit1() const { return m_Edit1; }
+    QLineEdit *Edit1() const { return m_pathName; }
     QString name() const;
 
     void accept() override;
 
 private:
     UserPrompts &m_prompts;
-    QLineEdit *m_Edit1 = nullptr;
+    QLineEdit *m_pathName = nullptr;
 };
 
 // Asks for a folder name; nothing when cancelled.

@@ -26,7 +26,7 @@ bool RunOptionsDialog(Controller &controller, OptionsSession &session, QWidget *
 {
     const SearchParameters &parameters = controller.searchParameters();
     const QStorageInfo drive(nearestExistingFolder(parameters.root_directory));
-    TForm4 dialog(parameters, controller.systemSettings(), session, drive.isValid() ? drive.bytesAvailable() : 0,
+    OptionsDialog dialog(parameters, controller.systemSettings(), session, drive.isValid() ? drive.bytesAvailable() : 0,
                   parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -34,7 +34,7 @@ bool RunOptionsDialog(Controller &controller, OptionsSession &session, QWidget *
     return true;
 }
 
-void ApplyOptions(Controller &controller, const TForm4 &dialog, QWidget *parent)
+void ApplyOptions(Controller &controller, const OptionsDialog &dialog, QWidget *parent)
 {
     controller.setSystemSettings(dialog.systemSettings());
     controller.setSearchParameters(dialog.searchParameters());

@@ -2,7 +2,7 @@
 
 class Controller;
 class QWidget;
-class TForm4;
+class OptionsDialog;
 struct OptionsSession;
 
 // Shows the Options dialog modally over parent for the controller's
@@ -13,4 +13,4 @@ bool RunOptionsDialog(Controller &controller, OptionsSession &session, QWidget *
 // The records of an accepted dialog become the controller's and are stored:
 // the system settings first, then the search parameters. A failed write is
 // told to the user; the settings still hold for this run.
-void ApplyOptions(Controller &controller, const TForm4 &dialog, QWidget *parent);
+void ApplyOptions(Controller &controller, const OptionsDialog &dialog, QWidget *parent);

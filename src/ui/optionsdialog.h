@@ -30,7 +30,7 @@ struct OptionsSession
 // their new values. It changes nothing by itself; the caller takes the
 // records after an accepted showing. Controls carry their form names as
 // object names.
-class TForm4 : public QDialog
+class OptionsDialog : public QDialog
 {
     Q_OBJECT
 
@@ -38,9 +38,9 @@ public:
     static constexpr int kPageCount = 8;
 
     // freeBytes: the free space of the pictures' drive.
-    TForm4(const SearchParameters &parameters, const SystemSettings &settings, OptionsSession &session,
+    OptionsDialog(const SearchParameters &parameters, const SystemSettings &settings, OptionsSession &session,
            qint64 freeBytes, QWidget *parent = nullptr);
-    ~TForm4() override;
+    ~OptionsDialog() override;
 
     // The records as OK left them; the records shown until then.
     const SearchParameters &searchParameters() const { return m_parameters; }
@@ -83,66 +83,66 @@ private:
     OptionsSession &m_session;
     FolderChooser m_chooseFolder;
 
-    QTabWidget *m_PageControl1 = nullptr;
-    QCheckBox *m_CheckBox6 = nullptr;
+    QTabWidget *m_pages = nullptr;
+    QCheckBox *m_showBeforeDownload = nullptr;
 
-    QLineEdit *m_Edit1 = nullptr;
+    QLineEdit *m_rootDirectory = nullptr;
     QPushButton *m_browseButton = nullptr;
-    QLineEdit *m_Edit9 = nullptr;
-    QRadioButton *m_RadioButton1 = nullptr;
-    QRadioButton *m_RadioButton2 = nullptr;
-    QLabel *m_Label8 = nullptr;
+    QLineEdit *m_subdirectory = nullptr;
+    QRadioButton *m_originalNames = nullptr;
+    QRadioButton *m_timeStampedNames = nullptr;
+    QLabel *m_freeSpace = nullptr;
 
-    QSpinBox *m_SpinEdit2 = nullptr;
-    QSpinBox *m_SpinEdit10 = nullptr;
-    QCheckBox *m_CheckBox11 = nullptr;
-    QCheckBox *m_CheckBox13 = nullptr;
+    QSpinBox *m_maxDepth = nullptr;
+    QSpinBox *m_extendedDepth = nullptr;
+    QCheckBox *m_autoDetect = nullptr;
+    QCheckBox *m_picturesFirst = nullptr;
     QCheckBox *m_skipDuplicates = nullptr;
-    QCheckBox *m_CheckBox1 = nullptr;
-    QCheckBox *m_CheckBox2 = nullptr;
-    QCheckBox *m_CheckBox15 = nullptr;
-    QCheckBox *m_CheckBox16 = nullptr;
-    QCheckBox *m_CheckBox17 = nullptr;
-    QSpinBox *m_SpinEdit1 = nullptr;
-    QSpinBox *m_SpinEdit6 = nullptr;
-    QSpinBox *m_SpinEdit3 = nullptr;
-    QSpinBox *m_SpinEdit4 = nullptr;
+    QCheckBox *m_jpeg = nullptr;
+    QCheckBox *m_gif = nullptr;
+    QCheckBox *m_png = nullptr;
+    QCheckBox *m_webp = nullptr;
+    QCheckBox *m_avif = nullptr;
+    QSpinBox *m_minSize = nullptr;
+    QSpinBox *m_maxSize = nullptr;
+    QSpinBox *m_minWidth = nullptr;
+    QSpinBox *m_minHeight = nullptr;
 
-    QSpinBox *m_SpinEdit5 = nullptr;
-    QSlider *m_TrackBar2 = nullptr;
-    QLabel *m_Label16 = nullptr;
+    QSpinBox *m_maxThreads = nullptr;
+    QSlider *m_timeout = nullptr;
+    QLabel *m_timeoutValue = nullptr;
 
-    QLineEdit *m_Edit2 = nullptr;
-    QLineEdit *m_MaskEdit1 = nullptr;
-    QCheckBox *m_CheckBox3 = nullptr;
-    QLineEdit *m_Edit4 = nullptr;
-    QLineEdit *m_Edit5 = nullptr;
-    QLineEdit *m_Edit6 = nullptr;
-    QLineEdit *m_MaskEdit2 = nullptr;
+    QLineEdit *m_loginUser = nullptr;
+    QLineEdit *m_loginPassword = nullptr;
+    QCheckBox *m_useProxy = nullptr;
+    QLineEdit *m_proxyAddress = nullptr;
+    QLineEdit *m_proxyPort = nullptr;
+    QLineEdit *m_proxyUser = nullptr;
+    QLineEdit *m_proxyPassword = nullptr;
 
-    QRadioButton *m_RadioButton3 = nullptr;
-    QRadioButton *m_RadioButton4 = nullptr;
-    QCheckBox *m_CheckBox10 = nullptr;
-    QLineEdit *m_Edit3 = nullptr;
-    QLineEdit *m_Edit7 = nullptr;
+    QRadioButton *m_allUrls = nullptr;
+    QRadioButton *m_withinTheSite = nullptr;
+    QCheckBox *m_textLimitation = nullptr;
+    QLineEdit *m_includeText = nullptr;
+    QLineEdit *m_excludeText = nullptr;
 
-    QSpinBox *m_SpinEdit7 = nullptr;
-    QSpinBox *m_SpinEdit9 = nullptr;
-    QCheckBox *m_CheckBox7 = nullptr;
-    QSpinBox *m_SpinEdit8 = nullptr;
-    QCheckBox *m_CheckBox8 = nullptr;
-    QCheckBox *m_CheckBox9 = nullptr;
+    QSpinBox *m_urlHistoryMax = nullptr;
+    QSpinBox *m_siteHistoryMax = nullptr;
+    QCheckBox *m_clearHistoryOnExit = nullptr;
+    QSpinBox *m_searchHistoryMax = nullptr;
+    QCheckBox *m_deleteThumbnails = nullptr;
+    QCheckBox *m_deleteIncludedPictures = nullptr;
 
-    QSpinBox *m_SpinEdit11 = nullptr;
+    QSpinBox *m_picturesPerPage = nullptr;
     QGroupBox *m_thumbnailGroup = nullptr;
-    QSlider *m_TrackBar1 = nullptr;
-    QSlider *m_TrackBar3 = nullptr;
-    QWidget *m_Panel1 = nullptr;
-    QWidget *m_Panel2 = nullptr;
+    QSlider *m_thumbnailWidth = nullptr;
+    QSlider *m_thumbnailHeight = nullptr;
+    QWidget *m_previewFrame = nullptr;
+    QWidget *m_preview = nullptr;
 
-    QComboBox *m_ComboBox1 = nullptr;
-    QCheckBox *m_CheckBox12 = nullptr;
-    QCheckBox *m_CheckBox14 = nullptr;
+    QComboBox *m_agent = nullptr;
+    QCheckBox *m_javascript = nullptr;
+    QCheckBox *m_multiThreadDatabase = nullptr;
 
     QSpinBox *m_hostSlotsBox = nullptr;
     QSpinBox *m_hostDelayBox = nullptr;

@@ -15,13 +15,13 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-TFavorite::TFavorite(const FavoritesFolder &favorites, UserPrompts &prompts, QWidget *parent)
+OrganizeFavoritesDialog::OrganizeFavoritesDialog(const FavoritesFolder &favorites, UserPrompts &prompts, QWidget *parent)
     : QDialog(parent)
     , m_favorites(favorites)
     , m_prompts(prompts)
     , m_askName(AskWithNewPathDialog(prompts))
     , m_askDestination([&favorites](QWidget *owner) -> std::optional<QString> {
-        TDestination dialog(favorites, owner);
+        DestinationDialog dialog(favorites, owner);
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
         return dialog.destination();
@@ -37,10 +37,10 @@ TFavorite::TFavorite(const FavoritesFolder &favorites, UserPrompts &prompts, QWi
     about->setWordWrap(true);
 
     auto *splitter = new QSplitter(this);
-    m_TreeView1 = new FavoriteFolderTree(favorites, splitter);
-    m_TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    m_ListView1 = new FavoriteList(favorites, 200, splitter);
-    m_ListView1->setObjectName(QStringLiteral("ListView1"));
+    m_folderTree = new FavoriteFolderTree(favorites, splitter);
+    m_folderTree->setObjectName(QStringLiteral("TreeView1"));
+    m_favoriteList = new FavoriteList(favorites, 200, splitter);
+    m_favoriteList->setObjectName(QStringLiteral("ListView1"));
     splitter->setSizes({161, 250});
     splitter->setStretchFactor(1, 1);
     splitter->setChildrenCollapsible(false);
@@ -53,17 +53,17 @@ TFavorite::TFavorite(const FavoritesFolder &favorites, UserPrompts &prompts, QWi
     // Every change is on the disk already: both only close.
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(makeFolder, &QPushButton::clicked, this, &TFavorite::NewClick);
-    connect(m_move, &QPushButton::clicked, this, &TFavorite::MoveClick);
-    connect(m_delete, &QPushButton::clicked, this, &TFavorite::DeleteClick);
+    connect(makeFolder, &QPushButton::clicked, this, &OrganizeFavoritesDialog::NewClick);
+    connect(m_move, &QPushButton::clicked, this, &OrganizeFavoritesDialog::MoveClick);
+    connect(m_delete, &QPushButton::clicked, this, &OrganizeFavoritesDialog::DeleteClick);
 
-    connect(m_TreeView1, &FavoriteFolderTree::folderSelected, m_ListView1, &FavoriteList::showFolder);
-    connect(m_TreeView1, &QTreeWidget::itemPressed, this, &TFavorite::treeBecomesContext);
-    connect(m_TreeView1, &FavoriteFolderTree::folderSelected, this, &TFavorite::updateButtons);
-    connect(m_ListView1, &QTreeWidget::itemPressed, this, &TFavorite::listBecomesContext);
-    connect(m_ListView1, &QTreeWidget::itemSelectionChanged, this, &TFavorite::updateButtons);
-    m_TreeView1->acceptFavoriteDrops(m_ListView1);
-    connect(m_TreeView1, &FavoriteFolderTree::favoriteDropped, this, &TFavorite::favoriteDropped);
+    connect(m_folderTree, &FavoriteFolderTree::folderSelected, m_favoriteList, &FavoriteList::showFolder);
+    connect(m_folderTree, &QTreeWidget::itemPressed, this, &OrganizeFavoritesDialog::treeBecomesContext);
+    connect(m_folderTree, &FavoriteFolderTree::folderSelected, this, &OrganizeFavoritesDialog::updateButtons);
+    connect(m_favoriteList, &QTreeWidget::itemPressed, this, &OrganizeFavoritesDialog::listBecomesContext);
+    connect(m_favoriteList, &QTreeWidget::itemSelectionChanged, this, &OrganizeFavoritesDialog::updateButtons);
+    m_folderTree->acceptFavoriteDrops(m_favoriteList);
+    connect(m_folderTree, &FavoriteFolderTree::favoriteDropped, this, &OrganizeFavoritesDialog::favoriteDropped);
 
     auto *top = new QHBoxLayout;
     top->addWidget(picture);
@@ -80,44 +80,44 @@ TFavorite::TFavorite(const FavoritesFolder &favorites, UserPrompts &prompts, QWi
     column->addLayout(buttons);
     setFixedSize(517, 305);
 
-    m_TreeView1->build();
+    m_folderTree->build();
     treeBecomesContext();
 }
 
-void TFavorite::treeBecomesContext()
+void OrganizeFavoritesDialog::treeBecomesContext()
 {
     m_listContext = false;
     updateButtons();
 }
 
-void TFavorite::listBecomesContext()
+void OrganizeFavoritesDialog::listBecomesContext()
 {
     m_listContext = true;
     updateButtons();
 }
 
-void TFavorite::updateButtons()
+void OrganizeFavoritesDialog::updateButtons()
 {
     if (m_listContext) {
         m_move->setEnabled(false);
-        m_delete->setEnabled(!m_ListView1->selectedName().isEmpty());
+        m_delete->setEnabled(!m_favoriteList->selectedName().isEmpty());
     } else {
-        const bool folderChosen = !m_TreeView1->rootSelected();
+        const bool folderChosen = !m_folderTree->rootSelected();
         m_move->setEnabled(folderChosen);
         m_delete->setEnabled(folderChosen);
     }
 }
 
-void TFavorite::NewClick()
+void OrganizeFavoritesDialog::NewClick()
 {
-    NewFavoriteFolder(*m_TreeView1, m_favorites, m_prompts, m_askName, this);
+    NewFavoriteFolder(*m_folderTree, m_favorites, m_prompts, m_askName, this);
 }
 
-void TFavorite::DeleteClick()
+void OrganizeFavoritesDialog::DeleteClick()
 {
     if (m_listContext) {
-        QTreeWidgetItem *entry = m_ListView1->currentItem();
-        const QString file = m_ListView1->selectedFile();
+        QTreeWidgetItem *entry = m_favoriteList->currentItem();
+        const QString file = m_favoriteList->selectedFile();
         if (!entry || file.isEmpty())
             return;
         m_favorites.deleteFavorite(file);
@@ -127,27 +127,27 @@ void TFavorite::DeleteClick()
         updateButtons();
         return;
     }
-    QTreeWidgetItem *node = m_TreeView1->currentItem();
-    if (!node || m_TreeView1->rootSelected())
+    QTreeWidgetItem *node = m_folderTree->currentItem();
+    if (!node || m_folderTree->rootSelected())
         return;
-    const QString folder = m_TreeView1->folderOf(node);
+    const QString folder = m_folderTree->folderOf(node);
     m_favorites.deleteFolder(folder);
     if (!QFileInfo::exists(folder)) {
         QTreeWidgetItem *parentNode = node->parent();
         delete node;
-        m_TreeView1->setCurrentItem(parentNode ? parentNode : m_TreeView1->rootNode());
+        m_folderTree->setCurrentItem(parentNode ? parentNode : m_folderTree->rootNode());
     }
 }
 
-void TFavorite::MoveClick()
+void OrganizeFavoritesDialog::MoveClick()
 {
-    QTreeWidgetItem *node = m_TreeView1->currentItem();
-    if (m_listContext || !node || m_TreeView1->rootSelected())
+    QTreeWidgetItem *node = m_folderTree->currentItem();
+    if (m_listContext || !node || m_folderTree->rootSelected())
         return;
     const std::optional<QString> destination = m_askDestination(this);
     if (!destination)
         return;
-    const QString source = m_TreeView1->folderOf(node);
+    const QString source = m_folderTree->folderOf(node);
     switch (FavoritesFolder::checkFolderMove(source, *destination)) {
     case FavoritesFolder::FolderMove::SamePath:
         m_prompts.warn(*destination + QStringLiteral(" are same!"));
@@ -168,26 +168,26 @@ void TFavorite::MoveClick()
     delete node;
     // The destination shows the folder it took; relisting it may remove the
     // old parent's node, so the destination is what stays selected.
-    if (QTreeWidgetItem *destinationNode = m_TreeView1->nodeOf(QDir::cleanPath(*destination))) {
-        m_TreeView1->relist(destinationNode);
+    if (QTreeWidgetItem *destinationNode = m_folderTree->nodeOf(QDir::cleanPath(*destination))) {
+        m_folderTree->relist(destinationNode);
         destinationNode->setExpanded(true);
-        m_TreeView1->setCurrentItem(destinationNode);
+        m_folderTree->setCurrentItem(destinationNode);
     } else {
-        m_TreeView1->setCurrentItem(parentNode ? parentNode : m_TreeView1->rootNode());
+        m_folderTree->setCurrentItem(parentNode ? parentNode : m_folderTree->rootNode());
     }
 }
 
-void TFavorite::favoriteDropped(QTreeWidgetItem *node)
+void OrganizeFavoritesDialog::favoriteDropped(QTreeWidgetItem *node)
 {
-    const QString file = m_ListView1->selectedFile();
+    const QString file = m_favoriteList->selectedFile();
     if (!node || file.isEmpty())
         return;
-    switch (m_favorites.moveFavorite(file, m_TreeView1->folderOf(node))) {
+    switch (m_favorites.moveFavorite(file, m_folderTree->folderOf(node))) {
     case FavoritesFolder::FavoriteMove::ToItself:
         m_prompts.warn(QStringLiteral("You can not move URL to itself!"));
         return;
     case FavoritesFolder::FavoriteMove::Moved:
-        delete m_ListView1->currentItem();
+        delete m_favoriteList->currentItem();
         updateButtons();
         return;
     case FavoritesFolder::FavoriteMove::Failed:

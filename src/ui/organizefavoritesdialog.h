@@ -13,20 +13,20 @@ class UserPrompts;
 
 // "Organize": makes, moves and deletes favourites folders and deletes and
 // moves favourites. Every change is made on the disk at once.
-class TFavorite : public QDialog
+class OrganizeFavoritesDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    TFavorite(const FavoritesFolder &favorites, UserPrompts &prompts, QWidget *parent = nullptr);
+    OrganizeFavoritesDialog(const FavoritesFolder &favorites, UserPrompts &prompts, QWidget *parent = nullptr);
 
     // Asks for the folder a folder moves into; nothing when cancelled.
     using DestinationAsker = std::function<std::optional<QString>(QWidget *parent)>;
     void setDestinationAsker(DestinationAsker ask) { m_askDestination = std::move(ask); }
     void setFolderNameAsker(FolderNameAsker ask) { m_askName = std::move(ask); }
 
-    FavoriteFolderTree *TreeView1() const { return m_TreeView1; }
-    FavoriteList *ListView1() const { return m_ListView1; }
+    FavoriteFolderTree *TreeView1() const { return m_folderTree; }
+    FavoriteList *ListView1() const { return m_favoriteList; }
     QPushButton *moveButton() const { return m_move; }
     QPushButton *deleteButton() const { return m_delete; }
 
@@ -47,8 +47,8 @@ private:
     UserPrompts &m_prompts;
     FolderNameAsker m_askName;
     DestinationAsker m_askDestination;
-    FavoriteFolderTree *m_TreeView1 = nullptr;
-    FavoriteList *m_ListView1 = nullptr;
+    FavoriteFolderTree *m_folderTree = nullptr;
+    FavoriteList *m_favoriteList = nullptr;
     QPushButton *m_move = nullptr;
     QPushButton *m_delete = nullptr;
     bool m_listContext = false;

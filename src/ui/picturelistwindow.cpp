@@ -48,7 +48,7 @@ QIcon pictureTypeIcon(const QString &letter, const QColor &colour)
 }
 } // namespace
 
-TlistviewForm::TlistviewForm(Controller &controller, QWidget *parent)
+PictureListWindow::PictureListWindow(Controller &controller, QWidget *parent)
     : QDockWidget(QStringLiteral("List of Pictures"), parent)
     , m_controller(controller)
     , m_pages(controller.picturePages())
@@ -75,7 +75,7 @@ TlistviewForm::TlistviewForm(Controller &controller, QWidget *parent)
         if (m_tabs->widget(tab) == m_failures)
             m_failures->showFailures(m_controller.openSearchView().failures());
     });
-    connect(m_failures, &FailuresView::retryRequested, this, &TlistviewForm::RetryFailures);
+    connect(m_failures, &FailuresView::retryRequested, this, &PictureListWindow::RetryFailures);
 
     buildContextMenu();
     followPages();
@@ -98,9 +98,9 @@ TlistviewForm::TlistviewForm(Controller &controller, QWidget *parent)
     });
 }
 
-TlistviewForm::~TlistviewForm() = default;
+PictureListWindow::~PictureListWindow() = default;
 
-QWidget *TlistviewForm::buildPicturesPane()
+QWidget *PictureListWindow::buildPicturesPane()
 {
     auto *pane = new QWidget(this);
     auto *column = new QVBoxLayout(pane);
@@ -167,7 +167,7 @@ QWidget *TlistviewForm::buildPicturesPane()
                 [this](const QModelIndex &index) { openRow(index.row()); });
     }
     m_grid->viewport()->installEventFilter(this);
-    connect(m_list->header(), &QHeaderView::sectionClicked, this, &TlistviewForm::sortBy);
+    connect(m_list->header(), &QHeaderView::sectionClicked, this, &PictureListWindow::sortBy);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 if (current.isValid())
@@ -177,10 +177,10 @@ QWidget *TlistviewForm::buildPicturesPane()
     return pane;
 }
 
-void TlistviewForm::buildContextMenu()
+void PictureListWindow::buildContextMenu()
 {
     m_contextMenu = new QMenu(this);
-    m_deleteAction = m_contextMenu->addAction(QStringLiteral("&Delete"), this, &TlistviewForm::Delete);
+    m_deleteAction = m_contextMenu->addAction(QStringLiteral("&Delete"), this, &PictureListWindow::Delete);
     m_contextMenu->addSeparator();
     const std::pair<const char *, std::function<void()>> items[] = {
         {"&Select", [this] { Select(true); }},
@@ -201,16 +201,16 @@ void TlistviewForm::buildContextMenu()
     }
 }
 
-void TlistviewForm::followPages()
+void PictureListWindow::followPages()
 {
-    connect(&m_pages, &PicturePageModel::pageShown, this, &TlistviewForm::pageShown);
+    connect(&m_pages, &PicturePageModel::pageShown, this, &PictureListWindow::pageShown);
     connect(&m_pages, &PicturePageModel::modelReset, this, [this] {
         // Emptied (a new search) or filled anew: what was asked for the
         // old rows is of no use.
         m_shelf->newPage();
     });
-    connect(&m_pages, &PicturePageModel::newestPictureAppended, this, &TlistviewForm::newestPictureAppended);
-    connect(&m_controller, &Controller::pictureListCheckBoxesChanged, this, &TlistviewForm::checkBoxesChanged);
+    connect(&m_pages, &PicturePageModel::newestPictureAppended, this, &PictureListWindow::newestPictureAppended);
+    connect(&m_controller, &Controller::pictureListCheckBoxesChanged, this, &PictureListWindow::checkBoxesChanged);
     connect(&m_controller, &Controller::searchOpened, this, [this] {
         showSortArrow(m_commands.sortArrowColumn());
         m_failures->showFailures(m_controller.openSearchView().failures());
@@ -223,7 +223,7 @@ void TlistviewForm::followPages()
     });
 }
 
-void TlistviewForm::pageShown()
+void PictureListWindow::pageShown()
 {
     askThumbnails();
     if (m_pages.rowCount() == 0)
@@ -232,7 +232,7 @@ void TlistviewForm::pageShown()
         selectRowQuietly(0);
 }
 
-int TlistviewForm::visibleCellCount() const
+int PictureListWindow::visibleCellCount() const
 {
     const QSize cell = m_delegate->sizeHint(QStyleOptionViewItem(), {});
     const QSize room = m_grid->viewport()->size();
@@ -241,7 +241,7 @@ int TlistviewForm::visibleCellCount() const
     return columns * rows;
 }
 
-void TlistviewForm::askThumbnails()
+void PictureListWindow::askThumbnails()
 {
     // Those on screen first; the rest of the page after them, so paging
     // through the grid finds them made.
@@ -251,14 +251,14 @@ void TlistviewForm::askThumbnails()
         m_shelf->want(m_pages.index(row, 0).data(PicturePageModel::FilePathRole).toString(), row < urgent);
 }
 
-void TlistviewForm::newestPictureAppended(int row)
+void PictureListWindow::newestPictureAppended(int row)
 {
     m_shelf->want(m_pages.index(row, 0).data(PicturePageModel::FilePathRole).toString(), true);
     if (m_controller.state().TrackLatest)
         selectRowQuietly(row);
 }
 
-void TlistviewForm::selectRowQuietly(int row)
+void PictureListWindow::selectRowQuietly(int row)
 {
     m_quietSelection = true;
     m_list->selectionModel()->setCurrentIndex(m_pages.index(row, 0),
@@ -266,7 +266,7 @@ void TlistviewForm::selectRowQuietly(int row)
     m_quietSelection = false;
 }
 
-void TlistviewForm::rowSelected(int row)
+void PictureListWindow::rowSelected(int row)
 {
     if (m_quietSelection)
         return;
@@ -277,30 +277,30 @@ void TlistviewForm::rowSelected(int row)
         Q_EMIT pictureChosen(file);
 }
 
-int TlistviewForm::currentRow() const
+int PictureListWindow::currentRow() const
 {
     const QModelIndex current = m_list->selectionModel()->currentIndex();
     return current.isValid() ? current.row() : -1;
 }
 
-QString TlistviewForm::selectedFilePath() const
+QString PictureListWindow::selectedFilePath() const
 {
     const int row = currentRow();
     return row < 0 ? QString() : m_pages.index(row, 0).data(PicturePageModel::FilePathRole).toString();
 }
 
-bool TlistviewForm::pageHasRows() const
+bool PictureListWindow::pageHasRows() const
 {
     return m_pages.rowCount() > 0;
 }
 
-QString TlistviewForm::selectedDiskDirectory() const
+QString PictureListWindow::selectedDiskDirectory() const
 {
     const PictureRecord *record = m_pages.recordAt(currentRow());
     return record ? record->DiskDirectory : QString();
 }
 
-void TlistviewForm::setThumbnailView(bool on)
+void PictureListWindow::setThumbnailView(bool on)
 {
     m_thumbnailView = on;
     m_views->setCurrentWidget(on ? static_cast<QWidget *>(m_grid) : m_list);
@@ -309,10 +309,10 @@ void TlistviewForm::setThumbnailView(bool on)
                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-void TlistviewForm::applyThumbnailSize()
+void PictureListWindow::applyThumbnailSize()
 {
     const SystemSettings &s = m_controller.systemSettings();
-    const QSize size(qMax(16, s.tw), qMax(16, s.th));
+    const QSize size(qMax(16, s.thumbnailWidth), qMax(16, s.thumbnailHeight));
     m_delegate->setThumbnailSize(size);
     m_shelf->setThumbnailSize(size);
     m_grid->setGridSize(m_delegate->sizeHint(QStyleOptionViewItem(), {}));
@@ -323,7 +323,7 @@ void TlistviewForm::applyThumbnailSize()
     m_grid->viewport()->update();
 }
 
-void TlistviewForm::checkBoxesChanged(bool shown)
+void PictureListWindow::checkBoxesChanged(bool shown)
 {
     m_delegate->setCheckImagesShown(shown);
     // Rows are dragged to the history tree only when they carry no ticks.
@@ -332,7 +332,7 @@ void TlistviewForm::checkBoxesChanged(bool shown)
     updateEditCommands();
 }
 
-void TlistviewForm::updateEditCommands()
+void PictureListWindow::updateEditCommands()
 {
     const bool selectCommands = m_pages.checkBoxesShown();
     for (QAction *action : std::as_const(m_selectActions))
@@ -341,12 +341,12 @@ void TlistviewForm::updateEditCommands()
     Q_EMIT editCommandsChanged(selectCommands);
 }
 
-void TlistviewForm::sortBy(int column)
+void PictureListWindow::sortBy(int column)
 {
     showSortArrow(m_commands.SortByColumn(column));
 }
 
-void TlistviewForm::showSortArrow(int column)
+void PictureListWindow::showSortArrow(int column)
 {
     QHeaderView *header = m_list->header();
     header->setSortIndicatorShown(column >= 0);
@@ -354,7 +354,7 @@ void TlistviewForm::showSortArrow(int column)
         header->setSortIndicator(column, Qt::AscendingOrder);
 }
 
-void TlistviewForm::openRow(int row)
+void PictureListWindow::openRow(int row)
 {
     const PictureRecord *record = m_pages.recordAt(row);
     if (!record || record->filePath().trimmed().isEmpty())
@@ -362,7 +362,7 @@ void TlistviewForm::openRow(int row)
     QDesktopServices::openUrl(QUrl::fromLocalFile(record->filePath()));
 }
 
-void TlistviewForm::Delete()
+void PictureListWindow::Delete()
 {
     const int row = currentRow();
     if (!m_commands.DeletePicture(row))
@@ -374,12 +374,12 @@ void TlistviewForm::Delete()
                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-void TlistviewForm::deleteDraggedPicture()
+void PictureListWindow::deleteDraggedPicture()
 {
     Delete();
 }
 
-void TlistviewForm::Select(bool checked)
+void PictureListWindow::Select(bool checked)
 {
     if (!m_pictureListFocus || !pageHasRows())
         return;
@@ -387,31 +387,31 @@ void TlistviewForm::Select(bool checked)
     m_grid->viewport()->update();
 }
 
-void TlistviewForm::SelectAll(bool checked)
+void PictureListWindow::SelectAll(bool checked)
 {
     m_commands.setAllChecked(checked);
     m_grid->viewport()->update();
 }
 
-void TlistviewForm::SelectSameWebDirectory(bool checked)
+void PictureListWindow::SelectSameWebDirectory(bool checked)
 {
     m_commands.setCheckedInDirectory(qMax(0, currentRow()), checked);
     m_grid->viewport()->update();
 }
 
-void TlistviewForm::RetryFailures()
+void PictureListWindow::RetryFailures()
 {
     if (m_commands.RetryFailures() > 0 || m_controller.openSearchView().failures().isEmpty())
         m_failures->showFailures(m_controller.openSearchView().failures());
 }
 
-void TlistviewForm::closeEvent(QCloseEvent *event)
+void PictureListWindow::closeEvent(QCloseEvent *event)
 {
     event->ignore();
     QMessageBox::warning(this, QStringLiteral("Lumora"), QStringLiteral("You can not close this window!"));
 }
 
-bool TlistviewForm::eventFilter(QObject *watched, QEvent *event)
+bool PictureListWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonPress) {
         const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();

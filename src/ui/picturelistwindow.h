@@ -23,13 +23,13 @@ class ThumbnailShelf;
 // grid (ImageEnMView1) over the same page model, the paging bar below them,
 // and beside them the addresses that failed. Every change to the search
 // goes through the controller's picture commands.
-class TlistviewForm : public QDockWidget
+class PictureListWindow : public QDockWidget
 {
     Q_OBJECT
 
 public:
-    explicit TlistviewForm(Controller &controller, QWidget *parent = nullptr);
-    ~TlistviewForm() override;
+    explicit PictureListWindow(Controller &controller, QWidget *parent = nullptr);
+    ~PictureListWindow() override;
 
     QTreeView *ListView1() const { return m_list; }
     QListView *ImageEnMView1() const { return m_grid; }

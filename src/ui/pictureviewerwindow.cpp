@@ -11,7 +11,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-TImage2Form::TImage2Form(PictureShowRequest &requests, QWidget *parent)
+PictureViewerWindow::PictureViewerWindow(PictureShowRequest &requests, QWidget *parent)
     : QDockWidget(QStringLiteral("Picture"), parent)
     , m_requests(requests)
 {
@@ -60,23 +60,23 @@ TImage2Form::TImage2Form(PictureShowRequest &requests, QWidget *parent)
 
     connect(m_ordinary, &QAction::triggered, this, [this] { SetMouseMode(PictureView::MouseMode::Ordinary); });
     connect(m_zoom, &QAction::triggered, this, [this] { SetMouseMode(PictureView::MouseMode::Zoom); });
-    connect(m_reset, &QAction::triggered, this, &TImage2Form::ResetZoom);
-    connect(m_fit, &QAction::triggered, this, &TImage2Form::FitPicture);
-    connect(m_view, &PictureView::resized, this, &TImage2Form::ScrollBox1Resize);
-    connect(&m_requests, &PictureShowRequest::showCurrentPicture, this, &TImage2Form::ShowCurrentPicture);
+    connect(m_reset, &QAction::triggered, this, &PictureViewerWindow::ResetZoom);
+    connect(m_fit, &QAction::triggered, this, &PictureViewerWindow::FitPicture);
+    connect(m_view, &PictureView::resized, this, &PictureViewerWindow::ScrollBox1Resize);
+    connect(&m_requests, &PictureShowRequest::showCurrentPicture, this, &PictureViewerWindow::ShowCurrentPicture);
 }
 
-bool TImage2Form::coverVisible() const
+bool PictureViewerWindow::coverVisible() const
 {
     return m_pages->currentWidget() != m_view;
 }
 
-void TImage2Form::ShowPicture(const QString &filePath)
+void PictureViewerWindow::ShowPicture(const QString &filePath)
 {
     m_requests.request(filePath);
 }
 
-void TImage2Form::ShowCurrentPicture()
+void PictureViewerWindow::ShowCurrentPicture()
 {
     hideCover();
     const QString path = m_requests.currentPicturePath();
@@ -87,7 +87,7 @@ void TImage2Form::ShowCurrentPicture()
         m_view->clear();
 }
 
-void TImage2Form::showSavedPicture(const QString &filePath)
+void PictureViewerWindow::showSavedPicture(const QString &filePath)
 {
     m_requests.setCurrentPicturePath(filePath);
     hideCover();
@@ -95,33 +95,33 @@ void TImage2Form::showSavedPicture(const QString &filePath)
     load(filePath);
 }
 
-void TImage2Form::FitPicture()
+void PictureViewerWindow::FitPicture()
 {
     m_view->fitPicture();
 }
 
-void TImage2Form::ResetZoom()
+void PictureViewerWindow::ResetZoom()
 {
     m_view->setZoom(100);
 }
 
-void TImage2Form::ClearPicture()
+void PictureViewerWindow::ClearPicture()
 {
     m_view->clear();
 }
 
-void TImage2Form::SetMouseMode(PictureView::MouseMode mode)
+void PictureViewerWindow::SetMouseMode(PictureView::MouseMode mode)
 {
     m_view->setMouseMode(mode);
     (mode == PictureView::MouseMode::Zoom ? m_zoom : m_ordinary)->setChecked(true);
 }
 
-void TImage2Form::hideCover()
+void PictureViewerWindow::hideCover()
 {
     m_pages->setCurrentWidget(m_view);
 }
 
-bool TImage2Form::load(const QString &filePath)
+bool PictureViewerWindow::load(const QString &filePath)
 {
     if (!m_view->loadFile(filePath))
         return false;
@@ -129,7 +129,7 @@ bool TImage2Form::load(const QString &filePath)
     return true;
 }
 
-void TImage2Form::ScrollBox1Resize()
+void PictureViewerWindow::ScrollBox1Resize()
 {
     // Read again at the current zoom; a path naming no file leaves the view.
     const QString path = m_requests.currentPicturePath();
@@ -137,7 +137,7 @@ void TImage2Form::ScrollBox1Resize()
         load(path);
 }
 
-void TImage2Form::closeEvent(QCloseEvent *event)
+void PictureViewerWindow::closeEvent(QCloseEvent *event)
 {
     QDockWidget::closeEvent(event);
     if (event->isAccepted())

@@ -12,12 +12,12 @@ class QStackedWidget;
 // The "Picture" tool window, docked in the main window: a tool bar over the
 // picture view, which a blank cover hides until the first picture. Closing
 // it deletes it: turning the picture on again makes a new one.
-class TImage2Form : public QDockWidget
+class PictureViewerWindow : public QDockWidget
 {
     Q_OBJECT
 
 public:
-    explicit TImage2Form(PictureShowRequest &requests, QWidget *parent = nullptr);
+    explicit PictureViewerWindow(PictureShowRequest &requests, QWidget *parent = nullptr);
 
     PictureView *view() const { return m_view; }
     bool coverVisible() const;

@@ -15,18 +15,18 @@
 
 namespace {
 // The basket's commands are the main window's.
-void ConnectBasket(Tmybasket &basket, TForm1 &main)
+void ConnectBasket(BasketWindow &basket, MainWindow &main)
 {
     const BasketMenu &m = basket.menu();
-    QObject::connect(m.Getanypicture1, &QAction::triggered, &main, &TForm1::GetanyPcitures1Click);
-    QObject::connect(m.Getthumbnails1, &QAction::triggered, &main, &TForm1::GetThumbnails1Click);
-    QObject::connect(m.Getbigsizepictures1, &QAction::triggered, &main, &TForm1::GetBigSizePictures1Click);
-    QObject::connect(m.Continue1, &QAction::triggered, &main, &TForm1::Continue1Click);
-    QObject::connect(m.Stop1, &QAction::triggered, &main, &TForm1::StopClick);
-    QObject::connect(m.Displaybasketwindow1, &QAction::triggered, &main, &TForm1::ToggleBasketWindow);
-    QObject::connect(m.Exit1, &QAction::triggered, &main, &TForm1::exit2Click);
-    QObject::connect(&basket, &Tmybasket::downloadChosen, &main, &TForm1::startSearchFromBasket);
-    QObject::connect(&basket, &Tmybasket::mainWindowWanted, &main, [&main] {
+    QObject::connect(m.Getanypicture1, &QAction::triggered, &main, &MainWindow::GetanyPcitures1Click);
+    QObject::connect(m.Getthumbnails1, &QAction::triggered, &main, &MainWindow::GetThumbnails1Click);
+    QObject::connect(m.Getbigsizepictures1, &QAction::triggered, &main, &MainWindow::GetBigSizePictures1Click);
+    QObject::connect(m.Continue1, &QAction::triggered, &main, &MainWindow::Continue1Click);
+    QObject::connect(m.Stop1, &QAction::triggered, &main, &MainWindow::StopClick);
+    QObject::connect(m.Displaybasketwindow1, &QAction::triggered, &main, &MainWindow::ToggleBasketWindow);
+    QObject::connect(m.Exit1, &QAction::triggered, &main, &MainWindow::exit2Click);
+    QObject::connect(&basket, &BasketWindow::downloadChosen, &main, &MainWindow::startSearchFromBasket);
+    QObject::connect(&basket, &BasketWindow::mainWindowWanted, &main, [&main] {
         if (main.isMinimized())
             main.showMaximized();
         main.show();
@@ -45,8 +45,8 @@ ProgramWindows::~ProgramWindows() = default;
 ProgramWindows CreateProgramWindows(Controller &controller)
 {
     ProgramWindows windows;
-    windows.mainWindow = std::make_unique<TForm1>(controller);
-    TForm1 &main = *windows.mainWindow;
+    windows.mainWindow = std::make_unique<MainWindow>(controller);
+    MainWindow &main = *windows.mainWindow;
     main.showAtStart();
     main.createToolWindows();
     // The page shown last and the auto-detect flag outlive each showing.
@@ -55,11 +55,11 @@ ProgramWindows CreateProgramWindows(Controller &controller)
     });
 
     windows.substringsEditor =
-        new TForm3(controller, [&main] { return main.Panel4()->ComboBox1()->currentText(); }, &main);
+        new SubstringsEditor(controller, [&main] { return main.Panel4()->ComboBox1()->currentText(); }, &main);
     windows.substringsEditor->hide();
     main.setSubstringsEditor(windows.substringsEditor);
 
-    windows.basket = std::make_unique<Tmybasket>(controller);
+    windows.basket = std::make_unique<BasketWindow>(controller);
     main.setBasket(windows.basket.get());
     ConnectBasket(*windows.basket, main);
     if (controller.systemSettings().bwindow)

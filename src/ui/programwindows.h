@@ -3,9 +3,9 @@
 #include <memory>
 
 class Controller;
-class TForm1;
-class TForm3;
-class Tmybasket;
+class MainWindow;
+class SubstringsEditor;
+class BasketWindow;
 
 // The windows of one run. The main window owns the tool windows (it makes
 // the picture and history windows again when they are shown again) and the
@@ -17,9 +17,9 @@ struct ProgramWindows
     ProgramWindows &operator=(ProgramWindows &&) noexcept;
     ~ProgramWindows();
 
-    std::unique_ptr<TForm1> mainWindow;
-    TForm3 *substringsEditor = nullptr;
-    std::unique_ptr<Tmybasket> basket;
+    std::unique_ptr<MainWindow> mainWindow;
+    SubstringsEditor *substringsEditor = nullptr;
+    std::unique_ptr<BasketWindow> basket;
 };
 
 // Creates the windows in their start-up order: the main window (shown), the

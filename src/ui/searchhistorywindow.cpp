@@ -6,27 +6,27 @@
 #include <QApplication>
 #include <QCloseEvent>
 
-TTreeform::TTreeform(Controller &controller, QWidget *parent)
+SearchHistoryWindow::SearchHistoryWindow(Controller &controller, QWidget *parent)
     : QDockWidget(QStringLiteral("My Search History"), parent)
     , m_controller(controller)
-    , m_TreeView1(new SearchHistoryTree(controller.historyModel(), this))
+    , m_historyTree(new SearchHistoryTree(controller.historyModel(), this))
 {
     setObjectName(QStringLiteral("TTreeform"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWidget(m_TreeView1);
+    setWidget(m_historyTree);
 
-    connect(m_TreeView1, &SearchHistoryTree::entryChosen, this,
+    connect(m_historyTree, &SearchHistoryTree::entryChosen, this,
             [this](SearchHistoryNode *node) { m_controller.chooseSearch(node); });
-    connect(m_TreeView1, &SearchHistoryTree::deletePressed, this, &TTreeform::DeleteCurrentSearch);
-    connect(m_TreeView1, &SearchHistoryTree::searchDropped, this,
+    connect(m_historyTree, &SearchHistoryTree::deletePressed, this, &SearchHistoryWindow::DeleteCurrentSearch);
+    connect(m_historyTree, &SearchHistoryTree::searchDropped, this,
             [this](SearchHistoryNode *dragged, SearchHistoryNode *target) { m_controller.dropSearch(dragged, target); });
-    connect(m_TreeView1, &SearchHistoryTree::pictureRowsDroppedOnDeleted, this, &TTreeform::pictureRowsDroppedOnDeleted);
+    connect(m_historyTree, &SearchHistoryTree::pictureRowsDroppedOnDeleted, this, &SearchHistoryWindow::pictureRowsDroppedOnDeleted);
     // A docked window is never the active window itself: it is active while
     // the keyboard focus is inside it.
-    connect(qApp, &QApplication::focusChanged, this, &TTreeform::followFocus);
+    connect(qApp, &QApplication::focusChanged, this, &SearchHistoryWindow::followFocus);
 }
 
-void TTreeform::followFocus(QWidget *old, QWidget *now)
+void SearchHistoryWindow::followFocus(QWidget *old, QWidget *now)
 {
     // Focus leaving the program (now null) is no move inside it: the
     // commands stay as they were until it comes back.
@@ -40,12 +40,12 @@ void TTreeform::followFocus(QWidget *old, QWidget *now)
         m_controller.historyWindowDeactivated();
 }
 
-void TTreeform::DeleteCurrentSearch()
+void SearchHistoryWindow::DeleteCurrentSearch()
 {
     m_controller.deleteCurrentSearch();
 }
 
-void TTreeform::closeEvent(QCloseEvent *event)
+void SearchHistoryWindow::closeEvent(QCloseEvent *event)
 {
     if (!m_controller.historyWindowMayClose()) {
         event->ignore();

@@ -10,14 +10,14 @@ class SearchHistoryTree;
 // current one by the Delete key or a drag onto "Deleted". It is deleted
 // when closed: showing the history again makes a new one, which shows the
 // history as the controller keeps it.
-class TTreeform : public QDockWidget
+class SearchHistoryWindow : public QDockWidget
 {
     Q_OBJECT
 
 public:
-    explicit TTreeform(Controller &controller, QWidget *parent = nullptr);
+    explicit SearchHistoryWindow(Controller &controller, QWidget *parent = nullptr);
 
-    SearchHistoryTree *TreeView1() const { return m_TreeView1; }
+    SearchHistoryTree *TreeView1() const { return m_historyTree; }
 
 public Q_SLOTS:
     // "&Delete" acting on the history.
@@ -37,5 +37,5 @@ private:
     void followFocus(QWidget *old, QWidget *now);
 
     Controller &m_controller;
-    SearchHistoryTree *m_TreeView1;
+    SearchHistoryTree *m_historyTree;
 };

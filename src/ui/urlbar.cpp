@@ -45,62 +45,62 @@ UrlBar::UrlBar(QWidget *parent)
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setFixedHeight(kDesignHeight);
 
-    m_Panel8 = new PlacedPanel(this, [this] { Panel8Resize(); });
-    m_Panel8->setObjectName(QStringLiteral("Panel8"));
-    m_Label4 = new QLabel(QStringLiteral("URL:"), m_Panel8);
-    m_Label4->setObjectName(QStringLiteral("Label4"));
-    m_Label4->adjustSize();
-    m_ComboBox1 = new QComboBox(m_Panel8);
-    m_ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    m_ComboBox1->setEditable(true);
+    m_urlPanel = new PlacedPanel(this, [this] { Panel8Resize(); });
+    m_urlPanel->setObjectName(QStringLiteral("Panel8"));
+    m_urlLabel = new QLabel(QStringLiteral("URL:"), m_urlPanel);
+    m_urlLabel->setObjectName(QStringLiteral("Label4"));
+    m_urlLabel->adjustSize();
+    m_url = new QComboBox(m_urlPanel);
+    m_url->setObjectName(QStringLiteral("ComboBox1"));
+    m_url->setEditable(true);
     // The history decides what the list holds, not the Enter key.
-    m_ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    m_ComboBox1->setMaxVisibleItems(kListLines);
-    m_ComboBox1->setToolTip(QStringLiteral("The URL of the website you want to access"));
-    connect(m_ComboBox1, &QComboBox::editTextChanged, this, &UrlBar::urlEdited);
+    m_url->setInsertPolicy(QComboBox::NoInsert);
+    m_url->setMaxVisibleItems(kListLines);
+    m_url->setToolTip(QStringLiteral("The URL of the website you want to access"));
+    connect(m_url, &QComboBox::editTextChanged, this, &UrlBar::urlEdited);
 
-    m_Panel9 = new QWidget(this);
-    m_Panel9->setObjectName(QStringLiteral("Panel9"));
-    m_Panel9->setFixedWidth(kIndicatorWidth);
-    m_Image4 = new QToolButton(m_Panel9);
-    m_Image4->setObjectName(QStringLiteral("Image4"));
-    m_Image4->setAutoRaise(true);
-    m_Image4->setCursor(Qt::PointingHandCursor);
-    m_Image4->setToolTip(QStringLiteral("Set the sub strings"));
-    connect(m_Image4, &QToolButton::clicked, this, &UrlBar::Image4Click);
-    auto *indicator = new QHBoxLayout(m_Panel9);
+    m_indicatorPanel = new QWidget(this);
+    m_indicatorPanel->setObjectName(QStringLiteral("Panel9"));
+    m_indicatorPanel->setFixedWidth(kIndicatorWidth);
+    m_substringsIndicator = new QToolButton(m_indicatorPanel);
+    m_substringsIndicator->setObjectName(QStringLiteral("Image4"));
+    m_substringsIndicator->setAutoRaise(true);
+    m_substringsIndicator->setCursor(Qt::PointingHandCursor);
+    m_substringsIndicator->setToolTip(QStringLiteral("Set the sub strings"));
+    connect(m_substringsIndicator, &QToolButton::clicked, this, &UrlBar::Image4Click);
+    auto *indicator = new QHBoxLayout(m_indicatorPanel);
     indicator->setContentsMargins(0, 0, 0, 0);
-    indicator->addWidget(m_Image4);
+    indicator->addWidget(m_substringsIndicator);
     showSubstringsFace(false);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(1, 1, 1, 1);
     row->setSpacing(0);
-    row->addWidget(m_Panel8, 1);
-    row->addWidget(m_Panel9);
+    row->addWidget(m_urlPanel, 1);
+    row->addWidget(m_indicatorPanel);
     Panel8Resize();
 }
 
 void UrlBar::Panel8Resize()
 {
-    const int innerHeight = m_Panel8->height();
-    const int boxHeight = std::min(m_ComboBox1->sizeHint().height(), std::max(innerHeight, 0));
-    m_Label4->move(kLabelLeft, (innerHeight - m_Label4->height()) / 2);
-    m_ComboBox1->setGeometry(kBoxLeft, (innerHeight - boxHeight) / 2,
-                             std::max(m_Panel8->width() - m_Label4->width() - kBoxMargin, 0), boxHeight);
+    const int innerHeight = m_urlPanel->height();
+    const int boxHeight = std::min(m_url->sizeHint().height(), std::max(innerHeight, 0));
+    m_urlLabel->move(kLabelLeft, (innerHeight - m_urlLabel->height()) / 2);
+    m_url->setGeometry(kBoxLeft, (innerHeight - boxHeight) / 2,
+                             std::max(m_urlPanel->width() - m_urlLabel->width() - kBoxMargin, 0), boxHeight);
 }
 
 void UrlBar::showUrlHistory(const QStringList &entries, const QString &editText)
 {
-    const QSignalBlocker quiet(m_ComboBox1);
-    m_ComboBox1->clear();
-    m_ComboBox1->addItems(entries);
-    m_ComboBox1->setEditText(editText);
+    const QSignalBlocker quiet(m_url);
+    m_url->clear();
+    m_url->addItems(entries);
+    m_url->setEditText(editText);
 }
 
 void UrlBar::showSubstringsFace(bool on)
 {
     m_substringsOn = on;
-    m_Image4->setIcon(SubstringsFace(on));
-    m_Image4->setIconSize(QSize(kIndicatorWidth - 10, kDesignHeight - 6));
+    m_substringsIndicator->setIcon(SubstringsFace(on));
+    m_substringsIndicator->setIconSize(QSize(kIndicatorWidth - 10, kDesignHeight - 6));
 }

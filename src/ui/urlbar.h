@@ -19,11 +19,11 @@ public:
 
     explicit UrlBar(QWidget *parent = nullptr);
 
-    QWidget *Panel8() const { return m_Panel8; }
-    QLabel *Label4() const { return m_Label4; }
-    QComboBox *ComboBox1() const { return m_ComboBox1; }
-    QToolButton *Image4() const { return m_Image4; }
-    QWidget *Panel9() const { return m_Panel9; }
+    QWidget *Panel8() const { return m_urlPanel; }
+    QLabel *Label4() const { return m_urlLabel; }
+    QComboBox *ComboBox1() const { return m_url; }
+    QToolButton *Image4() const { return m_substringsIndicator; }
+    QWidget *Panel9() const { return m_indicatorPanel; }
 
     // The URL box's list and text as the URL history holds them.
     void showUrlHistory(const QStringList &entries, const QString &editText);
@@ -38,10 +38,10 @@ Q_SIGNALS:
     void Image4Click();
 
 private:
-    QWidget *m_Panel8 = nullptr;
-    QLabel *m_Label4 = nullptr;
-    QComboBox *m_ComboBox1 = nullptr;
-    QWidget *m_Panel9 = nullptr;
-    QToolButton *m_Image4 = nullptr;
+    QWidget *m_urlPanel = nullptr;
+    QLabel *m_urlLabel = nullptr;
+    QComboBox *m_url = nullptr;
+    QWidget *m_indicatorPanel = nullptr;
+    QToolButton *m_substringsIndicator = nullptr;
     bool m_substringsOn = false;
 };

@@ -129,7 +129,7 @@ TEST(SettingsStore, readRules)
         const std::map<std::string, int> read = {
             {"save_mode", p.save_mode}, {"gif", p.gif}, {"ismultithreaddb", p.ismultithreaddb},
             {"thread_num", p.thread_num}, {"max_level", p.max_level}, {"size1", p.size1},
-            {"ttop", s.ttop}, {"ltop", s.ltop}, {"pwidth", s.pwidth}, {"a3", s.a3},
+            {"ttop", s.ttop}, {"ltop", s.ltop}, {"pwidth", s.pwidth}, {"a3", s.picturesPerPage},
             {"urllink", p.urllink}, {"ispicfirst", p.ispicfirst},
         };
         EXPECT_EQ(read.at(c.name), c.expected) << c.name << " stored '" << c.stored.toStdString() << "'";
@@ -294,7 +294,7 @@ TEST(SettingsStore, everyMemberRoundTripsThroughTheStore)
         .urlhisnum = 21, .searchhisnum = 22, .sitehisnum = 23, .clearallafterexit = true, .isdeletethumb = false,
         .isdeletepic = false, .isshowoption = true, .ttop = 31, .tleft = 32, .theight = 33, .twidth = 34,
         .ltop = 35, .lleft = 36, .lheight = 37, .lwidth = 38, .ptop = 39, .pleft = 40, .pheight = 41,
-        .pwidth = 42, .bwindow = false, .tw = 43, .th = 44, .a1 = false, .a2 = false, .a3 = 45,
+        .pwidth = 42, .bwindow = false, .thumbnailWidth = 43, .thumbnailHeight = 44, .showThumbnails = false, .javascriptEnabled = false, .picturesPerPage = 45,
         .agent = QStringLiteral("Agent/3")};
     f.store.SaveSearchParameters(p);
     f.store.SaveSystemSettings(s);
@@ -349,7 +349,7 @@ TEST(SettingsStore, twoProgramsOnOneFileKeepWhatTheOtherSaved)
 
     terminal.p.max_level = 5; // a run with --save
     terminal.store.SaveSearchParameters(terminal.p);
-    window.s.tw = 120;        // the window changes a system setting
+    window.s.thumbnailWidth = 120;        // the window changes a system setting
     window.store.SaveSystemSettings(window.s);
     window.store.SaveSearchParameters(window.p); // and saves parameters it did not change
 

@@ -70,13 +70,13 @@ protected:
             return browserAddresses;
         });
     }
-    Tmybasket &basket() { return *windows.basket; }
-    TForm1 &window() { return *windows.mainWindow; }
+    BasketWindow &basket() { return *windows.basket; }
+    MainWindow &window() { return *windows.mainWindow; }
     QComboBox *urlBox() { return window().Panel4()->ComboBox1(); }
     QStringList dialogAddresses()
     {
         QStringList addresses;
-        for (const TForm555 *dialog : basket().downloadDialogs())
+        for (const DownloadDialog *dialog : basket().downloadDialogs())
             addresses.append(dialog->address());
         return addresses;
     }
@@ -100,7 +100,7 @@ TEST_F(BasketTest, AnAddressOpensTheChoiceAndAnythingElseBecomesTheSubstrings)
     EXPECT_EQ(dialogAddresses(), QStringList{address});
     EXPECT_FALSE(substringsShown());
     EXPECT_EQ(lookups, 0);
-    TForm555 *dialog = basket().downloadDialogs().value(0);
+    DownloadDialog *dialog = basket().downloadDialogs().value(0);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "Download");
     EXPECT_TRUE(dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -203,7 +203,7 @@ TEST_F(BasketTest, MenuItemsAndShowingTheBasket)
 TEST_F(BasketTest, TheEditorEditsTheLinesForTheAddressInTheUrlBox)
 {
     start();
-    TForm3 &editor = *windows.substringsEditor;
+    SubstringsEditor &editor = *windows.substringsEditor;
     QList<QUrl> opened;
     editor.setPageOpener([&opened](const QUrl &page) { opened.append(page); });
     urlBox()->setEditText("http://127.0.0.1/start.html");
@@ -294,7 +294,7 @@ TEST_F(BasketSearch, EachChoiceStartsItsOwnSearchAndTheBasketFollowsTheRun)
     EXPECT_FALSE(basket().menu().Stop1->isEnabled());
     site.release("/a.jpg");
 
-    TForm555 *other = basket().downloadDialogs().value(0);
+    DownloadDialog *other = basket().downloadDialogs().value(0);
     ASSERT_NE(other, nullptr);
     other->RadioButton1()->setChecked(true);
     other->Button1Click();

@@ -78,7 +78,7 @@ void selectFolder(FavoriteFolderTree *tree, const QString &path)
 TEST(FavoriteDialogs, treeIsReadTwoLevelsAhead)
 {
     FavoritesFixture f;
-    TAddToFavorite dialog(f.favorites, f.prompts, QStringLiteral("Title"), "http://x/");
+    AddToFavoriteDialog dialog(f.favorites, f.prompts, QStringLiteral("Title"), "http://x/");
     FavoriteFolderTree *tree = dialog.TreeView1();
     QTreeWidgetItem *root = tree->rootNode();
     EXPECT_EQ(root->text(0), QStringLiteral("Favorites"));
@@ -95,7 +95,7 @@ TEST(FavoriteDialogs, treeIsReadTwoLevelsAhead)
 TEST(FavoriteDialogs, addWritesTheCleanedNameIntoTheChosenFolder)
 {
     FavoritesFixture f;
-    TAddToFavorite dialog(f.favorites, f.prompts, QStringLiteral("Cats: what?"), "http://cats.test/p?q=1");
+    AddToFavoriteDialog dialog(f.favorites, f.prompts, QStringLiteral("Cats: what?"), "http://cats.test/p?q=1");
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add To Favorites"));
     EXPECT_EQ(dialog.size(), QSize(406, 302));
     EXPECT_EQ(dialog.Edit1()->text(), QStringLiteral("Cats: what?"));
@@ -109,12 +109,12 @@ TEST(FavoriteDialogs, addWritesTheCleanedNameIntoTheChosenFolder)
     // With no folder node selected the favourites folder takes it; a name
     // already there is replaced without asking.
     WriteInternetShortcut(f.at("Same.url"), "http://old/");
-    TAddToFavorite again(f.favorites, f.prompts, QStringLiteral("Same"), "http://new/");
+    AddToFavoriteDialog again(f.favorites, f.prompts, QStringLiteral("Same"), "http://new/");
     again.TreeView1()->setCurrentItem(nullptr);
     again.OkClick();
     EXPECT_EQ(ReadInternetShortcut(f.at("Same.url")), QByteArray("http://new/"));
 
-    TAddToFavorite blank(f.favorites, f.prompts, QStringLiteral("  "), "http://x/");
+    AddToFavoriteDialog blank(f.favorites, f.prompts, QStringLiteral("  "), "http://x/");
     EXPECT_FALSE(blank.okButton()->isEnabled());
     EXPECT_TRUE(f.prompts.warnings.isEmpty());
 }
@@ -122,7 +122,7 @@ TEST(FavoriteDialogs, addWritesTheCleanedNameIntoTheChosenFolder)
 TEST(FavoriteDialogs, newFolderIsMadeOnceInTheSelectedFolder)
 {
     FavoritesFixture f;
-    TAddToFavorite dialog(f.favorites, f.prompts, QStringLiteral("T"), "http://x/");
+    AddToFavoriteDialog dialog(f.favorites, f.prompts, QStringLiteral("T"), "http://x/");
     selectFolder(dialog.TreeView1(), QStringLiteral("A"));
 
     dialog.setFolderNameAsker(answering(QStringLiteral("B")));
@@ -143,7 +143,7 @@ TEST(FavoriteDialogs, newFolderIsMadeOnceInTheSelectedFolder)
 TEST(FavoriteDialogs, newPathRefusesNamesThatAreNoFolderNames)
 {
     ScriptedPrompts prompts;
-    Tnewpath dialog(prompts);
+    NewPathDialog dialog(prompts);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("New Path"));
     dialog.show();
     for (const char *bad : {"why?", "..", "a/b"}) {
@@ -161,7 +161,7 @@ TEST(FavoriteDialogs, newPathRefusesNamesThatAreNoFolderNames)
 TEST(FavoriteDialogs, organizeOffersMoveAndDeleteByContext)
 {
     FavoritesFixture f;
-    TFavorite dialog(f.favorites, f.prompts);
+    OrganizeFavoritesDialog dialog(f.favorites, f.prompts);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Organize"));
     EXPECT_EQ(dialog.size(), QSize(517, 305));
     // The favourites folder is never moved nor deleted.
@@ -208,7 +208,7 @@ TEST(FavoriteDialogs, organizeMovesAFolderWhereItMayGo)
     };
     for (const auto &c : cases) {
         FavoritesFixture f;
-        TFavorite dialog(f.favorites, f.prompts);
+        OrganizeFavoritesDialog dialog(f.favorites, f.prompts);
         const QString source = QString::fromUtf8(c.source);
         const QString destination = f.at(QString::fromUtf8(c.destination));
         selectFolder(dialog.TreeView1(), source);
@@ -232,7 +232,7 @@ TEST(FavoriteDialogs, organizeMovesAFolderWhereItMayGo)
 
     // Cancelled: nothing happens.
     FavoritesFixture f;
-    TFavorite dialog(f.favorites, f.prompts);
+    OrganizeFavoritesDialog dialog(f.favorites, f.prompts);
     selectFolder(dialog.TreeView1(), QStringLiteral("A"));
     dialog.setDestinationAsker([](QWidget *) { return std::optional<QString>(); });
     dialog.MoveClick();
@@ -242,7 +242,7 @@ TEST(FavoriteDialogs, organizeMovesAFolderWhereItMayGo)
 TEST(FavoriteDialogs, droppingAFavoriteMovesItUnlessOntoItsOwnFolder)
 {
     FavoritesFixture f;
-    TFavorite dialog(f.favorites, f.prompts);
+    OrganizeFavoritesDialog dialog(f.favorites, f.prompts);
     selectFolder(dialog.TreeView1(), QStringLiteral("A"));
     dialog.ListView1()->setCurrentItem(dialog.ListView1()->topLevelItem(0));
     QTreeWidgetItem *a = dialog.TreeView1()->currentItem();
@@ -260,7 +260,7 @@ TEST(FavoriteDialogs, droppingAFavoriteMovesItUnlessOntoItsOwnFolder)
 TEST(FavoriteDialogs, getFromFavoritesGivesTheChosenFile)
 {
     FavoritesFixture f;
-    TGeturlform dialog(f.favorites);
+    GetUrlDialog dialog(f.favorites);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Get from Favorites"));
     EXPECT_FALSE(dialog.okButton()->isEnabled());
     EXPECT_TRUE(entries(dialog.ListView1()).isEmpty());
@@ -288,7 +288,7 @@ TEST(CompanionFromTheWindow, startedPictureSearcherClosesTheWindowWithoutTheExit
     ScriptedPrompts &prompts = parts.prompts;
     Controller &controller = parts.controller;
     controller.startUp(sandbox.dataHome());
-    TForm1 window(controller);
+    MainWindow window(controller);
     window.show();
 
     // A stand-in that writes its arguments once it has them all.

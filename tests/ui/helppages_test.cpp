@@ -81,7 +81,7 @@ TEST_F(HelpCollection, TheOptionsPageStatesTheDefaults)
         "Min " + QByteArray::number(p.size) + " KB, Max " + QByteArray::number(p.size1) + " KB",
         QByteArray::number(s.urlhisnum) + " addresses, " + QByteArray::number(s.searchhisnum) + " searches, "
             + QByteArray::number(s.sitehisnum) + " sites",
-        QByteArray::number(s.tw) + " &times; " + QByteArray::number(s.th) + ", " + QByteArray::number(s.a3) + " per page",
+        QByteArray::number(s.thumbnailWidth) + " &times; " + QByteArray::number(s.thumbnailHeight) + ", " + QByteArray::number(s.picturesPerPage) + " per page",
     };
     for (const QByteArray &text : shown)
         EXPECT_TRUE(options.contains(text)) << text.constData();

@@ -46,7 +46,7 @@ protected:
         controller.startUp(sandbox.dataHome());
         windows = CreateProgramWindows(controller);
     }
-    TForm1 &mainWindow() { return *windows.mainWindow; }
+    MainWindow &mainWindow() { return *windows.mainWindow; }
     StatusBar &statusBar() { return *windows.mainWindow->StatusBar1(); }
 
     ProgramWindows windows;
@@ -133,7 +133,7 @@ TEST_F(ProgramStart, BasketFollowsTheSetting)
         start();
         ASSERT_NE(windows.basket, nullptr);
         EXPECT_EQ(windows.basket->isVisible(), shown);
-        EXPECT_EQ(windows.basket->size(), QSize(Tmybasket::kSize, Tmybasket::kSize));
+        EXPECT_EQ(windows.basket->size(), QSize(BasketWindow::kSize, BasketWindow::kSize));
         EXPECT_TRUE(windows.basket->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         windows = ProgramWindows();
     }

@@ -40,7 +40,7 @@ protected:
         controller.startUp(sandbox.dataHome());
         windows = CreateProgramWindows(controller);
     }
-    TForm1 &window() { return *windows.mainWindow; }
+    MainWindow &window() { return *windows.mainWindow; }
     const MainMenu &menu() { return window().menu(); }
     const MainToolBar &tools() { return window().toolBar(); }
 
@@ -267,7 +267,7 @@ TEST_F(MainWindowTest, UrlBoxTakesThePanelLessTheLabelAndFifty)
 TEST_F(MainWindowTest, PictureAndHistoryWindowsComeBackAsNewWindows)
 {
     start();
-    QPointer<TImage2Form> first = window().pictureWindow();
+    QPointer<PictureViewerWindow> first = window().pictureWindow();
     ASSERT_TRUE(first);
     menu().Actualpictures1->trigger();
     EXPECT_FALSE(menu().Actualpictures1->isChecked());
@@ -279,13 +279,13 @@ TEST_F(MainWindowTest, PictureAndHistoryWindowsComeBackAsNewWindows)
     menu().Actualpictures1->trigger();
     EXPECT_TRUE(menu().Actualpictures1->isChecked());
     EXPECT_TRUE(window().followSelection());
-    TImage2Form *second = window().pictureWindow();
+    PictureViewerWindow *second = window().pictureWindow();
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(window().Panel6()->dockWidgetArea(second), Qt::RightDockWidgetArea);
     EXPECT_FALSE(second->isFloating());
 
     // Its own close button clears the flag but leaves the selection driving it.
-    QPointer<TImage2Form> closing = second;
+    QPointer<PictureViewerWindow> closing = second;
     second->close();
     EXPECT_FALSE(menu().Actualpictures1->isChecked());
     EXPECT_FALSE(window().pictureWindowShown());
@@ -313,7 +313,7 @@ TEST_F(MainWindowTest, ToolWindowsTakeTheHeightsRecordedAtTheLastExit)
     registry.setValue(SettingsStore::kSettingsKey, QStringLiteral("pheight"), "300");
     start();
     const auto pictureTaller = [&] {
-        const TImage2Form *picture = window().pictureWindow();
+        const PictureViewerWindow *picture = window().pictureWindow();
         return picture && picture->height() > 2 * window().pictureListWindow()->height();
     };
     ASSERT_TRUE(waitFor(pictureTaller));

@@ -57,24 +57,24 @@ TEST(OptionsFigures, SubdirectoryKeepsItsSpacesOrFallsBackToOneNamedAfterEachSea
         EXPECT_EQ(StoredSubdirectory(QLatin1String(typed)), QLatin1String(stored)) << typed;
 }
 
-class OptionsDialog : public ::testing::Test, protected ControllerParts
+class OptionsDialogTest : public ::testing::Test, protected ControllerParts
 {
 protected:
     void SetUp() override { controller.startUp(sandbox.dataHome()); }
 
-    std::unique_ptr<TForm4> open(qint64 freeBytes = 0)
+    std::unique_ptr<OptionsDialog> open(qint64 freeBytes = 0)
     {
-        return std::make_unique<TForm4>(controller.searchParameters(), controller.systemSettings(), session,
+        return std::make_unique<OptionsDialog>(controller.searchParameters(), controller.systemSettings(), session,
                                         freeBytes);
     }
     template <typename W>
-    static W *control(const TForm4 &dialog, const char *name)
+    static W *control(const OptionsDialog &dialog, const char *name)
     {
         W *widget = dialog.findChild<W *>(QLatin1String(name));
         EXPECT_NE(widget, nullptr) << name;
         return widget;
     }
-    static void press(const TForm4 &dialog, const char *button) { control<QPushButton>(dialog, button)->click(); }
+    static void press(const OptionsDialog &dialog, const char *button) { control<QPushButton>(dialog, button)->click(); }
 
     OptionsSession session;
 };
@@ -82,7 +82,7 @@ protected:
 // Every control changed away from its default, OK, then a new start reads
 // the settings back: each field holds the control's value and no other
 // field moved.
-TEST_F(OptionsDialog, OkStoresEveryControlsValue)
+TEST_F(OptionsDialogTest, OkStoresEveryControlsValue)
 {
     SearchParameters p = controller.searchParameters();
     SystemSettings s = controller.systemSettings();
@@ -116,7 +116,7 @@ TEST_F(OptionsDialog, OkStoresEveryControlsValue)
         p.root_directory = chosen;
         spin("SpinEdit3", 35), p.width = 35;
         spin("SpinEdit4", 45), p.height = 45;
-        spin("SpinEdit11", 120), s.a3 = 120;
+        spin("SpinEdit11", 120), s.picturesPerPage = 120;
         control<QSlider>(*dialog, "TrackBar2")->setValue(64), p.timeout = 64;
         control<QRadioButton>(*dialog, "RadioButton1")->setChecked(true), p.save_mode = false;
         type("Edit2", "ann"), p.login_user = QStringLiteral("ann");
@@ -138,9 +138,9 @@ TEST_F(OptionsDialog, OkStoresEveryControlsValue)
         tick("CheckBox7", true), s.clearallafterexit = true;
         tick("CheckBox8", false), s.isdeletethumb = false;
         tick("CheckBox9", false), s.isdeletepic = false;
-        control<QSlider>(*dialog, "TrackBar1")->setValue(60), s.tw = 60;
-        control<QSlider>(*dialog, "TrackBar3")->setValue(150), s.th = 150;
-        tick("CheckBox12", false), s.a2 = false;
+        control<QSlider>(*dialog, "TrackBar1")->setValue(60), s.thumbnailWidth = 60;
+        control<QSlider>(*dialog, "TrackBar3")->setValue(150), s.thumbnailHeight = 150;
+        tick("CheckBox12", false), s.javascriptEnabled = false;
         tick("CheckBox13", false), p.ispicfirst = false;
         spin("HostSlots", 2), p.hostslots = 2;
         spin("HostDelay", 300), p.hostdelay = 300;
@@ -172,7 +172,7 @@ TEST_F(OptionsDialog, OkStoresEveryControlsValue)
 
 // A settings file that cannot be written is told, with its name; the new
 // options still hold for this run.
-TEST_F(OptionsDialog, AFailedWriteIsToldAndTheOptionsStillHold)
+TEST_F(OptionsDialogTest, AFailedWriteIsToldAndTheOptionsStillHold)
 {
     auto dialog = open();
     control<QSpinBox>(*dialog, "SpinEdit2")->setValue(9);
@@ -194,7 +194,7 @@ TEST_F(OptionsDialog, AFailedWriteIsToldAndTheOptionsStillHold)
     EXPECT_EQ(controller.searchParameters().max_level, 9);
 }
 
-TEST_F(OptionsDialog, BlankLoginTurnsTheLoginOffAndKeepsTheOldName)
+TEST_F(OptionsDialogTest, BlankLoginTurnsTheLoginOffAndKeepsTheOldName)
 {
     SearchParameters p = controller.searchParameters();
     p.login_enabled = true;
@@ -215,7 +215,7 @@ TEST_F(OptionsDialog, BlankLoginTurnsTheLoginOffAndKeepsTheOldName)
     EXPECT_EQ(control<QLineEdit>(*again, "MaskEdit1")->text(), "pw");
 }
 
-TEST_F(OptionsDialog, CancelAndTheTitleBarChangeNothingButThePage)
+TEST_F(OptionsDialogTest, CancelAndTheTitleBarChangeNothingButThePage)
 {
     const SearchParameters p = controller.searchParameters();
     const SystemSettings s = controller.systemSettings();
@@ -224,7 +224,7 @@ TEST_F(OptionsDialog, CancelAndTheTitleBarChangeNothingButThePage)
     // The first showing opens on "Search"; the page shown last opens next.
     bool closedByTitleBar = false;
     QTimer::singleShot(0, [&] {
-        auto *dialog = qobject_cast<TForm4 *>(QApplication::activeModalWidget());
+        auto *dialog = qobject_cast<OptionsDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         auto *pages = control<QTabWidget>(*dialog, "PageControl1");
         EXPECT_EQ(pages->currentIndex(), 1);
@@ -237,7 +237,7 @@ TEST_F(OptionsDialog, CancelAndTheTitleBarChangeNothingButThePage)
     EXPECT_EQ(session.pageIndex, 5);
 
     QTimer::singleShot(0, [&] {
-        auto *dialog = qobject_cast<TForm4 *>(QApplication::activeModalWidget());
+        auto *dialog = qobject_cast<OptionsDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(control<QTabWidget>(*dialog, "PageControl1")->currentIndex(), 5);
         control<QSpinBox>(*dialog, "SpinEdit8")->setValue(20);
@@ -249,7 +249,7 @@ TEST_F(OptionsDialog, CancelAndTheTitleBarChangeNothingButThePage)
     EXPECT_EQ(sandbox.readFile(QStringLiteral("config/registry.conf")), storedBefore);
 
     QTimer::singleShot(0, [&] {
-        auto *dialog = qobject_cast<TForm4 *>(QApplication::activeModalWidget());
+        auto *dialog = qobject_cast<OptionsDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         control<QSpinBox>(*dialog, "SpinEdit8")->setValue(20);
         press(*dialog, "OkButton");
@@ -259,12 +259,12 @@ TEST_F(OptionsDialog, CancelAndTheTitleBarChangeNothingButThePage)
 }
 
 // The menu item of the program's main window shows this dialog over it.
-TEST_F(OptionsDialog, TheOptionsMenuItemOpensIt)
+TEST_F(OptionsDialogTest, TheOptionsMenuItemOpensIt)
 {
     ProgramWindows windows = CreateProgramWindows(controller);
     QWidget *shownOver = nullptr;
     QTimer::singleShot(0, [&] {
-        auto *dialog = qobject_cast<TForm4 *>(QApplication::activeModalWidget());
+        auto *dialog = qobject_cast<OptionsDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         shownOver = dialog->parentWidget();
         EXPECT_EQ(dialog->windowTitle(), "Options");
@@ -275,7 +275,7 @@ TEST_F(OptionsDialog, TheOptionsMenuItemOpensIt)
 }
 
 // At least one of Jpeg and Gif stays checked, whichever box is clicked.
-TEST_F(OptionsDialog, JpegAndGifNeverBothOff)
+TEST_F(OptionsDialogTest, JpegAndGifNeverBothOff)
 {
     struct Case
     {
@@ -307,7 +307,7 @@ TEST_F(OptionsDialog, JpegAndGifNeverBothOff)
     }
 }
 
-TEST_F(OptionsDialog, ButtonsAndEnablingRules)
+TEST_F(OptionsDialogTest, ButtonsAndEnablingRules)
 {
     auto dialog = open();
     auto *threads = control<QSpinBox>(*dialog, "SpinEdit5");
@@ -365,11 +365,11 @@ TEST_F(OptionsDialog, ButtonsAndEnablingRules)
     EXPECT_EQ(agents->currentText(), "Lumora-Snaprill");
 }
 
-TEST_F(OptionsDialog, FreeSpaceAndThumbnailPreviewFigures)
+TEST_F(OptionsDialogTest, FreeSpaceAndThumbnailPreviewFigures)
 {
     SystemSettings s = controller.systemSettings();
-    s.tw = 170;
-    s.th = 170;
+    s.thumbnailWidth = 170;
+    s.thumbnailHeight = 170;
     controller.setSystemSettings(s);
     auto dialog = open(1572866);
     EXPECT_EQ(control<QLabel>(*dialog, "Label8")->text(), "1.5 MB");

@@ -38,7 +38,7 @@ namespace {
 
 // A stored search opened from the history, shown in a list window of its
 // own. Picture i is a 64 x 48 JPEG "p<i>.jpg" in web directory "d<i mod 2>/".
-class PictureListWindow : public ::testing::Test, protected ControllerParts
+class PictureListWindowTest : public ::testing::Test, protected ControllerParts
 {
 protected:
     // The stored search of an earlier run, not yet opened.
@@ -46,7 +46,7 @@ protected:
     {
         controller.startUp(sandbox.dataHome());
         SystemSettings settings = controller.systemSettings();
-        settings.a3 = pageSize;
+        settings.picturesPerPage = pageSize;
         controller.setSystemSettings(settings);
         SearchHistoryNode *node = ControllerTestAccess::searchHistory(controller).AddSearchNode(QStringLiteral("fixture"), 12);
         ControllerTestAccess::searchHistory(controller).setCurrentSearchNode(nullptr);
@@ -69,7 +69,7 @@ protected:
     void open(int count, SearchKind mode, int pageSize = 30, const QList<int> &missing = {})
     {
         SearchHistoryNode *node = makeSearch(count, mode, pageSize, missing);
-        form = std::make_unique<TlistviewForm>(controller);
+        form = std::make_unique<PictureListWindow>(controller);
         form->resize(700, 500);
         form->show();
         controller.openSearch(node);
@@ -79,10 +79,10 @@ protected:
     QListView &grid() { return *form->ImageEnMView1(); }
     QString file(int i) const { return sandbox.path() + QStringLiteral("/pictures/p") + QString::number(i) + QStringLiteral(".jpg"); }
 
-    std::unique_ptr<TlistviewForm> form;
+    std::unique_ptr<PictureListWindow> form;
 };
 
-TEST_F(PictureListWindow, ThumbnailsShowTheirSizeOrThePlaceholderOnThePaleTopText)
+TEST_F(PictureListWindowTest, ThumbnailsShowTheirSizeOrThePlaceholderOnThePaleTopText)
 {
     open(2, SearchKind::AnyPicture, 30, {2});
     ThumbnailShelf &shelf = form->thumbnails();
@@ -98,7 +98,7 @@ TEST_F(PictureListWindow, ThumbnailsShowTheirSizeOrThePlaceholderOnThePaleTopTex
     EXPECT_EQ(QColor(drawn.pixel(inTopText)), QColor(0xD0, 0xEF, 0xEF));
 }
 
-TEST_F(PictureListWindow, CheckImageRowKeyAndSelectCommandsWriteTheTicks)
+TEST_F(PictureListWindowTest, CheckImageRowKeyAndSelectCommandsWriteTheTicks)
 {
     open(3, SearchKind::Thumbnails);
     ASSERT_TRUE(controller.picturePages().checkBoxesShown());
@@ -136,7 +136,7 @@ TEST_F(PictureListWindow, CheckImageRowKeyAndSelectCommandsWriteTheTicks)
     EXPECT_FALSE(form->ListView1()->dragEnabled());
 }
 
-TEST_F(PictureListWindow, PageBoxRefusesWhatIsNoPage)
+TEST_F(PictureListWindowTest, PageBoxRefusesWhatIsNoPage)
 {
     open(61, SearchKind::AnyPicture, 30);
     PagingBar &bar = *form->pagingBar();
@@ -160,7 +160,7 @@ TEST_F(PictureListWindow, PageBoxRefusesWhatIsNoPage)
     EXPECT_EQ(controller.picturePages().currentPage(), 1);
 }
 
-TEST_F(PictureListWindow, PageSwitchDropsThumbnailsOfThePageLeft)
+TEST_F(PictureListWindowTest, PageSwitchDropsThumbnailsOfThePageLeft)
 {
     Gate gate;
     open(0, SearchKind::AnyPicture, 5);
@@ -192,7 +192,7 @@ TEST_F(PictureListWindow, PageSwitchDropsThumbnailsOfThePageLeft)
         EXPECT_EQ(form->thumbnails().find(file(i)), nullptr) << i;
 }
 
-TEST_F(PictureListWindow, DraggedRowCarriesItsPictureAndDeletingItIsRefusedDuringASearch)
+TEST_F(PictureListWindowTest, DraggedRowCarriesItsPictureAndDeletingItIsRefusedDuringASearch)
 {
     open(2, SearchKind::AnyPicture);
     EXPECT_TRUE(form->ListView1()->dragEnabled());
@@ -216,12 +216,12 @@ TEST_F(PictureListWindow, DraggedRowCarriesItsPictureAndDeletingItIsRefusedDurin
 
 // The two windows meet only in the main window: a row dragged from the
 // list and dropped on the history's "Deleted" deletes that picture.
-TEST_F(PictureListWindow, RowDroppedOnDeletedOfTheMainWindowsHistoryDeletesItsPicture)
+TEST_F(PictureListWindowTest, RowDroppedOnDeletedOfTheMainWindowsHistoryDeletesItsPicture)
 {
     SearchHistoryNode *node = makeSearch(2, SearchKind::AnyPicture, 30);
     ProgramWindows windows = CreateProgramWindows(controller);
     controller.openSearch(node);
-    TlistviewForm &list = *windows.mainWindow->pictureListWindow();
+    PictureListWindow &list = *windows.mainWindow->pictureListWindow();
     PicturePageModel &pages = controller.picturePages();
     list.ListView1()->setCurrentIndex(pages.index(1, 0));
     std::unique_ptr<QMimeData> dragged(pages.mimeData({pages.index(1, 0)}));
@@ -244,13 +244,13 @@ TEST_F(PictureListWindow, RowDroppedOnDeletedOfTheMainWindowsHistoryDeletesItsPi
 // The list drives the Picture window through the main window: a chosen row
 // is shown, and a Picture window turned on again shows the row selected
 // while it was away.
-TEST_F(PictureListWindow, ChosenRowsReachThePictureWindowAlsoWhenItComesBack)
+TEST_F(PictureListWindowTest, ChosenRowsReachThePictureWindowAlsoWhenItComesBack)
 {
     SearchHistoryNode *node = makeSearch(3, SearchKind::AnyPicture, 30);
     ProgramWindows windows = CreateProgramWindows(controller);
     controller.openSearch(node);
-    TForm1 &main = *windows.mainWindow;
-    TlistviewForm &list = *main.pictureListWindow();
+    MainWindow &main = *windows.mainWindow;
+    PictureListWindow &list = *main.pictureListWindow();
     QList<QString> shown;
     QObject::connect(&main.pictureShowRequest(), &PictureShowRequest::showCurrentPicture,
                      [&shown](const QString &path) { shown << path; });
@@ -266,12 +266,12 @@ TEST_F(PictureListWindow, ChosenRowsReachThePictureWindowAlsoWhenItComesBack)
     ASSERT_TRUE(waitFor([&] { return shown.last() == file(3); }));
 }
 
-TEST_F(PictureListWindow, EditMenuActsOnThePictureList)
+TEST_F(PictureListWindowTest, EditMenuActsOnThePictureList)
 {
     SearchHistoryNode *node = makeSearch(3, SearchKind::Thumbnails, 30);
     ProgramWindows windows = CreateProgramWindows(controller);
     controller.openSearch(node);
-    TlistviewForm &list = *windows.mainWindow->pictureListWindow();
+    PictureListWindow &list = *windows.mainWindow->pictureListWindow();
     const MainMenu &menu = windows.mainWindow->menu();
 
     list.ListView1()->setCurrentIndex(controller.picturePages().index(1, 0));

@@ -74,7 +74,7 @@ protected:
         }
     }
 
-    TForm1 &window() { return *windows.mainWindow; }
+    MainWindow &window() { return *windows.mainWindow; }
     const MainMenu &menu() { return window().menu(); }
     SearchHistoryTree *tree() { return window().searchHistoryWindow()->TreeView1(); }
     const SearchHistory &history() { return controller.searchHistory(); }
@@ -241,7 +241,7 @@ TEST_F(HistoryWindowTest, DropsActOnDeletedOnly)
     crawl("cats");
     crawl("dogs");
     click(search("Cats"));
-    QSignalSpy pictureRows(window().searchHistoryWindow(), &TTreeform::pictureRowsDroppedOnDeleted);
+    QSignalSpy pictureRows(window().searchHistoryWindow(), &SearchHistoryWindow::pictureRowsDroppedOnDeleted);
     const auto rows = pictureRowsDrag();
     const auto cats = searchDrag(search("Cats"));
     const auto dogs = searchDrag(search("Dogs"));
@@ -303,7 +303,7 @@ TEST_F(HistoryWindowTest, WhileASearchRunsNothingIsOpenedDeletedOrClosed)
 
     // Neither its own close nor the menu item closes it, and the item stays
     // checked: turning it on again would make a second window.
-    QPointer<TTreeform> historyWindow = window().searchHistoryWindow();
+    QPointer<SearchHistoryWindow> historyWindow = window().searchHistoryWindow();
     EXPECT_FALSE(historyWindow->close());
     menu().Tree1->trigger();
     EXPECT_EQ(prompts.warnings.mid(2), (QStringList{"Can not close my search window when downloading!",

@@ -28,7 +28,7 @@ TEST(FullScreenPlace, CentredButNeverBeforeTheOrigin)
         {{1024, 768}, {300, 5000}, {362, 0}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(TForm2::PicturePlace(c.client, c.picture), c.place) << c.picture.width() << "x" << c.picture.height();
+        EXPECT_EQ(FullScreenWindow::PicturePlace(c.client, c.picture), c.place) << c.picture.width() << "x" << c.picture.height();
 }
 
 class FullScreen : public ::testing::Test
@@ -43,7 +43,7 @@ protected:
                                  : sandbox.path() + QString("/missing%1.jpg").arg(i));
         return paths;
     }
-    void open(TForm2 &window)
+    void open(FullScreenWindow &window)
     {
         window.resize(640, 480);
         window.show();
@@ -55,7 +55,7 @@ protected:
 
 TEST_F(FullScreen, PageKeysStopAtTheEndsOfThePage)
 {
-    TForm2 window(page(30), 9);
+    FullScreenWindow window(page(30), 9);
     open(window);
     for (int i = 0; i < 25; ++i)
         QTest::keyClick(&window, Qt::Key_PageDown);
@@ -75,13 +75,13 @@ TEST_F(FullScreen, PageKeysStopAtTheEndsOfThePage)
 
 TEST_F(FullScreen, StartIndexOutsideThePageIsBroughtInside)
 {
-    EXPECT_EQ(TForm2(page(3), 7).currentIndex(), 2);
-    EXPECT_EQ(TForm2(page(3), -1).currentIndex(), 0);
+    EXPECT_EQ(FullScreenWindow(page(3), 7).currentIndex(), 2);
+    EXPECT_EQ(FullScreenWindow(page(3), -1).currentIndex(), 0);
 }
 
 TEST_F(FullScreen, UnreadablePictureShowsANoteAndTheWindowStaysUsable)
 {
-    TForm2 window(page(3), 1);
+    FullScreenWindow window(page(3), 1);
     open(window);
     EXPECT_TRUE(window.failureNote()->isVisible());
     EXPECT_TRUE(window.failureNote()->text().contains("missing1.jpg"));
@@ -100,10 +100,10 @@ TEST_F(FullScreen, PlacementArrowKeysAndDragScrollTheBigPicture)
 {
     const QStringList paths = {sandbox.writeFile("small.png", FixturePng(100, 60, 1)),
                                sandbox.writeFile("big.png", FixturePng(2000, 1500, 2))};
-    TForm2 window(paths, 0);
+    FullScreenWindow window(paths, 0);
     open(window);
     const QSize client = window.ScrollBox1()->viewport()->size();
-    EXPECT_EQ(window.Panel1()->pos(), TForm2::PicturePlace(client, {100, 60}));
+    EXPECT_EQ(window.Panel1()->pos(), FullScreenWindow::PicturePlace(client, {100, 60}));
 
     QTest::keyClick(&window, Qt::Key_PageDown);
     EXPECT_EQ(window.Panel1()->pos(), QPoint(0, 0));
@@ -114,18 +114,18 @@ TEST_F(FullScreen, PlacementArrowKeysAndDragScrollTheBigPicture)
     QTest::keyClick(&window, Qt::Key_Right);
     QTest::keyClick(&window, Qt::Key_Right);
     QTest::keyClick(&window, Qt::Key_Down);
-    EXPECT_EQ(across->value(), 2 * TForm2::kKeyScroll);
-    EXPECT_EQ(down->value(), TForm2::kKeyScroll);
+    EXPECT_EQ(across->value(), 2 * FullScreenWindow::kKeyScroll);
+    EXPECT_EQ(down->value(), FullScreenWindow::kKeyScroll);
     QTest::keyClick(&window, Qt::Key_Left);
-    EXPECT_EQ(across->value(), TForm2::kKeyScroll);
+    EXPECT_EQ(across->value(), FullScreenWindow::kKeyScroll);
 
     // The grabbed point follows the pointer.
     QLabel *image = window.Image1();
     QTest::mousePress(image, Qt::LeftButton, {}, QPoint(300, 300));
     QTest::mouseMove(image, QPoint(260, 280));
     QTest::mouseRelease(image, Qt::LeftButton, {}, QPoint(260, 280));
-    EXPECT_EQ(across->value(), TForm2::kKeyScroll + 40);
-    EXPECT_EQ(down->value(), TForm2::kKeyScroll + 20);
+    EXPECT_EQ(across->value(), FullScreenWindow::kKeyScroll + 40);
+    EXPECT_EQ(down->value(), FullScreenWindow::kKeyScroll + 20);
 
     // Next or previous starts again at the top left.
     QTest::keyClick(&window, Qt::Key_PageUp);

@@ -36,8 +36,8 @@ protected:
 
     Sandbox sandbox;
     PictureShowRequest requests;
-    TImage2Form window{requests};
-    QSignalSpy loads{&window, &TImage2Form::pictureLoaded};
+    PictureViewerWindow window{requests};
+    QSignalSpy loads{&window, &PictureViewerWindow::pictureLoaded};
 };
 
 TEST_F(PictureWindow, RequestsBeforeTheShowGiveOneLoadOfTheLast)

@@ -26,7 +26,7 @@ protected:
         controller.startUp(sandbox.dataHome());
         windows = CreateProgramWindows(controller);
     }
-    TForm1 &main() { return *windows.mainWindow; }
+    MainWindow &main() { return *windows.mainWindow; }
     PictureShowRequest &requests() { return main().pictureShowRequest(); }
     void settle() { ASSERT_TRUE(waitFor([&] { return !requests().pending(); })); }
 
@@ -49,9 +49,9 @@ TEST_F(PictureWindowLife, WindowMadeAgainShowsThePictureAskedForLast)
     settle();
 
     main().menu().Actualpictures1->trigger();
-    TImage2Form *again = main().pictureWindow();
+    PictureViewerWindow *again = main().pictureWindow();
     ASSERT_NE(again, nullptr);
-    QSignalSpy loads(again, &TImage2Form::pictureLoaded);
+    QSignalSpy loads(again, &PictureViewerWindow::pictureLoaded);
     settle();
     ASSERT_GE(loads.count(), 1);
     EXPECT_EQ(loads.last().at(0).toString(), second);
@@ -60,7 +60,7 @@ TEST_F(PictureWindowLife, WindowMadeAgainShowsThePictureAskedForLast)
 
 TEST_F(PictureWindowLife, SavedPicturesShowAtOnceAndANewSearchClearsTheView)
 {
-    TImage2Form *window = main().pictureWindow();
+    PictureViewerWindow *window = main().pictureWindow();
     ASSERT_TRUE(window->coverVisible());
     PictureRecord record;
     record.DiskDirectory = sandbox.path() + "/";
@@ -78,7 +78,7 @@ TEST_F(PictureWindowLife, SavedPicturesShowAtOnceAndANewSearchClearsTheView)
 
 TEST_F(PictureWindowLife, BestFitOfTheMainWindowFitsThePicture)
 {
-    TImage2Form *window = main().pictureWindow();
+    PictureViewerWindow *window = main().pictureWindow();
     window->resize(300, 250);
     window->showSavedPicture(sandbox.writeFile("wide.png", FixturePng(3000, 200, 4)));
     main().toolBar().ToolButton2->trigger();
