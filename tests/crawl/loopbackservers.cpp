@@ -28,6 +28,22 @@ bool canConnect(int port)
     return ok;
 }
 
+// A socket listening on a free port of 127.0.0.1; port gets its number.
+int ListenOnLoopback(int typeFlags, int backlog, int &port)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM | typeFlags, 0);
+    const int yes = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
+    port = ntohs(address.sin_port);
+    ::listen(listener, backlog);
+    return listener;
+}
 } // namespace
 
 int freeLoopbackPort()
@@ -99,17 +115,7 @@ RawResponseServer::RawResponseServer(std::string response, Ending ending)
     : m_response(std::move(response))
     , m_ending(ending)
 {
-    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    const int yes = 1;
-    ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);
-    m_port = ntohs(address.sin_port);
-    ::listen(m_listener, 16);
+    m_listener = ListenOnLoopback(0, 16, m_port);
     m_thread = std::thread([this] { run(); });
 }
 
@@ -169,15 +175,7 @@ void RawResponseServer::run()
 TricklingServer::TricklingServer(std::string head)
     : m_head(std::move(head))
 {
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);
-    m_port = ntohs(address.sin_port);
-    ::listen(m_listener, 4);
+    m_listener = ListenOnLoopback(SOCK_NONBLOCK, 4, m_port);
 }
 
 TricklingServer::~TricklingServer()
