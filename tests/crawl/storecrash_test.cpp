@@ -88,6 +88,8 @@ TEST(SearchStoreCrash, everyCompletedStepSurvivesAKilledWriter)
         SqliteStatement integrity = check.prepare("PRAGMA integrity_check");
         ASSERT_TRUE(integrity.step());
         EXPECT_EQ(integrity.columnBytes(0), "ok");
-        from = int(pairs.size());
+        // The next writer goes on after the last reported step, redoing the
+        // one the kill may have cut half-way (its picture kept, its copy not).
+        from = last + 1;
     }
 }
