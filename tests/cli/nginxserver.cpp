@@ -88,11 +88,14 @@ bool NginxServer::start(QString &error)
     // Run as root, nginx hands its temporary folders to the user named
     // here; the default (nobody) has no id inside a user namespace, where
     // the real-site crawl runs. Not being root, nginx ignores the line.
+    // Every temporary folder lives in the work folder: one left at its
+    // default under /var/lib/nginx may belong to another nginx's user, and
+    // taking it back is refused inside the namespace.
     const QString config = QStringLiteral(
         "daemon off;\nmaster_process off;\nuser root root;\nworker_processes 1;\npid %1/nginx.pid;\nerror_log %1/error.log;\n"
         "events { worker_connections 256; }\n"
         "http {\n  access_log %1/access.log;\n  client_body_temp_path %1/body;\n  proxy_temp_path %1/proxy;\n"
-        "  fastcgi_temp_path %1/fastcgi;\n"
+        "  fastcgi_temp_path %1/fastcgi;\n  uwsgi_temp_path %1/uwsgi;\n  scgi_temp_path %1/scgi;\n"
         "  types { text/html html; image/jpeg jpg jpeg; image/png png; image/gif gif; }\n"
         "  default_type application/octet-stream;\n"
         "  server { listen 127.0.0.1:%2; root %3; }\n"
