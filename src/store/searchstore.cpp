@@ -441,95 +441,30 @@ void configure(SqliteConnection &connection)
 
 SearchStore::SearchStore(QObject *parent)
     : QObject(parent)
+    , m_group(m_connection, [this] { m_counts.fill(-1); })
     , m_statements(SqlCount)
 {
-    m_groupTimer.setSingleShot(true);
-    connect(&m_groupTimer, &QTimer::timeout, this, &SearchStore::commitGroupFromEventLoop);
+    connect(&m_group, &GroupCommit::failed, this, &SearchStore::groupCommitFailed);
 }
 
 void SearchStore::setGroupCommitDelay(int milliseconds)
 {
-    m_groupDelayMs = std::max(0, milliseconds);
-    if (m_groupDelayMs == 0 && m_groupOpen)
-        commitGroupFromEventLoop();
-}
-
-void SearchStore::joinGroup()
-{
-    if (m_groupOpen && !m_connection.inTransaction()) {
-        // An error made SQLite roll the whole group back. Nothing may be
-        // written as if it had been kept: the operation fails, and the next
-        // one begins a new group.
-        m_groupOpen = false;
-        m_groupTimer.stop();
-        m_counts.fill(-1);
-        m_afterCommit.clear();
-        m_announcements.clear();
-        throw SqliteError(0, pathText(m_connection.path()) + ": its last changes were lost after an error");
-    }
-    if (m_groupDelayMs == 0 || m_groupOpen || !m_connection.isOpen() || m_connection.inTransaction())
-        return;
-    m_connection.exec("BEGIN");
-    m_groupOpen = true;
-    m_groupTimer.start(m_groupDelayMs);
+    m_group.setDelay(milliseconds);
 }
 
 void SearchStore::commitGroup()
 {
-    if (!m_groupOpen)
-        return;
-    m_groupTimer.stop();
-    m_groupOpen = false;
-    try {
-        if (!m_connection.inTransaction())
-            throw SqliteError(0, pathText(m_connection.path()) + ": its last changes were lost after an error");
-        m_connection.exec("COMMIT");
-    } catch (const SqliteError &error) {
-        // The group's operations are gone: counts made from them are wrong,
-        // and nothing may act as if they had been kept.
-        try {
-            if (m_connection.inTransaction())
-                m_connection.exec("ROLLBACK");
-        } catch (const SqliteError &) {
-        }
-        m_counts.fill(-1);
-        m_afterCommit.clear();
-        m_announcements.clear();
-        throw;
-    }
-    std::vector<std::function<void()>> actions;
-    actions.swap(m_afterCommit);
-    std::vector<std::function<void()>> announcements;
-    announcements.swap(m_announcements);
-    for (const auto &action : actions)
-        action();
-    for (const auto &announcement : announcements)
-        announcement();
-}
-
-void SearchStore::commitGroupFromEventLoop()
-{
-    try {
-        commitGroup();
-    } catch (const SqliteError &error) {
-        Q_EMIT groupCommitFailed(QString::fromUtf8(error.what()));
-    }
+    m_group.commit();
 }
 
 void SearchStore::afterCommit(std::function<void()> action)
 {
-    if (m_groupOpen)
-        m_afterCommit.push_back(std::move(action));
-    else
-        action();
+    m_group.afterCommit(std::move(action));
 }
 
 void SearchStore::announceAfterCommit(std::function<void()> action)
 {
-    if (m_groupOpen)
-        m_announcements.push_back(std::move(action));
-    else
-        action();
+    m_group.announceAfterCommit(std::move(action));
 }
 
 SearchStore::~SearchStore()
@@ -559,7 +494,7 @@ void SearchStore::dropStatements()
 void SearchStore::CloseSearchStore()
 {
     if (m_connection.isOpen())
-        commitGroupFromEventLoop();
+        m_group.commitReportingFailure();
     dropStatements();
     m_connection.close();
     m_pictureOrder.clear();
@@ -610,14 +545,14 @@ SqliteConnection &SearchStore::connection()
 {
     if (!m_connection.isOpen())
         throw SqliteError(0, "No search store is open");
-    joinGroup();
+    m_group.join();
     return m_connection;
 }
 
 SqliteStatement &SearchStore::statement(int sql)
 {
-    if (m_groupDelayMs > 0)
-        joinGroup();
+    if (m_group.delay() > 0)
+        m_group.join();
     auto &slot = m_statements[sql];
     if (!slot)
         slot = std::make_unique<SqliteStatement>(connection().prepare(kSqlTexts[sql].text));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/crawlstore.h"
+#include "store/groupcommit.h"
 #include "store/sqliteconnection.h"
 #include "store/sqlitestatement.h"
 #include "store/storerecords.h"
@@ -9,7 +10,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <array>
 #include <functional>
@@ -199,16 +199,8 @@ private:
     void removed(StoreTable table);
     void emptied(StoreTable table);
 
-    // Begins a group when grouping is on and no transaction is open.
-    void joinGroup();
-    void commitGroupFromEventLoop();
-
     SqliteConnection m_connection;
-    int m_groupDelayMs = 0;
-    bool m_groupOpen = false;
-    QTimer m_groupTimer;
-    std::vector<std::function<void()>> m_afterCommit;
-    std::vector<std::function<void()>> m_announcements;
+    GroupCommit m_group;
     std::vector<std::unique_ptr<SqliteStatement>> m_statements; // prepared on first use
     SqliteStatement m_pictureAt; // in the current order
     // Record counts, kept as the tables change, so that asking for a count
