@@ -143,16 +143,6 @@ void SearchStore::RetryWaitingPage(qint64 id)
     m_waitingPages.retry(id);
 }
 
-std::optional<WaitingPage> SearchStore::TakeFirstWaitingPage()
-{
-    SqliteSavepoint transaction(m_session.connection());
-    auto page = FirstWaitingPage();
-    if (page)
-        DeleteWaitingPage(page->id);
-    transaction.commit();
-    return page;
-}
-
 void SearchStore::AppendWaitingPicture(const QByteArray &url, const QByteArray &str)
 {
     m_waitingPictures.append(url, str);
@@ -186,16 +176,6 @@ void SearchStore::DeleteWaitingPicture(qint64 id)
 void SearchStore::RetryWaitingPicture(qint64 id)
 {
     m_waitingPictures.retry(id);
-}
-
-std::optional<WaitingPicture> SearchStore::TakeFirstWaitingPicture()
-{
-    SqliteSavepoint transaction(m_session.connection());
-    auto picture = FirstWaitingPicture();
-    if (picture)
-        DeleteWaitingPicture(picture->id);
-    transaction.commit();
-    return picture;
 }
 
 void SearchStore::ReturnAllTaken()

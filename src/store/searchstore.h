@@ -74,7 +74,6 @@ public:
     void DeleteWaitingPage(qint64 id) override;
     void RetryWaitingPage(qint64 id) override;
     std::optional<WaitingPage> FirstWaitingPageFrom(int tries, const QByteArray &url) override;
-    std::optional<WaitingPage> TakeFirstWaitingPage();
     qint64 WaitingPageCount() override { return m_waitingPages.count(); }
 
     void AppendWaitingPicture(const QByteArray &url, const QByteArray &str) override;
@@ -85,7 +84,6 @@ public:
     void RetryWaitingPicture(qint64 id) override;
     void ReturnAllTaken() override;
     std::optional<WaitingPicture> FirstWaitingPictureFrom(int tries, const QByteArray &url) override;
-    std::optional<WaitingPicture> TakeFirstWaitingPicture();
     qint64 WaitingPictureCount() override { return m_waitingPictures.count(); }
 
     // Pages fetched.
