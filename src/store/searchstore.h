@@ -27,6 +27,11 @@
 // a commit (a picture file taking its name) is handed to afterCommit. Only
 // the record counts are kept in memory.
 //
+// Each job is a part of its own (GroupCommit, WaitingQueue, SavedPictures,
+// AddressLedger, StoredParameterRecord, GalleryPaging, sharing the open
+// file through StoreSession; the schema in storeschema): this class opens
+// and closes the file and hands every call to the part whose job it is.
+//
 // Errors of opening, creating and writing throw SqliteError. The duplicate
 // lookups (PageFetched, PictureSaved, IsWaitingOrListed) answer false on any failure
 // and when no store is open.
