@@ -19,6 +19,10 @@ http {
   client_body_temp_path $work/body;
   proxy_temp_path $work/proxy;
   fastcgi_temp_path $work/fastcgi;
+  # Left at their defaults, nginx would hand /var/lib/nginx/uwsgi and scgi
+  # to its worker user, and the tests' nginx could not take them back.
+  uwsgi_temp_path $work/uwsgi;
+  scgi_temp_path $work/scgi;
   types { text/html html; image/jpeg jpg; image/png png; image/gif gif; }
   keepalive_requests 100000;
 $servers

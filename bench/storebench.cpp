@@ -193,8 +193,10 @@ Rate takeFirstCost(const QString &path, int rows, int takes, qint64 *fileSize, d
     QElapsedTimer timer;
     timer.start();
     const double cpuStart = cpuSeconds();
-    for (int i = 0; i < takes; ++i)
-        store.TakeFirstWaitingPage();
+    for (int i = 0; i < takes; ++i) {
+        if (const std::optional<WaitingPage> page = store.FirstWaitingPage())
+            store.DeleteWaitingPage(page->id);
+    }
     const double cpu = cpuSeconds() - cpuStart;
     const double micros = timer.nsecsElapsed() / 1e3 / takes;
     // The first count after opening reads the table; later ones are kept.

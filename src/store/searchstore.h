@@ -1,21 +1,22 @@
 #pragma once
 
+#include "store/addressledger.h"
 #include "store/crawlstore.h"
+#include "store/gallerypaging.h"
+#include "store/savedpictures.h"
 #include "store/sqliteconnection.h"
-#include "store/sqlitestatement.h"
+#include "store/storedparameterrecord.h"
 #include "store/storerecords.h"
+#include "store/storesession.h"
+#include "store/waitingqueue.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
-#include <array>
 #include <functional>
-#include <memory>
 #include <optional>
-#include <vector>
 
 // The store file of one search: its waiting and fetched addresses, its
 // pictures with their pair rows and its parameter record. One SQLite file in
@@ -25,6 +26,11 @@
 // that last group, never the file's consistency, and what has to wait for
 // a commit (a picture file taking its name) is handed to afterCommit. Only
 // the record counts are kept in memory.
+//
+// Each job is a part of its own (GroupCommit, WaitingQueue, SavedPictures,
+// AddressLedger, StoredParameterRecord, GalleryPaging, sharing the open
+// file through StoreSession; the schema in storeschema): this class opens
+// and closes the file and hands every call to the part whose job it is.
 //
 // Errors of opening, creating and writing throw SqliteError. The duplicate
 // lookups (PageFetched, PictureSaved, IsWaitingOrListed) answer false on any failure
@@ -53,8 +59,8 @@ public:
     void OpenSearchStore(const QString &path) override;
     // Commits the open group first.
     void CloseSearchStore() override;
-    bool isOpen() const override { return m_connection.isOpen(); }
-    QString path() const override { return m_connection.path(); }
+    bool isOpen() const override { return m_session.isOpen(); }
+    QString path() const override { return m_session.path(); }
 
     // Pair rows live and die with their pictures: emptying either of
     // T_Listview1 and T_Listbox2 empties both, and the duplicates recorded
@@ -73,8 +79,7 @@ public:
     void DeleteWaitingPage(qint64 id) override;
     void RetryWaitingPage(qint64 id) override;
     std::optional<WaitingPage> FirstWaitingPageFrom(int tries, const QByteArray &url) override;
-    std::optional<WaitingPage> TakeFirstWaitingPage();
-    qint64 WaitingPageCount() override { return RecordCount(StoreTable::T_Listbox1); }
+    qint64 WaitingPageCount() override { return m_waitingPages.count(); }
 
     void AppendWaitingPicture(const QByteArray &url, const QByteArray &str) override;
     std::optional<WaitingPicture> FirstWaitingPicture() override;
@@ -84,8 +89,7 @@ public:
     void RetryWaitingPicture(qint64 id) override;
     void ReturnAllTaken() override;
     std::optional<WaitingPicture> FirstWaitingPictureFrom(int tries, const QByteArray &url) override;
-    std::optional<WaitingPicture> TakeFirstWaitingPicture();
-    qint64 WaitingPictureCount() override { return RecordCount(StoreTable::T_Listbox7); }
+    qint64 WaitingPictureCount() override { return m_waitingPictures.count(); }
 
     // Pages fetched.
     void AppendFetchedPage(const QByteArray &url) override;
@@ -118,13 +122,13 @@ public:
     // the record's id.
     qint64 AppendPicture(const PictureRecord &record, const QByteArray &urlRef,
                          qint64 fetchedWaitingPicture = 0) override;
-    qint64 PictureCount() override { return RecordCount(StoreTable::T_Listview1); }
+    qint64 PictureCount() override { return m_session.count(StoreTable::T_Listview1); }
 
     // The current order of the picture table, by the name of one of its
     // indexes ("Listview1_SizeIndex"); any other name, the empty one
     // included, puts the table in saving order. Reset by opening a store.
     void SetPictureOrder(const QString &indexName);
-    QString PictureOrder() const { return m_pictureOrder; }
+    QString PictureOrder() const { return m_gallery.order(); }
 
     // Position k counts from 0 in the current order.
     std::optional<PictureRecord> PictureAt(qint64 k);
@@ -190,32 +194,15 @@ Q_SIGNALS:
     void groupCommitFailed(const QString &reason);
 
 private:
-    SqliteStatement &statement(int sql);
-    SqliteConnection &connection();
-    bool lookup(int sql, const QByteArray &address);
-    void dropStatements();
-    // Keeps the record counts after a statement that changed a table.
-    void added(StoreTable table);
-    void removed(StoreTable table);
-    void emptied(StoreTable table);
+    // The records of the two tables as the crawl knows them.
+    static std::optional<WaitingPage> pageOf(const std::optional<WaitingRow> &row);
+    static std::optional<WaitingPicture> pictureOf(const std::optional<WaitingRow> &row);
 
-    // Begins a group when grouping is on and no transaction is open.
-    void joinGroup();
-    void commitGroupFromEventLoop();
-
-    SqliteConnection m_connection;
-    int m_groupDelayMs = 0;
-    bool m_groupOpen = false;
-    QTimer m_groupTimer;
-    std::vector<std::function<void()>> m_afterCommit;
-    std::vector<std::function<void()>> m_announcements;
-    std::vector<std::unique_ptr<SqliteStatement>> m_statements; // prepared on first use
-    SqliteStatement m_pictureAt; // in the current order
-    // Record counts, kept as the tables change, so that asking for a count
-    // costs nothing however large the table (the crawl asks after every
-    // request). -1: not known; recounted when asked. A rolled-back
-    // transaction forgets them all.
-    std::array<qint64, 6> m_counts{};
-    int m_countsRollbacks = 0;
-    QString m_pictureOrder;
+    StoreSession m_session;
+    WaitingQueue m_waitingPages{m_session, kWaitingPages};
+    WaitingQueue m_waitingPictures{m_session, kWaitingPictures};
+    SavedPictures m_pictures{m_session, m_waitingPictures};
+    AddressLedger m_ledger{m_session};
+    StoredParameterRecord m_parameterRecord{m_session};
+    GalleryPaging m_gallery{m_session};
 };

@@ -5,6 +5,7 @@
 #include "store/searchstore.h"
 #include "settings/settingsrecords.h"
 #include "support/sandbox.h"
+#include "support/waitingtaking.h"
 
 #include <gtest/gtest.h>
 
@@ -139,7 +140,7 @@ TEST(FoundRecordAdmission, queuedRecordsKeepTheirTextAndGoOneLevelDeeper)
 
     search.store.EmptyTable(StoreTable::T_Listbox1);
     search.store.AppendWaitingPage("http://h/", "", 1); // sorts before next.html
-    search.store.TakeFirstWaitingPage();
+    TakeFirstWaitingPage(search.store);
     EXPECT_EQ(search.admission.AdmitFoundRecord(page, 4), Outcome::QueuedPage);
     const auto queued = search.store.FirstWaitingPage();
     EXPECT_EQ(queued->Str, page);

@@ -1,6 +1,7 @@
 #include "store/searchstore.h"
 #include "store/sqliteerror.h"
 #include "support/sandbox.h"
+#include "support/waitingtaking.h"
 
 #include <QFile>
 
@@ -34,7 +35,7 @@ protected:
     QList<QByteArray> takeAllPages()
     {
         QList<QByteArray> urls;
-        while (auto page = store.TakeFirstWaitingPage())
+        while (auto page = TakeFirstWaitingPage(store))
             urls.append(page->Url);
         return urls;
     }
@@ -72,7 +73,7 @@ TEST_F(SearchStoreTest, waitingTablesAreTakenInAddressOrderNotArrivalOrder)
     store.AppendWaitingPicture("http://h/B.jpg", "2");
     store.AppendWaitingPicture("http://h/b.jpg", "3");
     QList<QByteArray> order;
-    while (auto p = store.TakeFirstWaitingPicture())
+    while (auto p = TakeFirstWaitingPicture(store))
         order.append(p->Str);
     EXPECT_EQ(order, (QList<QByteArray>{"2", "1", "3"}));
 }
@@ -347,8 +348,8 @@ TEST_F(SearchStoreTest, aBatchIsAllOrNothingAndCountsFollowIt)
     EXPECT_EQ(store.WaitingPictureCount(), 0);
     {
         SearchStore::Batch batch(store);
-        store.AppendWaitingPage("http://h/1", "r", 1);
-        store.TakeFirstWaitingPage(); // an operation with its own transaction nests
+        store.AppendWaitingPage("http://h/1", "r", 1); // an operation with its own transaction nests
+        TakeFirstWaitingPage(store);
         store.AppendWaitingPage("http://h/2", "r", 1);
         batch.commit();
     }
@@ -433,7 +434,7 @@ TEST_F(SearchStoreTest, aRecordTriedAgainWaitsBehindEveryRecordWithFewerTries)
     EXPECT_EQ(store.FirstWaitingPicture()->Url, "http://h/b.jpg");
     store.ReturnWaitingPicture(a);
     reopen();
-    const std::optional<WaitingPicture> first = store.TakeFirstWaitingPicture();
+    const std::optional<WaitingPicture> first = TakeFirstWaitingPicture(store);
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(first->Url, "http://h/b.jpg");
     const std::optional<WaitingPicture> second = store.FirstWaitingPicture();

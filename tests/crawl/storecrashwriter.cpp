@@ -1,6 +1,7 @@
 // Writes into a search store in a loop and reports each completed step on
 // standard output; the crash test kills it at an arbitrary moment.
 #include "store/searchstore.h"
+#include "support/waitingtaking.h"
 
 #include <QCoreApplication>
 
@@ -29,7 +30,7 @@ int main(int argc, char **argv)
         if (i % 4 == 0)
             store.AppendDuplicate("http://h/copy" + n + ".jpg", r, "copypair" + n);
         if (i % 3 == 0)
-            store.TakeFirstWaitingPage();
+            TakeFirstWaitingPage(store);
         store.SaveParameterRecord("record" + n + "\n");
         std::printf("%d\n", i);
         std::fflush(stdout);

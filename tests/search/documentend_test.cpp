@@ -110,6 +110,9 @@ TEST(DocumentEnd, APictureIsStoredWithItsPairBeforeItsRequestIsDoneOrStopsTheSea
 
         readOnly.reset();
         steps.store.failing.clear();
+        // The group the picture's operations joined is kept, as the event
+        // loop would keep it: its file steps and announcements run now.
+        steps.store.commitGroup();
         if (fault == Fault::None) {
             // The request was done only once the picture was in the store.
             EXPECT_EQ(done, QList<int>{1});
@@ -168,6 +171,7 @@ TEST(DocumentEnd, APictureWhoseBytesWereSavedIsRecordedWithItsPairAsADuplicateUn
         ASSERT_TRUE(fetchThumbnail(steps, done, "/copy.jpg", "big/copy.html"));
 
         steps.store.failing.clear();
+        steps.store.commitGroup();
         const FakeCrawlStore::Tables &tables = steps.store.tables();
         switch (c) {
         case Case::Skipped:

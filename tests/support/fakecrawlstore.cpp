@@ -81,12 +81,81 @@ qint64 FakeCrawlStore::count(const char *operation, StoreTable table)
     return RecordCount(table);
 }
 
-FakeCrawlStore::Tables &FakeCrawlStore::use(const char *operation)
+FakeCrawlStore::FakeCrawlStore()
+{
+    m_groupTimer.setSingleShot(true);
+    QObject::connect(&m_groupTimer, &QTimer::timeout, [this] { commitGroupReportingFailure(); });
+}
+
+FakeCrawlStore::Tables &FakeCrawlStore::openTables(const char *operation)
 {
     fail(operation);
     if (!isOpen())
         throw SqliteError(0, "No search store is open");
     return m_files[m_open];
+}
+
+FakeCrawlStore::Tables &FakeCrawlStore::use(const char *operation)
+{
+    Tables &tables = openTables(operation);
+    joinGroup();
+    return tables;
+}
+
+void FakeCrawlStore::joinGroup()
+{
+    if (m_groupOpen)
+        return;
+    m_beforeGroup = m_files[m_open];
+    m_groupOpen = true;
+    m_groupTimer.start(0);
+}
+
+void FakeCrawlStore::commitGroup()
+{
+    if (!m_groupOpen)
+        return;
+    m_groupTimer.stop();
+    m_groupOpen = false;
+    if (failing.contains("commitGroup")) {
+        m_files[m_open] = m_beforeGroup;
+        m_afterCommit.clear();
+        m_announcements.clear();
+        throw SqliteError(10, "commitGroup: disk I/O error");
+    }
+    std::vector<std::function<void()>> actions;
+    actions.swap(m_afterCommit);
+    std::vector<std::function<void()>> announcements;
+    announcements.swap(m_announcements);
+    for (const auto &action : actions)
+        action();
+    for (const auto &announcement : announcements)
+        announcement();
+}
+
+void FakeCrawlStore::commitGroupReportingFailure()
+{
+    try {
+        commitGroup();
+    } catch (const SqliteError &error) {
+        groupFailures.append(QString::fromUtf8(error.what()));
+    }
+}
+
+void FakeCrawlStore::afterCommit(std::function<void()> action)
+{
+    if (m_groupOpen)
+        m_afterCommit.push_back(std::move(action));
+    else
+        action();
+}
+
+void FakeCrawlStore::announceAfterCommit(std::function<void()> action)
+{
+    if (m_groupOpen)
+        m_announcements.push_back(std::move(action));
+    else
+        action();
 }
 
 const FakeCrawlStore::Tables *FakeCrawlStore::look(const char *operation) const
@@ -98,7 +167,7 @@ const FakeCrawlStore::Tables *FakeCrawlStore::look(const char *operation) const
 
 FakeCrawlStore::Tables &FakeCrawlStore::tables()
 {
-    return use("tables");
+    return openTables("tables");
 }
 
 const FakeCrawlStore::Tables *FakeCrawlStore::tablesAt(const QString &path) const
@@ -127,6 +196,8 @@ void FakeCrawlStore::OpenSearchStore(const QString &path)
 
 void FakeCrawlStore::CloseSearchStore()
 {
+    if (isOpen())
+        commitGroupReportingFailure();
     m_open.clear();
 }
 

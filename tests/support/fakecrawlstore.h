@@ -8,6 +8,10 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
 
 #include <optional>
 
@@ -50,6 +54,20 @@ public:
     // Paths created, in order.
     QStringList created;
 
+    // Operations are committed in groups, as a running search's store
+    // commits them: the first operation after a commit opens a group, which
+    // is committed from the event loop, by commitGroup or by closing. What
+    // waits for the commit runs then, announcements last. "commitGroup" in
+    // failing makes a commit fail: the group's changes are undone and what
+    // waited for it is dropped.
+    void afterCommit(std::function<void()> action) override;
+    void announceAfterCommit(std::function<void()> action) override;
+    void commitGroup() override;
+    // Why each group committed from the event loop or by closing failed.
+    QStringList groupFailures;
+
+    FakeCrawlStore();
+
     void CreateSearchStore(const QString &path) override;
     void OpenSearchStore(const QString &path) override;
     void CloseSearchStore() override;
@@ -66,9 +84,6 @@ public:
     void DeleteWaitingPage(qint64 id) override;
     void RetryWaitingPage(qint64 id) override;
     std::optional<WaitingPage> FirstWaitingPageFrom(int tries, const QByteArray &url) override;
-    void afterCommit(std::function<void()> action) override { action(); }
-    void announceAfterCommit(std::function<void()> action) override { action(); }
-    void commitGroup() override {}
     qint64 WaitingPageCount() override { return count("WaitingPageCount", StoreTable::T_Listbox1); }
 
     void AppendWaitingPicture(const QByteArray &url, const QByteArray &str) override;
@@ -110,11 +125,21 @@ public:
 private:
     void fail(const char *operation) const;
     qint64 count(const char *operation, StoreTable table);
-    // Throws when the operation is set to fail or needs an open store.
+    // Throws when the operation is set to fail or needs an open store;
+    // otherwise the operation joins the open group.
     Tables &use(const char *operation);
+    Tables &openTables(const char *operation);
+    void joinGroup();
+    void commitGroupReportingFailure();
     // A lookup: false on failure and when no store is open.
     const Tables *look(const char *operation) const;
 
     QHash<QString, Tables> m_files;
     QString m_open;
+
+    bool m_groupOpen = false;
+    Tables m_beforeGroup; // the open store's tables when its group began
+    QTimer m_groupTimer;
+    std::vector<std::function<void()>> m_afterCommit;
+    std::vector<std::function<void()>> m_announcements;
 };

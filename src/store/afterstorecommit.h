@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+
+// What has to wait until the store has kept the operations before it. A
+// running search commits its operations in groups; a picture file takes
+// its name, and a window hears of a record, only once the record is kept.
+class AfterStoreCommit
+{
+public:
+    virtual ~AfterStoreCommit() = default;
+
+    // Runs action once the operations made so far are committed: at once
+    // when each commits by itself, else with the group that holds them,
+    // in the order queued. When the group fails, it never runs.
+    virtual void afterCommit(std::function<void()> action) = 0;
+    // The same, but after every afterCommit action of that commit: whoever
+    // is told of a record then finds the files of the whole group in place
+    // (a window that reads a page of records at the first one told).
+    virtual void announceAfterCommit(std::function<void()> action) = 0;
+    // Commits what is not committed yet; throws when it cannot.
+    virtual void commitGroup() = 0;
+};

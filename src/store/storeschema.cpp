@@ -1,0 +1,309 @@
+#include "store/storeschema.h"
+
+#include "store/sqliteerror.h"
+
+#include <QFile>
+
+#include <string>
+
+namespace {
+// Marks a file as a search store ("Lumo"), so that any other SQLite file is
+// refused instead of being written into.
+constexpr qint64 kApplicationId = 0x4c756d6f;
+// 2: the waiting tables mark the records whose request runs ("Taken").
+// 3: T_Failed keeps the address and the reason of every failure; the
+//    waiting tables count the tries of each record ("Tries").
+// 4: the picture table keeps the digest of each picture's bytes ("Digest"),
+//    and T_Duplicates the pictures not saved again for their bytes.
+// 5: T_Failed says how each address ended ("Kind": failed, refused,
+//    skipped) and is looked up by address; T_Ledger keeps the tallies no
+//    table holds (addresses found, pages read, pictures ever saved).
+constexpr qint64 kSchemaVersion = 5;
+
+// The tables in their order of creation. Every table has an explicit integer
+// key: it is the stored order, and unlike SQLite's hidden row id it survives
+// a VACUUM. Texts keep the bytes they were given, whatever their length.
+constexpr const char *kSchema = R"sql(
+CREATE TABLE T_Listboxs (id INTEGER PRIMARY KEY, infos TEXT NOT NULL);
+CREATE TABLE T_Listbox1 (id INTEGER PRIMARY KEY, Url TEXT NOT NULL, Str TEXT NOT NULL, Level INTEGER NOT NULL,
+    Taken INTEGER NOT NULL DEFAULT 0, Tries INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX Listbox1_UrlIndex ON T_Listbox1 (Url);
+CREATE TABLE T_Listbox7 (id INTEGER PRIMARY KEY, Url TEXT NOT NULL, Str TEXT NOT NULL,
+    Taken INTEGER NOT NULL DEFAULT 0, Tries INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX Listbox7_UrlIndex ON T_Listbox7 (Url);
+CREATE TABLE T_Listbox9 (id INTEGER PRIMARY KEY, Url TEXT NOT NULL);
+CREATE INDEX Listbox9_UrlIndex ON T_Listbox9 (Url);
+CREATE TABLE T_Listbox2 (id INTEGER PRIMARY KEY, UrlRef TEXT NOT NULL);
+CREATE TABLE T_Listview1 (id INTEGER PRIMARY KEY, OriginalName TEXT NOT NULL, WebDirectory TEXT NOT NULL,
+    PictureName TEXT NOT NULL, DiskDirectory TEXT NOT NULL, Size INTEGER NOT NULL, Width INTEGER NOT NULL,
+    Height INTEGER NOT NULL, Type INTEGER NOT NULL, Checked INTEGER NOT NULL, Digest BLOB);
+)sql";
+
+// The crawl asks the picture table whether an address was saved and whether
+// a file name is taken in a folder, once for every picture it finds. Names
+// repeat across a site ("1.jpg" in every folder), so an index of the name
+// alone left each question a walk of every picture of that name: the crawl
+// slowed as the search grew. These answer from the whole key. Stores of
+// earlier versions get them when they are opened.
+constexpr const char *kLookupIndexes =
+    "CREATE INDEX IF NOT EXISTS Listview1_AddressIndex ON T_Listview1 (WebDirectory || OriginalName);"
+    "CREATE INDEX IF NOT EXISTS Listview1_SavedFileIndex ON T_Listview1 (PictureName, DiskDirectory);";
+
+// The first waiting record is read by these, so taking one stays a walk
+// of an index however long the tables grow.
+constexpr const char *kTriesIndexes =
+    "CREATE INDEX IF NOT EXISTS Listbox1_TriesIndex ON T_Listbox1 (Tries, Url);"
+    "CREATE INDEX IF NOT EXISTS Listbox7_TriesIndex ON T_Listbox7 (Tries, Url);";
+
+constexpr const char *kFailedTable =
+    "CREATE TABLE IF NOT EXISTS T_Failed (id INTEGER PRIMARY KEY, Url TEXT NOT NULL, Reason TEXT NOT NULL,"
+    " Kind INTEGER NOT NULL DEFAULT 0)";
+
+// An address listed is not admitted again, so the list is looked up by
+// address with every found one. The tallies: 1 addresses found (admitted
+// into a waiting table), 2 pages read, 3 pictures saved (a deleted picture
+// stays counted: it was found and saved).
+constexpr const char *kLedgerSchema =
+    "CREATE INDEX IF NOT EXISTS Failed_UrlIndex ON T_Failed (Url);"
+    "CREATE TABLE IF NOT EXISTS T_Ledger (id INTEGER PRIMARY KEY, Count INTEGER NOT NULL);";
+
+// Every saved picture is looked up by its bytes, so the digest is indexed
+// (alone: equal digests of other sizes are too rare to be worth a wider
+// key in every entry); records without one (saved before digests were
+// kept) stay out of it. A duplicate names the picture saved with its bytes
+// by key and by file name.
+constexpr const char *kDuplicatesSchema =
+    "CREATE INDEX IF NOT EXISTS Listview1_DigestIndex ON T_Listview1 (Digest) WHERE Digest IS NOT NULL;"
+    "CREATE TABLE IF NOT EXISTS T_Duplicates (id INTEGER PRIMARY KEY, Url TEXT NOT NULL,"
+    " PictureId INTEGER NOT NULL, PictureName TEXT NOT NULL, UrlRef TEXT NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS Duplicates_UrlIndex ON T_Duplicates (Url);"
+    "CREATE INDEX IF NOT EXISTS Duplicates_PictureIndex ON T_Duplicates (PictureId);";
+
+
+std::string pathText(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+constexpr const char *kStoreFileSuffixes[] = {"", "-wal", "-shm", "-journal"};
+
+void removeStoreFiles(const QString &path)
+{
+    for (const char *suffix : kStoreFileSuffixes) {
+        const QString file = path + QLatin1StringView(suffix);
+        if (QFile::exists(file) && !QFile::remove(file))
+            throw SqliteError(0, "Cannot replace " + pathText(file));
+    }
+}
+
+// A damaged file read on would fail somewhere in the middle of a crawl, and
+// writing into it could spread the damage: it is refused before any write,
+// with SQLite's first finding.
+void checkIsWhole(SqliteConnection &connection, const std::string &path)
+{
+    std::string finding;
+    try {
+        SqliteStatement check = connection.prepare("PRAGMA quick_check(1)");
+        if (check.step())
+            finding = check.columnBytes(0).toStdString();
+    } catch (const SqliteError &error) {
+        finding = error.what();
+    }
+    if (finding != "ok")
+        throw SqliteError(0, path + " is a damaged search store: " + finding);
+}
+
+// A store is refused unless it carries our mark and every table and reads
+// whole.
+void checkIsSearchStore(SqliteConnection &connection)
+{
+    const std::string path = pathText(connection.path());
+    qint64 id = 0;
+    try {
+        id = connection.queryNumber("PRAGMA application_id");
+    } catch (const SqliteError &error) {
+        throw SqliteError(error.code(), path + " is not a readable search store: " + error.what());
+    }
+    if (id != kApplicationId)
+        throw SqliteError(0, path + " is not a Lumora search store");
+    if (connection.queryNumber("PRAGMA user_version") > kSchemaVersion)
+        throw SqliteError(0, path + " was written by a newer version of Lumora");
+    const qint64 tables = connection.queryNumber(
+        "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name IN "
+        "('T_Listboxs', 'T_Listbox1', 'T_Listbox7', 'T_Listbox9', 'T_Listbox2', 'T_Listview1')");
+    if (tables != 6)
+        throw SqliteError(0, path + " is a damaged search store: tables are missing");
+    checkIsWhole(connection, path);
+}
+
+bool hasColumn(SqliteConnection &connection, const char *table, const char *column)
+{
+    const std::string has = std::string("SELECT count(*) FROM pragma_table_info('") + table + "') WHERE name = '"
+                            + column + "'";
+    return connection.queryNumber(has.c_str()) != 0;
+}
+
+// Each step checks before it adds: a store may already hold what a later
+// version brings.
+void addColumnIfMissing(SqliteConnection &connection, const char *table, const char *column, const char *type)
+{
+    if (!hasColumn(connection, table, column))
+        connection.exec((std::string("ALTER TABLE ") + table + " ADD COLUMN " + column + " " + type).c_str());
+}
+
+// Records taken before were not running then: they all wait.
+void upgradeFrom1To2(SqliteConnection &connection)
+{
+    for (const char *table : {"T_Listbox1", "T_Listbox7"})
+        addColumnIfMissing(connection, table, "Taken", "INTEGER NOT NULL DEFAULT 0");
+}
+
+// Why addresses failed before was not kept: the table starts empty.
+void upgradeFrom2To3(SqliteConnection &connection)
+{
+    for (const char *table : {"T_Listbox1", "T_Listbox7"})
+        addColumnIfMissing(connection, table, "Tries", "INTEGER NOT NULL DEFAULT 0");
+    connection.exec(kTriesIndexes);
+    connection.exec(kFailedTable);
+}
+
+// Pictures saved before keep no digest: later equal bytes are saved again.
+void upgradeFrom3To4(SqliteConnection &connection)
+{
+    addColumnIfMissing(connection, "T_Listview1", "Digest", "BLOB");
+    connection.exec(kDuplicatesSchema);
+}
+
+// Failures listed before were failures. What was found before is not known:
+// the tallies start from what the tables hold, every fetched page taken for
+// a page read.
+void upgradeFrom4To5(SqliteConnection &connection)
+{
+    addColumnIfMissing(connection, "T_Failed", "Kind", "INTEGER NOT NULL DEFAULT 0");
+    if (connection.queryNumber("SELECT count(*) FROM sqlite_schema WHERE name = 'T_Ledger'") != 0)
+        return;
+    connection.exec(kLedgerSchema);
+    connection.exec("INSERT INTO T_Ledger (id, Count) VALUES"
+                    " (2, (SELECT count(*) FROM T_Listbox9)), (3, (SELECT count(*) FROM T_Listview1)),"
+                    " (1, (SELECT count(*) FROM T_Listbox9) + (SELECT count(*) FROM T_Listview1)"
+                    " + (SELECT count(*) FROM T_Duplicates) + (SELECT count(*) FROM T_Failed)"
+                    " + (SELECT count(*) FROM T_Listbox1) + (SELECT count(*) FROM T_Listbox7))");
+}
+
+// The step that brings a store of version `from` to the next one; the last
+// step reaches kSchemaVersion.
+struct UpgradeStep
+{
+    qint64 from;
+    void (*run)(SqliteConnection &);
+};
+constexpr UpgradeStep kUpgradeSteps[] = {
+    {1, upgradeFrom1To2},
+    {2, upgradeFrom2To3},
+    {3, upgradeFrom3To4},
+    {4, upgradeFrom4To5},
+};
+constexpr bool stepsClimbOneVersionEach()
+{
+    for (int i = 0; i < int(std::size(kUpgradeSteps)); ++i) {
+        if (kUpgradeSteps[i].from != i + 1)
+            return false;
+    }
+    return std::size(kUpgradeSteps) + 1 == kSchemaVersion;
+}
+static_assert(stepsClimbOneVersionEach(), "one upgrade step for each version, in order, up to kSchemaVersion");
+
+// A store of an older version climbs every step, all in one transaction: a
+// failed step leaves it as it was, and its rows stay as they are. Each step
+// adds only what is missing, and all of them run whatever version the store
+// records: stores were once written with a version ahead of what they held,
+// and climbing only from the recorded version would leave them short.
+void upgrade(SqliteConnection &connection)
+{
+    const qint64 version = connection.queryNumber("PRAGMA user_version");
+    if (version >= kSchemaVersion)
+        return;
+    SqliteSavepoint transaction(connection);
+    for (const UpgradeStep &step : kUpgradeSteps)
+        step.run(connection);
+    connection.exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
+    transaction.commit();
+}
+
+// One process works on a store at a time. Taking the file for ourselves
+// before its first read keeps the log index in memory (no "-shm" file) and
+// spares every transaction its file locking.
+void lockForUs(SqliteConnection &connection)
+{
+    connection.exec("PRAGMA locking_mode = EXCLUSIVE");
+}
+
+// Each transaction writes every page it changed to the log; most change one
+// row and one index entry, so smaller pages mean fewer bytes per operation
+// (measured: a third more admitted records per second than with 4 KB).
+void choosePageSize(SqliteConnection &connection)
+{
+    connection.exec("PRAGMA page_size = 2048");
+}
+
+// WAL keeps every committed transaction through a killed process; NORMAL
+// syncing loses at most the last transactions on a power cut, never the
+// file's consistency. Checkpoints are made much rarer than SQLite's default
+// (every 50,000 pages, up to 100 MB of log while a big search runs): each
+// one syncs the file, and those syncs were a fifth of the time of admitting
+// found records. The log is reused after a checkpoint and removed when the
+// store closes. The page cache
+// keeps SQLite's default size: a larger one made every small transaction
+// slower (its end walks the cache), and the system caches the file anyway.
+// A running search groups many statements in one transaction, so SQLite
+// keeps an undo record for each statement that may fail half-way; in a
+// temporary file those records were most of the process's writes (a
+// kilobyte per record, 250,000 writes for a crawl of 11,000 pictures). In
+// memory they cost a page copy each and vanish with the statement.
+void configure(SqliteConnection &connection)
+{
+    connection.exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA wal_autocheckpoint = 50000;"
+                    " PRAGMA temp_store = MEMORY;");
+}
+} // namespace
+
+SqliteConnection CreateStoreFile(const QString &path)
+{
+    removeStoreFiles(path);
+    SqliteConnection connection(path, SqliteConnection::Mode::Create);
+    lockForUs(connection);
+    choosePageSize(connection);
+    configure(connection);
+    SqliteSavepoint transaction(connection);
+    connection.exec(kSchema);
+    connection.exec(kTriesIndexes);
+    connection.exec(kLookupIndexes);
+    connection.exec(kFailedTable);
+    connection.exec(kDuplicatesSchema);
+    connection.exec(kLedgerSchema);
+    connection.exec("INSERT INTO T_Ledger (id, Count) VALUES (1, 0), (2, 0), (3, 0)");
+    connection.exec(("PRAGMA application_id = " + std::to_string(kApplicationId)
+                     + "; PRAGMA user_version = " + std::to_string(kSchemaVersion))
+                        .c_str());
+    transaction.commit();
+    return connection;
+}
+
+SqliteConnection OpenStoreFile(const QString &path)
+{
+    if (!QFile::exists(path))
+        throw SqliteError(0, "Cannot open " + pathText(path) + ": the file does not exist");
+    SqliteConnection connection(path, SqliteConnection::Mode::OpenExisting);
+    lockForUs(connection);
+    checkIsSearchStore(connection);
+    configure(connection);
+    upgrade(connection);
+    connection.exec(kLookupIndexes);
+    return connection;
+}
+
+void DeleteStoreFiles(const QString &path)
+{
+    for (const char *suffix : kStoreFileSuffixes)
+        QFile::remove(path + QLatin1StringView(suffix));
+}

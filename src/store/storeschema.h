@@ -1,0 +1,19 @@
+#pragma once
+
+#include "store/sqliteconnection.h"
+
+#include <QString>
+
+// What makes a file a search store: its mark, its tables, the ladder that
+// brings an older store up to them, and the way the file is tuned for one
+// process that commits many small transactions.
+
+// Replaces any file at path (and the files SQLite keeps beside it) with a
+// new empty store.
+SqliteConnection CreateStoreFile(const QString &path);
+// Opens the store at path, upgraded to the current version. A file that is
+// not a search store, or is damaged, throws and is left untouched.
+SqliteConnection OpenStoreFile(const QString &path);
+// Deletes a store file with the files SQLite keeps beside it; failures are
+// ignored.
+void DeleteStoreFiles(const QString &path);

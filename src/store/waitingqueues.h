@@ -1,0 +1,49 @@
+#pragma once
+
+#include "store/storerecords.h"
+
+#include <QByteArray>
+
+#include <optional>
+
+// The addresses admitted and not fetched yet: pages (T_Listbox1) and
+// pictures (T_Listbox7), each handed out fewest tries first, then by the
+// smallest address (bytewise), equal addresses in their order of arrival.
+//
+// A waiting record whose request runs stays in its table, taken, until the
+// request has ended (then it is deleted) or is put back (returned): a
+// killed program loses nothing that was in flight. The first waiting record
+// is the first one not taken; deleting a record that is gone already
+// changes nothing.
+class WaitingQueues
+{
+public:
+    virtual ~WaitingQueues() = default;
+
+    virtual qint64 AppendWaitingPage(const QByteArray &url, const QByteArray &str, int level) = 0;
+    virtual std::optional<WaitingPage> FirstWaitingPage() = 0;
+    virtual void TakeWaitingPage(qint64 id) = 0;
+    virtual void ReturnWaitingPage(qint64 id) = 0;
+    virtual void DeleteWaitingPage(qint64 id) = 0;
+    // The request met a passing fault: the record counts one try more and
+    // stays taken while it rests; returned, it waits behind every record
+    // with fewer tries.
+    virtual void RetryWaitingPage(qint64 id) = 0;
+    virtual qint64 WaitingPageCount() = 0;
+    // The first waiting record at or after (tries, url) in the order the
+    // first one is chosen by: the way past the records of a server that
+    // has to wait, without reading them one by one.
+    virtual std::optional<WaitingPage> FirstWaitingPageFrom(int tries, const QByteArray &url) = 0;
+
+    virtual void AppendWaitingPicture(const QByteArray &url, const QByteArray &str) = 0;
+    virtual std::optional<WaitingPicture> FirstWaitingPicture() = 0;
+    virtual void TakeWaitingPicture(qint64 id) = 0;
+    virtual void ReturnWaitingPicture(qint64 id) = 0;
+    virtual void DeleteWaitingPicture(qint64 id) = 0;
+    virtual void RetryWaitingPicture(qint64 id) = 0;
+    virtual std::optional<WaitingPicture> FirstWaitingPictureFrom(int tries, const QByteArray &url) = 0;
+    virtual qint64 WaitingPictureCount() = 0;
+
+    // Every taken record waits again (continuing after a crash).
+    virtual void ReturnAllTaken() = 0;
+};
