@@ -28,14 +28,14 @@
 #include "store/crawlstore.h"
 #include "store/searchstore.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <tuple>
 
 Scheduler::Scheduler(const Parts &parts)
     : m_(parts)
+    , m_foundLists({parts.state, parts.admission, parts.fetch, parts.display},
+                   [this](const QString &reason) { m_.finish.StopOnFault(reason); })
     , m_gate(parts.fetch)
 {
     m_restTimer.setSingleShot(true);
@@ -49,6 +49,7 @@ void Scheduler::runStarted()
     m_resting.clear();
     m_restTimer.stop();
     m_gate.runStarted(m_.parameters);
+    m_foundLists.clear();
     m_startRunning = false;
 }
 
@@ -106,33 +107,35 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
     restHostIfAsked(*client);
 
     if (page && !triedAgain) {
-        bool finished = false;
         // A redirected page is read where it ended: its relative links
         // belong to that address ("gallery" -> "gallery/").
         const QByteArray answeredFrom = CanonicalUrl(client->finalAddress());
         if (level == 1 && state.SearchMode != SearchKind::BigPictures
             && CanonicalUrl(address) == CanonicalUrl(m_.run.StartUrl))
             keepSiteOfStartPage(answeredFrom);
-        analysePage(slot, answeredFrom, level, HeaderValue(client->headerLines(), "Content-Type"), finished);
-        if (finished || state.StopRequested)
-            return;
-        if (state.ShowSlotProgress)
-            fetch.SetSlotGauge(slot, false, false, QString());
-    }
-
-    // Free the slot in one step.
-    if (!fetch.activeClients().contains(client))
+        // The request ends once the page's links are all admitted.
+        analysePage(slot, answeredFrom, level, HeaderValue(client->headerLines(), "Content-Type"),
+                    [this, slot, client, address] {
+                        if (m_.state.ShowSlotProgress)
+                            m_.fetch.SetSlotGauge(slot, false, false, QString());
+                        endRequest(slot, client, false, address);
+                    });
         return;
+    }
+    endRequest(slot, client, triedAgain, page ? address : QByteArray());
+}
+
+void Scheduler::endRequest(int slot, HttpClient *client, bool triedAgain, const QByteArray &page)
+{
+    // Free the slot in one step.
+    FetchSlots &fetch = m_.fetch;
     if (triedAgain)
         retryWaitingRecord(slot, *client);
     else
-        finishWaitingRecord(slot, *client, page ? address : QByteArray());
+        finishWaitingRecord(slot, *client, page);
     fetch.releaseClient(client);
     fetch.releaseSlot(slot);
     fetch.SetSlotGauge(slot, false, false, QString());
-    if (state.StopRequested)
-        return;
-
     FillSlots();
     finishOrWait();
 }
@@ -140,7 +143,7 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
 void Scheduler::finishOrWait()
 {
     FetchSlots &fetch = m_.fetch;
-    if (!fetch.activeClients().isEmpty() || !m_.state.SearchRunning || m_.state.StopRequested)
+    if (!fetch.activeClients().isEmpty())
         return;
     // The first request waits for its host's robots.txt and delay: the
     // search has not begun.
@@ -265,19 +268,24 @@ void Scheduler::listEnd(const QByteArray &address, bool picture, const AddressRo
 }
 
 void Scheduler::analysePage(int slot, const QByteArray &address, int level, const QByteArray &contentType,
-                            bool &finished)
+                            std::function<void()> then)
 {
     CrawlState &state = m_.state;
     SearchRun &run = m_.run;
     const QByteArray document = m_.fetch.slot(slot).DocumentText;
 
     if (state.SubstringPhaseDone) {
-        takeWholePage(document, address, slot, level, contentType);
+        takeWholePage(document, address, slot, level, contentType, std::move(then));
         return;
     }
 
     // The first page of a search with substrings: only the link that holds
-    // the phrase is followed.
+    // the phrase is followed. The phrase counts as settled once the page's
+    // links are in.
+    auto settled = [this, then = std::move(then)] {
+        m_.state.SubstringPhaseDone = true;
+        then();
+    };
     QList<QByteArray> words;
     const int count = SplitPhrase(run.substringText.toUtf8(), words);
     const PhraseSpan span = LocatePhrase(m_.tagScanner, document, words, count,
@@ -293,27 +301,24 @@ void Scheduler::analysePage(int slot, const QByteArray &address, int level, cons
         state.TitleWanted = true;
         NameSearch(slot);
         markRedirectEnd(slot, address);
-        EnqueueFoundRecords(slot, found, level + 1);
+        EnqueueFoundRecords(slot, found, level + 1, std::move(settled));
     } else if (!m_.prompts.confirm(
                    QStringLiteral("The substring may be not belong to current URL, do you want to clear it ?"))) {
         // The page was read; the search ends with it, nothing left waiting.
         if (const HttpClient *client = m_.fetch.clientOfSlot(slot))
             finishWaitingRecord(slot, *client, address);
         m_.finish.FinishSearch();
-        finished = true;
-        return;
     } else {
         state.TitleWanted = true;
         run.extras.substringLines.clear();
         run.substringText.clear();
         m_.display.showSubstrings({});
-        takeWholePage(document, address, slot, level, contentType);
+        takeWholePage(document, address, slot, level, contentType, std::move(settled));
     }
-    state.SubstringPhaseDone = true;
 }
 
 void Scheduler::takeWholePage(const QByteArray &document, const QByteArray &address, int slot, int level,
-                              const QByteArray &contentType)
+                              const QByteArray &contentType, std::function<void()> then)
 {
     const QList<QByteArray> found = scanPage(document, address, level, contentType);
     if (m_.state.TitleWanted)
@@ -321,7 +326,7 @@ void Scheduler::takeWholePage(const QByteArray &document, const QByteArray &addr
     if (m_.state.ShowSlotProgress)
         m_.fetch.SetSlotGauge(slot, true, true, QString::fromUtf8(address));
     markRedirectEnd(slot, address);
-    EnqueueFoundRecords(slot, found, level + 1);
+    EnqueueFoundRecords(slot, found, level + 1, std::move(then));
 }
 
 void Scheduler::finishWaitingRecord(int slot, const HttpClient &client, const QByteArray &page)
@@ -494,28 +499,9 @@ void Scheduler::NameSearch(int slot)
     m_.store.commitGroup();
 }
 
-void Scheduler::EnqueueFoundRecords(int slot, const QList<QByteArray> &found, int level)
+void Scheduler::EnqueueFoundRecords(int slot, const QList<QByteArray> &found, int level, std::function<void()> then)
 {
-    m_.display.SetStatus(StatusAnalysing, QStringLiteral("Thread%1 Analysing..").arg(slot));
-    QElapsedTimer sinceEvents;
-    sinceEvents.start();
-    for (qsizetype i = 0; i < found.size(); ++i) {
-        if (m_.state.StopRequested)
-            return;
-        if (m_.state.ShowSlotProgress && i % 5 == 0)
-            m_.fetch.ShowAnalysisProgress(slot, int(i * 100 / found.size()));
-        // Admission counts levels from the scanned page.
-        m_.admission.AdmitFoundRecord(found[i], level - 1);
-        // The one place a search lets other events run: a long found list
-        // must not freeze the window or starve the other slots. Every few
-        // milliseconds, not after every record: each look at the event
-        // loop is a system call, and most lists take less than one slice.
-        if (sinceEvents.elapsed() >= m_admissionSliceMs) {
-            QCoreApplication::processEvents();
-            sinceEvents.start();
-        }
-    }
-    m_.display.SetStatus(StatusIdle, QStringLiteral("Thread%1 Start to connect..").arg(slot));
+    m_foundLists.admit(slot, found, level, std::move(then));
 }
 
 bool Scheduler::startWaiting(bool picture)
@@ -624,7 +610,7 @@ void Scheduler::fill(bool pictures)
     if (fetch.busyCount() >= m_.parameters.thread_num || k <= 0)
         return;
     for (qint64 i = 0; i < k; ++i) {
-        if (m_.state.StopRequested || !startWaiting(pictures))
+        if (!startWaiting(pictures))
             return;
     }
 }

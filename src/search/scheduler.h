@@ -1,5 +1,6 @@
 #pragma once
 
+#include "search/foundlistqueue.h"
 #include "search/hostgate.h"
 #include "search/retrypolicy.h"
 #include "store/storerecords.h"
@@ -65,11 +66,12 @@ public:
 
     // Longest stretch of admitting a found list before other events run;
     // tests make it 0 to see events between any two records.
-    static constexpr qint64 kAdmissionSliceMs = 4;
-    void setAdmissionSlice(qint64 milliseconds) { m_admissionSliceMs = milliseconds; }
+    void setAdmissionSlice(qint64 milliseconds) { m_foundLists.setSlice(milliseconds); }
 
     void SlotRequestDone(int slot, HttpClient *client);
-    void EnqueueFoundRecords(int slot, const QList<QByteArray> &found, int level);
+    // Admits the list found on the page read on slot, a slice at a time;
+    // then runs once all of it is in, unless the run ended meanwhile.
+    void EnqueueFoundRecords(int slot, const QList<QByteArray> &found, int level, std::function<void()> then = {});
     // Names the search after the page title read on slot and re-creates its
     // store under that name.
     void NameSearch(int slot);
@@ -112,9 +114,15 @@ private:
     // Scans the whole page, names the search when a title is wanted and
     // queues what the page links to one level deeper.
     void takeWholePage(const QByteArray &document, const QByteArray &address, int slot, int level,
-                       const QByteArray &contentType);
-    // contentType: the response's Content-Type value (its charset reads the title).
-    void analysePage(int slot, const QByteArray &address, int level, const QByteArray &contentType, bool &finished);
+                       const QByteArray &contentType, std::function<void()> then);
+    // contentType: the response's Content-Type value (its charset reads the
+    // title). then ends the request once the page's links are admitted; a
+    // search that ends with the page never runs it.
+    void analysePage(int slot, const QByteArray &address, int level, const QByteArray &contentType,
+                     std::function<void()> then);
+    // The waiting record of the request goes (or rests), its slot is freed
+    // and the free slots are filled again.
+    void endRequest(int slot, HttpClient *client, bool triedAgain, const QByteArray &page);
     // A new search whose start address brought no answer ends at once with
     // the reason, said once, and leaves nothing behind; true when it did.
     bool startPageFailed(HttpClient *client);
@@ -167,7 +175,7 @@ private:
     Parts m_;
     std::array<qint64, kTriesBeforeFailing - 1> m_restPlan = kRestMs;
     QList<RestingRecord> m_resting;
-    qint64 m_admissionSliceMs = kAdmissionSliceMs;
+    FoundListQueue m_foundLists;
     QTimer m_restTimer;
     HostGate m_gate;
     // The first request of a new search runs: its failure is the search's.

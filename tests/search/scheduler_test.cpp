@@ -251,11 +251,13 @@ TEST(Scheduler, AStopWhileTheFoundListIsAdmittedAdmitsNothingMore)
     steps.beginRunning();
     const QList<QByteArray> found = {steps.linkRecord("/p0.jpg"), steps.linkRecord("/p1.jpg"),
                                      steps.linkRecord("/q1.html"), steps.linkRecord("/p2.jpg")};
-    // Events run after each admitted record; the first of them is the Stop.
+    // The rest of the list waits for the event loop after each admitted
+    // record; the first event to run is the Stop.
     steps.scheduler.setAdmissionSlice(0);
     QMetaObject::invokeMethod(&steps.fetch, [&] { steps.finish.StopSearch(); }, Qt::QueuedConnection);
 
     steps.scheduler.EnqueueFoundRecords(1, found, 2);
+    ASSERT_TRUE(waitFor([&] { return !steps.state.SearchRunning; }, 15000));
 
     EXPECT_EQ(steps.waitingPictureUrls(), steps.urls({"/p0.jpg"}));
     EXPECT_TRUE(steps.waitingPageUrls().isEmpty());
