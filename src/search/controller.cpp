@@ -43,7 +43,7 @@ Controller::Controller(Registry &registry, SecretStore &secrets, UserPrompts &pr
     // store does (a failure already reported stopped it before).
     m_searchStore.setGroupCommitDelay(kGroupCommitMs);
     connect(&m_searchStore, &SearchStore::groupCommitFailed, this, [this](const QString &reason) {
-        if (m_state.SearchRunning && !m_state.StopRequested)
+        if (m_state.Phase.going())
             runCommand([&] { m_finish.StopOnFault(reason); });
     });
     connect(&m_fetchSlots, &FetchSlots::secondPassed, &m_counters, &CrawlCounters::secondPassed);
@@ -117,7 +117,7 @@ void Controller::refreshRunRecord()
 {
     // A search killed mid-way continues from a record at most this old.
     constexpr int kRecordEverySeconds = 10;
-    if (!m_state.SearchRunning || m_state.StopRequested || m_counters.values().ElapsedSeconds % kRecordEverySeconds != 0)
+    if (!m_state.Phase.going() || m_counters.values().ElapsedSeconds % kRecordEverySeconds != 0)
         return;
     runCommand([this] {
         try {
@@ -172,12 +172,12 @@ bool Controller::takeSearchLock()
 
 void Controller::runSearchCommand(const std::function<void()> &command)
 {
-    if (!m_state.SearchRunning && !takeSearchLock()) {
+    if (!m_state.Phase.running() && !takeSearchLock()) {
         m_prompts.warn(m_searchLock.failureText());
         return;
     }
     runCommand(command);
-    if (!m_state.SearchRunning)
+    if (!m_state.Phase.running())
         m_searchLock.release();
 }
 

@@ -63,7 +63,7 @@ void FoundListQueue::admitSome()
         // Stopped or finished between two slices (or by a list's
         // completion): the rest is not admitted, and its requests were put
         // back by the stop.
-        if (!m_.state.SearchRunning || m_.state.StopRequested) {
+        if (!m_.state.Phase.going()) {
             m_lists.clear();
             return;
         }

@@ -57,7 +57,7 @@ void Scheduler::startFirstRequest(const QByteArray &address, std::function<void(
 {
     m_startRunning = true;
     auto go = [this, address, start = std::move(start)] {
-        if (!m_.state.SearchRunning || m_.state.StopRequested)
+        if (!m_.state.Phase.going())
             return; // stopped while robots.txt was read: the address waits
         start();
         m_gate.started(address);
@@ -82,7 +82,7 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
     CrawlState &state = m_.state;
     FetchSlots &fetch = m_.fetch;
     // Late events of abandoned requests: the finish already dealt with them.
-    if (state.StopRequested || !state.SearchRunning || !fetch.activeClients().contains(client))
+    if (!state.Phase.going() || !fetch.activeClients().contains(client))
         return;
 
     if (client->outcome().proxyRefusedLogin()) {
@@ -178,7 +178,6 @@ void Scheduler::finishOrWait()
 
 bool Scheduler::startPageFailed(HttpClient *client)
 {
-    CrawlState &state = m_.state;
     // Only the first request of a new search: until it is answered the
     // search has nothing of its own.
     if (!std::exchange(m_startRunning, false))
@@ -203,9 +202,10 @@ bool Scheduler::startPageFailed(HttpClient *client)
     SearchHistoryNode *node = history.currentSearchNode();
     m_.display.setRunFailure(reason);
     m_.prompts.warn(reason);
-    state.StopRequested = false;
     m_.fetch.stopTicking();
-    m_.finish.FinishSearch();
+    // The finish finds the start address waiting again; with its search
+    // removed there is nothing to continue.
+    m_.finish.FinishSearch(SearchFinish::Leaves::Nothing);
     if (node) {
         const QString storePath = m_.store.isOpen() ? m_.store.path() : QString();
         m_.store.CloseSearchStore();
@@ -213,11 +213,6 @@ bool Scheduler::startPageFailed(HttpClient *client)
             SearchStore::DeleteSearchStoreFile(storePath);
         history.removeSearchNode(node);
     }
-    // The finish found the start address waiting again; with its search
-    // gone there is nothing to continue.
-    CommandStates commands = m_.display.commandStates();
-    commands.continueEnabled = false;
-    m_.display.setCommandStates(commands);
     m_.display.SetStatus(StatusIdle, reason);
     return true;
 }
@@ -380,7 +375,7 @@ void Scheduler::restHostIfAsked(const HttpClient &client)
 
 void Scheduler::hostFreed()
 {
-    if (!m_.state.SearchRunning || m_.state.StopRequested) {
+    if (!m_.state.Phase.going()) {
         m_gate.runEnded();
         return;
     }
@@ -407,7 +402,7 @@ void Scheduler::armRestTimer()
 void Scheduler::wakeRested()
 {
     // A stop leaves them taken; Continue returns every taken record.
-    if (!m_.state.SearchRunning || m_.state.StopRequested) {
+    if (!m_.state.Phase.going()) {
         m_resting.clear();
         return;
     }
@@ -649,13 +644,11 @@ void Scheduler::ContinueRun()
     if (state.SearchMode == SearchKind::Thumbnails)
         run.keepFiltersAside(p);
     m_.preparation.prepareRunSettings();
-    state.ContinuedRun = true;
     runStarted();
 
     fetch.resetSlots(p.thread_num);
     fetch.setStartAddress(run.StartUrl);
-    state.StopRequested = false;
-    state.SearchRunning = true;
+    state.Phase.begin(true);
     m_.display.setRunningCommandStates(true);
 
     SearchHistoryNode *selected = history.selectedNode();

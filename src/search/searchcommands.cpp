@@ -226,7 +226,7 @@ void SearchCommands::GetBigPictures()
 void SearchCommands::Continue()
 {
     const SearchHistoryNode *selected = m_.history.selectedNode();
-    if (!selected || selected->isRoot() || m_.state.SearchRunning)
+    if (!selected || selected->isRoot() || m_.state.Phase.running())
         return;
     // After a restart the start address comes from the search's own record.
     m_.run.StartUrl = NormaliseStartUrl(m_.run.extras.startAddress.toUtf8());
@@ -312,7 +312,6 @@ void SearchCommands::BeginRun()
     FetchSlots &fetch = m_.fetch;
     const SearchParameters &p = m_.parameters;
 
-    state.ContinuedRun = false;
     SearchHistoryNode *selected = history.selectedNode();
     history.setCurrentSearchNode(selected && !selected->isRoot() ? selected : nullptr);
     state.SubstringPhaseDone = state.SearchMode == SearchKind::BigPictures || !run.substringsSet();
@@ -348,8 +347,7 @@ void SearchCommands::BeginRun()
     if (pictureStart)
         run.TemporaryStorePath.clear();
 
-    state.StopRequested = false;
-    state.SearchRunning = true;
+    state.Phase.begin(false);
     m_.display.SetStatus(StatusConnecting, QStringLiteral("Thread1 connecting... "));
     m_.display.setRunningCommandStates(false);
 

@@ -73,8 +73,7 @@ void CrawlSteps::beginRunning(SearchKind mode)
     history.setSelectedNode(node);
     store.CreateSearchStore(history.storePathOf(node));
     state.SubstringPhaseDone = true;
-    state.StopRequested = false;
-    state.SearchRunning = true;
+    state.Phase.begin(false);
     display.setRunningCommandStates(false);
 }
 
