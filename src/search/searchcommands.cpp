@@ -310,7 +310,6 @@ void SearchCommands::BeginRun()
     SearchRun &run = m_.run;
     SearchHistory &history = m_.history;
     FetchSlots &fetch = m_.fetch;
-    const SearchParameters &p = m_.parameters;
 
     SearchHistoryNode *selected = history.selectedNode();
     history.setCurrentSearchNode(selected && !selected->isRoot() ? selected : nullptr);
@@ -347,17 +346,13 @@ void SearchCommands::BeginRun()
     if (pictureStart)
         run.TemporaryStorePath.clear();
 
-    state.Phase.begin(false);
     m_.display.SetStatus(StatusConnecting, QStringLiteral("Thread1 connecting... "));
-    m_.display.setRunningCommandStates(false);
-
-    fetch.resetSlots(p.thread_num);
+    m_.scheduler.beginRun(false);
     const int first = fetch.takeFreeSlot(pictureStart);
     state.TitleWanted = !pictureStart;
     if (pictureStart)
         state.SubstringPhaseDone = true;
 
-    fetch.setStartAddress(run.StartUrl);
     urlinfo start;
     start.Url = run.StartUrl;
     start.Kind = pictureStart ? startClass : UrlPage;
@@ -374,7 +369,6 @@ void SearchCommands::BeginRun()
         key = m_.store.AppendWaitingPage(startAddress, startRecord, 1);
         m_.store.TakeWaitingPage(key);
     }
-    m_.scheduler.runStarted();
     // A picture start is taken in as any picture; a start page is scanned
     // by the scheduler instead.
     m_.scheduler.startFirstRequest(startAddress, [this, startRecord, first, key, pictureStart] {
