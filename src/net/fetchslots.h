@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/curlmulti.h"
+#include "net/fetchrequest.h"
 #include "net/httpclient.h"
 #include "net/slotstate.h"
 #include "html/urlclass.h"
@@ -91,7 +92,7 @@ public:
     // start address is never taken in as a picture.
     // queueKey names the waiting record the request came from (0: none);
     // the scheduler deletes or returns it when the request ends.
-    HttpClient *StartFetch(const QByteArray &linkRecordText, int slotNumber, int level, bool reportDocumentEnd = true,
+    HttpClient *StartFetch(const FetchRequest &request, int slotNumber, int level, bool reportDocumentEnd = true,
                            qint64 queueKey = 0);
     // A request outside the slots (a host's robots.txt), asked as the
     // slots ask: the same user agent, proxy and server login. It keeps up to
@@ -160,7 +161,6 @@ Q_SIGNALS:
     void requestDone(int slotNumber, HttpClient *client);
 
 private:
-    bool isPicture(const QByteArray &address) const;
     qint64 pictureLimit() const;
     void refusePicture(HttpClient *client, bool belowMinimum = false);
     // Notes why the slots end a request themselves, and says so.

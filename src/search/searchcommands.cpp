@@ -371,8 +371,9 @@ void SearchCommands::BeginRun()
     }
     // A picture start is taken in as any picture; a start page is scanned
     // by the scheduler instead.
-    m_.scheduler.startFirstRequest(startAddress, [this, startRecord, first, key, pictureStart] {
-        m_.fetch.StartFetch(startRecord, first, 1, pictureStart, key);
+    m_.scheduler.startFirstRequest(startAddress, [this, request = FetchRequestOf(DecodeLinkRecord(startRecord)), first,
+                                                  key, pictureStart] {
+        m_.fetch.StartFetch(request, first, 1, pictureStart, key);
     });
     if (state.ShowSlotProgress)
         fetch.SetSlotGauge(first, true, true, QString::fromUtf8(run.StartUrl));

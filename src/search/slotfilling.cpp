@@ -101,9 +101,11 @@ bool SlotFilling::startWaiting(WaitingQueue &queue)
     // twice.
     queue.take(record->id);
     const int slot = fetch.takeFreeSlot(picture);
+    // The link record is read here, once: the transport gets what it needs.
+    const urlinfo link = DecodeLinkRecord(record->Str);
     if (m_.state.ShowSlotProgress)
-        fetch.SetSlotGauge(slot, true, true, QString::fromUtf8(DecodeLinkRecord(record->Str).Url));
-    fetch.StartFetch(record->Str, slot, record->Level, true, record->id);
+        fetch.SetSlotGauge(slot, true, true, QString::fromUtf8(link.Url));
+    fetch.StartFetch(FetchRequestOf(link), slot, record->Level, true, record->id);
     fetch.setTries(slot, record->Tries);
     m_gate.started(record->Url);
     return true;

@@ -64,7 +64,7 @@ protected:
     HttpClient *start(const QByteArray &record, int level = 0)
     {
         const int slot = fetch.takeFreeSlot(level == 0);
-        return fetch.StartFetch(record, slot, level);
+        return fetch.StartFetch(FetchRequestOf(DecodeLinkRecord(record)), slot, level);
     }
 
     void picturesWaiting(int count)
@@ -223,7 +223,7 @@ TEST_F(FetchSlotsTest, StartAddressIsNeverTakenInAsADocument)
     RawResponseServer raw("HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: 200\r\n\r\n"
                           + std::string(200, 'j'));
     const int slot = fetch.takeFreeSlot(false);
-    fetch.StartFetch(raw.url("/start.jpg"), slot, 1, false);
+    fetch.StartFetch(FetchRequestOf(DecodeLinkRecord(raw.url("/start.jpg"))), slot, 1, false);
     ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }));
     EXPECT_TRUE(documentEnds.isEmpty());
     EXPECT_EQ(fetch.slot(slot).DocumentText.size(), 200);
@@ -339,7 +339,7 @@ TEST_F(FetchSlotsTest, SilenceBeforeTheLastTryEndsAsATimeOutToBeTriedAgain)
     const Case cases[] = {{0, false}, {kTriesBeforeFailing - 1, true}};
     for (const Case &c : cases) {
         const int slot = fetch.takeFreeSlot(true);
-        fetch.StartFetch(pictureRecord(silent.url("/1.jpg")), slot, 0, true, 7);
+        fetch.StartFetch(FetchRequestOf(DecodeLinkRecord(pictureRecord(silent.url("/1.jpg")))), slot, 0, true, 7);
         fetch.setTries(slot, c.tries);
         const int asked = done.size();
         ASSERT_TRUE(waitFor([&] { return silent.connections() == asked + 1; }));

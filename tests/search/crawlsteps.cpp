@@ -101,7 +101,7 @@ void CrawlSteps::waitingPages(const QList<std::string> &paths, int level)
 HttpClient *CrawlSteps::startRequest(const std::string &path, int level)
 {
     const int slot = fetch.takeFreeSlot(IsPictureClass(ClassifyUrl(site.url(path))));
-    return fetch.StartFetch(linkRecord(path), slot, level);
+    return fetch.StartFetch(FetchRequestOf(DecodeLinkRecord(linkRecord(path))), slot, level);
 }
 
 QList<QByteArray> CrawlSteps::slotAddresses() const

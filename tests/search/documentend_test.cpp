@@ -43,7 +43,7 @@ bool fetchThumbnail(CrawlSteps &steps, const QList<int> &done, const char *path,
     record.PairUrl = pairUrl;
     record.PairKind = UrlPage;
     const int slot = steps.fetch.takeFreeSlot(true);
-    steps.fetch.StartFetch(EncodeLinkRecord(record), slot, 0);
+    steps.fetch.StartFetch(FetchRequestOf(DecodeLinkRecord(EncodeLinkRecord(record))), slot, 0);
     return waitFor([&] { return !done.isEmpty() || !steps.state.Phase.running(); }, 15000);
 }
 
