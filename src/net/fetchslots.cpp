@@ -320,9 +320,9 @@ void FetchSlots::Timer2Timer()
     if (m_context.stopRequested())
         return;
 
-    m_speedText = QString::number(m_bytesThisSecond / 1024) + QStringLiteral(" k/s");
+    m_bytesLastSecond = m_bytesThisSecond;
     m_bytesThisSecond = 0;
-    Q_EMIT speedChanged(m_speedText);
+    Q_EMIT speedMeasured(m_bytesLastSecond);
 
     HttpClient *silent = nullptr;
     HttpClient *endless = nullptr;
@@ -393,7 +393,7 @@ void FetchSlots::HttpCli1HeaderBegin(HttpClient *client)
     const int number = client->tag();
     if (m_context.showSlotProgress())
         SetSlotGauge(number, true, true, QString::fromLatin1(client->address()));
-    Q_EMIT statusRequested(StatusConnecting, QStringLiteral("Thread%1 connecting.. ").arg(number));
+    Q_EMIT requestStageChanged(number, StatusConnecting);
 }
 
 void FetchSlots::HttpCli1HeaderEnd(HttpClient *client)
@@ -425,7 +425,7 @@ void FetchSlots::HttpCli1HeaderEnd(HttpClient *client)
             return;
         }
     }
-    Q_EMIT statusRequested(StatusDownloading, QStringLiteral("Thread%1 downloading.. ").arg(number));
+    Q_EMIT requestStageChanged(number, StatusDownloading);
 }
 
 void FetchSlots::noteEnd(int slotNumber, const QString &reason)

@@ -123,7 +123,7 @@ public:
     bool ticking() const { return m_timer2.isActive(); }
     void Timer2Timer();
 
-    QString speedText() const { return m_speedText; }
+    qint64 bytesLastSecond() const { return m_bytesLastSecond; }
     // Body bytes received since the last tick.
     qint64 bytesThisSecond() const { return m_bytesThisSecond; }
 
@@ -138,8 +138,10 @@ public:
     static UrlClass ResponseClassOf(const QList<QByteArray> &headerLines, UrlClass previous);
 
 Q_SIGNALS:
-    void statusRequested(int icon, const QString &text);
-    void speedChanged(const QString &text);      // panel 10
+    // A slot's request has reached a stage: StatusConnecting (its header
+    // began) or StatusDownloading (its header passed).
+    void requestStageChanged(int slotNumber, int stage);
+    void speedMeasured(qint64 bytesPerSecond); // once a second
     // A second of the run has passed (sent before the time-outs are counted).
     void secondPassed();
     // A picture was refused by its size before its body was read: it leaves
@@ -195,5 +197,5 @@ private:
     QString m_startHost;
     int m_startPort = -1;
     QByteArray m_caFile;
-    QString m_speedText;
+    qint64 m_bytesLastSecond = 0;
 };

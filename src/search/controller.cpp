@@ -7,6 +7,7 @@
 #include "platform/registry.h"
 #include "platform/userprompts.h"
 #include "search/storedsearch.h"
+#include "search/transfertexts.h"
 
 Controller::Controller(Registry &registry, SecretStore &secrets, UserPrompts &prompts, QObject *parent)
     : QObject(parent)
@@ -32,10 +33,12 @@ Controller::Controller(Registry &registry, SecretStore &secrets, UserPrompts &pr
                      m_bigThumbnails},
                     [this](const std::function<void()> &step) { runCommand(step); })
 {
-    connect(&m_fetchSlots, &FetchSlots::statusRequested, this, &Controller::SetStatus);
+    connect(&m_fetchSlots, &FetchSlots::requestStageChanged, this,
+            [this](int slot, int stage) { SetStatus(stage, RequestStageText(slot, stage)); });
     connect(&m_historyCommands, &SearchHistoryCommands::commandStatesChanged, this,
             &Controller::historyCommandStatesChanged);
-    connect(&m_fetchSlots, &FetchSlots::speedChanged, this, &Controller::speedChanged);
+    connect(&m_fetchSlots, &FetchSlots::speedMeasured, this,
+            [this](qint64 bytesPerSecond) { Q_EMIT speedChanged(SpeedText(bytesPerSecond)); });
     connect(&m_fetchSlots, &FetchSlots::slotGaugeChanged, this, &Controller::slotGaugeChanged);
     // A search's store writes are committed in groups of a few
     // milliseconds: one commit per request was most of the crawl's system
