@@ -86,7 +86,8 @@ SlotRun runSlots(const std::vector<QByteArray> &urls)
     const auto startNext = [&] {
         while (next < urls.size() && fetch.freeCount() > 0) {
             const int slot = fetch.takeFreeSlot(true);
-            fetch.StartFetch(urls[next++] + "|0|0|0|0|*#http://127.0.0.1/index.html|", slot, 0);
+            fetch.StartFetch(FetchRequestOf(DecodeLinkRecord(urls[next++] + "|0|0|0|0|*#http://127.0.0.1/index.html|")),
+                             slot, 0);
         }
     };
     QObject::connect(&fetch, &FetchSlots::requestDone, &fetch, [&](int slot, HttpClient *client) {

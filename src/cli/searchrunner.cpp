@@ -80,7 +80,7 @@ SearchRunner::Outcome SearchRunner::run(const std::function<void()> &startComman
     connect(&notifier, &QSocketNotifier::activated, this, &SearchRunner::onSignal);
 
     startCommand();
-    if (!controller.state().SearchRunning) {
+    if (!controller.state().Phase.running()) {
         if (!controller.runFailure().isEmpty())
             return Outcome::Failed;
         return m_ended ? (m_stopped ? Outcome::Stopped : byLedger(Outcome::Finished)) : Outcome::NotStarted;
@@ -152,7 +152,7 @@ void SearchRunner::watch()
     Controller &controller = m_session.controller();
     // Between two requests to a host with a delay nothing runs for a while:
     // the run is waiting, not idle.
-    if (!controller.state().SearchRunning || controller.runningRequests() > 0 || controller.restingAddresses() > 0
+    if (!controller.state().Phase.running() || controller.runningRequests() > 0 || controller.restingAddresses() > 0
         || controller.waitingForAHost()) {
         m_idleChecks = 0;
         return;

@@ -12,26 +12,6 @@
 #include <algorithm>
 #include <limits>
 
-namespace {
-
-// The pair of a request's link record, written as a link record of its own:
-// empty for a page or a record without a pair.
-QByteArray pairReferenceOf(const urlinfo &record)
-{
-    if (record.Kind == UrlPage || !record.HasPair)
-        return {};
-    urlinfo pair;
-    pair.PageUrl = record.PageUrl;
-    pair.Url = record.PairUrl;
-    pair.Width = record.PairWidth;
-    pair.Height = record.PairHeight;
-    pair.Reserved = record.PairReserved;
-    pair.Kind = record.PairKind;
-    return EncodeLinkRecord(pair);
-}
-
-} // namespace
-
 FetchSlots::FetchSlots(const FetchContext &context, const SearchParameters &parameters, const SystemSettings &system,
                        QObject *parent)
     : QObject(parent)
@@ -180,11 +160,6 @@ UrlClass FetchSlots::urlClassOf(const QByteArray &address) const
     return m_classifier ? m_classifier(address) : ClassifyUrl(address);
 }
 
-bool FetchSlots::isPicture(const QByteArray &address) const
-{
-    return IsPictureClass(urlClassOf(address));
-}
-
 qint64 FetchSlots::pictureLimit() const
 {
     // In a thumbnails run `size` holds the thumbnail maximum (10 KB).
@@ -203,24 +178,20 @@ void FetchSlots::setTries(int slotNumber, int tries)
         slotState(slotNumber).Tries = tries;
 }
 
-HttpClient *FetchSlots::StartFetch(const QByteArray &linkRecordText, int slotNumber, int level, bool reportDocumentEnd,
+HttpClient *FetchSlots::StartFetch(const FetchRequest &fetch, int slotNumber, int level, bool reportDocumentEnd,
                                    qint64 queueKey)
 {
     if (slotNumber < 1 || slotNumber > MaxSlots)
         return nullptr;
-    const urlinfo record = DecodeLinkRecord(linkRecordText);
-
-    // One spelling per address, so the duplicate checks that compare the
-    // running requests' addresses see the one the store keeps.
-    HttpRequest request = requestTo(CanonicalUrl(record.Url));
-    request.referrer = record.PageUrl;
+    HttpRequest request = requestTo(fetch.url);
+    request.referrer = fetch.referrer;
     request.tag = slotNumber;
-    request.bodyLimit = isPicture(record.Url) ? pictureLimit() + 1 : PageBodyLimit;
+    request.bodyLimit = fetch.picture() ? pictureLimit() + 1 : PageBodyLimit;
     // The body is held once, by the client, and becomes the document text
     // at its end. Pages in flight together keep at most kHeldPageBytes: a
     // page that would go past it keeps what it has and drops the rest, so
     // eight huge or endless pages cannot take the memory of eight.
-    if (!isPicture(record.Url))
+    if (!fetch.picture())
         request.sharedBudget = m_pageBudget;
 
     auto *client = new HttpClient(m_multi, request, this);
@@ -234,12 +205,13 @@ HttpClient *FetchSlots::StartFetch(const QByteArray &linkRecordText, int slotNum
     // Until a response says otherwise its body is what the address looks
     // like: a request that ends without any header is not taken for the
     // slot's previous response.
-    s.ResponseClass = isPicture(request.url) ? urlClassOf(request.url) : UrlPage;
+    s.RequestClass = fetch.kind;
+    s.ResponseClass = fetch.picture() ? fetch.kind : UrlPage;
     s.ContentLength = 0;
     s.HeaderText.clear();
     s.DocumentText.clear();
     s.BytesReceived = 0;
-    s.PairReference = pairReferenceOf(record);
+    s.PairReference = fetch.pairReference;
     s.EndReason.clear();
     s.EndRefused = false;
     s.EndBelowMinimum = false;
@@ -348,9 +320,9 @@ void FetchSlots::Timer2Timer()
     if (m_context.stopRequested())
         return;
 
-    m_speedText = QString::number(m_bytesThisSecond / 1024) + QStringLiteral(" k/s");
+    m_bytesLastSecond = m_bytesThisSecond;
     m_bytesThisSecond = 0;
-    Q_EMIT speedChanged(m_speedText);
+    Q_EMIT speedMeasured(m_bytesLastSecond);
 
     HttpClient *silent = nullptr;
     HttpClient *endless = nullptr;
@@ -421,7 +393,7 @@ void FetchSlots::HttpCli1HeaderBegin(HttpClient *client)
     const int number = client->tag();
     if (m_context.showSlotProgress())
         SetSlotGauge(number, true, true, QString::fromLatin1(client->address()));
-    Q_EMIT statusRequested(StatusConnecting, QStringLiteral("Thread%1 connecting.. ").arg(number));
+    Q_EMIT requestStageChanged(number, StatusConnecting);
 }
 
 void FetchSlots::HttpCli1HeaderEnd(HttpClient *client)
@@ -442,7 +414,7 @@ void FetchSlots::HttpCli1HeaderEnd(HttpClient *client)
         return;
     }
 
-    if (isPicture(client->address())) {
+    if (IsPictureClass(s.RequestClass)) {
         const qint64 minimum = qint64(m_parameters.size) * 1024;
         const bool belowMinimum = !m_context.thumbnailsRun() && s.ContentLength < minimum;
         const bool refused = m_context.thumbnailsRun()
@@ -453,7 +425,7 @@ void FetchSlots::HttpCli1HeaderEnd(HttpClient *client)
             return;
         }
     }
-    Q_EMIT statusRequested(StatusDownloading, QStringLiteral("Thread%1 downloading.. ").arg(number));
+    Q_EMIT requestStageChanged(number, StatusDownloading);
 }
 
 void FetchSlots::noteEnd(int slotNumber, const QString &reason)
@@ -497,7 +469,7 @@ void FetchSlots::HttpCli1DocData(HttpClient *client, qint64 bytes)
     // A picture that grows past its maximum is refused like one that
     // declared too much, also when it declared nothing: memory stays bounded
     // whatever the server sends.
-    if (isPicture(client->address()) && s.BytesReceived > pictureLimit()) {
+    if (IsPictureClass(s.RequestClass) && s.BytesReceived > pictureLimit()) {
         refusePicture(client);
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/curlmulti.h"
+#include "net/fetchrequest.h"
 #include "net/httpclient.h"
 #include "net/slotstate.h"
 #include "html/urlclass.h"
@@ -91,7 +92,7 @@ public:
     // start address is never taken in as a picture.
     // queueKey names the waiting record the request came from (0: none);
     // the scheduler deletes or returns it when the request ends.
-    HttpClient *StartFetch(const QByteArray &linkRecordText, int slotNumber, int level, bool reportDocumentEnd = true,
+    HttpClient *StartFetch(const FetchRequest &request, int slotNumber, int level, bool reportDocumentEnd = true,
                            qint64 queueKey = 0);
     // A request outside the slots (a host's robots.txt), asked as the
     // slots ask: the same user agent, proxy and server login. It keeps up to
@@ -122,7 +123,7 @@ public:
     bool ticking() const { return m_timer2.isActive(); }
     void Timer2Timer();
 
-    QString speedText() const { return m_speedText; }
+    qint64 bytesLastSecond() const { return m_bytesLastSecond; }
     // Body bytes received since the last tick.
     qint64 bytesThisSecond() const { return m_bytesThisSecond; }
 
@@ -137,8 +138,10 @@ public:
     static UrlClass ResponseClassOf(const QList<QByteArray> &headerLines, UrlClass previous);
 
 Q_SIGNALS:
-    void statusRequested(int icon, const QString &text);
-    void speedChanged(const QString &text);      // panel 10
+    // A slot's request has reached a stage: StatusConnecting (its header
+    // began) or StatusDownloading (its header passed).
+    void requestStageChanged(int slotNumber, int stage);
+    void speedMeasured(qint64 bytesPerSecond); // once a second
     // A second of the run has passed (sent before the time-outs are counted).
     void secondPassed();
     // A picture was refused by its size before its body was read: it leaves
@@ -160,7 +163,6 @@ Q_SIGNALS:
     void requestDone(int slotNumber, HttpClient *client);
 
 private:
-    bool isPicture(const QByteArray &address) const;
     qint64 pictureLimit() const;
     void refusePicture(HttpClient *client, bool belowMinimum = false);
     // Notes why the slots end a request themselves, and says so.
@@ -195,5 +197,5 @@ private:
     QString m_startHost;
     int m_startPort = -1;
     QByteArray m_caFile;
-    QString m_speedText;
+    qint64 m_bytesLastSecond = 0;
 };

@@ -22,6 +22,7 @@ struct SlotState
     qint64 BytesReceived = 0;
     int Level = 0;              // link depth of a page; 0 for pictures
     QByteArray PairReference;   // the request's pair as a link record text, or empty
+    UrlClass RequestClass = UrlPage;  // what the address asked for looks like
     UrlClass ResponseClass = UrlPage; // a picture class, or UrlPage for anything else
     QByteArray HeaderText;      // header lines joined with nothing between
     QByteArray DocumentText;    // the body received so far

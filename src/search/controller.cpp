@@ -7,6 +7,7 @@
 #include "platform/registry.h"
 #include "platform/userprompts.h"
 #include "search/storedsearch.h"
+#include "search/transfertexts.h"
 
 Controller::Controller(Registry &registry, SecretStore &secrets, UserPrompts &prompts, QObject *parent)
     : QObject(parent)
@@ -32,10 +33,12 @@ Controller::Controller(Registry &registry, SecretStore &secrets, UserPrompts &pr
                      m_bigThumbnails},
                     [this](const std::function<void()> &step) { runCommand(step); })
 {
-    connect(&m_fetchSlots, &FetchSlots::statusRequested, this, &Controller::SetStatus);
+    connect(&m_fetchSlots, &FetchSlots::requestStageChanged, this,
+            [this](int slot, int stage) { SetStatus(stage, RequestStageText(slot, stage)); });
     connect(&m_historyCommands, &SearchHistoryCommands::commandStatesChanged, this,
             &Controller::historyCommandStatesChanged);
-    connect(&m_fetchSlots, &FetchSlots::speedChanged, this, &Controller::speedChanged);
+    connect(&m_fetchSlots, &FetchSlots::speedMeasured, this,
+            [this](qint64 bytesPerSecond) { Q_EMIT speedChanged(SpeedText(bytesPerSecond)); });
     connect(&m_fetchSlots, &FetchSlots::slotGaugeChanged, this, &Controller::slotGaugeChanged);
     // A search's store writes are committed in groups of a few
     // milliseconds: one commit per request was most of the crawl's system
@@ -43,7 +46,7 @@ Controller::Controller(Registry &registry, SecretStore &secrets, UserPrompts &pr
     // store does (a failure already reported stopped it before).
     m_searchStore.setGroupCommitDelay(kGroupCommitMs);
     connect(&m_searchStore, &SearchStore::groupCommitFailed, this, [this](const QString &reason) {
-        if (m_state.SearchRunning && !m_state.StopRequested)
+        if (m_state.Phase.going())
             runCommand([&] { m_finish.StopOnFault(reason); });
     });
     connect(&m_fetchSlots, &FetchSlots::secondPassed, &m_counters, &CrawlCounters::secondPassed);
@@ -117,7 +120,7 @@ void Controller::refreshRunRecord()
 {
     // A search killed mid-way continues from a record at most this old.
     constexpr int kRecordEverySeconds = 10;
-    if (!m_state.SearchRunning || m_state.StopRequested || m_counters.values().ElapsedSeconds % kRecordEverySeconds != 0)
+    if (!m_state.Phase.going() || m_counters.values().ElapsedSeconds % kRecordEverySeconds != 0)
         return;
     runCommand([this] {
         try {
@@ -172,12 +175,12 @@ bool Controller::takeSearchLock()
 
 void Controller::runSearchCommand(const std::function<void()> &command)
 {
-    if (!m_state.SearchRunning && !takeSearchLock()) {
+    if (!m_state.Phase.running() && !takeSearchLock()) {
         m_prompts.warn(m_searchLock.failureText());
         return;
     }
     runCommand(command);
-    if (!m_state.SearchRunning)
+    if (!m_state.Phase.running())
         m_searchLock.release();
 }
 

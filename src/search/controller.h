@@ -247,7 +247,7 @@ private:
     void setRunFailure(const QString &reason) override { m_runFailure = reason; }
 
     // FetchContext: what the fetch slots read of the run.
-    bool stopRequested() const override { return m_state.StopRequested; }
+    bool stopRequested() const override { return m_state.Phase.stopRequested(); }
     bool thumbnailsRun() const override { return m_state.SearchMode == SearchKind::Thumbnails; }
     bool showSlotProgress() const override { return m_state.ShowSlotProgress; }
     bool slotHints() const override { return m_state.SlotHints; }

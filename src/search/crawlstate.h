@@ -1,22 +1,21 @@
 #pragma once
 
 #include "net/slotstate.h"
+#include "search/runphase.h"
 #include "store/runrecord.h"
 
 #include <QString>
 
-// The flags of the search that runs or ran last. One instance, owned by the
+// The phase and flags of the search that runs or ran last. One instance, owned by the
 // controller and handed to the steps of a search; the counters live in
 // CrawlCounters and the current history node in SearchHistory.
 struct CrawlState
 {
     SearchKind SearchMode = SearchKind::AnyPicture;
-    bool StopRequested = false;
-    bool SearchRunning = false;
+    RunPhase Phase;
     bool TitleWanted = false;
     QString PageTitle;
     bool SubstringPhaseDone = false;
-    bool ContinuedRun = false;
     bool SearchDataChanged = false;
     bool CompanionSwitch = false;
     bool PngWanted = true;

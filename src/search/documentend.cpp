@@ -47,7 +47,7 @@ void DocumentEnd::HttpCli1DocEnd(int slot, HttpClient *client)
 {
     // Not the site's answer, or the site is down: request done stops the
     // search, and the address waits.
-    if (m_.state.StopRequested || client->outcome().proxyRefusedLogin() || m_.siteWatch.siteIsDown(*client))
+    if (m_.state.Phase.stopRequested() || client->outcome().proxyRefusedLogin() || m_.siteWatch.siteIsDown(*client))
         return;
     // Tried again later: neither taken in nor failed now.
     if (m_.siteWatch.triedAgain(m_.fetch.slot(slot), *client))
@@ -70,7 +70,7 @@ void DocumentEnd::HttpCli1DocEnd(int slot, HttpClient *client)
 
 void DocumentEnd::answer(HttpClient *client, const QByteArray &address, const IntakeResult &result, qint64 queueKey)
 {
-    if (!client || !m_.fetch.activeClients().contains(client) || m_.state.StopRequested) {
+    if (!client || !m_.fetch.activeClients().contains(client) || m_.state.Phase.stopRequested()) {
         // Put back while the worker was at it: the picture will be fetched
         // again, so this copy must not stay behind.
         if (result.outcome == IntakeOutcome::PictureSaved)
@@ -79,7 +79,7 @@ void DocumentEnd::answer(HttpClient *client, const QByteArray &address, const In
     }
     record(client->tag(), address, client->request().referrer, result, queueKey);
     // A fault stopped the search and put the request back already.
-    if (m_.state.StopRequested || !m_.fetch.activeClients().contains(client))
+    if (m_.state.Phase.stopRequested() || !m_.fetch.activeClients().contains(client))
         return;
     m_.fetch.releaseRequestDone(client);
 }

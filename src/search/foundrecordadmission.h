@@ -19,8 +19,7 @@ struct SearchParameters;
 class FoundRecordAdmission
 {
 public:
-    // What became of one record. The crawl lets pending events run after
-    // every record except one dropped for its picture type.
+    // What became of one record.
     enum class Outcome {
         QueuedPage,
         QueuedPicture,

@@ -115,7 +115,7 @@ void PictureCommands::showStoredTicks()
 
 bool PictureCommands::DeletePicture(int row)
 {
-    if (m_.state.SearchRunning) {
+    if (m_.state.Phase.running()) {
         m_.prompts.warn(QStringLiteral("Can not delete item when downloading!"));
         return false;
     }
@@ -135,7 +135,7 @@ bool PictureCommands::DeletePicture(int row)
 
 bool PictureCommands::DeletePictureWithId(qint64 id)
 {
-    if (m_.state.SearchRunning) {
+    if (m_.state.Phase.running()) {
         m_.prompts.warn(QStringLiteral("Can not delete item when downloading!"));
         return false;
     }
@@ -145,7 +145,7 @@ bool PictureCommands::DeletePictureWithId(qint64 id)
 
 int PictureCommands::RetryFailures()
 {
-    if (m_.state.SearchRunning || !m_.store.isOpen())
+    if (m_.state.Phase.running() || !m_.store.isOpen())
         return 0;
     int pages = 0;
     int pictures = 0;

@@ -226,7 +226,7 @@ void SearchCommands::GetBigPictures()
 void SearchCommands::Continue()
 {
     const SearchHistoryNode *selected = m_.history.selectedNode();
-    if (!selected || selected->isRoot() || m_.state.SearchRunning)
+    if (!selected || selected->isRoot() || m_.state.Phase.running())
         return;
     // After a restart the start address comes from the search's own record.
     m_.run.StartUrl = NormaliseStartUrl(m_.run.extras.startAddress.toUtf8());
@@ -310,9 +310,7 @@ void SearchCommands::BeginRun()
     SearchRun &run = m_.run;
     SearchHistory &history = m_.history;
     FetchSlots &fetch = m_.fetch;
-    const SearchParameters &p = m_.parameters;
 
-    state.ContinuedRun = false;
     SearchHistoryNode *selected = history.selectedNode();
     history.setCurrentSearchNode(selected && !selected->isRoot() ? selected : nullptr);
     state.SubstringPhaseDone = state.SearchMode == SearchKind::BigPictures || !run.substringsSet();
@@ -348,18 +346,13 @@ void SearchCommands::BeginRun()
     if (pictureStart)
         run.TemporaryStorePath.clear();
 
-    state.StopRequested = false;
-    state.SearchRunning = true;
     m_.display.SetStatus(StatusConnecting, QStringLiteral("Thread1 connecting... "));
-    m_.display.setRunningCommandStates(false);
-
-    fetch.resetSlots(p.thread_num);
+    m_.scheduler.beginRun(false);
     const int first = fetch.takeFreeSlot(pictureStart);
     state.TitleWanted = !pictureStart;
     if (pictureStart)
         state.SubstringPhaseDone = true;
 
-    fetch.setStartAddress(run.StartUrl);
     urlinfo start;
     start.Url = run.StartUrl;
     start.Kind = pictureStart ? startClass : UrlPage;
@@ -376,11 +369,11 @@ void SearchCommands::BeginRun()
         key = m_.store.AppendWaitingPage(startAddress, startRecord, 1);
         m_.store.TakeWaitingPage(key);
     }
-    m_.scheduler.runStarted();
     // A picture start is taken in as any picture; a start page is scanned
     // by the scheduler instead.
-    m_.scheduler.startFirstRequest(startAddress, [this, startRecord, first, key, pictureStart] {
-        m_.fetch.StartFetch(startRecord, first, 1, pictureStart, key);
+    m_.scheduler.startFirstRequest(startAddress, [this, request = FetchRequestOf(DecodeLinkRecord(startRecord)), first,
+                                                  key, pictureStart] {
+        m_.fetch.StartFetch(request, first, 1, pictureStart, key);
     });
     if (state.ShowSlotProgress)
         fetch.SetSlotGauge(first, true, true, QString::fromUtf8(run.StartUrl));

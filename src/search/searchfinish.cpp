@@ -19,16 +19,16 @@ SearchFinish::SearchFinish(const Parts &parts)
 
 void SearchFinish::StopSearch()
 {
-    if (!m_.state.SearchRunning)
+    if (!m_.state.Phase.running())
         return;
-    m_.state.StopRequested = true;
+    m_.state.Phase.stop();
     m_.fetch.stopTicking();
     FinishSearch();
 }
 
 void SearchFinish::StopOnFault(const QString &reason)
 {
-    if (m_.state.SearchRunning && !m_.state.StopRequested)
+    if (m_.state.Phase.going())
         StopSearch();
     // Said after the finish, whose "Finished" would hide it.
     m_.display.SetStatus(StatusIdle, reason);
@@ -51,7 +51,7 @@ void SearchFinish::putBackRunningRequests()
             } catch (const std::exception &) {
                 // Left taken, it waits again when the search is continued.
             }
-        } else if (m_.state.StopRequested) {
+        } else if (m_.state.Phase.stopRequested()) {
             urlinfo record;
             record.PageUrl = client->request().referrer;
             record.Url = client->address();
@@ -70,7 +70,7 @@ void SearchFinish::putBackRunningRequests()
         fetch.releaseClient(client);
     }
     // Records resting after a passing fault wait again with the others.
-    if (m_.state.StopRequested) {
+    if (m_.state.Phase.stopRequested()) {
         try {
             m_.store.ReturnAllTaken();
         } catch (const std::exception &) {
@@ -79,7 +79,7 @@ void SearchFinish::putBackRunningRequests()
     }
 }
 
-void SearchFinish::FinishSearch()
+void SearchFinish::FinishSearch(Leaves leaves)
 {
     CrawlState &state = m_.state;
     SearchHistory &history = m_.history;
@@ -97,7 +97,7 @@ void SearchFinish::FinishSearch()
     if (state.SearchMode == SearchKind::Thumbnails)
         m_.run.restoreKeptFilters(m_.parameters);
 
-    if (state.ContinuedRun) {
+    if (state.Phase.continued()) {
         try {
             m_.record.save();
             state.SearchDataChanged = false;
@@ -123,7 +123,7 @@ void SearchFinish::FinishSearch()
     } catch (const std::exception &error) {
         m_.prompts.warn(QString::fromUtf8(error.what()));
     }
-    state.SearchRunning = false;
+    state.Phase.ended();
 
     CommandStates commands = m_.display.commandStates();
     qint64 pictures = 0;
@@ -138,15 +138,15 @@ void SearchFinish::FinishSearch()
         waiting = m_.store.isOpen() ? m_.store.WaitingPictureCount() + m_.store.WaitingPageCount() : 0;
     } catch (const std::exception &) {
     }
-    const bool unfinished = state.StopRequested || waiting > 0;
-    commands.continueEnabled = unfinished;
+    const bool unfinished = state.Phase.stopRequested() || waiting > 0;
+    commands.continueEnabled = unfinished && leaves == Leaves::ItsSearch;
     m_.display.setCommandStates(commands);
 
     if (SearchHistoryNode *selected = history.selectedNode(); selected && !selected->isRoot())
         history.setNodeImage(selected, SearchHistoryIcon(state.SearchMode, unfinished ? SearchStopped : SearchFinished));
 
     history.SaveSearchHistoryIfChanged();
-    m_.display.searchEnded(state.StopRequested);
+    m_.display.searchEnded(state.Phase.stopRequested());
 }
 
 void SearchFinish::saveChangedSearch()
@@ -163,7 +163,7 @@ void SearchFinish::saveChangedSearch()
 
 bool SearchFinish::FormClose(const std::function<void()> &recordWindowPlaces)
 {
-    if (m_.state.SearchRunning) {
+    if (m_.state.Phase.running()) {
         m_.prompts.warn(QStringLiteral("Must stop the searching before exit."));
         return false;
     }

@@ -48,7 +48,10 @@ public:
     // waits again and nothing is counted failed, and the person is told
     // why. Continue finishes it once the cause is gone.
     void StopOnFault(const QString &reason);
-    void FinishSearch();
+    // What a finished run leaves: its search to continue, or nothing (a
+    // new search whose start address failed is removed after its finish).
+    enum class Leaves { ItsSearch, Nothing };
+    void FinishSearch(Leaves leaves = Leaves::ItsSearch);
 
     // The closing rules: refused while a search runs, no question when the
     // companion program takes over, otherwise "Do you want to exit ?". On

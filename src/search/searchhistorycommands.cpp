@@ -31,7 +31,7 @@ void SearchHistoryCommands::selectAndOpen(SearchHistoryNode *node)
 
 void SearchHistoryCommands::OpenSearch(SearchHistoryNode *node)
 {
-    if (m_state.SearchRunning)
+    if (m_state.Phase.running())
         return;
     m_selectionIsRoot = node && node->isRoot();
     if (node == m_history.currentSearchNode())
@@ -87,7 +87,7 @@ void SearchHistoryCommands::ClearSearchViews()
 SearchDeletion SearchHistoryCommands::DeleteCurrentSearch(DeletePath path)
 {
     SearchDeletion done;
-    if (m_state.SearchRunning) {
+    if (m_state.Phase.running()) {
         m_prompts.warn(path == DeletePath::Menu ? QStringLiteral("Can not delete item when downloading!")
                                                 : QStringLiteral("Can not delete my search item when downloading!"));
         return done;
@@ -208,7 +208,7 @@ void SearchHistoryCommands::windowDeactivated()
 
 bool SearchHistoryCommands::windowCloseRequested()
 {
-    if (m_state.SearchRunning) {
+    if (m_state.Phase.running()) {
         m_prompts.warn(QStringLiteral("Can not close my search window when downloading!"));
         return false;
     }

@@ -256,7 +256,7 @@ void MainWindow::runStartCommand(void (Controller::*command)())
     // The command recorded the address and may have put it in its normal form.
     showUrlHistory();
     // Refused for want of an address: the URL box is where it goes.
-    if (!m_controller.state().SearchRunning && m_urlBar->ComboBox1()->currentText().trimmed().isEmpty())
+    if (!m_controller.state().Phase.running() && m_urlBar->ComboBox1()->currentText().trimmed().isEmpty())
         m_urlBar->ComboBox1()->setFocus();
 }
 

@@ -33,7 +33,7 @@ void MainWindow::Delete1Click()
     // use, its current picture (a running search refuses either with its
     // own warning); otherwise the current search.
     const bool listInUse = m_list && !m_controller.historyCommandStates().historyIsDeleteContext
-        && (m_controller.state().SearchRunning || (m_list->hasPictureListFocus() && m_list->pageHasRows()));
+        && (m_controller.state().Phase.running() || (m_list->hasPictureListFocus() && m_list->pageHasRows()));
     if (listInUse)
         m_list->Delete();
     else

@@ -142,7 +142,7 @@ TEST(Crawl, picturesTakeFreeSlotsBeforePagesUnlessPagesKeepMoving)
 
         // Stop puts the running requests back; nothing is lost.
         program.controller.StopSearch();
-        EXPECT_FALSE(program.controller.state().SearchRunning);
+        EXPECT_FALSE(program.controller.state().Phase.running());
         SearchStore &store = ControllerTestAccess::searchStore(program.controller);
         EXPECT_EQ(store.WaitingPictureCount(), 10);
         EXPECT_EQ(store.WaitingPageCount(), 3);
@@ -176,7 +176,7 @@ TEST(Crawl, aStoppedSearchContinuesAfterARestartWithoutLosingOrRepeatingPictures
         first.start(&Controller::GetAnyPictures, site.url("/"));
         ASSERT_TRUE(waitFor([&] { return first.controller.counts().PicturesSaved >= 2 && site.held("/p") >= 1; }));
         first.controller.StopSearch();
-        ASSERT_FALSE(first.controller.state().SearchRunning);
+        ASSERT_FALSE(first.controller.state().Phase.running());
         EXPECT_LT(first.savedFiles().size(), 9);
     }
     site.release("/p");
@@ -359,7 +359,7 @@ TEST(Crawl, aPictureStoppedWhileItsIntakeWorksIsPutBackAndLeavesNoFile)
     program.start(&Controller::GetAnyPictures, site.url("/"));
     ASSERT_TRUE(waitFor([&] { return intake.held() == 1; }, 15000));
     EXPECT_EQ(ControllerTestAccess::documentEnd(program.controller).picturesInIntake(), 1);
-    EXPECT_TRUE(program.controller.state().SearchRunning); // the slot is still busy
+    EXPECT_TRUE(program.controller.state().Phase.running()); // the slot is still busy
 
     program.controller.StopSearch();
     intake.open();
@@ -553,7 +553,7 @@ TEST(Crawl, aFullHistoryAsksBeforeDroppingASearchThatHoldsPictures)
     EXPECT_EQ(program.prompts.questions,
               QStringList{SearchCommands::removeOldestSearchQuestion(QStringLiteral("One"), 1, 2)});
     EXPECT_EQ(program.prompts.warnings, QStringList{SearchCommands::oldestSearchKeptText(QStringLiteral("One"))});
-    EXPECT_FALSE(program.controller.state().SearchRunning);
+    EXPECT_FALSE(program.controller.state().Phase.running());
     EXPECT_EQ(program.searchNames(), (QStringList{"One", "Two"}));
     EXPECT_TRUE(QFile::exists(oneStore));
     EXPECT_EQ(site.hits("/three.html"), 0);
@@ -641,7 +641,7 @@ TEST(SearchStart, refusedStartsWarnAndChangeNothingLasting)
         ControllerTestAccess::urlHistory(program.controller).setEditText(c.url);
         program.controller.GetThumbnails();
         EXPECT_EQ(program.prompts.warnings, QStringList{c.warning}) << c.subdirectory.toStdString();
-        EXPECT_FALSE(program.controller.state().SearchRunning);
+        EXPECT_FALSE(program.controller.state().Phase.running());
         EXPECT_EQ(p.size, 7); // the thumbnail filters do not stay behind
         EXPECT_EQ(program.controller.searchHistory().searchCount(), 0);
     }
@@ -653,7 +653,7 @@ TEST(SearchStart, refusedStartsWarnAndChangeNothingLasting)
     program.controller.GetAnyPictures();
     ASSERT_EQ(program.prompts.warnings.size(), 1);
     EXPECT_TRUE(program.prompts.warnings.first().contains(QStringLiteral("pictures folder")));
-    EXPECT_FALSE(program.controller.state().SearchRunning);
+    EXPECT_FALSE(program.controller.state().Phase.running());
 }
 
 TEST(SearchStart, theAddressIsNormalisedAndASubstringNeedsDepthTwo)

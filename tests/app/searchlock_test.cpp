@@ -22,7 +22,7 @@ TEST(SearchLock, aSearchOfAnotherProgramRefusesOursUntilItEnds)
     second.controller.setUrlText(QStringLiteral("http://127.0.0.1:9/"));
     second.controller.GetAnyPictures();
     EXPECT_EQ(second.prompts.warnings, QStringList{SearchLock::refusedText()});
-    EXPECT_FALSE(second.controller.state().SearchRunning);
+    EXPECT_FALSE(second.controller.state().Phase.running());
     EXPECT_EQ(second.controller.searchHistory().searchCount(), 0);
     EXPECT_TRUE(QDir(second.controller.workspace().mysearchFolder).entryList({QStringLiteral("*.dat")}).isEmpty());
 
@@ -54,7 +54,7 @@ TEST(SearchLock, startingASearchCatchesUpWithTheHistoryAnotherProgramWrote)
 
     window.controller.setUrlText(QStringLiteral("http://127.0.0.1:9/"));
     window.controller.GetAnyPictures();
-    ASSERT_TRUE(window.controller.state().SearchRunning);
+    ASSERT_TRUE(window.controller.state().Phase.running());
     window.controller.StopSearch();
 
     EXPECT_EQ(window.controller.searchHistory().searchNames(), (QStringList{"FromTheTerminal", "None"}));

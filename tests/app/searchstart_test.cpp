@@ -139,7 +139,7 @@ TEST(SearchStart, aStartRedirectedToAnotherHostKeepsToTheSiteItEndedOnAlsoWhenCo
         first.start(&Controller::GetAnyPictures, typed.url("/"));
         ASSERT_TRUE(waitFor([&] { return real.held("/page2.html") >= 1; }, 20000));
         first.controller.StopSearch();
-        ASSERT_FALSE(first.controller.state().SearchRunning);
+        ASSERT_FALSE(first.controller.state().Phase.running());
         EXPECT_EQ(first.searchNames(), QStringList{"Real"});
     }
     real.release("/page2.html");

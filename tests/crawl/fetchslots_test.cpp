@@ -3,6 +3,7 @@
 #include "net/fetchcontext.h"
 #include "search/crawlcounters.h"
 #include "search/documentend.h"
+#include "search/transfertexts.h"
 #include "settings/settingsrecords.h"
 
 #include "loopbackservers.h"
@@ -64,7 +65,7 @@ protected:
     HttpClient *start(const QByteArray &record, int level = 0)
     {
         const int slot = fetch.takeFreeSlot(level == 0);
-        return fetch.StartFetch(record, slot, level);
+        return fetch.StartFetch(FetchRequestOf(DecodeLinkRecord(record)), slot, level);
     }
 
     void picturesWaiting(int count)
@@ -127,10 +128,10 @@ TEST(CrawlCountersText, DurationAndTimesPanel)
 
 TEST_F(FetchSlotsTest, TickCountsTimeAndSpeedAndStopsAfterAStop)
 {
-    QSignalSpy speed(&fetch, &FetchSlots::speedChanged);
+    QSignalSpy speed(&fetch, &FetchSlots::speedMeasured);
     fetch.startTicking();
     fetch.Timer2Timer();
-    EXPECT_EQ(fetch.speedText(), "0 k/s");
+    EXPECT_EQ(SpeedText(fetch.bytesLastSecond()), "0 k/s");
     fetch.Timer2Timer();
     EXPECT_EQ(counts().ElapsedSeconds, 2);
     EXPECT_TRUE(fetch.ticking());
@@ -173,7 +174,7 @@ TEST_F(FetchSlotsTest, EventsDriveStatusGaugeAndSlotRecord)
         r.set_content(std::string(3000, 'g') + '\0' + "after zero", "image/gif");
     });
     server.start();
-    QSignalSpy status(&fetch, &FetchSlots::statusRequested);
+    QSignalSpy status(&fetch, &FetchSlots::requestStageChanged);
     QSignalSpy gauges(&fetch, &FetchSlots::slotGaugeChanged);
 
     const QByteArray record = server.url("/a.gif") + "|1|0|0|0|**big.html|2|0|0|0|*#http://127.0.0.1/p.html|";
@@ -205,8 +206,8 @@ TEST_F(FetchSlotsTest, EventsDriveStatusGaugeAndSlotRecord)
     EXPECT_EQ(document.body.size(), 3011);
     EXPECT_TRUE(TransferComplete(document.transfer, document.body.size()));
     ASSERT_GE(status.count(), 2);
-    EXPECT_EQ(status.at(0).at(1).toString(), "Thread1 connecting.. ");
-    EXPECT_EQ(status.at(1).at(1).toString(), "Thread1 downloading.. ");
+    EXPECT_EQ(RequestStageText(status.at(0).at(0).toInt(), status.at(0).at(1).toInt()), "Thread1 connecting.. ");
+    EXPECT_EQ(RequestStageText(status.at(1).at(0).toInt(), status.at(1).at(1).toInt()), "Thread1 downloading.. ");
     const SlotGaugeState last = gauges.last().at(1).value<SlotGaugeState>();
     EXPECT_EQ(last.colour, SlotGaugeState::Blue);
     EXPECT_EQ(last.progress, 100);
@@ -223,7 +224,7 @@ TEST_F(FetchSlotsTest, StartAddressIsNeverTakenInAsADocument)
     RawResponseServer raw("HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: 200\r\n\r\n"
                           + std::string(200, 'j'));
     const int slot = fetch.takeFreeSlot(false);
-    fetch.StartFetch(raw.url("/start.jpg"), slot, 1, false);
+    fetch.StartFetch(FetchRequestOf(DecodeLinkRecord(raw.url("/start.jpg"))), slot, 1, false);
     ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }));
     EXPECT_TRUE(documentEnds.isEmpty());
     EXPECT_EQ(fetch.slot(slot).DocumentText.size(), 200);
@@ -236,7 +237,7 @@ TEST_F(FetchSlotsTest, LateEventsAfterStopChangeNothing)
     parameters.size = 100; // the gate would refuse it
     picturesWaiting(4);
     state.StopRequested = true;
-    QSignalSpy status(&fetch, &FetchSlots::statusRequested);
+    QSignalSpy status(&fetch, &FetchSlots::requestStageChanged);
     start(pictureRecord(raw.url("/late.jpg")));
     ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }));
     EXPECT_EQ(status.count(), 0);
@@ -339,7 +340,7 @@ TEST_F(FetchSlotsTest, SilenceBeforeTheLastTryEndsAsATimeOutToBeTriedAgain)
     const Case cases[] = {{0, false}, {kTriesBeforeFailing - 1, true}};
     for (const Case &c : cases) {
         const int slot = fetch.takeFreeSlot(true);
-        fetch.StartFetch(pictureRecord(silent.url("/1.jpg")), slot, 0, true, 7);
+        fetch.StartFetch(FetchRequestOf(DecodeLinkRecord(pictureRecord(silent.url("/1.jpg")))), slot, 0, true, 7);
         fetch.setTries(slot, c.tries);
         const int asked = done.size();
         ASSERT_TRUE(waitFor([&] { return silent.connections() == asked + 1; }));

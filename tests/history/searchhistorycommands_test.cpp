@@ -127,7 +127,7 @@ TEST_F(SearchHistoryCommandsTest, openingASearchOpensItsStoreAndRefreshes)
 
 TEST_F(SearchHistoryCommandsTest, whileASearchRunsTheSelectionMovesButNothingOpens)
 {
-    state.SearchRunning = true;
+    state.Phase.begin(false);
     commands.selectAndOpen(node("A"));
     EXPECT_EQ(history.selectedNode(), node("A"));
     EXPECT_TRUE(hooks.calls.isEmpty());

@@ -73,8 +73,7 @@ void CrawlSteps::beginRunning(SearchKind mode)
     history.setSelectedNode(node);
     store.CreateSearchStore(history.storePathOf(node));
     state.SubstringPhaseDone = true;
-    state.StopRequested = false;
-    state.SearchRunning = true;
+    state.Phase.begin(false);
     display.setRunningCommandStates(false);
 }
 
@@ -102,7 +101,7 @@ void CrawlSteps::waitingPages(const QList<std::string> &paths, int level)
 HttpClient *CrawlSteps::startRequest(const std::string &path, int level)
 {
     const int slot = fetch.takeFreeSlot(IsPictureClass(ClassifyUrl(site.url(path))));
-    return fetch.StartFetch(linkRecord(path), slot, level);
+    return fetch.StartFetch(FetchRequestOf(DecodeLinkRecord(linkRecord(path))), slot, level);
 }
 
 QList<QByteArray> CrawlSteps::slotAddresses() const

@@ -101,7 +101,7 @@ struct CrawlSteps
     struct StateContext : FetchContext
     {
         explicit StateContext(const CrawlState &s) : state(s) {}
-        bool stopRequested() const override { return state.StopRequested; }
+        bool stopRequested() const override { return state.Phase.stopRequested(); }
         bool thumbnailsRun() const override { return state.SearchMode == SearchKind::Thumbnails; }
         bool showSlotProgress() const override { return state.ShowSlotProgress; }
         bool slotHints() const override { return state.SlotHints; }

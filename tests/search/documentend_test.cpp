@@ -43,8 +43,8 @@ bool fetchThumbnail(CrawlSteps &steps, const QList<int> &done, const char *path,
     record.PairUrl = pairUrl;
     record.PairKind = UrlPage;
     const int slot = steps.fetch.takeFreeSlot(true);
-    steps.fetch.StartFetch(EncodeLinkRecord(record), slot, 0);
-    return waitFor([&] { return !done.isEmpty() || !steps.state.SearchRunning; }, 15000);
+    steps.fetch.StartFetch(FetchRequestOf(DecodeLinkRecord(EncodeLinkRecord(record))), slot, 0);
+    return waitFor([&] { return !done.isEmpty() || !steps.state.Phase.running(); }, 15000);
 }
 
 QStringList savedFiles(const CrawlSteps &steps)
@@ -127,7 +127,7 @@ TEST(DocumentEnd, APictureIsStoredWithItsPairBeforeItsRequestIsDoneOrStopsTheSea
             continue;
         }
         EXPECT_TRUE(done.isEmpty());
-        EXPECT_TRUE(steps.state.StopRequested);
+        EXPECT_TRUE(steps.state.Phase.stopRequested());
         EXPECT_TRUE(steps.fetch.activeClients().isEmpty());
         EXPECT_EQ(steps.fetch.busyCount(), 0);
         EXPECT_EQ(steps.waitingPictureUrls(), steps.urls({"/a.jpg"}));
@@ -196,7 +196,7 @@ TEST(DocumentEnd, APictureWhoseBytesWereSavedIsRecordedWithItsPairAsADuplicateUn
             // As any picture that cannot be recorded: the search stops and
             // it waits, with no file left behind.
             EXPECT_TRUE(done.isEmpty());
-            EXPECT_TRUE(steps.state.StopRequested);
+            EXPECT_TRUE(steps.state.Phase.stopRequested());
             EXPECT_EQ(steps.waitingPictureUrls(), steps.urls({"/copy.jpg"}));
             EXPECT_TRUE(savedFiles(steps).isEmpty()) << savedFiles(steps).join(' ').toStdString();
             EXPECT_EQ(steps.counters.values(), (SearchCounts{0, 1, 1, 0, 0}));
@@ -251,7 +251,7 @@ TEST(DocumentEnd, APictureThatFailsKeepsItsAddressAndReason)
             steps.store.failing = {"AppendFailure"};
         steps.completeRequestsAsTheControllerDoes();
         steps.scheduler.FillSlots();
-        ASSERT_TRUE(waitFor([&] { return steps.fetch.activeClients().isEmpty() || !steps.state.SearchRunning; }, 15000));
+        ASSERT_TRUE(waitFor([&] { return steps.fetch.activeClients().isEmpty() || !steps.state.Phase.running(); }, 15000));
 
         steps.store.failing.clear();
         if (!storeFails) {

@@ -149,7 +149,7 @@ TEST_F(PicturePages, DeleteIsRefusedWhileASearchRuns)
 {
     addMany(3);
     pages.ShowSearchPictures();
-    state.SearchRunning = true;
+    state.Phase.begin(false);
     EXPECT_FALSE(commands.DeletePicture(0));
     EXPECT_FALSE(commands.DeletePictureWithId(pages.recordAt(0)->id));
     EXPECT_EQ(prompts.warnings,
@@ -371,7 +371,7 @@ TEST_F(PicturePages, FailedAddressesWaitAgainForContinue)
 
     // Not while a search runs.
     store.AppendFailure("http://site.example/q.jpg", QStringLiteral("HTTP 500"));
-    state.SearchRunning = true;
+    state.Phase.begin(false);
     EXPECT_EQ(commands.RetryFailures(), 0);
     EXPECT_EQ(store.Failures().size(), 3);
 }

@@ -312,7 +312,8 @@ TEST(Politeness, RobotsTxtIsARequestOfItsHostSoTheStartAddressWaitsTheDelayAfter
     start.Url = site.url("/private/start.jpg");
     start.Kind = UrlJpeg;
     steps.scheduler.startFirstRequest(start.Url, [&] {
-        steps.fetch.StartFetch(EncodeLinkRecord(start), steps.fetch.takeFreeSlot(true), 1);
+        steps.fetch.StartFetch(FetchRequestOf(DecodeLinkRecord(EncodeLinkRecord(start))), steps.fetch.takeFreeSlot(true),
+                               1);
     });
     // Waiting for the delay, the run is not over.
     EXPECT_TRUE(steps.scheduler.waitingForAHost());

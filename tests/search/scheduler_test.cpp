@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 
 namespace {
 
@@ -115,7 +116,7 @@ TEST(Scheduler, ContinueRunRestartsAStoppedSearchFromItsWaitingTables)
     steps.waitingPages({"/q1.html"}, 2);
     steps.waitingPictures({"/p2.jpg", "/p0.jpg", "/p1.jpg", "/p3.jpg"});
     steps.finish.StopSearch();
-    ASSERT_FALSE(steps.state.SearchRunning);
+    ASSERT_FALSE(steps.state.Phase.running());
     steps.display.calls.clear();
 
     steps.scheduler.ContinueRun();
@@ -125,9 +126,9 @@ TEST(Scheduler, ContinueRunRestartsAStoppedSearchFromItsWaitingTables)
     EXPECT_EQ(steps.fetch.slot(1).Level, 2);
     EXPECT_EQ(steps.waitingPageUrls(), steps.urls({"/q2.html"}));
     EXPECT_EQ(steps.waitingPictureUrls(), steps.urls({"/p3.jpg"}));
-    EXPECT_TRUE(steps.state.SearchRunning);
-    EXPECT_FALSE(steps.state.StopRequested);
-    EXPECT_TRUE(steps.state.ContinuedRun);
+    EXPECT_TRUE(steps.state.Phase.running());
+    EXPECT_FALSE(steps.state.Phase.stopRequested());
+    EXPECT_TRUE(steps.state.Phase.continued());
     EXPECT_TRUE(steps.fetch.ticking());
     EXPECT_EQ(steps.run.DiskDirectory, steps.parameters.root_directory + QStringLiteral("/mypic/"));
     const CommandStates &states = steps.display.states;
@@ -157,9 +158,9 @@ TEST(Scheduler, ContinueRunOfAThumbnailsSearchSetsItsFiltersAsideAndAnEmptyOneWa
     EXPECT_EQ(steps.run.scanSettings.width, 0);
     // Nothing waits: no request, and the run stays on until it is stopped.
     EXPECT_TRUE(steps.fetch.activeClients().isEmpty());
-    EXPECT_TRUE(steps.state.SearchRunning);
+    EXPECT_TRUE(steps.state.Phase.running());
     steps.finish.StopSearch();
-    EXPECT_FALSE(steps.state.SearchRunning);
+    EXPECT_FALSE(steps.state.Phase.running());
     EXPECT_EQ(steps.parameters.size, 40);
     EXPECT_EQ(steps.parameters.width, 120);
     EXPECT_EQ(steps.parameters.height, 90);
@@ -196,8 +197,8 @@ TEST(Scheduler, AFailingStoreStopsTheSearchWithItsReasonAndEverythingWaitsAgain)
 
         ASSERT_NO_THROW(steps.scheduler.ContinueRun());
 
-        EXPECT_FALSE(steps.state.SearchRunning);
-        EXPECT_TRUE(steps.state.StopRequested);
+        EXPECT_FALSE(steps.state.Phase.running());
+        EXPECT_TRUE(steps.state.Phase.stopRequested());
         EXPECT_TRUE(steps.fetch.activeClients().isEmpty());
         EXPECT_EQ(steps.fetch.busyCount(), 0);
         EXPECT_FALSE(steps.fetch.ticking());
@@ -233,7 +234,7 @@ TEST(Scheduler, AStoreFailingAtRequestCompletionFreesItsSlotAndStopsTheSearch)
         steps.scheduler.FillSlots();
         ASSERT_EQ(steps.slotAddresses().value(0), steps.site.url("/a.jpg"));
 
-        ASSERT_TRUE(waitFor([&] { return !steps.state.SearchRunning; }, 15000));
+        ASSERT_TRUE(waitFor([&] { return !steps.state.Phase.running(); }, 15000));
 
         EXPECT_TRUE(steps.fetch.activeClients().isEmpty());
         EXPECT_EQ(steps.fetch.busyCount(), 0);
@@ -251,19 +252,48 @@ TEST(Scheduler, AStopWhileTheFoundListIsAdmittedAdmitsNothingMore)
     steps.beginRunning();
     const QList<QByteArray> found = {steps.linkRecord("/p0.jpg"), steps.linkRecord("/p1.jpg"),
                                      steps.linkRecord("/q1.html"), steps.linkRecord("/p2.jpg")};
-    // Events run after each admitted record; the first of them is the Stop.
+    // The rest of the list waits for the event loop after each admitted
+    // record; the first event to run is the Stop.
     steps.scheduler.setAdmissionSlice(0);
     QMetaObject::invokeMethod(&steps.fetch, [&] { steps.finish.StopSearch(); }, Qt::QueuedConnection);
 
     steps.scheduler.EnqueueFoundRecords(1, found, 2);
+    ASSERT_TRUE(waitFor([&] { return !steps.state.Phase.running(); }, 15000));
 
     EXPECT_EQ(steps.waitingPictureUrls(), steps.urls({"/p0.jpg"}));
     EXPECT_TRUE(steps.waitingPageUrls().isEmpty());
     EXPECT_EQ(steps.counters.values().PicturesWaiting, 1);
     EXPECT_EQ(steps.counters.values().PagesWaiting, 0);
-    EXPECT_FALSE(steps.state.SearchRunning);
+    EXPECT_FALSE(steps.state.Phase.running());
     EXPECT_EQ(steps.display.ended, QList<bool>{true});
     EXPECT_FALSE(steps.display.statusTexts().contains(QStringLiteral("Thread1 Start to connect..")));
+}
+
+TEST(Scheduler, ALongFoundListLetsOtherEventsRunAndItsRequestEndsOnlyOnceAllOfItIsIn)
+{
+    CrawlSteps steps;
+    steps.beginRunning();
+    const QList<QByteArray> found = {steps.linkRecord("/p0.jpg"), steps.linkRecord("/p1.jpg"),
+                                     steps.linkRecord("/p2.jpg")};
+    steps.scheduler.setAdmissionSlice(0);
+    bool eventRan = false;
+    QMetaObject::invokeMethod(&steps.fetch, [&] { eventRan = true; }, Qt::QueuedConnection);
+    std::optional<qsizetype> waitingAtEnd;
+    bool eventRanFirst = false;
+
+    steps.scheduler.EnqueueFoundRecords(1, found, 2, [&] {
+        waitingAtEnd = steps.waitingPictureUrls().size();
+        eventRanFirst = eventRan;
+    });
+    // The first slice ran within the call; the rest waits for the loop.
+    EXPECT_EQ(steps.waitingPictureUrls().size(), 1);
+    EXPECT_FALSE(waitingAtEnd.has_value());
+    ASSERT_TRUE(waitFor([&] { return waitingAtEnd.has_value(); }, 15000));
+
+    EXPECT_EQ(*waitingAtEnd, 3);
+    EXPECT_TRUE(eventRanFirst);
+    EXPECT_TRUE(steps.state.Phase.running());
+    EXPECT_EQ(steps.display.statusTexts().count(QStringLiteral("Thread1 Start to connect..")), 1);
 }
 
 TEST(Scheduler, APageRequestQueuesItsLinksOneLevelDeeperAndTheLastRequestFinishesTheSearch)
@@ -301,7 +331,7 @@ TEST(Scheduler, APageRequestQueuesItsLinksOneLevelDeeperAndTheLastRequestFinishe
     ASSERT_TRUE(waitFor([&] { return !steps.display.ended.isEmpty(); }, 15000));
     EXPECT_EQ(steps.display.ended, QList<bool>{false});
     EXPECT_TRUE(steps.fetch.activeClients().isEmpty());
-    EXPECT_FALSE(steps.state.SearchRunning);
+    EXPECT_FALSE(steps.state.Phase.running());
     EXPECT_FALSE(steps.fetch.ticking());
     EXPECT_TRUE(steps.store.tables().pages.isEmpty());
     // Without intake nothing was saved: the pictures still waiting failed.
@@ -335,7 +365,7 @@ TEST(Scheduler, AProxyRefusingTheLoginStopsTheSearchInsteadOfNamingItAfterItsPag
     steps.completeRequestsAsTheControllerDoes();
 
     steps.startRequest("/", 1);
-    ASSERT_TRUE(waitFor([&] { return !steps.state.SearchRunning; }, 15000));
+    ASSERT_TRUE(waitFor([&] { return !steps.state.Phase.running(); }, 15000));
 
     EXPECT_EQ(steps.prompts.warnings, QStringList{QStringLiteral("The proxy refused the login")});
     EXPECT_EQ(steps.display.statuses.last().text, QStringLiteral("The proxy refused the login"));
@@ -411,12 +441,12 @@ TEST(Scheduler, ASiteThatFailsEveryRequestForAWhileStopsTheSearchWithEverythingW
     steps.counters.restore({0, 6, 0, 0, 0});
 
     steps.scheduler.FillSlots();
-    ASSERT_TRUE(waitFor([&] { return !steps.state.SearchRunning; }, 15000));
+    ASSERT_TRUE(waitFor([&] { return !steps.state.Phase.running(); }, 15000));
 
     // The first fault at 10 s, the fourth at 40 s: 30 s of nothing else.
     EXPECT_EQ(steps.prompts.warnings,
               QStringList{QStringLiteral("Every request has failed for 30 s (HTTP status 503 Service Unavailable): the site seems down")});
-    EXPECT_TRUE(steps.state.StopRequested);
+    EXPECT_TRUE(steps.state.Phase.stopRequested());
     EXPECT_EQ(sorted(steps.waitingPictureUrls()), addresses);
     EXPECT_TRUE(steps.takenUrls().isEmpty());
     EXPECT_EQ(steps.counters.values().PicturesFailed, 0);
@@ -454,7 +484,7 @@ TEST(Scheduler, AFaultedRecordRestsBeforeItsNextTryAndTheSearchWaitsForIt)
     // Resting, the record stays taken: nothing fetches it, and a kill now
     // finds it waiting again.
     EXPECT_EQ(steps.takenUrls(), QList<QByteArray>{picture});
-    EXPECT_TRUE(steps.state.SearchRunning);
+    EXPECT_TRUE(steps.state.Phase.running());
     EXPECT_TRUE(steps.display.ended.isEmpty());
     EXPECT_EQ(steps.display.statuses.last().text, QStringLiteral("Waiting to try 1 address(es) again"));
     EXPECT_EQ(asked.load(), 1);
@@ -520,7 +550,7 @@ TEST(Scheduler, ALastTryThatFindsTheSiteDownLeavesItsPictureWaiting)
     steps.counters.restore({0, 2, 0, 0, 0});
 
     steps.scheduler.FillSlots();
-    ASSERT_TRUE(waitFor([&] { return !steps.state.SearchRunning; }, 15000));
+    ASSERT_TRUE(waitFor([&] { return !steps.state.Phase.running(); }, 15000));
     EXPECT_EQ(steps.prompts.warnings.size(), 1);
     EXPECT_EQ(steps.store.tables().failures,
               (QList<FailedAddress>{{server.url("/a.jpg"), QStringLiteral("HTTP status 503 Service Unavailable")}}));

@@ -75,8 +75,8 @@ TEST(SearchFinish, StopPutsEveryRunningRequestBackAndContinueFetchesThemAgain)
     EXPECT_FALSE(steps.fetch.ticking());
     // The waiting counters still count the requests put back.
     EXPECT_EQ(steps.counters.values(), counts);
-    EXPECT_TRUE(steps.state.StopRequested);
-    EXPECT_FALSE(steps.state.SearchRunning);
+    EXPECT_TRUE(steps.state.Phase.stopRequested());
+    EXPECT_FALSE(steps.state.Phase.running());
     EXPECT_EQ(steps.display.ended, QList<bool>{true});
 
     steps.scheduler.ContinueRun();
@@ -147,7 +147,7 @@ TEST(SearchFinish, FinishWritesTheRecordAndMarksTheSearchStoppedOrFinished)
         // the search it was opened from.
         steps.history.setSelectedNode(older);
         if (c.continued) {
-            steps.state.ContinuedRun = true;
+            steps.state.Phase.begin(true); // a continued run
             steps.state.SearchDataChanged = true;
             steps.history.setCurrentSearchNode(older);
         }
@@ -161,8 +161,8 @@ TEST(SearchFinish, FinishWritesTheRecordAndMarksTheSearchStoppedOrFinished)
             steps.finish.FinishSearch();
 
         EXPECT_TRUE(steps.prompts.warnings.isEmpty()) << steps.prompts.warnings.join('\n').toStdString();
-        EXPECT_FALSE(steps.state.SearchRunning);
-        EXPECT_EQ(steps.state.StopRequested, c.stop);
+        EXPECT_FALSE(steps.state.Phase.running());
+        EXPECT_EQ(steps.state.Phase.stopRequested(), c.stop);
         EXPECT_EQ(steps.display.ended, QList<bool>{c.stop});
         EXPECT_EQ(steps.display.statuses.last().text, QStringLiteral("Finished"));
         expectIdleCommands(steps.display.states);
@@ -219,7 +219,7 @@ TEST(SearchFinish, AStoreThatFailsGivesAWarningAndTheRunStillEnds)
         SCOPED_TRACE(c.name);
         CrawlSteps steps;
         steps.beginRunning(SearchKind::Thumbnails);
-        steps.state.ContinuedRun = c.continued;
+        steps.state.Phase.begin(c.continued);
         steps.state.SearchDataChanged = true;
         if (c.continued)
             steps.history.setCurrentSearchNode(steps.searchNode());
@@ -237,7 +237,7 @@ TEST(SearchFinish, AStoreThatFailsGivesAWarningAndTheRunStillEnds)
             ASSERT_NO_THROW(steps.finish.FinishSearch());
 
         EXPECT_EQ(steps.prompts.warnings, c.warning.isEmpty() ? QStringList() : QStringList{c.warning});
-        EXPECT_FALSE(steps.state.SearchRunning);
+        EXPECT_FALSE(steps.state.Phase.running());
         EXPECT_EQ(steps.display.ended, QList<bool>{c.stopWithRequests});
         EXPECT_TRUE(steps.fetch.activeClients().isEmpty());
         EXPECT_FALSE(steps.display.states.getBigPicturesEnabled);

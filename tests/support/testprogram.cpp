@@ -32,7 +32,7 @@ void TestProgram::start(void (Controller::*command)(), const QByteArray &url)
 
 bool TestProgram::waitIdle(int timeoutMs)
 {
-    return waitFor([&] { return !controller.state().SearchRunning; }, timeoutMs);
+    return waitFor([&] { return !controller.state().Phase.running(); }, timeoutMs);
 }
 
 QString TestProgram::pictureFolder() const

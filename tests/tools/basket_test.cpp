@@ -155,7 +155,7 @@ TEST_F(BasketTest, TheUrlBoxTakesAnAddressAndTheIndicatorTakesText)
     link.setText("http://127.0.0.1:8757/gallery/cats.html");
     ASSERT_TRUE(dropOn(urlBox(), link));
     EXPECT_EQ(urlBox()->currentText(), "http://127.0.0.1:8757/gallery/cats.html");
-    EXPECT_FALSE(controller.state().SearchRunning);
+    EXPECT_FALSE(controller.state().Phase.running());
 
     // Text that is no address leaves the box as it is.
     dropOn(urlBox(), *textDrop("just words"));
@@ -245,7 +245,7 @@ TEST_F(BasketTest, TheEditorEditsTheLinesForTheAddressInTheUrlBox)
 class BasketSearch : public BasketTest
 {
 protected:
-    bool waitIdle() { return waitFor([&] { return !controller.state().SearchRunning; }, 20000); }
+    bool waitIdle() { return waitFor([&] { return !controller.state().Phase.running(); }, 20000); }
     FixtureSite site;
 };
 
@@ -268,7 +268,7 @@ TEST_F(BasketSearch, EachChoiceStartsItsOwnSearchAndTheBasketFollowsTheRun)
 
     basket().downloadDialogs().value(0)->Button1Click();
     deleteClosedWindows();
-    ASSERT_TRUE(controller.state().SearchRunning) << prompts.warnings.join('\n').toStdString();
+    ASSERT_TRUE(controller.state().Phase.running()) << prompts.warnings.join('\n').toStdString();
     EXPECT_EQ(controller.state().SearchMode, SearchKind::Thumbnails);
     EXPECT_EQ(urlBox()->currentText(), first);
     EXPECT_EQ(dialogAddresses(), QStringList{second});
@@ -286,7 +286,7 @@ TEST_F(BasketSearch, EachChoiceStartsItsOwnSearchAndTheBasketFollowsTheRun)
 
     ASSERT_TRUE(waitFor([&] { return site.held("/a.jpg") == 1; }, 20000));
     basket().menu().Stop1->trigger();
-    EXPECT_FALSE(controller.state().SearchRunning);
+    EXPECT_FALSE(controller.state().Phase.running());
     EXPECT_TRUE(basket().Image1()->isVisible());
     EXPECT_FALSE(basket().Image3()->isVisible());
     EXPECT_TRUE(basket().acceptsDrops());
@@ -300,7 +300,7 @@ TEST_F(BasketSearch, EachChoiceStartsItsOwnSearchAndTheBasketFollowsTheRun)
     other->Button1Click();
     deleteClosedWindows();
     EXPECT_TRUE(basket().downloadDialogs().isEmpty());
-    ASSERT_TRUE(controller.state().SearchRunning) << prompts.warnings.join('\n').toStdString();
+    ASSERT_TRUE(controller.state().Phase.running()) << prompts.warnings.join('\n').toStdString();
     EXPECT_EQ(controller.state().SearchMode, SearchKind::AnyPicture);
     EXPECT_EQ(urlBox()->currentText(), second);
     ASSERT_TRUE(waitIdle());
@@ -315,7 +315,7 @@ TEST_F(BasketTest, CancelClosesOnlyItsOwnChoice)
     basket().downloadDialogs().value(1)->Button2Click();
     deleteClosedWindows();
     EXPECT_EQ(dialogAddresses(), QStringList{"http://127.0.0.1/one.html"});
-    EXPECT_FALSE(controller.state().SearchRunning);
+    EXPECT_FALSE(controller.state().Phase.running());
 }
 
 } // namespace

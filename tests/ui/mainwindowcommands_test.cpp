@@ -387,7 +387,7 @@ protected:
         EXPECT_EQ(t.ToolButton1->isEnabled(), s.options);
     }
     void typeUrl(const QByteArray &url) { window().Panel4()->ComboBox1()->setEditText(QString::fromUtf8(url)); }
-    bool waitIdle() { return waitFor([&] { return !controller.state().SearchRunning; }, 20000); }
+    bool waitIdle() { return waitFor([&] { return !controller.state().Phase.running(); }, 20000); }
 
     FixtureSite site;
 };
@@ -403,7 +403,7 @@ TEST_F(MainWindowSearch, CommandStatesFollowTheSearchAndExitWaitsForStop)
 
     typeUrl(site.url("/"));
     menu().GetanyPcitures1->trigger();
-    ASSERT_TRUE(controller.state().SearchRunning) << prompts.warnings.join('\n').toStdString();
+    ASSERT_TRUE(controller.state().Phase.running()) << prompts.warnings.join('\n').toStdString();
     expectStates({.run = false, .big = false, .cont = false, .stop = true, .options = false});
     EXPECT_FALSE(menu().Searchontheweb1->isEnabled());
     // The address went into the URL box's list.
@@ -416,7 +416,7 @@ TEST_F(MainWindowSearch, CommandStatesFollowTheSearchAndExitWaitsForStop)
     EXPECT_TRUE(window().isVisible());
 
     tools().ToolButton7->trigger();
-    EXPECT_FALSE(controller.state().SearchRunning);
+    EXPECT_FALSE(controller.state().Phase.running());
     expectStates({.run = true, .big = false, .cont = true, .stop = false, .options = true});
     EXPECT_TRUE(menu().Searchontheweb1->isEnabled());
 
@@ -437,7 +437,7 @@ TEST_F(MainWindowSearch, EnterInTheUrlBoxStartsTheDownloadOnlyWhenItMay)
     typeUrl(site.url("/"));
     QLineEdit *box = window().Panel4()->ComboBox1()->lineEdit();
     QTest::keyClick(box, Qt::Key_Return);
-    ASSERT_TRUE(controller.state().SearchRunning) << prompts.warnings.join('\n').toStdString();
+    ASSERT_TRUE(controller.state().Phase.running()) << prompts.warnings.join('\n').toStdString();
     ASSERT_TRUE(waitFor([&] { return site.held("/a.jpg") == 1; }, 20000));
     // Running, Enter starts nothing more and asks nothing.
     QTest::keyClick(box, Qt::Key_Return);
@@ -481,7 +481,7 @@ TEST_F(MainWindowTest, AStartWithoutAnAddressIsRefusedAndPutsTheFocusInTheUrlBox
     box->setEditText(QStringLiteral("   "));
     menu().GetanyPcitures1->trigger();
     EXPECT_EQ(prompts.warnings, QStringList{"Must input URL."});
-    EXPECT_FALSE(controller.state().SearchRunning);
+    EXPECT_FALSE(controller.state().Phase.running());
     // The window's focus, whether or not the window is active.
     const QWidget *focus = window().focusWidget();
     EXPECT_TRUE(focus == box || focus == box->lineEdit());
@@ -515,7 +515,7 @@ TEST_F(MainWindowSearch, OptionsBeforeADownloadCanCancelIt)
     controller.setSystemSettings(settings);
     menu().GetanyPcitures1->trigger();
     EXPECT_EQ(shown, 1);
-    EXPECT_FALSE(controller.state().SearchRunning);
+    EXPECT_FALSE(controller.state().Phase.running());
     EXPECT_EQ(site.hits("/"), 1);
 
     accept = true;

@@ -202,12 +202,12 @@ TEST_F(PictureListWindowTest, DraggedRowCarriesItsPictureAndDeletingItIsRefusedD
     EXPECT_EQ(dragged->data(PicturePageModel::PictureRowsMimeType()), QByteArray::number(pages.recordAt(1)->id));
 
     form->ListView1()->setCurrentIndex(pages.index(1, 0));
-    ControllerTestAccess::state(controller).SearchRunning = true;
+    ControllerTestAccess::state(controller).Phase.begin(false);
     form->deleteDraggedPicture();
     EXPECT_EQ(prompts.warnings, QStringList{QStringLiteral("Can not delete item when downloading!")});
     EXPECT_EQ(controller.openSearchView().pictureCount(), 2);
 
-    ControllerTestAccess::state(controller).SearchRunning = false;
+    ControllerTestAccess::state(controller).Phase.ended();
     form->deleteDraggedPicture();
     EXPECT_EQ(controller.openSearchView().pictureCount(), 1);
     EXPECT_FALSE(QFile::exists(file(2)));

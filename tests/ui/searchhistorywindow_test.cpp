@@ -68,9 +68,9 @@ protected:
     {
         controller.setUrlText(QString::fromUtf8(site.url(std::string("/") + name + "/")));
         controller.GetAnyPictures();
-        ASSERT_TRUE(controller.state().SearchRunning) << prompts.warnings.join('\n').toStdString();
+        ASSERT_TRUE(controller.state().Phase.running()) << prompts.warnings.join('\n').toStdString();
         if (wait) {
-            ASSERT_TRUE(waitFor([&] { return !controller.state().SearchRunning; }, 20000));
+            ASSERT_TRUE(waitFor([&] { return !controller.state().Phase.running(); }, 20000));
         }
     }
 
@@ -313,7 +313,7 @@ TEST_F(HistoryWindowTest, WhileASearchRunsNothingIsOpenedDeletedOrClosed)
     EXPECT_TRUE(window().historyWindowShown());
 
     controller.StopSearch();
-    ASSERT_FALSE(controller.state().SearchRunning);
+    ASSERT_FALSE(controller.state().Phase.running());
     const QIcon stopped = tree()->viewIndexOf(search("Slow")).data(Qt::DecorationRole).value<QIcon>();
     EXPECT_EQ(rendered(stopped), rendered(SearchHistoryImage(12)));
     // The entry chosen during the run opens on a click now.

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "html/linkrecord.h"
+#include "html/urlclass.h"
+
+#include <QByteArray>
+
+// One request as the transport takes it: what it needs of the link record,
+// read once where the record leaves the store.
+struct FetchRequest
+{
+    QByteArray url;           // the canonical address, the spelling the store keeps
+    QByteArray referrer;      // the page the address was found on
+    UrlClass kind = UrlPage;  // what the address looks like: a picture class, or a page
+    QByteArray pairReference; // a picture's pair as a link record text, or empty
+
+    bool picture() const { return IsPictureClass(kind); }
+};
+
+// The request of a decoded link record.
+FetchRequest FetchRequestOf(const urlinfo &record);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "store/storerecords.h"
+
+#include <QByteArray>
+#include <QString>
+
+class CrawlCounters;
+class CrawlStore;
+
+// The row an address that ended failed, refused or skipped is listed with.
+struct AddressRow
+{
+    QString reason;
+    AddressEnd kind = AddressEnd::Failed;
+    bool belowMinimum = false; // a size refusal by the minimum, not the maximum
+};
+
+// The one place the scheduler writes how an address ended, and counts it.
+class AddressEnds
+{
+public:
+    AddressEnds(CrawlStore &store, CrawlCounters &counters)
+        : m_store(store)
+        , m_counters(counters)
+    {
+    }
+
+    // Writes the row and counts it.
+    void list(const QByteArray &address, bool picture, const AddressRow &row);
+    // A waiting page found read already under the address a redirection
+    // led to leaves its table as read.
+    void readElsewhere(qint64 pageId);
+    // A page counts as fetched from now on (once, whatever the spelling
+    // that led to it).
+    void fetched(const QByteArray &address);
+
+private:
+    CrawlStore &m_store;
+    CrawlCounters &m_counters;
+};

@@ -1,0 +1,168 @@
+#include "search/pageanalysis.h"
+
+#include "history/searchhistory.h"
+#include "history/uniquesearchname.h"
+#include "html/linkrecord.h"
+#include "html/pagescanhook.h"
+#include "html/phrase.h"
+#include "html/textdecoding.h"
+#include "html/urlclass.h"
+#include "html/urladdress.h"
+#include "html/webaddress.h"
+#include "net/fetchslots.h"
+#include "net/httpclient.h"
+#include "pictures/picturenames.h"
+#include "platform/userprompts.h"
+#include "search/addressends.h"
+#include "search/crawlcounters.h"
+#include "search/crawldisplay.h"
+#include "search/crawlstate.h"
+#include "search/foundrecordadmission.h"
+#include "search/parameterrecordkeeper.h"
+#include "search/runpreparation.h"
+#include "search/searchrun.h"
+#include "store/crawlstore.h"
+#include "store/searchstore.h"
+
+PageAnalysis::PageAnalysis(const Parts &parts, FoundListQueue::Fault onFault)
+    : m_(parts)
+    , m_foundLists({parts.state, parts.admission, parts.fetch, parts.display}, std::move(onFault))
+{
+}
+
+void PageAnalysis::admit(int slot, const QList<QByteArray> &found, int level, std::function<void()> then)
+{
+    m_foundLists.admit(slot, found, level, std::move(then));
+}
+
+void PageAnalysis::keepSiteOfStartPage(const QByteArray &answeredFrom)
+{
+    // Set before the page's links are admitted and kept in the search's
+    // record when it is named, so a continued search stays on this site.
+    m_.run.extras.siteRoot = SiteRootOf(answeredFrom);
+    m_.run.StartSiteRoot = m_.run.extras.siteRoot;
+    m_.admission.setStartSiteRoot(m_.run.StartSiteRoot);
+}
+
+PageAnalysis::Outcome PageAnalysis::analyse(int slot, const QByteArray &address, int level,
+                                            const QByteArray &contentType, std::function<void()> then)
+{
+    CrawlState &state = m_.state;
+    SearchRun &run = m_.run;
+    const QByteArray document = m_.fetch.slot(slot).DocumentText;
+
+    if (state.SubstringPhaseDone) {
+        takeWholePage(document, address, slot, level, contentType, std::move(then));
+        return Outcome::Admitting;
+    }
+
+    // The first page of a search with substrings: only the link that holds
+    // the phrase is followed. The phrase counts as settled once the page's
+    // links are in.
+    auto settled = [this, then = std::move(then)] {
+        m_.state.SubstringPhaseDone = true;
+        then();
+    };
+    QList<QByteArray> words;
+    const int count = SplitPhrase(run.substringText.toUtf8(), words);
+    const PhraseSpan span = LocatePhrase(m_.tagScanner, document, words, count,
+                                         PageTitleRef{state.PageTitle, state.TitleWanted, CharsetOfContentType(contentType)});
+    const QByteArray pinned = span.found() ? document.mid(span.start, span.end - span.start) : QByteArray();
+    const QList<QByteArray> found = scanPage(pinned, address, level, contentType);
+    if (state.TitleWanted) {
+        state.PageTitle = SanitizeFileName(state.PageTitle).trimmed();
+        m_.display.showSearchCaption();
+        m_.display.enableFavoritesAdd();
+    }
+    if (!found.isEmpty()) {
+        state.TitleWanted = true;
+        NameSearch(slot);
+        markRedirectEnd(slot, address);
+        admit(slot, found, level + 1, std::move(settled));
+    } else if (!m_.prompts.confirm(
+                   QStringLiteral("The substring may be not belong to current URL, do you want to clear it ?"))) {
+        // The page was read; the search ends with it, nothing left waiting.
+        return Outcome::SearchEnds;
+    } else {
+        state.TitleWanted = true;
+        run.extras.substringLines.clear();
+        run.substringText.clear();
+        m_.display.showSubstrings({});
+        takeWholePage(document, address, slot, level, contentType, std::move(settled));
+    }
+    return Outcome::Admitting;
+}
+
+void PageAnalysis::takeWholePage(const QByteArray &document, const QByteArray &address, int slot, int level,
+                                 const QByteArray &contentType, std::function<void()> then)
+{
+    const QList<QByteArray> found = scanPage(document, address, level, contentType);
+    if (m_.state.TitleWanted)
+        NameSearch(slot);
+    if (m_.state.ShowSlotProgress)
+        m_.fetch.SetSlotGauge(slot, true, true, QString::fromUtf8(address));
+    markRedirectEnd(slot, address);
+    admit(slot, found, level + 1, std::move(then));
+}
+
+void PageAnalysis::markRedirectEnd(int slot, const QByteArray &answeredFrom)
+{
+    // The address a redirection ended at is fetched as well as the one
+    // asked for, so a link to either is not fetched again. It is recorded
+    // before the page's links are admitted; the address asked for only
+    // after, so a crash in between leaves that page to be read again.
+    const HttpClient *client = m_.fetch.clientOfSlot(slot);
+    if (client && CanonicalUrl(client->address()) != answeredFrom)
+        m_.ends.fetched(answeredFrom);
+}
+
+QList<QByteArray> PageAnalysis::scanPage(const QByteArray &text, const QByteArray &address, int level,
+                                         const QByteArray &contentType)
+{
+    QList<QByteArray> found;
+    m_.pageScanHook.scan(text, address, level, found, contentType);
+    m_.counters.picturesRefused(CrawlCounters::SizeFilter::BelowGivenSize, m_.pageScanHook.picturesBelowMinimumSize());
+    m_.counters.linkRefused(CrawlCounters::LinkFilter::Keyword, m_.pageScanHook.linksFailingKeywords());
+    return found;
+}
+
+void PageAnalysis::NameSearch(int slot)
+{
+    CrawlState &state = m_.state;
+    SearchHistory &history = m_.history;
+    SearchRun &run = m_.run;
+
+    state.TitleWanted = false;
+    state.PageTitle = UniqueSearchName(state.PageTitle, history);
+    // Before any picture of the start page is fetched; a later rename of
+    // the search leaves its folder as it is.
+    m_.preparation.settlePictureFolder(state.PageTitle, true);
+    run.folderFollowsName = false;
+    m_.display.showSearchCaption();
+    m_.display.enableFavoritesAdd();
+
+    if (SearchHistoryNode *node = history.lastSearch()) {
+        history.setNodeText(node, state.PageTitle);
+        history.setSelectedNode(node);
+        history.setCurrentSearchNode(node);
+    }
+    m_.store.CloseSearchStore();
+    if (!run.TemporaryStorePath.isEmpty())
+        SearchStore::DeleteSearchStoreFile(run.TemporaryStorePath);
+    run.TemporaryStorePath.clear();
+    m_.store.CreateSearchStore(SearchStore::StorePath(history.mysearchFolder(), state.PageTitle));
+    // The page being read waits, taken, in the new store until its links
+    // are all admitted: killed before that, the search reads it again.
+    const QByteArray start = CanonicalUrl(run.StartUrl);
+    urlinfo record;
+    record.Url = start;
+    record.Kind = UrlPage;
+    const qint64 key = m_.store.AppendWaitingPage(start, EncodeLinkRecord(record), 1);
+    m_.counters.pageQueued();
+    m_.store.TakeWaitingPage(key);
+    m_.fetch.setQueueKey(slot, key);
+    // Named, the search can be continued after a crash: its record exists
+    // from now on, committed at once rather than with the next group.
+    m_.record.save();
+    m_.store.commitGroup();
+}

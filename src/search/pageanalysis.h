@@ -1,0 +1,81 @@
+#pragma once
+
+#include "search/foundlistqueue.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <functional>
+
+class AddressEnds;
+class CrawlCounters;
+class CrawlDisplay;
+class CrawlStore;
+class FetchSlots;
+class FoundRecordAdmission;
+class PageScanHook;
+class ParameterRecordKeeper;
+class RunPreparation;
+class SearchHistory;
+class TagScanner;
+class UserPrompts;
+struct CrawlState;
+struct SearchRun;
+
+// A page read: its scan (through the substring phrase on a search's first
+// page), the search's name from its title, and the admission of what it
+// links to one level deeper.
+class PageAnalysis
+{
+public:
+    struct Parts
+    {
+        CrawlState &state;
+        SearchRun &run;
+        CrawlCounters &counters;
+        FetchSlots &fetch;
+        CrawlStore &store;
+        FoundRecordAdmission &admission;
+        TagScanner &tagScanner;
+        PageScanHook &pageScanHook;
+        SearchHistory &history;
+        RunPreparation &preparation;
+        ParameterRecordKeeper &record;
+        CrawlDisplay &display;
+        UserPrompts &prompts;
+        AddressEnds &ends;
+    };
+    PageAnalysis(const Parts &parts, FoundListQueue::Fault onFault);
+
+    enum class Outcome {
+        Admitting, // then runs once the page's links are all admitted
+        SearchEnds // No to the substring question: the search ends with this page
+    };
+    // The page read on slot, answered from address; contentType: the
+    // response's Content-Type value (its charset reads the title).
+    Outcome analyse(int slot, const QByteArray &address, int level, const QByteArray &contentType,
+                    std::function<void()> then);
+    // "Within The Web" means the site the start page ended up on after its
+    // redirections (http to https, a host to its www host), not the one typed.
+    void keepSiteOfStartPage(const QByteArray &answeredFrom);
+    // Names the search after the page title read on slot and re-creates its
+    // store under that name.
+    void NameSearch(int slot);
+    // Admits a found list, a slice at a time; then runs once all of it is in.
+    void admit(int slot, const QList<QByteArray> &found, int level, std::function<void()> then);
+    void setAdmissionSlice(qint64 milliseconds) { m_foundLists.setSlice(milliseconds); }
+    // A run begins: found lists of an earlier one are dropped.
+    void runStarted() { m_foundLists.clear(); }
+
+private:
+    QList<QByteArray> scanPage(const QByteArray &text, const QByteArray &address, int level,
+                               const QByteArray &contentType);
+    // Scans the whole page, names the search when a title is wanted and
+    // queues what the page links to one level deeper.
+    void takeWholePage(const QByteArray &document, const QByteArray &address, int slot, int level,
+                       const QByteArray &contentType, std::function<void()> then);
+    void markRedirectEnd(int slot, const QByteArray &answeredFrom);
+
+    Parts m_;
+    FoundListQueue m_foundLists;
+};
