@@ -9,6 +9,8 @@
 #include "search/storedsearch.h"
 #include "html/linkrecord.h"
 #include "html/urlclass.h"
+#include "history/searchhistory.h"
+#include "search/crawlstate.h"
 
 #include <QCommandLineParser>
 

@@ -5,6 +5,8 @@
 #include "cli/progressview.h"
 #include "cli/runoptions.h"
 #include "cli/searchrunner.h"
+#include "search/opensearchview.h"
+#include "search/searchrun.h"
 
 #include <QCommandLineParser>
 

@@ -3,6 +3,11 @@
 #include "search/controller.h"
 #include "cli/clisession.h"
 #include "cli/progressview.h"
+#include "search/crawlstate.h"
+#include "search/opensearchview.h"
+#include "search/searchsummary.h"
+#include "store/runrecord.h"
+#include "store/storerecords.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

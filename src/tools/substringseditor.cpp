@@ -2,6 +2,7 @@
 
 #include "html/substrings.h"
 #include "search/controller.h"
+#include "search/searchrun.h"
 
 #include <QClipboard>
 #include <QDesktopServices>

@@ -12,6 +12,9 @@
 #include "ui/searchhistorywindow.h"
 #include "ui/statusbar.h"
 #include "ui/urlbar.h"
+#include "search/crawlstate.h"
+#include "search/searchhistorycommands.h"
+#include "history/urlhistory.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -11,6 +11,7 @@
 #include "ui/messageboxprompts.h"
 #include "ui/organizefavoritesdialog.h"
 #include "ui/urlbar.h"
+#include "search/crawlstate.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

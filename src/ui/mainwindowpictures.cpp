@@ -3,6 +3,8 @@
 #include "search/controller.h"
 #include "search/picturepagemodel.h"
 #include "ui/picturelistwindow.h"
+#include "search/crawlstate.h"
+#include "search/searchhistorycommands.h"
 
 #include <QAction>
 

@@ -8,6 +8,8 @@
 #include "ui/searchhistorywindow.h"
 #include "ui/statusbar.h"
 #include "ui/urlbar.h"
+#include "search/crawlstate.h"
+#include "pictures/picturerecord.h"
 
 #include <QAction>
 #include <QDesktopServices>

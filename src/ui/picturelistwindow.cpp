@@ -5,6 +5,10 @@
 #include "ui/pagingbar.h"
 #include "ui/thumbnaildelegate.h"
 #include "ui/thumbnailshelf.h"
+#include "search/crawlstate.h"
+#include "search/opensearchview.h"
+#include "search/picturecommands.h"
+#include "search/picturepagemodel.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

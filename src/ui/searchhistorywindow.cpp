@@ -1,6 +1,7 @@
 #include "ui/searchhistorywindow.h"
 
 #include "search/controller.h"
+#include "history/searchhistory.h"
 #include "ui/searchhistorytree.h"
 
 #include <QApplication>

@@ -7,6 +7,8 @@
 #include "platform/secretstore.h"
 #include "support/sandbox.h"
 #include "support/scriptedprompts.h"
+#include "settings/settingsstore.h"
+#include "history/urlhistory.h"
 
 #include <QDir>
 #include <QFile>

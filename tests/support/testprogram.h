@@ -3,6 +3,7 @@
 #include "platform/registry.h"
 #include "platform/secretstore.h"
 #include "search/controller.h"
+#include "support/controllerviews.h"
 #include "support/scriptedprompts.h"
 
 #include <QByteArray>

@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 #include "platform/secretstore.h"
 #include "search/controller.h"
+#include "settings/passwordvault.h"
 #include "support/controllerparts.h"
 #include "support/readonlyfolder.h"
 #include "support/sandbox.h"
