@@ -79,11 +79,8 @@ int runSearch(RunKind kind, const QStringList &arguments)
         SearchHistoryNode *node = session.findSearch(target);
         if (!node)
             return fail(QStringLiteral("no search named \"%1\" (see lumora searches)").arg(target));
-        try {
-            controller.openSearch(node);
-        } catch (const std::exception &e) {
-            return fail(QStringLiteral("cannot open the search \"%1\": %2").arg(target, QString::fromUtf8(e.what())));
-        }
+        // Why it cannot be opened is the warning before.
+        controller.openSearch(node);
         if (!controller.openSearchView().isOpen())
             return fail(QStringLiteral("cannot open the search \"%1\"").arg(target));
         // The URL box shows the opened search's start address, as in the window.

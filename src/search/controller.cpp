@@ -166,28 +166,16 @@ void Controller::clearSubstrings()
 
 void Controller::openSearch(SearchHistoryNode *node)
 {
-    m_core->m_historyCommands.selectAndOpen(node);
-}
-
-void Controller::selectSearch(SearchHistoryNode *node)
-{
-    m_core->m_searchHistory.setSelectedNode(node);
-}
-
-SearchDeletion Controller::deleteSelectedSearch()
-{
-    return m_core->m_historyCommands.DeleteCurrentSearch();
-}
-
-void Controller::chooseSearch(SearchHistoryNode *node)
-{
     m_core->runCommand([&] { m_core->m_historyCommands.selectAndOpen(node); });
 }
 
-void Controller::deleteCurrentSearch()
+SearchDeletion Controller::deleteCurrentSearch()
 {
-    m_core->runCommand(
-        [this] { m_core->m_historyCommands.DeleteCurrentSearch(SearchHistoryCommands::DeletePath::Menu); });
+    SearchDeletion done;
+    m_core->runCommand([&] {
+        done = m_core->m_historyCommands.DeleteCurrentSearch(SearchHistoryCommands::DeletePath::Menu);
+    });
+    return done;
 }
 
 void Controller::dropSearch(SearchHistoryNode *dragged, SearchHistoryNode *target)
@@ -231,14 +219,18 @@ QByteArray Controller::startAddress() const
     return m_core->m_run.StartUrl;
 }
 
-void Controller::setPageTitle(const QString &title)
+void Controller::nameSearchAsFavourite(const QString &name)
 {
-    m_core->m_state.PageTitle = title;
+    m_core->m_state.PageTitle = name;
 }
 
-void Controller::setCompanionSwitch(bool on)
+bool Controller::closeForCompanionProgram(const std::function<bool()> &closeWindow)
 {
-    m_core->m_state.CompanionSwitch = on;
+    m_core->m_state.CompanionSwitch = true;
+    const bool closed = closeWindow();
+    if (!closed)
+        m_core->m_state.CompanionSwitch = false;
+    return closed;
 }
 
 QString Controller::ReadCompanionPath()

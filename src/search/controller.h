@@ -2,6 +2,7 @@
 
 #include "html/substrings.h"
 #include "search/commandstates.h"
+#include "search/historycommandrecords.h"
 #include "search/workspace.h"
 #include "settings/settingsrecords.h"
 
@@ -23,10 +24,8 @@ class SecretStore;
 class UrlHistory;
 class UserPrompts;
 struct CrawlState;
-struct HistoryCommandStates;
 struct PictureRecord;
 struct SearchCounts;
-struct SearchDeletion;
 struct SearchExtras;
 struct SearchSummary;
 struct SlotGaugeState;
@@ -86,19 +85,16 @@ public:
     void setSubstrings(const Substrings &substrings);
     bool setDroppedSubstrings(const QString &droppedText);
     void clearSubstrings();
-    // Selects a search of the history and opens it (throws what opening throws).
+    // The history window's and the command line's commands. Each tells its
+    // errors as a warning and writes his.dat when it changed.
+    // Selects an entry of the history and opens its search unless a search
+    // runs; an entry whose store cannot be opened stays selected, so that it
+    // can be deleted.
     void openSearch(SearchHistoryNode *node);
-    void selectSearch(SearchHistoryNode *node);
-    // Deletes the selected search at once (the command line's delete): what
-    // it did, for the report.
-    SearchDeletion deleteSelectedSearch();
-    // The history window's commands. Each tells its errors as a warning and
-    // writes his.dat when it changed.
-    // The user chose an entry of the tree: it is selected, and opened unless
-    // a search runs.
-    void chooseSearch(SearchHistoryNode *node);
-    // "&Delete" acting on the history: the current search goes.
-    void deleteCurrentSearch();
+    // Deletes the current search (or the selected entry whose store could
+    // not be opened); whether its picture files go too is the prompts'
+    // answer. What it did, for a report.
+    SearchDeletion deleteCurrentSearch();
     // A search of the tree was dragged onto an entry (null: onto no entry).
     void dropSearch(SearchHistoryNode *dragged, SearchHistoryNode *target);
     void historyWindowActivated();
@@ -122,13 +118,18 @@ public:
     static inline const QString kWallpaperKey = QStringLiteral("\\Control Panel\\desktop");
     void RecordWallpaper(const QString &filePath, const QByteArray &style);
 
-    // What the favourites and the companion programs read and set: the
+    // What the favourites and the companion programs read and ask: the
     // start address of the current search, its name (a favourite added for
     // it names it), the close that skips the exit question, and the
     // companion settings.
     QByteArray startAddress() const;
-    void setPageTitle(const QString &title);
-    void setCompanionSwitch(bool on);
+    // A favourite was saved for the current search under this name: the
+    // search is called by it from now on.
+    void nameSearchAsFavourite(const QString &name);
+    // A companion program has taken over: closeWindow closes the window
+    // without the exit question; when the exit rules keep it open, the next
+    // close asks again. What closeWindow answered.
+    bool closeForCompanionProgram(const std::function<bool()> &closeWindow);
     QString ReadCompanionPath();
     QString ReadMakerHost();
 

@@ -24,7 +24,7 @@ void MainWindow::Add1Click()
     const FavoritesFolder favorites(m_controller.workspace().favoritesFolder);
     AddToFavoriteDialog dialog(favorites, prompts, m_controller.state().PageTitle, m_controller.startAddress(), this);
     if (dialog.exec() == QDialog::Accepted)
-        m_controller.setPageTitle(dialog.savedName());
+        m_controller.nameSearchAsFavourite(dialog.savedName());
 }
 
 void MainWindow::Organize1Click()
@@ -58,9 +58,7 @@ void MainWindow::Searchontheweb1Click()
         return;
     // The other program has taken over: this one closes without asking,
     // unless the exit rules keep it open, and then asks again next time.
-    m_controller.setCompanionSwitch(true);
-    if (!close())
-        m_controller.setCompanionSwitch(false);
+    m_controller.closeForCompanionProgram([this] { return close(); });
 }
 
 void MainWindow::Downloadpicturesfromnewsgroups1Click()

@@ -17,7 +17,7 @@ SearchHistoryWindow::SearchHistoryWindow(Controller &controller, QWidget *parent
     setWidget(m_historyTree);
 
     connect(m_historyTree, &SearchHistoryTree::entryChosen, this,
-            [this](SearchHistoryNode *node) { m_controller.chooseSearch(node); });
+            [this](SearchHistoryNode *node) { m_controller.openSearch(node); });
     connect(m_historyTree, &SearchHistoryTree::deletePressed, this, &SearchHistoryWindow::DeleteCurrentSearch);
     connect(m_historyTree, &SearchHistoryTree::searchDropped, this,
             [this](SearchHistoryNode *dragged, SearchHistoryNode *target) { m_controller.dropSearch(dragged, target); });

@@ -587,7 +587,7 @@ TEST(Crawl, deletingASearchAsksFirstWhenItsPicturesWouldGo)
     }
     ASSERT_EQ(program.savedFiles(), (QStringList{"a.jpg", "b.jpg"}));
     const QString oneStore = program.controller.workspace().mysearchFolder + QStringLiteral("One.dat");
-    program.controller.chooseSearch(program.controller.searchHistory().searchAt(0));
+    program.controller.openSearch(program.controller.searchHistory().searchAt(0));
 
     program.prompts.answers = {false};
     program.controller.deleteCurrentSearch();
