@@ -278,9 +278,9 @@ const SearchHistory &Controller::searchHistory() const
     return m_core->m_searchHistory;
 }
 
-SearchHistory &Controller::historyModel()
+QAbstractItemModel *Controller::historyItemModel()
 {
-    return m_core->m_searchHistory;
+    return &m_core->m_searchHistory;
 }
 
 const UrlHistory &Controller::urlHistory() const
@@ -308,14 +308,79 @@ const OpenSearchView &Controller::openSearchView() const
     return m_core->m_openSearchView;
 }
 
-PicturePageModel &Controller::picturePages()
+const PicturePageModel &Controller::picturePages() const
 {
     return m_core->m_picturePages;
 }
 
-PictureCommands &Controller::pictureCommands()
+QAbstractItemModel *Controller::pictureItemModel()
 {
-    return m_core->m_pictureCommands;
+    return &m_core->m_picturePages;
+}
+
+int Controller::pictureSortArrowColumn() const
+{
+    return m_core->m_pictureCommands.sortArrowColumn();
+}
+
+void Controller::showPicturePage(PageCommand step)
+{
+    m_core->runCommand([&] { m_core->m_picturePages.ShowPage(step); });
+}
+
+bool Controller::showPicturePageNumber(qint64 page)
+{
+    bool shown = false;
+    m_core->runCommand([&] { shown = m_core->m_picturePages.ShowPageNumber(page); });
+    return shown;
+}
+
+void Controller::setPictureTypeDecorations(const QList<QVariant> &decorations)
+{
+    PicturePageModel::TypeDecorations icons;
+    std::copy_n(decorations.begin(), qMin(decorations.size(), qsizetype(icons.size())), icons.begin());
+    m_core->m_picturePages.setTypeDecorations(icons);
+}
+
+int Controller::sortPicturesByColumn(int column)
+{
+    int arrowColumn = -1;
+    m_core->runCommand([&] { arrowColumn = m_core->m_pictureCommands.SortByColumn(column); });
+    return arrowColumn;
+}
+
+void Controller::setPictureChecked(int row, bool checked)
+{
+    m_core->runCommand([&] { m_core->m_pictureCommands.setChecked(row, checked); });
+}
+
+void Controller::togglePictureChecked(int row)
+{
+    m_core->runCommand([&] { m_core->m_pictureCommands.toggleChecked(row); });
+}
+
+void Controller::setAllPicturesChecked(bool checked)
+{
+    m_core->runCommand([&] { m_core->m_pictureCommands.setAllChecked(checked); });
+}
+
+void Controller::setPicturesCheckedInFolder(int row, bool checked)
+{
+    m_core->runCommand([&] { m_core->m_pictureCommands.setCheckedInDirectory(row, checked); });
+}
+
+bool Controller::deletePicture(int row)
+{
+    bool deleted = false;
+    m_core->runCommand([&] { deleted = m_core->m_pictureCommands.DeletePicture(row); });
+    return deleted;
+}
+
+int Controller::retryFailures()
+{
+    int retried = 0;
+    m_core->runCommand([&] { retried = m_core->m_pictureCommands.RetryFailures(); });
+    return retried;
 }
 
 int Controller::runningRequests() const

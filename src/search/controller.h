@@ -3,10 +3,13 @@
 #include "html/substrings.h"
 #include "search/commandstates.h"
 #include "search/historycommandrecords.h"
+#include "search/picturepaging.h"
 #include "search/workspace.h"
 #include "settings/settingsrecords.h"
 
+#include <QList>
 #include <QObject>
+#include <QVariant>
 #include <QString>
 #include <QStringList>
 
@@ -15,8 +18,8 @@
 
 class ControllerCore;
 class OpenSearchView;
-class PictureCommands;
 class PicturePageModel;
+class QAbstractItemModel;
 class Registry;
 class SearchHistory;
 class SearchHistoryNode;
@@ -97,6 +100,25 @@ public:
     SearchDeletion deleteCurrentSearch();
     // A search of the tree was dragged onto an entry (null: onto no entry).
     void dropSearch(SearchHistoryNode *dragged, SearchHistoryNode *target);
+    // The picture list's and the grid's commands on the open search's
+    // pictures, by row of the page shown.
+    void showPicturePage(PageCommand step);
+    // False, and nothing changes, for a number outside 1 to the last page.
+    bool showPicturePageNumber(qint64 page);
+    // The icons of the rows of each picture type, in the order of
+    // kPictureTypes; the window gives them.
+    void setPictureTypeDecorations(const QList<QVariant> &decorations);
+    // Sorts by a column (again: the other way); the column the arrow marks.
+    int sortPicturesByColumn(int column);
+    void setPictureChecked(int row, bool checked);
+    void togglePictureChecked(int row);
+    void setAllPicturesChecked(bool checked);
+    // Ticks or unticks every picture of the row's web folder.
+    void setPicturesCheckedInFolder(int row, bool checked);
+    // False when the picture was not deleted.
+    bool deletePicture(int row);
+    // Puts the failed addresses back to waiting; how many.
+    int retryFailures();
     void historyWindowActivated();
     void historyWindowDeactivated();
     // False, after a warning, while a search runs.
@@ -146,8 +168,9 @@ public:
     const Workspace &workspace() const;
     QString WorkspaceFolder() const;
     const SearchHistory &searchHistory() const;
-    // The tree view's model; it reports the user's choice through selectSearch.
-    SearchHistory &historyModel();
+    // The history as an item model for the tree view; the view changes
+    // nothing through it: the user's choices come back as commands.
+    QAbstractItemModel *historyItemModel();
     const UrlHistory &urlHistory() const;
     const SearchExtras &searchExtras() const;
     // The phrase the substrings give, and whether substrings are set; the
@@ -155,10 +178,12 @@ public:
     QString substringText() const;
     bool substringsFlag() const;
     const OpenSearchView &openSearchView() const;
-    // The page of pictures the list and the grid show, and what they may
-    // change of it.
-    PicturePageModel &picturePages();
-    PictureCommands &pictureCommands();
+    // The page of pictures the list and the grid show, and the same as an
+    // item model for their views; a tick set in a view comes back as
+    // setPictureChecked.
+    const PicturePageModel &picturePages() const;
+    QAbstractItemModel *pictureItemModel();
+    int pictureSortArrowColumn() const;
     int runningRequests() const;
     // Addresses resting after a passing fault: the search waits for them.
     int restingAddresses() const;

@@ -7,7 +7,6 @@
 class Controller;
 class FailuresView;
 class PagingBar;
-class PictureCommands;
 class PicturePageModel;
 class QAction;
 class QListView;
@@ -98,8 +97,7 @@ private:
     int visibleCellCount() const;
 
     Controller &m_controller;
-    PicturePageModel &m_pages;
-    PictureCommands &m_commands;
+    const PicturePageModel &m_pages;
     ThumbnailShelf *m_shelf = nullptr;
     ThumbnailDelegate *m_delegate = nullptr;
     QTabWidget *m_tabs = nullptr;

@@ -10,7 +10,7 @@
 SearchHistoryWindow::SearchHistoryWindow(Controller &controller, QWidget *parent)
     : QDockWidget(QStringLiteral("My Search History"), parent)
     , m_controller(controller)
-    , m_historyTree(new SearchHistoryTree(controller.historyModel(), this))
+    , m_historyTree(new SearchHistoryTree(controller.searchHistory(), controller.historyItemModel(), this))
 {
     setObjectName(QStringLiteral("TTreeform"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -19,4 +19,5 @@ struct ControllerTestAccess
     static SearchHistoryCommands &searchHistoryCommands(Controller &c) { return c.m_core->m_historyCommands; }
     static UrlHistory &urlHistory(Controller &c) { return c.m_core->m_urlHistory; }
     static SearchRun &run(Controller &c) { return c.m_core->m_run; }
+    static PicturePageModel &picturePages(Controller &c) { return c.m_core->m_picturePages; }
 };

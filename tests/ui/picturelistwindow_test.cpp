@@ -173,10 +173,10 @@ TEST_F(PictureListWindowTest, PageSwitchDropsThumbnailsOfThePageLeft)
         r.PictureName = QString::fromLatin1(r.OriginalName);
         r.DiskDirectory = sandbox.path() + QStringLiteral("/pictures/");
         r.id = ControllerTestAccess::searchStore(controller).AppendPicture(r, "pair|0|0|0|0|*#page|");
-        controller.picturePages().AddNewestPicture(r);
+        ControllerTestAccess::picturePages(controller).AddNewestPicture(r);
     }
     ASSERT_EQ(controller.picturePages().currentPage(), 2);
-    controller.picturePages().ShowPage(PicturePageModel::PageCommand::First);
+    controller.showPicturePage(PageCommand::First);
     ASSERT_TRUE(waitFor([&] { return gate.held() >= 1; }));
     form->pagingBar()->nextButton()->click();
     gate.open();
@@ -196,7 +196,7 @@ TEST_F(PictureListWindowTest, DraggedRowCarriesItsPictureAndDeletingItIsRefusedD
 {
     open(2, SearchKind::AnyPicture);
     EXPECT_TRUE(form->ListView1()->dragEnabled());
-    PicturePageModel &pages = controller.picturePages();
+    const PicturePageModel &pages = controller.picturePages();
     std::unique_ptr<QMimeData> dragged(pages.mimeData({pages.index(1, 0)}));
     ASSERT_TRUE(dragged);
     EXPECT_EQ(dragged->data(PicturePageModel::PictureRowsMimeType()), QByteArray::number(pages.recordAt(1)->id));
@@ -222,7 +222,7 @@ TEST_F(PictureListWindowTest, RowDroppedOnDeletedOfTheMainWindowsHistoryDeletesI
     ProgramWindows windows = CreateProgramWindows(controller);
     controller.openSearch(node);
     PictureListWindow &list = *windows.mainWindow->pictureListWindow();
-    PicturePageModel &pages = controller.picturePages();
+    const PicturePageModel &pages = controller.picturePages();
     list.ListView1()->setCurrentIndex(pages.index(1, 0));
     std::unique_ptr<QMimeData> dragged(pages.mimeData({pages.index(1, 0)}));
 
