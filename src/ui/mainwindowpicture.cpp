@@ -5,11 +5,11 @@
 #include "search/picturepagemodel.h"
 #include "ui/desktopwallpaper.h"
 #include "ui/fullscreenwindow.h"
+#include "ui/messageboxprompts.h"
 #include "ui/picturelistwindow.h"
 #include "ui/pictureviewerwindow.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 // The main window's picture commands: the Picture window's zoom, the
 // full-screen window and the wallpaper.
@@ -73,8 +73,11 @@ void MainWindow::setWallpaper(const QByteArray &style, bool clear)
             failure = QString::fromLocal8Bit(error.what());
         }
     }
-    if (!failure.isEmpty())
-        QMessageBox::warning(this, QStringLiteral("Wallpaper"), failure);
+    if (!failure.isEmpty()) {
+        MessageBoxPrompts prompts;
+        prompts.setParent(this);
+        prompts.warnAbout(QStringLiteral("Wallpaper"), failure);
+    }
 }
 
 void MainWindow::Arrange1Click()

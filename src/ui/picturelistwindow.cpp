@@ -2,6 +2,7 @@
 
 #include "search/controller.h"
 #include "ui/failuresview.h"
+#include "ui/messageboxprompts.h"
 #include "ui/pagingbar.h"
 #include "ui/thumbnaildelegate.h"
 #include "ui/thumbnailshelf.h"
@@ -17,7 +18,6 @@
 #include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -410,7 +410,9 @@ void PictureListWindow::RetryFailures()
 void PictureListWindow::closeEvent(QCloseEvent *event)
 {
     event->ignore();
-    QMessageBox::warning(this, QStringLiteral("Lumora"), QStringLiteral("You can not close this window!"));
+    MessageBoxPrompts prompts;
+    prompts.setParent(this);
+    prompts.warnAbout(QStringLiteral("Lumora"), QStringLiteral("You can not close this window!"));
 }
 
 bool PictureListWindow::eventFilter(QObject *watched, QEvent *event)
