@@ -248,6 +248,31 @@ const CrawlState &Controller::state() const
     return m_core->m_state;
 }
 
+bool Controller::searchRunning() const
+{
+    return m_core->m_state.SearchRunning;
+}
+
+bool Controller::trackLatest() const
+{
+    return m_core->m_state.TrackLatest;
+}
+
+bool Controller::showsSlotProgress() const
+{
+    return m_core->m_state.ShowSlotProgress;
+}
+
+QString Controller::pageTitle() const
+{
+    return m_core->m_state.PageTitle;
+}
+
+QStringList Controller::substringLines() const
+{
+    return m_core->m_run.extras.substringLines;
+}
+
 const SearchCounts &Controller::counts() const
 {
     return m_core->m_counters.values();

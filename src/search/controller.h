@@ -162,6 +162,12 @@ public:
 
     // Read-only views.
     const CrawlState &state() const;
+    // What the front ends read of the crawl state: whether a search runs,
+    // the two view flags, and the current search's name.
+    bool searchRunning() const;
+    bool trackLatest() const;
+    bool showsSlotProgress() const;
+    QString pageTitle() const;
     const SearchCounts &counts() const;
     const SearchParameters &searchParameters() const;
     const SystemSettings &systemSettings() const;
@@ -176,6 +182,8 @@ public:
     // The phrase the substrings give, and whether substrings are set; the
     // indicators show the on face while the text is not empty.
     QString substringText() const;
+    // The substrings' lines as the editor shows them.
+    QStringList substringLines() const;
     bool substringsFlag() const;
     const OpenSearchView &openSearchView() const;
     // The page of pictures the list and the grid show, and the same as an

@@ -12,8 +12,6 @@
 #include "ui/searchhistorywindow.h"
 #include "ui/statusbar.h"
 #include "ui/urlbar.h"
-#include "search/crawlstate.h"
-#include "search/searchhistorycommands.h"
 #include "history/urlhistory.h"
 
 #include <QCloseEvent>
@@ -259,7 +257,7 @@ void MainWindow::runStartCommand(void (Controller::*command)())
     // The command recorded the address and may have put it in its normal form.
     showUrlHistory();
     // Refused for want of an address: the URL box is where it goes.
-    if (!m_controller.state().SearchRunning && m_urlBar->ComboBox1()->currentText().trimmed().isEmpty())
+    if (!m_controller.searchRunning() && m_urlBar->ComboBox1()->currentText().trimmed().isEmpty())
         m_urlBar->ComboBox1()->setFocus();
 }
 
@@ -267,7 +265,7 @@ void MainWindow::tellSearchEnded(bool stopped)
 {
     if (isActiveWindow())
         return;
-    const QString name = m_controller.state().PageTitle;
+    const QString name = m_controller.pageTitle();
     const QString counters = m_controller.countersText();
     NotifyDesktop(stopped ? QStringLiteral("Search stopped") : QStringLiteral("Search finished"),
                   QStringLiteral("%1 (%2)").arg(name.isEmpty() ? QStringLiteral("Lumora") : name, counters));

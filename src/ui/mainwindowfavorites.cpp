@@ -11,7 +11,6 @@
 #include "ui/messageboxprompts.h"
 #include "ui/organizefavoritesdialog.h"
 #include "ui/urlbar.h"
-#include "search/crawlstate.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -22,7 +21,7 @@ void MainWindow::Add1Click()
     MessageBoxPrompts prompts;
     prompts.setParent(this);
     const FavoritesFolder favorites(m_controller.workspace().favoritesFolder);
-    AddToFavoriteDialog dialog(favorites, prompts, m_controller.state().PageTitle, m_controller.startAddress(), this);
+    AddToFavoriteDialog dialog(favorites, prompts, m_controller.pageTitle(), m_controller.startAddress(), this);
     if (dialog.exec() == QDialog::Accepted)
         m_controller.nameSearchAsFavourite(dialog.savedName());
 }

@@ -1,6 +1,5 @@
 #include "ui/mainwindow.h"
 
-#include "platform/registry.h"
 #include "search/controller.h"
 #include "search/picturepagemodel.h"
 #include "ui/desktopwallpaper.h"
@@ -69,7 +68,8 @@ void MainWindow::setWallpaper(const QByteArray &style, bool clear)
                                    [this](const QString &file, const QByteArray &s) { m_controller.RecordWallpaper(file, s); });
         try {
             failure = clear ? wallpaper.clear() : wallpaper.set(picture, style);
-        } catch (const RegistryError &error) {
+        } catch (const std::exception &error) {
+            // The settings file could not take the wallpaper's values.
             failure = QString::fromLocal8Bit(error.what());
         }
     }

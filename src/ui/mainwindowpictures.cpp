@@ -3,8 +3,6 @@
 #include "search/controller.h"
 #include "search/picturepagemodel.h"
 #include "ui/picturelistwindow.h"
-#include "search/crawlstate.h"
-#include "search/searchhistorycommands.h"
 
 #include <QAction>
 
@@ -35,7 +33,7 @@ void MainWindow::Delete1Click()
     // use, its current picture (a running search refuses either with its
     // own warning); otherwise the current search.
     const bool listInUse = m_list && !m_controller.historyCommandStates().historyIsDeleteContext
-        && (m_controller.state().SearchRunning || (m_list->hasPictureListFocus() && m_list->pageHasRows()));
+        && (m_controller.searchRunning() || (m_list->hasPictureListFocus() && m_list->pageHasRows()));
     if (listInUse)
         m_list->Delete();
     else

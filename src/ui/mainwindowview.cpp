@@ -8,7 +8,6 @@
 #include "ui/searchhistorywindow.h"
 #include "ui/statusbar.h"
 #include "ui/urlbar.h"
-#include "search/crawlstate.h"
 #include "pictures/picturerecord.h"
 
 #include <QAction>
@@ -208,7 +207,7 @@ void MainWindow::StatusBar2Click()
 
 void MainWindow::Progressonstatusbar1Click()
 {
-    const bool on = !m_controller.state().ShowSlotProgress;
+    const bool on = !m_controller.showsSlotProgress();
     m_controller.setShowSlotProgress(on);
     m_menu.Progressonstatusbar1->setChecked(on);
     // The slots stop driving the gauges: what they showed last would stay.
@@ -228,7 +227,7 @@ void MainWindow::Tree1Click()
 
 void MainWindow::Trackthelatestpictures1Click()
 {
-    const bool on = !m_controller.state().TrackLatest;
+    const bool on = !m_controller.trackLatest();
     m_controller.setTrackLatest(on);
     m_menu.Trackthelatestpictures1->setChecked(on);
 }

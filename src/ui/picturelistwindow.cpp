@@ -6,7 +6,6 @@
 #include "ui/pagingbar.h"
 #include "ui/thumbnaildelegate.h"
 #include "ui/thumbnailshelf.h"
-#include "search/crawlstate.h"
 #include "search/opensearchview.h"
 #include "search/picturepagemodel.h"
 
@@ -230,7 +229,7 @@ void PictureListWindow::pageShown()
     askThumbnails();
     if (m_pages.rowCount() == 0)
         return;
-    if (m_controller.state().TrackLatest)
+    if (m_controller.trackLatest())
         selectRowQuietly(0);
 }
 
@@ -256,7 +255,7 @@ void PictureListWindow::askThumbnails()
 void PictureListWindow::newestPictureAppended(int row)
 {
     m_shelf->want(m_pages.index(row, 0).data(PicturePageModel::FilePathRole).toString(), true);
-    if (m_controller.state().TrackLatest)
+    if (m_controller.trackLatest())
         selectRowQuietly(row);
 }
 
