@@ -90,16 +90,16 @@ void MainWindow::buildPanels()
 
     // Drops from a browser: an address on the URL box, a text on the
     // substrings indicator.
-    auto *urlDrop = new DropTarget(m_urlBar->ComboBox1());
+    auto *urlDrop = new DropTarget(m_urlBar->urlBox());
     connect(urlDrop, &DropTarget::dropped, this, [this](const DroppedData &d) { DropURLTarget1Drop(d.address()); });
-    auto *textDrop = new DropTarget(m_urlBar->Panel9());
+    auto *textDrop = new DropTarget(m_urlBar->indicatorPanel());
     connect(textDrop, &DropTarget::dropped, this, [this](const DroppedData &d) { DropTextTarget1Drop(d.text); });
 }
 
 void MainWindow::DropURLTarget1Drop(const QString &address)
 {
     if (!address.isEmpty())
-        m_urlBar->ComboBox1()->setEditText(address);
+        m_urlBar->urlBox()->setEditText(address);
 }
 
 void MainWindow::DropTextTarget1Drop(const QString &text)
@@ -109,11 +109,11 @@ void MainWindow::DropTextTarget1Drop(const QString &text)
 
 void MainWindow::startSearchFromBasket(const QString &address, bool thumbnails)
 {
-    m_urlBar->ComboBox1()->setEditText(address);
+    m_urlBar->urlBox()->setEditText(address);
     if (thumbnails)
         GetThumbnails1Click();
     else
-        GetanyPcitures1Click();
+        startGetAnyPictures();
 }
 
 void MainWindow::connectMenu()
@@ -125,10 +125,10 @@ void MainWindow::connectMenu()
         {m.Select, &MainWindow::SelectClick},
         {m.Unselect1, &MainWindow::Unselect1Click},
         {m.SelectAS1, &MainWindow::SelectAS1Click},
-        {m.SelectpicturesatallsameURL1, &MainWindow::SelectpicturesatallsameURL1Click},
+        {m.SelectpicturesatallsameURL1, &MainWindow::unselectPicturesAtSameWebDirectory},
         {m.SelectAll1, &MainWindow::SelectAll1Click},
         {m.Unselectall1, &MainWindow::Unselectall1Click},
-        {m.GetanyPcitures1, &MainWindow::GetanyPcitures1Click},
+        {m.GetanyPcitures1, &MainWindow::startGetAnyPictures},
         {m.GetThumbnails1, &MainWindow::GetThumbnails1Click},
         {m.GetBigSizePictures1, &MainWindow::GetBigSizePictures1Click},
         {m.Continue1, &MainWindow::Continue1Click},
@@ -168,7 +168,7 @@ void MainWindow::connectToolBar()
 {
     const MainToolBar &t = m_tools;
     const std::pair<QAction *, void (MainWindow::*)()> handlers[] = {
-        {t.ToolButton5, &MainWindow::ToolButton5Click},   {t.Getanypictures1, &MainWindow::Getanypictures1Click},
+        {t.ToolButton5, &MainWindow::startGetAnyPictures}, {t.Getanypictures1, &MainWindow::startGetAnyPictures},
         {t.thumb, &MainWindow::thumbClick},               {t.bigpic, &MainWindow::bigpicClick},
         {t.ToolButton10, &MainWindow::ToolButton10Click}, {t.ToolButton7, &MainWindow::ToolButton7Click},
         {t.ToolButton1, &MainWindow::ToolButton1Click},   {t.ToolButton9, &MainWindow::ToolButton9Click},
@@ -179,9 +179,9 @@ void MainWindow::connectToolBar()
         connect(action, &QAction::triggered, this, handler);
     // Enter in the address box does what the main button does, when it may:
     // typing an address and pressing Enter is how people start anything.
-    connect(m_urlBar->ComboBox1()->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+    connect(m_urlBar->urlBox()->lineEdit(), &QLineEdit::returnPressed, this, [this] {
         if (m_tools.ToolButton5->isEnabled())
-            ToolButton5Click();
+            startGetAnyPictures();
     });
 }
 
@@ -252,13 +252,13 @@ void MainWindow::showUrlHistory()
 
 void MainWindow::runStartCommand(void (Controller::*command)())
 {
-    m_controller.setUrlText(m_urlBar->ComboBox1()->currentText());
+    m_controller.setUrlText(m_urlBar->urlBox()->currentText());
     (m_controller.*command)();
     // The command recorded the address and may have put it in its normal form.
     showUrlHistory();
     // Refused for want of an address: the URL box is where it goes.
-    if (!m_controller.searchRunning() && m_urlBar->ComboBox1()->currentText().trimmed().isEmpty())
-        m_urlBar->ComboBox1()->setFocus();
+    if (!m_controller.searchRunning() && m_urlBar->urlBox()->currentText().trimmed().isEmpty())
+        m_urlBar->urlBox()->setFocus();
 }
 
 void MainWindow::tellSearchEnded(bool stopped)
@@ -316,17 +316,7 @@ void MainWindow::SubstringEditor1Click()
 
 // The search commands.
 
-void MainWindow::GetanyPcitures1Click()
-{
-    runStartCommand(&Controller::GetAnyPictures);
-}
-
-void MainWindow::Getanypictures1Click()
-{
-    runStartCommand(&Controller::GetAnyPictures);
-}
-
-void MainWindow::ToolButton5Click()
+void MainWindow::startGetAnyPictures()
 {
     runStartCommand(&Controller::GetAnyPictures);
 }

@@ -44,11 +44,11 @@ public:
 
     const MainMenu &menu() const { return m_menu; }
     const MainToolBar &toolBar() const { return m_tools; }
-    QWidget *Panel2() const { return m_toolBarPanel; }
-    UrlBar *Panel4() const { return m_urlBar; }
+    QWidget *toolBarPanel() const { return m_toolBarPanel; }
+    UrlBar *urlBar() const { return m_urlBar; }
     // The dock site of the tool windows.
-    QMainWindow *Panel6() const { return m_dockHost; }
-    StatusBar *StatusBar1() const { return m_statusBar; }
+    QMainWindow *dockHost() const { return m_dockHost; }
+    StatusBar *statusPanel() const { return m_statusBar; }
 
     // The tool windows in their start order: history, list, picture.
     void createToolWindows();
@@ -101,13 +101,13 @@ public Q_SLOTS:
     // "&Web "
     void exit2Click();
     // "&Download" and the tool bar's search buttons.
-    void GetanyPcitures1Click();
+    // The menu item, the tool bar's main button and its drop-down item,
+    // Enter in the URL box and the basket.
+    void startGetAnyPictures();
     void GetThumbnails1Click();
     void GetBigSizePictures1Click();
     void Continue1Click();
     void StopClick();
-    void ToolButton5Click();
-    void Getanypictures1Click();
     void thumbClick();
     void bigpicClick();
     void ToolButton10Click();
@@ -135,7 +135,7 @@ public Q_SLOTS:
     void SelectClick();
     void Unselect1Click();
     void SelectAS1Click();
-    void SelectpicturesatallsameURL1Click();
+    void unselectPicturesAtSameWebDirectory();
     void SelectAll1Click();
     void Unselectall1Click();
     // "&Help"

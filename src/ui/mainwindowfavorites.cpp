@@ -42,7 +42,7 @@ void MainWindow::geturlClick()
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QString address = QString::fromUtf8(ReadInternetShortcut(dialog.chosenFile()));
-    m_urlBar->ComboBox1()->setEditText(address);
+    m_urlBar->urlBox()->setEditText(address);
     m_controller.setUrlText(address);
 }
 

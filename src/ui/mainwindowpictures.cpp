@@ -58,7 +58,7 @@ void MainWindow::SelectAS1Click()
         m_list->SelectSameWebDirectory(true);
 }
 
-void MainWindow::SelectpicturesatallsameURL1Click()
+void MainWindow::unselectPicturesAtSameWebDirectory()
 {
     if (m_list)
         m_list->SelectSameWebDirectory(false);

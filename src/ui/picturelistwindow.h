@@ -30,8 +30,8 @@ public:
     explicit PictureListWindow(Controller &controller, QWidget *parent = nullptr);
     ~PictureListWindow() override;
 
-    QTreeView *ListView1() const { return m_list; }
-    QListView *ImageEnMView1() const { return m_grid; }
+    QTreeView *pictureList() const { return m_list; }
+    QListView *thumbnailGrid() const { return m_grid; }
     PagingBar *pagingBar() const { return m_pagingBar; }
     FailuresView *failuresView() const { return m_failures; }
     ThumbnailShelf &thumbnails() { return *m_shelf; }

@@ -18,7 +18,7 @@ namespace {
 void ConnectBasket(BasketWindow &basket, MainWindow &main)
 {
     const BasketMenu &m = basket.menu();
-    QObject::connect(m.Getanypicture1, &QAction::triggered, &main, &MainWindow::GetanyPcitures1Click);
+    QObject::connect(m.Getanypicture1, &QAction::triggered, &main, &MainWindow::startGetAnyPictures);
     QObject::connect(m.Getthumbnails1, &QAction::triggered, &main, &MainWindow::GetThumbnails1Click);
     QObject::connect(m.Getbigsizepictures1, &QAction::triggered, &main, &MainWindow::GetBigSizePictures1Click);
     QObject::connect(m.Continue1, &QAction::triggered, &main, &MainWindow::Continue1Click);
@@ -55,7 +55,7 @@ ProgramWindows CreateProgramWindows(Controller &controller)
     });
 
     windows.substringsEditor =
-        new SubstringsEditor(controller, [&main] { return main.Panel4()->ComboBox1()->currentText(); }, &main);
+        new SubstringsEditor(controller, [&main] { return main.urlBar()->urlBox()->currentText(); }, &main);
     windows.substringsEditor->hide();
     main.setSubstringsEditor(windows.substringsEditor);
 
