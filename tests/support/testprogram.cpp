@@ -15,6 +15,8 @@ TestProgram::TestProgram(const Sandbox &sandbox, const Options &options)
     , controller(registry, secrets, prompts)
     , m_sharedSubfolder(options.sharedSubfolder)
 {
+    if (!options.startUp)
+        return;
     controller.startUp(sandbox.dataHome());
     SearchParameters parameters = controller.searchParameters();
     if (options.webNames)

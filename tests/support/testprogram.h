@@ -14,8 +14,8 @@ class Sandbox;
 
 // One run of the program without its windows: its own settings object,
 // secrets kept in memory, questions answered by script and a controller
-// started on the sandbox's workspace. Several may share one sandbox, as
-// two programs share one workspace.
+// started on the sandbox's workspace (unless Options::startUp is off).
+// Several may share one sandbox, as two programs share one workspace.
 class TestProgram
 {
 public:
@@ -27,6 +27,9 @@ public:
         // One folder for every search, as an older settings file has it;
         // empty keeps a new settings file's folder named after each search.
         QString sharedSubfolder;
+        // False leaves the start-up to the test: its own base folder, its
+        // own folder callback, a settings file written first.
+        bool startUp = true;
     };
 
     explicit TestProgram(const Sandbox &sandbox);
