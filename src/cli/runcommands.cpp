@@ -6,7 +6,6 @@
 #include "cli/runoptions.h"
 #include "cli/searchrunner.h"
 #include "search/opensearchview.h"
-#include "search/searchrun.h"
 
 #include <QCommandLineParser>
 
@@ -84,7 +83,7 @@ int runSearch(RunKind kind, const QStringList &arguments)
         if (!controller.openSearchView().isOpen())
             return fail(QStringLiteral("cannot open the search \"%1\"").arg(target));
         // The URL box shows the opened search's start address, as in the window.
-        controller.setUrlText(controller.searchExtras().startAddress);
+        controller.setUrlText(controller.openedSearchAddress());
         if (kind == RunKind::Continue) {
             const OpenSearchView &search = controller.openSearchView();
             if (search.waitingPageCount() == 0 && search.waitingPictureCount() == 0) {

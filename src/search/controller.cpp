@@ -219,6 +219,21 @@ QByteArray Controller::startAddress() const
     return m_core->m_run.StartUrl;
 }
 
+QString Controller::openedSearchAddress() const
+{
+    return m_core->m_run.extras.startAddress;
+}
+
+bool Controller::isRemoveOldestSearchQuestion(const QString &text)
+{
+    return SearchCommands::isRemoveOldestSearchQuestion(text);
+}
+
+bool Controller::isDeleteSearchQuestion(const QString &text)
+{
+    return SearchHistoryCommands::isDeleteQuestion(text);
+}
+
 void Controller::nameSearchAsFavourite(const QString &name)
 {
     m_core->m_state.PageTitle = name;

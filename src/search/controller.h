@@ -145,6 +145,8 @@ public:
     // it names it), the close that skips the exit question, and the
     // companion settings.
     QByteArray startAddress() const;
+    // The URL box's text the open search was started with.
+    QString openedSearchAddress() const;
     // A favourite was saved for the current search under this name: the
     // search is called by it from now on.
     void nameSearchAsFavourite(const QString &name);
@@ -154,6 +156,12 @@ public:
     bool closeForCompanionProgram(const std::function<bool()> &closeWindow);
     QString ReadCompanionPath();
     QString ReadMakerHost();
+
+    // The questions a command line answers from its options: whether an
+    // older search with pictures may go from a full history, and whether a
+    // deleted search takes its picture files along.
+    static bool isRemoveOldestSearchQuestion(const QString &text);
+    static bool isDeleteSearchQuestion(const QString &text);
 
     // How long a running search's store writes gather before one commit.
     static constexpr int kGroupCommitMs = 20;
