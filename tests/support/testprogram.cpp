@@ -32,6 +32,13 @@ void TestProgram::start(void (Controller::*command)(), const QByteArray &url)
     (controller.*command)();
 }
 
+void TestProgram::changeParameters(const std::function<void(SearchParameters &)> &change)
+{
+    SearchParameters parameters = controller.searchParameters();
+    change(parameters);
+    controller.setSearchParameters(parameters);
+}
+
 bool TestProgram::waitIdle(int timeoutMs)
 {
     return waitFor([&] { return !controller.state().SearchRunning; }, timeoutMs);

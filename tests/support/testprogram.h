@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class Sandbox;
 
 // One run of the program without its windows: its own settings object,
@@ -40,6 +42,9 @@ public:
     // Types the address and gives the command, as the window's buttons do.
     void start(void (Controller::*command)(), const QByteArray &url);
     bool waitIdle(int timeoutMs = 20000);
+    // Changes the search parameters through the controller, as the Options
+    // dialog does.
+    void changeParameters(const std::function<void(SearchParameters &)> &change);
 
     // Where the current search saves its pictures, and what it saved there.
     QString pictureFolder() const;
