@@ -100,6 +100,11 @@ public:
     SearchDeletion deleteCurrentSearch();
     // A search of the tree was dragged onto an entry (null: onto no entry).
     void dropSearch(SearchHistoryNode *dragged, SearchHistoryNode *target);
+    void historyWindowActivated();
+    void historyWindowDeactivated();
+    // False, after a warning, while a search runs.
+    bool historyWindowMayClose();
+    const HistoryCommandStates &historyCommandStates() const;
     // The picture list's and the grid's commands on the open search's
     // pictures, by row of the page shown.
     void showPicturePage(PageCommand step);
@@ -119,11 +124,6 @@ public:
     bool deletePicture(int row);
     // Puts the failed addresses back to waiting; how many.
     int retryFailures();
-    void historyWindowActivated();
-    void historyWindowDeactivated();
-    // False, after a warning, while a search runs.
-    bool historyWindowMayClose();
-    const HistoryCommandStates &historyCommandStates() const;
     // Writes his.dat when it changed; false when it could not, with the file
     // and the reason in error.
     bool saveSearchHistory(QString *error = nullptr);
