@@ -111,7 +111,7 @@ void MainWindow::startSearchFromBasket(const QString &address, bool thumbnails)
 {
     m_urlBar->urlBox()->setEditText(address);
     if (thumbnails)
-        GetThumbnails1Click();
+        startGetThumbnails();
     else
         startGetAnyPictures();
 }
@@ -129,10 +129,10 @@ void MainWindow::connectMenu()
         {m.SelectAll1, &MainWindow::SelectAll1Click},
         {m.Unselectall1, &MainWindow::Unselectall1Click},
         {m.GetanyPcitures1, &MainWindow::startGetAnyPictures},
-        {m.GetThumbnails1, &MainWindow::GetThumbnails1Click},
-        {m.GetBigSizePictures1, &MainWindow::GetBigSizePictures1Click},
-        {m.Continue1, &MainWindow::Continue1Click},
-        {m.Stop, &MainWindow::StopClick},
+        {m.GetThumbnails1, &MainWindow::startGetThumbnails},
+        {m.GetBigSizePictures1, &MainWindow::startGetBigPictures},
+        {m.Continue1, &MainWindow::continueSearch},
+        {m.Stop, &MainWindow::stopSearch},
         {m.Searchontheweb1, &MainWindow::Searchontheweb1Click},
         {m.Downloadpicturesfromnewsgroups1, &MainWindow::Downloadpicturesfromnewsgroups1Click},
         {m.Toolbar2, &MainWindow::Toolbar2Click},
@@ -152,7 +152,7 @@ void MainWindow::connectMenu()
         {m.Cascade1, &MainWindow::Cascade1Click},
         {m.Arrange2, &MainWindow::Arrange2Click},
         {m.Clean1, &MainWindow::Clean1Click},
-        {m.Option1, &MainWindow::Option1Click},
+        {m.Option1, &MainWindow::showOptions},
         {m.Add1, &MainWindow::Add1Click},
         {m.Organize1, &MainWindow::Organize1Click},
         {m.geturl, &MainWindow::geturlClick},
@@ -168,11 +168,16 @@ void MainWindow::connectToolBar()
 {
     const MainToolBar &t = m_tools;
     const std::pair<QAction *, void (MainWindow::*)()> handlers[] = {
-        {t.ToolButton5, &MainWindow::startGetAnyPictures}, {t.Getanypictures1, &MainWindow::startGetAnyPictures},
-        {t.thumb, &MainWindow::thumbClick},               {t.bigpic, &MainWindow::bigpicClick},
-        {t.ToolButton10, &MainWindow::ToolButton10Click}, {t.ToolButton7, &MainWindow::ToolButton7Click},
-        {t.ToolButton1, &MainWindow::ToolButton1Click},   {t.ToolButton9, &MainWindow::ToolButton9Click},
-        {t.ToolButton2, &MainWindow::ToolButton2Click},   {t.ToolButton16, &MainWindow::ToolButton16Click},
+        {t.ToolButton5, &MainWindow::startGetAnyPictures},
+        {t.Getanypictures1, &MainWindow::startGetAnyPictures},
+        {t.thumb, &MainWindow::startGetThumbnails},
+        {t.bigpic, &MainWindow::startGetBigPictures},
+        {t.ToolButton10, &MainWindow::continueSearch},
+        {t.ToolButton7, &MainWindow::stopSearch},
+        {t.ToolButton1, &MainWindow::showOptions},
+        {t.ToolButton9, &MainWindow::ToolButton9Click},
+        {t.ToolButton2, &MainWindow::ToolButton2Click},
+        {t.ToolButton16, &MainWindow::ToolButton16Click},
         {t.ToolButton17, &MainWindow::ToolButton17Click},
     };
     for (const auto &[action, handler] : handlers)
@@ -298,12 +303,7 @@ bool MainWindow::OptionsBeforeSearch()
     return OpenOptionsDialog();
 }
 
-void MainWindow::Option1Click()
-{
-    OpenOptionsDialog();
-}
-
-void MainWindow::ToolButton1Click()
+void MainWindow::showOptions()
 {
     OpenOptionsDialog();
 }
@@ -321,42 +321,22 @@ void MainWindow::startGetAnyPictures()
     runStartCommand(&Controller::GetAnyPictures);
 }
 
-void MainWindow::GetThumbnails1Click()
+void MainWindow::startGetThumbnails()
 {
     runStartCommand(&Controller::GetThumbnails);
 }
 
-void MainWindow::thumbClick()
-{
-    runStartCommand(&Controller::GetThumbnails);
-}
-
-void MainWindow::GetBigSizePictures1Click()
+void MainWindow::startGetBigPictures()
 {
     runStartCommand(&Controller::GetBigPictures);
 }
 
-void MainWindow::bigpicClick()
-{
-    runStartCommand(&Controller::GetBigPictures);
-}
-
-void MainWindow::Continue1Click()
+void MainWindow::continueSearch()
 {
     m_controller.ContinueSearch();
 }
 
-void MainWindow::ToolButton10Click()
-{
-    m_controller.ContinueSearch();
-}
-
-void MainWindow::StopClick()
-{
-    m_controller.StopSearch();
-}
-
-void MainWindow::ToolButton7Click()
+void MainWindow::stopSearch()
 {
     m_controller.StopSearch();
 }

@@ -100,19 +100,14 @@ public:
 public Q_SLOTS:
     // "&Web "
     void exit2Click();
-    // "&Download" and the tool bar's search buttons.
-    // The menu item, the tool bar's main button and its drop-down item,
-    // Enter in the URL box and the basket.
+    // "&Download": one slot per command, whichever item, tool button,
+    // drop-down item or basket item gives it (and Enter in the URL box for
+    // the main one).
     void startGetAnyPictures();
-    void GetThumbnails1Click();
-    void GetBigSizePictures1Click();
-    void Continue1Click();
-    void StopClick();
-    void thumbClick();
-    void bigpicClick();
-    void ToolButton10Click();
-    void ToolButton7Click();
-    void ToolButton1Click();
+    void startGetThumbnails();
+    void startGetBigPictures();
+    void continueSearch();
+    void stopSearch();
     // "&View"
     void Toolbar2Click();
     void URLbar1Click();
@@ -129,7 +124,7 @@ public Q_SLOTS:
     void ToolButton17Click();
     // "&Tools"
     void SubstringEditor1Click();
-    void Option1Click();
+    void showOptions();
     // "&Edit " (the picture list's commands)
     void Delete1Click();
     void SelectClick();

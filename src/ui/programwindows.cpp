@@ -19,10 +19,10 @@ void ConnectBasket(BasketWindow &basket, MainWindow &main)
 {
     const BasketMenu &m = basket.menu();
     QObject::connect(m.Getanypicture1, &QAction::triggered, &main, &MainWindow::startGetAnyPictures);
-    QObject::connect(m.Getthumbnails1, &QAction::triggered, &main, &MainWindow::GetThumbnails1Click);
-    QObject::connect(m.Getbigsizepictures1, &QAction::triggered, &main, &MainWindow::GetBigSizePictures1Click);
-    QObject::connect(m.Continue1, &QAction::triggered, &main, &MainWindow::Continue1Click);
-    QObject::connect(m.Stop1, &QAction::triggered, &main, &MainWindow::StopClick);
+    QObject::connect(m.Getthumbnails1, &QAction::triggered, &main, &MainWindow::startGetThumbnails);
+    QObject::connect(m.Getbigsizepictures1, &QAction::triggered, &main, &MainWindow::startGetBigPictures);
+    QObject::connect(m.Continue1, &QAction::triggered, &main, &MainWindow::continueSearch);
+    QObject::connect(m.Stop1, &QAction::triggered, &main, &MainWindow::stopSearch);
     QObject::connect(m.Displaybasketwindow1, &QAction::triggered, &main, &MainWindow::ToggleBasketWindow);
     QObject::connect(m.Exit1, &QAction::triggered, &main, &MainWindow::exit2Click);
     QObject::connect(&basket, &BasketWindow::downloadChosen, &main, &MainWindow::startSearchFromBasket);
