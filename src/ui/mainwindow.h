@@ -118,10 +118,9 @@ public Q_SLOTS:
     void Trackthelatestpictures1Click();
     void Displaybasket1Click();
     void Folder1Click();
-    void Thumbs1Click();
-    void List1Click();
-    void ToolButton16Click();
-    void ToolButton17Click();
+    // The view mode, from the menu or the tool bar.
+    void showThumbnails();
+    void showDetailList();
     // "&Tools"
     void SubstringEditor1Click();
     void showOptions();
@@ -138,9 +137,8 @@ public Q_SLOTS:
     void Homepage2Click();
     void About1Click();
     // The Picture window's zoom, the full-screen window and the wallpaper.
-    void Bestfit1Click();
-    void ToolButton2Click();
-    void ToolButton9Click();
+    void fitPicture();
+    void viewPictureFullScreen();
     void Arrange1Click();
     void Cascade1Click();
     void Arrange2Click();

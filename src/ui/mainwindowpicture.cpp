@@ -28,18 +28,13 @@ public:
 
 } // namespace
 
-void MainWindow::Bestfit1Click()
+void MainWindow::fitPicture()
 {
     if (m_picture)
         m_picture->FitPicture();
 }
 
-void MainWindow::ToolButton2Click()
-{
-    Bestfit1Click();
-}
-
-void MainWindow::ToolButton9Click()
+void MainWindow::viewPictureFullScreen()
 {
     // The gallery's page, from its selected picture; without a page, the
     // picture shown last.

@@ -278,22 +278,12 @@ void MainWindow::showViewMode(bool thumbnails)
         m_list->setThumbnailView(thumbnails);
 }
 
-void MainWindow::Thumbs1Click()
+void MainWindow::showThumbnails()
 {
     SetViewMode(1);
 }
 
-void MainWindow::List1Click()
-{
-    SetViewMode(0);
-}
-
-void MainWindow::ToolButton16Click()
-{
-    SetViewMode(1);
-}
-
-void MainWindow::ToolButton17Click()
+void MainWindow::showDetailList()
 {
     SetViewMode(0);
 }
