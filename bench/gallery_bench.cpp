@@ -11,7 +11,10 @@
 #include "platform/registry.h"
 #include "platform/secretstore.h"
 #include "platform/userprompts.h"
+#include "history/searchhistory.h"
 #include "search/controller.h"
+#include "search/picturepagemodel.h"
+#include "support/controllertestaccess.h"
 #include "store/searchstore.h"
 #include "ui/picturelistwindow.h"
 #include "ui/thumbnailshelf.h"
@@ -86,8 +89,9 @@ Figures showOnce(const QString &home, int pictures, int pageSize, int distinctFi
     settings.picturesPerPage = pageSize;
     controller.setSystemSettings(settings);
 
-    SearchHistoryNode *node = controller.historyModel().AddSearchNode(QStringLiteral("bench"), 12);
-    controller.historyModel().setCurrentSearchNode(nullptr);
+    SearchHistory &history = ControllerTestAccess::searchHistory(controller);
+    SearchHistoryNode *node = history.AddSearchNode(QStringLiteral("bench"), 12);
+    history.setCurrentSearchNode(nullptr);
     const QString folder = home + QStringLiteral("/pictures/");
     if (create) {
         QDir().mkpath(folder);

@@ -167,7 +167,7 @@ int main(int argc, char *argv[])
             controller.setUrlText(url);
             controller.GetAnyPictures();
         } else {
-            windows.mainWindow->Panel4()->ComboBox1()->setEditText(url);
+            windows.mainWindow->urlBar()->urlBox()->setEditText(url);
             windows.mainWindow->menu().GetanyPcitures1->trigger();
         }
     });

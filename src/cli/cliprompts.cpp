@@ -1,7 +1,6 @@
 #include "cli/cliprompts.h"
 
-#include "search/searchcommands.h"
-#include "search/searchhistorycommands.h"
+#include "search/controller.h"
 
 CliPrompts::CliPrompts(std::FILE *err)
     : m_err(err)
@@ -26,9 +25,9 @@ bool CliPrompts::confirm(const QString &text)
 {
     // A run from the command line never costs an older search its pictures;
     // the warning that follows the No is the one line that says why.
-    if (SearchCommands::isRemoveOldestSearchQuestion(text))
+    if (Controller::isRemoveOldestSearchQuestion(text))
         return false;
-    if (SearchHistoryCommands::isDeleteQuestion(text))
+    if (Controller::isDeleteSearchQuestion(text))
         return m_deletePictures;
     const bool answer = text == substringQuestion() && m_clearSubstrings;
     if (m_beforePrint)

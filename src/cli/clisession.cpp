@@ -4,6 +4,7 @@
 #include "platform/appdatafolder.h"
 #include "platform/keychainsecretstore.h"
 #include "platform/registry.h"
+#include "history/searchhistory.h"
 
 #include <QDir>
 #include <QFile>

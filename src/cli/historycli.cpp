@@ -9,6 +9,8 @@
 #include "search/storedsearch.h"
 #include "html/linkrecord.h"
 #include "html/urlclass.h"
+#include "history/searchhistory.h"
+#include "search/crawlstate.h"
 
 #include <QCommandLineParser>
 
@@ -306,12 +308,8 @@ int RunDeleteCommand(const QStringList &arguments)
     SearchDeletion done;
     try {
         // An entry whose store cannot be opened stays selected and is deleted all the same.
-        try {
-            controller.openSearch(node);
-        } catch (const std::exception &) {
-        }
-        controller.selectSearch(node);
-        done = controller.deleteSelectedSearch();
+        controller.openSearch(node);
+        done = controller.deleteCurrentSearch();
         controller.closeSearchStore();
     } catch (const std::exception &e) {
         return fail(QString::fromUtf8(e.what()));

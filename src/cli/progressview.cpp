@@ -55,7 +55,7 @@ ProgressView::Mode ProgressView::modeFor(std::FILE *out, bool quiet)
 QString ProgressView::lineText() const
 {
     QString busy;
-    const int slotCount = qBound(1, m_controller.searchParameters().thread_num, int(FetchSlots::MaxSlots));
+    const int slotCount = qBound(1, m_controller.searchParameters().thread_num, Controller::kMaxSlots);
     for (int slot = 1; slot <= slotCount; ++slot)
         busy += m_controller.slotBusy(slot) ? QString::number(slot) : QStringLiteral(".");
     QString text = m_counters;

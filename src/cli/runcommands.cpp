@@ -5,6 +5,7 @@
 #include "cli/progressview.h"
 #include "cli/runoptions.h"
 #include "cli/searchrunner.h"
+#include "search/opensearchview.h"
 
 #include <QCommandLineParser>
 
@@ -77,15 +78,12 @@ int runSearch(RunKind kind, const QStringList &arguments)
         SearchHistoryNode *node = session.findSearch(target);
         if (!node)
             return fail(QStringLiteral("no search named \"%1\" (see lumora searches)").arg(target));
-        try {
-            controller.openSearch(node);
-        } catch (const std::exception &e) {
-            return fail(QStringLiteral("cannot open the search \"%1\": %2").arg(target, QString::fromUtf8(e.what())));
-        }
+        // Why it cannot be opened is the warning before.
+        controller.openSearch(node);
         if (!controller.openSearchView().isOpen())
             return fail(QStringLiteral("cannot open the search \"%1\"").arg(target));
         // The URL box shows the opened search's start address, as in the window.
-        controller.setUrlText(controller.searchExtras().startAddress);
+        controller.setUrlText(controller.openedSearchAddress());
         if (kind == RunKind::Continue) {
             const OpenSearchView &search = controller.openSearchView();
             if (search.waitingPageCount() == 0 && search.waitingPictureCount() == 0) {

@@ -3,6 +3,10 @@
 #include "search/controller.h"
 #include "cli/clisession.h"
 #include "cli/progressview.h"
+#include "search/opensearchview.h"
+#include "search/searchsummary.h"
+#include "store/runrecord.h"
+#include "store/storerecords.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -80,7 +84,7 @@ SearchRunner::Outcome SearchRunner::run(const std::function<void()> &startComman
     connect(&notifier, &QSocketNotifier::activated, this, &SearchRunner::onSignal);
 
     startCommand();
-    if (!controller.state().Phase.running()) {
+    if (!controller.searchRunning()) {
         if (!controller.runFailure().isEmpty())
             return Outcome::Failed;
         return m_ended ? (m_stopped ? Outcome::Stopped : byLedger(Outcome::Finished)) : Outcome::NotStarted;
@@ -152,7 +156,7 @@ void SearchRunner::watch()
     Controller &controller = m_session.controller();
     // Between two requests to a host with a delay nothing runs for a while:
     // the run is waiting, not idle.
-    if (!controller.state().Phase.running() || controller.runningRequests() > 0 || controller.restingAddresses() > 0
+    if (!controller.searchRunning() || controller.runningRequests() > 0 || controller.restingAddresses() > 0
         || controller.waitingForAHost()) {
         m_idleChecks = 0;
         return;
@@ -186,8 +190,7 @@ int SearchRunner::exitStatus(Outcome outcome) const
 void SearchRunner::report(Outcome outcome) const
 {
     Controller &controller = m_session.controller();
-    const CrawlState &state = controller.state();
-    const QString name = state.PageTitle;
+    const QString name = controller.pageTitle();
     const QString counters = controller.countersText();
     // Named only when there are any, as on the counters.
     const int duplicates = controller.counts().PicturesDuplicated;

@@ -16,4 +16,14 @@ public:
     // An offer rather than a warning: Yes and No under the information
     // icon. Where icons do not show, it is a confirmation like any other.
     virtual bool offer(const QString &text) { return confirm(text); }
+    // A warning about one subject (a window's own), which names it where a
+    // title shows; elsewhere a warning like any other.
+    virtual void warnAbout(const QString &subject, const QString &text)
+    {
+        Q_UNUSED(subject);
+        warn(text);
+    }
+    // A failure that ends the program, under the critical icon where icons
+    // show; elsewhere a warning like any other.
+    virtual void fail(const QString &text) { warn(text); }
 };

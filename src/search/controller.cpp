@@ -1,376 +1,499 @@
 #include "search/controller.h"
 
-#include "history/historyresync.h"
-#include "html/urladdress.h"
-#include "html/urlclass.h"
-#include "html/webaddress.h"
 #include "platform/registry.h"
 #include "platform/userprompts.h"
-#include "search/storedsearch.h"
-#include "search/transfertexts.h"
+#include "search/controllercore.h"
+
+static_assert(Controller::kMaxSlots == FetchSlots::MaxSlots);
 
 Controller::Controller(Registry &registry, SecretStore &secrets, UserPrompts &prompts, QObject *parent)
     : QObject(parent)
-    , m_registry(registry)
-    , m_prompts(prompts)
-    , m_passwordVault(secrets, prompts)
-    , m_settingsStore(registry, m_passwordVault)
-    , m_intake(PageAnalysisAddressRules())
-    , m_historyHooks({m_state, m_run, m_searchParameters, m_settingsStore, m_searchStore, m_record, m_fetchSlots,
-                      m_counters, display()})
-    , m_historyCommands(m_searchHistory, m_state, m_searchParameters, m_systemSettings, prompts, m_historyHooks)
-    , m_finish({m_state, m_run, m_searchParameters, m_systemSettings, m_fetchSlots, m_searchStore, m_searchHistory,
-                m_record, display(), prompts,
-                [this] { m_settingsStore.SaveSystemSettings(m_systemSettings); },
-                [this] { DeleteHistoryFiles(m_workspace.sitesFolder); }})
-    , m_scheduler({m_state, m_run, m_searchParameters, m_counters, m_fetchSlots, m_searchStore, m_admission,
-                   m_tagScanner, m_pageScanHook, m_searchHistory, m_preparation, m_record, m_finish, m_siteWatch,
-                   display(), prompts})
-    , m_searchCommands({m_state, m_run, m_searchParameters, m_systemSettings, m_settingsStore, m_urlHistory,
-                        m_searchHistory, m_searchStore, m_fetchSlots, m_counters, m_record, m_preparation,
-                        m_scheduler, display(), prompts, m_bigThumbnails, [this] { return OptionsBeforeSearch(); }})
-    , m_documentEnd({m_state, m_fetchSlots, m_intake, m_searchStore, m_counters, display(), m_finish, m_siteWatch,
-                     m_bigThumbnails},
-                    [this](const std::function<void()> &step) { runCommand(step); })
+    , m_core(std::make_unique<ControllerCore>(*this, registry, secrets, prompts))
 {
-    connect(&m_fetchSlots, &FetchSlots::requestStageChanged, this,
-            [this](int slot, int stage) { SetStatus(stage, RequestStageText(slot, stage)); });
-    connect(&m_historyCommands, &SearchHistoryCommands::commandStatesChanged, this,
-            &Controller::historyCommandStatesChanged);
-    connect(&m_fetchSlots, &FetchSlots::speedMeasured, this,
-            [this](qint64 bytesPerSecond) { Q_EMIT speedChanged(SpeedText(bytesPerSecond)); });
-    connect(&m_fetchSlots, &FetchSlots::slotGaugeChanged, this, &Controller::slotGaugeChanged);
-    // A search's store writes are committed in groups of a few
-    // milliseconds: one commit per request was most of the crawl's system
-    // time. A group that cannot be committed stops the search as a failing
-    // store does (a failure already reported stopped it before).
-    m_searchStore.setGroupCommitDelay(kGroupCommitMs);
-    connect(&m_searchStore, &SearchStore::groupCommitFailed, this, [this](const QString &reason) {
-        if (m_state.Phase.going())
-            runCommand([&] { m_finish.StopOnFault(reason); });
-    });
-    connect(&m_fetchSlots, &FetchSlots::secondPassed, &m_counters, &CrawlCounters::secondPassed);
-    connect(&m_fetchSlots, &FetchSlots::secondPassed, this, &Controller::refreshRunRecord);
-    // A request the slots end themselves (refused by its size, silent,
-    // two lengths) is listed and counted by the scheduler when it is done,
-    // with its waiting record: its row cannot be lost to a run that ends
-    // first.
-    connect(&m_fetchSlots, &FetchSlots::documentEnded, this,
-            [this](int slot, HttpClient *client) { runCommand([&] { m_documentEnd.HttpCli1DocEnd(slot, client); }); });
-    connect(&m_fetchSlots, &FetchSlots::requestDone, this,
-            [this](int slot, HttpClient *client) { runCommand([&] { m_scheduler.SlotRequestDone(slot, client); }); });
-    connect(&m_counters, &CrawlCounters::changed, this, [this] {
-        Q_EMIT countersChanged(m_counters.text());
-        Q_EMIT timesChanged(m_counters.timesText());
-    });
-    // The page of pictures follows the search before any window hears of it.
-    connect(&m_intake, &PictureIntake::pictureSaved, &m_picturePages, &PicturePageModel::AddNewestPicture);
-    connect(&m_intake, &PictureIntake::pictureSaved, this, &Controller::pictureSaved);
-    // A tick set in a view is written by the command, which updates the page.
-    connect(&m_picturePages, &PicturePageModel::checkRequested, this,
-            [this](int row, bool checked) { m_pictureCommands.setChecked(row, checked); });
-    connect(this, &Controller::galleryCleared, &m_picturePages, &PicturePageModel::clear);
-    m_bigThumbnails.onRetired = [this](qint64 id, bool deleted) { m_picturePages.pictureRetired(id, deleted); };
-    connect(this, &Controller::pictureListCleared, &m_picturePages, &PicturePageModel::clear);
-    connect(this, &Controller::pictureListCheckBoxesChanged, &m_picturePages, &PicturePageModel::setCheckBoxesShown);
-    connect(this, &Controller::searchOpened, &m_picturePages, &PicturePageModel::ShowSearchPictures);
-    m_fetchSlots.setUrlClassifier([](const QByteArray &address) { return ClassifyUrl(address); });
-    m_admission.setBeingFetched([this](const QByteArray &address) { return m_fetchSlots.BeingFetched(address); });
-    m_searchHistory.setStoreImageReader(&StoredSearch::historyImageOf);
-    m_searchHistory.setStoreRemover([this](const QString &storePath) {
-        if (m_searchStore.isOpen() && m_searchStore.path() == storePath)
-            m_searchStore.CloseSearchStore();
-        SearchStore::DeleteSearchStoreFile(storePath);
-    });
 }
 
-Controller::~Controller()
-{
-    // The last group's after-commit steps reach the steps of the crawl,
-    // which are gone once the store closes by itself.
-    m_searchStore.CloseSearchStore();
-}
+Controller::~Controller() = default;
 
 void Controller::startUp(const QString &baseFolder, const std::function<void(const QString &)> &onFolderCreated)
 {
-    m_workspace = CreateWorkspace(baseFolder, onFolderCreated);
-    m_searchLock.setPath(m_workspace.mysearchFolder + SearchHistory::kSearchLockFileName);
+    ControllerCore &c = *m_core;
+    c.m_workspace = CreateWorkspace(baseFolder, onFolderCreated);
+    c.m_searchLock.setPath(c.m_workspace.mysearchFolder + SearchHistory::kSearchLockFileName);
 
-    m_settingsStore.LoadSearchParameters(m_searchParameters, m_workspace.picturesFolder);
-    m_settingsStore.LoadSystemSettings(m_systemSettings);
-    m_picturePages.setPageSize(m_systemSettings.picturesPerPage);
+    c.m_settingsStore.LoadSearchParameters(c.m_searchParameters, c.m_workspace.picturesFolder);
+    c.m_settingsStore.LoadSystemSettings(c.m_systemSettings);
+    c.m_picturePages.setPageSize(c.m_systemSettings.picturesPerPage);
 
-    if (QString error; !m_siteHistory.LoadSiteHistory(m_workspace.sitesFolder, &error))
-        m_prompts.warn(error);
-    m_urlHistory.setSitesFolder(m_workspace.sitesFolder);
-    m_urlHistory.setCapacity(m_systemSettings.urlhisnum);
-    m_urlHistory.LoadUrlHistory();
+    if (QString error; !c.m_siteHistory.LoadSiteHistory(c.m_workspace.sitesFolder, &error))
+        c.m_prompts.warn(error);
+    c.m_urlHistory.setSitesFolder(c.m_workspace.sitesFolder);
+    c.m_urlHistory.setCapacity(c.m_systemSettings.urlhisnum);
+    c.m_urlHistory.LoadUrlHistory();
 
-    m_state = CrawlState{};
-    m_counters.reset();
-    m_searchHistory.setMysearchFolder(m_workspace.mysearchFolder);
-    m_searchHistory.setCapacity(m_systemSettings.searchhisnum);
-    if (const QString note = m_searchHistory.LoadSearchHistory(); !note.isEmpty())
-        m_prompts.warn(note);
-    setCaption(idleCaption());
-    SetStatus(StatusIdle, QStringLiteral("Finished"));
-}
-
-void Controller::refreshRunRecord()
-{
-    // A search killed mid-way continues from a record at most this old.
-    constexpr int kRecordEverySeconds = 10;
-    if (!m_state.Phase.going() || m_counters.values().ElapsedSeconds % kRecordEverySeconds != 0)
-        return;
-    runCommand([this] {
-        try {
-            m_record.save();
-        } catch (const std::exception &error) {
-            m_finish.StopOnFault(QString::fromUtf8(error.what()));
-        }
-    });
+    c.m_state = CrawlState{};
+    c.m_counters.reset();
+    c.m_searchHistory.setMysearchFolder(c.m_workspace.mysearchFolder);
+    c.m_searchHistory.setCapacity(c.m_systemSettings.searchhisnum);
+    if (const QString note = c.m_searchHistory.LoadSearchHistory(); !note.isEmpty())
+        c.m_prompts.warn(note);
+    c.setCaption(c.idleCaption());
+    c.SetStatus(StatusIdle, QStringLiteral("Finished"));
 }
 
 void Controller::RecordWallpaper(const QString &filePath, const QByteArray &style)
 {
-    Registry::Batch batch(m_registry);
-    m_registry.setValue(kWallpaperKey, QStringLiteral("Wallpaper"), filePath.toUtf8());
-    m_registry.setValue(kWallpaperKey, QStringLiteral("TileWallpaper"), style);
-}
-
-void Controller::runCommand(const std::function<void()> &command)
-{
-    try {
-        command();
-    } catch (const std::exception &error) {
-        m_prompts.warn(QString::fromUtf8(error.what()));
-    }
-    QString saveError;
-    reportHistorySave(m_searchHistory.SaveSearchHistoryIfChanged(&saveError), saveError);
-}
-
-void Controller::reportHistorySave(bool saved, const QString &error)
-{
-    // Every event of a running search ends here: a disk that stays full is
-    // told once, and again only after a write has succeeded in between.
-    if (saved) {
-        m_historySaveFailureTold = false;
-    } else if (!m_historySaveFailureTold) {
-        m_historySaveFailureTold = true;
-        m_prompts.warn(error + QStringLiteral(". The search history keeps its changes and is written again "
-                                              "after the next command."));
-    }
+    Registry &registry = m_core->m_registry;
+    Registry::Batch batch(registry);
+    registry.setValue(kWallpaperKey, QStringLiteral("Wallpaper"), filePath.toUtf8());
+    registry.setValue(kWallpaperKey, QStringLiteral("TileWallpaper"), style);
 }
 
 bool Controller::takeSearchLock()
 {
-    if (m_searchLock.held())
-        return true;
-    if (!m_searchLock.acquire())
-        return false;
-    // Another program may have written his.dat since we read it.
-    ResyncSearchHistory(m_searchHistory);
-    return true;
+    return m_core->takeSearchLock();
 }
 
-void Controller::runSearchCommand(const std::function<void()> &command)
+QString Controller::searchLockFailure() const
 {
-    if (!m_state.Phase.running() && !takeSearchLock()) {
-        m_prompts.warn(m_searchLock.failureText());
-        return;
-    }
-    runCommand(command);
-    if (!m_state.Phase.running())
-        m_searchLock.release();
+    return m_core->m_searchLock.failureText();
 }
 
 void Controller::GetAnyPictures()
 {
-    runSearchCommand([this] { m_searchCommands.GetAnyPictures(); });
+    m_core->runSearchCommand([this] { m_core->m_searchCommands.GetAnyPictures(); });
 }
 
 void Controller::GetThumbnails()
 {
-    runSearchCommand([this] { m_searchCommands.GetThumbnails(); });
+    m_core->runSearchCommand([this] { m_core->m_searchCommands.GetThumbnails(); });
 }
 
 void Controller::GetBigPictures()
 {
-    runSearchCommand([this] { m_searchCommands.GetBigPictures(); });
+    m_core->runSearchCommand([this] { m_core->m_searchCommands.GetBigPictures(); });
 }
 
 void Controller::ContinueSearch()
 {
-    runSearchCommand([this] { m_searchCommands.Continue(); });
+    m_core->runSearchCommand([this] { m_core->m_searchCommands.Continue(); });
 }
 
 void Controller::StopSearch()
 {
-    runCommand([this] { m_finish.StopSearch(); });
+    m_core->runCommand([this] { m_core->m_finish.StopSearch(); });
 }
 
 bool Controller::FormClose(const std::function<void()> &recordWindowPlaces)
 {
     bool mayClose = false;
-    runCommand([&] { mayClose = m_finish.FormClose(recordWindowPlaces); });
+    m_core->runCommand([&] { mayClose = m_core->m_finish.FormClose(recordWindowPlaces); });
     return mayClose;
 }
 
-bool Controller::OptionsBeforeSearch()
+void Controller::setOptionsBeforeSearch(std::function<bool()> dialog)
 {
-    if (!m_systemSettings.isshowoption || !m_optionsBeforeSearch)
-        return true;
-    return m_optionsBeforeSearch();
+    m_core->m_optionsBeforeSearch = std::move(dialog);
 }
 
 void Controller::setUrlText(const QString &text)
 {
-    m_urlHistory.setEditText(text);
+    m_core->m_urlHistory.setEditText(text);
 }
 
 void Controller::setSearchParameters(const SearchParameters &parameters)
 {
-    m_searchParameters = parameters;
+    m_core->m_searchParameters = parameters;
 }
 
 void Controller::saveSearchParameters()
 {
-    m_settingsStore.SaveSearchParameters(m_searchParameters);
+    m_core->m_settingsStore.SaveSearchParameters(m_core->m_searchParameters);
+}
+
+void Controller::setSystemSettings(const SystemSettings &settings)
+{
+    m_core->m_systemSettings = settings;
+    m_core->m_picturePages.setPageSize(settings.picturesPerPage);
 }
 
 void Controller::saveSystemSettings()
 {
-    m_settingsStore.SaveSystemSettings(m_systemSettings);
+    m_core->m_settingsStore.SaveSystemSettings(m_core->m_systemSettings);
 }
 
 void Controller::setDeletePicturesWithSearch(bool on)
 {
-    m_systemSettings.isdeletepic = on;
+    m_core->m_systemSettings.isdeletepic = on;
+}
+
+void Controller::setShowSlotProgress(bool on)
+{
+    m_core->m_state.ShowSlotProgress = on;
+}
+
+void Controller::setTrackLatest(bool on)
+{
+    m_core->m_state.TrackLatest = on;
+}
+
+void Controller::setRetryWait(int seconds)
+{
+    m_core->m_scheduler.setRestPlan({qint64(seconds) * 1000, qint64(seconds) * 3000});
 }
 
 void Controller::setSubstrings(const QStringList &editorLines)
 {
-    setSubstrings(EditorSubstrings(editorLines));
+    m_core->setSubstrings(EditorSubstrings(editorLines));
 }
 
 void Controller::setSubstrings(const Substrings &substrings)
 {
-    m_run.extras.substringLines = substrings.lines;
-    m_run.substringText = substrings.text;
-    m_run.substringsFlag = !substrings.lines.isEmpty();
-    Q_EMIT substringsChanged(substrings.lines);
+    m_core->setSubstrings(substrings);
 }
 
 bool Controller::setDroppedSubstrings(const QString &droppedText)
 {
     if (droppedText.isEmpty())
         return false;
-    setSubstrings(SplitDroppedText(droppedText));
+    m_core->setSubstrings(SplitDroppedText(droppedText));
     return true;
 }
 
 void Controller::clearSubstrings()
 {
-    setSubstrings(Substrings{});
+    m_core->setSubstrings(Substrings{});
 }
 
 void Controller::openSearch(SearchHistoryNode *node)
 {
-    m_historyCommands.selectAndOpen(node);
+    m_core->runCommand([&] { m_core->m_historyCommands.selectAndOpen(node); });
 }
 
-void Controller::selectSearch(SearchHistoryNode *node)
+SearchDeletion Controller::deleteCurrentSearch()
 {
-    m_searchHistory.setSelectedNode(node);
-}
-
-SearchDeletion Controller::deleteSelectedSearch()
-{
-    return m_historyCommands.DeleteCurrentSearch();
-}
-
-void Controller::chooseSearch(SearchHistoryNode *node)
-{
-    runCommand([&] { m_historyCommands.selectAndOpen(node); });
-}
-
-void Controller::deleteCurrentSearch()
-{
-    runCommand([this] { m_historyCommands.DeleteCurrentSearch(SearchHistoryCommands::DeletePath::Menu); });
+    SearchDeletion done;
+    m_core->runCommand([&] {
+        done = m_core->m_historyCommands.DeleteCurrentSearch(SearchHistoryCommands::DeletePath::Menu);
+    });
+    return done;
 }
 
 void Controller::dropSearch(SearchHistoryNode *dragged, SearchHistoryNode *target)
 {
-    runCommand([&] { m_historyCommands.dragEnded(dragged, target); });
+    m_core->runCommand([&] { m_core->m_historyCommands.dragEnded(dragged, target); });
 }
 
 void Controller::historyWindowActivated()
 {
-    m_historyCommands.windowActivated();
+    m_core->m_historyCommands.windowActivated();
 }
 
 void Controller::historyWindowDeactivated()
 {
-    m_historyCommands.windowDeactivated();
+    m_core->m_historyCommands.windowDeactivated();
 }
 
 bool Controller::historyWindowMayClose()
 {
     // It writes his.dat and tells a failure itself.
-    return m_historyCommands.windowCloseRequested();
+    return m_core->m_historyCommands.windowCloseRequested();
+}
+
+const HistoryCommandStates &Controller::historyCommandStates() const
+{
+    return m_core->m_historyCommands.commandStates();
 }
 
 bool Controller::saveSearchHistory(QString *error)
 {
-    return m_searchHistory.SaveSearchHistoryIfChanged(error);
+    return m_core->m_searchHistory.SaveSearchHistoryIfChanged(error);
 }
 
 void Controller::closeSearchStore()
 {
-    m_searchStore.CloseSearchStore();
+    m_core->m_searchStore.CloseSearchStore();
 }
 
-void Controller::SetStatus(int icon, const QString &text)
+QByteArray Controller::startAddress() const
 {
-    m_statusIcon = icon;
-    m_statusText = text;
-    Q_EMIT statusChanged(icon, text);
+    return m_core->m_run.StartUrl;
+}
+
+QString Controller::openedSearchAddress() const
+{
+    return m_core->m_run.extras.startAddress;
+}
+
+bool Controller::isRemoveOldestSearchQuestion(const QString &text)
+{
+    return SearchCommands::isRemoveOldestSearchQuestion(text);
+}
+
+bool Controller::isDeleteSearchQuestion(const QString &text)
+{
+    return SearchHistoryCommands::isDeleteQuestion(text);
+}
+
+void Controller::nameSearchAsFavourite(const QString &name)
+{
+    m_core->m_state.PageTitle = name;
+}
+
+bool Controller::closeForCompanionProgram(const std::function<bool()> &closeWindow)
+{
+    m_core->m_state.CompanionSwitch = true;
+    const bool closed = closeWindow();
+    if (!closed)
+        m_core->m_state.CompanionSwitch = false;
+    return closed;
+}
+
+QString Controller::ReadCompanionPath()
+{
+    return m_core->m_settingsStore.ReadCompanionPath();
+}
+
+QString Controller::ReadMakerHost()
+{
+    return m_core->m_settingsStore.ReadMakerHost();
+}
+
+const CrawlState &Controller::state() const
+{
+    return m_core->m_state;
+}
+
+bool Controller::searchRunning() const
+{
+    return m_core->m_state.Phase.running();
+}
+
+bool Controller::trackLatest() const
+{
+    return m_core->m_state.TrackLatest;
+}
+
+bool Controller::showsSlotProgress() const
+{
+    return m_core->m_state.ShowSlotProgress;
+}
+
+QString Controller::pageTitle() const
+{
+    return m_core->m_state.PageTitle;
+}
+
+QStringList Controller::substringLines() const
+{
+    return m_core->m_run.extras.substringLines;
+}
+
+const SearchCounts &Controller::counts() const
+{
+    return m_core->m_counters.values();
+}
+
+const SearchParameters &Controller::searchParameters() const
+{
+    return m_core->m_searchParameters;
+}
+
+const SystemSettings &Controller::systemSettings() const
+{
+    return m_core->m_systemSettings;
+}
+
+const Workspace &Controller::workspace() const
+{
+    return m_core->m_workspace;
+}
+
+QString Controller::WorkspaceFolder() const
+{
+    return m_core->m_workspace.workspaceFolder;
+}
+
+const SearchHistory &Controller::searchHistory() const
+{
+    return m_core->m_searchHistory;
+}
+
+QAbstractItemModel *Controller::historyItemModel()
+{
+    return &m_core->m_searchHistory;
+}
+
+const UrlHistory &Controller::urlHistory() const
+{
+    return m_core->m_urlHistory;
+}
+
+const SearchExtras &Controller::searchExtras() const
+{
+    return m_core->m_run.extras;
+}
+
+QString Controller::substringText() const
+{
+    return m_core->m_run.substringText;
+}
+
+bool Controller::substringsFlag() const
+{
+    return m_core->m_run.substringsFlag;
+}
+
+const OpenSearchView &Controller::openSearchView() const
+{
+    return m_core->m_openSearchView;
+}
+
+const PicturePageModel &Controller::picturePages() const
+{
+    return m_core->m_picturePages;
+}
+
+QAbstractItemModel *Controller::pictureItemModel()
+{
+    return &m_core->m_picturePages;
+}
+
+int Controller::pictureSortArrowColumn() const
+{
+    return m_core->m_pictureCommands.sortArrowColumn();
+}
+
+void Controller::showPicturePage(PageCommand step)
+{
+    m_core->runCommand([&] { m_core->m_picturePages.ShowPage(step); });
+}
+
+bool Controller::showPicturePageNumber(qint64 page)
+{
+    bool shown = false;
+    m_core->runCommand([&] { shown = m_core->m_picturePages.ShowPageNumber(page); });
+    return shown;
+}
+
+void Controller::setPictureTypeDecorations(const QList<QVariant> &decorations)
+{
+    PicturePageModel::TypeDecorations icons;
+    std::copy_n(decorations.begin(), qMin(decorations.size(), qsizetype(icons.size())), icons.begin());
+    m_core->m_picturePages.setTypeDecorations(icons);
+}
+
+int Controller::sortPicturesByColumn(int column)
+{
+    int arrowColumn = -1;
+    m_core->runCommand([&] { arrowColumn = m_core->m_pictureCommands.SortByColumn(column); });
+    return arrowColumn;
+}
+
+void Controller::setPictureChecked(int row, bool checked)
+{
+    m_core->runCommand([&] { m_core->m_pictureCommands.setChecked(row, checked); });
+}
+
+void Controller::togglePictureChecked(int row)
+{
+    m_core->runCommand([&] { m_core->m_pictureCommands.toggleChecked(row); });
+}
+
+void Controller::setAllPicturesChecked(bool checked)
+{
+    m_core->runCommand([&] { m_core->m_pictureCommands.setAllChecked(checked); });
+}
+
+void Controller::setPicturesCheckedInFolder(int row, bool checked)
+{
+    m_core->runCommand([&] { m_core->m_pictureCommands.setCheckedInDirectory(row, checked); });
+}
+
+bool Controller::deletePicture(int row)
+{
+    bool deleted = false;
+    m_core->runCommand([&] { deleted = m_core->m_pictureCommands.DeletePicture(row); });
+    return deleted;
+}
+
+int Controller::retryFailures()
+{
+    int retried = 0;
+    m_core->runCommand([&] { retried = m_core->m_pictureCommands.RetryFailures(); });
+    return retried;
+}
+
+int Controller::runningRequests() const
+{
+    return int(m_core->m_fetchSlots.activeClients().size());
+}
+
+int Controller::restingAddresses() const
+{
+    return int(m_core->m_scheduler.restingCount());
+}
+
+bool Controller::waitingForAHost() const
+{
+    return m_core->m_scheduler.waitingForAHost();
+}
+
+bool Controller::slotBusy(int slotNumber) const
+{
+    return m_core->m_fetchSlots.clientOfSlot(slotNumber) != nullptr;
+}
+
+const SlotGaugeState &Controller::slotGauge(int slotNumber) const
+{
+    return m_core->m_fetchSlots.gauge(slotNumber);
+}
+
+int Controller::picturesInIntake() const
+{
+    return m_core->m_documentEnd.picturesInIntake();
+}
+
+const QString &Controller::runFailure() const
+{
+    return m_core->m_runFailure;
+}
+
+int Controller::statusIcon() const
+{
+    return m_core->m_statusIcon;
+}
+
+QString Controller::statusText() const
+{
+    return m_core->m_statusText;
 }
 
 QString Controller::idleCaption() const
 {
-    return QStringLiteral("Lumora-") + m_state.SiteFileName;
+    return m_core->idleCaption();
 }
 
 QString Controller::searchCaption() const
 {
-    return SearchHistoryCommands::captionFor(m_state.PageTitle, m_state.SiteFileName);
+    return m_core->searchCaption();
 }
 
-void Controller::setCaption(const QString &caption)
+QString Controller::caption() const
 {
-    m_caption = caption;
-    Q_EMIT captionChanged(caption);
+    return m_core->m_caption;
 }
 
-void Controller::setCommandStates(const CommandStates &states)
+QString Controller::countersText() const
 {
-    m_commandStates = states;
-    Q_EMIT commandStatesChanged(m_commandStates);
+    return m_core->m_counters.text();
 }
 
 SearchSummary Controller::summary() const
 {
-    return SearchSummary::Of(m_counters.values(), m_counters, m_searchParameters, thumbnailsRun(), m_run.DiskDirectory);
+    return m_core->summary();
 }
 
-void Controller::searchEnded(bool stopped)
+const CommandStates &Controller::commandStates() const
 {
-    m_searchLock.release();
-    SetStatus(StatusIdle, summary().windowText(stopped));
-    // The list showed what the run brought; the thumbnails it left stay
-    // part of the search.
-    if (m_state.SearchMode == SearchKind::BigPictures)
-        m_picturePages.ShowSearchPictures();
-    Q_EMIT searchFinished(stopped);
+    return m_core->m_commandStates;
 }

@@ -1,56 +1,43 @@
 #pragma once
 
-#include "history/searchhistory.h"
-#include "history/sitehistory.h"
-#include "history/urlhistory.h"
-#include "html/pagescanhook.h"
 #include "html/substrings.h"
-#include "html/tagscanner.h"
-#include "net/fetchcontext.h"
-#include "net/fetchslots.h"
-#include "pictures/pictureintake.h"
 #include "search/commandstates.h"
-#include "search/crawlcounters.h"
-#include "search/crawldisplay.h"
-#include "search/crawlstate.h"
-#include "search/bigpicturethumbnails.h"
-#include "search/documentend.h"
-#include "search/foundrecordadmission.h"
-#include "search/openedsearchhooks.h"
-#include "search/opensearchview.h"
-#include "search/parameterrecordkeeper.h"
-#include "search/picturecommands.h"
-#include "search/picturepagemodel.h"
-#include "search/runpreparation.h"
-#include "search/scheduler.h"
-#include "search/sitewatch.h"
-#include "search/searchcommands.h"
-#include "search/searchfinish.h"
-#include "search/searchhistorycommands.h"
-#include "search/searchlock.h"
-#include "search/searchrun.h"
-#include "search/searchsummary.h"
+#include "search/historycommandrecords.h"
+#include "search/picturepaging.h"
 #include "search/workspace.h"
-#include "settings/passwordvault.h"
 #include "settings/settingsrecords.h"
-#include "settings/settingsstore.h"
-#include "store/searchstore.h"
 
+#include <QList>
 #include <QObject>
+#include <QVariant>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
+class ControllerCore;
+class OpenSearchView;
+class PicturePageModel;
+class QAbstractItemModel;
 class Registry;
+class SearchHistory;
+class SearchHistoryNode;
 class SecretStore;
+class UrlHistory;
 class UserPrompts;
+struct CrawlState;
+struct PictureRecord;
+struct SearchCounts;
+struct SearchExtras;
+struct SearchSummary;
+struct SlotGaugeState;
 
 // The front object of a search for the windows and the command line: its
 // commands, the signals the windows draw, and read-only views of the state.
-// The work is done by one small class per step that it holds and wires;
-// each step gets only the objects it uses.
-class Controller : public QObject, private CrawlDisplay, private FetchContext
+// The work is done by one small class per step, held and wired by its
+// inside (ControllerCore); each step gets only the objects it uses.
+class Controller : public QObject
 {
     Q_OBJECT
 
@@ -73,7 +60,7 @@ public:
     bool FormClose(const std::function<void()> &recordWindowPlaces = {});
     // The Options dialog shown before a download when "isshowoption" is on;
     // false cancels the download. Without a dialog the answer is yes.
-    void setOptionsBeforeSearch(std::function<bool()> dialog) { m_optionsBeforeSearch = std::move(dialog); }
+    void setOptionsBeforeSearch(std::function<bool()> dialog);
 
     // The text of the URL box, which the start commands read.
     void setUrlText(const QString &text);
@@ -84,22 +71,15 @@ public:
     void setDeletePicturesWithSearch(bool on);
     // The system settings a window changed (its tool windows' places); they
     // are written at exit.
-    void setSystemSettings(const SystemSettings &settings)
-    {
-        m_systemSettings = settings;
-        m_picturePages.setPageSize(settings.picturesPerPage);
-    }
+    void setSystemSettings(const SystemSettings &settings);
     void saveSystemSettings();
     // The view flags the window's View menu turns: whether the slot gauges
     // are driven, and whether each new picture becomes the selected one.
-    void setShowSlotProgress(bool on) { m_state.ShowSlotProgress = on; }
-    void setTrackLatest(bool on) { m_state.TrackLatest = on; }
+    void setShowSlotProgress(bool on);
+    void setTrackLatest(bool on);
     // How long an address that met a passing fault rests before its second
     // try; the rest before the third is three times as long.
-    void setRetryWait(int seconds)
-    {
-        m_scheduler.setRestPlan({qint64(seconds) * 1000, qint64(seconds) * 3000});
-    }
+    void setRetryWait(int seconds);
     // The substrings (kept with each search): the editor's lines, where a
     // last empty line does not count; a text dropped on the URL bar or the
     // basket (false for an empty one, which changes nothing); none. Each
@@ -108,26 +88,42 @@ public:
     void setSubstrings(const Substrings &substrings);
     bool setDroppedSubstrings(const QString &droppedText);
     void clearSubstrings();
-    // Selects a search of the history and opens it (throws what opening throws).
+    // The history window's and the command line's commands. Each tells its
+    // errors as a warning and writes his.dat when it changed.
+    // Selects an entry of the history and opens its search unless a search
+    // runs; an entry whose store cannot be opened stays selected, so that it
+    // can be deleted.
     void openSearch(SearchHistoryNode *node);
-    void selectSearch(SearchHistoryNode *node);
-    // Deletes the selected search at once (the command line's delete): what
-    // it did, for the report.
-    SearchDeletion deleteSelectedSearch();
-    // The history window's commands. Each tells its errors as a warning and
-    // writes his.dat when it changed.
-    // The user chose an entry of the tree: it is selected, and opened unless
-    // a search runs.
-    void chooseSearch(SearchHistoryNode *node);
-    // "&Delete" acting on the history: the current search goes.
-    void deleteCurrentSearch();
+    // Deletes the current search (or the selected entry whose store could
+    // not be opened); whether its picture files go too is the prompts'
+    // answer. What it did, for a report.
+    SearchDeletion deleteCurrentSearch();
     // A search of the tree was dragged onto an entry (null: onto no entry).
     void dropSearch(SearchHistoryNode *dragged, SearchHistoryNode *target);
     void historyWindowActivated();
     void historyWindowDeactivated();
     // False, after a warning, while a search runs.
     bool historyWindowMayClose();
-    const HistoryCommandStates &historyCommandStates() const { return m_historyCommands.commandStates(); }
+    const HistoryCommandStates &historyCommandStates() const;
+    // The picture list's and the grid's commands on the open search's
+    // pictures, by row of the page shown.
+    void showPicturePage(PageCommand step);
+    // False, and nothing changes, for a number outside 1 to the last page.
+    bool showPicturePageNumber(qint64 page);
+    // The icons of the rows of each picture type, in the order of
+    // kPictureTypes; the window gives them.
+    void setPictureTypeDecorations(const QList<QVariant> &decorations);
+    // Sorts by a column (again: the other way); the column the arrow marks.
+    int sortPicturesByColumn(int column);
+    void setPictureChecked(int row, bool checked);
+    void togglePictureChecked(int row);
+    void setAllPicturesChecked(bool checked);
+    // Ticks or unticks every picture of the row's web folder.
+    void setPicturesCheckedInFolder(int row, bool checked);
+    // False when the picture was not deleted.
+    bool deletePicture(int row);
+    // Puts the failed addresses back to waiting; how many.
+    int retryFailures();
     // Writes his.dat when it changed; false when it could not, with the file
     // and the reason in error.
     bool saveSearchHistory(QString *error = nullptr);
@@ -137,71 +133,97 @@ public:
     // program runs a search or the lock file cannot be made
     // (searchLockFailure says which).
     bool takeSearchLock();
-    QString searchLockFailure() const { return m_searchLock.failureText(); }
+    QString searchLockFailure() const;
     // The desktop's wallpaper values: the wallpaper file's path and its style
     // ("0" centred, "1" tiled, "2" scaled; both empty when cleared). Throws
     // RegistryError when the settings file cannot be written.
     static inline const QString kWallpaperKey = QStringLiteral("\\Control Panel\\desktop");
     void RecordWallpaper(const QString &filePath, const QByteArray &style);
 
-    // What the favourites and the companion programs read and set: the
+    // What the favourites and the companion programs read and ask: the
     // start address of the current search, its name (a favourite added for
     // it names it), the close that skips the exit question, and the
     // companion settings.
-    QByteArray startAddress() const { return m_run.StartUrl; }
-    void setPageTitle(const QString &title) { m_state.PageTitle = title; }
-    void setCompanionSwitch(bool on) { m_state.CompanionSwitch = on; }
-    QString ReadCompanionPath() { return m_settingsStore.ReadCompanionPath(); }
-    QString ReadMakerHost() { return m_settingsStore.ReadMakerHost(); }
+    QByteArray startAddress() const;
+    // The URL box's text the open search was started with.
+    QString openedSearchAddress() const;
+    // A favourite was saved for the current search under this name: the
+    // search is called by it from now on.
+    void nameSearchAsFavourite(const QString &name);
+    // A companion program has taken over: closeWindow closes the window
+    // without the exit question; when the exit rules keep it open, the next
+    // close asks again. What closeWindow answered.
+    bool closeForCompanionProgram(const std::function<bool()> &closeWindow);
+    QString ReadCompanionPath();
+    QString ReadMakerHost();
+
+    // The questions a command line answers from its options: whether an
+    // older search with pictures may go from a full history, and whether a
+    // deleted search takes its picture files along.
+    static bool isRemoveOldestSearchQuestion(const QString &text);
+    static bool isDeleteSearchQuestion(const QString &text);
 
     // How long a running search's store writes gather before one commit.
     static constexpr int kGroupCommitMs = 20;
+    // How many requests may run at once: the slot gauges there are.
+    static constexpr int kMaxSlots = 8;
 
     // Read-only views.
-    const CrawlState &state() const { return m_state; }
-    const SearchCounts &counts() const { return m_counters.values(); }
-    const SearchParameters &searchParameters() const { return m_searchParameters; }
-    const SystemSettings &systemSettings() const { return m_systemSettings; }
-    const Workspace &workspace() const { return m_workspace; }
-    QString WorkspaceFolder() const { return m_workspace.workspaceFolder; }
-    const SearchHistory &searchHistory() const { return m_searchHistory; }
-    // The tree view's model; it reports the user's choice through selectSearch.
-    SearchHistory &historyModel() { return m_searchHistory; }
-    const UrlHistory &urlHistory() const { return m_urlHistory; }
-    const SearchExtras &searchExtras() const { return m_run.extras; }
+    const CrawlState &state() const;
+    // What the front ends read of the crawl state: whether a search runs,
+    // the two view flags, and the current search's name.
+    bool searchRunning() const;
+    bool trackLatest() const;
+    bool showsSlotProgress() const;
+    QString pageTitle() const;
+    const SearchCounts &counts() const;
+    const SearchParameters &searchParameters() const;
+    const SystemSettings &systemSettings() const;
+    const Workspace &workspace() const;
+    QString WorkspaceFolder() const;
+    const SearchHistory &searchHistory() const;
+    // The history as an item model for the tree view; the view changes
+    // nothing through it: the user's choices come back as commands.
+    QAbstractItemModel *historyItemModel();
+    const UrlHistory &urlHistory() const;
+    const SearchExtras &searchExtras() const;
     // The phrase the substrings give, and whether substrings are set; the
     // indicators show the on face while the text is not empty.
-    QString substringText() const { return m_run.substringText; }
-    bool substringsFlag() const { return m_run.substringsFlag; }
-    const OpenSearchView &openSearchView() const { return m_openSearchView; }
-    // The page of pictures the list and the grid show, and what they may
-    // change of it.
-    PicturePageModel &picturePages() { return m_picturePages; }
-    PictureCommands &pictureCommands() { return m_pictureCommands; }
-    int runningRequests() const { return int(m_fetchSlots.activeClients().size()); }
+    QString substringText() const;
+    // The substrings' lines as the editor shows them.
+    QStringList substringLines() const;
+    bool substringsFlag() const;
+    const OpenSearchView &openSearchView() const;
+    // The page of pictures the list and the grid show, and the same as an
+    // item model for their views; a tick set in a view comes back as
+    // setPictureChecked.
+    const PicturePageModel &picturePages() const;
+    QAbstractItemModel *pictureItemModel();
+    int pictureSortArrowColumn() const;
+    int runningRequests() const;
     // Addresses resting after a passing fault: the search waits for them.
-    int restingAddresses() const { return int(m_scheduler.restingCount()); }
+    int restingAddresses() const;
     // A host's delay, robots.txt or rest holds waiting addresses back for now.
-    bool waitingForAHost() const { return m_scheduler.waitingForAHost(); }
-    bool slotBusy(int slotNumber) const { return m_fetchSlots.clientOfSlot(slotNumber) != nullptr; }
-    const SlotGaugeState &slotGauge(int slotNumber) const { return m_fetchSlots.gauge(slotNumber); }
-    int picturesInIntake() const { return m_documentEnd.picturesInIntake(); }
+    bool waitingForAHost() const;
+    bool slotBusy(int slotNumber) const;
+    const SlotGaugeState &slotGauge(int slotNumber) const;
+    int picturesInIntake() const;
     // Why the last run ended before it could begin (its start page could not
     // be fetched); empty when it did not.
-    const QString &runFailure() const { return m_runFailure; }
+    const QString &runFailure() const;
 
-    int statusIcon() const { return m_statusIcon; }
-    QString statusText() const { return m_statusText; }
+    int statusIcon() const;
+    QString statusText() const;
     // The main window's caption between searches, and with a search.
     QString idleCaption() const;
     QString searchCaption() const;
-    QString caption() const { return m_caption; }
+    QString caption() const;
     // Panel 1: pages:pictures->saved:failed.
-    QString countersText() const { return m_counters.text(); }
+    QString countersText() const;
     // What the last run did: its counts, what its filters kept out and
     // where its pictures went; the status text says it when a run ends.
     SearchSummary summary() const;
-    const CommandStates &commandStates() const override { return m_commandStates; }
+    const CommandStates &commandStates() const;
 
 Q_SIGNALS:
     void statusChanged(int icon, const QString &text);
@@ -230,76 +252,5 @@ Q_SIGNALS:
 private:
     friend struct ControllerTestAccess;
 
-    // CrawlDisplay: what the steps have the windows show.
-    void SetStatus(int icon, const QString &text) override;
-    void showSearchCaption() override { setCaption(searchCaption()); }
-    void showIdleCaption() override { setCaption(idleCaption()); }
-    void setCaption(const QString &caption) override;
-    void setCommandStates(const CommandStates &states) override;
-    void clearPictureViewer() override { Q_EMIT pictureViewerCleared(); }
-    void clearGallery() override { Q_EMIT galleryCleared(); }
-    void clearPictureList() override { Q_EMIT pictureListCleared(); }
-    void showPictureListCheckBoxes(bool shown) override { Q_EMIT pictureListCheckBoxesChanged(shown); }
-    void showSubstrings(const QStringList &lines) override { Q_EMIT substringsChanged(lines); }
-    void clearSpeed() override { Q_EMIT speedChanged(QString()); }
-    void announceOpenedSearch() override { Q_EMIT searchOpened(); }
-    void searchEnded(bool stopped) override;
-    void setRunFailure(const QString &reason) override { m_runFailure = reason; }
-
-    // FetchContext: what the fetch slots read of the run.
-    bool stopRequested() const override { return m_state.Phase.stopRequested(); }
-    bool thumbnailsRun() const override { return m_state.SearchMode == SearchKind::Thumbnails; }
-    bool showSlotProgress() const override { return m_state.ShowSlotProgress; }
-    bool slotHints() const override { return m_state.SlotHints; }
-
-    bool OptionsBeforeSearch();
-    void refreshRunRecord();
-    void runCommand(const std::function<void()> &command);
-    void runSearchCommand(const std::function<void()> &command);
-    void reportHistorySave(bool saved, const QString &error);
-    CrawlDisplay &display() { return *this; }
-
-    Registry &m_registry;
-    UserPrompts &m_prompts;
-    PasswordVault m_passwordVault;
-    SettingsStore m_settingsStore;
-
-    CrawlState m_state;
-    CrawlCounters m_counters;
-    SearchParameters m_searchParameters;
-    SystemSettings m_systemSettings;
-    Workspace m_workspace;
-    UrlHistory m_urlHistory;
-    SiteHistory m_siteHistory;
-    SearchRun m_run;
-    CommandStates m_commandStates;
-    SearchStore m_searchStore;
-    OpenSearchView m_openSearchView{m_searchStore};
-    FetchSlots m_fetchSlots{*this, m_searchParameters, m_systemSettings};
-    SearchHistory m_searchHistory;
-    TagScanner m_tagScanner;
-    PageScanHook m_pageScanHook{m_tagScanner, m_run.scanSettings, PageTitleRef{m_state.PageTitle, m_state.TitleWanted}};
-    FoundRecordAdmission m_admission{m_searchStore, m_counters, m_searchParameters, m_run.extras};
-    PictureIntake m_intake;
-    ParameterRecordKeeper m_record{m_searchStore, m_run, m_state, m_counters, m_searchParameters};
-    RunPreparation m_preparation{m_run, m_searchParameters, m_intake, m_admission};
-    OpenedSearchHooks m_historyHooks;
-    SearchHistoryCommands m_historyCommands;
-    SearchFinish m_finish;
-    SiteWatch m_siteWatch{m_run};
-    BigPictureThumbnails m_bigThumbnails{{m_state, m_searchStore, m_searchParameters, m_systemSettings}};
-    Scheduler m_scheduler;
-    SearchCommands m_searchCommands;
-    DocumentEnd m_documentEnd;
-    std::function<bool()> m_optionsBeforeSearch;
-    SearchLock m_searchLock;
-    bool m_historySaveFailureTold = false;
-    PicturePageModel m_picturePages{m_openSearchView};
-    PictureCommands m_pictureCommands{{m_searchStore, m_picturePages, m_counters, m_state, m_searchParameters,
-                                       display(), m_prompts}};
-
-    int m_statusIcon = StatusIdle;
-    QString m_statusText;
-    QString m_caption;
-    QString m_runFailure;
+    std::unique_ptr<ControllerCore> m_core;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pictures/picturerecord.h"
+#include "search/picturepaging.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -31,7 +32,7 @@ public:
         RecordIdRole,
         WebDirectoryRole, // the bytes as stored
     };
-    enum class PageCommand { First, Previous, Next, Last };
+    using PageCommand = ::PageCommand;
 
     explicit PicturePageModel(const OpenSearchView &view, QObject *parent = nullptr);
 

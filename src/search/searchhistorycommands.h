@@ -1,5 +1,7 @@
 #pragma once
 
+#include "search/historycommandrecords.h"
+
 #include <QObject>
 #include <QString>
 
@@ -10,31 +12,6 @@ class UserPrompts;
 struct CrawlState;
 struct SearchParameters;
 struct SystemSettings;
-
-// Enabled states of the commands the history window governs.
-struct HistoryCommandStates
-{
-    bool deleteEnabled = false;        // the Delete commands
-    bool selectEnabled = false;        // select and unselect of pictures
-    bool historyIsDeleteContext = false; // Delete acts on the history, not the picture list
-};
-
-// What deleting a search did, for a report of it.
-struct SearchDeletion
-{
-    enum class Pictures {
-        None,    // none of its pictures was on disk
-        Removed, // removedPictures files went from pictureFolder
-        Kept,    // deleting pictures with a search is off
-        Unknown, // its store could not be read, so its pictures are not known
-    };
-
-    bool deleted = false;
-    QString name;
-    Pictures pictures = Pictures::None;
-    qsizetype removedPictures = 0;
-    QString pictureFolder;
-};
 
 // Opening and deleting searches of the history. The store and the windows
 // are reached through SearchHistoryHooks; questions through UserPrompts.

@@ -50,10 +50,10 @@ public:
     ~BasketWindow() override;
 
     const BasketMenu &menu() const { return m_menu; }
-    QLabel *Image1() const { return m_basketFace; }
-    QLabel *Image2() const { return m_substringsMarker; }
-    QLabel *Image3() const { return m_busyFace; }
-    QFrame *Panel1() const { return m_frame; }
+    QLabel *basketFace() const { return m_basketFace; }
+    QLabel *substringsMarker() const { return m_substringsMarker; }
+    QLabel *busyFace() const { return m_busyFace; }
+    QFrame *frame() const { return m_frame; }
     bool acceptsDrops() const { return m_idle; }
     // The addresses the last text drop found in the browsers.
     const QStringList &lbIEURL() const { return m_lbIEURL; }

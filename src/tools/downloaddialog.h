@@ -15,8 +15,8 @@ public:
     explicit DownloadDialog(const QString &address, QWidget *parent = nullptr);
 
     QString address() const { return m_address; }
-    QRadioButton *RadioButton1() const { return m_anyPicture; }
-    QRadioButton *RadioButton2() const { return m_thumbnailsOnly; }
+    QRadioButton *anyPictureChoice() const { return m_anyPicture; }
+    QRadioButton *thumbnailsOnlyChoice() const { return m_thumbnailsOnly; }
 
     void Button1Click();
     void Button2Click();

@@ -88,7 +88,7 @@ SubstringsEditor::SubstringsEditor(Controller &controller, std::function<QString
 void SubstringsEditor::showEvent(QShowEvent *event)
 {
     m_address->setText(m_startAddress ? m_startAddress() : QString());
-    m_substrings->setPlainText(m_controller.searchExtras().substringLines.join(QLatin1Char('\n')));
+    m_substrings->setPlainText(m_controller.substringLines().join(QLatin1Char('\n')));
     m_substrings->setFocus();
     QDialog::showEvent(event);
 }

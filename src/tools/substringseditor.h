@@ -22,9 +22,9 @@ public:
     // startAddress gives the URL box's text each time the dialog opens.
     SubstringsEditor(Controller &controller, std::function<QString()> startAddress, QWidget *parent = nullptr);
 
-    QLabel *Label1() const { return m_address; }
-    QPlainTextEdit *RichEdit1() const { return m_substrings; }
-    QToolButton *SpeedButton1() const { return m_viewPage; }
+    QLabel *addressLabel() const { return m_address; }
+    QPlainTextEdit *substringsEdit() const { return m_substrings; }
+    QToolButton *viewPageButton() const { return m_viewPage; }
 
     // How the start page is opened in the browser (the desktop's handler
     // unless a test gives its own).

@@ -23,8 +23,8 @@ public:
 
     void setFolderNameAsker(FolderNameAsker ask) { m_askName = std::move(ask); }
 
-    QLineEdit *Edit1() const { return m_title; }
-    FavoriteFolderTree *TreeView1() const { return m_folderTree; }
+    QLineEdit *nameEdit() const { return m_title; }
+    FavoriteFolderTree *folderTree() const { return m_folderTree; }
     QPushButton *okButton() const { return m_ok; }
     QPushButton *newButton() const { return m_new; }
     // After "&Ok": the name the favourite got, and its file.

@@ -13,7 +13,7 @@ class DestinationDialog : public QDialog
 public:
     explicit DestinationDialog(const FavoritesFolder &favorites, QWidget *parent = nullptr);
 
-    FavoriteFolderTree *TreeView1() const { return m_folderTree; }
+    FavoriteFolderTree *folderTree() const { return m_folderTree; }
     // The chosen folder; the favourites folder when no node is selected.
     QString destination() const;
 

@@ -29,9 +29,9 @@ public:
 
     int currentIndex() const { return m_index; }
     int count() const { return int(m_paths.size()); }
-    QScrollArea *ScrollBox1() const { return m_scrollBox; }
-    QWidget *Panel1() const { return m_panel; }
-    QLabel *Image1() const { return m_image; }
+    QScrollArea *scrollArea() const { return m_scrollBox; }
+    QWidget *picturePanel() const { return m_panel; }
+    QLabel *pictureLabel() const { return m_image; }
     // The short message shown in place of a picture that cannot be read.
     QLabel *failureNote() const { return m_note; }
     QMenu *contextMenu() const { return m_menu; }

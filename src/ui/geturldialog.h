@@ -16,8 +16,8 @@ class GetUrlDialog : public QDialog
 public:
     explicit GetUrlDialog(const FavoritesFolder &favorites, QWidget *parent = nullptr);
 
-    FavoriteFolderTree *TreeView1() const { return m_folderTree; }
-    FavoriteList *ListView1() const { return m_favoriteList; }
+    FavoriteFolderTree *folderTree() const { return m_folderTree; }
+    FavoriteList *favoriteList() const { return m_favoriteList; }
     QPushButton *okButton() const { return m_ok; }
     // The chosen favourite's file, once the dialog was accepted.
     const QString &chosenFile() const { return m_chosenFile; }

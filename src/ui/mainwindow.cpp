@@ -12,6 +12,7 @@
 #include "ui/searchhistorywindow.h"
 #include "ui/statusbar.h"
 #include "ui/urlbar.h"
+#include "history/urlhistory.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -89,16 +90,16 @@ void MainWindow::buildPanels()
 
     // Drops from a browser: an address on the URL box, a text on the
     // substrings indicator.
-    auto *urlDrop = new DropTarget(m_urlBar->ComboBox1());
+    auto *urlDrop = new DropTarget(m_urlBar->urlBox());
     connect(urlDrop, &DropTarget::dropped, this, [this](const DroppedData &d) { DropURLTarget1Drop(d.address()); });
-    auto *textDrop = new DropTarget(m_urlBar->Panel9());
+    auto *textDrop = new DropTarget(m_urlBar->indicatorPanel());
     connect(textDrop, &DropTarget::dropped, this, [this](const DroppedData &d) { DropTextTarget1Drop(d.text); });
 }
 
 void MainWindow::DropURLTarget1Drop(const QString &address)
 {
     if (!address.isEmpty())
-        m_urlBar->ComboBox1()->setEditText(address);
+        m_urlBar->urlBox()->setEditText(address);
 }
 
 void MainWindow::DropTextTarget1Drop(const QString &text)
@@ -108,11 +109,11 @@ void MainWindow::DropTextTarget1Drop(const QString &text)
 
 void MainWindow::startSearchFromBasket(const QString &address, bool thumbnails)
 {
-    m_urlBar->ComboBox1()->setEditText(address);
+    m_urlBar->urlBox()->setEditText(address);
     if (thumbnails)
-        GetThumbnails1Click();
+        startGetThumbnails();
     else
-        GetanyPcitures1Click();
+        startGetAnyPictures();
 }
 
 void MainWindow::connectMenu()
@@ -124,14 +125,14 @@ void MainWindow::connectMenu()
         {m.Select, &MainWindow::SelectClick},
         {m.Unselect1, &MainWindow::Unselect1Click},
         {m.SelectAS1, &MainWindow::SelectAS1Click},
-        {m.SelectpicturesatallsameURL1, &MainWindow::SelectpicturesatallsameURL1Click},
+        {m.SelectpicturesatallsameURL1, &MainWindow::unselectPicturesAtSameWebDirectory},
         {m.SelectAll1, &MainWindow::SelectAll1Click},
         {m.Unselectall1, &MainWindow::Unselectall1Click},
-        {m.GetanyPcitures1, &MainWindow::GetanyPcitures1Click},
-        {m.GetThumbnails1, &MainWindow::GetThumbnails1Click},
-        {m.GetBigSizePictures1, &MainWindow::GetBigSizePictures1Click},
-        {m.Continue1, &MainWindow::Continue1Click},
-        {m.Stop, &MainWindow::StopClick},
+        {m.GetanyPcitures1, &MainWindow::startGetAnyPictures},
+        {m.GetThumbnails1, &MainWindow::startGetThumbnails},
+        {m.GetBigSizePictures1, &MainWindow::startGetBigPictures},
+        {m.Continue1, &MainWindow::continueSearch},
+        {m.Stop, &MainWindow::stopSearch},
         {m.Searchontheweb1, &MainWindow::Searchontheweb1Click},
         {m.Downloadpicturesfromnewsgroups1, &MainWindow::Downloadpicturesfromnewsgroups1Click},
         {m.Toolbar2, &MainWindow::Toolbar2Click},
@@ -140,18 +141,18 @@ void MainWindow::connectMenu()
         {m.Progressonstatusbar1, &MainWindow::Progressonstatusbar1Click},
         {m.Actualpictures1, &MainWindow::Actualpictures1Click},
         {m.Tree1, &MainWindow::Tree1Click},
-        {m.Bestfit1, &MainWindow::Bestfit1Click},
+        {m.Bestfit1, &MainWindow::fitPicture},
         {m.Trackthelatestpictures1, &MainWindow::Trackthelatestpictures1Click},
         {m.Displaybasket1, &MainWindow::Displaybasket1Click},
         {m.Folder1, &MainWindow::Folder1Click},
-        {m.Thumbs1, &MainWindow::Thumbs1Click},
-        {m.List1, &MainWindow::List1Click},
+        {m.Thumbs1, &MainWindow::showThumbnails},
+        {m.List1, &MainWindow::showDetailList},
         {m.SubstringEditor1, &MainWindow::SubstringEditor1Click},
         {m.Arrange1, &MainWindow::Arrange1Click},
         {m.Cascade1, &MainWindow::Cascade1Click},
         {m.Arrange2, &MainWindow::Arrange2Click},
         {m.Clean1, &MainWindow::Clean1Click},
-        {m.Option1, &MainWindow::Option1Click},
+        {m.Option1, &MainWindow::showOptions},
         {m.Add1, &MainWindow::Add1Click},
         {m.Organize1, &MainWindow::Organize1Click},
         {m.geturl, &MainWindow::geturlClick},
@@ -167,20 +168,25 @@ void MainWindow::connectToolBar()
 {
     const MainToolBar &t = m_tools;
     const std::pair<QAction *, void (MainWindow::*)()> handlers[] = {
-        {t.ToolButton5, &MainWindow::ToolButton5Click},   {t.Getanypictures1, &MainWindow::Getanypictures1Click},
-        {t.thumb, &MainWindow::thumbClick},               {t.bigpic, &MainWindow::bigpicClick},
-        {t.ToolButton10, &MainWindow::ToolButton10Click}, {t.ToolButton7, &MainWindow::ToolButton7Click},
-        {t.ToolButton1, &MainWindow::ToolButton1Click},   {t.ToolButton9, &MainWindow::ToolButton9Click},
-        {t.ToolButton2, &MainWindow::ToolButton2Click},   {t.ToolButton16, &MainWindow::ToolButton16Click},
-        {t.ToolButton17, &MainWindow::ToolButton17Click},
+        {t.ToolButton5, &MainWindow::startGetAnyPictures},
+        {t.Getanypictures1, &MainWindow::startGetAnyPictures},
+        {t.thumb, &MainWindow::startGetThumbnails},
+        {t.bigpic, &MainWindow::startGetBigPictures},
+        {t.ToolButton10, &MainWindow::continueSearch},
+        {t.ToolButton7, &MainWindow::stopSearch},
+        {t.ToolButton1, &MainWindow::showOptions},
+        {t.ToolButton9, &MainWindow::viewPictureFullScreen},
+        {t.ToolButton2, &MainWindow::fitPicture},
+        {t.ToolButton16, &MainWindow::showThumbnails},
+        {t.ToolButton17, &MainWindow::showDetailList},
     };
     for (const auto &[action, handler] : handlers)
         connect(action, &QAction::triggered, this, handler);
     // Enter in the address box does what the main button does, when it may:
     // typing an address and pressing Enter is how people start anything.
-    connect(m_urlBar->ComboBox1()->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+    connect(m_urlBar->urlBox()->lineEdit(), &QLineEdit::returnPressed, this, [this] {
         if (m_tools.ToolButton5->isEnabled())
-            ToolButton5Click();
+            startGetAnyPictures();
     });
 }
 
@@ -251,20 +257,20 @@ void MainWindow::showUrlHistory()
 
 void MainWindow::runStartCommand(void (Controller::*command)())
 {
-    m_controller.setUrlText(m_urlBar->ComboBox1()->currentText());
+    m_controller.setUrlText(m_urlBar->urlBox()->currentText());
     (m_controller.*command)();
     // The command recorded the address and may have put it in its normal form.
     showUrlHistory();
     // Refused for want of an address: the URL box is where it goes.
-    if (!m_controller.state().Phase.running() && m_urlBar->ComboBox1()->currentText().trimmed().isEmpty())
-        m_urlBar->ComboBox1()->setFocus();
+    if (!m_controller.searchRunning() && m_urlBar->urlBox()->currentText().trimmed().isEmpty())
+        m_urlBar->urlBox()->setFocus();
 }
 
 void MainWindow::tellSearchEnded(bool stopped)
 {
     if (isActiveWindow())
         return;
-    const QString name = m_controller.state().PageTitle;
+    const QString name = m_controller.pageTitle();
     const QString counters = m_controller.countersText();
     NotifyDesktop(stopped ? QStringLiteral("Search stopped") : QStringLiteral("Search finished"),
                   QStringLiteral("%1 (%2)").arg(name.isEmpty() ? QStringLiteral("Lumora") : name, counters));
@@ -297,12 +303,7 @@ bool MainWindow::OptionsBeforeSearch()
     return OpenOptionsDialog();
 }
 
-void MainWindow::Option1Click()
-{
-    OpenOptionsDialog();
-}
-
-void MainWindow::ToolButton1Click()
+void MainWindow::showOptions()
 {
     OpenOptionsDialog();
 }
@@ -315,57 +316,27 @@ void MainWindow::SubstringEditor1Click()
 
 // The search commands.
 
-void MainWindow::GetanyPcitures1Click()
+void MainWindow::startGetAnyPictures()
 {
     runStartCommand(&Controller::GetAnyPictures);
 }
 
-void MainWindow::Getanypictures1Click()
-{
-    runStartCommand(&Controller::GetAnyPictures);
-}
-
-void MainWindow::ToolButton5Click()
-{
-    runStartCommand(&Controller::GetAnyPictures);
-}
-
-void MainWindow::GetThumbnails1Click()
+void MainWindow::startGetThumbnails()
 {
     runStartCommand(&Controller::GetThumbnails);
 }
 
-void MainWindow::thumbClick()
-{
-    runStartCommand(&Controller::GetThumbnails);
-}
-
-void MainWindow::GetBigSizePictures1Click()
+void MainWindow::startGetBigPictures()
 {
     runStartCommand(&Controller::GetBigPictures);
 }
 
-void MainWindow::bigpicClick()
-{
-    runStartCommand(&Controller::GetBigPictures);
-}
-
-void MainWindow::Continue1Click()
+void MainWindow::continueSearch()
 {
     m_controller.ContinueSearch();
 }
 
-void MainWindow::ToolButton10Click()
-{
-    m_controller.ContinueSearch();
-}
-
-void MainWindow::StopClick()
-{
-    m_controller.StopSearch();
-}
-
-void MainWindow::ToolButton7Click()
+void MainWindow::stopSearch()
 {
     m_controller.StopSearch();
 }

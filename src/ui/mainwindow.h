@@ -44,11 +44,11 @@ public:
 
     const MainMenu &menu() const { return m_menu; }
     const MainToolBar &toolBar() const { return m_tools; }
-    QWidget *Panel2() const { return m_toolBarPanel; }
-    UrlBar *Panel4() const { return m_urlBar; }
+    QWidget *toolBarPanel() const { return m_toolBarPanel; }
+    UrlBar *urlBar() const { return m_urlBar; }
     // The dock site of the tool windows.
-    QMainWindow *Panel6() const { return m_dockHost; }
-    StatusBar *StatusBar1() const { return m_statusBar; }
+    QMainWindow *dockHost() const { return m_dockHost; }
+    StatusBar *statusPanel() const { return m_statusBar; }
 
     // The tool windows in their start order: history, list, picture.
     void createToolWindows();
@@ -100,19 +100,14 @@ public:
 public Q_SLOTS:
     // "&Web "
     void exit2Click();
-    // "&Download" and the tool bar's search buttons.
-    void GetanyPcitures1Click();
-    void GetThumbnails1Click();
-    void GetBigSizePictures1Click();
-    void Continue1Click();
-    void StopClick();
-    void ToolButton5Click();
-    void Getanypictures1Click();
-    void thumbClick();
-    void bigpicClick();
-    void ToolButton10Click();
-    void ToolButton7Click();
-    void ToolButton1Click();
+    // "&Download": one slot per command, whichever item, tool button,
+    // drop-down item or basket item gives it (and Enter in the URL box for
+    // the main one).
+    void startGetAnyPictures();
+    void startGetThumbnails();
+    void startGetBigPictures();
+    void continueSearch();
+    void stopSearch();
     // "&View"
     void Toolbar2Click();
     void URLbar1Click();
@@ -123,19 +118,18 @@ public Q_SLOTS:
     void Trackthelatestpictures1Click();
     void Displaybasket1Click();
     void Folder1Click();
-    void Thumbs1Click();
-    void List1Click();
-    void ToolButton16Click();
-    void ToolButton17Click();
+    // The view mode, from the menu or the tool bar.
+    void showThumbnails();
+    void showDetailList();
     // "&Tools"
     void SubstringEditor1Click();
-    void Option1Click();
+    void showOptions();
     // "&Edit " (the picture list's commands)
     void Delete1Click();
     void SelectClick();
     void Unselect1Click();
     void SelectAS1Click();
-    void SelectpicturesatallsameURL1Click();
+    void unselectPicturesAtSameWebDirectory();
     void SelectAll1Click();
     void Unselectall1Click();
     // "&Help"
@@ -143,9 +137,8 @@ public Q_SLOTS:
     void Homepage2Click();
     void About1Click();
     // The Picture window's zoom, the full-screen window and the wallpaper.
-    void Bestfit1Click();
-    void ToolButton2Click();
-    void ToolButton9Click();
+    void fitPicture();
+    void viewPictureFullScreen();
     void Arrange1Click();
     void Cascade1Click();
     void Arrange2Click();

@@ -21,9 +21,9 @@ void MainWindow::Add1Click()
     MessageBoxPrompts prompts;
     prompts.setParent(this);
     const FavoritesFolder favorites(m_controller.workspace().favoritesFolder);
-    AddToFavoriteDialog dialog(favorites, prompts, m_controller.state().PageTitle, m_controller.startAddress(), this);
+    AddToFavoriteDialog dialog(favorites, prompts, m_controller.pageTitle(), m_controller.startAddress(), this);
     if (dialog.exec() == QDialog::Accepted)
-        m_controller.setPageTitle(dialog.savedName());
+        m_controller.nameSearchAsFavourite(dialog.savedName());
 }
 
 void MainWindow::Organize1Click()
@@ -42,7 +42,7 @@ void MainWindow::geturlClick()
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QString address = QString::fromUtf8(ReadInternetShortcut(dialog.chosenFile()));
-    m_urlBar->ComboBox1()->setEditText(address);
+    m_urlBar->urlBox()->setEditText(address);
     m_controller.setUrlText(address);
 }
 
@@ -57,9 +57,7 @@ void MainWindow::Searchontheweb1Click()
         return;
     // The other program has taken over: this one closes without asking,
     // unless the exit rules keep it open, and then asks again next time.
-    m_controller.setCompanionSwitch(true);
-    if (!close())
-        m_controller.setCompanionSwitch(false);
+    m_controller.closeForCompanionProgram([this] { return close(); });
 }
 
 void MainWindow::Downloadpicturesfromnewsgroups1Click()

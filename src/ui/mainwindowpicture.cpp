@@ -1,15 +1,14 @@
 #include "ui/mainwindow.h"
 
-#include "platform/registry.h"
 #include "search/controller.h"
 #include "search/picturepagemodel.h"
 #include "ui/desktopwallpaper.h"
 #include "ui/fullscreenwindow.h"
+#include "ui/messageboxprompts.h"
 #include "ui/picturelistwindow.h"
 #include "ui/pictureviewerwindow.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 // The main window's picture commands: the Picture window's zoom, the
 // full-screen window and the wallpaper.
@@ -29,18 +28,13 @@ public:
 
 } // namespace
 
-void MainWindow::Bestfit1Click()
+void MainWindow::fitPicture()
 {
     if (m_picture)
         m_picture->FitPicture();
 }
 
-void MainWindow::ToolButton2Click()
-{
-    Bestfit1Click();
-}
-
-void MainWindow::ToolButton9Click()
+void MainWindow::viewPictureFullScreen()
 {
     // The gallery's page, from its selected picture; without a page, the
     // picture shown last.
@@ -69,12 +63,16 @@ void MainWindow::setWallpaper(const QByteArray &style, bool clear)
                                    [this](const QString &file, const QByteArray &s) { m_controller.RecordWallpaper(file, s); });
         try {
             failure = clear ? wallpaper.clear() : wallpaper.set(picture, style);
-        } catch (const RegistryError &error) {
+        } catch (const std::exception &error) {
+            // The settings file could not take the wallpaper's values.
             failure = QString::fromLocal8Bit(error.what());
         }
     }
-    if (!failure.isEmpty())
-        QMessageBox::warning(this, QStringLiteral("Wallpaper"), failure);
+    if (!failure.isEmpty()) {
+        MessageBoxPrompts prompts;
+        prompts.setParent(this);
+        prompts.warnAbout(QStringLiteral("Wallpaper"), failure);
+    }
 }
 
 void MainWindow::Arrange1Click()

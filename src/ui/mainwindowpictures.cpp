@@ -33,7 +33,7 @@ void MainWindow::Delete1Click()
     // use, its current picture (a running search refuses either with its
     // own warning); otherwise the current search.
     const bool listInUse = m_list && !m_controller.historyCommandStates().historyIsDeleteContext
-        && (m_controller.state().Phase.running() || (m_list->hasPictureListFocus() && m_list->pageHasRows()));
+        && (m_controller.searchRunning() || (m_list->hasPictureListFocus() && m_list->pageHasRows()));
     if (listInUse)
         m_list->Delete();
     else
@@ -58,7 +58,7 @@ void MainWindow::SelectAS1Click()
         m_list->SelectSameWebDirectory(true);
 }
 
-void MainWindow::SelectpicturesatallsameURL1Click()
+void MainWindow::unselectPicturesAtSameWebDirectory()
 {
     if (m_list)
         m_list->SelectSameWebDirectory(false);

@@ -8,6 +8,7 @@
 #include "ui/searchhistorywindow.h"
 #include "ui/statusbar.h"
 #include "ui/urlbar.h"
+#include "pictures/picturerecord.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -206,7 +207,7 @@ void MainWindow::StatusBar2Click()
 
 void MainWindow::Progressonstatusbar1Click()
 {
-    const bool on = !m_controller.state().ShowSlotProgress;
+    const bool on = !m_controller.showsSlotProgress();
     m_controller.setShowSlotProgress(on);
     m_menu.Progressonstatusbar1->setChecked(on);
     // The slots stop driving the gauges: what they showed last would stay.
@@ -226,7 +227,7 @@ void MainWindow::Tree1Click()
 
 void MainWindow::Trackthelatestpictures1Click()
 {
-    const bool on = !m_controller.state().TrackLatest;
+    const bool on = !m_controller.trackLatest();
     m_controller.setTrackLatest(on);
     m_menu.Trackthelatestpictures1->setChecked(on);
 }
@@ -277,22 +278,12 @@ void MainWindow::showViewMode(bool thumbnails)
         m_list->setThumbnailView(thumbnails);
 }
 
-void MainWindow::Thumbs1Click()
+void MainWindow::showThumbnails()
 {
     SetViewMode(1);
 }
 
-void MainWindow::List1Click()
-{
-    SetViewMode(0);
-}
-
-void MainWindow::ToolButton16Click()
-{
-    SetViewMode(1);
-}
-
-void MainWindow::ToolButton17Click()
+void MainWindow::showDetailList()
 {
     SetViewMode(0);
 }

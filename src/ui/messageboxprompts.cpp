@@ -8,6 +8,16 @@ void MessageBoxPrompts::warn(const QString &text)
     QMessageBox::warning(m_parent, QApplication::applicationName(), text, QMessageBox::Ok);
 }
 
+void MessageBoxPrompts::warnAbout(const QString &subject, const QString &text)
+{
+    QMessageBox::warning(m_parent, subject, text, QMessageBox::Ok);
+}
+
+void MessageBoxPrompts::fail(const QString &text)
+{
+    QMessageBox::critical(m_parent, QApplication::applicationName(), text, QMessageBox::Ok);
+}
+
 bool MessageBoxPrompts::confirm(const QString &text)
 {
     return QMessageBox::question(m_parent, QApplication::applicationName(), text, QMessageBox::Yes | QMessageBox::No)

@@ -12,6 +12,8 @@ public:
     void warn(const QString &text) override;
     bool confirm(const QString &text) override;
     bool offer(const QString &text) override;
+    void warnAbout(const QString &subject, const QString &text) override;
+    void fail(const QString &text) override;
 
 private:
     QWidget *m_parent = nullptr;

@@ -20,7 +20,7 @@ class NewPathDialog : public QDialog
 public:
     explicit NewPathDialog(UserPrompts &prompts, QWidget *parent = nullptr);
 
-    QLineEdit *Edit1() const { return m_pathName; }
+    QLineEdit *nameEdit() const { return m_pathName; }
     QString name() const;
 
     void accept() override;

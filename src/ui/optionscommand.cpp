@@ -1,10 +1,10 @@
 #include "ui/optionscommand.h"
 
 #include "search/controller.h"
+#include "ui/messageboxprompts.h"
 #include "ui/optionsdialog.h"
 
 #include <QDir>
-#include <QMessageBox>
 #include <QStorageInfo>
 
 #include <exception>
@@ -30,11 +30,13 @@ bool RunOptionsDialog(Controller &controller, OptionsSession &session, QWidget *
                   parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    ApplyOptions(controller, dialog, parent);
+    MessageBoxPrompts prompts;
+    prompts.setParent(parent);
+    ApplyOptions(controller, dialog, prompts);
     return true;
 }
 
-void ApplyOptions(Controller &controller, const OptionsDialog &dialog, QWidget *parent)
+void ApplyOptions(Controller &controller, const OptionsDialog &dialog, UserPrompts &prompts)
 {
     controller.setSystemSettings(dialog.systemSettings());
     controller.setSearchParameters(dialog.searchParameters());
@@ -42,6 +44,6 @@ void ApplyOptions(Controller &controller, const OptionsDialog &dialog, QWidget *
         controller.saveSystemSettings();
         controller.saveSearchParameters();
     } catch (const std::exception &error) {
-        QMessageBox::warning(parent, QStringLiteral("Options"), QString::fromLocal8Bit(error.what()));
+        prompts.warnAbout(QStringLiteral("Options"), QString::fromLocal8Bit(error.what()));
     }
 }

@@ -2,6 +2,7 @@
 
 class Controller;
 class QWidget;
+class UserPrompts;
 class OptionsDialog;
 struct OptionsSession;
 
@@ -12,5 +13,5 @@ bool RunOptionsDialog(Controller &controller, OptionsSession &session, QWidget *
 
 // The records of an accepted dialog become the controller's and are stored:
 // the system settings first, then the search parameters. A failed write is
-// told to the user; the settings still hold for this run.
-void ApplyOptions(Controller &controller, const OptionsDialog &dialog, QWidget *parent);
+// told through prompts; the settings still hold for this run.
+void ApplyOptions(Controller &controller, const OptionsDialog &dialog, UserPrompts &prompts);

@@ -25,8 +25,8 @@ public:
     void setDestinationAsker(DestinationAsker ask) { m_askDestination = std::move(ask); }
     void setFolderNameAsker(FolderNameAsker ask) { m_askName = std::move(ask); }
 
-    FavoriteFolderTree *TreeView1() const { return m_folderTree; }
-    FavoriteList *ListView1() const { return m_favoriteList; }
+    FavoriteFolderTree *folderTree() const { return m_folderTree; }
+    FavoriteList *favoriteList() const { return m_favoriteList; }
     QPushButton *moveButton() const { return m_move; }
     QPushButton *deleteButton() const { return m_delete; }
 

@@ -1,5 +1,6 @@
 #include "ui/pagingbar.h"
 
+#include "search/controller.h"
 #include "search/picturepagemodel.h"
 
 #include <QComboBox>
@@ -19,9 +20,10 @@ QToolButton *pageButton(const QString &text, QWidget *parent)
 }
 } // namespace
 
-PagingBar::PagingBar(PicturePageModel &pages, QWidget *parent)
+PagingBar::PagingBar(Controller &controller, QWidget *parent)
     : QWidget(parent)
-    , m_pages(pages)
+    , m_controller(controller)
+    , m_pages(controller.picturePages())
 {
     setObjectName(QStringLiteral("PagingBar"));
     setFixedHeight(kHeight);
@@ -41,11 +43,10 @@ PagingBar::PagingBar(PicturePageModel &pages, QWidget *parent)
         row->addWidget(w);
     row->addStretch(1);
 
-    using Command = PicturePageModel::PageCommand;
-    connect(m_first, &QToolButton::clicked, this, [this] { m_pages.ShowPage(Command::First); });
-    connect(m_previous, &QToolButton::clicked, this, [this] { m_pages.ShowPage(Command::Previous); });
-    connect(m_next, &QToolButton::clicked, this, [this] { m_pages.ShowPage(Command::Next); });
-    connect(m_last, &QToolButton::clicked, this, [this] { m_pages.ShowPage(Command::Last); });
+    connect(m_first, &QToolButton::clicked, this, [this] { m_controller.showPicturePage(PageCommand::First); });
+    connect(m_previous, &QToolButton::clicked, this, [this] { m_controller.showPicturePage(PageCommand::Previous); });
+    connect(m_next, &QToolButton::clicked, this, [this] { m_controller.showPicturePage(PageCommand::Next); });
+    connect(m_last, &QToolButton::clicked, this, [this] { m_controller.showPicturePage(PageCommand::Last); });
     connect(m_go, &QPushButton::clicked, this, &PagingBar::GoClick);
     connect(m_pageBox, &QComboBox::activated, this, &PagingBar::pageBoxEntered);
     connect(m_pageBox->lineEdit(), &QLineEdit::returnPressed, this, &PagingBar::pageBoxEntered);
@@ -77,7 +78,7 @@ void PagingBar::GoClick()
 {
     bool whole = false;
     const qint64 page = m_pageBox->currentText().trimmed().toLongLong(&whole);
-    if (!whole || !m_pages.ShowPageNumber(page))
+    if (!whole || !m_controller.showPicturePageNumber(page))
         showPageNumber(m_pages.currentPage());
 }
 
@@ -86,5 +87,5 @@ void PagingBar::pageBoxEntered()
     bool whole = false;
     const qint64 page = m_pageBox->currentText().trimmed().toLongLong(&whole);
     if (whole)
-        m_pages.ShowPageNumber(page);
+        m_controller.showPicturePageNumber(page);
 }

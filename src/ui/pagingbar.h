@@ -5,6 +5,7 @@
 class QComboBox;
 class QToolButton;
 class QPushButton;
+class Controller;
 class PicturePageModel;
 
 // The bar under the picture list: "|<", "<", ">", ">|", the page box and
@@ -16,7 +17,7 @@ class PagingBar : public QWidget
 public:
     static constexpr int kHeight = 26;
 
-    explicit PagingBar(PicturePageModel &pages, QWidget *parent = nullptr);
+    explicit PagingBar(Controller &controller, QWidget *parent = nullptr);
 
     QComboBox *pageBox() const { return m_pageBox; }
     QToolButton *firstButton() const { return m_first; }
@@ -35,7 +36,8 @@ private:
     // Chosen or typed in the box: a refused entry stays as it is.
     void pageBoxEntered();
 
-    PicturePageModel &m_pages;
+    Controller &m_controller;
+    const PicturePageModel &m_pages;
     QToolButton *m_first = nullptr;
     QToolButton *m_previous = nullptr;
     QToolButton *m_next = nullptr;

@@ -2,9 +2,12 @@
 
 #include "search/controller.h"
 #include "ui/failuresview.h"
+#include "ui/messageboxprompts.h"
 #include "ui/pagingbar.h"
 #include "ui/thumbnaildelegate.h"
 #include "ui/thumbnailshelf.h"
+#include "search/opensearchview.h"
+#include "search/picturepagemodel.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -14,7 +17,6 @@
 #include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -52,16 +54,15 @@ PictureListWindow::PictureListWindow(Controller &controller, QWidget *parent)
     : QDockWidget(QStringLiteral("List of Pictures"), parent)
     , m_controller(controller)
     , m_pages(controller.picturePages())
-    , m_commands(controller.pictureCommands())
 {
     setObjectName(QStringLiteral("TlistviewForm"));
     // The list of pictures is part of every search: it cannot be closed.
     setFeatures(features() & ~QDockWidget::DockWidgetClosable);
-    m_pages.setTypeDecorations({QVariant(pictureTypeIcon(QStringLiteral("J"), QColor(0x3a, 0x7b, 0xd5))),
-                                QVariant(pictureTypeIcon(QStringLiteral("G"), QColor(0x4c, 0xa1, 0x4c))),
-                                QVariant(pictureTypeIcon(QStringLiteral("P"), QColor(0xc0, 0x6a, 0x2c))),
-                                QVariant(pictureTypeIcon(QStringLiteral("W"), QColor(0x8a, 0x4f, 0xb8))),
-                                QVariant(pictureTypeIcon(QStringLiteral("A"), QColor(0x2f, 0x93, 0x93)))});
+    m_controller.setPictureTypeDecorations({QVariant(pictureTypeIcon(QStringLiteral("J"), QColor(0x3a, 0x7b, 0xd5))),
+                                             QVariant(pictureTypeIcon(QStringLiteral("G"), QColor(0x4c, 0xa1, 0x4c))),
+                                             QVariant(pictureTypeIcon(QStringLiteral("P"), QColor(0xc0, 0x6a, 0x2c))),
+                                             QVariant(pictureTypeIcon(QStringLiteral("W"), QColor(0x8a, 0x4f, 0xb8))),
+                                             QVariant(pictureTypeIcon(QStringLiteral("A"), QColor(0x2f, 0x93, 0x93)))});
     m_shelf = new ThumbnailShelf(ThumbnailCache(), this);
 
     m_tabs = new QTabWidget(this);
@@ -109,7 +110,7 @@ QWidget *PictureListWindow::buildPicturesPane()
 
     m_list = new QTreeView(pane);
     m_list->setObjectName(QStringLiteral("ListView1"));
-    m_list->setModel(&m_pages);
+    m_list->setModel(m_controller.pictureItemModel());
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setAllColumnsShowFocus(true);
@@ -136,7 +137,7 @@ QWidget *PictureListWindow::buildPicturesPane()
     m_delegate = new ThumbnailDelegate(*m_shelf, this);
     m_grid = new QListView(pane);
     m_grid->setObjectName(QStringLiteral("ImageEnMView1"));
-    m_grid->setModel(&m_pages);
+    m_grid->setModel(m_controller.pictureItemModel());
     m_grid->setSelectionModel(m_list->selectionModel());
     m_grid->setItemDelegate(m_delegate);
     m_grid->setViewMode(QListView::IconMode);
@@ -156,7 +157,7 @@ QWidget *PictureListWindow::buildPicturesPane()
     m_views->setCurrentWidget(m_grid);
     column->addWidget(m_views, 1);
 
-    m_pagingBar = new PagingBar(m_pages, pane);
+    m_pagingBar = new PagingBar(m_controller, pane);
     column->addWidget(m_pagingBar);
 
     for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(m_list), static_cast<QAbstractItemView *>(m_grid)}) {
@@ -212,7 +213,7 @@ void PictureListWindow::followPages()
     connect(&m_pages, &PicturePageModel::newestPictureAppended, this, &PictureListWindow::newestPictureAppended);
     connect(&m_controller, &Controller::pictureListCheckBoxesChanged, this, &PictureListWindow::checkBoxesChanged);
     connect(&m_controller, &Controller::searchOpened, this, [this] {
-        showSortArrow(m_commands.sortArrowColumn());
+        showSortArrow(m_controller.pictureSortArrowColumn());
         m_failures->showFailures(m_controller.openSearchView().failures());
     });
     connect(&m_controller, &Controller::searchFinished, this,
@@ -228,7 +229,7 @@ void PictureListWindow::pageShown()
     askThumbnails();
     if (m_pages.rowCount() == 0)
         return;
-    if (m_controller.state().TrackLatest)
+    if (m_controller.trackLatest())
         selectRowQuietly(0);
 }
 
@@ -254,7 +255,7 @@ void PictureListWindow::askThumbnails()
 void PictureListWindow::newestPictureAppended(int row)
 {
     m_shelf->want(m_pages.index(row, 0).data(PicturePageModel::FilePathRole).toString(), true);
-    if (m_controller.state().TrackLatest)
+    if (m_controller.trackLatest())
         selectRowQuietly(row);
 }
 
@@ -343,7 +344,7 @@ void PictureListWindow::updateEditCommands()
 
 void PictureListWindow::sortBy(int column)
 {
-    showSortArrow(m_commands.SortByColumn(column));
+    showSortArrow(m_controller.sortPicturesByColumn(column));
 }
 
 void PictureListWindow::showSortArrow(int column)
@@ -365,7 +366,7 @@ void PictureListWindow::openRow(int row)
 void PictureListWindow::Delete()
 {
     const int row = currentRow();
-    if (!m_commands.DeletePicture(row))
+    if (!m_controller.deletePicture(row))
         return;
     // The row at the same place, or the last, becomes the current one.
     const int rows = m_pages.rowCount();
@@ -383,32 +384,34 @@ void PictureListWindow::Select(bool checked)
 {
     if (!m_pictureListFocus || !pageHasRows())
         return;
-    m_commands.setChecked(currentRow(), checked);
+    m_controller.setPictureChecked(currentRow(), checked);
     m_grid->viewport()->update();
 }
 
 void PictureListWindow::SelectAll(bool checked)
 {
-    m_commands.setAllChecked(checked);
+    m_controller.setAllPicturesChecked(checked);
     m_grid->viewport()->update();
 }
 
 void PictureListWindow::SelectSameWebDirectory(bool checked)
 {
-    m_commands.setCheckedInDirectory(qMax(0, currentRow()), checked);
+    m_controller.setPicturesCheckedInFolder(qMax(0, currentRow()), checked);
     m_grid->viewport()->update();
 }
 
 void PictureListWindow::RetryFailures()
 {
-    if (m_commands.RetryFailures() > 0 || m_controller.openSearchView().failures().isEmpty())
+    if (m_controller.retryFailures() > 0 || m_controller.openSearchView().failures().isEmpty())
         m_failures->showFailures(m_controller.openSearchView().failures());
 }
 
 void PictureListWindow::closeEvent(QCloseEvent *event)
 {
     event->ignore();
-    QMessageBox::warning(this, QStringLiteral("Lumora"), QStringLiteral("You can not close this window!"));
+    MessageBoxPrompts prompts;
+    prompts.setParent(this);
+    prompts.warnAbout(QStringLiteral("Lumora"), QStringLiteral("You can not close this window!"));
 }
 
 bool PictureListWindow::eventFilter(QObject *watched, QEvent *event)
@@ -417,7 +420,7 @@ bool PictureListWindow::eventFilter(QObject *watched, QEvent *event)
         const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
         const QModelIndex index = m_grid->indexAt(at);
         if (index.isValid() && m_delegate->hitsCheckImage(at - m_grid->visualRect(index).topLeft())) {
-            m_commands.toggleChecked(index.row());
+            m_controller.togglePictureChecked(index.row());
             m_grid->viewport()->update();
         }
         return false;
@@ -426,7 +429,7 @@ bool PictureListWindow::eventFilter(QObject *watched, QEvent *event)
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_S && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
             && m_pages.checkBoxesShown() && currentRow() >= 0) {
-            m_commands.toggleChecked(currentRow());
+            m_controller.togglePictureChecked(currentRow());
             m_grid->viewport()->update();
             return true;
         }

@@ -7,7 +7,6 @@
 class Controller;
 class FailuresView;
 class PagingBar;
-class PictureCommands;
 class PicturePageModel;
 class QAction;
 class QListView;
@@ -31,8 +30,8 @@ public:
     explicit PictureListWindow(Controller &controller, QWidget *parent = nullptr);
     ~PictureListWindow() override;
 
-    QTreeView *ListView1() const { return m_list; }
-    QListView *ImageEnMView1() const { return m_grid; }
+    QTreeView *pictureList() const { return m_list; }
+    QListView *thumbnailGrid() const { return m_grid; }
     PagingBar *pagingBar() const { return m_pagingBar; }
     FailuresView *failuresView() const { return m_failures; }
     ThumbnailShelf &thumbnails() { return *m_shelf; }
@@ -98,8 +97,7 @@ private:
     int visibleCellCount() const;
 
     Controller &m_controller;
-    PicturePageModel &m_pages;
-    PictureCommands &m_commands;
+    const PicturePageModel &m_pages;
     ThumbnailShelf *m_shelf = nullptr;
     ThumbnailDelegate *m_delegate = nullptr;
     QTabWidget *m_tabs = nullptr;

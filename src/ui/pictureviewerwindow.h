@@ -21,10 +21,10 @@ public:
 
     PictureView *view() const { return m_view; }
     bool coverVisible() const;
-    QAction *ToolButton4() const { return m_ordinary; }
-    QAction *ToolButton1() const { return m_zoom; }
-    QAction *ToolButton5() const { return m_reset; }
-    QAction *ToolButton3() const { return m_fit; }
+    QAction *ordinarySizeAction() const { return m_ordinary; }
+    QAction *zoomAction() const { return m_zoom; }
+    QAction *resetZoomAction() const { return m_reset; }
+    QAction *fitAction() const { return m_fit; }
 
     void ShowCurrentPicture();
     void FitPicture();

@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
 
 int RunProgram(QApplication &application)
 {
@@ -35,7 +34,7 @@ int RunProgram(QApplication &application)
     try {
         controller.startUp(baseFolder);
     } catch (const std::exception &error) {
-        QMessageBox::critical(nullptr, QStringLiteral("Lumora"), QString::fromUtf8(error.what()));
+        prompts.fail(QString::fromUtf8(error.what()));
         return 1;
     }
 

@@ -18,11 +18,11 @@ namespace {
 void ConnectBasket(BasketWindow &basket, MainWindow &main)
 {
     const BasketMenu &m = basket.menu();
-    QObject::connect(m.Getanypicture1, &QAction::triggered, &main, &MainWindow::GetanyPcitures1Click);
-    QObject::connect(m.Getthumbnails1, &QAction::triggered, &main, &MainWindow::GetThumbnails1Click);
-    QObject::connect(m.Getbigsizepictures1, &QAction::triggered, &main, &MainWindow::GetBigSizePictures1Click);
-    QObject::connect(m.Continue1, &QAction::triggered, &main, &MainWindow::Continue1Click);
-    QObject::connect(m.Stop1, &QAction::triggered, &main, &MainWindow::StopClick);
+    QObject::connect(m.Getanypicture1, &QAction::triggered, &main, &MainWindow::startGetAnyPictures);
+    QObject::connect(m.Getthumbnails1, &QAction::triggered, &main, &MainWindow::startGetThumbnails);
+    QObject::connect(m.Getbigsizepictures1, &QAction::triggered, &main, &MainWindow::startGetBigPictures);
+    QObject::connect(m.Continue1, &QAction::triggered, &main, &MainWindow::continueSearch);
+    QObject::connect(m.Stop1, &QAction::triggered, &main, &MainWindow::stopSearch);
     QObject::connect(m.Displaybasketwindow1, &QAction::triggered, &main, &MainWindow::ToggleBasketWindow);
     QObject::connect(m.Exit1, &QAction::triggered, &main, &MainWindow::exit2Click);
     QObject::connect(&basket, &BasketWindow::downloadChosen, &main, &MainWindow::startSearchFromBasket);
@@ -55,7 +55,7 @@ ProgramWindows CreateProgramWindows(Controller &controller)
     });
 
     windows.substringsEditor =
-        new SubstringsEditor(controller, [&main] { return main.Panel4()->ComboBox1()->currentText(); }, &main);
+        new SubstringsEditor(controller, [&main] { return main.urlBar()->urlBox()->currentText(); }, &main);
     windows.substringsEditor->hide();
     main.setSubstringsEditor(windows.substringsEditor);
 

@@ -15,7 +15,8 @@
 #include <QPainter>
 #include <QPersistentModelIndex>
 
-SearchHistoryTree::SearchHistoryTree(SearchHistory &history, QWidget *parent)
+SearchHistoryTree::SearchHistoryTree(const SearchHistory &history, QAbstractItemModel *historyModel,
+                                     QWidget *parent)
     : QTreeView(parent)
     , m_history(history)
     , m_icons(new SearchHistoryIcons(this))
@@ -23,7 +24,7 @@ SearchHistoryTree::SearchHistoryTree(SearchHistory &history, QWidget *parent)
                    + QByteArray::number(quintptr(&history), 16))
 {
     setObjectName(QStringLiteral("TreeView1"));
-    m_icons->setSourceModel(&history);
+    m_icons->setSourceModel(historyModel);
     setModel(m_icons);
     setHeaderHidden(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -6,6 +6,7 @@
 #include <QTreeView>
 
 class QMimeData;
+class QAbstractItemModel;
 class SearchHistory;
 class SearchHistoryIcons;
 class SearchHistoryNode;
@@ -24,7 +25,9 @@ public:
     // Rows dragged out of the picture list (payload: the picture id).
     static inline const QString kPictureRowsMimeType = QStringLiteral("application/x-lumora-picture-rows");
 
-    explicit SearchHistoryTree(SearchHistory &history, QWidget *parent = nullptr);
+    // The history's item model is given apart: the tree shows it and
+    // changes nothing of it.
+    SearchHistoryTree(const SearchHistory &history, QAbstractItemModel *historyModel, QWidget *parent = nullptr);
 
     // The entry shown at a row of the view; null for none.
     SearchHistoryNode *nodeAt(const QModelIndex &viewIndex) const;
@@ -64,7 +67,7 @@ private:
     void chooseIfMoved(const QModelIndex &before);
     void markDropTarget(bool on);
 
-    SearchHistory &m_history;
+    const SearchHistory &m_history;
     SearchHistoryIcons *m_icons;
     QByteArray m_dragOrigin;
     // "Deleted" is marked while a drop there would act.

@@ -1,6 +1,7 @@
 #include "ui/searchhistorywindow.h"
 
 #include "search/controller.h"
+#include "history/searchhistory.h"
 #include "ui/searchhistorytree.h"
 
 #include <QApplication>
@@ -9,14 +10,14 @@
 SearchHistoryWindow::SearchHistoryWindow(Controller &controller, QWidget *parent)
     : QDockWidget(QStringLiteral("My Search History"), parent)
     , m_controller(controller)
-    , m_historyTree(new SearchHistoryTree(controller.historyModel(), this))
+    , m_historyTree(new SearchHistoryTree(controller.searchHistory(), controller.historyItemModel(), this))
 {
     setObjectName(QStringLiteral("TTreeform"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWidget(m_historyTree);
 
     connect(m_historyTree, &SearchHistoryTree::entryChosen, this,
-            [this](SearchHistoryNode *node) { m_controller.chooseSearch(node); });
+            [this](SearchHistoryNode *node) { m_controller.openSearch(node); });
     connect(m_historyTree, &SearchHistoryTree::deletePressed, this, &SearchHistoryWindow::DeleteCurrentSearch);
     connect(m_historyTree, &SearchHistoryTree::searchDropped, this,
             [this](SearchHistoryNode *dragged, SearchHistoryNode *target) { m_controller.dropSearch(dragged, target); });

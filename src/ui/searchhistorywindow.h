@@ -17,7 +17,7 @@ class SearchHistoryWindow : public QDockWidget
 public:
     explicit SearchHistoryWindow(Controller &controller, QWidget *parent = nullptr);
 
-    SearchHistoryTree *TreeView1() const { return m_historyTree; }
+    SearchHistoryTree *historyTree() const { return m_historyTree; }
 
 public Q_SLOTS:
     // "&Delete" acting on the history.

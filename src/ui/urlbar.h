@@ -19,11 +19,11 @@ public:
 
     explicit UrlBar(QWidget *parent = nullptr);
 
-    QWidget *Panel8() const { return m_urlPanel; }
-    QLabel *Label4() const { return m_urlLabel; }
-    QComboBox *ComboBox1() const { return m_url; }
-    QToolButton *Image4() const { return m_substringsIndicator; }
-    QWidget *Panel9() const { return m_indicatorPanel; }
+    QWidget *urlPanel() const { return m_urlPanel; }
+    QLabel *urlLabel() const { return m_urlLabel; }
+    QComboBox *urlBox() const { return m_url; }
+    QToolButton *substringsIndicator() const { return m_substringsIndicator; }
+    QWidget *indicatorPanel() const { return m_indicatorPanel; }
 
     // The URL box's list and text as the URL history holds them.
     void showUrlHistory(const QStringList &entries, const QString &editText);

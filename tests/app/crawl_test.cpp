@@ -124,8 +124,8 @@ TEST(Crawl, picturesTakeFreeSlotsBeforePagesUnlessPagesKeepMoving)
         site.start();
 
         TestProgram program(sandbox, kOlderSettings);
-        ControllerTestAccess::searchParameters(program.controller).thread_num = 4;
-        ControllerTestAccess::searchParameters(program.controller).ispicfirst = picturesFirst;
+        program.changeParameters([&](SearchParameters &p) { p.thread_num = 4; });
+        program.changeParameters([&](SearchParameters &p) { p.ispicfirst = picturesFirst; });
         program.start(&Controller::GetAnyPictures, site.url("/"));
         FetchSlots &fetch = ControllerTestAccess::fetchSlots(program.controller);
         ASSERT_TRUE(waitFor([&] { return fetch.activeClients().size() == 4; }, 15000));
@@ -172,7 +172,7 @@ TEST(Crawl, aStoppedSearchContinuesAfterARestartWithoutLosingOrRepeatingPictures
 
     {
         TestProgram first(sandbox, kOlderSettings);
-        ControllerTestAccess::searchParameters(first.controller).thread_num = 2;
+        first.changeParameters([&](SearchParameters &p) { p.thread_num = 2; });
         first.start(&Controller::GetAnyPictures, site.url("/"));
         ASSERT_TRUE(waitFor([&] { return first.controller.counts().PicturesSaved >= 2 && site.held("/p") >= 1; }));
         first.controller.StopSearch();
@@ -195,7 +195,7 @@ TEST(Crawl, aStoppedSearchContinuesAfterARestartWithoutLosingOrRepeatingPictures
     expected << QStringLiteral("m.png");
     expected.sort();
     EXPECT_EQ(second.savedFiles(), expected); // no p0(2).jpg: nothing saved twice
-    EXPECT_EQ(ControllerTestAccess::searchStore(second.controller).PictureCount(), 9);
+    EXPECT_EQ(second.controller.openSearchView().pictureCount(), 9);
     EXPECT_EQ(second.controller.counts().PicturesSaved, 9);
     EXPECT_EQ(second.iconOf(0), SearchHistoryIcon(SearchKind::AnyPicture, SearchFinished));
     EXPECT_TRUE(ControllerTestAccess::searchStore(second.controller).Ledger().balanced());
@@ -221,7 +221,7 @@ TEST(Crawl, aFullDiskOrARefusedFolderStopsTheSearchAndContinueFinishesItOnceItIs
         site.start();
 
         TestProgram program(sandbox, kOlderSettings);
-        ControllerTestAccess::searchParameters(program.controller).thread_num = 2;
+        program.changeParameters([&](SearchParameters &p) { p.thread_num = 2; });
         program.start(&Controller::GetAnyPictures, site.url("/"));
         ASSERT_TRUE(waitFor([&] { return site.held("/p") >= 1; }));
         {
@@ -248,7 +248,7 @@ TEST(Crawl, aFullDiskOrARefusedFolderStopsTheSearchAndContinueFinishesItOnceItIs
         program.controller.ContinueSearch();
         ASSERT_TRUE(program.waitIdle());
         EXPECT_EQ(program.savedFiles().size(), 6) << program.savedFiles().join(' ').toStdString();
-        EXPECT_EQ(ControllerTestAccess::searchStore(program.controller).PictureCount(), 6);
+        EXPECT_EQ(program.controller.openSearchView().pictureCount(), 6);
         EXPECT_EQ(program.controller.counts().PicturesFailed, 0);
         EXPECT_EQ(program.iconOf(0), SearchHistoryIcon(SearchKind::AnyPicture, SearchFinished));
     }
@@ -267,7 +267,7 @@ TEST(Crawl, whyAPageOrAPictureFailedIsKeptWithItsAddress)
     program.start(&Controller::GetAnyPictures, site.url("/"));
     ASSERT_TRUE(program.waitIdle());
 
-    QList<FailedAddress> failures = ControllerTestAccess::searchStore(program.controller).Failures();
+    QList<FailedAddress> failures = program.controller.openSearchView().failures();
     std::sort(failures.begin(), failures.end(),
               [](const FailedAddress &a, const FailedAddress &b) { return a.Url < b.Url; });
     EXPECT_EQ(failures, (QList<FailedAddress>{{site.url("/fake.jpg"), QStringLiteral("not a picture")},
@@ -351,28 +351,28 @@ TEST(Crawl, aPictureStoppedWhileItsIntakeWorksIsPutBackAndLeavesNoFile)
     Gate intake;
     TestProgram program(sandbox, kOlderSettings);
     const auto openAtEnd = qScopeGuard([&] { intake.open(); }); // before the program waits for its workers
-    ControllerTestAccess::searchParameters(program.controller).save_mode = true; // intake reads the clock
+    program.changeParameters([&](SearchParameters &p) { p.save_mode = true; }); // intake reads the clock
     ControllerTestAccess::intake(program.controller).setClock([&] {
         intake.pass();
         return QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9));
     });
     program.start(&Controller::GetAnyPictures, site.url("/"));
     ASSERT_TRUE(waitFor([&] { return intake.held() == 1; }, 15000));
-    EXPECT_EQ(ControllerTestAccess::documentEnd(program.controller).picturesInIntake(), 1);
+    EXPECT_EQ(program.controller.picturesInIntake(), 1);
     EXPECT_TRUE(program.controller.state().Phase.running()); // the slot is still busy
 
     program.controller.StopSearch();
     intake.open();
-    ASSERT_TRUE(waitFor([&] { return ControllerTestAccess::documentEnd(program.controller).picturesInIntake() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return program.controller.picturesInIntake() == 0; }));
     EXPECT_TRUE(program.savedFiles().isEmpty()) << program.savedFiles().join(' ').toStdString();
-    EXPECT_EQ(ControllerTestAccess::searchStore(program.controller).PictureCount(), 0);
-    EXPECT_EQ(ControllerTestAccess::searchStore(program.controller).WaitingPictureCount(), 1);
+    EXPECT_EQ(program.controller.openSearchView().pictureCount(), 0);
+    EXPECT_EQ(program.controller.openSearchView().waitingPictureCount(), 1);
     EXPECT_EQ(program.controller.counts().PicturesSaved, 0);
 
     program.controller.ContinueSearch();
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(program.savedFiles().size(), 1);
-    EXPECT_EQ(ControllerTestAccess::searchStore(program.controller).PictureCount(), 1);
+    EXPECT_EQ(program.controller.openSearchView().pictureCount(), 1);
     EXPECT_EQ(program.controller.counts().PicturesSaved, 1);
 }
 
@@ -426,13 +426,13 @@ TEST(Crawl, thePictureSizeGateFreesItsSlot)
     site.png("/small.png", 8, 8);
     site.start();
     TestProgram program(sandbox, kOlderSettings);
-    ControllerTestAccess::searchParameters(program.controller).size1 = 1; // at most 1 KB
-    ControllerTestAccess::searchParameters(program.controller).thread_num = 2;
+    program.changeParameters([&](SearchParameters &p) { p.size1 = 1; }); // at most 1 KB
+    program.changeParameters([&](SearchParameters &p) { p.thread_num = 2; });
     program.start(&Controller::GetAnyPictures, site.url("/"));
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(program.savedFiles(), QStringList{"small.png"});
     EXPECT_EQ(program.controller.counts().PicturesWaiting, 0);
-    EXPECT_TRUE(ControllerTestAccess::fetchSlots(program.controller).activeClients().isEmpty());
+    EXPECT_EQ(program.controller.runningRequests(), 0);
 }
 
 TEST(Crawl, thumbnailsArePairedAndTheTickedOnesBringTheirBigPictures)
@@ -587,7 +587,7 @@ TEST(Crawl, deletingASearchAsksFirstWhenItsPicturesWouldGo)
     }
     ASSERT_EQ(program.savedFiles(), (QStringList{"a.jpg", "b.jpg"}));
     const QString oneStore = program.controller.workspace().mysearchFolder + QStringLiteral("One.dat");
-    program.controller.chooseSearch(program.controller.searchHistory().searchAt(0));
+    program.controller.openSearch(program.controller.searchHistory().searchAt(0));
 
     program.prompts.answers = {false};
     program.controller.deleteCurrentSearch();
@@ -638,7 +638,7 @@ TEST(SearchStart, refusedStartsWarnAndChangeNothingLasting)
         SearchParameters &p = ControllerTestAccess::searchParameters(program.controller);
         p.subdirectory = c.subdirectory;
         p.size = 7;
-        ControllerTestAccess::urlHistory(program.controller).setEditText(c.url);
+        program.controller.setUrlText(c.url);
         program.controller.GetThumbnails();
         EXPECT_EQ(program.prompts.warnings, QStringList{c.warning}) << c.subdirectory.toStdString();
         EXPECT_FALSE(program.controller.state().Phase.running());
@@ -648,8 +648,8 @@ TEST(SearchStart, refusedStartsWarnAndChangeNothingLasting)
 
     Sandbox sandbox;
     TestProgram program(sandbox, kOlderSettings);
-    ControllerTestAccess::searchParameters(program.controller).subdirectory = QStringLiteral("..");
-    ControllerTestAccess::urlHistory(program.controller).setEditText(QStringLiteral("http://127.0.0.1:9/"));
+    program.changeParameters([&](SearchParameters &p) { p.subdirectory = QStringLiteral(".."); });
+    program.controller.setUrlText(QStringLiteral("http://127.0.0.1:9/"));
     program.controller.GetAnyPictures();
     ASSERT_EQ(program.prompts.warnings.size(), 1);
     EXPECT_TRUE(program.prompts.warnings.first().contains(QStringLiteral("pictures folder")));
@@ -664,13 +664,13 @@ TEST(SearchStart, theAddressIsNormalisedAndASubstringNeedsDepthTwo)
     site.page("/x.html", "<html><body>x</body></html>");
     site.start();
     TestProgram program(sandbox, kOlderSettings);
-    ControllerTestAccess::searchParameters(program.controller).max_level = 1;
+    program.changeParameters([&](SearchParameters &p) { p.max_level = 1; });
     program.controller.setSubstrings({QStringLiteral("big cat")});
     const QString typed = QString::fromUtf8(site.url("/")).mid(QStringLiteral("http://").size());
-    ControllerTestAccess::urlHistory(program.controller).setEditText(typed);
+    program.controller.setUrlText(typed);
     program.controller.GetAnyPictures();
-    EXPECT_EQ(ControllerTestAccess::urlHistory(program.controller).editText(), QString::fromUtf8(site.url("/")));
-    EXPECT_EQ(ControllerTestAccess::searchParameters(program.controller).max_level, 2);
+    EXPECT_EQ(program.controller.urlHistory().editText(), QString::fromUtf8(site.url("/")));
+    EXPECT_EQ(program.controller.searchParameters().max_level, 2);
     EXPECT_EQ(program.registry.value(SettingsStore::kSettingsKey, QStringLiteral("max_level")), "2");
     ASSERT_TRUE(program.waitIdle());
     EXPECT_GT(site.hits("/x.html"), 0);
@@ -687,7 +687,7 @@ TEST(Exit, closingFollowsItsRulesAndKeepsWhatChanged)
     TestProgram program(sandbox, kOlderSettings);
     ControllerTestAccess::systemSettings(program.controller).clearallafterexit = true;
     program.start(&Controller::GetAnyPictures, site.url("/"));
-    ASSERT_TRUE(waitFor([&] { return ControllerTestAccess::fetchSlots(program.controller).activeClients().size() == 1
+    ASSERT_TRUE(waitFor([&] { return program.controller.runningRequests() == 1
                                      && program.controller.counts().PicturesWaiting == 1; }));
 
     EXPECT_FALSE(program.controller.FormClose());
@@ -750,7 +750,7 @@ TEST(Crawl, oneFetchPerAddressHoweverThePagesSpellIt)
     site.jpeg("/img/a&b.jpg");
     site.jpeg("/gallery/g.jpg");
     TestProgram program(sandbox, kOlderSettings);
-    ControllerTestAccess::searchParameters(program.controller).max_level = 3;
+    program.changeParameters([&](SearchParameters &p) { p.max_level = 3; });
 
     program.start(&Controller::GetAnyPictures, site.url("/"));
     ASSERT_TRUE(program.waitIdle());
@@ -951,7 +951,7 @@ TEST(Crawl, equalBytesUnderSeveralAddressesAreSavedOnceAndTheOthersRecordedAsDup
         site.jpeg("/b.jpg");
         site.start();
         TestProgram program(sandbox, kOlderSettings);
-        ControllerTestAccess::searchParameters(program.controller).skipduplicates = skip;
+        program.changeParameters([&](SearchParameters &p) { p.skipduplicates = skip; });
 
         program.start(&Controller::GetAnyPictures, site.url("/"));
         ASSERT_TRUE(program.waitIdle());

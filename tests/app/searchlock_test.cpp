@@ -1,6 +1,7 @@
 #include "search/controller.h"
 #include "search/searchcommands.h"
 #include "search/searchlock.h"
+#include "support/controllertestaccess.h"
 #include "support/sandbox.h"
 #include "support/testprogram.h"
 
@@ -48,7 +49,7 @@ TEST(SearchLock, startingASearchCatchesUpWithTheHistoryAnotherProgramWrote)
     TestProgram window(sandbox);
     TestProgram terminal(sandbox);
     // The terminal adds a search after the window has read his.dat.
-    terminal.controller.historyModel().AddSearchNode(QStringLiteral("FromTheTerminal"),
+    ControllerTestAccess::searchHistory(terminal.controller).AddSearchNode(QStringLiteral("FromTheTerminal"),
                                                    SearchHistoryIcon(SearchKind::AnyPicture, SearchFinished));
     ASSERT_TRUE(terminal.controller.saveSearchHistory());
 

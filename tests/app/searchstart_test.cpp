@@ -49,7 +49,7 @@ TEST(SearchStart, aPictureAsTheStartAddressIsSavedInASearchNamedAfterIt)
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(site.hits("/photos/cat.jpg"), 1);
     ASSERT_EQ(program.savedFiles(), QStringList{"cat.jpg"});
-    QFile saved(ControllerTestAccess::searchParameters(program.controller).root_directory
+    QFile saved(program.controller.searchParameters().root_directory
                 + QStringLiteral("/cat.jpg/cat.jpg"));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), cat);
@@ -57,12 +57,12 @@ TEST(SearchStart, aPictureAsTheStartAddressIsSavedInASearchNamedAfterIt)
     EXPECT_EQ(program.controller.counts().PicturesWaiting, 0);
     EXPECT_EQ(program.searchNames(), QStringList{"cat.jpg"});
     EXPECT_EQ(program.storeFiles(), QStringList{"cat.jpg.dat"});
-    EXPECT_EQ(ControllerTestAccess::searchStore(program.controller).PictureCount(), 1);
+    EXPECT_EQ(program.controller.openSearchView().pictureCount(), 1);
     EXPECT_TRUE(program.prompts.warnings.isEmpty()) << program.prompts.warnings.join('\n').toStdString();
 
     // One the size limits refuse was answered: the search stays and lists
     // why, as for any picture.
-    ControllerTestAccess::searchParameters(program.controller).size = 1000; // KB at least
+    program.changeParameters([&](SearchParameters &p) { p.size = 1000; }); // KB at least
     program.start(&Controller::GetAnyPictures, site.url("/photos/cat.jpg"));
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(program.searchNames(), (QStringList{"cat.jpg", "cat.jpg(2)"}));
@@ -71,7 +71,7 @@ TEST(SearchStart, aPictureAsTheStartAddressIsSavedInASearchNamedAfterIt)
     EXPECT_TRUE(program.controller.runFailure().isEmpty());
     // The reason reaches the store on its own event.
     QList<FailedAddress> failures;
-    waitFor([&] { return !(failures = ControllerTestAccess::searchStore(program.controller).Failures()).isEmpty(); });
+    waitFor([&] { return !(failures = program.controller.openSearchView().failures()).isEmpty(); });
     ASSERT_EQ(failures.size(), 1);
     EXPECT_EQ(failures.first().Url, site.url("/photos/cat.jpg"));
     EXPECT_TRUE(failures.first().Reason.startsWith(QStringLiteral("refused by the size limits")))
@@ -146,7 +146,7 @@ TEST(SearchStart, aStartRedirectedToAnotherHostKeepsToTheSiteItEndedOnAlsoWhenCo
 
     TestProgram second(sandbox, kWebNames);
     ControllerTestAccess::searchHistoryCommands(second.controller).selectAndOpen(second.controller.searchHistory().searchAt(0));
-    ASSERT_FALSE(ControllerTestAccess::searchParameters(second.controller).urllink);
+    ASSERT_FALSE(second.controller.searchParameters().urllink);
     second.controller.ContinueSearch();
     ASSERT_TRUE(second.waitIdle());
     EXPECT_EQ(real.hits("/page3.html"), 1);

@@ -7,6 +7,9 @@
 #include "platform/secretstore.h"
 #include "support/sandbox.h"
 #include "support/scriptedprompts.h"
+#include "support/testprogram.h"
+#include "settings/settingsstore.h"
+#include "history/urlhistory.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,18 +19,8 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct Program
-{
-    explicit Program(const Sandbox &sandbox)
-        : registry(sandbox.configHome() + QStringLiteral("/registry.conf"))
-        , controller(registry, secrets, prompts)
-    {
-    }
-    Registry registry;
-    MemorySecretStore secrets;
-    ScriptedPrompts prompts;
-    Controller controller;
-};
+// The tests start each program up themselves.
+const TestProgram::Options kNotStarted{.startUp = false};
 } // namespace
 
 TEST(StartUp, firstStartCreatesTheWorkspaceInOrderAndASecondCreatesNothing)
@@ -36,7 +29,7 @@ TEST(StartUp, firstStartCreatesTheWorkspaceInOrderAndASecondCreatesNothing)
     const QString base = sandbox.dataHome();
     QStringList created;
     {
-        Program program(sandbox);
+        TestProgram program(sandbox, kNotStarted);
         QSignalSpy status(&program.controller, &Controller::statusChanged);
         program.controller.startUp(base, [&](const QString &folder) { created << folder; });
         const QString w = base + QStringLiteral("/Brackwell/Lumora/srl");
@@ -57,7 +50,7 @@ TEST(StartUp, firstStartCreatesTheWorkspaceInOrderAndASecondCreatesNothing)
     const QDateTime written = QFileInfo(registryFile).lastModified();
     const QByteArray registryText = sandbox.readFile(QStringLiteral("config/registry.conf"));
     created.clear();
-    Program again(sandbox);
+    TestProgram again(sandbox, kNotStarted);
     again.controller.startUp(base, [&](const QString &folder) { created << folder; });
     EXPECT_TRUE(created.isEmpty());
     EXPECT_EQ(sandbox.readFile(QStringLiteral("config/registry.conf")), registryText);
@@ -70,7 +63,7 @@ TEST(StartUp, aFolderThatCannotBeMadeStopsWithItsFullPath)
     const QString w = sandbox.dataHome() + QStringLiteral("/Brackwell/Lumora/srl");
     QDir().mkpath(w);
     sandbox.writeFile(QStringLiteral("data/Brackwell/Lumora/srl/mysearch"), "a file in the way");
-    Program program(sandbox);
+    TestProgram program(sandbox, kNotStarted);
     try {
         program.controller.startUp(sandbox.dataHome());
         FAIL() << "start-up went on";
@@ -85,7 +78,7 @@ TEST(StartUp, historiesAreLoadedWithTheStoredCapacity)
     Sandbox sandbox;
     const QString w = QStringLiteral("data/Brackwell/Lumora/srl");
     sandbox.writeFile(w + "/sites/urlhistory.dat", "3\r\nhttp://a/\r\nhttp://b/\r\nhttp://c/\r\n");
-    Program program(sandbox);
+    TestProgram program(sandbox, kNotStarted);
     program.registry.setValue(SettingsStore::kSettingsKey, QStringLiteral("urlhisnum"), "2");
     program.controller.startUp(sandbox.dataHome());
     EXPECT_EQ(program.controller.urlHistory().entries(), (QStringList{"http://b/", "http://c/"}));
@@ -113,7 +106,7 @@ TEST(StartUp, aDamagedSearchHistoryIsRebuiltFromTheStoresAndReported)
     makeStore(QStringLiteral("Dogs"), SearchKind::AnyPicture, true);
     sandbox.writeFile(QStringLiteral("data/Brackwell/Lumora/srl/mysearch/his.dat"), "\x01garbage\r\n");
 
-    Program program(sandbox);
+    TestProgram program(sandbox, kNotStarted);
     program.controller.startUp(sandbox.dataHome());
     const SearchHistory &history = program.controller.searchHistory();
     ASSERT_EQ(history.searchCount(), 2);

@@ -3,6 +3,7 @@
 
 #include "search/controller.h"
 #include "search/searchlock.h"
+#include "support/controllertestaccess.h"
 #include "support/filesizelimit.h"
 #include "support/readonlyfolder.h"
 #include "support/sandbox.h"
@@ -24,7 +25,7 @@ TEST(WorkspaceFiles, aHistoryThatCannotBeWrittenKeepsItsFileAndIsToldOnceWithThe
 {
     Sandbox sandbox;
     TestProgram program(sandbox);
-    SearchHistory &history = program.controller.historyModel();
+    SearchHistory &history = ControllerTestAccess::searchHistory(program.controller);
     const QString hisDat = history.filePath();
     history.AddSearchNode(QStringLiteral("Kept"), 14);
     ASSERT_TRUE(program.controller.saveSearchHistory());

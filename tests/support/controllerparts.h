@@ -1,20 +1,19 @@
 #pragma once
 
-#include "platform/registry.h"
-#include "platform/secretstore.h"
 #include "search/controller.h"
+#include "support/controllerviews.h"
 #include "support/sandbox.h"
-#include "support/scriptedprompts.h"
+#include "support/testprogram.h"
 
-#include <QString>
-
-// A controller with everything it is given, in a sandbox of its own: the
-// settings file, secrets kept in memory and questions answered by script.
+// A program in a sandbox of its own, not yet started up: the tests that
+// build windows over it start it themselves. Its parts keep their short
+// names for those tests.
 struct ControllerParts
 {
     Sandbox sandbox;
-    Registry registry{sandbox.configHome() + QStringLiteral("/registry.conf")};
-    MemorySecretStore secrets;
-    ScriptedPrompts prompts;
-    Controller controller{registry, secrets, prompts};
+    TestProgram program{sandbox, TestProgram::Options{.startUp = false}};
+    Registry &registry = program.registry;
+    MemorySecretStore &secrets = program.secrets;
+    ScriptedPrompts &prompts = program.prompts;
+    Controller &controller = program.controller;
 };

@@ -15,6 +15,8 @@ TestProgram::TestProgram(const Sandbox &sandbox, const Options &options)
     , controller(registry, secrets, prompts)
     , m_sharedSubfolder(options.sharedSubfolder)
 {
+    if (!options.startUp)
+        return;
     controller.startUp(sandbox.dataHome());
     SearchParameters parameters = controller.searchParameters();
     if (options.webNames)
@@ -28,6 +30,13 @@ void TestProgram::start(void (Controller::*command)(), const QByteArray &url)
 {
     controller.setUrlText(QString::fromUtf8(url));
     (controller.*command)();
+}
+
+void TestProgram::changeParameters(const std::function<void(SearchParameters &)> &change)
+{
+    SearchParameters parameters = controller.searchParameters();
+    change(parameters);
+    controller.setSearchParameters(parameters);
 }
 
 bool TestProgram::waitIdle(int timeoutMs)

@@ -72,7 +72,7 @@ protected:
     }
     BasketWindow &basket() { return *windows.basket; }
     MainWindow &window() { return *windows.mainWindow; }
-    QComboBox *urlBox() { return window().Panel4()->ComboBox1(); }
+    QComboBox *urlBox() { return window().urlBar()->urlBox(); }
     QStringList dialogAddresses()
     {
         QStringList addresses;
@@ -83,8 +83,8 @@ protected:
     // The marker on the basket and the indicator in the URL bar agree.
     bool substringsShown()
     {
-        EXPECT_EQ(basket().Image2()->isVisible(), window().Panel4()->substringsFaceOn());
-        return window().Panel4()->substringsFaceOn();
+        EXPECT_EQ(basket().substringsMarker()->isVisible(), window().urlBar()->substringsFaceOn());
+        return window().urlBar()->substringsFaceOn();
     }
 
     ProgramWindows windows;
@@ -104,9 +104,9 @@ TEST_F(BasketTest, AnAddressOpensTheChoiceAndAnythingElseBecomesTheSubstrings)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "Download");
     EXPECT_TRUE(dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_TRUE(dialog->RadioButton2()->isChecked());
-    EXPECT_EQ(dialog->RadioButton2()->text(), "thumbnails only");
-    EXPECT_EQ(dialog->RadioButton1()->text(), "any pic fits to your requirement");
+    EXPECT_TRUE(dialog->thumbnailsOnlyChoice()->isChecked());
+    EXPECT_EQ(dialog->thumbnailsOnlyChoice()->text(), "thumbnails only");
+    EXPECT_EQ(dialog->anyPictureChoice()->text(), "any pic fits to your requirement");
 
     // With a blank it is text; no browser shows a page: substrings only.
     ASSERT_TRUE(dropOn(&basket(), *textDrop(address + " cats")));
@@ -162,7 +162,7 @@ TEST_F(BasketTest, TheUrlBoxTakesAnAddressAndTheIndicatorTakesText)
     EXPECT_EQ(urlBox()->currentText(), "http://127.0.0.1:8757/gallery/cats.html");
     EXPECT_FALSE(substringsShown());
 
-    ASSERT_TRUE(dropOn(window().Panel4()->Panel9(), *textDrop("one\r\n")));
+    ASSERT_TRUE(dropOn(window().urlBar()->indicatorPanel(), *textDrop("one\r\n")));
     EXPECT_EQ(controller.searchExtras().substringLines, (QStringList{"one", ""}));
     EXPECT_TRUE(substringsShown());
     EXPECT_EQ(urlBox()->currentText(), "http://127.0.0.1:8757/gallery/cats.html");
@@ -210,24 +210,24 @@ TEST_F(BasketTest, TheEditorEditsTheLinesForTheAddressInTheUrlBox)
     controller.setDroppedSubstrings("one\r\n");
 
     editor.show();
-    EXPECT_EQ(editor.Label1()->text(), "http://127.0.0.1/start.html");
+    EXPECT_EQ(editor.addressLabel()->text(), "http://127.0.0.1/start.html");
     // The dropped lines, the empty last one too.
-    EXPECT_EQ(editor.RichEdit1()->toPlainText(), "one\n");
+    EXPECT_EQ(editor.substringsEdit()->toPlainText(), "one\n");
     editor.SpeedButton1Click();
     EXPECT_EQ(opened, QList<QUrl>{QUrl("http://127.0.0.1/start.html")});
 
     QGuiApplication::clipboard()->setText("   ");
     editor.Button1Click();
-    EXPECT_EQ(editor.RichEdit1()->toPlainText(), "one\n");
+    EXPECT_EQ(editor.substringsEdit()->toPlainText(), "one\n");
     QGuiApplication::clipboard()->setText("red\ncar");
     editor.Button1Click();
-    EXPECT_EQ(editor.RichEdit1()->toPlainText(), "red\ncar");
+    EXPECT_EQ(editor.substringsEdit()->toPlainText(), "red\ncar");
     // "&Cancel" keeps what was set.
     editor.reject();
     EXPECT_EQ(controller.searchExtras().substringLines, (QStringList{"one", ""}));
 
     editor.show();
-    editor.RichEdit1()->setPlainText("a\nb\n");
+    editor.substringsEdit()->setPlainText("a\nb\n");
     editor.Button3Click();
     EXPECT_FALSE(editor.isVisible());
     EXPECT_EQ(controller.searchExtras().substringLines, (QStringList{"a", "b"}));
@@ -274,8 +274,8 @@ TEST_F(BasketSearch, EachChoiceStartsItsOwnSearchAndTheBasketFollowsTheRun)
     EXPECT_EQ(dialogAddresses(), QStringList{second});
 
     // Busy: the other face, the run items off, drops refused.
-    EXPECT_TRUE(basket().Image3()->isVisible());
-    EXPECT_FALSE(basket().Image1()->isVisible());
+    EXPECT_TRUE(basket().busyFace()->isVisible());
+    EXPECT_FALSE(basket().basketFace()->isVisible());
     EXPECT_FALSE(basket().acceptsDrops());
     EXPECT_FALSE(basket().menu().Run1->isEnabled());
     EXPECT_TRUE(basket().menu().Stop1->isEnabled());
@@ -287,8 +287,8 @@ TEST_F(BasketSearch, EachChoiceStartsItsOwnSearchAndTheBasketFollowsTheRun)
     ASSERT_TRUE(waitFor([&] { return site.held("/a.jpg") == 1; }, 20000));
     basket().menu().Stop1->trigger();
     EXPECT_FALSE(controller.state().Phase.running());
-    EXPECT_TRUE(basket().Image1()->isVisible());
-    EXPECT_FALSE(basket().Image3()->isVisible());
+    EXPECT_TRUE(basket().basketFace()->isVisible());
+    EXPECT_FALSE(basket().busyFace()->isVisible());
     EXPECT_TRUE(basket().acceptsDrops());
     EXPECT_TRUE(basket().menu().Continue1->isEnabled());
     EXPECT_FALSE(basket().menu().Stop1->isEnabled());
@@ -296,7 +296,7 @@ TEST_F(BasketSearch, EachChoiceStartsItsOwnSearchAndTheBasketFollowsTheRun)
 
     DownloadDialog *other = basket().downloadDialogs().value(0);
     ASSERT_NE(other, nullptr);
-    other->RadioButton1()->setChecked(true);
+    other->anyPictureChoice()->setChecked(true);
     other->Button1Click();
     deleteClosedWindows();
     EXPECT_TRUE(basket().downloadDialogs().isEmpty());

@@ -79,7 +79,7 @@ TEST(FavoriteDialogs, treeIsReadTwoLevelsAhead)
 {
     FavoritesFixture f;
     AddToFavoriteDialog dialog(f.favorites, f.prompts, QStringLiteral("Title"), "http://x/");
-    FavoriteFolderTree *tree = dialog.TreeView1();
+    FavoriteFolderTree *tree = dialog.folderTree();
     QTreeWidgetItem *root = tree->rootNode();
     EXPECT_EQ(root->text(0), QStringLiteral("Favorites"));
     EXPECT_TRUE(root->isExpanded());
@@ -98,8 +98,8 @@ TEST(FavoriteDialogs, addWritesTheCleanedNameIntoTheChosenFolder)
     AddToFavoriteDialog dialog(f.favorites, f.prompts, QStringLiteral("Cats: what?"), "http://cats.test/p?q=1");
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add To Favorites"));
     EXPECT_EQ(dialog.size(), QSize(406, 302));
-    EXPECT_EQ(dialog.Edit1()->text(), QStringLiteral("Cats: what?"));
-    selectFolder(dialog.TreeView1(), QStringLiteral("A/B"));
+    EXPECT_EQ(dialog.nameEdit()->text(), QStringLiteral("Cats: what?"));
+    selectFolder(dialog.folderTree(), QStringLiteral("A/B"));
     dialog.OkClick();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.savedName(), QStringLiteral("Cats- what-"));
@@ -110,7 +110,7 @@ TEST(FavoriteDialogs, addWritesTheCleanedNameIntoTheChosenFolder)
     // already there is replaced without asking.
     WriteInternetShortcut(f.at("Same.url"), "http://old/");
     AddToFavoriteDialog again(f.favorites, f.prompts, QStringLiteral("Same"), "http://new/");
-    again.TreeView1()->setCurrentItem(nullptr);
+    again.folderTree()->setCurrentItem(nullptr);
     again.OkClick();
     EXPECT_EQ(ReadInternetShortcut(f.at("Same.url")), QByteArray("http://new/"));
 
@@ -123,7 +123,7 @@ TEST(FavoriteDialogs, newFolderIsMadeOnceInTheSelectedFolder)
 {
     FavoritesFixture f;
     AddToFavoriteDialog dialog(f.favorites, f.prompts, QStringLiteral("T"), "http://x/");
-    selectFolder(dialog.TreeView1(), QStringLiteral("A"));
+    selectFolder(dialog.folderTree(), QStringLiteral("A"));
 
     dialog.setFolderNameAsker(answering(QStringLiteral("B")));
     dialog.NewClick();
@@ -132,7 +132,7 @@ TEST(FavoriteDialogs, newFolderIsMadeOnceInTheSelectedFolder)
     dialog.setFolderNameAsker(answering(QStringLiteral("New one")));
     dialog.NewClick();
     EXPECT_TRUE(QFileInfo(f.at("A/New one")).isDir());
-    EXPECT_EQ(childTexts(dialog.TreeView1()->currentItem()), (QStringList{"B", "New one"}));
+    EXPECT_EQ(childTexts(dialog.folderTree()->currentItem()), (QStringList{"B", "New one"}));
 
     dialog.setFolderNameAsker(answering(std::nullopt));
     dialog.NewClick();
@@ -147,12 +147,12 @@ TEST(FavoriteDialogs, newPathRefusesNamesThatAreNoFolderNames)
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("New Path"));
     dialog.show();
     for (const char *bad : {"why?", "..", "a/b"}) {
-        dialog.Edit1()->setText(QString::fromUtf8(bad));
+        dialog.nameEdit()->setText(QString::fromUtf8(bad));
         dialog.accept();
         EXPECT_TRUE(dialog.isVisible()) << bad;
     }
     EXPECT_EQ(prompts.warnings, QStringList(3, QStringLiteral("Search name can not include char \\ / : * \" < > | .")));
-    dialog.Edit1()->setText(QStringLiteral("Good"));
+    dialog.nameEdit()->setText(QStringLiteral("Good"));
     dialog.accept();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -170,24 +170,24 @@ TEST(FavoriteDialogs, organizeOffersMoveAndDeleteByContext)
     dialog.DeleteClick();
     EXPECT_TRUE(QFileInfo(f.root).isDir());
 
-    selectFolder(dialog.TreeView1(), QStringLiteral("A"));
+    selectFolder(dialog.folderTree(), QStringLiteral("A"));
     EXPECT_TRUE(dialog.moveButton()->isEnabled());
     EXPECT_TRUE(dialog.deleteButton()->isEnabled());
-    EXPECT_EQ(entries(dialog.ListView1()), QStringList{"site"});
+    EXPECT_EQ(entries(dialog.favoriteList()), QStringList{"site"});
 
     dialog.listBecomesContext();
     EXPECT_FALSE(dialog.moveButton()->isEnabled());
     EXPECT_FALSE(dialog.deleteButton()->isEnabled());
-    dialog.ListView1()->setCurrentItem(dialog.ListView1()->topLevelItem(0));
+    dialog.favoriteList()->setCurrentItem(dialog.favoriteList()->topLevelItem(0));
     EXPECT_TRUE(dialog.deleteButton()->isEnabled());
     dialog.DeleteClick();
     EXPECT_FALSE(QFile::exists(f.at("A/site.url")));
-    EXPECT_TRUE(entries(dialog.ListView1()).isEmpty());
+    EXPECT_TRUE(entries(dialog.favoriteList()).isEmpty());
 
     dialog.treeBecomesContext();
     dialog.DeleteClick();
     EXPECT_FALSE(QFile::exists(f.at("A")));
-    EXPECT_EQ(childTexts(dialog.TreeView1()->rootNode()), QStringList{"AB"});
+    EXPECT_EQ(childTexts(dialog.folderTree()->rootNode()), QStringList{"AB"});
     EXPECT_TRUE(f.prompts.warnings.isEmpty());
 }
 
@@ -211,7 +211,7 @@ TEST(FavoriteDialogs, organizeMovesAFolderWhereItMayGo)
         OrganizeFavoritesDialog dialog(f.favorites, f.prompts);
         const QString source = QString::fromUtf8(c.source);
         const QString destination = f.at(QString::fromUtf8(c.destination));
-        selectFolder(dialog.TreeView1(), source);
+        selectFolder(dialog.folderTree(), source);
         dialog.setDestinationAsker([&](QWidget *) { return std::optional<QString>(QDir::cleanPath(destination)); });
         dialog.MoveClick();
         const QString name = QFileInfo(source).fileName();
@@ -224,7 +224,7 @@ TEST(FavoriteDialogs, organizeMovesAFolderWhereItMayGo)
         EXPECT_EQ(f.prompts.warnings, expected) << c.source << " -> " << c.destination;
         if (c.moves) {
             // The destination shows the folder it took.
-            QTreeWidgetItem *destinationNode = dialog.TreeView1()->nodeOf(QDir::cleanPath(destination));
+            QTreeWidgetItem *destinationNode = dialog.folderTree()->nodeOf(QDir::cleanPath(destination));
             ASSERT_NE(destinationNode, nullptr);
             EXPECT_TRUE(childTexts(destinationNode).contains(name));
         }
@@ -233,7 +233,7 @@ TEST(FavoriteDialogs, organizeMovesAFolderWhereItMayGo)
     // Cancelled: nothing happens.
     FavoritesFixture f;
     OrganizeFavoritesDialog dialog(f.favorites, f.prompts);
-    selectFolder(dialog.TreeView1(), QStringLiteral("A"));
+    selectFolder(dialog.folderTree(), QStringLiteral("A"));
     dialog.setDestinationAsker([](QWidget *) { return std::optional<QString>(); });
     dialog.MoveClick();
     EXPECT_TRUE(QFileInfo(f.at("A")).isDir());
@@ -243,18 +243,18 @@ TEST(FavoriteDialogs, droppingAFavoriteMovesItUnlessOntoItsOwnFolder)
 {
     FavoritesFixture f;
     OrganizeFavoritesDialog dialog(f.favorites, f.prompts);
-    selectFolder(dialog.TreeView1(), QStringLiteral("A"));
-    dialog.ListView1()->setCurrentItem(dialog.ListView1()->topLevelItem(0));
-    QTreeWidgetItem *a = dialog.TreeView1()->currentItem();
+    selectFolder(dialog.folderTree(), QStringLiteral("A"));
+    dialog.favoriteList()->setCurrentItem(dialog.favoriteList()->topLevelItem(0));
+    QTreeWidgetItem *a = dialog.folderTree()->currentItem();
 
     dialog.favoriteDropped(a);
     EXPECT_EQ(f.prompts.warnings, QStringList{"You can not move URL to itself!"});
     EXPECT_TRUE(QFile::exists(f.at("A/site.url")));
 
-    dialog.favoriteDropped(FavoriteFolderTree::childNamed(dialog.TreeView1()->rootNode(), QStringLiteral("AB")));
+    dialog.favoriteDropped(FavoriteFolderTree::childNamed(dialog.folderTree()->rootNode(), QStringLiteral("AB")));
     EXPECT_TRUE(QFile::exists(f.at("AB/site.url")));
     EXPECT_FALSE(QFile::exists(f.at("A/site.url")));
-    EXPECT_TRUE(entries(dialog.ListView1()).isEmpty());
+    EXPECT_TRUE(entries(dialog.favoriteList()).isEmpty());
 }
 
 TEST(FavoriteDialogs, getFromFavoritesGivesTheChosenFile)
@@ -263,19 +263,19 @@ TEST(FavoriteDialogs, getFromFavoritesGivesTheChosenFile)
     GetUrlDialog dialog(f.favorites);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Get from Favorites"));
     EXPECT_FALSE(dialog.okButton()->isEnabled());
-    EXPECT_TRUE(entries(dialog.ListView1()).isEmpty());
+    EXPECT_TRUE(entries(dialog.favoriteList()).isEmpty());
 
-    selectFolder(dialog.TreeView1(), QStringLiteral("A"));
-    EXPECT_EQ(entries(dialog.ListView1()), QStringList{"site"});
+    selectFolder(dialog.folderTree(), QStringLiteral("A"));
+    EXPECT_EQ(entries(dialog.favoriteList()), QStringList{"site"});
     EXPECT_FALSE(dialog.okButton()->isEnabled());
-    dialog.ListView1()->setCurrentItem(dialog.ListView1()->topLevelItem(0));
+    dialog.favoriteList()->setCurrentItem(dialog.favoriteList()->topLevelItem(0));
     EXPECT_TRUE(dialog.okButton()->isEnabled());
-    selectFolder(dialog.TreeView1(), QStringLiteral("AB"));
+    selectFolder(dialog.folderTree(), QStringLiteral("AB"));
     EXPECT_FALSE(dialog.okButton()->isEnabled());
 
-    selectFolder(dialog.TreeView1(), QStringLiteral("A"));
-    dialog.ListView1()->setCurrentItem(dialog.ListView1()->topLevelItem(0));
-    Q_EMIT dialog.ListView1()->itemDoubleClicked(dialog.ListView1()->topLevelItem(0), 0);
+    selectFolder(dialog.folderTree(), QStringLiteral("A"));
+    dialog.favoriteList()->setCurrentItem(dialog.favoriteList()->topLevelItem(0));
+    Q_EMIT dialog.favoriteList()->itemDoubleClicked(dialog.favoriteList()->topLevelItem(0), 0);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.chosenFile(), f.at("A/site.url"));
     EXPECT_EQ(ReadInternetShortcut(dialog.chosenFile()), QByteArray("http://a.test/"));

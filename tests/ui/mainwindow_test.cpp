@@ -47,7 +47,7 @@ protected:
         windows = CreateProgramWindows(controller);
     }
     MainWindow &mainWindow() { return *windows.mainWindow; }
-    StatusBar &statusBar() { return *windows.mainWindow->StatusBar1(); }
+    StatusBar &statusBar() { return *windows.mainWindow->statusPanel(); }
 
     ProgramWindows windows;
 };
@@ -112,8 +112,8 @@ TEST_F(ProgramStart, ToolWindowsAreDockedInStartOrder)
         EXPECT_EQ(docked[i]->windowTitle(), captions[i]);
         EXPECT_FALSE(docked[i]->isFloating());
         // Docked in the dock site below the two bars.
-        EXPECT_NE(mainWindow().Panel6()->dockWidgetArea(docked[i]), Qt::NoDockWidgetArea);
-        EXPECT_EQ(docked[i]->parent(), mainWindow().Panel6());
+        EXPECT_NE(mainWindow().dockHost()->dockWidgetArea(docked[i]), Qt::NoDockWidgetArea);
+        EXPECT_EQ(docked[i]->parent(), mainWindow().dockHost());
     }
     // The list cannot be closed; the picture and the history can.
     EXPECT_FALSE(docked[1]->features().testFlag(QDockWidget::DockWidgetClosable));

@@ -28,6 +28,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include <QTest>
 
 namespace {
@@ -158,8 +161,6 @@ TEST_F(MainWindowTest, ItemsStartInTheirStatesWithTheirHandlers)
         EXPECT_EQ(row.action->isCheckable(), row.check != Plain);
         EXPECT_EQ(row.action->isChecked(), row.check == On);
         EXPECT_EQ(row.action->isEnabled(), row.enabled);
-        const QByteArray handler = QByteArray(row.name) + "Click()";
-        EXPECT_GE(window().metaObject()->indexOfSlot(handler.constData()), 0) << handler.constData();
     }
     EXPECT_TRUE(m.New->isEnabled());
 }
@@ -174,18 +175,17 @@ TEST_F(MainWindowTest, ToolButtonsStartWithTheirHintsAndStates)
         const char *hint;
         bool enabled;
         bool down;
-        const char *handler;
     };
     const MainToolBar &t = tools();
     const Row rows[] = {
-        {t.ToolButton5, "ToolButton5", "Start to download", true, false, "ToolButton5Click()"},
-        {t.ToolButton10, "ToolButton10", "Continue downloading", false, false, "ToolButton10Click()"},
-        {t.ToolButton7, "ToolButton7", "Stop downloading", false, false, "ToolButton7Click()"},
-        {t.ToolButton1, "ToolButton1", "Set the option", true, false, "ToolButton1Click()"},
-        {t.ToolButton9, "ToolButton9", "View the picture in full screen", true, false, "ToolButton9Click()"},
-        {t.ToolButton2, "ToolButton2", "Best fit", true, false, "ToolButton2Click()"},
-        {t.ToolButton16, "ToolButton16", "View as the thumbnails", true, true, "ToolButton16Click()"},
-        {t.ToolButton17, "ToolButton17", "View in the detail", true, false, "ToolButton17Click()"},
+        {t.ToolButton5, "ToolButton5", "Start to download", true, false},
+        {t.ToolButton10, "ToolButton10", "Continue downloading", false, false},
+        {t.ToolButton7, "ToolButton7", "Stop downloading", false, false},
+        {t.ToolButton1, "ToolButton1", "Set the option", true, false},
+        {t.ToolButton9, "ToolButton9", "View the picture in full screen", true, false},
+        {t.ToolButton2, "ToolButton2", "Best fit", true, false},
+        {t.ToolButton16, "ToolButton16", "View as the thumbnails", true, true},
+        {t.ToolButton17, "ToolButton17", "View in the detail", true, false},
     };
     // Left to right, with the separators between the groups.
     QStringList order;
@@ -200,7 +200,6 @@ TEST_F(MainWindowTest, ToolButtonsStartWithTheirHintsAndStates)
         EXPECT_EQ(row.action->isEnabled(), row.enabled);
         EXPECT_EQ(row.action->isChecked(), row.down);
         EXPECT_FALSE(row.action->icon().isNull());
-        EXPECT_GE(window().metaObject()->indexOfSlot(row.handler), 0);
     }
     ASSERT_NE(t.ToolButton5->menu(), nullptr);
     EXPECT_EQ(captionsOf(t.ToolButton5->menu()),
@@ -213,9 +212,9 @@ TEST_F(MainWindowTest, ToolButtonsStartWithTheirHintsAndStates)
 TEST_F(MainWindowTest, BarsHideAndComeBackAtTheirHeights)
 {
     start();
-    QWidget *toolBar = window().Panel2();
-    QWidget *urlBar = window().Panel4();
-    QWidget *statusBar = window().StatusBar1();
+    QWidget *toolBar = window().toolBarPanel();
+    QWidget *urlBar = window().urlBar();
+    QWidget *statusBar = window().statusPanel();
     EXPECT_EQ(toolBar->minimumHeight(), 44);
     EXPECT_EQ(urlBar->minimumHeight(), 25);
     EXPECT_EQ(statusBar->minimumHeight(), 22);
@@ -246,22 +245,22 @@ TEST_F(MainWindowTest, BarsHideAndComeBackAtTheirHeights)
 TEST_F(MainWindowTest, UrlBoxTakesThePanelLessTheLabelAndFifty)
 {
     start();
-    UrlBar *bar = window().Panel4();
-    EXPECT_EQ(bar->Label4()->text(), QStringLiteral("URL:"));
-    EXPECT_EQ(bar->ComboBox1()->toolTip(), QStringLiteral("The URL of the website you want to access"));
-    EXPECT_TRUE(bar->ComboBox1()->isEditable());
-    EXPECT_EQ(bar->ComboBox1()->maxVisibleItems(), 12);
-    EXPECT_EQ(bar->Image4()->toolTip(), QStringLiteral("Set the sub strings"));
-    bar->Label4()->setFixedWidth(25);
+    UrlBar *bar = window().urlBar();
+    EXPECT_EQ(bar->urlLabel()->text(), QStringLiteral("URL:"));
+    EXPECT_EQ(bar->urlBox()->toolTip(), QStringLiteral("The URL of the website you want to access"));
+    EXPECT_TRUE(bar->urlBox()->isEditable());
+    EXPECT_EQ(bar->urlBox()->maxVisibleItems(), 12);
+    EXPECT_EQ(bar->substringsIndicator()->toolTip(), QStringLiteral("Set the sub strings"));
+    bar->urlLabel()->setFixedWidth(25);
     for (const auto &[panel, box] : {std::pair{300, 225}, {1000, 925}, {60, 0}}) {
-        bar->Panel8()->resize(panel, bar->Panel8()->height());
-        EXPECT_EQ(bar->ComboBox1()->width(), box) << "panel " << panel;
-        EXPECT_EQ(bar->ComboBox1()->x(), 40);
+        bar->urlPanel()->resize(panel, bar->urlPanel()->height());
+        EXPECT_EQ(bar->urlBox()->width(), box) << "panel " << panel;
+        EXPECT_EQ(bar->urlBox()->x(), 40);
     }
     // The window's own resize reaches the box through the panel.
     window().showNormal();
     window().resize(700, 500);
-    ASSERT_TRUE(waitFor([&] { return bar->ComboBox1()->width() == bar->Panel8()->width() - 25 - 50; }));
+    ASSERT_TRUE(waitFor([&] { return bar->urlBox()->width() == bar->urlPanel()->width() - 25 - 50; }));
 }
 
 TEST_F(MainWindowTest, PictureAndHistoryWindowsComeBackAsNewWindows)
@@ -281,7 +280,7 @@ TEST_F(MainWindowTest, PictureAndHistoryWindowsComeBackAsNewWindows)
     EXPECT_TRUE(window().followSelection());
     PictureViewerWindow *second = window().pictureWindow();
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(window().Panel6()->dockWidgetArea(second), Qt::RightDockWidgetArea);
+    EXPECT_EQ(window().dockHost()->dockWidgetArea(second), Qt::RightDockWidgetArea);
     EXPECT_FALSE(second->isFloating());
 
     // Its own close button clears the flag but leaves the selection driving it.
@@ -302,7 +301,7 @@ TEST_F(MainWindowTest, PictureAndHistoryWindowsComeBackAsNewWindows)
     menu().Tree1->trigger();
     EXPECT_TRUE(menu().Tree1->isChecked());
     ASSERT_NE(window().searchHistoryWindow(), nullptr);
-    EXPECT_EQ(window().Panel6()->dockWidgetArea(window().searchHistoryWindow()), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(window().dockHost()->dockWidgetArea(window().searchHistoryWindow()), Qt::LeftDockWidgetArea);
 }
 
 // The list and the picture share a column; they come back at the heights
@@ -386,7 +385,7 @@ protected:
         EXPECT_EQ(m.Option1->isEnabled(), s.options);
         EXPECT_EQ(t.ToolButton1->isEnabled(), s.options);
     }
-    void typeUrl(const QByteArray &url) { window().Panel4()->ComboBox1()->setEditText(QString::fromUtf8(url)); }
+    void typeUrl(const QByteArray &url) { window().urlBar()->urlBox()->setEditText(QString::fromUtf8(url)); }
     bool waitIdle() { return waitFor([&] { return !controller.state().Phase.running(); }, 20000); }
 
     FixtureSite site;
@@ -407,7 +406,7 @@ TEST_F(MainWindowSearch, CommandStatesFollowTheSearchAndExitWaitsForStop)
     expectStates({.run = false, .big = false, .cont = false, .stop = true, .options = false});
     EXPECT_FALSE(menu().Searchontheweb1->isEnabled());
     // The address went into the URL box's list.
-    EXPECT_EQ(window().Panel4()->ComboBox1()->findText(QString::fromUtf8(site.url("/"))), 0);
+    EXPECT_EQ(window().urlBar()->urlBox()->findText(QString::fromUtf8(site.url("/"))), 0);
 
     ASSERT_TRUE(waitFor([&] { return site.held("/a.jpg") == 1; }, 20000));
     EXPECT_FALSE(window().close());
@@ -435,7 +434,7 @@ TEST_F(MainWindowSearch, EnterInTheUrlBoxStartsTheDownloadOnlyWhenItMay)
     site.start();
     start();
     typeUrl(site.url("/"));
-    QLineEdit *box = window().Panel4()->ComboBox1()->lineEdit();
+    QLineEdit *box = window().urlBar()->urlBox()->lineEdit();
     QTest::keyClick(box, Qt::Key_Return);
     ASSERT_TRUE(controller.state().Phase.running()) << prompts.warnings.join('\n').toStdString();
     ASSERT_TRUE(waitFor([&] { return site.held("/a.jpg") == 1; }, 20000));
@@ -469,12 +468,41 @@ TEST_F(MainWindowSearch, AThumbnailsRunWithPicturesOffersTheBigPictures)
     EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join('\n').toStdString();
 }
 
+// The menu item, the tool bar's button and its drop-down item, Enter in the
+// URL box and the basket's item all start the same download of the typed
+// address.
+TEST_F(MainWindowSearch, EveryWayToGetAnyPicturesStartsTheDownloadOfTheTypedAddress)
+{
+    site.page("/", "<html><head><title>Cats</title></head><body></body></html>");
+    site.start();
+    start();
+    ASSERT_TRUE(windows.basket);
+    const std::pair<const char *, std::function<void()>> ways[] = {
+        {"menu", [&] { menu().GetanyPcitures1->trigger(); }},
+        {"tool button", [&] { tools().ToolButton5->trigger(); }},
+        {"drop-down item", [&] { tools().Getanypictures1->trigger(); }},
+        {"Enter", [&] { QTest::keyClick(window().urlBar()->urlBox()->lineEdit(), Qt::Key_Return); }},
+        {"basket", [&] { windows.basket->menu().Getanypicture1->trigger(); }},
+    };
+    int starts = 0;
+    for (const auto &[way, trigger] : ways) {
+        SCOPED_TRACE(way);
+        typeUrl(site.url("/"));
+        trigger();
+        ++starts;
+        ASSERT_TRUE(waitIdle());
+        EXPECT_EQ(site.hits("/"), starts);
+        EXPECT_EQ(controller.state().SearchMode, SearchKind::AnyPicture);
+    }
+    EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join('\n').toStdString();
+}
+
 TEST_F(MainWindowTest, AStartWithoutAnAddressIsRefusedAndPutsTheFocusInTheUrlBox)
 {
     start();
-    QComboBox *box = window().Panel4()->ComboBox1();
+    QComboBox *box = window().urlBar()->urlBox();
     // The focus is somewhere else to begin with.
-    auto *elsewhere = new QLineEdit(window().Panel6());
+    auto *elsewhere = new QLineEdit(window().dockHost());
     elsewhere->show();
     elsewhere->setFocus();
     ASSERT_EQ(window().focusWidget(), elsewhere);

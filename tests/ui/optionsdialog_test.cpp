@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 #include "platform/secretstore.h"
 #include "search/controller.h"
+#include "settings/passwordvault.h"
 #include "support/controllerparts.h"
 #include "support/readonlyfolder.h"
 #include "support/sandbox.h"
@@ -20,7 +21,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -151,7 +151,7 @@ TEST_F(OptionsDialogTest, OkStoresEveryControlsValue)
 
         press(*dialog, "OkButton");
         EXPECT_EQ(dialog->result(), QDialog::Accepted);
-        ApplyOptions(controller, *dialog, nullptr);
+        ApplyOptions(controller, *dialog, prompts);
     }
     EXPECT_TRUE(session.autoDetect);
     EXPECT_EQ(controller.searchParameters(), p);
@@ -178,18 +178,14 @@ TEST_F(OptionsDialogTest, AFailedWriteIsToldAndTheOptionsStillHold)
     control<QSpinBox>(*dialog, "SpinEdit2")->setValue(9);
     press(*dialog, "OkButton");
 
-    QString told;
-    QTimer::singleShot(0, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        told = box->text();
-        box->accept();
-    });
+    const qsizetype warningsBefore = prompts.warnings.size();
     {
         ReadOnlyFolder readOnly(sandbox.configHome());
         ASSERT_TRUE(readOnly.active());
-        ApplyOptions(controller, *dialog, nullptr);
+        ApplyOptions(controller, *dialog, prompts);
     }
+    ASSERT_EQ(prompts.warnings.size(), warningsBefore + 1);
+    const QString told = prompts.warnings.last();
     EXPECT_TRUE(told.contains(QStringLiteral("registry.conf"))) << told.toStdString();
     EXPECT_EQ(controller.searchParameters().max_level, 9);
 }
@@ -207,7 +203,7 @@ TEST_F(OptionsDialogTest, BlankLoginTurnsTheLoginOffAndKeepsTheOldName)
         control<QLineEdit>(*dialog, "Edit2")->setText(QStringLiteral("  "));
         control<QLineEdit>(*dialog, "MaskEdit1")->clear();
         press(*dialog, "OkButton");
-        ApplyOptions(controller, *dialog, nullptr);
+        ApplyOptions(controller, *dialog, prompts);
     }
     EXPECT_FALSE(controller.searchParameters().login_enabled);
     auto again = open();

@@ -76,7 +76,7 @@ protected:
         ASSERT_TRUE(controller.openSearchView().isOpen());
     }
     int storedTick(int k) const { return controller.openSearchView().pictureAt(k)->Checked; }
-    QListView &grid() { return *form->ImageEnMView1(); }
+    QListView &grid() { return *form->thumbnailGrid(); }
     QString file(int i) const { return sandbox.path() + QStringLiteral("/pictures/p") + QString::number(i) + QStringLiteral(".jpg"); }
 
     std::unique_ptr<PictureListWindow> form;
@@ -116,10 +116,10 @@ TEST_F(PictureListWindowTest, CheckImageRowKeyAndSelectCommandsWriteTheTicks)
     EXPECT_EQ(storedTick(1), 0);
 
     // "S" in the list toggles the selected row.
-    form->ListView1()->setCurrentIndex(controller.picturePages().index(2, 0));
-    QTest::keyClick(form->ListView1(), Qt::Key_S);
+    form->pictureList()->setCurrentIndex(controller.picturePages().index(2, 0));
+    QTest::keyClick(form->pictureList(), Qt::Key_S);
     EXPECT_EQ(storedTick(2), 1);
-    QTest::keyClick(form->ImageEnMView1(), Qt::Key_S);
+    QTest::keyClick(form->thumbnailGrid(), Qt::Key_S);
     EXPECT_EQ(storedTick(2), 0);
 
     // Select acts only while the picture list has the focus.
@@ -133,7 +133,7 @@ TEST_F(PictureListWindowTest, CheckImageRowKeyAndSelectCommandsWriteTheTicks)
     EXPECT_EQ(storedTick(2), 0);
 
     // Rows with ticks are not dragged to the history.
-    EXPECT_FALSE(form->ListView1()->dragEnabled());
+    EXPECT_FALSE(form->pictureList()->dragEnabled());
 }
 
 TEST_F(PictureListWindowTest, PageBoxRefusesWhatIsNoPage)
@@ -173,10 +173,10 @@ TEST_F(PictureListWindowTest, PageSwitchDropsThumbnailsOfThePageLeft)
         r.PictureName = QString::fromLatin1(r.OriginalName);
         r.DiskDirectory = sandbox.path() + QStringLiteral("/pictures/");
         r.id = ControllerTestAccess::searchStore(controller).AppendPicture(r, "pair|0|0|0|0|*#page|");
-        controller.picturePages().AddNewestPicture(r);
+        ControllerTestAccess::picturePages(controller).AddNewestPicture(r);
     }
     ASSERT_EQ(controller.picturePages().currentPage(), 2);
-    controller.picturePages().ShowPage(PicturePageModel::PageCommand::First);
+    controller.showPicturePage(PageCommand::First);
     ASSERT_TRUE(waitFor([&] { return gate.held() >= 1; }));
     form->pagingBar()->nextButton()->click();
     gate.open();
@@ -195,13 +195,13 @@ TEST_F(PictureListWindowTest, PageSwitchDropsThumbnailsOfThePageLeft)
 TEST_F(PictureListWindowTest, DraggedRowCarriesItsPictureAndDeletingItIsRefusedDuringASearch)
 {
     open(2, SearchKind::AnyPicture);
-    EXPECT_TRUE(form->ListView1()->dragEnabled());
-    PicturePageModel &pages = controller.picturePages();
+    EXPECT_TRUE(form->pictureList()->dragEnabled());
+    const PicturePageModel &pages = controller.picturePages();
     std::unique_ptr<QMimeData> dragged(pages.mimeData({pages.index(1, 0)}));
     ASSERT_TRUE(dragged);
     EXPECT_EQ(dragged->data(PicturePageModel::PictureRowsMimeType()), QByteArray::number(pages.recordAt(1)->id));
 
-    form->ListView1()->setCurrentIndex(pages.index(1, 0));
+    form->pictureList()->setCurrentIndex(pages.index(1, 0));
     ControllerTestAccess::state(controller).Phase.begin(false);
     form->deleteDraggedPicture();
     EXPECT_EQ(prompts.warnings, QStringList{QStringLiteral("Can not delete item when downloading!")});
@@ -222,11 +222,11 @@ TEST_F(PictureListWindowTest, RowDroppedOnDeletedOfTheMainWindowsHistoryDeletesI
     ProgramWindows windows = CreateProgramWindows(controller);
     controller.openSearch(node);
     PictureListWindow &list = *windows.mainWindow->pictureListWindow();
-    PicturePageModel &pages = controller.picturePages();
-    list.ListView1()->setCurrentIndex(pages.index(1, 0));
+    const PicturePageModel &pages = controller.picturePages();
+    list.pictureList()->setCurrentIndex(pages.index(1, 0));
     std::unique_ptr<QMimeData> dragged(pages.mimeData({pages.index(1, 0)}));
 
-    SearchHistoryTree &tree = *windows.mainWindow->historyWindow()->TreeView1();
+    SearchHistoryTree &tree = *windows.mainWindow->historyWindow()->historyTree();
     const QPoint deleted = tree.visualRect(tree.viewIndexOf(controller.searchHistory().deletedRoot())).center();
     QDragEnterEvent enter(deleted, Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(tree.viewport(), &enter);
@@ -255,12 +255,12 @@ TEST_F(PictureListWindowTest, ChosenRowsReachThePictureWindowAlsoWhenItComesBack
     QObject::connect(&main.pictureShowRequest(), &PictureShowRequest::showCurrentPicture,
                      [&shown](const QString &path) { shown << path; });
 
-    list.ListView1()->setCurrentIndex(controller.picturePages().index(1, 0));
+    list.pictureList()->setCurrentIndex(controller.picturePages().index(1, 0));
     ASSERT_TRUE(waitFor([&] { return !shown.isEmpty(); }));
     EXPECT_EQ(shown.last(), file(2));
 
     main.menu().Actualpictures1->trigger(); // off: the selection no longer drives it
-    list.ListView1()->setCurrentIndex(controller.picturePages().index(2, 0));
+    list.pictureList()->setCurrentIndex(controller.picturePages().index(2, 0));
     EXPECT_EQ(main.pictureShowRequest().currentPicturePath(), file(2));
     main.menu().Actualpictures1->trigger(); // on again
     ASSERT_TRUE(waitFor([&] { return shown.last() == file(3); }));
@@ -274,7 +274,7 @@ TEST_F(PictureListWindowTest, EditMenuActsOnThePictureList)
     PictureListWindow &list = *windows.mainWindow->pictureListWindow();
     const MainMenu &menu = windows.mainWindow->menu();
 
-    list.ListView1()->setCurrentIndex(controller.picturePages().index(1, 0));
+    list.pictureList()->setCurrentIndex(controller.picturePages().index(1, 0));
     EXPECT_TRUE(menu.Select->isEnabled());
     EXPECT_TRUE(menu.SelectAll1->isEnabled());
     EXPECT_FALSE(menu.Delete1->isEnabled());
@@ -285,7 +285,7 @@ TEST_F(PictureListWindowTest, EditMenuActsOnThePictureList)
     menu.Unselect1->trigger();
     EXPECT_EQ(storedTick(1), 0);
     // The first row's web directory holds p1 and p3.
-    list.ListView1()->setCurrentIndex(controller.picturePages().index(0, 0));
+    list.pictureList()->setCurrentIndex(controller.picturePages().index(0, 0));
     menu.Unselectall1->trigger();
     menu.SelectAS1->trigger();
     EXPECT_EQ(storedTick(0), 1);

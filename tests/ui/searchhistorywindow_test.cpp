@@ -76,7 +76,7 @@ protected:
 
     MainWindow &window() { return *windows.mainWindow; }
     const MainMenu &menu() { return window().menu(); }
-    SearchHistoryTree *tree() { return window().searchHistoryWindow()->TreeView1(); }
+    SearchHistoryTree *tree() { return window().searchHistoryWindow()->historyTree(); }
     const SearchHistory &history() { return controller.searchHistory(); }
     SearchHistoryNode *mySearchRoot() { return history().mySearchRoot(); }
     SearchHistoryNode *deletedRoot() { return history().deletedRoot(); }
@@ -340,7 +340,7 @@ TEST_F(HistoryWindowTest, FocusInTheTreeEnablesDeleteAndFocusLeavingItDisablesIt
     EXPECT_FALSE(menu().Unselect1->isEnabled());
     EXPECT_TRUE(controller.historyCommandStates().historyIsDeleteContext);
 
-    window().Panel4()->ComboBox1()->setFocus();
+    window().urlBar()->urlBox()->setFocus();
     ASSERT_TRUE(waitFor([&] { return !tree()->hasFocus(); }));
     EXPECT_FALSE(menu().Delete1->isEnabled());
     EXPECT_FALSE(menu().Select->isEnabled());

@@ -85,12 +85,12 @@ TEST_F(FullScreen, UnreadablePictureShowsANoteAndTheWindowStaysUsable)
     open(window);
     EXPECT_TRUE(window.failureNote()->isVisible());
     EXPECT_TRUE(window.failureNote()->text().contains("missing1.jpg"));
-    EXPECT_FALSE(window.Panel1()->isVisible());
+    EXPECT_FALSE(window.picturePanel()->isVisible());
 
     QTest::keyClick(&window, Qt::Key_PageDown);
     EXPECT_FALSE(window.failureNote()->isVisible());
-    EXPECT_TRUE(window.Panel1()->isVisible());
-    EXPECT_EQ(window.Image1()->size(), QSize(22, 10));
+    EXPECT_TRUE(window.picturePanel()->isVisible());
+    EXPECT_EQ(window.pictureLabel()->size(), QSize(22, 10));
 
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
@@ -102,13 +102,13 @@ TEST_F(FullScreen, PlacementArrowKeysAndDragScrollTheBigPicture)
                                sandbox.writeFile("big.png", FixturePng(2000, 1500, 2))};
     FullScreenWindow window(paths, 0);
     open(window);
-    const QSize client = window.ScrollBox1()->viewport()->size();
-    EXPECT_EQ(window.Panel1()->pos(), FullScreenWindow::PicturePlace(client, {100, 60}));
+    const QSize client = window.scrollArea()->viewport()->size();
+    EXPECT_EQ(window.picturePanel()->pos(), FullScreenWindow::PicturePlace(client, {100, 60}));
 
     QTest::keyClick(&window, Qt::Key_PageDown);
-    EXPECT_EQ(window.Panel1()->pos(), QPoint(0, 0));
-    QScrollBar *across = window.ScrollBox1()->horizontalScrollBar();
-    QScrollBar *down = window.ScrollBox1()->verticalScrollBar();
+    EXPECT_EQ(window.picturePanel()->pos(), QPoint(0, 0));
+    QScrollBar *across = window.scrollArea()->horizontalScrollBar();
+    QScrollBar *down = window.scrollArea()->verticalScrollBar();
     EXPECT_EQ(across->maximum(), 2000 - client.width());
 
     QTest::keyClick(&window, Qt::Key_Right);
@@ -120,7 +120,7 @@ TEST_F(FullScreen, PlacementArrowKeysAndDragScrollTheBigPicture)
     EXPECT_EQ(across->value(), FullScreenWindow::kKeyScroll);
 
     // The grabbed point follows the pointer.
-    QLabel *image = window.Image1();
+    QLabel *image = window.pictureLabel();
     QTest::mousePress(image, Qt::LeftButton, {}, QPoint(300, 300));
     QTest::mouseMove(image, QPoint(260, 280));
     QTest::mouseRelease(image, Qt::LeftButton, {}, QPoint(260, 280));
@@ -132,7 +132,7 @@ TEST_F(FullScreen, PlacementArrowKeysAndDragScrollTheBigPicture)
     EXPECT_EQ(across->value(), 0);
     EXPECT_EQ(down->value(), 0);
 
-    QTest::mouseDClick(window.Image1(), Qt::LeftButton);
+    QTest::mouseDClick(window.pictureLabel(), Qt::LeftButton);
     EXPECT_FALSE(window.isVisible());
 }
 

@@ -112,12 +112,12 @@ TEST_F(PictureWindow, MissingFileClearsTheViewUnreadableFileKeepsIt)
 TEST_F(PictureWindow, FitShowsTheWholePictureAndResetGoesBackTo100)
 {
     PictureView &view = *window.view();
-    window.ToolButton3()->trigger(); // fit on an empty view does nothing
+    window.fitAction()->trigger(); // fit on an empty view does nothing
     EXPECT_EQ(view.zoom(), 100.0);
 
     window.ShowPicture(picture("big.png", 1600, 900));
     settle();
-    window.ToolButton3()->trigger();
+    window.fitAction()->trigger();
     const QSize room = view.viewport()->size();
     const double zoom = view.zoom() / 100.0;
     EXPECT_LT(zoom, 1.0);
@@ -127,7 +127,7 @@ TEST_F(PictureWindow, FitShowsTheWholePictureAndResetGoesBackTo100)
     EXPECT_TRUE(std::abs(1600 * zoom - room.width()) < 1.0 || std::abs(900 * zoom - room.height()) < 1.0);
     EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0);
 
-    window.ToolButton5()->trigger();
+    window.resetZoomAction()->trigger();
     EXPECT_EQ(view.zoom(), 100.0);
     EXPECT_GT(view.horizontalScrollBar()->maximum(), 0);
 }
@@ -172,9 +172,9 @@ TEST_F(PictureWindow, MouseModes)
     EXPECT_EQ(view.verticalScrollBar()->value(), 20);
 
     // Zoom: left click in, right click out.
-    window.ToolButton1()->trigger();
-    EXPECT_TRUE(window.ToolButton1()->isChecked());
-    EXPECT_FALSE(window.ToolButton4()->isChecked());
+    window.zoomAction()->trigger();
+    EXPECT_TRUE(window.zoomAction()->isChecked());
+    EXPECT_FALSE(window.ordinarySizeAction()->isChecked());
     QTest::mouseClick(surface, Qt::LeftButton, {}, middle);
     EXPECT_GT(view.zoom(), 100.0);
     QTest::mouseClick(surface, Qt::RightButton, {}, middle);

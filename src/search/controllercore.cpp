@@ -1,0 +1,302 @@
+#include "search/controllercore.h"
+#include "search/transfertexts.h"
+
+#include "history/historyresync.h"
+#include "html/urlclass.h"
+#include "search/controller.h"
+#include "search/storedsearch.h"
+
+#include "platform/userprompts.h"
+
+ControllerCore::ControllerCore(Controller &face, Registry &registry, SecretStore &secrets, UserPrompts &prompts)
+    : m_face(face)
+    , m_registry(registry)
+    , m_prompts(prompts)
+    , m_passwordVault(secrets, prompts)
+    , m_settingsStore(registry, m_passwordVault)
+    , m_intake(PageAnalysisAddressRules())
+    , m_historyHooks({.state = m_state,
+                      .run = m_run,
+                      .parameters = m_searchParameters,
+                      .settingsStore = m_settingsStore,
+                      .store = m_searchStore,
+                      .record = m_record,
+                      .fetch = m_fetchSlots,
+                      .counters = m_counters,
+                      .display = display()})
+    , m_historyCommands(m_searchHistory, m_state, m_searchParameters, m_systemSettings, prompts, m_historyHooks)
+    , m_finish({.state = m_state,
+                .run = m_run,
+                .parameters = m_searchParameters,
+                .system = m_systemSettings,
+                .fetch = m_fetchSlots,
+                .store = m_searchStore,
+                .history = m_searchHistory,
+                .record = m_record,
+                .display = display(),
+                .prompts = prompts,
+                .saveSystemSettings = [this] { m_settingsStore.SaveSystemSettings(m_systemSettings); },
+                .deleteHistoryFiles = [this] { DeleteHistoryFiles(m_workspace.sitesFolder); }})
+    , m_scheduler({.state = m_state,
+                   .run = m_run,
+                   .parameters = m_searchParameters,
+                   .counters = m_counters,
+                   .fetch = m_fetchSlots,
+                   .store = m_searchStore,
+                   .admission = m_admission,
+                   .tagScanner = m_tagScanner,
+                   .pageScanHook = m_pageScanHook,
+                   .history = m_searchHistory,
+                   .preparation = m_preparation,
+                   .record = m_record,
+                   .finish = m_finish,
+                   .siteWatch = m_siteWatch,
+                   .display = display(),
+                   .prompts = prompts})
+    , m_searchCommands({.state = m_state,
+                        .run = m_run,
+                        .parameters = m_searchParameters,
+                        .system = m_systemSettings,
+                        .settingsStore = m_settingsStore,
+                        .urlHistory = m_urlHistory,
+                        .history = m_searchHistory,
+                        .store = m_searchStore,
+                        .fetch = m_fetchSlots,
+                        .counters = m_counters,
+                        .record = m_record,
+                        .preparation = m_preparation,
+                        .scheduler = m_scheduler,
+                        .display = display(),
+                        .prompts = prompts,
+                        .bigThumbnails = m_bigThumbnails,
+                        .optionsBeforeSearch = [this] { return OptionsBeforeSearch(); }})
+    , m_documentEnd({.state = m_state,
+                     .fetch = m_fetchSlots,
+                     .intake = m_intake,
+                     .store = m_searchStore,
+                     .counters = m_counters,
+                     .display = display(),
+                     .finish = m_finish,
+                     .siteWatch = m_siteWatch,
+                     .thumbnails = m_bigThumbnails},
+                    [this](const std::function<void()> &step) { runCommand(step); })
+{
+    // The connections are made with the face as their context: they end
+    // with it, and its signals are what the windows hear.
+    QObject *context = &face;
+    QObject::connect(&m_fetchSlots, &FetchSlots::requestStageChanged, context,
+                     [this](int slot, int stage) { SetStatus(stage, RequestStageText(slot, stage)); });
+    QObject::connect(&m_historyCommands, &SearchHistoryCommands::commandStatesChanged, &face,
+                     &Controller::historyCommandStatesChanged);
+    QObject::connect(&m_fetchSlots, &FetchSlots::speedMeasured, &face,
+                     [&face](qint64 bytesPerSecond) { Q_EMIT face.speedChanged(SpeedText(bytesPerSecond)); });
+    QObject::connect(&m_fetchSlots, &FetchSlots::slotGaugeChanged, &face, &Controller::slotGaugeChanged);
+    // A search's store writes are committed in groups of a few
+    // milliseconds: one commit per request was most of the crawl's system
+    // time. A group that cannot be committed stops the search as a failing
+    // store does (a failure already reported stopped it before).
+    m_searchStore.setGroupCommitDelay(Controller::kGroupCommitMs);
+    QObject::connect(&m_searchStore, &SearchStore::groupCommitFailed, context, [this](const QString &reason) {
+        if (m_state.Phase.going())
+            runCommand([&] { m_finish.StopOnFault(reason); });
+    });
+    QObject::connect(&m_fetchSlots, &FetchSlots::secondPassed, &m_counters, &CrawlCounters::secondPassed);
+    QObject::connect(&m_fetchSlots, &FetchSlots::secondPassed, context, [this] { refreshRunRecord(); });
+    // A request the slots end themselves (refused by its size, silent,
+    // two lengths) is listed and counted by the scheduler when it is done,
+    // with its waiting record: its row cannot be lost to a run that ends
+    // first.
+    QObject::connect(&m_fetchSlots, &FetchSlots::documentEnded, context, [this](int slot, HttpClient *client) {
+        runCommand([&] { m_documentEnd.HttpCli1DocEnd(slot, client); });
+    });
+    QObject::connect(&m_fetchSlots, &FetchSlots::requestDone, context, [this](int slot, HttpClient *client) {
+        runCommand([&] { m_scheduler.SlotRequestDone(slot, client); });
+    });
+    QObject::connect(&m_counters, &CrawlCounters::changed, context, [this] {
+        Q_EMIT m_face.countersChanged(m_counters.text());
+        Q_EMIT m_face.timesChanged(m_counters.timesText());
+    });
+    // The page of pictures follows the search before any window hears of it.
+    QObject::connect(&m_intake, &PictureIntake::pictureSaved, &m_picturePages, &PicturePageModel::AddNewestPicture);
+    QObject::connect(&m_intake, &PictureIntake::pictureSaved, &face, &Controller::pictureSaved);
+    // A tick set in a view is written by the command, which updates the page.
+    QObject::connect(&m_picturePages, &PicturePageModel::checkRequested, context,
+                     [this](int row, bool checked) { m_pictureCommands.setChecked(row, checked); });
+    QObject::connect(&face, &Controller::galleryCleared, &m_picturePages, &PicturePageModel::clear);
+    m_bigThumbnails.onRetired = [this](qint64 id, bool deleted) { m_picturePages.pictureRetired(id, deleted); };
+    QObject::connect(&face, &Controller::pictureListCleared, &m_picturePages, &PicturePageModel::clear);
+    QObject::connect(&face, &Controller::pictureListCheckBoxesChanged, &m_picturePages,
+                     &PicturePageModel::setCheckBoxesShown);
+    QObject::connect(&face, &Controller::searchOpened, &m_picturePages, &PicturePageModel::ShowSearchPictures);
+    m_fetchSlots.setUrlClassifier([](const QByteArray &address) { return ClassifyUrl(address); });
+    m_admission.setBeingFetched([this](const QByteArray &address) { return m_fetchSlots.BeingFetched(address); });
+    m_searchHistory.setStoreImageReader(&StoredSearch::historyImageOf);
+    m_searchHistory.setStoreRemover([this](const QString &storePath) {
+        if (m_searchStore.isOpen() && m_searchStore.path() == storePath)
+            m_searchStore.CloseSearchStore();
+        SearchStore::DeleteSearchStoreFile(storePath);
+    });
+}
+
+ControllerCore::~ControllerCore()
+{
+    // The last group's after-commit steps reach the steps of the crawl,
+    // which are gone once the store closes by itself.
+    m_searchStore.CloseSearchStore();
+}
+
+void ControllerCore::refreshRunRecord()
+{
+    // A search killed mid-way continues from a record at most this old.
+    constexpr int kRecordEverySeconds = 10;
+    if (!m_state.Phase.going() || m_counters.values().ElapsedSeconds % kRecordEverySeconds != 0)
+        return;
+    runCommand([this] {
+        try {
+            m_record.save();
+        } catch (const std::exception &error) {
+            m_finish.StopOnFault(QString::fromUtf8(error.what()));
+        }
+    });
+}
+
+void ControllerCore::runCommand(const std::function<void()> &command)
+{
+    try {
+        command();
+    } catch (const std::exception &error) {
+        m_prompts.warn(QString::fromUtf8(error.what()));
+    }
+    QString saveError;
+    reportHistorySave(m_searchHistory.SaveSearchHistoryIfChanged(&saveError), saveError);
+}
+
+void ControllerCore::reportHistorySave(bool saved, const QString &error)
+{
+    // Every event of a running search ends here: a disk that stays full is
+    // told once, and again only after a write has succeeded in between.
+    if (saved) {
+        m_historySaveFailureTold = false;
+    } else if (!m_historySaveFailureTold) {
+        m_historySaveFailureTold = true;
+        m_prompts.warn(error + QStringLiteral(". The search history keeps its changes and is written again "
+                                              "after the next command."));
+    }
+}
+
+bool ControllerCore::takeSearchLock()
+{
+    if (m_searchLock.held())
+        return true;
+    if (!m_searchLock.acquire())
+        return false;
+    // Another program may have written his.dat since we read it.
+    ResyncSearchHistory(m_searchHistory);
+    return true;
+}
+
+void ControllerCore::runSearchCommand(const std::function<void()> &command)
+{
+    if (!m_state.Phase.running() && !takeSearchLock()) {
+        m_prompts.warn(m_searchLock.failureText());
+        return;
+    }
+    runCommand(command);
+    if (!m_state.Phase.running())
+        m_searchLock.release();
+}
+
+bool ControllerCore::OptionsBeforeSearch()
+{
+    if (!m_systemSettings.isshowoption || !m_optionsBeforeSearch)
+        return true;
+    return m_optionsBeforeSearch();
+}
+
+void ControllerCore::setSubstrings(const Substrings &substrings)
+{
+    m_run.extras.substringLines = substrings.lines;
+    m_run.substringText = substrings.text;
+    m_run.substringsFlag = !substrings.lines.isEmpty();
+    Q_EMIT m_face.substringsChanged(substrings.lines);
+}
+
+void ControllerCore::SetStatus(int icon, const QString &text)
+{
+    m_statusIcon = icon;
+    m_statusText = text;
+    Q_EMIT m_face.statusChanged(icon, text);
+}
+
+QString ControllerCore::idleCaption() const
+{
+    return QStringLiteral("Lumora-") + m_state.SiteFileName;
+}
+
+QString ControllerCore::searchCaption() const
+{
+    return SearchHistoryCommands::captionFor(m_state.PageTitle, m_state.SiteFileName);
+}
+
+void ControllerCore::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    Q_EMIT m_face.captionChanged(caption);
+}
+
+void ControllerCore::setCommandStates(const CommandStates &states)
+{
+    m_commandStates = states;
+    Q_EMIT m_face.commandStatesChanged(m_commandStates);
+}
+
+void ControllerCore::clearPictureViewer()
+{
+    Q_EMIT m_face.pictureViewerCleared();
+}
+
+void ControllerCore::clearGallery()
+{
+    Q_EMIT m_face.galleryCleared();
+}
+
+void ControllerCore::clearPictureList()
+{
+    Q_EMIT m_face.pictureListCleared();
+}
+
+void ControllerCore::showPictureListCheckBoxes(bool shown)
+{
+    Q_EMIT m_face.pictureListCheckBoxesChanged(shown);
+}
+
+void ControllerCore::showSubstrings(const QStringList &lines)
+{
+    Q_EMIT m_face.substringsChanged(lines);
+}
+
+void ControllerCore::clearSpeed()
+{
+    Q_EMIT m_face.speedChanged(QString());
+}
+
+void ControllerCore::announceOpenedSearch()
+{
+    Q_EMIT m_face.searchOpened();
+}
+
+SearchSummary ControllerCore::summary() const
+{
+    return SearchSummary::Of(m_counters.values(), m_counters, m_searchParameters, thumbnailsRun(), m_run.DiskDirectory);
+}
+
+void ControllerCore::searchEnded(bool stopped)
+{
+    m_searchLock.release();
+    SetStatus(StatusIdle, summary().windowText(stopped));
+    // The list showed what the run brought; the thumbnails it left stay
+    // part of the search.
+    if (m_state.SearchMode == SearchKind::BigPictures)
+        m_picturePages.ShowSearchPictures();
+    Q_EMIT m_face.searchFinished(stopped);
+}

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "history/searchhistory.h"
+#include "history/sitehistory.h"
+#include "history/urlhistory.h"
+#include "html/pagescanhook.h"
+#include "html/substrings.h"
+#include "html/tagscanner.h"
+#include "net/fetchcontext.h"
+#include "net/fetchslots.h"
+#include "pictures/pictureintake.h"
+#include "search/bigpicturethumbnails.h"
+#include "search/commandstates.h"
+#include "search/crawlcounters.h"
+#include "search/crawldisplay.h"
+#include "search/crawlstate.h"
+#include "search/documentend.h"
+#include "search/foundrecordadmission.h"
+#include "search/openedsearchhooks.h"
+#include "search/opensearchview.h"
+#include "search/parameterrecordkeeper.h"
+#include "search/picturecommands.h"
+#include "search/picturepagemodel.h"
+#include "search/runpreparation.h"
+#include "search/scheduler.h"
+#include "search/searchcommands.h"
+#include "search/searchfinish.h"
+#include "search/searchhistorycommands.h"
+#include "search/searchlock.h"
+#include "search/searchrun.h"
+#include "search/searchsummary.h"
+#include "search/sitewatch.h"
+#include "search/workspace.h"
+#include "settings/passwordvault.h"
+#include "settings/settingsrecords.h"
+#include "settings/settingsstore.h"
+#include "store/searchstore.h"
+
+#include <QString>
+
+#include <functional>
+
+class Controller;
+class Registry;
+class SecretStore;
+class UserPrompts;
+
+// The inside of the Controller: the state of a search, the steps that work
+// on it and their wiring, and the command guard every command passes. The
+// front ends never see it; the Controller reaches it, and the signals it
+// emits are the Controller's.
+class ControllerCore : private CrawlDisplay, private FetchContext
+{
+public:
+    ControllerCore(Controller &face, Registry &registry, SecretStore &secrets, UserPrompts &prompts);
+    ~ControllerCore() override;
+    ControllerCore(const ControllerCore &) = delete;
+    ControllerCore &operator=(const ControllerCore &) = delete;
+
+private:
+    friend class Controller;
+    friend struct ControllerTestAccess;
+
+    // CrawlDisplay: what the steps have the windows show.
+    void SetStatus(int icon, const QString &text) override;
+    void showSearchCaption() override { setCaption(searchCaption()); }
+    void showIdleCaption() override { setCaption(idleCaption()); }
+    void setCaption(const QString &caption) override;
+    void setCommandStates(const CommandStates &states) override;
+    void clearPictureViewer() override;
+    void clearGallery() override;
+    void clearPictureList() override;
+    void showPictureListCheckBoxes(bool shown) override;
+    void showSubstrings(const QStringList &lines) override;
+    void clearSpeed() override;
+    void announceOpenedSearch() override;
+    void searchEnded(bool stopped) override;
+    void setRunFailure(const QString &reason) override { m_runFailure = reason; }
+    const CommandStates &commandStates() const override { return m_commandStates; }
+
+    // FetchContext: what the fetch slots read of the run.
+    bool stopRequested() const override { return m_state.Phase.stopRequested(); }
+    bool thumbnailsRun() const override { return m_state.SearchMode == SearchKind::Thumbnails; }
+    bool showSlotProgress() const override { return m_state.ShowSlotProgress; }
+    bool slotHints() const override { return m_state.SlotHints; }
+
+    QString idleCaption() const;
+    QString searchCaption() const;
+    SearchSummary summary() const;
+    void setSubstrings(const Substrings &substrings);
+
+    bool OptionsBeforeSearch();
+    void refreshRunRecord();
+    // The command guard: an error no step handles reaches the user as a
+    // warning, and the search history is written whenever it changed. A
+    // command that may start a search takes the search lock first.
+    void runCommand(const std::function<void()> &command);
+    void runSearchCommand(const std::function<void()> &command);
+    bool takeSearchLock();
+    void reportHistorySave(bool saved, const QString &error);
+    CrawlDisplay &display() { return *this; }
+
+    Controller &m_face;
+    Registry &m_registry;
+    UserPrompts &m_prompts;
+    PasswordVault m_passwordVault;
+    SettingsStore m_settingsStore;
+
+    CrawlState m_state;
+    CrawlCounters m_counters;
+    SearchParameters m_searchParameters;
+    SystemSettings m_systemSettings;
+    Workspace m_workspace;
+    UrlHistory m_urlHistory;
+    SiteHistory m_siteHistory;
+    SearchRun m_run;
+    CommandStates m_commandStates;
+    SearchStore m_searchStore;
+    OpenSearchView m_openSearchView{m_searchStore};
+    FetchSlots m_fetchSlots{*this, m_searchParameters, m_systemSettings};
+    SearchHistory m_searchHistory;
+    TagScanner m_tagScanner;
+    PageScanHook m_pageScanHook{m_tagScanner, m_run.scanSettings, PageTitleRef{m_state.PageTitle, m_state.TitleWanted}};
+    FoundRecordAdmission m_admission{m_searchStore, m_counters, m_searchParameters, m_run.extras};
+    PictureIntake m_intake;
+    ParameterRecordKeeper m_record{m_searchStore, m_run, m_state, m_counters, m_searchParameters};
+    RunPreparation m_preparation{m_run, m_searchParameters, m_intake, m_admission};
+    OpenedSearchHooks m_historyHooks;
+    SearchHistoryCommands m_historyCommands;
+    SearchFinish m_finish;
+    SiteWatch m_siteWatch{m_run};
+    BigPictureThumbnails m_bigThumbnails{{.state = m_state,
+                                          .store = m_searchStore,
+                                          .parameters = m_searchParameters,
+                                          .system = m_systemSettings}};
+    Scheduler m_scheduler;
+    SearchCommands m_searchCommands;
+    DocumentEnd m_documentEnd;
+    std::function<bool()> m_optionsBeforeSearch;
+    SearchLock m_searchLock;
+    bool m_historySaveFailureTold = false;
+    PicturePageModel m_picturePages{m_openSearchView};
+    PictureCommands m_pictureCommands{{.store = m_searchStore,
+                                       .pages = m_picturePages,
+                                       .counters = m_counters,
+                                       .state = m_state,
+                                       .parameters = m_searchParameters,
+                                       .display = display(),
+                                       .prompts = m_prompts}};
+
+    int m_statusIcon = StatusIdle;
+    QString m_statusText;
+    QString m_caption;
+    QString m_runFailure;
+};
