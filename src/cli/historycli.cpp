@@ -1,22 +1,12 @@
 #include "cli/clicommands.h"
 
-#include "search/controller.h"
 #include "cli/clisession.h"
-#include "html/addresslogin.h"
-#include "search/picturecommands.h"
-#include "search/searchhistorycommands.h"
-#include "search/searchpicturefiles.h"
-#include "search/storedsearch.h"
-#include "html/linkrecord.h"
-#include "html/urlclass.h"
-#include "history/searchhistory.h"
-#include "search/crawlstate.h"
+#include "search/controller.h"
 
 #include <QCommandLineParser>
 
 #include <cstdio>
 #include <functional>
-#include <memory>
 
 namespace {
 int fail(const QString &reason)
@@ -46,70 +36,50 @@ bool parse(QCommandLineParser &parser, const QStringList &arguments, const char 
     return true;
 }
 
-const char *modeName(int mode)
+const char *modeName(StoredSearchListing::Mode mode)
 {
     switch (mode) {
-    case 0:
+    case StoredSearchListing::Mode::AnyPictures:
         return "any";
-    case 1:
+    case StoredSearchListing::Mode::Thumbnails:
         return "thumbs";
-    case 2:
+    case StoredSearchListing::Mode::BigPictures:
         return "big";
+    case StoredSearchListing::Mode::Unknown:
+        break;
     }
     return "?";
 }
 
-const char *stateName(int state)
+const char *stateName(StoredSearchListing::State state)
 {
     switch (state) {
-    case SearchStopped:
+    case StoredSearchListing::State::Stopped:
         return "stopped";
-    case SearchRunningState:
+    case StoredSearchListing::State::Running:
         return "running";
-    case SearchFinished:
+    case StoredSearchListing::State::Finished:
         return "finished";
+    case StoredSearchListing::State::Unknown:
+        break;
     }
     return "?";
 }
 
-// A search's store, opened for this command only (the controller's open
-// search and the settings stay as they are).
-std::unique_ptr<StoredSearch> openStored(CliSession &session, const QString &name, QString &error)
-{
-    SearchHistoryNode *node = session.findSearch(name);
-    if (!node) {
-        error = QStringLiteral("no search named \"%1\" (see lumora searches)").arg(name);
-        return nullptr;
-    }
-    const QString path = session.controller().searchHistory().storePathOf(node);
-    try {
-        return std::make_unique<StoredSearch>(path);
-    } catch (const std::exception &e) {
-        error = QStringLiteral("cannot open the search \"%1\": %2").arg(name, QString::fromUtf8(e.what()));
-        return nullptr;
-    }
-}
+// What a command does with the started session; false with the reason in
+// error fails it.
+using SessionCommand = std::function<bool(Controller &controller, QString &error)>;
 
-// What a command does once its search is open; a thrown error fails it.
-using StoredSearchCommand = std::function<int(StoredSearch &store)>;
-
-// Starts a session, opens the search named by the first argument and runs
-// command on it. A command that changes the store waits for no other
-// program's search: it is refused while one runs.
-int onStoredSearch(const QCommandLineParser &parser, bool changesStore, const StoredSearchCommand &command)
+// Starts a session and runs command on it. A command that changes a store
+// waits for no other program's search: it is refused while one runs.
+int inSession(bool changesStore, const SessionCommand &command)
 {
     CliSession session;
     QString error;
-    if (!session.start(error) || (changesStore && !session.lockWorkspace(error)))
+    if (!session.start(error) || (changesStore && !session.lockWorkspace(error))
+        || !command(session.controller(), error))
         return fail(error);
-    const std::unique_ptr<StoredSearch> store = openStored(session, parser.positionalArguments().constFirst(), error);
-    if (!store)
-        return fail(error);
-    try {
-        return command(*store);
-    } catch (const std::exception &e) {
-        return fail(QString::fromUtf8(e.what()));
-    }
+    return 0;
 }
 
 constexpr const char *kSearchesUsage = "Usage: lumora searches\n\n"
@@ -135,7 +105,7 @@ QString deletionReport(const SearchDeletion &done)
     switch (done.pictures) {
     case SearchDeletion::Pictures::Removed:
         return search
-            + QStringLiteral(" and its %1 in %2").arg(PictureCountText(done.removedPictures), done.pictureFolder);
+            + QStringLiteral(" and its %1 in %2").arg(done.removedPicturesText(), done.pictureFolder);
     case SearchDeletion::Pictures::Kept:
         return search + QStringLiteral(", kept its pictures");
     case SearchDeletion::Pictures::Unknown:
@@ -153,30 +123,17 @@ int RunSearchesCommand(const QStringList &arguments)
     int status = 0;
     if (!parse(parser, arguments, kSearchesUsage, 0, status))
         return status;
-    CliSession session;
-    QString error;
-    if (!session.start(error))
-        return fail(error);
-    const SearchHistory &history = session.controller().searchHistory();
-    for (int i = 0; i < history.searchCount(); ++i) {
-        const SearchHistoryNode *node = history.searchAt(i);
-        const int icon = node->imageIndex() - 12;
-        QString counters = QStringLiteral("-");
-        QString pictures = QStringLiteral("-");
-        QString start;
-        // Busy in another program, or damaged: listed without figures.
-        if (const auto summary = StoredSearch::summaryOf(history.storePathOf(node))) {
-            counters = summary->counters;
-            // Searches started before logins were taken out of addresses
-            // may still hold one.
-            start = MaskedAddress(summary->startAddress);
-            pictures = QString::number(summary->pictureCount);
+    return inSession(false, [](Controller &controller, QString &) {
+        for (const StoredSearchListing &search : controller.storedSearchListings()) {
+            // Busy in another program, or damaged: listed without figures.
+            const QString counters = search.storeRead ? search.counters : QStringLiteral("-");
+            const QString pictures = search.storeRead ? QString::number(search.pictureCount) : QStringLiteral("-");
+            std::printf("%s\t%s\t%s\t%s\t%s\t%s\n", qPrintable(search.name), modeName(search.mode),
+                        stateName(search.state), qPrintable(counters), qPrintable(pictures),
+                        qPrintable(search.startAddress));
         }
-        std::printf("%s\t%s\t%s\t%s\t%s\t%s\n", qPrintable(node->text()), icon >= 0 ? modeName(icon / 3) : "?",
-                    icon >= 0 ? stateName(icon % 3) : "?", qPrintable(counters), qPrintable(pictures),
-                    qPrintable(start));
-    }
-    return 0;
+        return true;
+    });
 }
 
 int RunPicturesCommand(const QStringList &arguments)
@@ -187,22 +144,19 @@ int RunPicturesCommand(const QStringList &arguments)
     if (!parse(parser, arguments, kPicturesUsage, 1, status))
         return status;
     const bool checkedOnly = parser.isSet(QStringLiteral("checked"));
-    return onStoredSearch(parser, false, [&](StoredSearch &store) {
-        const QList<PictureWithPair> rows = store.pictures();
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            const PictureRecord &p = rows[i].picture;
-            if (checkedOnly && p.Checked != 1)
+    return inSession(false, [&](Controller &controller, QString &error) {
+        QList<StoredPictureRow> rows;
+        if (!controller.storedPictures(parser.positionalArguments().constFirst(), rows, error))
+            return false;
+        for (const StoredPictureRow &p : rows) {
+            if (checkedOnly && !p.ticked)
                 continue;
-            const PictureType *pictureType = PictureTypeOf(p.Type);
-            const std::string_view type = pictureType ? pictureType->endings[0] : std::string_view("?");
-            std::printf("%lld\t%s\t%.*s\t%dx%d\t%lld\t%s\t%s\t%s\n", static_cast<long long>(i + 1),
-                        p.Checked == 1 ? "x" : "-", int(type.size()), type.data(), p.Width, p.Height,
-                        static_cast<long long>(p.Size),
-                        qPrintable(p.DiskDirectory + p.PictureName),
-                        MaskedAddress(p.WebDirectory + p.OriginalName).constData(),
-                        MaskedAddress(rows[i].UrlRef).constData());
+            std::printf("%lld\t%s\t%s\t%dx%d\t%lld\t%s\t%s\t%s\n", static_cast<long long>(p.row),
+                        p.ticked ? "x" : "-", p.type.constData(), p.width, p.height,
+                        static_cast<long long>(p.bytes), qPrintable(p.file), p.address.constData(),
+                        p.pairedAddress.constData());
         }
-        return 0;
+        return true;
     });
 }
 
@@ -212,10 +166,13 @@ int RunFailuresCommand(const QStringList &arguments)
     int status = 0;
     if (!parse(parser, arguments, kFailuresUsage, 1, status))
         return status;
-    return onStoredSearch(parser, false, [](StoredSearch &store) {
-        for (const FailedAddress &failure : store.failures())
-            std::printf("%s\t%s\n", MaskedAddress(failure.Url).constData(), qPrintable(failure.Reason.simplified()));
-        return 0;
+    return inSession(false, [&](Controller &controller, QString &error) {
+        QList<StoredFailureRow> rows;
+        if (!controller.storedFailures(parser.positionalArguments().constFirst(), rows, error))
+            return false;
+        for (const StoredFailureRow &failure : rows)
+            std::printf("%s\t%s\n", failure.address.constData(), qPrintable(failure.reason.simplified()));
+        return true;
     });
 }
 
@@ -236,7 +193,7 @@ int RunTickCommand(const QStringList &arguments)
         std::fputs(kTickUsage, stderr);
         return 2;
     }
-    QList<qint64> rows;
+    TickRequest request;
     for (const QString &text : parser.values(QStringLiteral("row"))) {
         bool ok = false;
         const qint64 row = text.toLongLong(&ok);
@@ -244,42 +201,30 @@ int RunTickCommand(const QStringList &arguments)
             std::fprintf(stderr, "lumora: --row needs a row number from lumora pictures\n");
             return 2;
         }
-        rows.append(row);
+        request.rows.append(row);
     }
-    const bool on = !parser.isSet(QStringLiteral("off"));
+    request.on = !parser.isSet(QStringLiteral("off"));
+    if (parser.isSet(QStringLiteral("all"))) {
+        request.choice = TickRequest::Choice::All;
+    } else if (parser.isSet(QStringLiteral("none"))) {
+        request.choice = TickRequest::Choice::None;
+    } else if (parser.isSet(QStringLiteral("same-dir"))) {
+        request.choice = TickRequest::Choice::WebDirectory;
+        request.webDirectory = parser.value(QStringLiteral("same-dir")).toUtf8();
+    } else {
+        request.choice = TickRequest::Choice::Rows;
+    }
 
     // Ticks change a store: not while a search of another program runs.
-    return onStoredSearch(parser, true, [&](StoredSearch &store) {
-        // Pictures outside a link asked to be ticked, which the store refuses.
-        qint64 own = 0;
-        if (parser.isSet(QStringLiteral("all"))) {
-            store.setAllChecked(true);
-            own = store.ownBigPictureCount();
-        } else if (parser.isSet(QStringLiteral("none"))) {
-            store.setAllChecked(false);
-        } else if (parser.isSet(QStringLiteral("same-dir"))) {
-            store.setCheckedInDirectory(parser.value(QStringLiteral("same-dir")).toUtf8(), on);
-        } else {
-            const QList<PictureWithPair> pictures = store.pictures();
-            for (const qint64 row : rows) {
-                if (row > pictures.size())
-                    return fail(QStringLiteral("row %1 does not exist (the search has %2 pictures)")
-                                    .arg(row)
-                                    .arg(pictures.size()));
-            }
-            for (const qint64 row : rows) {
-                store.setChecked(pictures[row - 1].picture.id, on);
-                own += on && IsOwnBigPicture(pictures[row - 1].UrlRef);
-            }
-        }
-        qint64 ticked = 0;
-        for (const PictureWithPair &row : store.pictures())
-            ticked += row.picture.Checked == 1;
-        std::printf("%lld of %lld pictures ticked\n", static_cast<long long>(ticked),
-                    static_cast<long long>(store.pictureCount()));
-        if (own > 0)
-            std::printf("%s\n", qPrintable(PictureCommands::notTickedText(own)));
-        return 0;
+    return inSession(true, [&](Controller &controller, QString &error) {
+        TickOutcome outcome;
+        if (!controller.tickStoredPictures(parser.positionalArguments().constFirst(), request, outcome, error))
+            return false;
+        std::printf("%lld of %lld pictures ticked\n", static_cast<long long>(outcome.ticked),
+                    static_cast<long long>(outcome.pictures));
+        if (outcome.refused > 0)
+            std::printf("%s\n", qPrintable(outcome.notTicked));
+        return true;
     });
 }
 

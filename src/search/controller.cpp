@@ -497,3 +497,24 @@ const CommandStates &Controller::commandStates() const
 {
     return m_core->m_commandStates;
 }
+
+bool Controller::storedPictures(const QString &searchName, QList<StoredPictureRow> &rows, QString &error) const
+{
+    return m_core->m_storedSearches.pictures(searchName, rows, error);
+}
+
+bool Controller::storedFailures(const QString &searchName, QList<StoredFailureRow> &rows, QString &error) const
+{
+    return m_core->m_storedSearches.failures(searchName, rows, error);
+}
+
+bool Controller::tickStoredPictures(const QString &searchName, const TickRequest &request, TickOutcome &outcome,
+                                    QString &error)
+{
+    return m_core->m_storedSearches.tick(searchName, request, outcome, error);
+}
+
+QList<StoredSearchListing> Controller::storedSearchListings() const
+{
+    return m_core->m_storedSearches.listings();
+}

@@ -4,6 +4,7 @@
 #include "search/commandstates.h"
 #include "search/historycommandrecords.h"
 #include "search/picturepaging.h"
+#include "search/storedsearchrows.h"
 #include "search/workspace.h"
 #include "settings/settingsrecords.h"
 
@@ -139,6 +140,15 @@ public:
     // RegistryError when the settings file cannot be written.
     static inline const QString kWallpaperKey = QStringLiteral("\\Control Panel\\desktop");
     void RecordWallpaper(const QString &filePath, const QByteArray &style);
+    // The command line's commands on a search of the history by its name,
+    // read from and written to its own store beside the open search; each
+    // false, with a one-line reason in error, when there is no such search,
+    // its store cannot be opened or the work fails. Ticking is refused by
+    // the caller while another program's search runs (takeSearchLock).
+    bool storedPictures(const QString &searchName, QList<StoredPictureRow> &rows, QString &error) const;
+    bool storedFailures(const QString &searchName, QList<StoredFailureRow> &rows, QString &error) const;
+    bool tickStoredPictures(const QString &searchName, const TickRequest &request, TickOutcome &outcome,
+                            QString &error);
 
     // What the favourites and the companion programs read and ask: the
     // start address of the current search, its name (a favourite added for
@@ -224,6 +234,9 @@ public:
     // where its pictures went; the status text says it when a run ends.
     SearchSummary summary() const;
     const CommandStates &commandStates() const;
+    // Every search of the history with what its store holds, in the
+    // history's order.
+    QList<StoredSearchListing> storedSearchListings() const;
 
 Q_SIGNALS:
     void statusChanged(int icon, const QString &text);

@@ -29,6 +29,7 @@
 #include "search/searchlock.h"
 #include "search/searchrun.h"
 #include "search/searchsummary.h"
+#include "search/storedsearches.h"
 #include "search/sitewatch.h"
 #include "search/workspace.h"
 #include "settings/passwordvault.h"
@@ -152,4 +153,5 @@ private:
     QString m_statusText;
     QString m_caption;
     QString m_runFailure;
+    StoredSearches m_storedSearches{m_searchHistory};
 };

@@ -25,4 +25,7 @@ struct SearchDeletion
     Pictures pictures = Pictures::None;
     qsizetype removedPictures = 0;
     QString pictureFolder;
+
+    // "1 picture", "1,459 pictures": removedPictures the way people read it.
+    QString removedPicturesText() const;
 };

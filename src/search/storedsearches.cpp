@@ -1,0 +1,182 @@
+#include "search/storedsearches.h"
+
+#include "history/searchhistory.h"
+#include "html/addresslogin.h"
+#include "html/linkrecord.h"
+#include "html/urlclass.h"
+#include "search/crawlstate.h"
+#include "search/picturecommands.h"
+#include "search/storedsearch.h"
+
+#include <memory>
+
+namespace {
+StoredSearchListing::Mode modeOf(int icon)
+{
+    switch (icon / 3) {
+    case 0:
+        return StoredSearchListing::Mode::AnyPictures;
+    case 1:
+        return StoredSearchListing::Mode::Thumbnails;
+    case 2:
+        return StoredSearchListing::Mode::BigPictures;
+    }
+    return StoredSearchListing::Mode::Unknown;
+}
+
+StoredSearchListing::State stateOf(int icon)
+{
+    switch (icon % 3) {
+    case SearchStopped:
+        return StoredSearchListing::State::Stopped;
+    case SearchRunningState:
+        return StoredSearchListing::State::Running;
+    case SearchFinished:
+        return StoredSearchListing::State::Finished;
+    }
+    return StoredSearchListing::State::Unknown;
+}
+
+qint64 tickedCount(StoredSearch &store)
+{
+    qint64 ticked = 0;
+    for (const PictureWithPair &row : store.pictures())
+        ticked += row.picture.Checked == 1;
+    return ticked;
+}
+} // namespace
+
+QList<StoredSearchListing> StoredSearches::listings() const
+{
+    QList<StoredSearchListing> listings;
+    for (int i = 0; i < m_history.searchCount(); ++i) {
+        const SearchHistoryNode *node = m_history.searchAt(i);
+        StoredSearchListing listing;
+        listing.name = node->text();
+        if (const int icon = node->imageIndex() - 12; icon >= 0) {
+            listing.mode = modeOf(icon);
+            listing.state = stateOf(icon);
+        }
+        // Busy in another program, or damaged: listed without figures.
+        if (const auto summary = StoredSearch::summaryOf(m_history.storePathOf(node))) {
+            listing.storeRead = true;
+            listing.counters = summary->counters;
+            // Searches started before logins were taken out of addresses
+            // may still hold one.
+            listing.startAddress = MaskedAddress(summary->startAddress);
+            listing.pictureCount = summary->pictureCount;
+        }
+        listings.append(listing);
+    }
+    return listings;
+}
+
+bool StoredSearches::pictures(const QString &name, QList<StoredPictureRow> &rows, QString &error) const
+{
+    return onStore(
+        name,
+        [&](StoredSearch &store, QString &) {
+            const QList<PictureWithPair> pictures = store.pictures();
+            rows.clear();
+            rows.reserve(pictures.size());
+            for (qsizetype i = 0; i < pictures.size(); ++i) {
+                const PictureRecord &p = pictures[i].picture;
+                const PictureType *pictureType = PictureTypeOf(p.Type);
+                const std::string_view type = pictureType ? pictureType->endings[0] : std::string_view("?");
+                rows.append(StoredPictureRow{.row = i + 1,
+                                             .ticked = p.Checked == 1,
+                                             .type = QByteArray(type.data(), qsizetype(type.size())),
+                                             .width = p.Width,
+                                             .height = p.Height,
+                                             .bytes = p.Size,
+                                             .file = p.DiskDirectory + p.PictureName,
+                                             .address = MaskedAddress(p.WebDirectory + p.OriginalName),
+                                             .pairedAddress = MaskedAddress(pictures[i].UrlRef)});
+            }
+            return true;
+        },
+        error);
+}
+
+bool StoredSearches::failures(const QString &name, QList<StoredFailureRow> &rows, QString &error) const
+{
+    return onStore(
+        name,
+        [&](StoredSearch &store, QString &) {
+            rows.clear();
+            for (const FailedAddress &failure : store.failures())
+                rows.append(StoredFailureRow{.address = MaskedAddress(failure.Url), .reason = failure.Reason});
+            return true;
+        },
+        error);
+}
+
+bool StoredSearches::tick(const QString &name, const TickRequest &request, TickOutcome &outcome,
+                          QString &error) const
+{
+    return onStore(
+        name,
+        [&](StoredSearch &store, QString &reason) {
+            qint64 refused = 0;
+            switch (request.choice) {
+            case TickRequest::Choice::All:
+                store.setAllChecked(true);
+                refused = store.ownBigPictureCount();
+                break;
+            case TickRequest::Choice::None:
+                store.setAllChecked(false);
+                break;
+            case TickRequest::Choice::WebDirectory:
+                store.setCheckedInDirectory(request.webDirectory, request.on);
+                break;
+            case TickRequest::Choice::Rows: {
+                const QList<PictureWithPair> pictures = store.pictures();
+                for (const qint64 row : request.rows) {
+                    if (row < 1 || row > pictures.size()) {
+                        reason = QStringLiteral("row %1 does not exist (the search has %2 pictures)")
+                                     .arg(row)
+                                     .arg(pictures.size());
+                        return false;
+                    }
+                }
+                for (const qint64 row : request.rows) {
+                    store.setChecked(pictures[row - 1].picture.id, request.on);
+                    refused += request.on && IsOwnBigPicture(pictures[row - 1].UrlRef);
+                }
+                break;
+            }
+            }
+            outcome.ticked = tickedCount(store);
+            outcome.pictures = store.pictureCount();
+            outcome.refused = refused;
+            outcome.notTicked = refused > 0 ? PictureCommands::notTickedText(refused) : QString();
+            return true;
+        },
+        error);
+}
+
+bool StoredSearches::onStore(const QString &name, const Work &work, QString &error) const
+{
+    const SearchHistoryNode *node = nullptr;
+    for (int i = 0; i < m_history.searchCount() && !node; ++i) {
+        if (m_history.searchAt(i)->text() == name)
+            node = m_history.searchAt(i);
+    }
+    if (!node) {
+        error = QStringLiteral("no search named \"%1\" (see lumora searches)").arg(name);
+        return false;
+    }
+    std::unique_ptr<StoredSearch> store;
+    try {
+        store = std::make_unique<StoredSearch>(m_history.storePathOf(node));
+    } catch (const std::exception &e) {
+        error = QStringLiteral("cannot open the search \"%1\": %2").arg(name, QString::fromUtf8(e.what()));
+        return false;
+    }
+    try {
+        return work(*store, error);
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+        return false;
+    }
+}
