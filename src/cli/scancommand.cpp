@@ -1,20 +1,11 @@
 #include "cli/scancommand.h"
 
-#include "html/keywordfilter.h"
-#include "html/pagescanhook.h"
-#include "html/tagscanner.h"
-#include "html/webaddress.h"
-#include "platform/appdatafolder.h"
-#include "platform/registry.h"
-#include "platform/secretstore.h"
-#include "platform/userprompts.h"
-#include "settings/passwordvault.h"
-#include "settings/settingsrecords.h"
-#include "settings/settingsstore.h"
+#include "search/controller.h"
 
 #include <QCommandLineParser>
 #include <QFile>
-#include <QTemporaryDir>
+
+#include <optional>
 
 namespace {
 constexpr const char *kScanUsage =
@@ -25,42 +16,7 @@ constexpr const char *kScanUsage =
     "found link record, one per line. Settings not given come from the stored\n"
     "settings; --include or --exclude switch the keyword limitation on.\n";
 
-// Nothing to ask on a dry run.
-class SilentPrompts : public UserPrompts
-{
-public:
-    void warn(const QString &) override {}
-    bool confirm(const QString &) override { return false; }
-};
-
-// The stored search settings, read with the program's own read rules. The
-// reading writes missing defaults back, so it reads a copy: a dry run
-// leaves the settings file as it was, and never touches the keyring.
-SearchParameters storedParameters()
-{
-    SearchParameters parameters;
-    QTemporaryDir scratch;
-    if (!scratch.isValid())
-        return parameters;
-    const QString stored = ConfigFolder() + QStringLiteral("/Brackwell/Lumora/registry.conf");
-    const QString copy = scratch.filePath(QStringLiteral("registry.conf"));
-    if (QFile::exists(stored) && !QFile::copy(stored, copy))
-        return parameters;
-    try {
-        Registry registry(copy);
-        MemorySecretStore secrets;
-        secrets.available = false;
-        SilentPrompts prompts;
-        PasswordVault vault(secrets, prompts);
-        SettingsStore store(registry, vault);
-        store.LoadSearchParameters(parameters, QString());
-    } catch (const std::exception &) {
-        return SearchParameters();
-    }
-    return parameters;
-}
-
-bool readNumber(const QCommandLineParser &parser, const QString &name, int &value, std::FILE *err)
+bool readNumber(const QCommandLineParser &parser, const QString &name, std::optional<int> &value, std::FILE *err)
 {
     if (!parser.isSet(name))
         return true;
@@ -108,40 +64,25 @@ int RunScanCommand(const QStringList &arguments, std::FILE *out, std::FILE *err)
 
     // Links are resolved against the page's address: without a web address
     // every relative link would silently drop out.
-    const QByteArray pageUrl = parser.value(QStringLiteral("page-url")).toUtf8();
-    if (!WebAddressBase(pageUrl).isValid()) {
+    PageScanRequest request;
+    request.pageUrl = parser.value(QStringLiteral("page-url")).toUtf8();
+    if (!Controller::isScannablePageAddress(request.pageUrl)) {
         std::fprintf(err, "lumora scan: --page-url needs an absolute http or https address\n");
         return 2;
     }
 
-    const SearchParameters stored = storedParameters();
-    PageScanSettings settings;
-    settings.thumbnails = parser.isSet(QStringLiteral("thumbnails"));
-    settings.max_level = stored.max_level;
-    // A thumbnails search runs without a minimum picture size.
-    settings.width = settings.thumbnails ? 0 : stored.width;
-    settings.height = settings.thumbnails ? 0 : stored.height;
-    int level = 1;
+    request.thumbnails = parser.isSet(QStringLiteral("thumbnails"));
+    std::optional<int> level;
     if (!readNumber(parser, QStringLiteral("level"), level, err)
-        || !readNumber(parser, QStringLiteral("max-level"), settings.max_level, err)
-        || !readNumber(parser, QStringLiteral("min-width"), settings.width, err)
-        || !readNumber(parser, QStringLiteral("min-height"), settings.height, err))
+        || !readNumber(parser, QStringLiteral("max-level"), request.maxLevel, err)
+        || !readNumber(parser, QStringLiteral("min-width"), request.minWidth, err)
+        || !readNumber(parser, QStringLiteral("min-height"), request.minHeight, err))
         return 2;
-
-    QString include = stored.includestext;
-    QString exclude = stored.notincludestext;
-    settings.keywords.selecttext = stored.selecttext;
-    if (parser.isSet(QStringLiteral("include")) || parser.isSet(QStringLiteral("exclude"))) {
-        settings.keywords.selecttext = true;
-        if (parser.isSet(QStringLiteral("include")))
-            include = parser.value(QStringLiteral("include"));
-        if (parser.isSet(QStringLiteral("exclude")))
-            exclude = parser.value(QStringLiteral("exclude"));
-    }
-    if (settings.keywords.selecttext) {
-        SplitKeywords(include.toUtf8(), settings.keywords.includelist);
-        SplitKeywords(exclude.toUtf8(), settings.keywords.excludelist);
-    }
+    request.level = level.value_or(request.level);
+    if (parser.isSet(QStringLiteral("include")))
+        request.include = parser.value(QStringLiteral("include"));
+    if (parser.isSet(QStringLiteral("exclude")))
+        request.exclude = parser.value(QStringLiteral("exclude"));
 
     const QString path = parser.positionalArguments().constFirst();
     QFile file(path);
@@ -149,17 +90,11 @@ int RunScanCommand(const QStringList &arguments, std::FILE *out, std::FILE *err)
         std::fprintf(err, "lumora scan: cannot read %s: %s\n", qPrintable(path), qPrintable(file.errorString()));
         return 1;
     }
-    const QByteArray page = file.readAll();
+    request.page = file.readAll();
 
-    TagScanner scanner;
-    QString title;
-    const bool titleWanted = true;
-    PageScanHook hook(scanner, settings, PageTitleRef{title, titleWanted});
-    QList<QByteArray> found;
-    hook.scan(page, pageUrl, level, found);
-
-    writeLine(out, title.toUtf8());
-    for (const QByteArray &record : found)
+    const PageScanResult result = Controller::scanPage(request);
+    writeLine(out, result.title.toUtf8());
+    for (const QByteArray &record : result.found)
         writeLine(out, record);
     std::fflush(out);
     return 0;

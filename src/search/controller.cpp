@@ -3,6 +3,7 @@
 #include "platform/registry.h"
 #include "platform/userprompts.h"
 #include "search/controllercore.h"
+#include "search/pagescandryrun.h"
 
 static_assert(Controller::kMaxSlots == FetchSlots::MaxSlots);
 
@@ -517,4 +518,14 @@ bool Controller::tickStoredPictures(const QString &searchName, const TickRequest
 QList<StoredSearchListing> Controller::storedSearchListings() const
 {
     return m_core->m_storedSearches.listings();
+}
+
+bool Controller::isScannablePageAddress(const QByteArray &pageUrl)
+{
+    return PageScanDryRun::isPageAddress(pageUrl);
+}
+
+PageScanResult Controller::scanPage(const PageScanRequest &request)
+{
+    return PageScanDryRun::scan(request);
 }

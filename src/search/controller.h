@@ -3,6 +3,7 @@
 #include "html/substrings.h"
 #include "search/commandstates.h"
 #include "search/historycommandrecords.h"
+#include "search/pagescanrecords.h"
 #include "search/picturepaging.h"
 #include "search/storedsearchrows.h"
 #include "search/workspace.h"
@@ -149,6 +150,13 @@ public:
     bool storedFailures(const QString &searchName, QList<StoredFailureRow> &rows, QString &error) const;
     bool tickStoredPictures(const QString &searchName, const TickRequest &request, TickOutcome &outcome,
                             QString &error);
+    // The command line's dry run of the page scan on a saved page, with the
+    // stored search settings where the request gives none. It needs no
+    // start-up and opens no workspace, history or store; the settings file
+    // and the keyring stay as they are. Links are resolved against the
+    // page's address, which must be an absolute web address.
+    static bool isScannablePageAddress(const QByteArray &pageUrl);
+    static PageScanResult scanPage(const PageScanRequest &request);
 
     // What the favourites and the companion programs read and ask: the
     // start address of the current search, its name (a favourite added for
