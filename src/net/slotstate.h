@@ -1,6 +1,7 @@
 #pragma once
 
 #include "html/urlclass.h"
+#include "net/slotgaugestate.h"
 
 #include <QByteArray>
 #include <QList>
@@ -37,16 +38,6 @@ struct SlotState
     bool EndRefused = false;    // refused by the size limits, not failed
     bool EndBelowMinimum = false; // of those, smaller than the minimum byte size
     bool EndKept = false;       // its document end saved the picture or recorded it as a duplicate
-};
-
-// What a slot's progress gauge in the status bar shows.
-struct SlotGaugeState
-{
-    enum Colour { Gray, Green, Blue };
-    bool visible = false;
-    Colour colour = Green;
-    int progress = 0;
-    QString hint;
 };
 
 // Icons of the status line.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "html/substrings.h"
+#include "net/slotgaugestate.h"
 #include "search/commandstates.h"
 #include "search/historycommandrecords.h"
 #include "search/pagescanrecords.h"
@@ -33,7 +34,6 @@ struct PictureRecord;
 struct SearchCounts;
 struct SearchExtras;
 struct SearchSummary;
-struct SlotGaugeState;
 
 // The front object of a search for the windows and the command line: its
 // commands, the signals the windows draw, and read-only views of the state.

@@ -1,8 +1,9 @@
 #include "ui/maintoolbar.h"
 
 #include "ui/icons.h"
+#include "ui/mainmenu.h"
 
-#include <QActionGroup>
+#include <QAction>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -12,16 +13,35 @@ constexpr int kButtonWidth = 50;
 constexpr int kButtonHeight = 41;
 constexpr int kIconSize = 32;
 
-QAction *button(QToolBar *bar, int icon, const char *hint, const char *name)
+// The widget the bar made for the action carries the button's name, so the
+// name still finds the control the user sees.
+QToolButton *placeButton(QToolBar *bar, QAction *action, const char *name)
 {
-    QAction *action = bar->addAction(ToolImage(icon), QString::fromUtf8(hint));
+    bar->addAction(action);
+    auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action));
+    Q_ASSERT(button);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setMinimumSize(kButtonWidth, kButtonHeight);
+    return button;
+}
+
+// A menu item's action shown as a button: the hint is the button's tool tip
+// and text, while the menu goes on showing the item's caption and no icon.
+QToolButton *sharedButton(QToolBar *bar, QAction *item, int icon, const char *hint, const char *name)
+{
+    item->setIcon(ToolImage(icon));
+    item->setIconVisibleInMenu(false);
+    item->setIconText(QString::fromUtf8(hint));
+    item->setToolTip(QString::fromUtf8(hint));
+    return placeButton(bar, item, name);
+}
+
+QToolButton *ownButton(QToolBar *bar, int icon, const char *hint, const char *name)
+{
+    auto *action = new QAction(ToolImage(icon), QString::fromUtf8(hint), bar);
     action->setObjectName(QString::fromLatin1(name));
     action->setToolTip(QString::fromUtf8(hint));
-    if (QWidget *widget = bar->widgetForAction(action)) {
-        widget->setObjectName(QString::fromLatin1(name));
-        widget->setMinimumSize(kButtonWidth, kButtonHeight);
-    }
-    return action;
+    return placeButton(bar, action, name);
 }
 
 QAction *menuItem(QMenu *menu, const char *caption, const char *name)
@@ -32,7 +52,7 @@ QAction *menuItem(QMenu *menu, const char *caption, const char *name)
 }
 } // namespace
 
-MainToolBar BuildMainToolBar(QWidget *parent)
+MainToolBar BuildMainToolBar(QWidget *parent, const MainMenu &menu)
 {
     MainToolBar t;
     t.ToolBar1 = new QToolBar(parent);
@@ -43,33 +63,26 @@ MainToolBar BuildMainToolBar(QWidget *parent)
     bar->setIconSize(QSize(kIconSize, kIconSize));
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
 
-    t.ToolButton5 = button(bar, 0, "Start to download", "ToolButton5");
-    auto *startMenu = new QMenu(bar);
+    t.ToolButton5 = sharedButton(bar, menu.GetanyPcitures1, 0, "Start to download", "ToolButton5");
+    // The drop-down hangs on the button, not on the shared action: on the
+    // action it would turn the menu's item into a sub-menu.
+    auto *startMenu = new QMenu(t.ToolButton5);
     t.Getanypictures1 = menuItem(startMenu, "Get &Any Pictures", "Getanypictures1");
     t.thumb = menuItem(startMenu, "Get &Thumbnails", "thumb");
     t.bigpic = menuItem(startMenu, "Get &Big Size Pictures", "bigpic");
     t.bigpic->setEnabled(false);
     t.ToolButton5->setMenu(startMenu);
-    if (auto *start = qobject_cast<QToolButton *>(bar->widgetForAction(t.ToolButton5)))
-        start->setPopupMode(QToolButton::MenuButtonPopup);
+    t.ToolButton5->setPopupMode(QToolButton::MenuButtonPopup);
 
-    t.ToolButton10 = button(bar, 1, "Continue downloading", "ToolButton10");
-    t.ToolButton10->setEnabled(false);
-    t.ToolButton7 = button(bar, 2, "Stop downloading", "ToolButton7");
-    t.ToolButton7->setEnabled(false);
+    t.ToolButton10 = sharedButton(bar, menu.Continue1, 1, "Continue downloading", "ToolButton10");
+    t.ToolButton7 = sharedButton(bar, menu.Stop, 2, "Stop downloading", "ToolButton7");
     bar->addSeparator();
-    t.ToolButton1 = button(bar, 3, "Set the option", "ToolButton1");
+    t.ToolButton1 = sharedButton(bar, menu.Option1, 3, "Set the option", "ToolButton1");
     bar->addSeparator();
-    t.ToolButton9 = button(bar, 4, "View the picture in full screen", "ToolButton9");
-    t.ToolButton2 = button(bar, 5, "Best fit", "ToolButton2");
+    t.ToolButton9 = ownButton(bar, 4, "View the picture in full screen", "ToolButton9");
+    t.ToolButton2 = sharedButton(bar, menu.Bestfit1, 5, "Best fit", "ToolButton2");
     bar->addSeparator();
-    t.ToolButton16 = button(bar, 6, "View as the thumbnails", "ToolButton16");
-    t.ToolButton17 = button(bar, 7, "View in the detail", "ToolButton17");
-    for (QAction *mode : {t.ToolButton16, t.ToolButton17})
-        mode->setCheckable(true);
-    t.ToolButton16->setChecked(true);
-    auto *viewMode = new QActionGroup(bar);
-    viewMode->addAction(t.ToolButton16);
-    viewMode->addAction(t.ToolButton17);
+    t.ToolButton16 = sharedButton(bar, menu.Thumbs1, 6, "View as the thumbnails", "ToolButton16");
+    t.ToolButton17 = sharedButton(bar, menu.List1, 7, "View in the detail", "ToolButton17");
     return t;
 }

@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -62,7 +63,7 @@ void MainWindow::buildPanels()
     m_toolBarPanel = new QWidget(Panel1);
     m_toolBarPanel->setObjectName(QStringLiteral("Panel2"));
     m_toolBarPanel->setFixedHeight(kToolBarHeight);
-    m_tools = BuildMainToolBar(m_toolBarPanel);
+    m_tools = BuildMainToolBar(m_toolBarPanel, m_menu);
     auto *toolRow = new QVBoxLayout(m_toolBarPanel);
     toolRow->setContentsMargins(0, 0, 0, 0);
     toolRow->addWidget(m_tools.ToolBar1);
@@ -166,26 +167,21 @@ void MainWindow::connectMenu()
 
 void MainWindow::connectToolBar()
 {
+    // The buttons that show menu items need nothing here: their actions are
+    // the items', connected once with the menu.
     const MainToolBar &t = m_tools;
     const std::pair<QAction *, void (MainWindow::*)()> handlers[] = {
-        {t.ToolButton5, &MainWindow::startGetAnyPictures},
         {t.Getanypictures1, &MainWindow::startGetAnyPictures},
         {t.thumb, &MainWindow::startGetThumbnails},
         {t.bigpic, &MainWindow::startGetBigPictures},
-        {t.ToolButton10, &MainWindow::continueSearch},
-        {t.ToolButton7, &MainWindow::stopSearch},
-        {t.ToolButton1, &MainWindow::showOptions},
-        {t.ToolButton9, &MainWindow::viewPictureFullScreen},
-        {t.ToolButton2, &MainWindow::fitPicture},
-        {t.ToolButton16, &MainWindow::showThumbnails},
-        {t.ToolButton17, &MainWindow::showDetailList},
+        {t.ToolButton9->defaultAction(), &MainWindow::viewPictureFullScreen},
     };
     for (const auto &[action, handler] : handlers)
         connect(action, &QAction::triggered, this, handler);
     // Enter in the address box does what the main button does, when it may:
     // typing an address and pressing Enter is how people start anything.
     connect(m_urlBar->urlBox()->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        if (m_tools.ToolButton5->isEnabled())
+        if (m_menu.GetanyPcitures1->isEnabled())
             startGetAnyPictures();
     });
 }
@@ -229,17 +225,18 @@ void MainWindow::followController()
 
 void MainWindow::applyCommandStates(const CommandStates &s)
 {
-    // Each item and its tool button twin are enabled together.
+    // A tool button shows its item's action, so enabling the item enables
+    // the button. Get any picture follows the "&Run" sub-menu: its button is
+    // the tool bar's start button, and inside a disabled sub-menu the item
+    // cannot be reached anyway. The drop-down's big pictures item is the one
+    // start command with an action of its own to enable.
     m_menu.New->setEnabled(s.runEnabled);
-    m_tools.ToolButton5->setEnabled(s.runEnabled);
+    m_menu.GetanyPcitures1->setEnabled(s.runEnabled);
     m_menu.GetBigSizePictures1->setEnabled(s.getBigPicturesEnabled);
     m_tools.bigpic->setEnabled(s.getBigPicturesEnabled);
     m_menu.Continue1->setEnabled(s.continueEnabled);
-    m_tools.ToolButton10->setEnabled(s.continueEnabled);
     m_menu.Stop->setEnabled(s.stopEnabled);
-    m_tools.ToolButton7->setEnabled(s.stopEnabled);
     m_menu.Option1->setEnabled(s.optionsEnabled);
-    m_tools.ToolButton1->setEnabled(s.optionsEnabled);
     m_menu.Add1->setEnabled(s.favoritesAddEnabled);
     m_menu.Searchontheweb1->setEnabled(s.searchInTheWorldEnabled);
 }

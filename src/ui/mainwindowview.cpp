@@ -270,8 +270,6 @@ void MainWindow::SetViewMode(int mode)
 
 void MainWindow::showViewMode(bool thumbnails)
 {
-    m_tools.ToolButton16->setChecked(thumbnails);
-    m_tools.ToolButton17->setChecked(!thumbnails);
     m_menu.Thumbs1->setChecked(thumbnails);
     m_menu.List1->setChecked(!thumbnails);
     if (m_list)

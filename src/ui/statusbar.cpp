@@ -1,6 +1,6 @@
 #include "ui/statusbar.h"
 
-#include "net/slotstate.h"
+#include "search/controller.h"
 #include "ui/slotgaugebar.h"
 
 #include <QHelpEvent>

@@ -170,7 +170,7 @@ TEST_F(MainWindowTest, ToolButtonsStartWithTheirHintsAndStates)
     start();
     struct Row
     {
-        QAction *action;
+        const QToolButton *button;
         const char *name;
         const char *hint;
         bool enabled;
@@ -189,17 +189,17 @@ TEST_F(MainWindowTest, ToolButtonsStartWithTheirHintsAndStates)
     };
     // Left to right, with the separators between the groups.
     QStringList order;
-    for (const QAction *action : t.ToolBar1->actions())
-        order.append(action->isSeparator() ? QStringLiteral("-") : action->objectName());
+    for (QAction *action : t.ToolBar1->actions())
+        order.append(action->isSeparator() ? QStringLiteral("-") : t.ToolBar1->widgetForAction(action)->objectName());
     EXPECT_EQ(order, (QStringList{"ToolButton5", "ToolButton10", "ToolButton7", "-", "ToolButton1", "-", "ToolButton9",
                                   "ToolButton2", "-", "ToolButton16", "ToolButton17"}));
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(row.action->objectName(), QString::fromLatin1(row.name));
-        EXPECT_EQ(row.action->toolTip(), QString::fromUtf8(row.hint));
-        EXPECT_EQ(row.action->isEnabled(), row.enabled);
-        EXPECT_EQ(row.action->isChecked(), row.down);
-        EXPECT_FALSE(row.action->icon().isNull());
+        EXPECT_EQ(row.button->objectName(), QString::fromLatin1(row.name));
+        EXPECT_EQ(row.button->toolTip(), QString::fromUtf8(row.hint));
+        EXPECT_EQ(row.button->isEnabled(), row.enabled);
+        EXPECT_EQ(row.button->isChecked(), row.down);
+        EXPECT_FALSE(row.button->icon().isNull());
     }
     ASSERT_NE(t.ToolButton5->menu(), nullptr);
     EXPECT_EQ(captionsOf(t.ToolButton5->menu()),
@@ -207,6 +207,30 @@ TEST_F(MainWindowTest, ToolButtonsStartWithTheirHintsAndStates)
     EXPECT_TRUE(t.Getanypictures1->isEnabled());
     EXPECT_TRUE(t.thumb->isEnabled());
     EXPECT_FALSE(t.bigpic->isEnabled());
+}
+
+// A button whose command is a menu item shows that item's action, so the two
+// cannot disagree; the menu still looks as before: no icon, no sub-menu, and
+// findChild by either name finds what the user sees.
+TEST_F(MainWindowTest, ToolButtonsShareTheirMenuItemsActions)
+{
+    start();
+    const MainMenu &m = menu();
+    const MainToolBar &t = tools();
+    const std::pair<const QToolButton *, QAction *> shared[] = {
+        {t.ToolButton5, m.GetanyPcitures1}, {t.ToolButton10, m.Continue1}, {t.ToolButton7, m.Stop},
+        {t.ToolButton1, m.Option1},         {t.ToolButton2, m.Bestfit1},   {t.ToolButton16, m.Thumbs1},
+        {t.ToolButton17, m.List1},
+    };
+    for (const auto &[button, item] : shared) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_EQ(button->defaultAction(), item);
+        EXPECT_FALSE(item->isIconVisibleInMenu());
+        EXPECT_EQ(item->menu(), nullptr);
+        EXPECT_EQ(button->text(), button->toolTip());
+        EXPECT_EQ(window().findChild<QToolButton *>(button->objectName()), button);
+        EXPECT_EQ(window().findChild<QAction *>(item->objectName()), item);
+    }
 }
 
 TEST_F(MainWindowTest, BarsHideAndComeBackAtTheirHeights)
@@ -333,7 +357,7 @@ TEST_F(MainWindowTest, ViewModeFollowsItsFourControlsAndIsSaved)
     EXPECT_FALSE(window().pictureListWindow()->thumbnailView());
     EXPECT_EQ(registry.value(SettingsStore::kSettingsKey, QStringLiteral("a1")), QByteArray("0"));
 
-    tools().ToolButton16->trigger();
+    tools().ToolButton16->defaultAction()->trigger();
     EXPECT_TRUE(menu().Thumbs1->isChecked());
     EXPECT_FALSE(menu().List1->isChecked());
     EXPECT_TRUE(window().pictureListWindow()->thumbnailView());
@@ -414,7 +438,7 @@ TEST_F(MainWindowSearch, CommandStatesFollowTheSearchAndExitWaitsForStop)
     EXPECT_TRUE(prompts.questions.isEmpty());
     EXPECT_TRUE(window().isVisible());
 
-    tools().ToolButton7->trigger();
+    tools().ToolButton7->defaultAction()->trigger();
     EXPECT_FALSE(controller.state().Phase.running());
     expectStates({.run = true, .big = false, .cont = true, .stop = false, .options = true});
     EXPECT_TRUE(menu().Searchontheweb1->isEnabled());
@@ -442,7 +466,7 @@ TEST_F(MainWindowSearch, EnterInTheUrlBoxStartsTheDownloadOnlyWhenItMay)
     QTest::keyClick(box, Qt::Key_Return);
     EXPECT_TRUE(prompts.warnings.isEmpty());
     EXPECT_EQ(controller.searchHistory().searchNames(), QStringList{"Dogs"});
-    tools().ToolButton7->trigger();
+    tools().ToolButton7->defaultAction()->trigger();
     site.release("/a.jpg");
 }
 
@@ -462,7 +486,7 @@ TEST_F(MainWindowSearch, AThumbnailsRunWithPicturesOffersTheBigPictures)
     EXPECT_EQ(controller.counts().PicturesSaved, 1);
 
     // An any-picture run takes the offer back.
-    tools().ToolButton5->trigger();
+    tools().ToolButton5->defaultAction()->trigger();
     ASSERT_TRUE(waitIdle());
     expectStates({.run = true, .big = false, .cont = false, .stop = false, .options = true});
     EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join('\n').toStdString();
@@ -479,7 +503,7 @@ TEST_F(MainWindowSearch, EveryWayToGetAnyPicturesStartsTheDownloadOfTheTypedAddr
     ASSERT_TRUE(windows.basket);
     const std::pair<const char *, std::function<void()>> ways[] = {
         {"menu", [&] { menu().GetanyPcitures1->trigger(); }},
-        {"tool button", [&] { tools().ToolButton5->trigger(); }},
+        {"tool button", [&] { tools().ToolButton5->defaultAction()->trigger(); }},
         {"drop-down item", [&] { tools().Getanypictures1->trigger(); }},
         {"Enter", [&] { QTest::keyClick(window().urlBar()->urlBox()->lineEdit(), Qt::Key_Return); }},
         {"basket", [&] { windows.basket->menu().Getanypicture1->trigger(); }},
@@ -554,7 +578,7 @@ TEST_F(MainWindowSearch, OptionsBeforeADownloadCanCancelIt)
 
     // The menu item and the tool button open it too.
     menu().Option1->trigger();
-    tools().ToolButton1->trigger();
+    tools().ToolButton1->defaultAction()->trigger();
     EXPECT_EQ(shown, 4);
 }
 

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QSignalSpy>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ TEST_F(PictureWindowLife, BestFitOfTheMainWindowFitsThePicture)
     PictureViewerWindow *window = main().pictureWindow();
     window->resize(300, 250);
     window->showSavedPicture(sandbox.writeFile("wide.png", FixturePng(3000, 200, 4)));
-    main().toolBar().ToolButton2->trigger();
+    main().toolBar().ToolButton2->defaultAction()->trigger();
     EXPECT_LT(window->view()->zoom(), 100.0);
 }
 
