@@ -1,5 +1,6 @@
 #include "search/pageanalysis.h"
 
+#include "search/slotgauges.h"
 #include "history/searchhistory.h"
 #include "history/uniquesearchname.h"
 #include "html/linkrecord.h"
@@ -26,7 +27,7 @@
 
 PageAnalysis::PageAnalysis(const Parts &parts, FoundListQueue::Fault onFault)
     : m_(parts)
-    , m_foundLists({parts.state, parts.admission, parts.fetch, parts.display}, std::move(onFault))
+    , m_foundLists({parts.state, parts.admission, parts.fetch, parts.gauges, parts.display}, std::move(onFault))
 {
 }
 
@@ -100,7 +101,7 @@ void PageAnalysis::takeWholePage(const QByteArray &document, const QByteArray &a
     if (m_.state.TitleWanted)
         NameSearch(slot);
     if (m_.state.ShowSlotProgress)
-        m_.fetch.SetSlotGauge(slot, true, true, QString::fromUtf8(address));
+        m_.gauges.show(slot, true, true, QString::fromUtf8(address));
     markRedirectEnd(slot, address);
     admit(slot, found, level + 1, std::move(then));
 }

@@ -1,5 +1,6 @@
 #include "search/scheduler.h"
 
+#include "search/slotgauges.h"
 #include "history/searchhistory.h"
 #include "html/linkrecord.h"
 #include "html/urlclass.h"
@@ -22,14 +23,14 @@
 Scheduler::Scheduler(const Parts &parts)
     : m_(parts)
     , m_ends(parts.store, parts.counters)
-    , m_analysis({parts.state, parts.run, parts.counters, parts.fetch, parts.store, parts.admission, parts.tagScanner,
+    , m_analysis({parts.state, parts.run, parts.counters, parts.fetch, parts.gauges, parts.store, parts.admission, parts.tagScanner,
                   parts.pageScanHook, parts.history, parts.preparation, parts.record, parts.display, parts.prompts,
                   m_ends},
                  [this](const QString &reason) { m_.finish.StopOnFault(reason); })
     , m_rests(
           parts.state, parts.store, [this] { slotsFreed(); },
           [this](const QString &reason) { m_.finish.StopOnFault(reason); })
-    , m_filling({parts.state, parts.parameters, parts.fetch, parts.store, m_ends}, [this] { hostFreed(); })
+    , m_filling({parts.state, parts.parameters, parts.fetch, parts.gauges, parts.store, m_ends}, [this] { hostFreed(); })
 {
 }
 
@@ -105,7 +106,7 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
         return;
     }
     const QByteArray address = client->address();
-    fetch.SetSlotGauge(slot, false, false, QString());
+    m_.gauges.show(slot, false, false, QString());
     const int level = fetch.slot(slot).Level;
     const bool page = ClassifyUrl(address) == UrlPage;
     if (startPageFailed(client))
@@ -125,7 +126,7 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
             m_analysis.analyse(slot, answeredFrom, level, HeaderValue(client->headerLines(), "Content-Type"),
                                [this, slot, client, address] {
                                    if (m_.state.ShowSlotProgress)
-                                       m_.fetch.SetSlotGauge(slot, false, false, QString());
+                                       m_.gauges.show(slot, false, false, QString());
                                    endRequest(slot, client, false, address);
                                });
         if (outcome == PageAnalysis::Outcome::SearchEnds) {
@@ -149,7 +150,7 @@ void Scheduler::endRequest(int slot, HttpClient *client, bool triedAgain, const 
         finishWaitingRecord(slot, *client, page);
     fetch.releaseClient(client);
     fetch.releaseSlot(slot);
-    fetch.SetSlotGauge(slot, false, false, QString());
+    m_.gauges.show(slot, false, false, QString());
     slotsFreed();
 }
 

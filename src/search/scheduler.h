@@ -15,6 +15,7 @@ class CrawlCounters;
 class CrawlDisplay;
 class CrawlStore;
 class FetchSlots;
+class SlotGauges;
 class FoundRecordAdmission;
 class HttpClient;
 class PageScanHook;
@@ -45,6 +46,7 @@ public:
         SearchParameters &parameters; // a thumbnails run sets its filters aside
         CrawlCounters &counters;
         FetchSlots &fetch;
+        SlotGauges &gauges;
         CrawlStore &store;
         FoundRecordAdmission &admission;
         TagScanner &tagScanner;

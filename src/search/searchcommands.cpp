@@ -1,5 +1,6 @@
 #include "search/searchcommands.h"
 
+#include "search/slotgauges.h"
 #include "history/searchhistory.h"
 #include "history/urlhistory.h"
 #include "net/fetchslots.h"
@@ -376,7 +377,7 @@ void SearchCommands::BeginRun()
         m_.fetch.StartFetch(request, first, 1, pictureStart, key);
     });
     if (state.ShowSlotProgress)
-        fetch.SetSlotGauge(first, true, true, QString::fromUtf8(run.StartUrl));
+        m_.gauges.show(first, true, true, QString::fromUtf8(run.StartUrl));
     fetch.startTicking();
 }
 
