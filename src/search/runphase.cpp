@@ -19,3 +19,13 @@ void RunPhase::ended()
     else if (m_phase == Phase::Stopping)
         m_phase = Phase::Stopped;
 }
+
+void RunPhase::wantTitle()
+{
+    m_titleWanted = true;
+}
+
+void RunPhase::named()
+{
+    m_titleWanted = false;
+}

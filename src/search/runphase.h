@@ -13,6 +13,12 @@
 // A stopped search is not running, yet its stop still counts: a late event
 // of one of its requests changes nothing, and its end is reported as a
 // stop.
+//
+// Beside that life, a search started from an address waits for its title:
+// from the start command until the first page read names it. The wait is
+// not one more phase but stands of its own: it is asked for before the
+// run begins, outlasts a stop (the run that goes on names the search from
+// the next page read) and a refused start.
 class RunPhase
 {
 public:
@@ -28,6 +34,10 @@ public:
     // The run went on from a search's waiting tables (Continue, big
     // pictures) rather than starting a new search.
     bool continued() const { return m_continued; }
+    // The search is to be named from the title of the next page read.
+    bool waitingForTitle() const { return m_titleWanted; }
+    // The same, for the page scan, which reads it while it scans.
+    const bool &titleWanted() const { return m_titleWanted; }
 
     // A new search starts, or a stored one goes on.
     void begin(bool continued);
@@ -35,8 +45,14 @@ public:
     void stop();
     // The run has finished, stopped or not.
     void ended();
+    // A search is started from an address: its first page names it.
+    void wantTitle();
+    // The search has its name (from a page's title, its picture address,
+    // or the history it was opened from).
+    void named();
 
 private:
     Phase m_phase = Phase::Idle;
     bool m_continued = false;
+    bool m_titleWanted = false;
 };

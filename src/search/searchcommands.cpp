@@ -177,7 +177,7 @@ void SearchCommands::GetAnyPictures()
         return;
     m_.run.extras.thumbnailsMode = false;
     m_.state.SearchMode = SearchKind::AnyPicture;
-    m_.state.TitleWanted = true;
+    m_.state.Phase.wantTitle();
     StartSearch();
 }
 
@@ -190,7 +190,7 @@ void SearchCommands::GetThumbnails()
     m_.run.extras.thumbnailsMode = true;
     m_.state.SearchMode = SearchKind::Thumbnails;
     m_.run.keepFiltersAside(m_.parameters);
-    m_.state.TitleWanted = true;
+    m_.state.Phase.wantTitle();
     // A refused start must not leave the thumbnail filters in the settings
     // for the next search of another kind.
     if (!StartSearch())
@@ -350,9 +350,13 @@ void SearchCommands::BeginRun()
     m_.display.SetStatus(StatusConnecting, QStringLiteral("Thread1 connecting... "));
     m_.scheduler.beginRun(false);
     const int first = fetch.takeFreeSlot(pictureStart);
-    state.TitleWanted = !pictureStart;
-    if (pictureStart)
+    if (pictureStart) {
+        // Named from its address.
+        state.Phase.named();
         state.SubstringPhaseDone = true;
+    } else {
+        state.Phase.wantTitle();
+    }
 
     urlinfo start;
     start.Url = run.StartUrl;

@@ -122,7 +122,7 @@ struct CrawlSteps
     SlotGauges gauges{state};
     SearchHistory history;
     TagScanner tagScanner;
-    PageScanHook pageScanHook{tagScanner, run.scanSettings, PageTitleRef{state.PageTitle, state.TitleWanted}};
+    PageScanHook pageScanHook{tagScanner, run.scanSettings, PageTitleRef{state.PageTitle, state.Phase.titleWanted()}};
     FoundRecordAdmission admission{store, counters, parameters, run.extras};
     PictureIntake intake;
     ParameterRecordKeeper record{store, run, state, counters, parameters};
