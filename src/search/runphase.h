@@ -5,11 +5,16 @@
 // the finish call its transitions.
 //
 //   Idle --begin--> Running --ended--> Idle
-//                      |
-//                    stop
-//                      v
-//                   Stopping --ended--> Stopped --begin--> Running
+//                    |   ^
+//                 rest   wake
+//                    v   |
+//                   Resting --ended--> Idle
 //
+//   Running or Resting --stop--> Stopping --ended--> Stopped --begin--> Running
+//
+// A resting run has no request running and waits for addresses resting
+// after a passing fault or for a host's delay or robots.txt; it is running
+// all the same, and a stop or its end come as they come to a busy one.
 // A stopped search is not running, yet its stop still counts: a late event
 // of one of its requests changes nothing, and its end is reported as a
 // stop.
@@ -22,15 +27,17 @@
 class RunPhase
 {
 public:
-    enum class Phase { Idle, Running, Stopping, Stopped };
+    enum class Phase { Idle, Running, Resting, Stopping, Stopped };
 
     Phase phase() const { return m_phase; }
     // Requests may run and complete: from the start until the finish.
-    bool running() const { return m_phase == Phase::Running || m_phase == Phase::Stopping; }
+    bool running() const { return going() || m_phase == Phase::Stopping; }
     // The user (or a fault) stopped the run, whether or not it has finished.
     bool stopRequested() const { return m_phase == Phase::Stopping || m_phase == Phase::Stopped; }
     // Running, and no stop asked for: what every asynchronous step checks.
-    bool going() const { return m_phase == Phase::Running; }
+    bool going() const { return m_phase == Phase::Running || m_phase == Phase::Resting; }
+    // Going, with nothing running: the run waits for a rest or a host.
+    bool resting() const { return m_phase == Phase::Resting; }
     // The run went on from a search's waiting tables (Continue, big
     // pictures) rather than starting a new search.
     bool continued() const { return m_continued; }
@@ -41,8 +48,13 @@ public:
 
     // A new search starts, or a stored one goes on.
     void begin(bool continued);
-    // Only a running search can be stopped; its finish follows.
+    // Only a going search can be stopped; its finish follows.
     void stop();
+    // The last request is over and the run waits for resting addresses or
+    // a held host.
+    void rest();
+    // A request runs again.
+    void wake();
     // The run has finished, stopped or not.
     void ended();
     // A search is started from an address: its first page names it.

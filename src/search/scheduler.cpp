@@ -60,7 +60,14 @@ void Scheduler::startFirstRequest(const QByteArray &address, std::function<void(
 
 void Scheduler::FillSlots()
 {
+    fill();
+}
+
+void Scheduler::fill()
+{
     m_filling.fill();
+    if (!m_.fetch.activeClients().isEmpty())
+        m_.state.Phase.wake();
 }
 
 void Scheduler::NameSearch(int slot)
@@ -156,7 +163,7 @@ void Scheduler::endRequest(int slot, HttpClient *client, bool triedAgain, const 
 
 void Scheduler::slotsFreed()
 {
-    m_filling.fill();
+    fill();
     finishOrWait();
 }
 
@@ -183,10 +190,12 @@ void Scheduler::finishOrWait()
     if (m_startRunning)
         return;
     if (m_rests.count() > 0) {
+        m_.state.Phase.rest();
         m_.display.SetStatus(StatusIdle, QStringLiteral("Waiting to try %1 address(es) again").arg(m_rests.count()));
         return;
     }
     if (m_filling.holdsBack() && m_.store.WaitingPictureCount() + m_.store.WaitingPageCount() > 0) {
+        m_.state.Phase.rest();
         m_.display.SetStatus(StatusIdle, QStringLiteral("Waiting until a server may be asked again"));
         return;
     }
