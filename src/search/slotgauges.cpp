@@ -1,6 +1,9 @@
 #include "search/slotgauges.h"
 
+#include "net/fetchslots.h"
 #include "search/crawlstate.h"
+
+static_assert(SlotGauges::MaxSlots == FetchSlots::MaxSlots, "one gauge for each fetch slot");
 
 SlotGauges::SlotGauges(const CrawlState &state, QObject *parent)
     : QObject(parent)
