@@ -67,8 +67,6 @@ struct QuietRun : FetchContext
 {
     bool stopRequested() const override { return false; }
     bool thumbnailsRun() const override { return false; }
-    bool showSlotProgress() const override { return false; }
-    bool slotHints() const override { return false; }
 };
 
 SlotRun runSlots(const std::vector<QByteArray> &urls)

@@ -19,7 +19,7 @@ function classify(stack) { # the sample's frames, one a line
   if (stack ~ /FoundRecordAdmission::/) return "admission: checks outside the store"
   if (stack ~ /FetchSlots::StartFetch|HttpClient::start|HttpClient::configure|HttpClient::HttpClient|CurlMulti::addTransfer|curl_multi_add_handle|curl_easy_init/) return "starting requests (easy handles, options)"
   if (stack ~ /FetchSlots::releaseClient|HttpClient::~HttpClient|curl_multi_remove_handle|curl_easy_cleanup/) return "ending requests (handles, clients)"
-  if (stack ~ /CrawlCounters::|ProgressView::|CrawlDisplay|showSlotGauge|SetSlotGauge|SetStatus/) return "counters, status and progress text"
+  if (stack ~ /CrawlCounters::|ProgressView::|CrawlDisplay|showSlotGauge|SlotGauges::|SetStatus/) return "counters, status and progress text"
   if (stack ~ /QWaitCondition::wait/ && stack !~ /IntakeJobs::/) return "workers: sleeping and waking"
   if (stack ~ /IntakeJobs::|QThreadPool|QFutureWatcher|QFutureInterface|QtConcurrent|RunFunctionTask/) return "thread pool: hand-over and answers"
   if (stack ~ /curl_multi_socket_action|Curl_/) return "libcurl: socket I/O and parsing"

@@ -11,6 +11,4 @@ public:
     virtual bool stopRequested() const = 0;
     // A thumbnails run: a picture must be small, not large enough.
     virtual bool thumbnailsRun() const = 0;
-    virtual bool showSlotProgress() const = 0;
-    virtual bool slotHints() const = 0;
 };

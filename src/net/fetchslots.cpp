@@ -282,31 +282,6 @@ void FetchSlots::abortAll()
         client->abort();
 }
 
-void FetchSlots::SetSlotGauge(int slotNumber, bool waiting, bool visible, const QString &hint)
-{
-    if (slotNumber < 1 || slotNumber > MaxSlots)
-        return;
-    SlotGaugeState &g = m_gauges[std::size_t(slotNumber)];
-    g.visible = visible;
-    if (!visible)
-        g.progress = 0;
-    g.colour = waiting ? SlotGaugeState::Gray : SlotGaugeState::Green;
-    if (m_context.slotHints())
-        g.hint = hint;
-    Q_EMIT slotGaugeChanged(slotNumber, g);
-}
-
-void FetchSlots::ShowAnalysisProgress(int slotNumber, int progress)
-{
-    if (slotNumber < 1 || slotNumber > MaxSlots)
-        return;
-    SlotGaugeState &g = m_gauges[std::size_t(slotNumber)];
-    g.visible = true;
-    g.colour = SlotGaugeState::Gray;
-    g.progress = progress;
-    Q_EMIT slotGaugeChanged(slotNumber, g);
-}
-
 bool FetchSlots::BeingFetched(const QByteArray &address) const
 {
     return std::any_of(m_activeClients.cbegin(), m_activeClients.cend(),
@@ -391,8 +366,7 @@ void FetchSlots::HttpCli1HeaderBegin(HttpClient *client)
     if (m_context.stopRequested())
         return;
     const int number = client->tag();
-    if (m_context.showSlotProgress())
-        SetSlotGauge(number, true, true, QString::fromLatin1(client->address()));
+    Q_EMIT requestBegan(number, client->address());
     Q_EMIT requestStageChanged(number, StatusConnecting);
 }
 
@@ -474,13 +448,5 @@ void FetchSlots::HttpCli1DocData(HttpClient *client, qint64 bytes)
         return;
     }
 
-    const int progress = s.ContentLength != 0 ? int(s.BytesReceived * 100 / s.ContentLength) : 90;
-
-
-    if (m_context.showSlotProgress()) {
-        SlotGaugeState &g = m_gauges[std::size_t(number)];
-        g.colour = SlotGaugeState::Blue;
-        g.progress = progress;
-        Q_EMIT slotGaugeChanged(number, g);
-    }
+    Q_EMIT bodyReceived(number, s.BytesReceived, s.ContentLength);
 }

@@ -22,7 +22,7 @@ struct SystemSettings;
 
 // The fetch slots of a search: their bookkeeping, one HTTP client per
 // running request, the handlers of the clients' header and data events,
-// the status bar texts they write and the one-second tick.
+// the facts they report for the status bar and the one-second tick.
 //
 // Document end and request done belong to picture intake and to the
 // scheduler; they arrive here from the client and leave as the signals
@@ -111,10 +111,6 @@ public:
     void abortRequest(HttpClient *client);
     void abortAll();
 
-    void SetSlotGauge(int slotNumber, bool waiting, bool visible, const QString &hint);
-    // The gauge turns gray and shows how far the scan's found list is admitted.
-    void ShowAnalysisProgress(int slotNumber, int progress);
-    const SlotGaugeState &gauge(int slotNumber) const { return m_gauges.at(std::size_t(slotNumber)); }
     bool BeingFetched(const QByteArray &address) const;
 
     // The one-second tick of a running search.
@@ -138,6 +134,12 @@ public:
     static UrlClass ResponseClassOf(const QList<QByteArray> &headerLines, UrlClass previous);
 
 Q_SIGNALS:
+    // A slot's request has its first answer coming: sent just before its
+    // StatusConnecting stage.
+    void requestBegan(int slotNumber, const QByteArray &address);
+    // Body bytes came in: all received so far, and the declared length (0
+    // when none).
+    void bodyReceived(int slotNumber, qint64 bytesReceived, qint64 declaredLength);
     // A slot's request has reached a stage: StatusConnecting (its header
     // began) or StatusDownloading (its header passed).
     void requestStageChanged(int slotNumber, int stage);
@@ -155,7 +157,6 @@ Q_SIGNALS:
     // slot's EndReason keeps the same words until its next request, for the
     // row the scheduler writes when the request is done.
     void addressFailed(const QByteArray &address, const QString &reason);
-    void slotGaugeChanged(int slotNumber, const SlotGaugeState &gauge);
     // The document of a slot has ended (not after an abort, not for the
     // first request of a search).
     void documentEnded(int slotNumber, HttpClient *client);
@@ -188,7 +189,6 @@ private:
 
     CurlMulti m_multi;
     std::array<SlotState, MaxSlots + 1> m_slots{};
-    std::array<SlotGaugeState, MaxSlots + 1> m_gauges{};
     QList<HttpClient *> m_activeClients;
     // Clients whose request done is held back, and whether it has arrived.
     QHash<const HttpClient *, bool> m_heldRequestDone;

@@ -446,7 +446,7 @@ bool Controller::slotBusy(int slotNumber) const
 
 const SlotGaugeState &Controller::slotGauge(int slotNumber) const
 {
-    return m_core->m_fetchSlots.gauge(slotNumber);
+    return m_core->m_slotGauges.gauge(slotNumber);
 }
 
 int Controller::picturesInIntake() const

@@ -30,6 +30,7 @@ ControllerCore::ControllerCore(Controller &face, Registry &registry, SecretStore
                 .parameters = m_searchParameters,
                 .system = m_systemSettings,
                 .fetch = m_fetchSlots,
+                .gauges = m_slotGauges,
                 .store = m_searchStore,
                 .history = m_searchHistory,
                 .record = m_record,
@@ -42,6 +43,7 @@ ControllerCore::ControllerCore(Controller &face, Registry &registry, SecretStore
                    .parameters = m_searchParameters,
                    .counters = m_counters,
                    .fetch = m_fetchSlots,
+                   .gauges = m_slotGauges,
                    .store = m_searchStore,
                    .admission = m_admission,
                    .tagScanner = m_tagScanner,
@@ -62,6 +64,7 @@ ControllerCore::ControllerCore(Controller &face, Registry &registry, SecretStore
                         .history = m_searchHistory,
                         .store = m_searchStore,
                         .fetch = m_fetchSlots,
+                        .gauges = m_slotGauges,
                         .counters = m_counters,
                         .record = m_record,
                         .preparation = m_preparation,
@@ -90,7 +93,10 @@ ControllerCore::ControllerCore(Controller &face, Registry &registry, SecretStore
                      &Controller::historyCommandStatesChanged);
     QObject::connect(&m_fetchSlots, &FetchSlots::speedMeasured, &face,
                      [&face](qint64 bytesPerSecond) { Q_EMIT face.speedChanged(SpeedText(bytesPerSecond)); });
-    QObject::connect(&m_fetchSlots, &FetchSlots::slotGaugeChanged, &face, &Controller::slotGaugeChanged);
+    // The transport's facts become the gauges the windows show.
+    QObject::connect(&m_fetchSlots, &FetchSlots::requestBegan, &m_slotGauges, &SlotGauges::requestBegan);
+    QObject::connect(&m_fetchSlots, &FetchSlots::bodyReceived, &m_slotGauges, &SlotGauges::bodyReceived);
+    QObject::connect(&m_slotGauges, &SlotGauges::changed, &face, &Controller::slotGaugeChanged);
     // A search's store writes are committed in groups of a few
     // milliseconds: one commit per request was most of the crawl's system
     // time. A group that cannot be committed stops the search as a failing

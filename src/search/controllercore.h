@@ -31,6 +31,7 @@
 #include "search/searchsummary.h"
 #include "search/storedsearches.h"
 #include "search/sitewatch.h"
+#include "search/slotgauges.h"
 #include "search/workspace.h"
 #include "settings/passwordvault.h"
 #include "settings/settingsrecords.h"
@@ -82,8 +83,6 @@ private:
     // FetchContext: what the fetch slots read of the run.
     bool stopRequested() const override { return m_state.Phase.stopRequested(); }
     bool thumbnailsRun() const override { return m_state.SearchMode == SearchKind::Thumbnails; }
-    bool showSlotProgress() const override { return m_state.ShowSlotProgress; }
-    bool slotHints() const override { return m_state.SlotHints; }
 
     QString idleCaption() const;
     QString searchCaption() const;
@@ -119,9 +118,10 @@ private:
     SearchStore m_searchStore;
     OpenSearchView m_openSearchView{m_searchStore};
     FetchSlots m_fetchSlots{*this, m_searchParameters, m_systemSettings};
+    SlotGauges m_slotGauges{m_state};
     SearchHistory m_searchHistory;
     TagScanner m_tagScanner;
-    PageScanHook m_pageScanHook{m_tagScanner, m_run.scanSettings, PageTitleRef{m_state.PageTitle, m_state.TitleWanted}};
+    PageScanHook m_pageScanHook{m_tagScanner, m_run.scanSettings, PageTitleRef{m_state.PageTitle, m_state.Phase.titleWanted()}};
     FoundRecordAdmission m_admission{m_searchStore, m_counters, m_searchParameters, m_run.extras};
     PictureIntake m_intake;
     ParameterRecordKeeper m_record{m_searchStore, m_run, m_state, m_counters, m_searchParameters};

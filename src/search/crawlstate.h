@@ -13,7 +13,6 @@ struct CrawlState
 {
     SearchKind SearchMode = SearchKind::AnyPicture;
     RunPhase Phase;
-    bool TitleWanted = false;
     QString PageTitle;
     bool SubstringPhaseDone = false;
     bool SearchDataChanged = false;

@@ -1,5 +1,6 @@
 #include "search/foundlistqueue.h"
 
+#include "search/slotgauges.h"
 #include "net/fetchslots.h"
 #include "search/crawldisplay.h"
 #include "search/crawlstate.h"
@@ -72,7 +73,7 @@ void FoundListQueue::admitSome()
         while (list.next < list.found.size() && !sliceOver) {
             const qsizetype i = list.next++;
             if (m_.state.ShowSlotProgress && i % 5 == 0)
-                m_.fetch.ShowAnalysisProgress(list.slot, int(i * 100 / list.found.size()));
+                m_.gauges.showAnalysisProgress(list.slot, int(i * 100 / list.found.size()));
             // Admission counts levels from the scanned page.
             m_.admission.AdmitFoundRecord(list.found[i], list.level - 1);
             // Every few milliseconds, not after every record: most lists

@@ -9,6 +9,7 @@
 
 class CrawlDisplay;
 class FetchSlots;
+class SlotGauges;
 class FoundRecordAdmission;
 struct CrawlState;
 
@@ -25,6 +26,7 @@ public:
         const CrawlState &state;
         FoundRecordAdmission &admission;
         FetchSlots &fetch;
+        SlotGauges &gauges;
         CrawlDisplay &display;
     };
     // A store that fails while admitting, or in a list's completion.

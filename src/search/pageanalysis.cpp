@@ -1,5 +1,6 @@
 #include "search/pageanalysis.h"
 
+#include "search/slotgauges.h"
 #include "history/searchhistory.h"
 #include "history/uniquesearchname.h"
 #include "html/linkrecord.h"
@@ -26,7 +27,7 @@
 
 PageAnalysis::PageAnalysis(const Parts &parts, FoundListQueue::Fault onFault)
     : m_(parts)
-    , m_foundLists({parts.state, parts.admission, parts.fetch, parts.display}, std::move(onFault))
+    , m_foundLists({parts.state, parts.admission, parts.fetch, parts.gauges, parts.display}, std::move(onFault))
 {
 }
 
@@ -66,16 +67,17 @@ PageAnalysis::Outcome PageAnalysis::analyse(int slot, const QByteArray &address,
     QList<QByteArray> words;
     const int count = SplitPhrase(run.substringText.toUtf8(), words);
     const PhraseSpan span = LocatePhrase(m_.tagScanner, document, words, count,
-                                         PageTitleRef{state.PageTitle, state.TitleWanted, CharsetOfContentType(contentType)});
+                                         PageTitleRef{state.PageTitle, state.Phase.titleWanted(), CharsetOfContentType(contentType)});
     const QByteArray pinned = span.found() ? document.mid(span.start, span.end - span.start) : QByteArray();
     const QList<QByteArray> found = scanPage(pinned, address, level, contentType);
-    if (state.TitleWanted) {
+    if (state.Phase.waitingForTitle()) {
         state.PageTitle = SanitizeFileName(state.PageTitle).trimmed();
         m_.display.showSearchCaption();
         m_.display.enableFavoritesAdd();
     }
+    // The substring phase names the search whether or not its page had a
+    // title.
     if (!found.isEmpty()) {
-        state.TitleWanted = true;
         NameSearch(slot);
         markRedirectEnd(slot, address);
         admit(slot, found, level + 1, std::move(settled));
@@ -84,7 +86,6 @@ PageAnalysis::Outcome PageAnalysis::analyse(int slot, const QByteArray &address,
         // The page was read; the search ends with it, nothing left waiting.
         return Outcome::SearchEnds;
     } else {
-        state.TitleWanted = true;
         run.extras.substringLines.clear();
         run.substringText.clear();
         m_.display.showSubstrings({});
@@ -97,10 +98,10 @@ void PageAnalysis::takeWholePage(const QByteArray &document, const QByteArray &a
                                  const QByteArray &contentType, std::function<void()> then)
 {
     const QList<QByteArray> found = scanPage(document, address, level, contentType);
-    if (m_.state.TitleWanted)
+    if (m_.state.Phase.waitingForTitle())
         NameSearch(slot);
     if (m_.state.ShowSlotProgress)
-        m_.fetch.SetSlotGauge(slot, true, true, QString::fromUtf8(address));
+        m_.gauges.show(slot, true, true, QString::fromUtf8(address));
     markRedirectEnd(slot, address);
     admit(slot, found, level + 1, std::move(then));
 }
@@ -132,7 +133,7 @@ void PageAnalysis::NameSearch(int slot)
     SearchHistory &history = m_.history;
     SearchRun &run = m_.run;
 
-    state.TitleWanted = false;
+    state.Phase.named();
     state.PageTitle = UniqueSearchName(state.PageTitle, history);
     // Before any picture of the start page is fetched; a later rename of
     // the search leaves its folder as it is.

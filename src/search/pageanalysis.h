@@ -12,6 +12,7 @@ class CrawlCounters;
 class CrawlDisplay;
 class CrawlStore;
 class FetchSlots;
+class SlotGauges;
 class FoundRecordAdmission;
 class PageScanHook;
 class ParameterRecordKeeper;
@@ -34,6 +35,7 @@ public:
         SearchRun &run;
         CrawlCounters &counters;
         FetchSlots &fetch;
+        SlotGauges &gauges;
         CrawlStore &store;
         FoundRecordAdmission &admission;
         TagScanner &tagScanner;

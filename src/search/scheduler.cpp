@@ -1,5 +1,6 @@
 #include "search/scheduler.h"
 
+#include "search/slotgauges.h"
 #include "history/searchhistory.h"
 #include "html/linkrecord.h"
 #include "html/urlclass.h"
@@ -22,14 +23,14 @@
 Scheduler::Scheduler(const Parts &parts)
     : m_(parts)
     , m_ends(parts.store, parts.counters)
-    , m_analysis({parts.state, parts.run, parts.counters, parts.fetch, parts.store, parts.admission, parts.tagScanner,
+    , m_analysis({parts.state, parts.run, parts.counters, parts.fetch, parts.gauges, parts.store, parts.admission, parts.tagScanner,
                   parts.pageScanHook, parts.history, parts.preparation, parts.record, parts.display, parts.prompts,
                   m_ends},
                  [this](const QString &reason) { m_.finish.StopOnFault(reason); })
     , m_rests(
           parts.state, parts.store, [this] { slotsFreed(); },
           [this](const QString &reason) { m_.finish.StopOnFault(reason); })
-    , m_filling({parts.state, parts.parameters, parts.fetch, parts.store, m_ends}, [this] { hostFreed(); })
+    , m_filling({parts.state, parts.parameters, parts.fetch, parts.gauges, parts.store, m_ends}, [this] { hostFreed(); })
 {
 }
 
@@ -59,7 +60,14 @@ void Scheduler::startFirstRequest(const QByteArray &address, std::function<void(
 
 void Scheduler::FillSlots()
 {
+    fill();
+}
+
+void Scheduler::fill()
+{
     m_filling.fill();
+    if (!m_.fetch.activeClients().isEmpty())
+        m_.state.Phase.wake();
 }
 
 void Scheduler::NameSearch(int slot)
@@ -105,7 +113,7 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
         return;
     }
     const QByteArray address = client->address();
-    fetch.SetSlotGauge(slot, false, false, QString());
+    m_.gauges.show(slot, false, false, QString());
     const int level = fetch.slot(slot).Level;
     const bool page = ClassifyUrl(address) == UrlPage;
     if (startPageFailed(client))
@@ -125,7 +133,7 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
             m_analysis.analyse(slot, answeredFrom, level, HeaderValue(client->headerLines(), "Content-Type"),
                                [this, slot, client, address] {
                                    if (m_.state.ShowSlotProgress)
-                                       m_.fetch.SetSlotGauge(slot, false, false, QString());
+                                       m_.gauges.show(slot, false, false, QString());
                                    endRequest(slot, client, false, address);
                                });
         if (outcome == PageAnalysis::Outcome::SearchEnds) {
@@ -149,13 +157,13 @@ void Scheduler::endRequest(int slot, HttpClient *client, bool triedAgain, const 
         finishWaitingRecord(slot, *client, page);
     fetch.releaseClient(client);
     fetch.releaseSlot(slot);
-    fetch.SetSlotGauge(slot, false, false, QString());
+    m_.gauges.show(slot, false, false, QString());
     slotsFreed();
 }
 
 void Scheduler::slotsFreed()
 {
-    m_filling.fill();
+    fill();
     finishOrWait();
 }
 
@@ -182,10 +190,12 @@ void Scheduler::finishOrWait()
     if (m_startRunning)
         return;
     if (m_rests.count() > 0) {
+        m_.state.Phase.rest();
         m_.display.SetStatus(StatusIdle, QStringLiteral("Waiting to try %1 address(es) again").arg(m_rests.count()));
         return;
     }
     if (m_filling.holdsBack() && m_.store.WaitingPictureCount() + m_.store.WaitingPageCount() > 0) {
+        m_.state.Phase.rest();
         m_.display.SetStatus(StatusIdle, QStringLiteral("Waiting until a server may be asked again"));
         return;
     }

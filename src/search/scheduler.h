@@ -15,6 +15,7 @@ class CrawlCounters;
 class CrawlDisplay;
 class CrawlStore;
 class FetchSlots;
+class SlotGauges;
 class FoundRecordAdmission;
 class HttpClient;
 class PageScanHook;
@@ -45,6 +46,7 @@ public:
         SearchParameters &parameters; // a thumbnails run sets its filters aside
         CrawlCounters &counters;
         FetchSlots &fetch;
+        SlotGauges &gauges;
         CrawlStore &store;
         FoundRecordAdmission &admission;
         TagScanner &tagScanner;
@@ -103,6 +105,8 @@ private:
     // Slots were freed or records may go again: the slots are filled, and
     // the run finishes when nothing is left.
     void slotsFreed();
+    // Starts what the free slots may take; a request running wakes a resting run.
+    void fill();
     // A held host may go: the slots are filled again.
     void hostFreed();
     // The row a finished request's address is listed with, if it ended

@@ -1,5 +1,6 @@
 #include "search/searchcommands.h"
 
+#include "search/slotgauges.h"
 #include "history/searchhistory.h"
 #include "history/urlhistory.h"
 #include "net/fetchslots.h"
@@ -176,7 +177,7 @@ void SearchCommands::GetAnyPictures()
         return;
     m_.run.extras.thumbnailsMode = false;
     m_.state.SearchMode = SearchKind::AnyPicture;
-    m_.state.TitleWanted = true;
+    m_.state.Phase.wantTitle();
     StartSearch();
 }
 
@@ -189,7 +190,7 @@ void SearchCommands::GetThumbnails()
     m_.run.extras.thumbnailsMode = true;
     m_.state.SearchMode = SearchKind::Thumbnails;
     m_.run.keepFiltersAside(m_.parameters);
-    m_.state.TitleWanted = true;
+    m_.state.Phase.wantTitle();
     // A refused start must not leave the thumbnail filters in the settings
     // for the next search of another kind.
     if (!StartSearch())
@@ -349,9 +350,13 @@ void SearchCommands::BeginRun()
     m_.display.SetStatus(StatusConnecting, QStringLiteral("Thread1 connecting... "));
     m_.scheduler.beginRun(false);
     const int first = fetch.takeFreeSlot(pictureStart);
-    state.TitleWanted = !pictureStart;
-    if (pictureStart)
+    if (pictureStart) {
+        // Named from its address.
+        state.Phase.named();
         state.SubstringPhaseDone = true;
+    } else {
+        state.Phase.wantTitle();
+    }
 
     urlinfo start;
     start.Url = run.StartUrl;
@@ -376,7 +381,7 @@ void SearchCommands::BeginRun()
         m_.fetch.StartFetch(request, first, 1, pictureStart, key);
     });
     if (state.ShowSlotProgress)
-        fetch.SetSlotGauge(first, true, true, QString::fromUtf8(run.StartUrl));
+        m_.gauges.show(first, true, true, QString::fromUtf8(run.StartUrl));
     fetch.startTicking();
 }
 

@@ -9,6 +9,7 @@ class CrawlCounters;
 class CrawlDisplay;
 class CrawlStore;
 class FetchSlots;
+class SlotGauges;
 class ParameterRecordKeeper;
 class RunPreparation;
 class Scheduler;
@@ -39,6 +40,7 @@ public:
         SearchHistory &history;
         CrawlStore &store;
         FetchSlots &fetch;
+        SlotGauges &gauges;
         CrawlCounters &counters;
         ParameterRecordKeeper &record;
         RunPreparation &preparation;

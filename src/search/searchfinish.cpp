@@ -1,5 +1,6 @@
 #include "search/searchfinish.h"
 
+#include "search/slotgauges.h"
 #include "history/searchhistory.h"
 #include "html/linkrecord.h"
 #include "html/urlclass.h"
@@ -88,7 +89,7 @@ void SearchFinish::FinishSearch(Leaves leaves)
     putBackRunningRequests();
     m_.display.setIdleCommandStates();
     for (int slot = 1; slot <= FetchSlots::MaxSlots; ++slot)
-        m_.fetch.SetSlotGauge(slot, false, false, QString());
+        m_.gauges.show(slot, false, false, QString());
     m_.display.SetStatus(StatusIdle, QStringLiteral("Finished"));
 
     // The thumbnail filters were for the run only: the parameter record keeps

@@ -8,6 +8,7 @@ class CrawlCounters;
 class CrawlDisplay;
 class CrawlStore;
 class FetchSlots;
+class SlotGauges;
 class ParameterRecordKeeper;
 class SearchHistory;
 class SettingsStore;
@@ -29,6 +30,7 @@ public:
         SearchParameters &parameters; // the thumbnail filters come back here
         const SystemSettings &system;
         FetchSlots &fetch;
+        SlotGauges &gauges;
         CrawlStore &store;
         SearchHistory &history;
         ParameterRecordKeeper &record;

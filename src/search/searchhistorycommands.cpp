@@ -73,7 +73,7 @@ void SearchHistoryCommands::RefreshAfterOpen()
     m_hooks.refreshViewsAfterOpen();
     m_state.PageTitle = m_state.PageTitle.trimmed();
     m_hooks.setCaption(captionFor(m_state.PageTitle, m_state.SiteFileName));
-    m_state.TitleWanted = false;
+    m_state.Phase.named();
 }
 
 void SearchHistoryCommands::ClearSearchViews()

@@ -1,5 +1,6 @@
 #include "search/slotfilling.h"
 
+#include "search/slotgauges.h"
 #include "html/linkrecord.h"
 #include "net/fetchslots.h"
 #include "net/httpclient.h"
@@ -104,7 +105,7 @@ bool SlotFilling::startWaiting(WaitingList &queue)
     // The link record is read here, once: the transport gets what it needs.
     const urlinfo link = DecodeLinkRecord(record->Str);
     if (m_.state.ShowSlotProgress)
-        fetch.SetSlotGauge(slot, true, true, QString::fromUtf8(link.Url));
+        m_.gauges.show(slot, true, true, QString::fromUtf8(link.Url));
     fetch.StartFetch(FetchRequestOf(link), slot, record->Level, true, record->id);
     fetch.setTries(slot, record->Tries);
     m_gate.started(record->Url);

@@ -11,6 +11,7 @@
 class AddressEnds;
 class CrawlStore;
 class FetchSlots;
+class SlotGauges;
 class HttpClient;
 struct CrawlState;
 struct SearchParameters;
@@ -26,6 +27,7 @@ public:
         const CrawlState &state;
         const SearchParameters &parameters;
         FetchSlots &fetch;
+        SlotGauges &gauges;
         CrawlStore &store;
         AddressEnds &ends;
     };

@@ -2,7 +2,9 @@
 
 #include "net/fetchcontext.h"
 #include "search/crawlcounters.h"
+#include "search/crawlstate.h"
 #include "search/documentend.h"
+#include "search/slotgauges.h"
 #include "search/transfertexts.h"
 #include "settings/settingsrecords.h"
 
@@ -13,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <QPointer>
-#include <QSignalSpy>
 #include <QSignalSpy>
 
 #include <limits>
@@ -30,13 +31,9 @@ struct TestContext : FetchContext
 {
     bool StopRequested = false;
     bool thumbnails = false;
-    bool ShowSlotProgress = true;
-    bool SlotHints = true;
 
     bool stopRequested() const override { return StopRequested; }
     bool thumbnailsRun() const override { return thumbnails; }
-    bool showSlotProgress() const override { return ShowSlotProgress; }
-    bool slotHints() const override { return SlotHints; }
 };
 
 class FetchSlotsTest : public ::testing::Test
@@ -59,6 +56,9 @@ protected:
         });
         QObject::connect(&fetch, &FetchSlots::documentEnded, &fetch,
                          [this](int slot, HttpClient *) { documentEnds.append(slot); });
+        // The gauges the search makes of the slots' facts.
+        QObject::connect(&fetch, &FetchSlots::requestBegan, &gauges, &SlotGauges::requestBegan);
+        QObject::connect(&fetch, &FetchSlots::bodyReceived, &gauges, &SlotGauges::bodyReceived);
     }
 
     // Starts a request the way the scheduler does.
@@ -81,6 +81,8 @@ protected:
     SearchParameters parameters;
     SystemSettings system;
     FetchSlots fetch{state, parameters, system};
+    CrawlState gaugeSettings;
+    SlotGauges gauges{gaugeSettings};
     QList<int> done;
     QList<int> documentEnds;
     QList<HttpOutcome> outcomes;
@@ -175,7 +177,7 @@ TEST_F(FetchSlotsTest, EventsDriveStatusGaugeAndSlotRecord)
     });
     server.start();
     QSignalSpy status(&fetch, &FetchSlots::requestStageChanged);
-    QSignalSpy gauges(&fetch, &FetchSlots::slotGaugeChanged);
+    QSignalSpy gaugeChanges(&gauges, &SlotGauges::changed);
 
     const QByteArray record = server.url("/a.gif") + "|1|0|0|0|**big.html|2|0|0|0|*#http://127.0.0.1/p.html|";
     HttpClient *client = start(record);
@@ -208,7 +210,7 @@ TEST_F(FetchSlotsTest, EventsDriveStatusGaugeAndSlotRecord)
     ASSERT_GE(status.count(), 2);
     EXPECT_EQ(RequestStageText(status.at(0).at(0).toInt(), status.at(0).at(1).toInt()), "Thread1 connecting.. ");
     EXPECT_EQ(RequestStageText(status.at(1).at(0).toInt(), status.at(1).at(1).toInt()), "Thread1 downloading.. ");
-    const SlotGaugeState last = gauges.last().at(1).value<SlotGaugeState>();
+    const SlotGaugeState last = gaugeChanges.last().at(1).value<SlotGaugeState>();
     EXPECT_EQ(last.colour, SlotGaugeState::Blue);
     EXPECT_EQ(last.progress, 100);
     fetch.releaseSlot(1);
@@ -249,10 +251,10 @@ TEST_F(FetchSlotsTest, LateEventsAfterStopChangeNothing)
 TEST_F(FetchSlotsTest, GaugeShowsNinetyWithoutDeclaredLength)
 {
     RawResponseServer raw("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<html>no length</html>");
-    QSignalSpy gauges(&fetch, &FetchSlots::slotGaugeChanged);
+    QSignalSpy gaugeChanges(&gauges, &SlotGauges::changed);
     start(raw.url("/p.html") + "|2|0|0|0|*#|", 2);
     ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }));
-    EXPECT_EQ(gauges.last().at(1).value<SlotGaugeState>().progress, 90);
+    EXPECT_EQ(gaugeChanges.last().at(1).value<SlotGaugeState>().progress, 90);
     EXPECT_EQ(fetch.slot(1).Level, 2);
     EXPECT_EQ(fetch.slot(1).DocumentText, "<html>no length</html>");
 }

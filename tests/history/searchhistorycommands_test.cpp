@@ -93,14 +93,14 @@ protected:
 
 TEST_F(SearchHistoryCommandsTest, openingASearchOpensItsStoreAndRefreshes)
 {
-    state.TitleWanted = true;
+    state.Phase.wantTitle();
     commands.selectAndOpen(node("B"));
     EXPECT_EQ(hooks.calls, (QStringList{QStringLiteral("open B.dat"), QStringLiteral("refresh"),
                                         QStringLiteral("clearPicture")}));
     EXPECT_EQ(history.currentSearchNode(), node("B"));
     EXPECT_EQ(state.PageTitle, QStringLiteral("B"));
     EXPECT_EQ(hooks.caption, QStringLiteral("B--Lumora-default.sit"));
-    EXPECT_FALSE(state.TitleWanted);
+    EXPECT_FALSE(state.Phase.waitingForTitle());
     EXPECT_TRUE(commands.commandStates().deleteEnabled);
     EXPECT_FALSE(commands.commandStates().selectEnabled);
     EXPECT_TRUE(commands.commandStates().historyIsDeleteContext);

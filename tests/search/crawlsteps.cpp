@@ -43,8 +43,8 @@ void HeldSite::answerAtOnce(const std::string &path, const std::string &body, co
 
 CrawlSteps::CrawlSteps()
     : intake(PageAnalysisAddressRules())
-    , finish({state, run, parameters, system, fetch, store, history, record, display, prompts, {}, {}})
-    , scheduler({state, run, parameters, counters, fetch, store, admission, tagScanner, pageScanHook, history,
+    , finish({state, run, parameters, system, fetch, gauges, store, history, record, display, prompts, {}, {}})
+    , scheduler({state, run, parameters, counters, fetch, gauges, store, admission, tagScanner, pageScanHook, history,
                  preparation, record, finish, siteWatch, display, prompts})
     , documentEnd({state, fetch, intake, store, counters, display, finish, siteWatch, bigThumbnails})
 {
@@ -53,6 +53,8 @@ CrawlSteps::CrawlSteps()
     history.setMysearchFolder(mysearch);
     parameters.root_directory = sandbox.path() + QStringLiteral("/pictures");
     admission.setBeingFetched([this](const QByteArray &address) { return fetch.BeingFetched(address); });
+    QObject::connect(&fetch, &FetchSlots::requestBegan, &gauges, &SlotGauges::requestBegan);
+    QObject::connect(&fetch, &FetchSlots::bodyReceived, &gauges, &SlotGauges::bodyReceived);
 }
 
 void CrawlSteps::beginRunning(SearchKind mode)

@@ -17,6 +17,7 @@
 #include "search/searchfinish.h"
 #include "search/searchrun.h"
 #include "search/sitewatch.h"
+#include "search/slotgauges.h"
 #include "settings/settingsrecords.h"
 
 #include "loopbackservers.h"
@@ -103,8 +104,6 @@ struct CrawlSteps
         explicit StateContext(const CrawlState &s) : state(s) {}
         bool stopRequested() const override { return state.Phase.stopRequested(); }
         bool thumbnailsRun() const override { return state.SearchMode == SearchKind::Thumbnails; }
-        bool showSlotProgress() const override { return state.ShowSlotProgress; }
-        bool slotHints() const override { return state.SlotHints; }
         const CrawlState &state;
     };
 
@@ -120,9 +119,10 @@ struct CrawlSteps
     ScriptedPrompts prompts;
     StateContext context{state};
     FetchSlots fetch{context, parameters, system};
+    SlotGauges gauges{state};
     SearchHistory history;
     TagScanner tagScanner;
-    PageScanHook pageScanHook{tagScanner, run.scanSettings, PageTitleRef{state.PageTitle, state.TitleWanted}};
+    PageScanHook pageScanHook{tagScanner, run.scanSettings, PageTitleRef{state.PageTitle, state.Phase.titleWanted()}};
     FoundRecordAdmission admission{store, counters, parameters, run.extras};
     PictureIntake intake;
     ParameterRecordKeeper record{store, run, state, counters, parameters};

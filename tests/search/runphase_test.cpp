@@ -5,7 +5,7 @@
 #include <vector>
 
 namespace {
-enum class Step { Begin, BeginContinued, Stop, Ended };
+enum class Step { Begin, BeginContinued, Stop, Ended, Rest, Wake };
 
 void apply(RunPhase &phase, Step step)
 {
@@ -14,6 +14,8 @@ void apply(RunPhase &phase, Step step)
     case Step::BeginContinued: phase.begin(true); break;
     case Step::Stop: phase.stop(); break;
     case Step::Ended: phase.ended(); break;
+    case Step::Rest: phase.rest(); break;
+    case Step::Wake: phase.wake(); break;
     }
 }
 } // namespace
@@ -42,6 +44,14 @@ TEST(RunPhase, TransitionsGiveTheRunningAndStoppedAnswersTheStepsRead)
          false, false},
         {"continued after a stop", {Step::Begin, Step::Stop, Step::Ended, Step::BeginContinued}, P::Running, true,
          false, true, true},
+        // Resting is running and going: only what the run waits for differs.
+        {"resting", {Step::Begin, Step::Rest}, P::Resting, true, false, true, false},
+        {"a request runs again", {Step::Begin, Step::Rest, Step::Wake}, P::Running, true, false, true, false},
+        {"stopped while resting", {Step::Begin, Step::Rest, Step::Stop}, P::Stopping, true, true, false, false},
+        {"finished while resting", {Step::Begin, Step::Rest, Step::Ended}, P::Idle, false, false, false, false},
+        {"no rest once a stop was asked", {Step::Begin, Step::Stop, Step::Rest}, P::Stopping, true, true, false,
+         false},
+        {"rest or wake while idle", {Step::Rest, Step::Wake}, P::Idle, false, false, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -54,4 +64,24 @@ TEST(RunPhase, TransitionsGiveTheRunningAndStoppedAnswersTheStepsRead)
         EXPECT_EQ(phase.going(), c.going);
         EXPECT_EQ(phase.continued(), c.continued);
     }
+}
+
+TEST(RunPhase, TitleIsWantedUntilTheSearchIsNamedWhateverTheRunDoes)
+{
+    RunPhase phase;
+    EXPECT_FALSE(phase.waitingForTitle());
+    const bool &wanted = phase.titleWanted();
+    phase.wantTitle();
+    EXPECT_TRUE(wanted);
+    // A stop before the first page is read leaves the name to the run that
+    // goes on.
+    phase.begin(false);
+    phase.rest();
+    phase.stop();
+    phase.ended();
+    phase.begin(true);
+    EXPECT_TRUE(phase.waitingForTitle());
+    phase.named();
+    EXPECT_FALSE(wanted);
+    EXPECT_TRUE(phase.going());
 }

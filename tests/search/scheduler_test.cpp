@@ -305,7 +305,7 @@ TEST(Scheduler, APageRequestQueuesItsLinksOneLevelDeeperAndTheLastRequestFinishe
                             "text/html");
     steps.parameters.thread_num = 2;
     steps.beginRunning();
-    steps.state.TitleWanted = true;
+    steps.state.Phase.wantTitle();
     QObject::connect(&steps.fetch, &FetchSlots::requestDone, &steps.fetch,
                      [&](int slot, HttpClient *client) { steps.scheduler.SlotRequestDone(slot, client); });
     steps.startRequest("/start.html", 1);
@@ -361,7 +361,7 @@ TEST(Scheduler, AProxyRefusingTheLoginStopsTheSearchInsteadOfNamingItAfterItsPag
     steps.parameters.proxy_user = "anna";
     steps.parameters.proxy_password = "wrong";
     steps.beginRunning();
-    steps.state.TitleWanted = true;
+    steps.state.Phase.wantTitle();
     steps.completeRequestsAsTheControllerDoes();
 
     steps.startRequest("/", 1);

@@ -71,7 +71,7 @@ TEST(SearchFinish, StopPutsEveryRunningRequestBackAndContinueFetchesThemAgain)
     for (const QPointer<HttpClient> &client : clients)
         EXPECT_TRUE(client.isNull());
     for (int slot = 1; slot <= FetchSlots::MaxSlots; ++slot)
-        EXPECT_FALSE(steps.fetch.gauge(slot).visible) << "slot " << slot;
+        EXPECT_FALSE(steps.gauges.gauge(slot).visible) << "slot " << slot;
     EXPECT_FALSE(steps.fetch.ticking());
     // The waiting counters still count the requests put back.
     EXPECT_EQ(steps.counters.values(), counts);
