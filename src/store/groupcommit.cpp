@@ -34,8 +34,7 @@ void GroupCommit::dropGroup()
     m_open = false;
     m_timer.stop();
     m_forgetDerived();
-    m_afterCommit.clear();
-    m_announcements.clear();
+    m_followers.drop();
 }
 
 void GroupCommit::join()
@@ -70,15 +69,7 @@ void GroupCommit::commit()
         dropGroup();
         throw;
     }
-    // Taken out first: an action may open the next group and queue its own.
-    std::vector<std::function<void()>> actions;
-    actions.swap(m_afterCommit);
-    std::vector<std::function<void()>> announcements;
-    announcements.swap(m_announcements);
-    for (const auto &action : actions)
-        action();
-    for (const auto &announcement : announcements)
-        announcement();
+    m_followers.runAll();
 }
 
 void GroupCommit::commitReportingFailure()
@@ -93,7 +84,7 @@ void GroupCommit::commitReportingFailure()
 void GroupCommit::afterCommit(std::function<void()> action)
 {
     if (m_open)
-        m_afterCommit.push_back(std::move(action));
+        m_followers.addAction(std::move(action));
     else
         action();
 }
@@ -101,7 +92,7 @@ void GroupCommit::afterCommit(std::function<void()> action)
 void GroupCommit::announceAfterCommit(std::function<void()> action)
 {
     if (m_open)
-        m_announcements.push_back(std::move(action));
+        m_followers.addAnnouncement(std::move(action));
     else
         action();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/commitfollowers.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -69,6 +71,5 @@ private:
     int m_delayMs = 0;
     bool m_open = false;
     QTimer m_timer;
-    std::vector<std::function<void()>> m_afterCommit;
-    std::vector<std::function<void()>> m_announcements;
+    CommitFollowers m_followers;
 };

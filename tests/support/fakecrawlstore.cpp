@@ -119,18 +119,10 @@ void FakeCrawlStore::commitGroup()
     m_groupOpen = false;
     if (failing.contains("commitGroup")) {
         m_files[m_open] = m_beforeGroup;
-        m_afterCommit.clear();
-        m_announcements.clear();
+        m_followers.drop();
         throw SqliteError(10, "commitGroup: disk I/O error");
     }
-    std::vector<std::function<void()>> actions;
-    actions.swap(m_afterCommit);
-    std::vector<std::function<void()>> announcements;
-    announcements.swap(m_announcements);
-    for (const auto &action : actions)
-        action();
-    for (const auto &announcement : announcements)
-        announcement();
+    m_followers.runAll();
 }
 
 void FakeCrawlStore::commitGroupReportingFailure()
@@ -145,7 +137,7 @@ void FakeCrawlStore::commitGroupReportingFailure()
 void FakeCrawlStore::afterCommit(std::function<void()> action)
 {
     if (m_groupOpen)
-        m_afterCommit.push_back(std::move(action));
+        m_followers.addAction(std::move(action));
     else
         action();
 }
@@ -153,7 +145,7 @@ void FakeCrawlStore::afterCommit(std::function<void()> action)
 void FakeCrawlStore::announceAfterCommit(std::function<void()> action)
 {
     if (m_groupOpen)
-        m_announcements.push_back(std::move(action));
+        m_followers.addAnnouncement(std::move(action));
     else
         action();
 }

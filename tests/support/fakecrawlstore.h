@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/commitfollowers.h"
+
 #include "store/crawlstore.h"
 
 #include <QByteArray>
@@ -140,6 +142,5 @@ private:
     bool m_groupOpen = false;
     Tables m_beforeGroup; // the open store's tables when its group began
     QTimer m_groupTimer;
-    std::vector<std::function<void()>> m_afterCommit;
-    std::vector<std::function<void()>> m_announcements;
+    CommitFollowers m_followers;
 };
