@@ -1,7 +1,6 @@
 #pragma once
 
 #include "html/urlclass.h"
-#include "net/slotgaugestate.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "html/substrings.h"
-#include "net/slotgaugestate.h"
 #include "search/commandstates.h"
 #include "search/historycommandrecords.h"
 #include "search/pagescanrecords.h"
 #include "search/picturepaging.h"
+#include "search/slotgaugestate.h"
 #include "search/storedsearchrows.h"
 #include "search/workspace.h"
 #include "settings/settingsrecords.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/slotstate.h"
+#include "search/slotgaugestate.h"
 
 #include <QByteArray>
 #include <QObject>

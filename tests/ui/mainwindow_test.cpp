@@ -1,5 +1,5 @@
 #include "search/controller.h"
-#include "net/slotstate.h"
+#include "search/slotgaugestate.h"
 #include "platform/registry.h"
 #include "platform/secretstore.h"
 #include "settings/settingsstore.h"

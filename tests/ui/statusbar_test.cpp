@@ -1,4 +1,4 @@
-#include "net/slotstate.h"
+#include "search/slotgaugestate.h"
 #include "ui/slotgaugebar.h"
 #include "ui/statusbar.h"
 
