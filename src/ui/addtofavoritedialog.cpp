@@ -1,6 +1,6 @@
 #include "ui/addtofavoritedialog.h"
 
-#include "history/favoritesfolder.h"
+#include "ui/favoritesfolder.h"
 #include "platform/userprompts.h"
 #include "ui/favoritefoldertree.h"
 

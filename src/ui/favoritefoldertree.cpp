@@ -1,6 +1,6 @@
 #include "ui/favoritefoldertree.h"
 
-#include "history/favoritesfolder.h"
+#include "ui/favoritesfolder.h"
 
 #include <QApplication>
 #include <QDropEvent>

@@ -1,6 +1,6 @@
 #include "ui/favoritelist.h"
 
-#include "history/favoritesfolder.h"
+#include "ui/favoritesfolder.h"
 #include "ui/favoritefoldertree.h"
 
 FavoriteList::FavoriteList(const FavoritesFolder &favorites, int nameWidth, QWidget *parent)

@@ -2,8 +2,8 @@
 // the companion programs.
 #include "ui/mainwindow.h"
 
-#include "history/favoritesfolder.h"
-#include "history/internetshortcut.h"
+#include "ui/favoritesfolder.h"
+#include "ui/internetshortcut.h"
 #include "search/companionprograms.h"
 #include "search/controller.h"
 #include "ui/addtofavoritedialog.h"

@@ -1,6 +1,6 @@
 #include "ui/organizefavoritesdialog.h"
 
-#include "history/favoritesfolder.h"
+#include "ui/favoritesfolder.h"
 #include "platform/userprompts.h"
 #include "ui/destinationdialog.h"
 #include "ui/favoritefoldertree.h"

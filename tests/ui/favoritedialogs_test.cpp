@@ -1,5 +1,5 @@
-#include "history/favoritesfolder.h"
-#include "history/internetshortcut.h"
+#include "ui/favoritesfolder.h"
+#include "ui/internetshortcut.h"
 #include "platform/registry.h"
 #include "platform/secretstore.h"
 #include "search/controller.h"

@@ -1,4 +1,4 @@
-#include "history/internetshortcut.h"
+#include "ui/internetshortcut.h"
 
 #include "history/crlftextfile.h"
 

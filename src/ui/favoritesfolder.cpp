@@ -1,6 +1,6 @@
-#include "history/favoritesfolder.h"
+#include "ui/favoritesfolder.h"
 
-#include "history/internetshortcut.h"
+#include "ui/internetshortcut.h"
 
 #include <QDir>
 #include <QFile>
