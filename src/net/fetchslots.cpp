@@ -20,7 +20,7 @@ FetchSlots::FetchSlots(const FetchContext &context, const SearchParameters &para
     , m_system(system)
 {
     m_timer2.setInterval(1000);
-    connect(&m_timer2, &QTimer::timeout, this, &FetchSlots::Timer2Timer);
+    connect(&m_timer2, &QTimer::timeout, this, &FetchSlots::tickOneSecond);
 }
 
 FetchSlots::~FetchSlots()
@@ -288,7 +288,7 @@ bool FetchSlots::BeingFetched(const QByteArray &address) const
                        [&](const HttpClient *client) { return client->address() == address; });
 }
 
-void FetchSlots::Timer2Timer()
+void FetchSlots::tickOneSecond()
 {
     m_timer2.stop();
     Q_EMIT secondPassed();

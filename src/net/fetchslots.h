@@ -117,7 +117,7 @@ public:
     void startTicking() { m_timer2.start(); }
     void stopTicking() { m_timer2.stop(); }
     bool ticking() const { return m_timer2.isActive(); }
-    void Timer2Timer();
+    void tickOneSecond();
 
     qint64 bytesLastSecond() const { return m_bytesLastSecond; }
     // Body bytes received since the last tick.

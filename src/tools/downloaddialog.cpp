@@ -41,8 +41,8 @@ DownloadDialog::DownloadDialog(const QString &address, QWidget *parent)
     Button1->setDefault(true);
     auto *Button2 = new QPushButton(QStringLiteral("&Cancel"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    connect(Button1, &QPushButton::clicked, this, &DownloadDialog::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &DownloadDialog::Button2Click);
+    connect(Button1, &QPushButton::clicked, this, &DownloadDialog::startDownload);
+    connect(Button2, &QPushButton::clicked, this, &DownloadDialog::cancelDownload);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -56,7 +56,7 @@ DownloadDialog::DownloadDialog(const QString &address, QWidget *parent)
     resize(QSize(224, 158).expandedTo(sizeHint()));
 }
 
-void DownloadDialog::Button1Click()
+void DownloadDialog::startDownload()
 {
     const bool thumbnails = m_thumbnailsOnly->isChecked();
     // Gone before the search starts: a search's own questions must not
@@ -66,7 +66,7 @@ void DownloadDialog::Button1Click()
     close();
 }
 
-void DownloadDialog::Button2Click()
+void DownloadDialog::cancelDownload()
 {
     close();
 }

@@ -18,8 +18,8 @@ public:
     QRadioButton *anyPictureChoice() const { return m_anyPicture; }
     QRadioButton *thumbnailsOnlyChoice() const { return m_thumbnailsOnly; }
 
-    void Button1Click();
-    void Button2Click();
+    void startDownload();
+    void cancelDownload();
 
 Q_SIGNALS:
     // "&Ok": start a search on address, a thumbnails one when asked.

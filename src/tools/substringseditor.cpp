@@ -62,7 +62,7 @@ SubstringsEditor::SubstringsEditor(Controller &controller, std::function<QString
     m_viewPage->setToolTip(QStringLiteral("View the web page"));
     m_viewPage->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
     m_viewPage->setAutoRaise(true);
-    connect(m_viewPage, &QToolButton::clicked, this, &SubstringsEditor::SpeedButton1Click);
+    connect(m_viewPage, &QToolButton::clicked, this, &SubstringsEditor::openStartPage);
 
     m_substrings = new QPlainTextEdit(this);
     m_substrings->setObjectName(QStringLiteral("RichEdit1"));
@@ -79,9 +79,9 @@ SubstringsEditor::SubstringsEditor(Controller &controller, std::function<QString
     // Enter in the editor is a line break, not "&Ok".
     for (QPushButton *b : {Button1, Button2, Button3, Button4})
         b->setAutoDefault(false);
-    connect(Button1, &QPushButton::clicked, this, &SubstringsEditor::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &SubstringsEditor::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &SubstringsEditor::Button3Click);
+    connect(Button1, &QPushButton::clicked, this, &SubstringsEditor::pasteFromClipboard);
+    connect(Button2, &QPushButton::clicked, this, &SubstringsEditor::clearSubstringBox);
+    connect(Button3, &QPushButton::clicked, this, &SubstringsEditor::applySubstrings);
     connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -93,7 +93,7 @@ void SubstringsEditor::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
-void SubstringsEditor::Button1Click()
+void SubstringsEditor::pasteFromClipboard()
 {
     const QString text = QGuiApplication::clipboard()->text();
     if (text.trimmed().isEmpty())
@@ -101,18 +101,18 @@ void SubstringsEditor::Button1Click()
     m_substrings->setPlainText(text);
 }
 
-void SubstringsEditor::Button2Click()
+void SubstringsEditor::clearSubstringBox()
 {
     m_substrings->clear();
 }
 
-void SubstringsEditor::Button3Click()
+void SubstringsEditor::applySubstrings()
 {
     m_controller.setSubstrings(EditorSubstrings(m_substrings->toPlainText()));
     accept();
 }
 
-void SubstringsEditor::SpeedButton1Click()
+void SubstringsEditor::openStartPage()
 {
     // The desktop reports a failure itself, or nothing happens.
     const QString address = m_address->text().trimmed();

@@ -30,10 +30,10 @@ public:
     // unless a test gives its own).
     void setPageOpener(std::function<void(const QUrl &)> opener) { m_openPage = std::move(opener); }
 
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void SpeedButton1Click();
+    void pasteFromClipboard();
+    void clearSubstringBox();
+    void applySubstrings();
+    void openStartPage();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -34,9 +34,9 @@ AddToFavoriteDialog::AddToFavoriteDialog(const FavoritesFolder &favorites, UserP
     m_ok->setDefault(true);
     auto *cancel = new QPushButton(QStringLiteral("&Cancel"), this);
     m_new = new QPushButton(QStringLiteral("&New"), this);
-    connect(m_ok, &QPushButton::clicked, this, &AddToFavoriteDialog::OkClick);
+    connect(m_ok, &QPushButton::clicked, this, &AddToFavoriteDialog::saveFavorite);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_new, &QPushButton::clicked, this, &AddToFavoriteDialog::NewClick);
+    connect(m_new, &QPushButton::clicked, this, &AddToFavoriteDialog::createFolder);
     // A favourite needs a name to have a file.
     auto nameGiven = [this] { m_ok->setEnabled(!m_title->text().trimmed().isEmpty()); };
     connect(m_title, &QLineEdit::textChanged, this, nameGiven);
@@ -58,12 +58,12 @@ AddToFavoriteDialog::AddToFavoriteDialog(const FavoritesFolder &favorites, UserP
     m_folderTree->build();
 }
 
-void AddToFavoriteDialog::NewClick()
+void AddToFavoriteDialog::createFolder()
 {
     NewFavoriteFolder(*m_folderTree, m_favorites, m_prompts, m_askName, this);
 }
 
-void AddToFavoriteDialog::OkClick()
+void AddToFavoriteDialog::saveFavorite()
 {
     const QString name = FavoritesFolder::cleanFavoriteName(m_title->text());
     const QString file = m_favorites.addFavorite(m_folderTree->selectedFolder(), name, m_address);

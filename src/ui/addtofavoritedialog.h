@@ -31,8 +31,8 @@ public:
     const QString &savedName() const { return m_savedName; }
     const QString &savedFile() const { return m_savedFile; }
 
-    void NewClick();
-    void OkClick();
+    void createFolder();
+    void saveFavorite();
 
 private:
     const FavoritesFolder &m_favorites;

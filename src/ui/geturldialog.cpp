@@ -29,14 +29,14 @@ GetUrlDialog::GetUrlDialog(const FavoritesFolder &favorites, QWidget *parent)
     m_ok->setDefault(true);
     m_ok->setEnabled(false);
     auto *cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    connect(m_ok, &QPushButton::clicked, this, &GetUrlDialog::OkClick);
+    connect(m_ok, &QPushButton::clicked, this, &GetUrlDialog::acceptSelectedFavorite);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     connect(m_folderTree, &FavoriteFolderTree::folderSelected, m_favoriteList, &FavoriteList::showFolder);
     connect(m_folderTree, &FavoriteFolderTree::folderSelected, this, [this] { m_ok->setEnabled(false); });
     connect(m_favoriteList, &QTreeWidget::itemSelectionChanged, this,
             [this] { m_ok->setEnabled(!m_favoriteList->selectedName().isEmpty()); });
-    connect(m_favoriteList, &QTreeWidget::itemDoubleClicked, this, &GetUrlDialog::OkClick);
+    connect(m_favoriteList, &QTreeWidget::itemDoubleClicked, this, &GetUrlDialog::acceptSelectedFavorite);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -50,7 +50,7 @@ GetUrlDialog::GetUrlDialog(const FavoritesFolder &favorites, QWidget *parent)
     m_folderTree->build();
 }
 
-void GetUrlDialog::OkClick()
+void GetUrlDialog::acceptSelectedFavorite()
 {
     m_chosenFile = m_favoriteList->selectedFile();
     if (!m_chosenFile.isEmpty())

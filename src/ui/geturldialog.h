@@ -22,7 +22,7 @@ public:
     // The chosen favourite's file, once the dialog was accepted.
     const QString &chosenFile() const { return m_chosenFile; }
 
-    void OkClick();
+    void acceptSelectedFavorite();
 
 private:
     FavoriteFolderTree *m_folderTree = nullptr;

@@ -4,8 +4,8 @@ class QAction;
 class QMenu;
 class QMenuBar;
 
-// The items of the main window's menu, named as the items of the form; each
-// item's handler is the window's slot of the same name followed by "Click".
+// The items of the main window's menu, named as the items of the form; the
+// window pairs each item with the slot that handles it in one table.
 struct MainMenu
 {
     // "&Web "

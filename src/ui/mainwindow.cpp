@@ -87,7 +87,7 @@ void MainWindow::buildPanels()
 
     showUrlHistory();
     connect(m_urlBar, &UrlBar::urlEdited, this, [this](const QString &text) { m_controller.setUrlText(text); });
-    connect(m_urlBar, &UrlBar::Image4Click, this, &MainWindow::SubstringEditor1Click);
+    connect(m_urlBar, &UrlBar::substringsIndicatorClicked, this, &MainWindow::editSubstrings);
 
     // Drops from a browser: an address on the URL box, a text on the
     // substrings indicator.
@@ -121,45 +121,45 @@ void MainWindow::connectMenu()
 {
     const MainMenu &m = m_menu;
     const std::pair<QAction *, void (MainWindow::*)()> handlers[] = {
-        {m.exit2, &MainWindow::exit2Click},
-        {m.Delete1, &MainWindow::Delete1Click},
-        {m.Select, &MainWindow::SelectClick},
-        {m.Unselect1, &MainWindow::Unselect1Click},
-        {m.SelectAS1, &MainWindow::SelectAS1Click},
+        {m.exit2, &MainWindow::exitProgram},
+        {m.Delete1, &MainWindow::deleteCurrent},
+        {m.Select, &MainWindow::selectPicture},
+        {m.Unselect1, &MainWindow::unselectPicture},
+        {m.SelectAS1, &MainWindow::selectPicturesAtSameWebDirectory},
         {m.SelectpicturesatallsameURL1, &MainWindow::unselectPicturesAtSameWebDirectory},
-        {m.SelectAll1, &MainWindow::SelectAll1Click},
-        {m.Unselectall1, &MainWindow::Unselectall1Click},
+        {m.SelectAll1, &MainWindow::selectAllPictures},
+        {m.Unselectall1, &MainWindow::unselectAllPictures},
         {m.GetanyPcitures1, &MainWindow::startGetAnyPictures},
         {m.GetThumbnails1, &MainWindow::startGetThumbnails},
         {m.GetBigSizePictures1, &MainWindow::startGetBigPictures},
         {m.Continue1, &MainWindow::continueSearch},
         {m.Stop, &MainWindow::stopSearch},
-        {m.Searchontheweb1, &MainWindow::Searchontheweb1Click},
-        {m.Downloadpicturesfromnewsgroups1, &MainWindow::Downloadpicturesfromnewsgroups1Click},
-        {m.Toolbar2, &MainWindow::Toolbar2Click},
-        {m.URLbar1, &MainWindow::URLbar1Click},
-        {m.StatusBar2, &MainWindow::StatusBar2Click},
-        {m.Progressonstatusbar1, &MainWindow::Progressonstatusbar1Click},
-        {m.Actualpictures1, &MainWindow::Actualpictures1Click},
-        {m.Tree1, &MainWindow::Tree1Click},
+        {m.Searchontheweb1, &MainWindow::launchPictureSearcher},
+        {m.Downloadpicturesfromnewsgroups1, &MainWindow::launchNewsgroupProgram},
+        {m.Toolbar2, &MainWindow::toggleToolBar},
+        {m.URLbar1, &MainWindow::toggleUrlBar},
+        {m.StatusBar2, &MainWindow::toggleStatusBar},
+        {m.Progressonstatusbar1, &MainWindow::toggleSlotProgress},
+        {m.Actualpictures1, &MainWindow::togglePictureViewer},
+        {m.Tree1, &MainWindow::toggleHistory},
         {m.Bestfit1, &MainWindow::fitPicture},
-        {m.Trackthelatestpictures1, &MainWindow::Trackthelatestpictures1Click},
-        {m.Displaybasket1, &MainWindow::Displaybasket1Click},
-        {m.Folder1, &MainWindow::Folder1Click},
+        {m.Trackthelatestpictures1, &MainWindow::toggleTrackLatest},
+        {m.Displaybasket1, &MainWindow::toggleBasket},
+        {m.Folder1, &MainWindow::openPictureFolder},
         {m.Thumbs1, &MainWindow::showThumbnails},
         {m.List1, &MainWindow::showDetailList},
-        {m.SubstringEditor1, &MainWindow::SubstringEditor1Click},
-        {m.Arrange1, &MainWindow::Arrange1Click},
-        {m.Cascade1, &MainWindow::Cascade1Click},
-        {m.Arrange2, &MainWindow::Arrange2Click},
-        {m.Clean1, &MainWindow::Clean1Click},
+        {m.SubstringEditor1, &MainWindow::editSubstrings},
+        {m.Arrange1, &MainWindow::setCenteredWallpaper},
+        {m.Cascade1, &MainWindow::setTiledWallpaper},
+        {m.Arrange2, &MainWindow::setScaledWallpaper},
+        {m.Clean1, &MainWindow::clearWallpaper},
         {m.Option1, &MainWindow::showOptions},
-        {m.Add1, &MainWindow::Add1Click},
-        {m.Organize1, &MainWindow::Organize1Click},
-        {m.geturl, &MainWindow::geturlClick},
-        {m.Content1, &MainWindow::Content1Click},
-        {m.Homepage2, &MainWindow::Homepage2Click},
-        {m.About1, &MainWindow::About1Click},
+        {m.Add1, &MainWindow::addToFavorites},
+        {m.Organize1, &MainWindow::organizeFavorites},
+        {m.geturl, &MainWindow::takeUrlFromFavorites},
+        {m.Content1, &MainWindow::showHelp},
+        {m.Homepage2, &MainWindow::openHomePage},
+        {m.About1, &MainWindow::showAbout},
     };
     for (const auto &[action, handler] : handlers)
         connect(action, &QAction::triggered, this, handler);
@@ -305,7 +305,7 @@ void MainWindow::showOptions()
     OpenOptionsDialog();
 }
 
-void MainWindow::SubstringEditor1Click()
+void MainWindow::editSubstrings()
 {
     if (m_substringsEditor)
         m_substringsEditor->exec();
@@ -340,7 +340,7 @@ void MainWindow::stopSearch()
 
 // Help.
 
-void MainWindow::Content1Click()
+void MainWindow::showHelp()
 {
     if (!m_helpWindow)
         m_helpWindow = CreateHelpWindow(this);
@@ -349,12 +349,12 @@ void MainWindow::Content1Click()
     m_helpWindow->activateWindow();
 }
 
-void MainWindow::Homepage2Click()
+void MainWindow::openHomePage()
 {
     QDesktopServices::openUrl(QUrl(kHomePage));
 }
 
-void MainWindow::About1Click()
+void MainWindow::showAbout()
 {
     AboutDialog about(kHomePage, this);
     about.exec();
@@ -391,7 +391,7 @@ void MainWindow::recordWindowPlaces()
     m_controller.setSystemSettings(s);
 }
 
-void MainWindow::exit2Click()
+void MainWindow::exitProgram()
 {
     close();
 }

@@ -99,7 +99,7 @@ public:
 
 public Q_SLOTS:
     // "&Web "
-    void exit2Click();
+    void exitProgram();
     // "&Download": one slot per command, whichever item, tool button,
     // drop-down item or basket item gives it (and Enter in the URL box for
     // the main one).
@@ -109,47 +109,47 @@ public Q_SLOTS:
     void continueSearch();
     void stopSearch();
     // "&View"
-    void Toolbar2Click();
-    void URLbar1Click();
-    void StatusBar2Click();
-    void Progressonstatusbar1Click();
-    void Actualpictures1Click();
-    void Tree1Click();
-    void Trackthelatestpictures1Click();
-    void Displaybasket1Click();
-    void Folder1Click();
+    void toggleToolBar();
+    void toggleUrlBar();
+    void toggleStatusBar();
+    void toggleSlotProgress();
+    void togglePictureViewer();
+    void toggleHistory();
+    void toggleTrackLatest();
+    void toggleBasket();
+    void openPictureFolder();
     // The view mode, from the menu or the tool bar.
     void showThumbnails();
     void showDetailList();
     // "&Tools"
-    void SubstringEditor1Click();
+    void editSubstrings();
     void showOptions();
     // "&Edit " (the picture list's commands)
-    void Delete1Click();
-    void SelectClick();
-    void Unselect1Click();
-    void SelectAS1Click();
+    void deleteCurrent();
+    void selectPicture();
+    void unselectPicture();
+    void selectPicturesAtSameWebDirectory();
     void unselectPicturesAtSameWebDirectory();
-    void SelectAll1Click();
-    void Unselectall1Click();
+    void selectAllPictures();
+    void unselectAllPictures();
     // "&Help"
-    void Content1Click();
-    void Homepage2Click();
-    void About1Click();
+    void showHelp();
+    void openHomePage();
+    void showAbout();
     // The Picture window's zoom, the full-screen window and the wallpaper.
     void fitPicture();
     void viewPictureFullScreen();
-    void Arrange1Click();
-    void Cascade1Click();
-    void Arrange2Click();
-    void Clean1Click();
+    void setCenteredWallpaper();
+    void setTiledWallpaper();
+    void setScaledWallpaper();
+    void clearWallpaper();
 
     // The companion programs and the favourites.
-    void Searchontheweb1Click();
-    void Downloadpicturesfromnewsgroups1Click();
-    void Add1Click();
-    void Organize1Click();
-    void geturlClick();
+    void launchPictureSearcher();
+    void launchNewsgroupProgram();
+    void addToFavorites();
+    void organizeFavorites();
+    void takeUrlFromFavorites();
 
 protected:
     // The exit rules: refused while a search runs, otherwise confirmed; the

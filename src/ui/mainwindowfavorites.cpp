@@ -16,7 +16,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 
-void MainWindow::Add1Click()
+void MainWindow::addToFavorites()
 {
     MessageBoxPrompts prompts;
     prompts.setParent(this);
@@ -26,7 +26,7 @@ void MainWindow::Add1Click()
         m_controller.nameSearchAsFavourite(dialog.savedName());
 }
 
-void MainWindow::Organize1Click()
+void MainWindow::organizeFavorites()
 {
     MessageBoxPrompts prompts;
     prompts.setParent(this);
@@ -35,7 +35,7 @@ void MainWindow::Organize1Click()
     dialog.exec();
 }
 
-void MainWindow::geturlClick()
+void MainWindow::takeUrlFromFavorites()
 {
     const FavoritesFolder favorites(m_controller.workspace().favoritesFolder);
     GetUrlDialog dialog(favorites, this);
@@ -46,7 +46,7 @@ void MainWindow::geturlClick()
     m_controller.setUrlText(address);
 }
 
-void MainWindow::Searchontheweb1Click()
+void MainWindow::launchPictureSearcher()
 {
     MessageBoxPrompts prompts;
     prompts.setParent(this);
@@ -60,7 +60,7 @@ void MainWindow::Searchontheweb1Click()
     m_controller.closeForCompanionProgram([this] { return close(); });
 }
 
-void MainWindow::Downloadpicturesfromnewsgroups1Click()
+void MainWindow::launchNewsgroupProgram()
 {
     MessageBoxPrompts prompts;
     prompts.setParent(this);

@@ -75,22 +75,22 @@ void MainWindow::setWallpaper(const QByteArray &style, bool clear)
     }
 }
 
-void MainWindow::Arrange1Click()
+void MainWindow::setCenteredWallpaper()
 {
     setWallpaper(DesktopWallpaper::kCentered, false);
 }
 
-void MainWindow::Cascade1Click()
+void MainWindow::setTiledWallpaper()
 {
     setWallpaper(DesktopWallpaper::kTiled, false);
 }
 
-void MainWindow::Arrange2Click()
+void MainWindow::setScaledWallpaper()
 {
     setWallpaper(DesktopWallpaper::kScaled, false);
 }
 
-void MainWindow::Clean1Click()
+void MainWindow::clearWallpaper()
 {
     setWallpaper({}, true);
 }

@@ -27,7 +27,7 @@ void MainWindow::connectPictureList()
     });
 }
 
-void MainWindow::Delete1Click()
+void MainWindow::deleteCurrent()
 {
     // In the history window, its current search; with the picture list in
     // use, its current picture (a running search refuses either with its
@@ -40,19 +40,19 @@ void MainWindow::Delete1Click()
         m_controller.deleteCurrentSearch();
 }
 
-void MainWindow::SelectClick()
+void MainWindow::selectPicture()
 {
     if (m_list)
         m_list->Select(true);
 }
 
-void MainWindow::Unselect1Click()
+void MainWindow::unselectPicture()
 {
     if (m_list)
         m_list->Select(false);
 }
 
-void MainWindow::SelectAS1Click()
+void MainWindow::selectPicturesAtSameWebDirectory()
 {
     if (m_list)
         m_list->SelectSameWebDirectory(true);
@@ -64,13 +64,13 @@ void MainWindow::unselectPicturesAtSameWebDirectory()
         m_list->SelectSameWebDirectory(false);
 }
 
-void MainWindow::SelectAll1Click()
+void MainWindow::selectAllPictures()
 {
     if (m_list)
         m_list->SelectAll(true);
 }
 
-void MainWindow::Unselectall1Click()
+void MainWindow::unselectAllPictures()
 {
     if (m_list)
         m_list->SelectAll(false);

@@ -190,22 +190,22 @@ void MainWindow::toggleBar(QWidget *bar, int &rememberedHeight, QAction *item)
     }
 }
 
-void MainWindow::Toolbar2Click()
+void MainWindow::toggleToolBar()
 {
     toggleBar(m_toolBarPanel, m_toolBarHeight, m_menu.Toolbar2);
 }
 
-void MainWindow::URLbar1Click()
+void MainWindow::toggleUrlBar()
 {
     toggleBar(m_urlBar, m_urlBarHeight, m_menu.URLbar1);
 }
 
-void MainWindow::StatusBar2Click()
+void MainWindow::toggleStatusBar()
 {
     toggleBar(m_statusBar, m_statusBarHeight, m_menu.StatusBar2);
 }
 
-void MainWindow::Progressonstatusbar1Click()
+void MainWindow::toggleSlotProgress()
 {
     const bool on = !m_controller.showsSlotProgress();
     m_controller.setShowSlotProgress(on);
@@ -215,24 +215,24 @@ void MainWindow::Progressonstatusbar1Click()
         m_statusBar->hideSlotGauges();
 }
 
-void MainWindow::Actualpictures1Click()
+void MainWindow::togglePictureViewer()
 {
     TogglePictureWindow();
 }
 
-void MainWindow::Tree1Click()
+void MainWindow::toggleHistory()
 {
     ToggleHistoryWindow();
 }
 
-void MainWindow::Trackthelatestpictures1Click()
+void MainWindow::toggleTrackLatest()
 {
     const bool on = !m_controller.trackLatest();
     m_controller.setTrackLatest(on);
     m_menu.Trackthelatestpictures1->setChecked(on);
 }
 
-void MainWindow::Displaybasket1Click()
+void MainWindow::toggleBasket()
 {
     ToggleBasketWindow();
 }
@@ -248,7 +248,7 @@ void MainWindow::ToggleBasketWindow()
     m_controller.saveSystemSettings();
 }
 
-void MainWindow::Folder1Click()
+void MainWindow::openPictureFolder()
 {
     // The shell reports its own failures; the program says nothing.
     if (!m_list)

@@ -53,9 +53,9 @@ OrganizeFavoritesDialog::OrganizeFavoritesDialog(const FavoritesFolder &favorite
     // Every change is on the disk already: both only close.
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(makeFolder, &QPushButton::clicked, this, &OrganizeFavoritesDialog::NewClick);
-    connect(m_move, &QPushButton::clicked, this, &OrganizeFavoritesDialog::MoveClick);
-    connect(m_delete, &QPushButton::clicked, this, &OrganizeFavoritesDialog::DeleteClick);
+    connect(makeFolder, &QPushButton::clicked, this, &OrganizeFavoritesDialog::createFolder);
+    connect(m_move, &QPushButton::clicked, this, &OrganizeFavoritesDialog::moveFolder);
+    connect(m_delete, &QPushButton::clicked, this, &OrganizeFavoritesDialog::deleteSelected);
 
     connect(m_folderTree, &FavoriteFolderTree::folderSelected, m_favoriteList, &FavoriteList::showFolder);
     connect(m_folderTree, &QTreeWidget::itemPressed, this, &OrganizeFavoritesDialog::treeBecomesContext);
@@ -108,12 +108,12 @@ void OrganizeFavoritesDialog::updateButtons()
     }
 }
 
-void OrganizeFavoritesDialog::NewClick()
+void OrganizeFavoritesDialog::createFolder()
 {
     NewFavoriteFolder(*m_folderTree, m_favorites, m_prompts, m_askName, this);
 }
 
-void OrganizeFavoritesDialog::DeleteClick()
+void OrganizeFavoritesDialog::deleteSelected()
 {
     if (m_listContext) {
         QTreeWidgetItem *entry = m_favoriteList->currentItem();
@@ -139,7 +139,7 @@ void OrganizeFavoritesDialog::DeleteClick()
     }
 }
 
-void OrganizeFavoritesDialog::MoveClick()
+void OrganizeFavoritesDialog::moveFolder()
 {
     QTreeWidgetItem *node = m_folderTree->currentItem();
     if (m_listContext || !node || m_folderTree->rootSelected())

@@ -34,9 +34,9 @@ public:
     void treeBecomesContext();
     void listBecomesContext();
 
-    void NewClick();
-    void MoveClick();
-    void DeleteClick();
+    void createFolder();
+    void moveFolder();
+    void deleteSelected();
     // A favourite of the list dropped on a folder node.
     void favoriteDropped(QTreeWidgetItem *node);
 

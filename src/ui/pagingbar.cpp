@@ -47,7 +47,7 @@ PagingBar::PagingBar(Controller &controller, QWidget *parent)
     connect(m_previous, &QToolButton::clicked, this, [this] { m_controller.showPicturePage(PageCommand::Previous); });
     connect(m_next, &QToolButton::clicked, this, [this] { m_controller.showPicturePage(PageCommand::Next); });
     connect(m_last, &QToolButton::clicked, this, [this] { m_controller.showPicturePage(PageCommand::Last); });
-    connect(m_go, &QPushButton::clicked, this, &PagingBar::GoClick);
+    connect(m_go, &QPushButton::clicked, this, &PagingBar::goToTypedPage);
     connect(m_pageBox, &QComboBox::activated, this, &PagingBar::pageBoxEntered);
     connect(m_pageBox->lineEdit(), &QLineEdit::returnPressed, this, &PagingBar::pageBoxEntered);
     connect(&m_pages, &PicturePageModel::pageBoxRebuilt, this, &PagingBar::rebuildPageBox);
@@ -74,7 +74,7 @@ void PagingBar::showPageNumber(qint64 page)
     m_pageBox->setEditText(QString::number(page));
 }
 
-void PagingBar::GoClick()
+void PagingBar::goToTypedPage()
 {
     bool whole = false;
     const qint64 page = m_pageBox->currentText().trimmed().toLongLong(&whole);

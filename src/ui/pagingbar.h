@@ -30,7 +30,7 @@ public:
     void rebuildPageBox(qint64 pageCount, bool shown);
     void showPageNumber(qint64 page);
     // "Go": a text that is no page puts the current page back in the box.
-    void GoClick();
+    void goToTypedPage();
 
 private:
     // Chosen or typed in the box: a refused entry stays as it is.

@@ -5,7 +5,7 @@ PictureShowRequest::PictureShowRequest(QObject *parent)
 {
     Timer1.setSingleShot(true);
     Timer1.setInterval(1);
-    connect(&Timer1, &QTimer::timeout, this, &PictureShowRequest::Timer1Timer);
+    connect(&Timer1, &QTimer::timeout, this, &PictureShowRequest::showDeferredPicture);
 }
 
 void PictureShowRequest::request(const QString &filePath)
@@ -19,7 +19,7 @@ void PictureShowRequest::RequestShow()
     Timer1.start();
 }
 
-void PictureShowRequest::Timer1Timer()
+void PictureShowRequest::showDeferredPicture()
 {
     if (m_showSkip) {
         m_showSkip = false;

@@ -33,7 +33,7 @@ Q_SIGNALS:
     void showCurrentPicture(const QString &filePath);
 
 private:
-    void Timer1Timer();
+    void showDeferredPicture();
 
     QString m_currentPicturePath;
     bool m_showSkip = false;

@@ -24,7 +24,7 @@ void ConnectBasket(BasketWindow &basket, MainWindow &main)
     QObject::connect(m.Continue1, &QAction::triggered, &main, &MainWindow::continueSearch);
     QObject::connect(m.Stop1, &QAction::triggered, &main, &MainWindow::stopSearch);
     QObject::connect(m.Displaybasketwindow1, &QAction::triggered, &main, &MainWindow::ToggleBasketWindow);
-    QObject::connect(m.Exit1, &QAction::triggered, &main, &MainWindow::exit2Click);
+    QObject::connect(m.Exit1, &QAction::triggered, &main, &MainWindow::exitProgram);
     QObject::connect(&basket, &BasketWindow::downloadChosen, &main, &MainWindow::startSearchFromBasket);
     QObject::connect(&basket, &BasketWindow::mainWindowWanted, &main, [&main] {
         if (main.isMinimized())

@@ -67,7 +67,7 @@ UrlBar::UrlBar(QWidget *parent)
     m_substringsIndicator->setAutoRaise(true);
     m_substringsIndicator->setCursor(Qt::PointingHandCursor);
     m_substringsIndicator->setToolTip(QStringLiteral("Set the sub strings"));
-    connect(m_substringsIndicator, &QToolButton::clicked, this, &UrlBar::Image4Click);
+    connect(m_substringsIndicator, &QToolButton::clicked, this, &UrlBar::substringsIndicatorClicked);
     auto *indicator = new QHBoxLayout(m_indicatorPanel);
     indicator->setContentsMargins(0, 0, 0, 0);
     indicator->addWidget(m_substringsIndicator);

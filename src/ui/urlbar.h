@@ -35,7 +35,7 @@ public:
 
 Q_SIGNALS:
     void urlEdited(const QString &text);
-    void Image4Click();
+    void substringsIndicatorClicked();
 
 private:
     QWidget *m_urlPanel = nullptr;

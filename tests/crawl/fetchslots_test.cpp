@@ -132,16 +132,16 @@ TEST_F(FetchSlotsTest, TickCountsTimeAndSpeedAndStopsAfterAStop)
 {
     QSignalSpy speed(&fetch, &FetchSlots::speedMeasured);
     fetch.startTicking();
-    fetch.Timer2Timer();
+    fetch.tickOneSecond();
     EXPECT_EQ(SpeedText(fetch.bytesLastSecond()), "0 k/s");
-    fetch.Timer2Timer();
+    fetch.tickOneSecond();
     EXPECT_EQ(counts().ElapsedSeconds, 2);
     EXPECT_TRUE(fetch.ticking());
     EXPECT_EQ(speed.count(), 2);
 
     // After a stop the tick counts time but leaves the timer off.
     state.StopRequested = true;
-    fetch.Timer2Timer();
+    fetch.tickOneSecond();
     EXPECT_FALSE(fetch.ticking());
     EXPECT_EQ(counts().ElapsedSeconds, 3);
 }
@@ -312,17 +312,17 @@ TEST_F(FetchSlotsTest, SilentSlotsAreGivenUpOnePerTick)
     start(pictureRecord(silent.url("/2.jpg")));
     ASSERT_TRUE(waitFor([&] { return silent.connections() == 2; }));
 
-    fetch.Timer2Timer(); // both at 1
+    fetch.tickOneSecond(); // both at 1
     QCoreApplication::processEvents(); // a give-up would be delivered here
     EXPECT_TRUE(done.isEmpty());
     EXPECT_EQ(counts().PicturesFailed, 0);
     EXPECT_EQ(fetch.slot(1).TimeoutLeft, 1);
-    fetch.Timer2Timer(); // slot 1 reaches 0 and is given up; slot 2 is not counted
+    fetch.tickOneSecond(); // slot 1 reaches 0 and is given up; slot 2 is not counted
     ASSERT_TRUE(waitFor([&] { return done.size() == 1; }));
     EXPECT_EQ(done.first(), 1);
     EXPECT_EQ(counts().PicturesFailed, 1);
     EXPECT_EQ(fetch.slot(2).TimeoutLeft, 1);
-    fetch.Timer2Timer(); // now slot 2
+    fetch.tickOneSecond(); // now slot 2
     ASSERT_TRUE(waitFor([&] { return done.size() == 2; }));
     EXPECT_EQ(done.last(), 2);
     EXPECT_EQ(counts().PicturesFailed, 2);
@@ -346,7 +346,7 @@ TEST_F(FetchSlotsTest, SilenceBeforeTheLastTryEndsAsATimeOutToBeTriedAgain)
         fetch.setTries(slot, c.tries);
         const int asked = done.size();
         ASSERT_TRUE(waitFor([&] { return silent.connections() == asked + 1; }));
-        fetch.Timer2Timer();
+        fetch.tickOneSecond();
         ASSERT_TRUE(waitFor([&] { return done.size() == asked + 1; }));
         EXPECT_EQ(outcomes.last().aborted, c.fails) << c.tries;
         EXPECT_EQ(outcomes.last().result, c.fails ? CURLE_ABORTED_BY_CALLBACK : CURLE_OPERATION_TIMEDOUT) << c.tries;
@@ -380,7 +380,7 @@ TEST_F(FetchSlotsTest, FailedRequestsLeaveTheWaitingCountOfTheirKind)
     counters.restore({3, 1, 0, 1, 0});
     start(silent.url("/p.html") + "|2|0|0|0|*#http://127.0.0.1/|", 2);
     ASSERT_TRUE(waitFor([&] { return silent.connections() == 1; }));
-    fetch.Timer2Timer();
+    fetch.tickOneSecond();
     ASSERT_TRUE(waitFor([&] { return done.size() == 2; }));
     EXPECT_EQ(counts(), (SearchCounts{2, 1, 0, 2, 1})); // a failed page counts as failed
     ASSERT_EQ(failed.count(), 2);
@@ -428,7 +428,7 @@ TEST_F(FetchSlotsTest, ZeroTimeoutNeverGivesUp)
     start(pictureRecord(silent.url("/1.jpg")));
     ASSERT_TRUE(waitFor([&] { return silent.connections() == 1; }));
     for (int i = 0; i < 3; ++i)
-        fetch.Timer2Timer();
+        fetch.tickOneSecond();
     QCoreApplication::processEvents(); // a give-up would be delivered here
     EXPECT_TRUE(done.isEmpty());
     EXPECT_EQ(counts().PicturesFailed, 0);
@@ -466,7 +466,7 @@ TEST_F(FetchSlotsTest, ABodyThatKeepsTricklingIsGivenUpAfterTenTimeOuts)
         trickle.send("<p>");
         ASSERT_TRUE(waitFor([&] { return fetch.slot(1).BytesReceived > before; })) << ticks;
         // The second is the test's: the run's own timer stays off.
-        fetch.Timer2Timer();
+        fetch.tickOneSecond();
         fetch.stopTicking();
         QCoreApplication::processEvents(); // a give-up is delivered here
     }

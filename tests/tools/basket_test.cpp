@@ -213,14 +213,14 @@ TEST_F(BasketTest, TheEditorEditsTheLinesForTheAddressInTheUrlBox)
     EXPECT_EQ(editor.addressLabel()->text(), "http://127.0.0.1/start.html");
     // The dropped lines, the empty last one too.
     EXPECT_EQ(editor.substringsEdit()->toPlainText(), "one\n");
-    editor.SpeedButton1Click();
+    editor.openStartPage();
     EXPECT_EQ(opened, QList<QUrl>{QUrl("http://127.0.0.1/start.html")});
 
     QGuiApplication::clipboard()->setText("   ");
-    editor.Button1Click();
+    editor.pasteFromClipboard();
     EXPECT_EQ(editor.substringsEdit()->toPlainText(), "one\n");
     QGuiApplication::clipboard()->setText("red\ncar");
-    editor.Button1Click();
+    editor.pasteFromClipboard();
     EXPECT_EQ(editor.substringsEdit()->toPlainText(), "red\ncar");
     // "&Cancel" keeps what was set.
     editor.reject();
@@ -228,15 +228,15 @@ TEST_F(BasketTest, TheEditorEditsTheLinesForTheAddressInTheUrlBox)
 
     editor.show();
     editor.substringsEdit()->setPlainText("a\nb\n");
-    editor.Button3Click();
+    editor.applySubstrings();
     EXPECT_FALSE(editor.isVisible());
     EXPECT_EQ(controller.searchExtras().substringLines, (QStringList{"a", "b"}));
     EXPECT_EQ(controller.substringText(), " a b");
     EXPECT_TRUE(substringsShown());
 
     editor.show();
-    editor.Button2Click();
-    editor.Button3Click();
+    editor.clearSubstringBox();
+    editor.applySubstrings();
     EXPECT_TRUE(controller.searchExtras().substringLines.isEmpty());
     EXPECT_FALSE(controller.substringsFlag());
     EXPECT_FALSE(substringsShown());
@@ -266,7 +266,7 @@ TEST_F(BasketSearch, EachChoiceStartsItsOwnSearchAndTheBasketFollowsTheRun)
     ASSERT_TRUE(dropOn(&basket(), *textDrop(second)));
     ASSERT_EQ(dialogAddresses(), (QStringList{first, second}));
 
-    basket().downloadDialogs().value(0)->Button1Click();
+    basket().downloadDialogs().value(0)->startDownload();
     deleteClosedWindows();
     ASSERT_TRUE(controller.state().Phase.running()) << prompts.warnings.join('\n').toStdString();
     EXPECT_EQ(controller.state().SearchMode, SearchKind::Thumbnails);
@@ -297,7 +297,7 @@ TEST_F(BasketSearch, EachChoiceStartsItsOwnSearchAndTheBasketFollowsTheRun)
     DownloadDialog *other = basket().downloadDialogs().value(0);
     ASSERT_NE(other, nullptr);
     other->anyPictureChoice()->setChecked(true);
-    other->Button1Click();
+    other->startDownload();
     deleteClosedWindows();
     EXPECT_TRUE(basket().downloadDialogs().isEmpty());
     ASSERT_TRUE(controller.state().Phase.running()) << prompts.warnings.join('\n').toStdString();
@@ -312,7 +312,7 @@ TEST_F(BasketTest, CancelClosesOnlyItsOwnChoice)
     start();
     basket().OfferDownload("http://127.0.0.1/one.html");
     basket().OfferDownload("http://127.0.0.1/two.html");
-    basket().downloadDialogs().value(1)->Button2Click();
+    basket().downloadDialogs().value(1)->cancelDownload();
     deleteClosedWindows();
     EXPECT_EQ(dialogAddresses(), QStringList{"http://127.0.0.1/one.html"});
     EXPECT_FALSE(controller.state().Phase.running());

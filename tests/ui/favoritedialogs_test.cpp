@@ -100,7 +100,7 @@ TEST(FavoriteDialogs, addWritesTheCleanedNameIntoTheChosenFolder)
     EXPECT_EQ(dialog.size(), QSize(406, 302));
     EXPECT_EQ(dialog.nameEdit()->text(), QStringLiteral("Cats: what?"));
     selectFolder(dialog.folderTree(), QStringLiteral("A/B"));
-    dialog.OkClick();
+    dialog.saveFavorite();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.savedName(), QStringLiteral("Cats- what-"));
     EXPECT_EQ(f.sandbox.readFile(QStringLiteral("Favorites/A/B/Cats- what-.url")),
@@ -111,7 +111,7 @@ TEST(FavoriteDialogs, addWritesTheCleanedNameIntoTheChosenFolder)
     WriteInternetShortcut(f.at("Same.url"), "http://old/");
     AddToFavoriteDialog again(f.favorites, f.prompts, QStringLiteral("Same"), "http://new/");
     again.folderTree()->setCurrentItem(nullptr);
-    again.OkClick();
+    again.saveFavorite();
     EXPECT_EQ(ReadInternetShortcut(f.at("Same.url")), QByteArray("http://new/"));
 
     AddToFavoriteDialog blank(f.favorites, f.prompts, QStringLiteral("  "), "http://x/");
@@ -126,16 +126,16 @@ TEST(FavoriteDialogs, newFolderIsMadeOnceInTheSelectedFolder)
     selectFolder(dialog.folderTree(), QStringLiteral("A"));
 
     dialog.setFolderNameAsker(answering(QStringLiteral("B")));
-    dialog.NewClick();
+    dialog.createFolder();
     EXPECT_EQ(f.prompts.warnings, QStringList{"B has existed!"});
 
     dialog.setFolderNameAsker(answering(QStringLiteral("New one")));
-    dialog.NewClick();
+    dialog.createFolder();
     EXPECT_TRUE(QFileInfo(f.at("A/New one")).isDir());
     EXPECT_EQ(childTexts(dialog.folderTree()->currentItem()), (QStringList{"B", "New one"}));
 
     dialog.setFolderNameAsker(answering(std::nullopt));
-    dialog.NewClick();
+    dialog.createFolder();
     EXPECT_EQ(f.prompts.warnings.size(), 1);
     EXPECT_EQ(QDir(f.at("A")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
 }
@@ -167,7 +167,7 @@ TEST(FavoriteDialogs, organizeOffersMoveAndDeleteByContext)
     // The favourites folder is never moved nor deleted.
     EXPECT_FALSE(dialog.moveButton()->isEnabled());
     EXPECT_FALSE(dialog.deleteButton()->isEnabled());
-    dialog.DeleteClick();
+    dialog.deleteSelected();
     EXPECT_TRUE(QFileInfo(f.root).isDir());
 
     selectFolder(dialog.folderTree(), QStringLiteral("A"));
@@ -180,12 +180,12 @@ TEST(FavoriteDialogs, organizeOffersMoveAndDeleteByContext)
     EXPECT_FALSE(dialog.deleteButton()->isEnabled());
     dialog.favoriteList()->setCurrentItem(dialog.favoriteList()->topLevelItem(0));
     EXPECT_TRUE(dialog.deleteButton()->isEnabled());
-    dialog.DeleteClick();
+    dialog.deleteSelected();
     EXPECT_FALSE(QFile::exists(f.at("A/site.url")));
     EXPECT_TRUE(entries(dialog.favoriteList()).isEmpty());
 
     dialog.treeBecomesContext();
-    dialog.DeleteClick();
+    dialog.deleteSelected();
     EXPECT_FALSE(QFile::exists(f.at("A")));
     EXPECT_EQ(childTexts(dialog.folderTree()->rootNode()), QStringList{"AB"});
     EXPECT_TRUE(f.prompts.warnings.isEmpty());
@@ -213,7 +213,7 @@ TEST(FavoriteDialogs, organizeMovesAFolderWhereItMayGo)
         const QString destination = f.at(QString::fromUtf8(c.destination));
         selectFolder(dialog.folderTree(), source);
         dialog.setDestinationAsker([&](QWidget *) { return std::optional<QString>(QDir::cleanPath(destination)); });
-        dialog.MoveClick();
+        dialog.moveFolder();
         const QString name = QFileInfo(source).fileName();
         EXPECT_EQ(QFileInfo(QDir::cleanPath(destination) + QLatin1Char('/') + name).isDir() && !QFile::exists(f.at(source)),
                   c.moves)
@@ -235,7 +235,7 @@ TEST(FavoriteDialogs, organizeMovesAFolderWhereItMayGo)
     OrganizeFavoritesDialog dialog(f.favorites, f.prompts);
     selectFolder(dialog.folderTree(), QStringLiteral("A"));
     dialog.setDestinationAsker([](QWidget *) { return std::optional<QString>(); });
-    dialog.MoveClick();
+    dialog.moveFolder();
     EXPECT_TRUE(QFileInfo(f.at("A")).isDir());
 }
 
@@ -298,7 +298,7 @@ TEST(CompanionFromTheWindow, startedPictureSearcherClosesTheWindowWithoutTheExit
     QDir().mkpath(sandbox.path() + QStringLiteral("/install/bin"));
     window.setProgramFolder(sandbox.path() + QStringLiteral("/install/bin"));
 
-    window.Searchontheweb1Click();
+    window.launchPictureSearcher();
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(controller.state().CompanionSwitch);
     EXPECT_TRUE(prompts.questions.isEmpty());
