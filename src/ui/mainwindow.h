@@ -113,10 +113,7 @@ public Q_SLOTS:
     void toggleUrlBar();
     void toggleStatusBar();
     void toggleSlotProgress();
-    void togglePictureViewer();
-    void toggleHistory();
     void toggleTrackLatest();
-    void toggleBasket();
     void openPictureFolder();
     // The view mode, from the menu or the tool bar.
     void showThumbnails();

@@ -215,26 +215,11 @@ void MainWindow::toggleSlotProgress()
         m_statusBar->hideSlotGauges();
 }
 
-void MainWindow::togglePictureViewer()
-{
-    TogglePictureWindow();
-}
-
-void MainWindow::toggleHistory()
-{
-    ToggleHistoryWindow();
-}
-
 void MainWindow::toggleTrackLatest()
 {
     const bool on = !m_controller.trackLatest();
     m_controller.setTrackLatest(on);
     m_menu.Trackthelatestpictures1->setChecked(on);
-}
-
-void MainWindow::toggleBasket()
-{
-    ToggleBasketWindow();
 }
 
 void MainWindow::ToggleBasketWindow()
