@@ -7,7 +7,7 @@
 // Usage: gallery_bench [--runs N] [--pictures N] [--page N] [--keep DIR]
 // Runs headless (QT_QPA_PLATFORM=offscreen) or on any display.
 
-#include "pictures/thumbnailcache.h"
+#include "ui/thumbnailcache.h"
 #include "platform/registry.h"
 #include "platform/secretstore.h"
 #include "platform/userprompts.h"

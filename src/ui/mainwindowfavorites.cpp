@@ -4,7 +4,7 @@
 
 #include "ui/favoritesfolder.h"
 #include "ui/internetshortcut.h"
-#include "search/companionprograms.h"
+#include "ui/companionprograms.h"
 #include "search/controller.h"
 #include "ui/addtofavoritedialog.h"
 #include "ui/geturldialog.h"

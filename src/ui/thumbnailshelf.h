@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pictures/thumbnailloader.h"
+#include "ui/thumbnailloader.h"
 
 #include <QHash>
 #include <QObject>

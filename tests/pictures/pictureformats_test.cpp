@@ -1,7 +1,7 @@
 #include "pictures/avifdecoding.h"
 #include "pictures/picturechecks.h"
-#include "pictures/thumbnailcache.h"
-#include "pictures/thumbnailloader.h"
+#include "ui/thumbnailcache.h"
+#include "ui/thumbnailloader.h"
 #include "support/fixturepictures.h"
 #include "support/sandbox.h"
 

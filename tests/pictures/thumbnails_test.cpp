@@ -1,5 +1,5 @@
-#include "pictures/thumbnailcache.h"
-#include "pictures/thumbnailloader.h"
+#include "ui/thumbnailcache.h"
+#include "ui/thumbnailloader.h"
 #include "support/gate.h"
 #include "support/picturefiles.h"
 #include "support/sandbox.h"

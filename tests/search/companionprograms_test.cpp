@@ -1,4 +1,4 @@
-#include "search/companionprograms.h"
+#include "ui/companionprograms.h"
 #include "support/sandbox.h"
 #include "support/scriptedprompts.h"
 #include "support/waitfor.h"

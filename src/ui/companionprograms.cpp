@@ -1,4 +1,4 @@
-#include "search/companionprograms.h"
+#include "ui/companionprograms.h"
 
 #include "platform/userprompts.h"
 #include "settings/settingsstore.h"

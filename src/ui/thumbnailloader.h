@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pictures/thumbnailcache.h"
+#include "ui/thumbnailcache.h"
 
 #include <QHash>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "pictures/thumbnailloader.h"
+#include "ui/thumbnailloader.h"
 
 #include <QDateTime>
 #include <QFileInfo>

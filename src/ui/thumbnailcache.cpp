@@ -1,4 +1,4 @@
-#include "pictures/thumbnailcache.h"
+#include "ui/thumbnailcache.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
