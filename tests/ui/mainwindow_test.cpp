@@ -14,6 +14,8 @@
 #include "ui/picturelistwindow.h"
 #include "ui/pictureviewerwindow.h"
 #include "ui/programwindows.h"
+#include "ui/progresspanel.h"
+#include "ui/searchendbar.h"
 #include "ui/searchhistorywindow.h"
 #include "ui/slotgaugebar.h"
 #include "ui/statusbar.h"
@@ -21,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -56,11 +59,15 @@ TEST_F(ProgramStart, MainWindowShowsTheIdleState)
 {
     start();
     EXPECT_EQ(mainWindow().windowTitle(), QStringLiteral("Lumora-default.sit"));
-    EXPECT_EQ(statusBar().statusText(), QStringLiteral("Finished"));
-    EXPECT_EQ(rendered(statusBar().statusIcon()), rendered(StatusImage(0)));
-    EXPECT_EQ(statusBar().panelText(StatusBar::kCountersPanel), QStringLiteral("0:0->0:0"));
-    EXPECT_TRUE(statusBar().panelText(StatusBar::kSpeedPanel).isEmpty());
-    EXPECT_TRUE(statusBar().panelText(StatusBar::kTimesPanel).isEmpty());
+    // Nothing has run: no mark of a finish, and no empty boxes.
+    EXPECT_EQ(statusBar().statusText(), QStringLiteral("Ready"));
+    EXPECT_TRUE(statusBar().statusIcon().isNull());
+    for (const QWidget *part : {static_cast<QWidget *>(statusBar().progressPanel()),
+                                static_cast<QWidget *>(statusBar().speedLabel()),
+                                static_cast<QWidget *>(statusBar().elapsedLabel()),
+                                static_cast<QWidget *>(statusBar().remainingLabel())})
+        EXPECT_TRUE(part->isHidden()) << part->objectName().toStdString();
+    EXPECT_TRUE(mainWindow().searchEndBar()->isHidden());
     for (int slot = 1; slot <= StatusBar::kSlotCount; ++slot) {
         const SlotGaugeBar *gauge = statusBar().gauge(slot);
         ASSERT_NE(gauge, nullptr);
@@ -81,12 +88,13 @@ TEST_F(ProgramStart, MainWindowFollowsTheController)
 
     Q_EMIT controller.captionChanged(QStringLiteral("Lumora-other.sit"));
     EXPECT_EQ(mainWindow().windowTitle(), QStringLiteral("Lumora-other.sit"));
-    Q_EMIT controller.countersChanged(QStringLiteral("12:40->7:3"));
-    EXPECT_EQ(statusBar().panelText(StatusBar::kCountersPanel), QStringLiteral("12:40->7:3"));
     Q_EMIT controller.speedChanged(QStringLiteral("1 k/s"));
-    EXPECT_EQ(statusBar().panelText(StatusBar::kSpeedPanel), QStringLiteral("1 k/s"));
     Q_EMIT controller.timesChanged(QStringLiteral("00:01:00|00:01:40"));
-    EXPECT_EQ(statusBar().panelText(StatusBar::kTimesPanel), QStringLiteral("00:01:00|00:01:40"));
+    // Shown at the status bar's pace, each with its name.
+    ASSERT_TRUE(waitFor([&] { return statusBar().remainingLabel()->isVisibleTo(&statusBar()); }));
+    EXPECT_EQ(statusBar().speedLabel()->text(), QStringLiteral("Speed 1 k/s"));
+    EXPECT_EQ(statusBar().elapsedLabel()->text(), QStringLiteral("Elapsed 00:01:00"));
+    EXPECT_EQ(statusBar().remainingLabel()->text(), QStringLiteral("Remaining 00:01:40"));
 
     SlotGaugeState gauge;
     gauge.visible = true;
