@@ -37,5 +37,9 @@ private:
     double m_share;
     // The site's width as its last resize left it.
     int m_siteWidth = 0;
+    // The dock's width asked for last, and the width it had then: a dock
+    // the site sizes otherwise later is given its width again, once.
+    int m_wantedWidth = 0;
+    int m_widthAtApply = -1;
     bool m_applyPending = false;
 };

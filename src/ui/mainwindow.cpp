@@ -417,8 +417,11 @@ void MainWindow::recordWindowPlaces()
             *places[i][3] = window->width();
         }
     }
-    s.windowPlace = TextOfRect(normalGeometry());
-    s.windowMaximized = isMaximized();
+    // On a bare X server a maximised window only took the screen's size
+    // itself: once resized it is maximised no more, whatever its state says.
+    const bool fillsTheScreen = screen() && geometry() == screen()->availableGeometry();
+    s.windowMaximized = isMaximized() && (fillsTheScreen || WindowManagerRuns());
+    s.windowPlace = TextOfRect(s.windowMaximized ? normalGeometry() : geometry());
     if (m_basket)
         s.basketPlace = TextOfPoint(m_basket->pos());
     m_controller.setSystemSettings(s);

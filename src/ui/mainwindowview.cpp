@@ -4,6 +4,7 @@
 #include "tools/basketwindow.h"
 #include "tools/substringseditor.h"
 #include "ui/picturelistwindow.h"
+#include "ui/compactviews.h"
 #include "ui/dockshare.h"
 #include "ui/pictureviewerwindow.h"
 #include "ui/searchhistorywindow.h"
@@ -81,6 +82,7 @@ void MainWindow::dockToolWindow(QDockWidget *window, Qt::DockWidgetArea area)
 {
     // The history keeps a column at the left; the picture list and the
     // picture share the rest, one above the other.
+    LetViewsShrink(*window);
     m_dockHost->addDockWidget(area, window, Qt::Vertical);
 }
 

@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 QString durationText(qint64 seconds)
@@ -35,7 +34,7 @@ SearchEndBar::SearchEndBar(QWidget *parent)
     setBackgroundRole(QPalette::AlternateBase);
 
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 4, 4, 4);
+    row->setContentsMargins(8, 2, 2, 2);
     m_text = new QLabel(this);
     m_text->setObjectName(QStringLiteral("SearchEndText"));
     m_text->setWordWrap(true);
@@ -44,15 +43,14 @@ SearchEndBar::SearchEndBar(QWidget *parent)
     m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_text, 1);
 
-    auto *buttons = new QVBoxLayout;
+    // Side by side, so the bar is no taller than its text: a small window
+    // has little height to give.
     m_openFolderButton = new QPushButton(QStringLiteral("&Open folder"), this);
     m_openFolderButton->setObjectName(QStringLiteral("OpenFolderButton"));
     m_showFailuresButton = new QPushButton(QStringLiteral("Show &failures"), this);
     m_showFailuresButton->setObjectName(QStringLiteral("ShowFailuresButton"));
-    buttons->addWidget(m_openFolderButton);
-    buttons->addWidget(m_showFailuresButton);
-    buttons->addStretch();
-    row->addLayout(buttons);
+    row->addWidget(m_openFolderButton, 0, Qt::AlignTop);
+    row->addWidget(m_showFailuresButton, 0, Qt::AlignTop);
 
     m_closeButton = new QToolButton(this);
     m_closeButton->setObjectName(QStringLiteral("CloseSearchEndBar"));

@@ -6,6 +6,7 @@
 #include "ui/slotgaugebar.h"
 
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QLabel>
 
 namespace {
@@ -13,6 +14,44 @@ constexpr int kStatusIconSize = 16;
 constexpr int kGaugeWidth = 24;
 constexpr int kGaugeHeight = 14;
 constexpr int kPaceMs = 40;
+// The status text keeps at least the room it always had, whatever the
+// parts at the right want.
+constexpr int kLeastStatusWidth = 150;
+
+// Holds a row at its own width and cuts it at the right edge when there is
+// less room: squeezed by a layout, its labels would be drawn over each other.
+class ClippedRow : public QWidget
+{
+public:
+    ClippedRow(QWidget *row, QWidget *parent)
+        : QWidget(parent)
+        , m_row(row)
+    {
+        row->setParent(this);
+        row->installEventFilter(this);
+        setMinimumWidth(1);
+    }
+
+    QSize sizeHint() const override { return m_row->sizeHint(); }
+    QSize minimumSizeHint() const override { return QSize(1, m_row->minimumSizeHint().height()); }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { placeRow(); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A label's new text changes what the row wants.
+        if (watched == m_row && event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            placeRow();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    void placeRow() { m_row->setGeometry(0, 0, qMax(width(), m_row->sizeHint().width()), height()); }
+
+    QWidget *m_row;
+};
 
 QLabel *label(QWidget *parent, const char *name, const QString &toolTip)
 {
@@ -41,13 +80,13 @@ StatusBar::StatusBar(QWidget *parent)
     addWidget(m_statusIconLabel);
     m_statusLabel = new ElidedLabel(this);
     m_statusLabel->setObjectName(QStringLiteral("StatusText"));
+    m_statusLabel->setMinimumWidth(kLeastStatusWidth);
     addWidget(m_statusLabel, 1);
 
     // The parts at the right, in one row that a narrow window cuts at its
     // right edge rather than growing to hold them all.
-    auto *parts = new QWidget(this);
+    auto *parts = new QWidget;
     parts->setObjectName(QStringLiteral("ProgressParts"));
-    parts->setMinimumWidth(1);
     auto *partsRow = new QHBoxLayout(parts);
     partsRow->setContentsMargins(0, 0, 0, 0);
     partsRow->setSpacing(8);
@@ -80,7 +119,7 @@ StatusBar::StatusBar(QWidget *parent)
                         QStringLiteral("About how long the addresses waiting will take, at the pace so far"));
     for (QLabel *shown : {m_speed, m_elapsed, m_remaining})
         partsRow->addWidget(shown);
-    addPermanentWidget(parts);
+    addPermanentWidget(new ClippedRow(parts, this));
 
     for (SlotGaugeBar *gauge : m_gauges)
         gauge->setRepaint([this] { applyPaced(); });
@@ -190,7 +229,8 @@ void StatusBar::applyPending()
     m_elapsed->setText(QStringLiteral("Elapsed %1").arg(elapsed));
     m_elapsed->setVisible(!elapsed.isEmpty());
     m_remaining->setText(QStringLiteral("Remaining %1").arg(remaining));
-    m_remaining->setVisible(!remaining.isEmpty());
+    // Nothing waits: nothing remains, whatever the estimate said last.
+    m_remaining->setVisible(!remaining.isEmpty() && m_counts.PagesWaiting + m_counts.PicturesWaiting > 0);
 
     for (int slot = 1; slot <= kSlotCount; ++slot)
         m_gauges[slot - 1]->setVisible(m_gaugeShown[slot - 1]);

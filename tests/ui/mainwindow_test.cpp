@@ -16,6 +16,7 @@
 #include "ui/programwindows.h"
 #include "ui/progresspanel.h"
 #include "ui/searchendbar.h"
+#include "ui/failuresview.h"
 #include "ui/searchhistorywindow.h"
 #include "ui/slotgaugebar.h"
 #include "ui/statusbar.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -91,10 +93,12 @@ TEST_F(ProgramStart, MainWindowFollowsTheController)
     Q_EMIT controller.speedChanged(QStringLiteral("1 k/s"));
     Q_EMIT controller.timesChanged(QStringLiteral("00:01:00|00:01:40"));
     // Shown at the status bar's pace, each with its name.
-    ASSERT_TRUE(waitFor([&] { return statusBar().remainingLabel()->isVisibleTo(&statusBar()); }));
+    ASSERT_TRUE(waitFor([&] { return statusBar().elapsedLabel()->isVisibleTo(&statusBar()); }));
     EXPECT_EQ(statusBar().speedLabel()->text(), QStringLiteral("Speed 1 k/s"));
     EXPECT_EQ(statusBar().elapsedLabel()->text(), QStringLiteral("Elapsed 00:01:00"));
     EXPECT_EQ(statusBar().remainingLabel()->text(), QStringLiteral("Remaining 00:01:40"));
+    // Nothing waits in the controller's counts: nothing remains to be timed.
+    EXPECT_FALSE(statusBar().remainingLabel()->isVisibleTo(&statusBar()));
 
     SlotGaugeState gauge;
     gauge.visible = true;
@@ -172,6 +176,41 @@ TEST_F(ProgramStart, WebExitEndsTheEventLoop)
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(mainWindow().isVisible());
     EXPECT_EQ(prompts.questions, (QStringList{"Do you want to exit ?", "Do you want to exit ?"}));
+}
+
+TEST_F(ProgramStart, WindowAndBasketOpenWhereTheyWereLeft)
+{
+    start();
+    // The first start: the basket in the bottom-right corner, off the menu.
+    const QRect available = mainWindow().screen()->availableGeometry();
+    const QRect basket = windows.basket->frameGeometry();
+    EXPECT_TRUE(available.contains(basket));
+    EXPECT_GT(basket.top(), available.center().y());
+    EXPECT_GT(basket.left(), available.center().x());
+    windows = ProgramWindows();
+
+    registry.setValue(SettingsStore::kSettingsKey, QStringLiteral("wplace"), "30,40,500,350");
+    registry.setValue(SettingsStore::kSettingsKey, QStringLiteral("wmax"), "0");
+    registry.setValue(SettingsStore::kSettingsKey, QStringLiteral("bplace"), "100,90");
+    start();
+    EXPECT_FALSE(mainWindow().isMaximized());
+    EXPECT_EQ(mainWindow().geometry(), QRect(30, 40, 500, 350));
+    EXPECT_EQ(windows.basket->pos(), QPoint(100, 90));
+}
+
+TEST_F(ProgramStart, TheEndOfASearchShowsItsSummaryAndLeadsToItsFailures)
+{
+    start();
+    SearchEndBar &bar = *mainWindow().searchEndBar();
+    EXPECT_TRUE(bar.isHidden());
+    Q_EMIT controller.searchFinished(false);
+    EXPECT_FALSE(bar.isHidden());
+    EXPECT_TRUE(bar.summaryLabel()->text().startsWith(QStringLiteral("Search finished after 00:00:00: 0 pictures")));
+
+    PictureListWindow &list = *mainWindow().pictureListWindow();
+    EXPECT_FALSE(list.failuresView()->isVisible());
+    Q_EMIT bar.failuresWanted();
+    EXPECT_TRUE(list.failuresView()->isVisible());
 }
 
 } // namespace
