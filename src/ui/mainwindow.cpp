@@ -227,8 +227,11 @@ void MainWindow::followController()
     connect(&m_controller, &Controller::searchFinished, this, &MainWindow::tellSearchEnded);
     // The window starts in the thumbnails view; an opened search brings the
     // stored one.
-    connect(&m_controller, &Controller::searchOpened, this,
-            [this] { showViewMode(m_controller.systemSettings().showThumbnails); });
+    // What the last run said is not this search's.
+    connect(&m_controller, &Controller::searchOpened, this, [this] {
+        showViewMode(m_controller.systemSettings().showThumbnails);
+        m_searchEndBar->hide();
+    });
 }
 
 void MainWindow::applyCommandStates(const CommandStates &s)
