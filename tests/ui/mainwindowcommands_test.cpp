@@ -70,9 +70,10 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrderWithSeparators)
 {
     start();
     const QList<std::pair<QString, QStringList>> expected = {
-        {"&Web ", {"&Exit"}},
+        {"&Web ", {"Go to the &address box", "-", "&Exit"}},
         {"&Edit ",
-         {"&Delete", "-", "&Select", "&Unselect", "-", "Select all thumbnails at &same web directory",
+         {"&Open", "Open &containing folder", "-", "Cop&y picture", "Copy add&ress", "Sa&ve as...", "-", "&Delete", "-",
+          "&Filter pictures", "-", "&Select", "&Unselect", "-", "Select all thumbnails at &same web directory",
           "Unselect all thumbnails at sa&me web directory", "-", "Select &all thumbnails ", "U&nselect all thumbnails "}},
         {"&Download", {"&Run", "&Continue", "S&top", "&Search in the world", "&Download pictures from newsgroups"}},
         {"&View",
@@ -111,8 +112,10 @@ TEST_F(MainWindowTest, ItemsStartInTheirStatesWithTheirHandlers)
     };
     const MainMenu &m = menu();
     const Row rows[] = {
+        {m.GoToAddress1, "Go to the &address box", "GoToAddress1", Plain, true},
         {m.exit2, "&Exit", "exit2", Plain, true},
         {m.Delete1, "&Delete", "Delete1", Plain, true},
+        {m.FilterPictures1, "&Filter pictures", "FilterPictures1", Plain, true},
         {m.Select, "&Select", "Select", Plain, true},
         {m.Unselect1, "&Unselect", "Unselect1", Plain, true},
         {m.SelectAS1, "Select all thumbnails at &same web directory", "SelectAS1", Plain, true},
