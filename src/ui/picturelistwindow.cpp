@@ -464,6 +464,12 @@ bool PictureListWindow::eventFilter(QObject *watched, QEvent *event)
     }
     if ((watched == m_list || watched == m_grid) && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
+        // The views keep Enter from the shortcuts for themselves: Open, which
+        // shows the key in the menus, is given it here.
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            m_pictureActions->openPicture();
+            return true;
+        }
         if (key->key() == Qt::Key_S && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
             && m_pages.checkBoxesShown() && currentRow() >= 0) {
             m_controller.togglePictureChecked(currentRow());
