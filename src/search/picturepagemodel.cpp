@@ -139,6 +139,12 @@ void PicturePageModel::addNewestMatch(const PictureRecord &record)
         Q_EMIT newestPictureAppended(row);
 }
 
+void PicturePageModel::storedTicksChanged()
+{
+    if (m_filter.active())
+        readMatches();
+}
+
 void PicturePageModel::forgetMatch(qint64 id)
 {
     m_matches.removeIf([id](const PictureRecord &match) { return match.id == id; });
@@ -257,14 +263,12 @@ void PicturePageModel::setRowChecked(int row, bool checked)
 
 void PicturePageModel::setAllRowsChecked(bool checked)
 {
-    setMatchesChecked([](const PictureRecord &) { return true; }, checked);
     for (int row = 0; row < m_rows.size(); ++row)
         setRowChecked(row, checked);
 }
 
 void PicturePageModel::setRowsCheckedInDirectory(const QByteArray &webDirectory, bool checked)
 {
-    setMatchesChecked([&](const PictureRecord &match) { return match.WebDirectory == webDirectory; }, checked);
     for (int row = 0; row < m_rows.size(); ++row)
         if (m_rows[row].WebDirectory == webDirectory)
             setRowChecked(row, checked);

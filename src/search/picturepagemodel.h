@@ -79,6 +79,9 @@ public:
     void setRowChecked(int row, bool checked);
     void setAllRowsChecked(bool checked);
     void setRowsCheckedInDirectory(const QByteArray &webDirectory, bool checked);
+    // The store ticked or unticked pictures beyond the page shown: the
+    // filter's pictures are read again, so other pages show it too.
+    void storedTicksChanged();
     // The store lost the record of this row.
     void rowDeleted(int row);
     // A big picture replaced the thumbnail with this key, while a run adds
