@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -14,20 +15,14 @@
 namespace {
 const QString kFileManager = QStringLiteral("org.freedesktop.FileManager1");
 
-// The file manager's own call, which opens the folder with the file
-// selected; false without a file manager on the session bus that takes it.
-bool fileManagerShows(const QString &filePath)
+// Whether a file manager on the session bus takes ShowItems (running, or
+// started by the bus when called).
+bool fileManagerListens(const QDBusConnection &bus)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface())
         return false;
-    const QStringList activatable = bus.interface()->activatableServiceNames().value();
-    if (!bus.interface()->isServiceRegistered(kFileManager).value() && !activatable.contains(kFileManager))
-        return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(kFileManager, QStringLiteral("/org/freedesktop/FileManager1"),
-                                                       kFileManager, QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(filePath).toString()} << QString();
-    return bus.call(call, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage;
+    return bus.interface()->isServiceRegistered(kFileManager).value()
+        || bus.interface()->activatableServiceNames().value().contains(kFileManager);
 }
 } // namespace
 
@@ -38,9 +33,22 @@ bool SystemDesktopActions::openUrl(const QUrl &url)
 
 bool SystemDesktopActions::showInFolder(const QString &filePath)
 {
-    if (fileManagerShows(filePath))
-        return true;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(filePath).absolutePath()));
+    const QUrl folder = QUrl::fromLocalFile(QFileInfo(filePath).absolutePath());
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!fileManagerListens(bus))
+        return QDesktopServices::openUrl(folder);
+    // Not waited for: a file manager the bus starts first may take a while.
+    // One that answers with an error leaves the folder to be opened.
+    QDBusMessage call = QDBusMessage::createMethodCall(kFileManager, QStringLiteral("/org/freedesktop/FileManager1"),
+                                                       kFileManager, QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(filePath).toString()} << QString();
+    auto *answer = new QDBusPendingCallWatcher(bus.asyncCall(call));
+    QObject::connect(answer, &QDBusPendingCallWatcher::finished, answer, [folder](QDBusPendingCallWatcher *done) {
+        if (done->isError())
+            QDesktopServices::openUrl(folder);
+        done->deleteLater();
+    });
+    return true;
 }
 
 void SystemDesktopActions::copyText(const QString &text)
