@@ -15,7 +15,8 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 class QSpinBox;
-class QTabWidget;
+class QListWidget;
+class QStackedWidget;
 class QWidget;
 
 // What the Options dialog keeps from one showing to the next while the
@@ -83,7 +84,8 @@ private:
     OptionsSession &m_session;
     FolderChooser m_chooseFolder;
 
-    QTabWidget *m_pages = nullptr;
+    QListWidget *m_pageList = nullptr;
+    QStackedWidget *m_pages = nullptr;
     QCheckBox *m_showBeforeDownload = nullptr;
 
     QLineEdit *m_rootDirectory = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/picturelistwindow.h"
 
 #include "search/controller.h"
+#include "ui/contrastingtext.h"
 #include "ui/failuresview.h"
 #include "ui/messageboxprompts.h"
 #include "ui/pagingbar.h"
@@ -40,7 +41,7 @@ QIcon pictureTypeIcon(const QString &letter, const QColor &colour)
     p.setBrush(colour);
     p.setPen(colour.darker(140));
     p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
-    p.setPen(Qt::white);
+    p.setPen(ContrastingTextColour(colour));
     QFont font = p.font();
     font.setPixelSize(11);
     font.setBold(true);

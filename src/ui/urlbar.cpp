@@ -94,7 +94,9 @@ void UrlBar::showUrlHistory(const QStringList &entries, const QString &editText)
 {
     const QSignalBlocker quiet(m_url);
     m_url->clear();
-    m_url->addItems(entries);
+    // The history keeps the oldest first; the list shows the newest on top.
+    for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry)
+        m_url->addItem(*entry);
     m_url->setEditText(editText);
 }
 
