@@ -70,7 +70,7 @@ OptionsDialog::OptionsDialog(const SearchParameters &parameters, const SystemSet
     connect(m_pageList, &QListWidget::currentRowChanged, m_pages, &QStackedWidget::setCurrentIndex);
     connect(m_pages, &QStackedWidget::currentChanged, m_pageList, [this](int page) { m_pageList->setCurrentRow(page); });
 
-    m_showBeforeDownload = new QCheckBox(QStringLiteral("Show this form before download"), this);
+    m_showBeforeDownload = new QCheckBox(QStringLiteral("Show this form before downloading"), this);
     m_showBeforeDownload->setObjectName(QStringLiteral("CheckBox6"));
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *ok = buttons->addButton(QStringLiteral("&Ok"), QDialogButtonBox::AcceptRole);

@@ -109,7 +109,7 @@ QWidget *OptionsDialog::buildNamesPage()
     folderRow->addWidget(m_rootDirectory);
     folderRow->addWidget(m_browseButton);
     directoryLayout->addLayout(folderRow);
-    directoryLayout->addWidget(Text(directory, QStringLiteral("(It is the root directory  where you store your pictures.)")));
+    directoryLayout->addWidget(Text(directory, QStringLiteral("(It is the root directory where you store your pictures.)")));
     auto *subdirectory = new QFormLayout;
     m_subdirectory = Edit(directory, "Edit9");
     m_subdirectory->setPlaceholderText(QStringLiteral("(empty: one named after each search)"));
@@ -127,10 +127,10 @@ QWidget *OptionsDialog::buildNamesPage()
 
     QGroupBox *disk = Group(page, QStringLiteral(" Hard Disk "));
     auto *diskLayout = new QGridLayout(disk);
-    diskLayout->addWidget(new QLabel(QStringLiteral("Your free hard disk space is :"), disk), 0, 0);
+    diskLayout->addWidget(new QLabel(QStringLiteral("Your free hard disk space is:"), disk), 0, 0);
     m_freeSpace = Named(new QLabel(disk), "Label8");
     diskLayout->addWidget(m_freeSpace, 0, 1);
-    diskLayout->addWidget(Text(disk, QStringLiteral("(Free hard disk space should be above 10 M.)")), 1, 0, 1, 2);
+    diskLayout->addWidget(Text(disk, QStringLiteral("(Free hard disk space should be above 10 MB.)")), 1, 0, 1, 2);
     layout->addWidget(disk);
     layout->addStretch();
     return page;
@@ -147,11 +147,11 @@ QWidget *OptionsDialog::buildSearchPage()
     m_extendedDepth = Spin(depth, "SpinEdit10", 0, 2);
     depthLayout->addLayout(SpinRow(depth, QStringLiteral("Max Depth"), m_maxDepth), 0, 0);
     depthLayout->addLayout(SpinRow(depth, QStringLiteral("Extended Depth"), m_extendedDepth), 1, 0);
-    m_autoDetect = Check(depth, "CheckBox11", QStringLiteral("Enabled auto detect"));
+    m_autoDetect = Check(depth, "CheckBox11", QStringLiteral("Enable auto detect"));
     NotAvailable(m_autoDetect, QStringLiteral("Not available yet: the depth is not detected by itself. "
                                               "Set Max Depth and Extended Depth above."));
     depthLayout->addWidget(m_autoDetect, 2, 0);
-    depthLayout->addWidget(Text(depth, QStringLiteral("If you can not get big pictures,\nclick the button below")), 0, 1, 2, 1);
+    depthLayout->addWidget(Text(depth, QStringLiteral("If you cannot get big pictures,\nclick the button below")), 0, 1, 2, 1);
     auto *bigPictures = Named(new QPushButton(QStringLiteral("Get big pictures"), depth), "BitBtn1");
     depthLayout->addWidget(bigPictures, 2, 1);
     connect(bigPictures, &QPushButton::clicked, this, [this] {
@@ -160,7 +160,7 @@ QWidget *OptionsDialog::buildSearchPage()
     });
     layout->addWidget(depth);
 
-    m_picturesFirst = Check(page, "CheckBox13", QStringLiteral("Always proccess picture with higher priority"));
+    m_picturesFirst = Check(page, "CheckBox13", QStringLiteral("Always process pictures with higher priority"));
     layout->addWidget(m_picturesFirst);
     m_skipDuplicates = Check(page, "SkipDuplicates", QStringLiteral("Do not save a picture whose bytes were saved already"));
     m_skipDuplicates->setToolTip(QStringLiteral("It is recorded as a duplicate of the saved one and counted apart."));
@@ -209,7 +209,7 @@ QWidget *OptionsDialog::buildConnectionPage()
     auto *threadsLayout = new QGridLayout(threads);
     m_maxThreads = Spin(threads, "SpinEdit5", 2, 8);
     threadsLayout->addLayout(SpinRow(threads, QStringLiteral("Max Threads"), m_maxThreads), 0, 0, 1, 2);
-    threadsLayout->addWidget(Text(threads, QStringLiteral("If there are mosaic in your downloaded \npictures, click the right button.")), 1, 0);
+    threadsLayout->addWidget(Text(threads, QStringLiteral("If your downloaded pictures show mosaic,\nclick the button on the right.")), 1, 0);
     auto *mosaic = Named(new QPushButton(QStringLiteral("Avoid mosaic"), threads), "SpeedButton3");
     threadsLayout->addWidget(mosaic, 1, 1);
     connect(mosaic, &QPushButton::clicked, this, [this] { m_maxThreads->setValue(3); });
@@ -226,8 +226,8 @@ QWidget *OptionsDialog::buildConnectionPage()
     serverLayout->addWidget(m_timeout, 0, 1);
     serverLayout->addWidget(m_timeoutValue, 0, 2);
     serverLayout->addWidget(new QLabel(QStringLiteral("Sec"), server), 0, 3);
-    serverLayout->addWidget(Text(server, QStringLiteral("(If the web site you access does not response within Timeout,\n"
-                                                        "the connnection of the thread will be interrupted.)")),
+    serverLayout->addWidget(Text(server, QStringLiteral("(If the web site you access does not respond within Timeout,\n"
+                                                        "the connection of the thread will be interrupted.)")),
                             1, 0, 1, 4);
     connect(m_timeout, &QSlider::valueChanged, this, &OptionsDialog::timeoutMoved);
     layout->addWidget(server);
@@ -310,7 +310,7 @@ QWidget *OptionsDialog::buildContentsPage()
     m_excludeText = Edit(keywords, "Edit7");
     keywordsLayout->addRow(QStringLiteral("Include"), m_includeText);
     keywordsLayout->addRow(QStringLiteral("Exclude"), m_excludeText);
-    keywordsLayout->addRow(Text(keywords, QStringLiteral("(Every two keywords above should be divided by SPACE.) ")));
+    keywordsLayout->addRow(Text(keywords, QStringLiteral("(Separate the keywords above with spaces.)")));
     layout->addWidget(keywords);
     layout->addStretch();
     return page;
@@ -326,7 +326,7 @@ QWidget *OptionsDialog::buildSystemPage()
     m_urlHistoryMax = Spin(history, "SpinEdit7", 6, 30);
     m_siteHistoryMax = Spin(history, "SpinEdit9", 6, 10);
     historyLayout->addLayout(SpinRow(history, QStringLiteral("URL History Max Number"), m_urlHistoryMax));
-    historyLayout->addLayout(SpinRow(history, QStringLiteral("Site History  Max Number"), m_siteHistoryMax));
+    historyLayout->addLayout(SpinRow(history, QStringLiteral("Site History Max Number"), m_siteHistoryMax));
     NotAvailable(m_siteHistoryMax, QStringLiteral("Not available yet: the site history is not shown anywhere, "
                                                   "so it has no length to keep."));
     m_clearHistoryOnExit = Check(history, "CheckBox7", QStringLiteral("Clear All History After Exit"));
@@ -423,7 +423,7 @@ QWidget *OptionsDialog::buildAdvancedPage()
     const QString noScripts = QStringLiteral("Not available yet: Lumora does not run the scripts of the pages it reads.");
     NotAvailable(javascript, noScripts);
     auto *javascriptLayout = new QVBoxLayout(javascript);
-    m_javascript = Check(javascript, "CheckBox12", QStringLiteral("Enable Javascript Intepretor"));
+    m_javascript = Check(javascript, "CheckBox12", QStringLiteral("Enable Javascript Interpreter"));
     m_javascript->setToolTip(noScripts);
     javascriptLayout->addWidget(m_javascript);
     layout->addWidget(javascript);

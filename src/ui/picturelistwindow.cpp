@@ -188,8 +188,8 @@ void PictureListWindow::buildContextMenu()
         {"&Select", [this] { Select(true); }},
         {"&Unselect", [this] { Select(false); }},
         {nullptr, {}},
-        {"S&elect all thumbnails at &same web directory", [this] { SelectSameWebDirectory(true); }},
-        {"Unselect all thumbnails at sa&me web directory", [this] { SelectSameWebDirectory(false); }},
+        {"S&elect all thumbnails in the &same web directory", [this] { SelectSameWebDirectory(true); }},
+        {"Unselect all thumbnails in the sa&me web directory", [this] { SelectSameWebDirectory(false); }},
         {nullptr, {}},
         {"Select &all", [this] { SelectAll(true); }},
         {"U&nselect all", [this] { SelectAll(false); }},
@@ -412,7 +412,7 @@ void PictureListWindow::closeEvent(QCloseEvent *event)
     event->ignore();
     MessageBoxPrompts prompts;
     prompts.setParent(this);
-    prompts.warnAbout(QStringLiteral("Lumora"), QStringLiteral("You can not close this window!"));
+    prompts.warnAbout(QStringLiteral("Lumora"), QStringLiteral("You cannot close this window."));
 }
 
 bool PictureListWindow::eventFilter(QObject *watched, QEvent *event)

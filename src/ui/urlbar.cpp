@@ -66,7 +66,7 @@ UrlBar::UrlBar(QWidget *parent)
     m_substringsIndicator->setObjectName(QStringLiteral("Image4"));
     m_substringsIndicator->setAutoRaise(true);
     m_substringsIndicator->setCursor(Qt::PointingHandCursor);
-    m_substringsIndicator->setToolTip(QStringLiteral("Set the sub strings"));
+    m_substringsIndicator->setToolTip(QStringLiteral("Set the substrings"));
     connect(m_substringsIndicator, &QToolButton::clicked, this, &UrlBar::substringsIndicatorClicked);
     auto *indicator = new QHBoxLayout(m_indicatorPanel);
     indicator->setContentsMargins(0, 0, 0, 0);

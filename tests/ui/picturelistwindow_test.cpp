@@ -240,7 +240,7 @@ TEST_F(PictureListWindowTest, DraggedRowCarriesItsPictureAndDeletingItIsRefusedD
     form->pictureList()->setCurrentIndex(pages.index(1, 0));
     ControllerTestAccess::state(controller).Phase.begin(false);
     form->deleteDraggedPicture();
-    EXPECT_EQ(prompts.warnings, QStringList{QStringLiteral("Can not delete item when downloading!")});
+    EXPECT_EQ(prompts.warnings, QStringList{QStringLiteral("Cannot delete an item while downloading.")});
     EXPECT_EQ(controller.openSearchView().pictureCount(), 2);
 
     ControllerTestAccess::state(controller).Phase.ended();
