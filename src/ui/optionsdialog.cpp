@@ -119,14 +119,13 @@ OptionsDialog::OptionsDialog(const SearchParameters &parameters, const SystemSet
     fill(freeBytes);
 
     const QScreen *desktop = parent ? parent->screen() : screen();
-    if (desktop) {
+    if (desktop)
         fixed = fixed.boundedTo(desktop->availableGeometry().size());
-        setFixedSize(fixed);
+    setFixedSize(fixed);
+    if (desktop) {
         QRect frame(QPoint(), size());
         frame.moveCenter(desktop->availableGeometry().center());
         move(frame.topLeft());
-    } else {
-        setFixedSize(fixed);
     }
 }
 

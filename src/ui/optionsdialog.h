@@ -30,7 +30,8 @@ struct OptionsSession
 // The Options dialog: shows the two settings records and, on OK, computes
 // their new values. It changes nothing by itself; the caller takes the
 // records after an accepted showing. Controls carry their form names as
-// object names.
+// object names. The pages are named in a list at the side ("PageList") and
+// stacked beside it ("PageControl1").
 class OptionsDialog : public QDialog
 {
     Q_OBJECT
