@@ -115,6 +115,7 @@ void Controller::setSystemSettings(const SystemSettings &settings)
 {
     m_core->m_systemSettings = settings;
     m_core->m_picturePages.setPageSize(settings.picturesPerPage);
+    m_core->applyHistoryMaxima();
 }
 
 void Controller::saveSystemSettings()

@@ -72,7 +72,8 @@ public:
     void saveSearchParameters();
     void setDeletePicturesWithSearch(bool on);
     // The system settings a window changed (its tool windows' places); they
-    // are written at exit.
+    // are written at exit. The URL and search history maxima hold at once:
+    // the oldest entries beyond them go (a search's store file stays).
     void setSystemSettings(const SystemSettings &settings);
     void saveSystemSettings();
     // The view flags the window's View menu turns: whether the slot gauges

@@ -90,8 +90,8 @@ SearchDeletion SearchHistoryCommands::DeleteCurrentSearch(DeletePath path)
 {
     SearchDeletion done;
     if (m_state.Phase.running()) {
-        m_prompts.warn(path == DeletePath::Menu ? QStringLiteral("Can not delete item when downloading!")
-                                                : QStringLiteral("Can not delete my search item when downloading!"));
+        m_prompts.warn(path == DeletePath::Menu ? QStringLiteral("Cannot delete an item while downloading.")
+                                                : QStringLiteral("Cannot delete a My Search item while downloading."));
         return done;
     }
     SearchHistoryNode *selected = m_history.selectedNode();
@@ -211,7 +211,7 @@ void SearchHistoryCommands::windowDeactivated()
 bool SearchHistoryCommands::windowCloseRequested()
 {
     if (m_state.Phase.running()) {
-        m_prompts.warn(QStringLiteral("Can not close my search window when downloading!"));
+        m_prompts.warn(QStringLiteral("Cannot close the My Search window while downloading."));
         return false;
     }
     if (QString error; m_history.historyChanged() && !m_history.SaveSearchHistory(&error))

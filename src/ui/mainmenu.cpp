@@ -47,9 +47,9 @@ MainMenu BuildMainMenu(QMenuBar &bar, bool basketShown)
     m.Select = item(edit, "&Select", "Select");
     m.Unselect1 = item(edit, "&Unselect", "Unselect1");
     edit->addSeparator();
-    m.SelectAS1 = item(edit, "Select all thumbnails at &same web directory", "SelectAS1");
+    m.SelectAS1 = item(edit, "Select all thumbnails in the &same web directory", "SelectAS1");
     m.SelectpicturesatallsameURL1 =
-        item(edit, "Unselect all thumbnails at sa&me web directory", "SelectpicturesatallsameURL1");
+        item(edit, "Unselect all thumbnails in the sa&me web directory", "SelectpicturesatallsameURL1");
     edit->addSeparator();
     m.SelectAll1 = item(edit, "Select &all thumbnails ", "SelectAll1");
     m.Unselectall1 = item(edit, "U&nselect all thumbnails ", "Unselectall1");
@@ -93,10 +93,10 @@ MainMenu BuildMainMenu(QMenuBar &bar, bool basketShown)
 
     QMenu *tools = bar.addMenu(QStringLiteral("&Tools"));
     m.SubstringEditor1 = item(tools, "&Substrings editor", "SubstringEditor1");
-    QMenu *waterpall = subMenu(tools, "Set &Waterpall", "SetWaterpall1");
+    QMenu *waterpall = subMenu(tools, "Set &Wallpaper", "SetWaterpall1");
     m.SetWaterpall1 = waterpall->menuAction();
     m.Arrange1 = item(waterpall, "&Centered", "Arrange1");
-    m.Cascade1 = item(waterpall, "&Titled", "Cascade1");
+    m.Cascade1 = item(waterpall, "&Tiled", "Cascade1");
     m.Arrange2 = item(waterpall, "Arrang&e", "Arrange2");
     waterpall->addSeparator();
     m.Clean1 = item(waterpall, "Clea&r", "Clean1");

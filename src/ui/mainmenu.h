@@ -44,7 +44,7 @@ struct MainMenu
     QAction *Folder1 = nullptr;
     QAction *Thumbs1 = nullptr;
     QAction *List1 = nullptr;
-    // "&Tools"; `SetWaterpall1` is the "Set &Waterpall" sub-menu.
+    // "&Tools"; `SetWaterpall1` is the "Set &Wallpaper" sub-menu.
     QAction *SubstringEditor1 = nullptr;
     QAction *SetWaterpall1 = nullptr;
     QAction *Arrange1 = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/picturelistwindow.h"
 
 #include "search/controller.h"
+#include "ui/contrastingtext.h"
 #include "ui/failuresview.h"
 #include "ui/messageboxprompts.h"
 #include "ui/pagingbar.h"
@@ -41,7 +42,7 @@ QIcon pictureTypeIcon(const QString &letter, const QColor &colour)
     p.setBrush(colour);
     p.setPen(colour.darker(140));
     p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
-    p.setPen(Qt::white);
+    p.setPen(ContrastingTextColour(colour));
     QFont font = p.font();
     font.setPixelSize(11);
     font.setBold(true);
@@ -218,8 +219,8 @@ void PictureListWindow::buildContextMenu()
         {"&Select", [this] { Select(true); }},
         {"&Unselect", [this] { Select(false); }},
         {nullptr, {}},
-        {"S&elect all thumbnails at &same web directory", [this] { SelectSameWebDirectory(true); }},
-        {"Unselect all thumbnails at sa&me web directory", [this] { SelectSameWebDirectory(false); }},
+        {"S&elect all thumbnails in the &same web directory", [this] { SelectSameWebDirectory(true); }},
+        {"Unselect all thumbnails in the sa&me web directory", [this] { SelectSameWebDirectory(false); }},
         {nullptr, {}},
         {"Select &all", [this] { SelectAll(true); }},
         {"U&nselect all", [this] { SelectAll(false); }},
@@ -448,7 +449,7 @@ void PictureListWindow::closeEvent(QCloseEvent *event)
     event->ignore();
     MessageBoxPrompts prompts;
     prompts.setParent(this);
-    prompts.warnAbout(QStringLiteral("Lumora"), QStringLiteral("You can not close this window!"));
+    prompts.warnAbout(QStringLiteral("Lumora"), QStringLiteral("You cannot close this window."));
 }
 
 bool PictureListWindow::eventFilter(QObject *watched, QEvent *event)

@@ -135,10 +135,10 @@ TEST_F(SearchHistoryCommandsTest, whileASearchRunsTheSelectionMovesButNothingOpe
 
     commands.DeleteCurrentSearch(SearchHistoryCommands::DeletePath::Menu);
     commands.DeleteCurrentSearch(SearchHistoryCommands::DeletePath::Drop);
-    EXPECT_EQ(prompts.warnings, (QStringList{QStringLiteral("Can not delete item when downloading!"),
-                                             QStringLiteral("Can not delete my search item when downloading!")}));
+    EXPECT_EQ(prompts.warnings, (QStringList{QStringLiteral("Cannot delete an item while downloading."),
+                                             QStringLiteral("Cannot delete a My Search item while downloading.")}));
     EXPECT_FALSE(commands.windowCloseRequested());
-    EXPECT_EQ(prompts.warnings.last(), QStringLiteral("Can not close my search window when downloading!"));
+    EXPECT_EQ(prompts.warnings.last(), QStringLiteral("Cannot close the My Search window while downloading."));
     EXPECT_EQ(history.searchCount(), 3);
 }
 

@@ -153,7 +153,7 @@ TEST_F(PicturePages, DeleteIsRefusedWhileASearchRuns)
     EXPECT_FALSE(commands.DeletePicture(0));
     EXPECT_FALSE(commands.DeletePictureWithId(pages.recordAt(0)->id));
     EXPECT_EQ(prompts.warnings,
-              QStringList(2, QStringLiteral("Can not delete item when downloading!")));
+              QStringList(2, QStringLiteral("Cannot delete an item while downloading.")));
     EXPECT_EQ(store.PictureCount(), 3);
     EXPECT_TRUE(QFile::exists(pages.recordAt(0)->filePath()));
 }

@@ -163,7 +163,7 @@ TEST_F(ProgramStart, WebExitEndsTheEventLoop)
     QTimer::singleShot(30000, qApp, [] { QCoreApplication::exit(2); }); // a deadline only
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(mainWindow().isVisible());
-    EXPECT_EQ(prompts.questions, (QStringList{"Do you want to exit ?", "Do you want to exit ?"}));
+    EXPECT_EQ(prompts.questions, (QStringList{"Do you want to exit?", "Do you want to exit?"}));
 }
 
 } // namespace
