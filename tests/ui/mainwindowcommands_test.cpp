@@ -1,4 +1,5 @@
 #include "search/controller.h"
+#include "search/opensearchview.h"
 #include "fixturesite.h"
 #include "platform/registry.h"
 #include "platform/secretstore.h"
@@ -18,6 +19,7 @@
 #include "ui/urlbar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -451,6 +453,34 @@ TEST_F(MainWindowSearch, CommandStatesFollowTheSearchAndExitWaitsForStop)
     EXPECT_EQ(prompts.questions, QStringList{"Do you want to exit?"});
     EXPECT_TRUE(window().isVisible());
     site.release("/a.jpg");
+}
+
+// Escape stops a running search and F5 continues it, wherever the focus is
+// in the main window.
+TEST_F(MainWindowSearch, EscapeStopsAndF5Continues)
+{
+    site.page("/", "<html><head><title>Birds</title></head><body><img src=\"a.jpg\"></body></html>");
+    site.jpeg("/a.jpg");
+    site.hold("/a.jpg");
+    site.start();
+    start();
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    typeUrl(site.url("/"));
+    menu().GetanyPcitures1->trigger();
+    ASSERT_TRUE(waitFor([&] { return site.held("/a.jpg") == 1; }, 20000));
+
+    QWidget *tree = window().searchHistoryWindow()->widget();
+    tree->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), tree);
+    QTest::keyClick(tree, Qt::Key_Escape);
+    EXPECT_FALSE(controller.state().Phase.running());
+    EXPECT_TRUE(menu().Continue1->isEnabled());
+
+    site.release("/a.jpg");
+    QTest::keyClick(tree, Qt::Key_F5);
+    EXPECT_TRUE(waitFor([&] { return controller.openSearchView().pictureCount() == 1; }, 20000));
+    EXPECT_TRUE(waitIdle());
 }
 
 TEST_F(MainWindowSearch, EnterInTheUrlBoxStartsTheDownloadOnlyWhenItMay)
