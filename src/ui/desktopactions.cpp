@@ -36,7 +36,7 @@ bool SystemDesktopActions::showInFolder(const QString &filePath)
     const QUrl folder = QUrl::fromLocalFile(QFileInfo(filePath).absolutePath());
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!fileManagerListens(bus))
-        return QDesktopServices::openUrl(folder);
+        return openUrl(folder);
     // Not waited for: a file manager the bus starts first may take a while.
     // One that answers with an error leaves the folder to be opened.
     QDBusMessage call = QDBusMessage::createMethodCall(kFileManager, QStringLiteral("/org/freedesktop/FileManager1"),

@@ -27,7 +27,8 @@ public:
 };
 
 // The desktop's own: QDesktopServices, the file manager's ShowItems call
-// on the session bus, the application clipboard and the file dialog.
+// on the session bus (without a file manager there, the folder goes to
+// openUrl), the application clipboard and the file dialog.
 class SystemDesktopActions : public DesktopActions
 {
 public:
