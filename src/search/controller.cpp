@@ -377,6 +377,11 @@ bool Controller::showPicturePageNumber(qint64 page)
     return shown;
 }
 
+void Controller::filterPictures(const QString &text)
+{
+    m_core->runCommand([&] { m_core->m_picturePages.setFilter(text); });
+}
+
 void Controller::setPictureTypeDecorations(const QList<QVariant> &decorations)
 {
     PicturePageModel::TypeDecorations icons;

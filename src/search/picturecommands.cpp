@@ -107,6 +107,7 @@ void PictureCommands::setCheckedInDirectory(int row, bool checked)
 
 void PictureCommands::showStoredTicks()
 {
+    m_.pages.storedTicksChanged();
     // The store ticks only pictures with a link; the rows show what it did.
     for (int row = 0; row < m_.pages.rowCount(); ++row)
         if (const PictureRecord *record = m_.pages.recordAt(row))

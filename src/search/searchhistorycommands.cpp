@@ -53,6 +53,9 @@ void SearchHistoryCommands::OpenSearch(SearchHistoryNode *node)
         m_prompts.warn(QStringLiteral("Cannot open the search ") + node->text());
         return;
     }
+    // Emptied before the store opens: the opened search's first page shows
+    // its first picture, which a later clearing would take away again.
+    m_hooks.clearPicture();
     try {
         m_hooks.openSearchStore(storePath);
     } catch (...) {
@@ -63,7 +66,6 @@ void SearchHistoryCommands::OpenSearch(SearchHistoryNode *node)
     }
     RefreshAfterOpen();
     m_state.SearchDataChanged = false;
-    m_hooks.clearPicture();
     m_history.setCurrentSearchNode(node);
     setCommands(true, false, true);
 }

@@ -1,5 +1,7 @@
 #include "ui/mainmenu.h"
 
+#include "ui/shortcuts.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
@@ -12,6 +14,7 @@ QAction *item(QMenu *menu, const char *caption, const char *name, Check check = 
 {
     QAction *action = menu->addAction(QString::fromUtf8(caption));
     action->setObjectName(QString::fromLatin1(name));
+    GiveShortcut(action);
     if (check != Plain) {
         action->setCheckable(true);
         action->setChecked(check == Checked);
@@ -32,10 +35,14 @@ MainMenu BuildMainMenu(QMenuBar &bar, bool basketShown)
     MainMenu m;
 
     QMenu *web = bar.addMenu(QStringLiteral("&Web "));
+    m.GoToAddress1 = item(web, "Go to the &address box", "GoToAddress1");
+    web->addSeparator();
     m.exit2 = item(web, "&Exit", "exit2");
 
     QMenu *edit = bar.addMenu(QStringLiteral("&Edit "));
     m.Delete1 = item(edit, "&Delete", "Delete1");
+    edit->addSeparator();
+    m.FilterPictures1 = item(edit, "&Filter pictures", "FilterPictures1");
     edit->addSeparator();
     m.Select = item(edit, "&Select", "Select");
     m.Unselect1 = item(edit, "&Unselect", "Unselect1");
@@ -108,4 +115,18 @@ MainMenu BuildMainMenu(QMenuBar &bar, bool basketShown)
     m.Homepage2 = item(help, "&Homepage", "Homepage2");
     m.About1 = item(help, "&About", "About1");
     return m;
+}
+
+void AddPictureActions(const MainMenu &menu, const QList<QAction *> &actions)
+{
+    auto *edit = qobject_cast<QMenu *>(menu.Delete1->parent());
+    if (!edit)
+        return;
+    for (QAction *action : actions) {
+        if (action)
+            edit->insertAction(menu.Delete1, action);
+        else
+            edit->insertSeparator(menu.Delete1);
+    }
+    edit->insertSeparator(menu.Delete1);
 }

@@ -147,7 +147,7 @@ TEST_F(ProgramStart, WebExitEndsTheEventLoop)
     QAction *web = mainWindow().menuBar()->actions().first();
     EXPECT_EQ(web->text(), QStringLiteral("&Web "));
     ASSERT_NE(web->menu(), nullptr);
-    QAction *exit2 = web->menu()->actions().value(0);
+    QAction *exit2 = web->menu()->actions().value(web->menu()->actions().size() - 1);
     ASSERT_NE(exit2, nullptr);
     EXPECT_EQ(exit2->text(), QStringLiteral("&Exit"));
     // "No" keeps the window; "Yes" closes it.

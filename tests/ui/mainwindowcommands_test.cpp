@@ -1,4 +1,5 @@
 #include "search/controller.h"
+#include "search/opensearchview.h"
 #include "fixturesite.h"
 #include "platform/registry.h"
 #include "platform/secretstore.h"
@@ -18,6 +19,7 @@
 #include "ui/urlbar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -70,9 +72,10 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrderWithSeparators)
 {
     start();
     const QList<std::pair<QString, QStringList>> expected = {
-        {"&Web ", {"&Exit"}},
+        {"&Web ", {"Go to the &address box", "-", "&Exit"}},
         {"&Edit ",
-         {"&Delete", "-", "&Select", "&Unselect", "-", "Select all thumbnails in the &same web directory",
+         {"&Open", "Open &containing folder", "-", "Cop&y picture", "Copy add&ress", "Sa&ve as...", "-", "&Delete", "-",
+          "&Filter pictures", "-", "&Select", "&Unselect", "-", "Select all thumbnails in the &same web directory",
           "Unselect all thumbnails in the sa&me web directory", "-", "Select &all thumbnails ", "U&nselect all thumbnails "}},
         {"&Download", {"&Run", "&Continue", "S&top", "&Search in the world", "&Download pictures from newsgroups"}},
         {"&View",
@@ -111,8 +114,10 @@ TEST_F(MainWindowTest, ItemsStartInTheirStatesWithTheirHandlers)
     };
     const MainMenu &m = menu();
     const Row rows[] = {
+        {m.GoToAddress1, "Go to the &address box", "GoToAddress1", Plain, true},
         {m.exit2, "&Exit", "exit2", Plain, true},
         {m.Delete1, "&Delete", "Delete1", Plain, true},
+        {m.FilterPictures1, "&Filter pictures", "FilterPictures1", Plain, true},
         {m.Select, "&Select", "Select", Plain, true},
         {m.Unselect1, "&Unselect", "Unselect1", Plain, true},
         {m.SelectAS1, "Select all thumbnails in the &same web directory", "SelectAS1", Plain, true},
@@ -448,6 +453,34 @@ TEST_F(MainWindowSearch, CommandStatesFollowTheSearchAndExitWaitsForStop)
     EXPECT_EQ(prompts.questions, QStringList{"Do you want to exit?"});
     EXPECT_TRUE(window().isVisible());
     site.release("/a.jpg");
+}
+
+// Escape stops a running search and F5 continues it, wherever the focus is
+// in the main window.
+TEST_F(MainWindowSearch, EscapeStopsAndF5Continues)
+{
+    site.page("/", "<html><head><title>Birds</title></head><body><img src=\"a.jpg\"></body></html>");
+    site.jpeg("/a.jpg");
+    site.hold("/a.jpg");
+    site.start();
+    start();
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    typeUrl(site.url("/"));
+    menu().GetanyPcitures1->trigger();
+    ASSERT_TRUE(waitFor([&] { return site.held("/a.jpg") == 1; }, 20000));
+
+    QWidget *tree = window().searchHistoryWindow()->widget();
+    tree->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), tree);
+    QTest::keyClick(tree, Qt::Key_Escape);
+    EXPECT_FALSE(controller.state().Phase.running());
+    EXPECT_TRUE(menu().Continue1->isEnabled());
+
+    site.release("/a.jpg");
+    QTest::keyClick(tree, Qt::Key_F5);
+    EXPECT_TRUE(waitFor([&] { return controller.openSearchView().pictureCount() == 1; }, 20000));
+    EXPECT_TRUE(waitIdle());
 }
 
 TEST_F(MainWindowSearch, EnterInTheUrlBoxStartsTheDownloadOnlyWhenItMay)

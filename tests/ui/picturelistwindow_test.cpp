@@ -29,6 +29,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -168,8 +169,12 @@ TEST_F(PictureListWindowTest, CheckImageRowKeyAndSelectCommandsWriteTheTicks)
     form->Select(false);
     EXPECT_EQ(storedTick(2), 0);
 
-    // Rows with ticks are not dragged to the history.
-    EXPECT_FALSE(form->pictureList()->dragEnabled());
+    // Rows with ticks are dragged out as their files only, never to the
+    // history's "Deleted".
+    const std::unique_ptr<QMimeData> dragged(controller.pictureItemModel()->mimeData({controller.picturePages().index(2, 0)}));
+    ASSERT_NE(dragged, nullptr);
+    EXPECT_EQ(dragged->urls(), QList<QUrl>{QUrl::fromLocalFile(file(3))});
+    EXPECT_FALSE(dragged->hasFormat(PicturePageModel::PictureRowsMimeType()));
 }
 
 TEST_F(PictureListWindowTest, PageBoxRefusesWhatIsNoPage)
@@ -236,6 +241,9 @@ TEST_F(PictureListWindowTest, DraggedRowCarriesItsPictureAndDeletingItIsRefusedD
     std::unique_ptr<QMimeData> dragged(pages.mimeData({pages.index(1, 0)}));
     ASSERT_TRUE(dragged);
     EXPECT_EQ(dragged->data(PicturePageModel::PictureRowsMimeType()), QByteArray::number(pages.recordAt(1)->id));
+    // A file manager takes it as the picture's file, from either view.
+    EXPECT_EQ(dragged->urls(), QList<QUrl>{QUrl::fromLocalFile(file(2))});
+    EXPECT_TRUE(form->thumbnailGrid()->dragEnabled());
 
     form->pictureList()->setCurrentIndex(pages.index(1, 0));
     ControllerTestAccess::state(controller).Phase.begin(false);
