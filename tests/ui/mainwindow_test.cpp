@@ -20,6 +20,7 @@
 #include "ui/searchhistorywindow.h"
 #include "ui/slotgaugebar.h"
 #include "ui/statusbar.h"
+#include "ui/windowgeometry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -176,6 +177,13 @@ TEST_F(ProgramStart, WebExitEndsTheEventLoop)
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(mainWindow().isVisible());
     EXPECT_EQ(prompts.questions, (QStringList{"Do you want to exit?", "Do you want to exit?"}));
+    // Where the windows were is kept for the next start.
+    const auto stored = [&](const char *name) {
+        return registry.value(SettingsStore::kSettingsKey, QString::fromLatin1(name));
+    };
+    EXPECT_EQ(stored("wmax"), QByteArray("1"));
+    EXPECT_EQ(stored("wplace"), TextOfRect(mainWindow().normalGeometry()).toUtf8());
+    EXPECT_EQ(stored("bplace"), TextOfPoint(windows.basket->pos()).toUtf8());
 }
 
 TEST_F(ProgramStart, WindowAndBasketOpenWhereTheyWereLeft)
