@@ -69,14 +69,19 @@ void ProgressPanel::showCounts(const SearchCounts &counts)
     const int maximum = barValue(found, found);
     m_bar->setRange(0, qMax(maximum, 1));
     m_bar->setValue(found > 0 ? barValue(ended, found) : 0);
-    m_bar->setToolTip(QStringLiteral("%1 of the %2 addresses found so far are done").arg(ended).arg(found));
+    const QString done = QStringLiteral("%1 of the %2 addresses found so far are done").arg(ended).arg(found);
+    if (m_bar->toolTip() != done)
+        m_bar->setToolTip(done);
 
     showCounter(m_saved, QStringLiteral("Saved"), counts.PicturesSaved);
     showCounter(m_failed, QStringLiteral("Failed"), counts.PicturesFailed);
     showCounter(m_waiting, QStringLiteral("Waiting"), qint64(counts.PagesWaiting) + counts.PicturesWaiting);
-    m_waiting->setToolTip(QStringLiteral("Addresses found but not yet fetched: %1 pages and %2 pictures")
-                              .arg(counts.PagesWaiting)
-                              .arg(counts.PicturesWaiting));
+    // Setting a tool tip sends an event even when it is the same text.
+    const QString waiting = QStringLiteral("Addresses found but not yet fetched: %1 pages and %2 pictures")
+                                .arg(counts.PagesWaiting)
+                                .arg(counts.PicturesWaiting);
+    if (m_waiting->toolTip() != waiting)
+        m_waiting->setToolTip(waiting);
     showCounter(m_duplicates, QStringLiteral("Duplicates"), counts.PicturesDuplicated, false);
     showCounter(m_refused, QStringLiteral("Refused"), counts.AddressesRefused, false);
     showCounter(m_skipped, QStringLiteral("Skipped"), counts.AddressesSkipped, false);

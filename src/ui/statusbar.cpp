@@ -216,8 +216,12 @@ void StatusBar::paceIntervalEnded()
 
 void StatusBar::applyPending()
 {
-    m_statusIconLabel->setPixmap(m_statusIcon.pixmap(kStatusIconSize, kStatusIconSize));
-    m_statusIconLabel->setVisible(!m_statusIcon.isNull());
+    // A new pixmap lays the bar out again: only when the icon changed.
+    if (m_statusIcon.cacheKey() != m_shownIconKey) {
+        m_shownIconKey = m_statusIcon.cacheKey();
+        m_statusIconLabel->setPixmap(m_statusIcon.pixmap(kStatusIconSize, kStatusIconSize));
+        m_statusIconLabel->setVisible(!m_statusIcon.isNull());
+    }
     m_statusLabel->setText(m_statusText);
     m_progress->showCounts(m_counts);
 

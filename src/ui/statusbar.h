@@ -73,6 +73,7 @@ private:
     QList<SlotGaugeBar *> m_gauges;
 
     QIcon m_statusIcon;
+    qint64 m_shownIconKey = -1;
     QString m_statusText;
     SearchCounts m_counts;
     QString m_speedText;
