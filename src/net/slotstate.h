@@ -40,4 +40,5 @@ struct SlotState
 };
 
 // Icons of the status line.
-enum StatusIcon { StatusIdle = 0, StatusConnecting = 1, StatusDownloading = 2, StatusAnalysing = 3 };
+// StatusNone: nothing has run yet, so there is nothing to mark.
+enum StatusIcon { StatusNone = -1, StatusIdle = 0, StatusConnecting = 1, StatusDownloading = 2, StatusAnalysing = 3 };

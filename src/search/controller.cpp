@@ -38,7 +38,7 @@ void Controller::startUp(const QString &baseFolder, const std::function<void(con
     if (const QString note = c.m_searchHistory.LoadSearchHistory(); !note.isEmpty())
         c.m_prompts.warn(note);
     c.setCaption(c.idleCaption());
-    c.SetStatus(StatusIdle, QStringLiteral("Finished"));
+    c.SetStatus(StatusNone, QStringLiteral("Ready"));
 }
 
 void Controller::RecordWallpaper(const QString &filePath, const QByteArray &style)

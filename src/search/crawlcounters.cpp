@@ -40,6 +40,7 @@ void CrawlCounters::addressEnded(bool picture, End end)
     takeOne(picture ? m_values.PicturesWaiting : m_values.PagesWaiting);
     switch (end) {
     case End::PageRead:
+        ++m_values.PagesRead;
         break;
     case End::Saved:
         ++m_values.PicturesSaved;
@@ -82,6 +83,7 @@ SearchCounts CrawlCounters::FromLedger(const LedgerFigures &ledger, qint64 pictu
     counts.PicturesDuplicated = int(ledger.duplicates);
     counts.AddressesRefused = int(ledger.refusedBySize);
     counts.AddressesSkipped = int(ledger.skippedByRobots);
+    counts.PagesRead = int(ledger.pagesRead);
     return counts;
 }
 

@@ -78,6 +78,12 @@ struct SystemSettings
     int ltop = 0, lleft = 0, lheight = 0, lwidth = 0;
     int ptop = 0, pleft = 0, pheight = 0, pwidth = 0;
     bool bwindow = true;
+    // Where the user left the main window ("left,top,width,height", its
+    // place when not maximised) and the basket ("left,top"); empty until the
+    // first exit.
+    QString windowPlace;
+    bool windowMaximized = true;
+    QString basketPlace;
     int thumbnailWidth = 100;
     int thumbnailHeight = 100;
     bool showThumbnails = true;

@@ -32,6 +32,18 @@ struct SearchCounts
     // failures, not kept in the parameter record.
     int AddressesRefused = 0;
     int AddressesSkipped = 0;
+    // Pages read: their addresses ended too, though nothing was kept.
+    // Counted from the store's ledger, not kept in the parameter record.
+    int PagesRead = 0;
+
+    // Every address found has ended or still waits; the two make the
+    // progress of a search: ended against found.
+    qint64 addressesEnded() const
+    {
+        return qint64(PagesRead) + PicturesSaved + PicturesDuplicated + PicturesFailed + AddressesRefused +
+               AddressesSkipped;
+    }
+    qint64 addressesFound() const { return addressesEnded() + PagesWaiting + PicturesWaiting; }
 
     bool operator==(const SearchCounts &) const = default;
 };

@@ -1,18 +1,24 @@
 #include "ui/mainwindow.h"
 
 #include "search/controller.h"
+#include "tools/basketwindow.h"
 #include "tools/droptarget.h"
 #include "tools/substringseditor.h"
 #include "ui/aboutdialog.h"
 #include "ui/desktopnotifier.h"
+#include "ui/dockshare.h"
 #include "ui/helpwindow.h"
 #include "ui/icons.h"
 #include "ui/picturelistwindow.h"
 #include "ui/pictureviewerwindow.h"
+#include "ui/searchendbar.h"
 #include "ui/searchhistorywindow.h"
 #include "ui/statusbar.h"
 #include "ui/urlbar.h"
+#include "ui/windowgeometry.h"
+#include "ui/windowmanager.h"
 #include "history/urlhistory.h"
+#include "search/searchsummary.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -72,6 +78,10 @@ void MainWindow::buildPanels()
     m_urlBar = new UrlBar(Panel1);
     column->addWidget(m_urlBar);
 
+    m_searchEndBar = new SearchEndBar(Panel1);
+    column->addWidget(m_searchEndBar);
+    connect(m_searchEndBar, &SearchEndBar::failuresWanted, this, &MainWindow::showFailures);
+
     // A window of its own inside the frame, so the tool windows dock below
     // the two bars rather than beside them.
     m_dockHost = new QMainWindow(Panel1);
@@ -81,6 +91,8 @@ void MainWindow::buildPanels()
     m_dockHost->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks | QMainWindow::AllowTabbedDocks);
     column->addWidget(m_dockHost, 1);
     setCentralWidget(Panel1);
+    m_historyShare =
+        new DockShare(*m_dockHost, HistoryShare(m_placesAtStart.twidth, m_placesAtStart.lwidth), this);
 
     m_statusBar = new StatusBar(this);
     setStatusBar(m_statusBar);
@@ -194,19 +206,15 @@ void MainWindow::followController()
     // then follow its reports.
     setWindowTitle(m_controller.idleCaption());
     showStatus(m_controller.statusIcon(), m_controller.statusText());
-    m_statusBar->setPanelText(StatusBar::kCountersPanel, m_controller.countersText());
-    m_statusBar->setPanelText(StatusBar::kSpeedPanel, QString());
-    m_statusBar->setPanelText(StatusBar::kTimesPanel, QString());
+    m_statusBar->showCounts(m_controller.counts());
     applyCommandStates(m_controller.commandStates());
 
     connect(&m_controller, &Controller::captionChanged, this, &QWidget::setWindowTitle);
     connect(&m_controller, &Controller::statusChanged, this, &MainWindow::showStatus);
     connect(&m_controller, &Controller::countersChanged, this,
-            [this](const QString &text) { m_statusBar->setPanelText(StatusBar::kCountersPanel, text); });
-    connect(&m_controller, &Controller::speedChanged, this,
-            [this](const QString &text) { m_statusBar->setPanelText(StatusBar::kSpeedPanel, text); });
-    connect(&m_controller, &Controller::timesChanged, this,
-            [this](const QString &text) { m_statusBar->setPanelText(StatusBar::kTimesPanel, text); });
+            [this] { m_statusBar->showCounts(m_controller.counts()); });
+    connect(&m_controller, &Controller::speedChanged, m_statusBar, &StatusBar::setSpeedText);
+    connect(&m_controller, &Controller::timesChanged, m_statusBar, &StatusBar::setTimesText);
     connect(&m_controller, &Controller::slotGaugeChanged, m_statusBar, &StatusBar::showSlotGauge);
     connect(&m_controller, &Controller::commandStatesChanged, this, &MainWindow::applyCommandStates);
     connect(&m_controller, &Controller::historyCommandStatesChanged, this, [this](const HistoryCommandStates &s) {
@@ -221,8 +229,11 @@ void MainWindow::followController()
     connect(&m_controller, &Controller::searchFinished, this, &MainWindow::tellSearchEnded);
     // The window starts in the thumbnails view; an opened search brings the
     // stored one.
-    connect(&m_controller, &Controller::searchOpened, this,
-            [this] { showViewMode(m_controller.systemSettings().showThumbnails); });
+    // What the last run said is not this search's.
+    connect(&m_controller, &Controller::searchOpened, this, [this] {
+        showViewMode(m_controller.systemSettings().showThumbnails);
+        m_searchEndBar->hide();
+    });
 }
 
 void MainWindow::applyCommandStates(const CommandStates &s)
@@ -258,6 +269,8 @@ void MainWindow::runStartCommand(void (Controller::*command)())
 {
     m_controller.setUrlText(m_urlBar->urlBox()->currentText());
     (m_controller.*command)();
+    if (m_controller.searchRunning())
+        m_searchEndBar->hide();
     // The command recorded the address and may have put it in its normal form.
     showUrlHistory();
     // Refused for want of an address: the URL box is where it goes.
@@ -267,22 +280,39 @@ void MainWindow::runStartCommand(void (Controller::*command)())
 
 void MainWindow::tellSearchEnded(bool stopped)
 {
+    // A run whose start page failed has said why, and left nothing to show.
+    if (!m_controller.runFailure().isEmpty())
+        return;
+    const SearchSummary summary = m_controller.summary();
+    m_searchEndBar->showSummary(summary, stopped);
     if (isActiveWindow())
         return;
     const QString name = m_controller.pageTitle();
-    const QString counters = m_controller.countersText();
     NotifyDesktop(stopped ? QStringLiteral("Search stopped") : QStringLiteral("Search finished"),
-                  QStringLiteral("%1 (%2)").arg(name.isEmpty() ? QStringLiteral("Lumora") : name, counters));
+                  (name.isEmpty() ? QString() : name + QLatin1Char('\n')) + summary.windowText(stopped));
+}
+
+void MainWindow::showFailures()
+{
+    if (m_list) {
+        m_list->show();
+        m_list->raise();
+        m_list->showFailures();
+    }
 }
 
 void MainWindow::showAtStart()
 {
-    if (const QScreen *desktop = screen()) {
-        QRect frame(QPoint(), size());
-        frame.moveCenter(desktop->availableGeometry().center());
-        move(frame.topLeft());
-    }
-    showMaximized();
+    const SystemSettings &s = m_controller.systemSettings();
+    const QScreen *desktop = screen();
+    const QRect available = desktop ? desktop->availableGeometry() : QRect(QPoint(), size());
+    const WindowPlace place = MainWindowPlace(available, QSize(kDesignWidth, kDesignHeight),
+                                              RectFromText(s.windowPlace), s.windowMaximized, WindowManagerRuns());
+    setGeometry(place.geometry);
+    if (place.maximized)
+        showMaximized();
+    else
+        show();
 }
 
 // Options and tools.
@@ -333,6 +363,8 @@ void MainWindow::startGetBigPictures()
 void MainWindow::continueSearch()
 {
     m_controller.ContinueSearch();
+    if (m_controller.searchRunning())
+        m_searchEndBar->hide();
 }
 
 void MainWindow::stopSearch()
@@ -390,6 +422,13 @@ void MainWindow::recordWindowPlaces()
             *places[i][3] = window->width();
         }
     }
+    // On a bare X server a maximised window only took the screen's size
+    // itself: once resized it is maximised no more, whatever its state says.
+    const bool fillsTheScreen = screen() && geometry() == screen()->availableGeometry();
+    s.windowMaximized = isMaximized() && (fillsTheScreen || WindowManagerRuns());
+    s.windowPlace = TextOfRect(s.windowMaximized ? normalGeometry() : geometry());
+    if (m_basket)
+        s.basketPlace = TextOfPoint(m_basket->pos());
     m_controller.setSystemSettings(s);
 }
 

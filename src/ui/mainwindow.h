@@ -14,8 +14,10 @@
 #include <functional>
 
 class Controller;
+class DockShare;
 class QCloseEvent;
 class QDockWidget;
+class SearchEndBar;
 class StatusBar;
 class SubstringsEditor;
 class PictureViewerWindow;
@@ -49,6 +51,8 @@ public:
     // The dock site of the tool windows.
     QMainWindow *dockHost() const { return m_dockHost; }
     StatusBar *statusPanel() const { return m_statusBar; }
+    // What the last search that ended tells, above the tool windows.
+    SearchEndBar *searchEndBar() const { return m_searchEndBar; }
 
     // The tool windows in their start order: history, list, picture.
     void createToolWindows();
@@ -71,7 +75,8 @@ public:
     void dockToolWindow(QDockWidget *window, Qt::DockWidgetArea area);
     QList<QDockWidget *> toolWindows() const;
 
-    // Centred on the screen at its design size, then opened maximized.
+    // Where the user left it, else maximised; on the available screen
+    // either way (windowgeometry.h).
     void showAtStart();
 
     bool pictureWindowShown() const { return m_pictureWindowFlag; }
@@ -173,6 +178,7 @@ private:
     void recordWindowPlaces();
     void showStatus(int icon, const QString &text);
     void tellSearchEnded(bool stopped);
+    void showFailures();
 
     Controller &m_controller;
     // The tool windows' places as read at start: a Picture window made
@@ -184,6 +190,8 @@ private:
     UrlBar *m_urlBar = nullptr;
     QMainWindow *m_dockHost = nullptr;
     StatusBar *m_statusBar = nullptr;
+    SearchEndBar *m_searchEndBar = nullptr;
+    DockShare *m_historyShare = nullptr;
 
     QPointer<SearchHistoryWindow> m_history;
     QPointer<PictureListWindow> m_list;

@@ -4,6 +4,8 @@
 #include "tools/basketwindow.h"
 #include "tools/substringseditor.h"
 #include "ui/picturelistwindow.h"
+#include "ui/compactviews.h"
+#include "ui/dockshare.h"
 #include "ui/pictureviewerwindow.h"
 #include "ui/searchhistorywindow.h"
 #include "ui/statusbar.h"
@@ -26,6 +28,7 @@ void MainWindow::createToolWindows()
     newHistoryWindow();
     m_list = new PictureListWindow(m_controller, m_dockHost);
     dockToolWindow(m_list, Qt::RightDockWidgetArea);
+    m_historyShare->setOtherSide(m_list);
     connectPictureList();
     newPictureWindow();
     takeRecordedSizes();
@@ -33,16 +36,15 @@ void MainWindow::createToolWindows()
 
 void MainWindow::takeRecordedSizes()
 {
-    // The sizes recorded at the last exit (none before the first one), asked
-    // of the dock site once it has laid the windows out; docked windows share
-    // their room, so it gives what it can. The list and the picture share one
-    // column and are sized together.
+    // The heights recorded at the last exit (none before the first one),
+    // asked of the dock site once it has laid the windows out; docked windows
+    // share their room, so it gives what it can. The list and the picture
+    // share one column and are sized together. The widths are the history's
+    // share (DockShare), which follows the window's size.
     QTimer::singleShot(0, this, [this] {
         const SystemSettings &s = m_placesAtStart;
         if (m_list && m_picture && s.lheight > 0 && s.pheight > 0)
             m_dockHost->resizeDocks({m_list, m_picture}, {s.lheight, s.pheight}, Qt::Vertical);
-        if (m_list && s.lwidth > 0)
-            m_dockHost->resizeDocks({m_list}, {s.lwidth}, Qt::Horizontal);
     });
 }
 
@@ -80,6 +82,7 @@ void MainWindow::dockToolWindow(QDockWidget *window, Qt::DockWidgetArea area)
 {
     // The history keeps a column at the left; the picture list and the
     // picture share the rest, one above the other.
+    LetViewsShrink(*window);
     m_dockHost->addDockWidget(area, window, Qt::Vertical);
 }
 
@@ -115,6 +118,7 @@ void MainWindow::newHistoryWindow()
 {
     m_history = new SearchHistoryWindow(m_controller, m_dockHost);
     dockToolWindow(m_history, Qt::LeftDockWidgetArea);
+    m_historyShare->setDock(m_history);
     // Picture rows dragged from the list onto "Deleted": the list decides.
     connect(m_history, &SearchHistoryWindow::pictureRowsDroppedOnDeleted, this, [this] {
         if (m_list)

@@ -480,3 +480,8 @@ bool PictureListWindow::eventFilter(QObject *watched, QEvent *event)
     }
     return QDockWidget::eventFilter(watched, event);
 }
+
+void PictureListWindow::showFailures()
+{
+    m_tabs->setCurrentWidget(m_failures);
+}

@@ -69,6 +69,8 @@ public:
     void SelectSameWebDirectory(bool checked);
     // The addresses that failed, put back to wait for Continue.
     void RetryFailures();
+    // Brings the tab of the failed addresses to the front.
+    void showFailures();
 
 public Q_SLOTS:
     // A row dragged from the list was dropped on "Deleted" of the history

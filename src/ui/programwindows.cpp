@@ -7,9 +7,11 @@
 #include "ui/optionscommand.h"
 #include "ui/optionsdialog.h"
 #include "ui/urlbar.h"
+#include "ui/windowgeometry.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QScreen>
 
 #include <memory>
 
@@ -33,6 +35,16 @@ void ConnectBasket(BasketWindow &basket, MainWindow &main)
         main.raise();
         main.activateWindow();
     });
+}
+
+// Where the user left the basket, else near the bottom-right corner: at the
+// screen's top left it would sit over the main window's menu.
+void PlaceBasket(BasketWindow &basket, const MainWindow &main, const SystemSettings &settings)
+{
+    const QScreen *desktop = main.screen();
+    if (!desktop)
+        return;
+    basket.move(BasketPlace(basket.size(), desktop->availableGeometry(), PointFromText(settings.basketPlace)));
 }
 } // namespace
 
@@ -62,6 +74,7 @@ ProgramWindows CreateProgramWindows(Controller &controller)
     windows.basket = std::make_unique<BasketWindow>(controller);
     main.setBasket(windows.basket.get());
     ConnectBasket(*windows.basket, main);
+    PlaceBasket(*windows.basket, main, controller.systemSettings());
     if (controller.systemSettings().bwindow)
         windows.basket->show();
     return windows;

@@ -1,117 +1,135 @@
 #include "ui/statusbar.h"
 
-#include "search/controller.h"
+#include "search/slotgaugestate.h"
+#include "ui/elidedlabel.h"
+#include "ui/progresspanel.h"
 #include "ui/slotgaugebar.h"
 
-#include <QHelpEvent>
-#include <QPainter>
-#include <QToolTip>
-#include <qdrawutil.h>
+#include <QHBoxLayout>
+#include <QEvent>
+#include <QLabel>
 
 namespace {
-constexpr std::array<int, StatusBar::kPanelCount> kDesignWidths = {150, 138, 30, 30, 30, 30, 30, 30, 30, 30, 50, 50};
-constexpr int kStatusPanel = 0;
 constexpr int kStatusIconSize = 16;
-constexpr int kStatusTextIndent = 20;
-constexpr int kStatusTextDrop = 2;
-constexpr int kTextPadding = 2;
-constexpr int kRepaintPaceMs = 40;
+constexpr int kGaugeWidth = 24;
+constexpr int kGaugeHeight = 14;
+constexpr int kPaceMs = 40;
+// The status text keeps at least the room it always had, whatever the
+// parts at the right want.
+constexpr int kLeastStatusWidth = 150;
+
+// Holds a row at its own width and cuts it at the right edge when there is
+// less room: squeezed by a layout, its labels would be drawn over each other.
+class ClippedRow : public QWidget
+{
+public:
+    ClippedRow(QWidget *row, QWidget *parent)
+        : QWidget(parent)
+        , m_row(row)
+    {
+        row->setParent(this);
+        row->installEventFilter(this);
+        setMinimumWidth(1);
+    }
+
+    QSize sizeHint() const override { return m_row->sizeHint(); }
+    QSize minimumSizeHint() const override { return QSize(1, m_row->minimumSizeHint().height()); }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { placeRow(); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A label's new text changes what the row wants.
+        if (watched == m_row && event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            placeRow();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    void placeRow() { m_row->setGeometry(0, 0, qMax(width(), m_row->sizeHint().width()), height()); }
+
+    QWidget *m_row;
+};
+
+QLabel *label(QWidget *parent, const char *name, const QString &toolTip)
+{
+    auto *shown = new QLabel(parent);
+    shown->setObjectName(QString::fromLatin1(name));
+    shown->setToolTip(toolTip);
+    shown->hide();
+    return shown;
+}
 } // namespace
 
 StatusBar::StatusBar(QWidget *parent)
     : QStatusBar(parent)
-    , m_widths(kDesignWidths)
 {
     setObjectName(QStringLiteral("StatusBar1"));
     setSizeGripEnabled(false);
     setFixedHeight(kDesignHeight);
-    m_repaintPace.setSingleShot(true);
-    m_repaintPace.setInterval(kRepaintPaceMs);
-    connect(&m_repaintPace, &QTimer::timeout, this, &StatusBar::paceIntervalEnded);
+    m_pace.setSingleShot(true);
+    m_pace.setInterval(kPaceMs);
+    connect(&m_pace, &QTimer::timeout, this, &StatusBar::paceIntervalEnded);
+
+    m_statusIconLabel = new QLabel(this);
+    m_statusIconLabel->setObjectName(QStringLiteral("StatusIcon"));
+    m_statusIconLabel->setFixedSize(kStatusIconSize, kStatusIconSize);
+    m_statusIconLabel->hide();
+    addWidget(m_statusIconLabel);
+    m_statusLabel = new ElidedLabel(this);
+    m_statusLabel->setObjectName(QStringLiteral("StatusText"));
+    m_statusLabel->setMinimumWidth(kLeastStatusWidth);
+    addWidget(m_statusLabel, 1);
+
+    // The parts at the right, in one row that a narrow window cuts at its
+    // right edge rather than growing to hold them all.
+    auto *parts = new QWidget;
+    parts->setObjectName(QStringLiteral("ProgressParts"));
+    auto *partsRow = new QHBoxLayout(parts);
+    partsRow->setContentsMargins(0, 0, 0, 0);
+    partsRow->setSpacing(8);
+
+    m_progress = new ProgressPanel(parts);
+    partsRow->addWidget(m_progress);
+
+    auto *gauges = new QWidget(parts);
+    gauges->setObjectName(QStringLiteral("SlotGauges"));
+    auto *row = new QHBoxLayout(gauges);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
     for (int slot = 1; slot <= kSlotCount; ++slot) {
-        auto *gauge = new SlotGaugeBar(this);
+        auto *gauge = new SlotGaugeBar(gauges);
         gauge->setObjectName(QStringLiteral("Gauge%1").arg(slot));
+        gauge->setFixedSize(kGaugeWidth, kGaugeHeight);
         gauge->setProgress(0);
-        gauge->setEnabled(true);
         gauge->hide();
+        row->addWidget(gauge);
         m_gauges.append(gauge);
     }
     // The last gauge starts blue; the others take their colour when they are
     // first shown.
     m_gauges.last()->setForeColour(SlotGaugeBar::kBlue);
+    partsRow->addWidget(gauges);
+
+    m_speed = label(parts, "SpeedText", QStringLiteral("Download speed: kilobytes received in the last second"));
+    m_elapsed = label(parts, "ElapsedTime", QStringLiteral("How long the search has run"));
+    m_remaining = label(parts, "RemainingTime",
+                        QStringLiteral("About how long the addresses waiting will take, at the pace so far"));
+    for (QLabel *shown : {m_speed, m_elapsed, m_remaining})
+        partsRow->addWidget(shown);
+    addPermanentWidget(new ClippedRow(parts, this));
+
     for (SlotGaugeBar *gauge : m_gauges)
-        gauge->setRepaint([this] { repaintPaced(); });
-    placeGauges();
+        gauge->setRepaint([this] { applyPaced(); });
 }
 
 StatusBar::~StatusBar() = default;
 
-void StatusBar::placeGauges()
-{
-    // Gauge n lies over panel n + 1: 4 pixels in from the panel's left edge,
-    // 4 down, 6 narrower and 6 lower than the panel and the bar.
-    int left = m_widths[0] + m_widths[1] + 4;
-    for (int slot = 1; slot <= kSlotCount; ++slot) {
-        const int panel = slot + 1;
-        if (slot > 1)
-            left += m_widths[panel];
-        m_gauges[slot - 1]->setGeometry(left, 4, m_widths[panel] - 6, kDesignHeight - 6);
-    }
-}
-
-int StatusBar::panelWidth(int panel) const
-{
-    return panel >= 0 && panel < kPanelCount ? m_widths[panel] : 0;
-}
-
-QRect StatusBar::panelRect(int panel) const
-{
-    if (panel < 0 || panel >= kPanelCount)
-        return {};
-    int left = 0;
-    for (int i = 0; i < panel; ++i)
-        left += m_widths[i];
-    // As in every status bar of the desktop of old, the last panel reaches
-    // the right edge: the times it shows are wider than its designed width.
-    const int width = panel == kPanelCount - 1 ? qMax(m_widths[panel], this->width() - left) : m_widths[panel];
-    return QRect(left, 0, width, height());
-}
-
-QString StatusBar::panelText(int panel) const
-{
-    return panel >= 0 && panel < kPanelCount ? m_texts[panel] : QString();
-}
-
 SlotGaugeBar *StatusBar::gauge(int slot) const
 {
     return slot >= 1 && slot <= kSlotCount ? m_gauges[slot - 1] : nullptr;
-}
-
-QString StatusBar::toolTipAt(const QPoint &pos) const
-{
-    return panelRect(kStatusPanel).contains(pos) ? m_statusText : QString();
-}
-
-bool StatusBar::event(QEvent *event)
-{
-    if (event->type() == QEvent::ToolTip) {
-        const auto *help = static_cast<QHelpEvent *>(event);
-        const QString text = toolTipAt(help->pos());
-        if (!text.isEmpty()) {
-            QToolTip::showText(help->globalPos(), text, this, panelRect(kStatusPanel));
-            return true;
-        }
-        QToolTip::hideText();
-    }
-    return QStatusBar::event(event);
-}
-
-void StatusBar::setPanelText(int panel, const QString &text)
-{
-    if (panel <= kStatusPanel || panel >= kPanelCount || m_texts[panel] == text)
-        return;
-    m_texts[panel] = text;
-    repaintPaced();
 }
 
 void StatusBar::setStatus(const QIcon &icon, const QString &text)
@@ -120,29 +138,31 @@ void StatusBar::setStatus(const QIcon &icon, const QString &text)
         return;
     m_statusIcon = icon;
     m_statusText = text;
-    repaintPaced();
+    applyPaced();
 }
 
-void StatusBar::repaintPaced()
+void StatusBar::showCounts(const SearchCounts &counts)
 {
-    if (m_repaintPace.isActive()) {
-        m_repaintPending = true;
+    if (counts == m_counts)
         return;
-    }
-    // The bar's repaint takes its gauges along.
-    applyGaugeVisibility();
-    update();
-    m_repaintPace.start();
+    m_counts = counts;
+    applyPaced();
 }
 
-void StatusBar::paceIntervalEnded()
+void StatusBar::setSpeedText(const QString &text)
 {
-    if (!m_repaintPending)
+    if (text == m_speedText)
         return;
-    m_repaintPending = false;
-    applyGaugeVisibility();
-    update();
-    m_repaintPace.start();
+    m_speedText = text;
+    applyPaced();
+}
+
+void StatusBar::setTimesText(const QString &text)
+{
+    if (text == m_timesText)
+        return;
+    m_timesText = text;
+    applyPaced();
 }
 
 void StatusBar::showSlotGauge(int slot, const SlotGaugeState &gauge)
@@ -166,47 +186,58 @@ void StatusBar::showSlotGauge(int slot, const SlotGaugeState &gauge)
     // Setting a tool tip sends an event even when it is the same text.
     if (bar->toolTip() != gauge.hint)
         bar->setToolTip(gauge.hint);
-    repaintPaced();
+    applyPaced();
 }
 
 void StatusBar::hideSlotGauges()
 {
     m_gaugeShown.fill(false);
-    applyGaugeVisibility();
+    applyPending();
 }
 
-void StatusBar::applyGaugeVisibility()
+void StatusBar::applyPaced()
 {
+    if (m_pace.isActive()) {
+        m_pending = true;
+        return;
+    }
+    applyPending();
+    m_pace.start();
+}
+
+void StatusBar::paceIntervalEnded()
+{
+    if (!m_pending)
+        return;
+    m_pending = false;
+    applyPending();
+    m_pace.start();
+}
+
+void StatusBar::applyPending()
+{
+    // A new pixmap lays the bar out again: only when the icon changed.
+    if (m_statusIcon.cacheKey() != m_shownIconKey) {
+        m_shownIconKey = m_statusIcon.cacheKey();
+        m_statusIconLabel->setPixmap(m_statusIcon.pixmap(kStatusIconSize, kStatusIconSize));
+        m_statusIconLabel->setVisible(!m_statusIcon.isNull());
+    }
+    m_statusLabel->setText(m_statusText);
+    m_progress->showCounts(m_counts);
+
+    m_speed->setText(m_speedText.isEmpty() ? QString() : QStringLiteral("Speed %1").arg(m_speedText));
+    m_speed->setVisible(!m_speedText.isEmpty());
+    const QStringList times = m_timesText.split(QLatin1Char('|'));
+    const QString elapsed = m_timesText.isEmpty() ? QString() : times.value(0);
+    const QString remaining = times.value(1);
+    m_elapsed->setText(QStringLiteral("Elapsed %1").arg(elapsed));
+    m_elapsed->setVisible(!elapsed.isEmpty());
+    m_remaining->setText(QStringLiteral("Remaining %1").arg(remaining));
+    // Nothing waits: nothing remains, whatever the estimate said last.
+    m_remaining->setVisible(!remaining.isEmpty() && m_counts.PagesWaiting + m_counts.PicturesWaiting > 0);
+
     for (int slot = 1; slot <= kSlotCount; ++slot)
         m_gauges[slot - 1]->setVisible(m_gaugeShown[slot - 1]);
-}
-
-void StatusBar::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Window));
-    for (int panel = 0; panel < kPanelCount; ++panel) {
-        const QRect box = panelRect(panel);
-        qDrawShadePanel(&painter, box.adjusted(0, 1, -1, -1), palette(), true, 1);
-        const QRect inner = box.adjusted(1, 2, -2, -2);
-        if (panel == kStatusPanel) {
-            // Owner-drawn: the icon at the panel's corner, the text beside it,
-            // in the palette's writing colour like the rest of the bar.
-            painter.save();
-            painter.setClipRect(inner);
-            m_statusIcon.paint(&painter, QRect(inner.topLeft(), QSize(kStatusIconSize, kStatusIconSize)));
-            painter.setPen(palette().color(QPalette::WindowText));
-            const QRect textBox = inner.adjusted(kStatusTextIndent, kStatusTextDrop, 0, 0);
-            painter.drawText(textBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_statusText);
-            painter.restore();
-        } else if (!m_texts[panel].isEmpty()) {
-            // Too long a text is cut at the panel's edge, not shortened.
-            painter.save();
-            painter.setClipRect(inner);
-            painter.setPen(palette().color(QPalette::WindowText));
-            painter.drawText(inner.adjusted(kTextPadding, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                             m_texts[panel]);
-            painter.restore();
-        }
-    }
+    for (SlotGaugeBar *gauge : m_gauges)
+        gauge->update();
 }

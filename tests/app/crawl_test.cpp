@@ -331,6 +331,9 @@ TEST(Crawl, everyAddressFoundEndsOnceInTheLedgerAndTheCountersAreItsRows)
     EXPECT_EQ(ledger.refusedBySize, 2);
     const SearchCounts live = program.controller.counts();
     EXPECT_EQ(live, CrawlCounters::FromLedger(ledger, store.PictureCount(), live.ElapsedSeconds));
+    // The window's progress: every address found, every one ended.
+    EXPECT_EQ(live.addressesFound(), ledger.found);
+    EXPECT_EQ(live.addressesEnded(), ledger.found);
     EXPECT_EQ(program.controller.countersText(), QStringLiteral("0:0->2:2 refused:2"));
     const QString path = store.path();
     store.CloseSearchStore(); // one program at a time holds a store

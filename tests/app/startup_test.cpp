@@ -1,5 +1,6 @@
 #include "search/controller.h"
 #include "history/searchhistory.h"
+#include "net/slotstate.h"
 #include "settings/settingsrecords.h"
 #include "store/parameterrecord.h"
 #include "store/searchstore.h"
@@ -38,8 +39,9 @@ TEST(StartUp, firstStartCreatesTheWorkspaceInOrderAndASecondCreatesNothing)
         EXPECT_EQ(program.controller.WorkspaceFolder(), w);
         // A new settings file sends the pictures to the desktop's Pictures folder.
         EXPECT_EQ(program.controller.searchParameters().root_directory, sandbox.picturesHome() + "/Lumora");
-        EXPECT_EQ(program.controller.statusText(), QStringLiteral("Finished"));
-        EXPECT_EQ(program.controller.statusIcon(), 0);
+        // Nothing has run yet: no finish to tell, no mark beside it.
+        EXPECT_EQ(program.controller.statusText(), QStringLiteral("Ready"));
+        EXPECT_EQ(program.controller.statusIcon(), StatusNone);
         EXPECT_EQ(status.count(), 1);
         EXPECT_EQ(program.controller.idleCaption(), QStringLiteral("Lumora-default.sit"));
         EXPECT_EQ(program.controller.countersText(), QStringLiteral("0:0->0:0"));

@@ -57,7 +57,7 @@ TEST(SettingsStore, firstStartWritesEveryDefaultTextExactly)
     };
     for (const auto &[name, text] : expected)
         EXPECT_EQ(f.stored(name), text) << name;
-    for (const char *absent : {"includestext", "notincludestext"})
+    for (const char *absent : {"includestext", "notincludestext", "wplace", "wmax", "bplace"})
         EXPECT_FALSE(f.registry.hasValue(kKey, QString::fromLatin1(absent))) << absent;
     EXPECT_TRUE(f.registry.hasValue(kKey, QStringLiteral("subdirectory")));
     EXPECT_EQ(p.subdirectory, QString());

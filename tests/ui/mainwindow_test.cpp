@@ -14,15 +14,21 @@
 #include "ui/picturelistwindow.h"
 #include "ui/pictureviewerwindow.h"
 #include "ui/programwindows.h"
+#include "ui/progresspanel.h"
+#include "ui/searchendbar.h"
+#include "ui/failuresview.h"
 #include "ui/searchhistorywindow.h"
 #include "ui/slotgaugebar.h"
 #include "ui/statusbar.h"
+#include "ui/windowgeometry.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -56,11 +62,15 @@ TEST_F(ProgramStart, MainWindowShowsTheIdleState)
 {
     start();
     EXPECT_EQ(mainWindow().windowTitle(), QStringLiteral("Lumora-default.sit"));
-    EXPECT_EQ(statusBar().statusText(), QStringLiteral("Finished"));
-    EXPECT_EQ(rendered(statusBar().statusIcon()), rendered(StatusImage(0)));
-    EXPECT_EQ(statusBar().panelText(StatusBar::kCountersPanel), QStringLiteral("0:0->0:0"));
-    EXPECT_TRUE(statusBar().panelText(StatusBar::kSpeedPanel).isEmpty());
-    EXPECT_TRUE(statusBar().panelText(StatusBar::kTimesPanel).isEmpty());
+    // Nothing has run: no mark of a finish, and no empty boxes.
+    EXPECT_EQ(statusBar().statusText(), QStringLiteral("Ready"));
+    EXPECT_TRUE(statusBar().statusIcon().isNull());
+    for (const QWidget *part : {static_cast<QWidget *>(statusBar().progressPanel()),
+                                static_cast<QWidget *>(statusBar().speedLabel()),
+                                static_cast<QWidget *>(statusBar().elapsedLabel()),
+                                static_cast<QWidget *>(statusBar().remainingLabel())})
+        EXPECT_TRUE(part->isHidden()) << part->objectName().toStdString();
+    EXPECT_TRUE(mainWindow().searchEndBar()->isHidden());
     for (int slot = 1; slot <= StatusBar::kSlotCount; ++slot) {
         const SlotGaugeBar *gauge = statusBar().gauge(slot);
         ASSERT_NE(gauge, nullptr);
@@ -81,12 +91,15 @@ TEST_F(ProgramStart, MainWindowFollowsTheController)
 
     Q_EMIT controller.captionChanged(QStringLiteral("Lumora-other.sit"));
     EXPECT_EQ(mainWindow().windowTitle(), QStringLiteral("Lumora-other.sit"));
-    Q_EMIT controller.countersChanged(QStringLiteral("12:40->7:3"));
-    EXPECT_EQ(statusBar().panelText(StatusBar::kCountersPanel), QStringLiteral("12:40->7:3"));
     Q_EMIT controller.speedChanged(QStringLiteral("1 k/s"));
-    EXPECT_EQ(statusBar().panelText(StatusBar::kSpeedPanel), QStringLiteral("1 k/s"));
     Q_EMIT controller.timesChanged(QStringLiteral("00:01:00|00:01:40"));
-    EXPECT_EQ(statusBar().panelText(StatusBar::kTimesPanel), QStringLiteral("00:01:00|00:01:40"));
+    // Shown at the status bar's pace, each with its name.
+    ASSERT_TRUE(waitFor([&] { return statusBar().elapsedLabel()->isVisibleTo(&statusBar()); }));
+    EXPECT_EQ(statusBar().speedLabel()->text(), QStringLiteral("Speed 1 k/s"));
+    EXPECT_EQ(statusBar().elapsedLabel()->text(), QStringLiteral("Elapsed 00:01:00"));
+    EXPECT_EQ(statusBar().remainingLabel()->text(), QStringLiteral("Remaining 00:01:40"));
+    // Nothing waits in the controller's counts: nothing remains to be timed.
+    EXPECT_FALSE(statusBar().remainingLabel()->isVisibleTo(&statusBar()));
 
     SlotGaugeState gauge;
     gauge.visible = true;
@@ -164,6 +177,48 @@ TEST_F(ProgramStart, WebExitEndsTheEventLoop)
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(mainWindow().isVisible());
     EXPECT_EQ(prompts.questions, (QStringList{"Do you want to exit?", "Do you want to exit?"}));
+    // Where the windows were is kept for the next start.
+    const auto stored = [&](const char *name) {
+        return registry.value(SettingsStore::kSettingsKey, QString::fromLatin1(name));
+    };
+    EXPECT_EQ(stored("wmax"), QByteArray("1"));
+    EXPECT_EQ(stored("wplace"), TextOfRect(mainWindow().normalGeometry()).toUtf8());
+    EXPECT_EQ(stored("bplace"), TextOfPoint(windows.basket->pos()).toUtf8());
+}
+
+TEST_F(ProgramStart, WindowAndBasketOpenWhereTheyWereLeft)
+{
+    start();
+    // The first start: the basket in the bottom-right corner, off the menu.
+    const QRect available = mainWindow().screen()->availableGeometry();
+    const QRect basket = windows.basket->frameGeometry();
+    EXPECT_TRUE(available.contains(basket));
+    EXPECT_GT(basket.top(), available.center().y());
+    EXPECT_GT(basket.left(), available.center().x());
+    windows = ProgramWindows();
+
+    registry.setValue(SettingsStore::kSettingsKey, QStringLiteral("wplace"), "30,40,500,350");
+    registry.setValue(SettingsStore::kSettingsKey, QStringLiteral("wmax"), "0");
+    registry.setValue(SettingsStore::kSettingsKey, QStringLiteral("bplace"), "100,90");
+    start();
+    EXPECT_FALSE(mainWindow().isMaximized());
+    EXPECT_EQ(mainWindow().geometry(), QRect(30, 40, 500, 350));
+    EXPECT_EQ(windows.basket->pos(), QPoint(100, 90));
+}
+
+TEST_F(ProgramStart, TheEndOfASearchShowsItsSummaryAndLeadsToItsFailures)
+{
+    start();
+    SearchEndBar &bar = *mainWindow().searchEndBar();
+    EXPECT_TRUE(bar.isHidden());
+    Q_EMIT controller.searchFinished(false);
+    EXPECT_FALSE(bar.isHidden());
+    EXPECT_TRUE(bar.summaryLabel()->text().startsWith(QStringLiteral("Search finished after 00:00:00: 0 pictures")));
+
+    PictureListWindow &list = *mainWindow().pictureListWindow();
+    EXPECT_FALSE(list.failuresView()->isVisible());
+    Q_EMIT bar.failuresWanted();
+    EXPECT_TRUE(list.failuresView()->isVisible());
 }
 
 } // namespace

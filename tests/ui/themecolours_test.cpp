@@ -1,4 +1,5 @@
 #include "ui/contrastingtext.h"
+#include "ui/elidedlabel.h"
 #include "ui/statusbar.h"
 
 #include <QImage>
@@ -61,7 +62,8 @@ TEST(ThemeColours, TheStatusTextTakesThePalettesWindowText)
     bar.resize(700, StatusBar::kDesignHeight);
     bar.setStatus(QIcon(), QStringLiteral("MMMM WWWW"));
     const QImage drawn = bar.grab().toImage();
-    const QRect panel = bar.panelRect(0);
+    const QRect panel = bar.statusLabel()->geometry();
+    ASSERT_FALSE(panel.isEmpty());
     EXPECT_GT(PixelsOf(drawn, panel, DarkPalette().color(QPalette::WindowText)), 0);
     EXPECT_EQ(PixelsOf(drawn, panel, Qt::black), 0);
 }

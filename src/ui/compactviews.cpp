@@ -1,0 +1,14 @@
+#include "ui/compactviews.h"
+
+#include <QAbstractScrollArea>
+#include <QWidget>
+
+void LetViewsShrink(QWidget &window)
+{
+    const auto views = window.findChildren<QAbstractScrollArea *>();
+    for (QAbstractScrollArea *view : views) {
+        // A combo box's list is a pop-up of its own, not part of the layout.
+        if (view->window() == window.window())
+            view->setMinimumHeight(kSmallestViewHeight);
+    }
+}

@@ -1,0 +1,99 @@
+#include "ui/searchendbar.h"
+
+#include "search/searchsummary.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+QString durationText(qint64 seconds)
+{
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 3600 / 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString picturesText(int count)
+{
+    return count == 1 ? QStringLiteral("1 picture") : QStringLiteral("%1 pictures").arg(count);
+}
+} // namespace
+
+SearchEndBar::SearchEndBar(QWidget *parent)
+    : QFrame(parent)
+    , m_openFolder([](const QUrl &folder) { return QDesktopServices::openUrl(folder); })
+{
+    setObjectName(QStringLiteral("SearchEndBar"));
+    setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::AlternateBase);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 2, 2, 2);
+    m_text = new QLabel(this);
+    m_text->setObjectName(QStringLiteral("SearchEndText"));
+    m_text->setWordWrap(true);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(m_text, 1);
+
+    // Side by side, so the bar is no taller than its text: a small window
+    // has little height to give.
+    m_openFolderButton = new QPushButton(QStringLiteral("&Open folder"), this);
+    m_openFolderButton->setObjectName(QStringLiteral("OpenFolderButton"));
+    m_showFailuresButton = new QPushButton(QStringLiteral("Show &failures"), this);
+    m_showFailuresButton->setObjectName(QStringLiteral("ShowFailuresButton"));
+    row->addWidget(m_openFolderButton, 0, Qt::AlignTop);
+    row->addWidget(m_showFailuresButton, 0, Qt::AlignTop);
+
+    m_closeButton = new QToolButton(this);
+    m_closeButton->setObjectName(QStringLiteral("CloseSearchEndBar"));
+    m_closeButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    m_closeButton->setToolTip(QStringLiteral("Close"));
+    m_closeButton->setAutoRaise(true);
+    row->addWidget(m_closeButton, 0, Qt::AlignTop);
+
+    connect(m_openFolderButton, &QPushButton::clicked, this, [this] {
+        // The file manager reports its own failures.
+        if (!m_folder.isEmpty())
+            m_openFolder(QUrl::fromLocalFile(m_folder));
+    });
+    connect(m_showFailuresButton, &QPushButton::clicked, this, &SearchEndBar::failuresWanted);
+    connect(m_closeButton, &QToolButton::clicked, this, &QWidget::hide);
+    hide();
+}
+
+QString SearchEndBar::TextOf(const SearchSummary &summary, bool stopped)
+{
+    const SearchCounts &counts = summary.counts;
+    QStringList lines;
+    lines.append(QStringLiteral("%1 after %2: %3 saved in %4")
+                     .arg(stopped ? QStringLiteral("Search stopped") : QStringLiteral("Search finished"),
+                          durationText(counts.ElapsedSeconds), picturesText(counts.PicturesSaved), summary.folder));
+    QStringList others;
+    if (counts.PicturesFailed > 0)
+        others.append(QStringLiteral("%1 failed").arg(counts.PicturesFailed));
+    if (counts.PicturesDuplicated > 0)
+        others.append(QStringLiteral("%1 not saved again as duplicates").arg(counts.PicturesDuplicated));
+    if (!others.isEmpty())
+        lines.append(others.join(QStringLiteral(", ")) + QLatin1Char('.'));
+    const QStringList skipped = summary.windowRefusalLines();
+    for (const QString &refusal : skipped)
+        lines.append(QStringLiteral("Skipped ") + refusal);
+    return lines.join(QLatin1Char('\n'));
+}
+
+void SearchEndBar::showSummary(const SearchSummary &summary, bool stopped)
+{
+    m_folder = summary.folder;
+    m_text->setText(TextOf(summary, stopped));
+    m_openFolderButton->setEnabled(!m_folder.isEmpty());
+    m_showFailuresButton->setEnabled(summary.counts.PicturesFailed > 0);
+    show();
+}

@@ -1,0 +1,69 @@
+#include "search/searchsummary.h"
+#include "ui/searchendbar.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+SearchSummary summaryOf(int saved, int failed, int duplicates, int seconds)
+{
+    SearchSummary summary;
+    summary.counts.PicturesSaved = saved;
+    summary.counts.PicturesFailed = failed;
+    summary.counts.PicturesDuplicated = duplicates;
+    summary.counts.ElapsedSeconds = seconds;
+    summary.folder = QStringLiteral("/home/u/Pictures/Lumora/Cats/");
+    return summary;
+}
+
+TEST(SearchEndBar, TellsHowTheSearchEndedAndWhatEachFilterSkipped)
+{
+    SearchSummary summary = summaryOf(104, 2, 3, 3725);
+    summary.refusals.append({14, QStringLiteral("larger than the 300 KB limit"),
+                             QStringLiteral("Options > Search, Size Max"), QStringLiteral("--max-size")});
+    summary.refusals.append(
+        {5, QStringLiteral("links off the start site"), QStringLiteral("Options > Contents, All URLs"), {}});
+    EXPECT_EQ(SearchEndBar::TextOf(summary, false),
+              QStringLiteral("Search finished after 01:02:05: 104 pictures saved in /home/u/Pictures/Lumora/Cats/\n"
+                             "2 failed, 3 not saved again as duplicates.\n"
+                             "Skipped 14 larger than the 300 KB limit: Options > Search, Size Max\n"
+                             "Skipped 5 links off the start site: Options > Contents, All URLs"));
+    EXPECT_EQ(SearchEndBar::TextOf(summaryOf(1, 0, 0, 9), true),
+              QStringLiteral("Search stopped after 00:00:09: 1 picture saved in /home/u/Pictures/Lumora/Cats/"));
+}
+
+TEST(SearchEndBar, ItsButtonsOpenTheFolderAndTheFailures)
+{
+    SearchEndBar bar;
+    QList<QUrl> opened;
+    bar.setFolderOpener([&opened](const QUrl &folder) {
+        opened.append(folder);
+        return true;
+    });
+    QSignalSpy failuresWanted(&bar, &SearchEndBar::failuresWanted);
+    EXPECT_TRUE(bar.isHidden());
+
+    bar.showSummary(summaryOf(104, 2, 0, 60), false);
+    EXPECT_FALSE(bar.isHidden());
+    EXPECT_TRUE(bar.summaryLabel()->text().startsWith(QStringLiteral("Search finished after 00:01:00")));
+    bar.openFolderButton()->click();
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/home/u/Pictures/Lumora/Cats/"))});
+    bar.showFailuresButton()->click();
+    EXPECT_EQ(failuresWanted.count(), 1);
+    bar.closeButton()->click();
+    EXPECT_TRUE(bar.isHidden());
+
+    // Nothing failed: no failures to show. No folder: none to open.
+    SearchSummary clean = summaryOf(3, 0, 0, 1);
+    clean.folder.clear();
+    bar.showSummary(clean, false);
+    EXPECT_FALSE(bar.showFailuresButton()->isEnabled());
+    EXPECT_FALSE(bar.openFolderButton()->isEnabled());
+}
+
+} // namespace
