@@ -90,12 +90,12 @@ QString ProgressView::slotsText() const
 }
 
 QString ProgressView::fitLine(const QString &counters, const QString &speed, const QString &times,
-                              const QString &slots, const QString &status, int width)
+                              const QString &busySlots, const QString &status, int width)
 {
     const QString gap = QStringLiteral("  ");
     // Left out from the end of this list first, while the line is too long.
     QStringList parts{counters};
-    for (const QString &part : {speed, times, slots}) {
+    for (const QString &part : {speed, times, busySlots}) {
         if (!part.isEmpty())
             parts.append(part);
     }

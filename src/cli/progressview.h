@@ -35,7 +35,7 @@ public:
     // text is shortened in its middle first, then the slots, the times and
     // the speed are left out; the counters stay. A width of 0 or less fits
     // everything.
-    static QString fitLine(const QString &counters, const QString &speed, const QString &times, const QString &slots,
+    static QString fitLine(const QString &counters, const QString &speed, const QString &times, const QString &busySlots,
                            const QString &status, int width);
 
 private:
