@@ -4,6 +4,8 @@
 
 #include "platform/registry.h"
 #include "search/crawlstate.h"
+#include "settings/complementencoding.h"
+#include "settings/loginrecord.h"
 #include "settings/settingsstore.h"
 #include "store/parameterrecord.h"
 #include "store/searchstore.h"
@@ -936,6 +938,17 @@ TEST_F(EndToEnd, ListingsReadASearchAnotherProgramHoldsOpen)
     const RunResult run = lumora({"get", url("copies/index.html"), "--depth", "1", "--subdir", "held", "--quiet"});
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
 
+    // A settings file that still holds a password: a command that runs a
+    // search would try the keyring (there is none here) and warn; the
+    // listings never ask it.
+    {
+        SearchParameters withPassword;
+        withPassword.login_enabled = true;
+        withPassword.login_user = QStringLiteral("ann");
+        withPassword.login_password = QStringLiteral("s3cret");
+        Registry(registryPath()).setValue(SettingsStore::kSettingsKey, QStringLiteral("more"),
+                                          ComplementEncode(BuildLoginRecord(withPassword, {.login = "s3cret"})));
+    }
     SearchStore writer;
     writer.OpenSearchStore(storePath("Copies"));
     ASSERT_EQ(writer.PictureCount(), 1);
@@ -947,7 +960,12 @@ TEST_F(EndToEnd, ListingsReadASearchAnotherProgramHoldsOpen)
     const RunResult failures = lumora({"failures", "Copies"});
     EXPECT_EQ(failures.exitCode, 0) << qPrintable(failures.err);
     EXPECT_EQ(failures.err, QString());
-    EXPECT_EQ(searchLine("Copies").value(4), "1");
+    const RunResult searches = lumora({"searches"});
+    EXPECT_EQ(searches.err, QString());
+    EXPECT_TRUE(searches.out.contains("Copies\tany\tfinished\t0:0->1:0 dup:1\t1\t")) << qPrintable(searches.out);
     writer.CloseSearchStore();
+    // A run does ask the keyring, and says it has none.
+    const RunResult run2 = lumora({"get", url("copies/index.html"), "--depth", "1", "--subdir", "held2", "--quiet"});
+    EXPECT_TRUE(run2.err.contains("lumora: warning: The passwords could not be stored")) << qPrintable(run2.err);
 }
 } // namespace
