@@ -82,7 +82,7 @@ bool GraphicalSessionReachable()
 
 int RefuseWindowWithoutGraphicalSession()
 {
-    std::fputs("lumora: the window needs a graphical session (no display was found).\n"
+    std::fputs("lumora: the window needs a graphical session, and none could be reached.\n"
                "The commands work without one, for example:\n"
                "  lumora get URL       save the pictures of a web site\n"
                "  lumora searches      list the searches\n"

@@ -61,6 +61,7 @@ QJsonObject JsonEvents::eventOf(const AddressEndReport &report)
 void JsonEvents::writeSummary(const QString &outcome, int exitStatus, const QString &searchName,
                               const SearchSummary &summary, int seconds)
 {
+    m_summaryWritten = true;
     QJsonArray filters;
     for (const SearchSummary::Refusal &refusal : summary.refusals) {
         filters.append(QJsonObject{{QStringLiteral("count"), refusal.count},
@@ -82,6 +83,14 @@ void JsonEvents::writeSummary(const QString &outcome, int exitStatus, const QStr
         {QStringLiteral("folder"), summary.folder},
         {QStringLiteral("exit_status"), exitStatus},
     });
+}
+
+void JsonEvents::writeNotStarted(int exitStatus)
+{
+    m_summaryWritten = true;
+    write(QJsonObject{{QStringLiteral("event"), QStringLiteral("summary")},
+                      {QStringLiteral("outcome"), QStringLiteral("not-started")},
+                      {QStringLiteral("exit_status"), exitStatus}});
 }
 
 void JsonEvents::write(const QJsonObject &object)

@@ -25,10 +25,16 @@ public:
     void writeSummary(const QString &outcome, int exitStatus, const QString &searchName,
                       const SearchSummary &summary, int seconds);
 
+    // The last line of a command that ended before any run began (a wrong
+    // name, the workspace busy, nothing to continue).
+    void writeNotStarted(int exitStatus);
+    bool summaryWritten() const { return m_summaryWritten; }
+
     static QJsonObject eventOf(const AddressEndReport &report);
 
 private:
     void write(const QJsonObject &object);
 
     std::FILE *m_out;
+    bool m_summaryWritten = false;
 };

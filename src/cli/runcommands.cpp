@@ -57,7 +57,7 @@ ProgressView::Mode progressMode(const RunOptions &options, std::FILE *out)
     return ProgressView::defaultFor(out);
 }
 
-int runSearch(RunKind kind, const RunOptions &options, const QString &target, CliSession &session);
+int runSearch(RunKind kind, const RunOptions &options, const QString &target, CliSession &session, JsonEvents *json);
 
 int runSearch(RunKind kind, const QStringList &arguments)
 {
@@ -87,12 +87,17 @@ int runSearch(RunKind kind, const QStringList &arguments)
     // Until the run goes on, a warning may be the reason it cannot: it is
     // told as an error when the command fails.
     session.prompts().holdWarnings();
-    const int status = runSearch(kind, options, parser.positionalArguments().constFirst(), session);
+    std::unique_ptr<JsonEvents> json =
+        options.json ? std::make_unique<JsonEvents>(session.controller(), stdout) : nullptr;
+    const int status = runSearch(kind, options, parser.positionalArguments().constFirst(), session, json.get());
+    // A script reading the lines gets its last one also when no run began.
+    if (json && !json->summaryWritten())
+        json->writeNotStarted(status);
     session.prompts().endCommand(status);
     return status;
 }
 
-int runSearch(RunKind kind, const RunOptions &options, const QString &target, CliSession &session)
+int runSearch(RunKind kind, const RunOptions &options, const QString &target, CliSession &session, JsonEvents *json)
 {
     QString error;
     if (!session.start(error) || !session.lockWorkspace(error))
@@ -133,7 +138,6 @@ int runSearch(RunKind kind, const RunOptions &options, const QString &target, Cl
     ProgressView view(controller, progressMode(options, human), human);
     session.prompts().setBeforePrint([&view] { view.clearLine(); });
     session.prompts().setEndsRun([&controller](const QString &text) { return text == controller.runFailure(); });
-    std::unique_ptr<JsonEvents> json = options.json ? std::make_unique<JsonEvents>(controller, stdout) : nullptr;
     SearchRunner runner(session, view, human);
     const SearchRunner::Outcome outcome = runner.run(
         [&] {

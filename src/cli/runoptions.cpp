@@ -102,7 +102,9 @@ const char *RunOptions::helpText()
            "                         unfinished, stopped, failed, not-started, nothing-to-fetch),\n"
            "                         search, saved, failed, refused, skipped, duplicates, filters\n"
            "                         (count, what, option for each filter that left pictures\n"
-           "                         out), seconds, folder, exit_status\n"
+           "                         out), seconds, folder, exit_status; a command that ends\n"
+           "                         before a run begins gives only event, outcome and\n"
+           "                         exit_status\n"
            "\n"
            "Exit status: 0 done, 4 done but some addresses failed, 5 addresses left waiting\n"
            "that the run could not start, 130 stopped (continue later), 1 error, 2 wrong usage.\n";

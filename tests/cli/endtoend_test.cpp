@@ -872,6 +872,13 @@ TEST_F(EndToEnd, JsonLinesListEveryAddressThatEndedAndASummary)
     EXPECT_EQ(summary.value("exit_status").toInt(), kSomeFailed);
     EXPECT_EQ(summary.value("folder").toString(), picturesDir("json") + "/");
     EXPECT_TRUE(summary.value("seconds").isDouble());
+
+    // A command that ends before any run still ends the lines with a summary.
+    const RunResult refused = lumora({"continue", "NoSuchSearch", "--json"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(QJsonDocument::fromJson(refused.out.toUtf8()).object(),
+              (QJsonObject{{"event", "summary"}, {"outcome", "not-started"}, {"exit_status", 1}}))
+        << qPrintable(refused.out);
 }
 
 // The size a picture has is read when it is saved: the store keeps it and
