@@ -11,7 +11,7 @@ CliPrompts::CliPrompts(std::FILE *err)
 
 QString CliPrompts::substringQuestion()
 {
-    return QStringLiteral("The substring may be not belong to current URL, do you want to clear it ?");
+    return QStringLiteral("The substrings may not belong to the current URL. Do you want to clear them?");
 }
 
 void CliPrompts::warn(const QString &text)

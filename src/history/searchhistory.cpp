@@ -1,5 +1,7 @@
 #include "history/searchhistory.h"
 
+#include <algorithm>
+
 #include "history/crlftextfile.h"
 #include "history/hisdatfile.h"
 
@@ -183,6 +185,17 @@ SearchHistoryNode *SearchHistory::AddSearchNode(const QString &name, int imageIn
     m_changed = true;
     Q_EMIT searchAdded(node);
     return node;
+}
+
+void SearchHistory::trimToCapacity()
+{
+    for (int row = 0; searchCount() > std::max(m_capacity, 0) && row < searchCount();) {
+        SearchHistoryNode *node = searchAt(row);
+        if (node == m_current)
+            ++row;
+        else
+            removeSearchNode(node);
+    }
 }
 
 SearchHistoryNode *SearchHistory::appendSearch(const QString &name, int imageIndex)

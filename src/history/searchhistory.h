@@ -41,6 +41,10 @@ public:
     // searchhisnum: the largest number of searches kept.
     void setCapacity(int capacity) { m_capacity = capacity; }
     int capacity() const { return m_capacity; }
+    // Drops the oldest searches beyond the capacity, as loading his.dat
+    // would: their store files stay. The current search is never dropped.
+    // Sets HistoryChanged when a search went.
+    void trimToCapacity();
     // Deletes a search's store file (errors ignored). The store subsystem may
     // close the file first when it is the open one; plain removal otherwise.
     void setStoreRemover(std::function<void(const QString &storePath)> remover);

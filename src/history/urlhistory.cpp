@@ -1,10 +1,37 @@
 #include "history/urlhistory.h"
 
 #include "history/crlftextfile.h"
+#include "html/urladdress.h"
 #include "platform/filelock.h"
 
 #include <QFile>
 #include <QLockFile>
+
+#include <algorithm>
+
+namespace {
+// The one spelling an address is kept under: the address a search would
+// start from. Empty for blank text and for a scheme no search starts from.
+QString NormalForm(const QString &text)
+{
+    const QByteArray typed = text.trimmed().toUtf8();
+    if (typed.isEmpty())
+        return {};
+    const QByteArray scheme = StartAddressScheme(typed);
+    if (!scheme.isEmpty() && scheme != "http" && scheme != "https")
+        return {};
+    return QString::fromUtf8(NormaliseStartUrl(typed));
+}
+
+qsizetype IndexOf(const QStringList &entries, const QString &entry)
+{
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (entries[i].compare(entry, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+} // namespace
 
 void UrlHistory::LoadUrlHistory()
 {
@@ -20,13 +47,15 @@ bool UrlHistory::readFile()
     const QList<QByteArray> lines = SplitTextLines(file.readAll());
     // The first line counts the entries, but the entries are the lines
     // themselves: a count damaged or out of step with them must neither
-    // drop addresses nor invent blank ones. Only the last capacity lines
-    // are looked at, however long the file is.
+    // drop addresses nor invent blank ones. Only the last capacity entries
+    // are looked at, however long the file is; an address written twice
+    // (older programs kept "example.org" beside "http://example.org/")
+    // counts once, where it was used last.
     QStringList entries;
     for (qsizetype i = lines.size() - 1; i >= 1 && entries.size() < m_capacity; --i) {
-        const QByteArray entry = lines[i].trimmed();
-        if (!entry.isEmpty())
-            entries.prepend(QString::fromUtf8(entry));
+        const QString entry = NormalForm(QString::fromUtf8(lines[i]));
+        if (!entry.isEmpty() && IndexOf(entries, entry) < 0)
+            entries.prepend(entry);
     }
     if (entries.isEmpty())
         return false;
@@ -34,7 +63,7 @@ bool UrlHistory::readFile()
     return true;
 }
 
-bool UrlHistory::AddToUrlHistory(const QString &text, QString *error)
+bool UrlHistory::changeFile(const std::function<void()> &change, QString *error)
 {
     // The window and the command line may share this file: the entries the
     // other one added since we read it are taken in first, under a lock, so
@@ -45,28 +74,46 @@ bool UrlHistory::AddToUrlHistory(const QString &text, QString *error)
     const bool locked = LockForWriting(lock, lockPath, &lockError);
     if (locked)
         readFile();
-
-    qsizetype found = -1;
-    for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        if (m_entries[i].compare(text, Qt::CaseInsensitive) == 0) {
-            found = i;
-            break;
-        }
-    }
-    if (found < 0) {
-        if (m_entries.size() >= m_capacity && !m_entries.isEmpty())
-            m_entries.removeFirst();
-        m_entries.append(text);
-    } else if (found != m_entries.size() - 1) {
-        m_entries.append(m_entries.takeAt(found)); // keeps the entry's own spelling
-    }
-    m_editText = text;
+    change();
     if (!locked) {
         if (error)
             *error = QStringLiteral("Cannot write %1: %2").arg(filePath(), lockError);
         return false;
     }
     return save(error);
+}
+
+bool UrlHistory::AddToUrlHistory(const QString &text, QString *error)
+{
+    m_editText = text;
+    const QString entry = NormalForm(text);
+    if (entry.isEmpty())
+        return true;
+    return changeFile(
+        [&] {
+            const qsizetype found = IndexOf(m_entries, entry);
+            if (found < 0) {
+                if (m_entries.size() >= m_capacity && !m_entries.isEmpty())
+                    m_entries.removeFirst();
+                m_entries.append(entry);
+            } else if (found != m_entries.size() - 1) {
+                m_entries.append(m_entries.takeAt(found)); // keeps the entry's own spelling
+            }
+        },
+        error);
+}
+
+bool UrlHistory::changeCapacity(int capacity, QString *error)
+{
+    m_capacity = capacity;
+    if (m_entries.size() <= m_capacity)
+        return true;
+    return changeFile(
+        [this] {
+            if (m_entries.size() > m_capacity)
+                m_entries.remove(0, m_entries.size() - std::max(m_capacity, 0));
+        },
+        error);
 }
 
 bool UrlHistory::save(QString *error) const

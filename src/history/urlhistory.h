@@ -3,8 +3,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The URL box's list of recent start addresses, oldest first, kept in
-// "urlhistory.dat" of the sites folder. Entries match without regard to case.
+// "urlhistory.dat" of the sites folder. Each address is kept once, in the
+// normal form a search starts from ("example.org" is "http://example.org/");
+// entries match without regard to case.
 class UrlHistory
 {
 public:
@@ -13,6 +17,11 @@ public:
     void setSitesFolder(const QString &sitesFolder) { m_sitesFolder = sitesFolder; }
     void setCapacity(int capacity) { m_capacity = capacity; }
     int capacity() const { return m_capacity; }
+    // A new capacity that holds at once: the oldest entries beyond it go and
+    // the file is rewritten (under its lock, after taking in what another
+    // program wrote). False when the file could not be written; error then
+    // gets the file and the reason.
+    bool changeCapacity(int capacity, QString *error = nullptr);
 
     const QStringList &entries() const { return m_entries; }
     // The URL box's edit text, as the history leaves it.
@@ -20,13 +29,16 @@ public:
     void setEditText(const QString &text) { m_editText = text; }
 
     // Reads the file: the newest capacity of the addresses it lists, whatever
-    // its count line says. A missing file, or one without an address, leaves
+    // its count line says, each in its normal form and once. A missing file, or one without an address, leaves
     // the list as it is.
     void LoadUrlHistory();
-    // Records a start address and rewrites the file, taking in first what
-    // another program wrote to it meanwhile (under urlhistory.dat.lock). False
-    // when the file could not be written (the list has changed all the same);
-    // error then gets the file and the reason.
+    // Records a start address in its normal form at the end of the list
+    // (the newest), once: an entry naming the same address moves there.
+    // Blank text, and an address of a scheme no search starts from (not
+    // http or https), are not recorded. Rewrites the file, taking in first
+    // what another program wrote to it meanwhile (under urlhistory.dat.lock).
+    // False when the file could not be written (the list has changed all
+    // the same); error then gets the file and the reason.
     bool AddToUrlHistory(const QString &text, QString *error = nullptr);
 
     QString filePath() const { return m_sitesFolder + kFileName; }
@@ -36,6 +48,10 @@ private:
     // file or one without an address.
     bool readFile();
     bool save(QString *error) const;
+    // Runs change on the list as the file holds it now and writes it back,
+    // under urlhistory.dat.lock. The change is made even when the lock
+    // cannot be had; the file is then left alone and the answer is false.
+    bool changeFile(const std::function<void()> &change, QString *error);
 
     QString m_sitesFolder;
     int m_capacity = 10;

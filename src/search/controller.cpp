@@ -127,6 +127,7 @@ void Controller::setSystemSettings(const SystemSettings &settings)
 {
     m_core->m_systemSettings = settings;
     m_core->m_picturePages.setPageSize(settings.picturesPerPage);
+    m_core->applyHistoryMaxima();
 }
 
 void Controller::saveSystemSettings()
@@ -386,6 +387,11 @@ bool Controller::showPicturePageNumber(qint64 page)
     bool shown = false;
     m_core->runCommand([&] { shown = m_core->m_picturePages.ShowPageNumber(page); });
     return shown;
+}
+
+void Controller::filterPictures(const QString &text)
+{
+    m_core->runCommand([&] { m_core->m_picturePages.setFilter(text); });
 }
 
 void Controller::setPictureTypeDecorations(const QList<QVariant> &decorations)

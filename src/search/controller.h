@@ -77,7 +77,8 @@ public:
     void saveSearchParameters();
     void setDeletePicturesWithSearch(bool on);
     // The system settings a window changed (its tool windows' places); they
-    // are written at exit.
+    // are written at exit. The URL and search history maxima hold at once:
+    // the oldest entries beyond them go (a search's store file stays).
     void setSystemSettings(const SystemSettings &settings);
     void saveSystemSettings();
     // The view flags the window's View menu turns: whether the slot gauges
@@ -117,6 +118,10 @@ public:
     void showPicturePage(PageCommand step);
     // False, and nothing changes, for a number outside 1 to the last page.
     bool showPicturePageNumber(qint64 page);
+    // Narrows the pages to the pictures of the whole search whose file name
+    // or address holds the text, in any letter case; an empty text shows
+    // them all again.
+    void filterPictures(const QString &text);
     // The icons of the rows of each picture type, in the order of
     // kPictureTypes; the window gives them.
     void setPictureTypeDecorations(const QList<QVariant> &decorations);

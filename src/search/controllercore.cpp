@@ -198,7 +198,26 @@ bool ControllerCore::takeSearchLock()
         return false;
     // Another program may have written his.dat since we read it.
     ResyncSearchHistory(m_searchHistory);
+    m_searchHistory.trimToCapacity();
     return true;
+}
+
+void ControllerCore::applyHistoryMaxima()
+{
+    if (QString error; !m_urlHistory.changeCapacity(m_systemSettings.urlhisnum, &error))
+        m_prompts.warn(error);
+    m_searchHistory.setCapacity(m_systemSettings.searchhisnum);
+    if (m_searchHistory.searchCount() <= m_searchHistory.capacity())
+        return;
+    // his.dat is shared with the other programs of the workspace: it is cut
+    // under the search lock, after taking in what they wrote. While another
+    // one holds the lock the cut waits for our next start, which takes it.
+    const bool ownRun = m_state.Phase.running();
+    if (!ownRun && !takeSearchLock())
+        return;
+    runCommand([this] { m_searchHistory.trimToCapacity(); });
+    if (!ownRun)
+        m_searchLock.release();
 }
 
 void ControllerCore::runSearchCommand(const std::function<void()> &command)

@@ -98,6 +98,8 @@ private:
     void runCommand(const std::function<void()> &command);
     void runSearchCommand(const std::function<void()> &command);
     bool takeSearchLock();
+    // The URL and search history maxima of the system settings, applied.
+    void applyHistoryMaxima();
     void reportHistorySave(bool saved, const QString &error);
     CrawlDisplay &display() { return *this; }
 

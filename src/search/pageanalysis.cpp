@@ -82,7 +82,7 @@ PageAnalysis::Outcome PageAnalysis::analyse(int slot, const QByteArray &address,
         markRedirectEnd(slot, address);
         admit(slot, found, level + 1, std::move(settled));
     } else if (!m_.prompts.confirm(
-                   QStringLiteral("The substring may be not belong to current URL, do you want to clear it ?"))) {
+                   QStringLiteral("The substrings may not belong to the current URL. Do you want to clear them?"))) {
         // The page was read; the search ends with it, nothing left waiting.
         return Outcome::SearchEnds;
     } else {

@@ -107,6 +107,7 @@ void PictureCommands::setCheckedInDirectory(int row, bool checked)
 
 void PictureCommands::showStoredTicks()
 {
+    m_.pages.storedTicksChanged();
     // The store ticks only pictures with a link; the rows show what it did.
     for (int row = 0; row < m_.pages.rowCount(); ++row)
         if (const PictureRecord *record = m_.pages.recordAt(row))
@@ -116,7 +117,7 @@ void PictureCommands::showStoredTicks()
 bool PictureCommands::DeletePicture(int row)
 {
     if (m_.state.Phase.running()) {
-        m_.prompts.warn(QStringLiteral("Can not delete item when downloading!"));
+        m_.prompts.warn(QStringLiteral("Cannot delete an item while downloading."));
         return false;
     }
     const PictureRecord *record = m_.pages.recordAt(row);
@@ -136,7 +137,7 @@ bool PictureCommands::DeletePicture(int row)
 bool PictureCommands::DeletePictureWithId(qint64 id)
 {
     if (m_.state.Phase.running()) {
-        m_.prompts.warn(QStringLiteral("Can not delete item when downloading!"));
+        m_.prompts.warn(QStringLiteral("Cannot delete an item while downloading."));
         return false;
     }
     const int row = m_.pages.rowOfRecord(id);

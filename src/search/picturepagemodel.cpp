@@ -1,8 +1,10 @@
 #include "search/picturepagemodel.h"
 
 #include "search/opensearchview.h"
+#include "html/addresslogin.h"
 
 #include <QMimeData>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -85,13 +87,83 @@ bool PicturePageModel::ShowPageNumber(qint64 page)
 
 void PicturePageModel::ShowSearchPictures()
 {
+    if (m_filter.active())
+        readMatches();
     recount();
     rebuildPageBox();
     ShowPage(PageCommand::First);
 }
 
+void PicturePageModel::setFilter(const QString &text)
+{
+    const PictureFilter filter(text);
+    if (filter.text() == m_filter.text())
+        return;
+    m_filter = filter;
+    m_matches.clear();
+    ShowSearchPictures();
+}
+
+void PicturePageModel::readMatches()
+{
+    m_matches = MatchingPictures(m_view, m_filter);
+    m_matchesOrder = m_view.pictureOrder();
+}
+
+void PicturePageModel::addNewestMatch(const PictureRecord &record)
+{
+    // Only a picture that passes changes the pages. It comes last, in any
+    // order: placing it would mean reading the whole search again.
+    if (!m_filter.matches(record))
+        return;
+    for (const PictureRecord &match : std::as_const(m_matches))
+        if (match.id == record.id)
+            return;
+    m_matches.append(record);
+    recount();
+    const qint64 pages = pageCount();
+    if (pages != m_announcedPageCount)
+        rebuildPageBox();
+    int row = -1;
+    if (m_currentPage == pages && m_rows.size() < m_pageSize) {
+        row = int(m_rows.size());
+        beginInsertRows({}, row, row);
+        m_rows.append(record);
+        endInsertRows();
+    } else {
+        m_currentPage = pages;
+        fillPage();
+        row = rowOfRecord(record.id);
+    }
+    if (row >= 0)
+        Q_EMIT newestPictureAppended(row);
+}
+
+void PicturePageModel::storedTicksChanged()
+{
+    if (m_filter.active())
+        readMatches();
+}
+
+void PicturePageModel::forgetMatch(qint64 id)
+{
+    m_matches.removeIf([id](const PictureRecord &match) { return match.id == id; });
+}
+
+template<typename Pick>
+void PicturePageModel::setMatchesChecked(Pick &&pick, bool checked)
+{
+    for (PictureRecord &match : m_matches)
+        if (pick(match))
+            match.Checked = checked ? 1 : 0;
+}
+
 void PicturePageModel::AddNewestPicture(const PictureRecord &record)
 {
+    if (m_filter.active()) {
+        addNewestMatch(record);
+        return;
+    }
     // The store commits in groups and announces the pictures afterwards, so
     // the count may already include pictures announced after this one: the
     // page is read once for the whole group (the later pictures of the
@@ -155,6 +227,8 @@ bool PicturePageModel::showsTheTail(qint64 coveredBefore) const
 
 void PicturePageModel::clear()
 {
+    m_matches.clear();
+    m_matchesOrder = m_view.pictureOrder();
     recount();
     m_rowsCover = m_pictureCount;
     m_currentPage = 1;
@@ -182,6 +256,8 @@ void PicturePageModel::setRowChecked(int row, bool checked)
     if (row < 0 || row >= m_rows.size())
         return;
     m_rows[row].Checked = checked ? 1 : 0;
+    const qint64 id = m_rows[row].id;
+    setMatchesChecked([id](const PictureRecord &match) { return match.id == id; }, checked);
     Q_EMIT dataChanged(index(row, 0), index(row, 0));
 }
 
@@ -202,6 +278,7 @@ void PicturePageModel::rowDeleted(int row)
 {
     if (row < 0 || row >= m_rows.size())
         return;
+    forgetMatch(m_rows[row].id);
     recount();
     beginRemoveRows({}, row, row);
     m_rows.removeAt(row);
@@ -216,9 +293,11 @@ void PicturePageModel::pictureRetired(qint64 id, bool deleted)
 {
     const int row = rowOfRecord(id);
     if (!deleted) {
+        setMatchesChecked([id](const PictureRecord &match) { return match.id == id; }, false);
         setRowChecked(row, false);
         return;
     }
+    forgetMatch(id);
     // The thumbnail came before every picture the run adds: the rows read
     // so far cover one picture fewer, whether or not its row is shown.
     m_rowsCover = qMax<qint64>(0, m_rowsCover - 1);
@@ -230,7 +309,7 @@ void PicturePageModel::pictureRetired(qint64 id, bool deleted)
 
 void PicturePageModel::recount()
 {
-    m_pictureCount = m_view.pictureCount();
+    m_pictureCount = m_filter.active() ? m_matches.size() : m_view.pictureCount();
 }
 
 void PicturePageModel::rebuildPageBox()
@@ -241,13 +320,21 @@ void PicturePageModel::rebuildPageBox()
 
 void PicturePageModel::fillPage()
 {
+    if (m_filter.active() && m_matchesOrder != m_view.pictureOrder())
+        readMatches();
     recount();
     const qint64 pages = pageCount();
     int rows = 0;
     if (m_currentPage >= 1)
         rows = m_currentPage == pages ? int(m_pictureCount - (pages - 1) * m_pageSize) : m_pageSize;
     m_rowsCover = m_pictureCount;
-    showRows(rows > 0 ? m_view.picturePage((m_currentPage - 1) * m_pageSize, rows) : QList<PictureRecord>{});
+    const qint64 first = (m_currentPage - 1) * m_pageSize;
+    if (rows <= 0)
+        showRows({});
+    else if (m_filter.active())
+        showRows(m_matches.mid(first, rows));
+    else
+        showRows(m_view.picturePage(first, rows));
 }
 
 void PicturePageModel::showRows(const QList<PictureRecord> &rows)
@@ -316,6 +403,8 @@ QVariant PicturePageModel::data(const QModelIndex &index, int role) const
         return record->id;
     case WebDirectoryRole:
         return record->WebDirectory;
+    case AddressRole:
+        return QString::fromUtf8(MaskedAddress(record->WebDirectory + record->OriginalName));
     }
     return {};
 }
@@ -335,11 +424,9 @@ Qt::ItemFlags PicturePageModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren | Qt::ItemIsDragEnabled;
     if (m_checkBoxesShown)
         f |= Qt::ItemIsUserCheckable;
-    else
-        f |= Qt::ItemIsDragEnabled;
     return f;
 }
 
@@ -349,7 +436,9 @@ QMimeData *PicturePageModel::mimeData(const QModelIndexList &indexes) const
     if (!record)
         return nullptr;
     auto *data = new QMimeData;
-    data->setData(PictureRowsMimeType(), QByteArray::number(record->id));
+    data->setUrls({QUrl::fromLocalFile(record->filePath())});
+    if (!m_checkBoxesShown)
+        data->setData(PictureRowsMimeType(), QByteArray::number(record->id));
     return data;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pictures/picturerecord.h"
+#include "search/picturefilter.h"
 #include "search/picturepaging.h"
 
 #include <QAbstractTableModel>
@@ -31,6 +32,7 @@ public:
         CheckedRole, // bool: the record's tick
         RecordIdRole,
         WebDirectoryRole, // the bytes as stored
+        AddressRole,      // the picture's web address, a login in it masked
     };
     using PageCommand = ::PageCommand;
 
@@ -61,6 +63,11 @@ public:
     bool ShowPageNumber(qint64 page);
     // Counts the pictures again and shows page 1 (a search was opened).
     void ShowSearchPictures();
+    // The pages hold only the pictures of the whole search that pass the
+    // filter (an empty text: all of them), from page 1; the page box counts
+    // their pages. It stays for the searches opened or started after.
+    void setFilter(const QString &text);
+    QString filterText() const { return m_filter.text(); }
     // A record the intake just appended (the count read now includes it).
     void AddNewestPicture(const PictureRecord &record);
     // Both views emptied; the count is read again.
@@ -72,6 +79,9 @@ public:
     void setRowChecked(int row, bool checked);
     void setAllRowsChecked(bool checked);
     void setRowsCheckedInDirectory(const QByteArray &webDirectory, bool checked);
+    // The store ticked or unticked pictures beyond the page shown: the
+    // filter's pictures are read again, so other pages show it too.
+    void storedTicksChanged();
     // The store lost the record of this row.
     void rowDeleted(int row);
     // A big picture replaced the thumbnail with this key, while a run adds
@@ -85,7 +95,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     // A view's check box asks; the tick is written by the picture commands.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
-    // A dragged row carries its picture's id as text.
+    // A dragged row carries its picture file as a file address (for a file
+    // manager) and, while no ticks are shown, its picture's id as text (for
+    // "Deleted" of the history tree).
     static QString PictureRowsMimeType() { return QStringLiteral("application/x-lumora-picture-rows"); }
     QStringList mimeTypes() const override { return {PictureRowsMimeType()}; }
     QMimeData *mimeData(const QModelIndexList &indexes) const override;
@@ -109,6 +121,13 @@ private:
     void recount();
     void rebuildPageBox();
     void fillPage();
+    // The filter's pictures, kept while it is set: read again when the
+    // search is opened or its order changes, told of each change since.
+    void readMatches();
+    void addNewestMatch(const PictureRecord &record);
+    void forgetMatch(qint64 id);
+    template<typename Pick>
+    void setMatchesChecked(Pick &&pick, bool checked);
 
     const OpenSearchView &m_view;
     int m_pageSize = 30;
@@ -118,5 +137,8 @@ private:
     qint64 m_rowsCover = 0;          // the picture count the rows were read at
     bool m_checkBoxesShown = false;
     QList<PictureRecord> m_rows;
+    PictureFilter m_filter;
+    QList<PictureRecord> m_matches;
+    QString m_matchesOrder; // the order m_matches were read in
     TypeDecorations m_decorations;
 };

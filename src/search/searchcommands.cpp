@@ -62,19 +62,19 @@ SearchCommands::SearchCommands(const Parts &parts)
 
 QString SearchCommands::badSubdirectoryText()
 {
-    return QStringLiteral("\"Subdirectory\" can not include char \\ / : * \" < > | . You should input character "
-                          "\"a\", \"b\" etc in \"Subdirectory\" on URL bar rather than input \"c:\\a\", \"c:\\b\". "
-                          "Do not try to input the full name of a directory into \"Subdirectory\". ");
+    return QStringLiteral("\"Subdirectory\" cannot contain the characters \\ / : * \" < > |. Type a folder name such as "
+                          "\"a\" or \"b\" in \"Subdirectory\" on the URL bar rather than \"c:\\a\" or \"c:\\b\": "
+                          "do not type the full path of a folder into \"Subdirectory\". ");
 }
 
 QString SearchCommands::missingUrlText()
 {
-    return QStringLiteral("Must input URL.");
+    return QStringLiteral("Please enter a URL.");
 }
 
 QString SearchCommands::noTickedThumbnailText()
 {
-    return QStringLiteral("Must select the thumbnails for downloading big size pictures.");
+    return QStringLiteral("Select the thumbnails whose big size pictures you want to download.");
 }
 
 QString SearchCommands::nothingToFetchText()
@@ -263,7 +263,7 @@ bool SearchCommands::StartSearch()
         }
     }
     if (p.subdirectory == QLatin1String(".") || p.subdirectory == QLatin1String("..")) {
-        prompts.warn(QStringLiteral("\"Subdirectory\" can not be \".\" or \"..\": pictures are saved inside the "
+        prompts.warn(QStringLiteral("\"Subdirectory\" cannot be \".\" or \"..\": pictures are saved inside the "
                                     "pictures folder %1.").arg(p.root_directory));
         return false;
     }

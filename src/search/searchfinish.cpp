@@ -165,10 +165,10 @@ void SearchFinish::saveChangedSearch()
 bool SearchFinish::FormClose(const std::function<void()> &recordWindowPlaces)
 {
     if (m_.state.Phase.running()) {
-        m_.prompts.warn(QStringLiteral("Must stop the searching before exit."));
+        m_.prompts.warn(QStringLiteral("Stop the search before exiting."));
         return false;
     }
-    if (!m_.state.CompanionSwitch && !m_.prompts.confirm(QStringLiteral("Do you want to exit ?")))
+    if (!m_.state.CompanionSwitch && !m_.prompts.confirm(QStringLiteral("Do you want to exit?")))
         return false;
     // Both ways out keep a changed picture list's record.
     saveChangedSearch();

@@ -56,7 +56,7 @@ public:
     void FinishSearch(Leaves leaves = Leaves::ItsSearch);
 
     // The closing rules: refused while a search runs, no question when the
-    // companion program takes over, otherwise "Do you want to exit ?". On
+    // companion program takes over, otherwise "Do you want to exit?". On
     // yes the exit steps run; recordWindowPlaces writes the tool windows'
     // places into the system settings first. True when the window may close.
     bool FormClose(const std::function<void()> &recordWindowPlaces = {});

@@ -53,6 +53,9 @@ void SearchHistoryCommands::OpenSearch(SearchHistoryNode *node)
         m_prompts.warn(QStringLiteral("Cannot open the search ") + node->text());
         return;
     }
+    // Emptied before the store opens: the opened search's first page shows
+    // its first picture, which a later clearing would take away again.
+    m_hooks.clearPicture();
     try {
         m_hooks.openSearchStore(storePath);
     } catch (...) {
@@ -63,7 +66,6 @@ void SearchHistoryCommands::OpenSearch(SearchHistoryNode *node)
     }
     RefreshAfterOpen();
     m_state.SearchDataChanged = false;
-    m_hooks.clearPicture();
     m_history.setCurrentSearchNode(node);
     setCommands(true, false, true);
 }
@@ -88,8 +90,8 @@ SearchDeletion SearchHistoryCommands::DeleteCurrentSearch(DeletePath path)
 {
     SearchDeletion done;
     if (m_state.Phase.running()) {
-        m_prompts.warn(path == DeletePath::Menu ? QStringLiteral("Can not delete item when downloading!")
-                                                : QStringLiteral("Can not delete my search item when downloading!"));
+        m_prompts.warn(path == DeletePath::Menu ? QStringLiteral("Cannot delete an item while downloading.")
+                                                : QStringLiteral("Cannot delete a My Search item while downloading."));
         return done;
     }
     SearchHistoryNode *selected = m_history.selectedNode();
@@ -209,7 +211,7 @@ void SearchHistoryCommands::windowDeactivated()
 bool SearchHistoryCommands::windowCloseRequested()
 {
     if (m_state.Phase.running()) {
-        m_prompts.warn(QStringLiteral("Can not close my search window when downloading!"));
+        m_prompts.warn(QStringLiteral("Cannot close the My Search window while downloading."));
         return false;
     }
     if (QString error; m_history.historyChanged() && !m_history.SaveSearchHistory(&error))

@@ -30,7 +30,7 @@ DownloadDialog::DownloadDialog(const QString &address, QWidget *parent)
     m_thumbnailsOnly = new QRadioButton(QStringLiteral("thumbnails only"), RadioGroup1);
     m_thumbnailsOnly->setObjectName(QStringLiteral("RadioButton2"));
     m_thumbnailsOnly->setChecked(true);
-    m_anyPicture = new QRadioButton(QStringLiteral("any pic fits to your requirement"), RadioGroup1);
+    m_anyPicture = new QRadioButton(QStringLiteral("any picture that meets your requirements"), RadioGroup1);
     m_anyPicture->setObjectName(QStringLiteral("RadioButton1"));
     auto *choices = new QVBoxLayout(RadioGroup1);
     choices->addWidget(m_thumbnailsOnly);

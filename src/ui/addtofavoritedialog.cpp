@@ -25,7 +25,7 @@ AddToFavoriteDialog::AddToFavoriteDialog(const FavoritesFolder &favorites, UserP
     m_title = new QLineEdit(pageTitle, this);
     m_title->setObjectName(QStringLiteral("Edit1"));
     nameLabel->setBuddy(m_title);
-    auto *treeLabel = new QLabel(QStringLiteral("Create to:"), this);
+    auto *treeLabel = new QLabel(QStringLiteral("Create in:"), this);
     m_folderTree = new FavoriteFolderTree(favorites, this);
     m_folderTree->setObjectName(QStringLiteral("TreeView1"));
     treeLabel->setBuddy(m_folderTree);

@@ -14,7 +14,7 @@ class FavoritesFolder
 public:
     static inline const QString kShortcutSuffix = QStringLiteral(".url");
     static inline const QString kBadNameMessage =
-        QStringLiteral("Search name can not include char \\ / : * \" < > | .");
+        QStringLiteral("A name cannot contain the characters \\ / : * \" < > |.");
 
     explicit FavoritesFolder(const QString &rootPath);
 

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -82,6 +83,18 @@ QPoint FullScreenWindow::PicturePlace(const QSize &client, const QSize &picture)
     return QPoint(std::max(0, left), std::max(0, top));
 }
 
+QSize FullScreenWindow::ClientArea(const QSize &window, const QSize &picture, int barExtent)
+{
+    bool across = picture.width() > window.width();
+    bool down = picture.height() > window.height();
+    // Twice: the room one bar takes can make the picture overflow the other way.
+    for (int pass = 0; pass < 2; ++pass) {
+        across = across || picture.width() > window.width() - (down ? barExtent : 0);
+        down = down || picture.height() > window.height() - (across ? barExtent : 0);
+    }
+    return QSize(window.width() - (down ? barExtent : 0), window.height() - (across ? barExtent : 0));
+}
+
 void FullScreenWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -127,12 +140,16 @@ void FullScreenWindow::showPicture(int index)
 
 void FullScreenWindow::placePicture()
 {
-    const QSize client = m_scrollBox->viewport()->size();
+    // The viewport still has the room the last picture's scroll bars left
+    // it: the new picture is placed by its own size in the whole window.
+    const QSize whole = m_scrollBox->maximumViewportSize();
     if (m_note->isVisible()) {
-        m_area->resize(client);
-        m_note->move(PicturePlace(client, m_note->size()));
+        m_area->resize(whole);
+        m_note->move(PicturePlace(whole, m_note->size()));
         return;
     }
+    const int barExtent = m_scrollBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scrollBox);
+    const QSize client = ClientArea(whole, m_pictureSize, barExtent);
     const QPoint place = PicturePlace(client, m_pictureSize);
     m_panel->move(place);
     m_area->resize(std::max(client.width(), place.x() + m_pictureSize.width()),

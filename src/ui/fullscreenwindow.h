@@ -24,6 +24,12 @@ public:
     // Where a picture of `picture` size is placed in a client area of
     // `client` size: centred, but never left of or above the origin.
     static QPoint PicturePlace(const QSize &client, const QSize &picture);
+    // The client area a picture of `picture` size gets in a window of
+    // `window` size: the whole of it, less a scroll bar's `barExtent` on
+    // each side the picture overflows (a bar taking room may make the other
+    // needed too). Read from the picture's own size, never from the scroll
+    // bars the picture before it needed.
+    static QSize ClientArea(const QSize &window, const QSize &picture, int barExtent);
     // Pixels one arrow key scrolls.
     static constexpr int kKeyScroll = 16;
 

@@ -14,7 +14,7 @@ GetUrlDialog::GetUrlDialog(const FavoritesFolder &favorites, QWidget *parent)
 {
     setObjectName(QStringLiteral("Geturlform"));
     setWindowTitle(QStringLiteral("Get from Favorites"));
-    auto *hint = new QLabel(QStringLiteral("Double click the name of the favorite you want or click button Ok"), this);
+    auto *hint = new QLabel(QStringLiteral("Double-click the favorite you want, or select it and click Ok"), this);
     hint->setWordWrap(true);
 
     auto *splitter = new QSplitter(this);

@@ -1,5 +1,7 @@
 #include "ui/mainmenu.h"
 
+#include "ui/shortcuts.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
@@ -12,6 +14,7 @@ QAction *item(QMenu *menu, const char *caption, const char *name, Check check = 
 {
     QAction *action = menu->addAction(QString::fromUtf8(caption));
     action->setObjectName(QString::fromLatin1(name));
+    GiveShortcut(action);
     if (check != Plain) {
         action->setCheckable(true);
         action->setChecked(check == Checked);
@@ -32,17 +35,21 @@ MainMenu BuildMainMenu(QMenuBar &bar, bool basketShown)
     MainMenu m;
 
     QMenu *web = bar.addMenu(QStringLiteral("&Web "));
+    m.GoToAddress1 = item(web, "Go to the &address box", "GoToAddress1");
+    web->addSeparator();
     m.exit2 = item(web, "&Exit", "exit2");
 
     QMenu *edit = bar.addMenu(QStringLiteral("&Edit "));
     m.Delete1 = item(edit, "&Delete", "Delete1");
     edit->addSeparator();
+    m.FilterPictures1 = item(edit, "&Filter pictures", "FilterPictures1");
+    edit->addSeparator();
     m.Select = item(edit, "&Select", "Select");
     m.Unselect1 = item(edit, "&Unselect", "Unselect1");
     edit->addSeparator();
-    m.SelectAS1 = item(edit, "Select all thumbnails at &same web directory", "SelectAS1");
+    m.SelectAS1 = item(edit, "Select all thumbnails in the &same web directory", "SelectAS1");
     m.SelectpicturesatallsameURL1 =
-        item(edit, "Unselect all thumbnails at sa&me web directory", "SelectpicturesatallsameURL1");
+        item(edit, "Unselect all thumbnails in the sa&me web directory", "SelectpicturesatallsameURL1");
     edit->addSeparator();
     m.SelectAll1 = item(edit, "Select &all thumbnails ", "SelectAll1");
     m.Unselectall1 = item(edit, "U&nselect all thumbnails ", "Unselectall1");
@@ -86,10 +93,10 @@ MainMenu BuildMainMenu(QMenuBar &bar, bool basketShown)
 
     QMenu *tools = bar.addMenu(QStringLiteral("&Tools"));
     m.SubstringEditor1 = item(tools, "&Substrings editor", "SubstringEditor1");
-    QMenu *waterpall = subMenu(tools, "Set &Waterpall", "SetWaterpall1");
+    QMenu *waterpall = subMenu(tools, "Set &Wallpaper", "SetWaterpall1");
     m.SetWaterpall1 = waterpall->menuAction();
     m.Arrange1 = item(waterpall, "&Centered", "Arrange1");
-    m.Cascade1 = item(waterpall, "&Titled", "Cascade1");
+    m.Cascade1 = item(waterpall, "&Tiled", "Cascade1");
     m.Arrange2 = item(waterpall, "Arrang&e", "Arrange2");
     waterpall->addSeparator();
     m.Clean1 = item(waterpall, "Clea&r", "Clean1");
@@ -108,4 +115,18 @@ MainMenu BuildMainMenu(QMenuBar &bar, bool basketShown)
     m.Homepage2 = item(help, "&Homepage", "Homepage2");
     m.About1 = item(help, "&About", "About1");
     return m;
+}
+
+void AddPictureActions(const MainMenu &menu, const QList<QAction *> &actions)
+{
+    auto *edit = qobject_cast<QMenu *>(menu.Delete1->parent());
+    if (!edit)
+        return;
+    for (QAction *action : actions) {
+        if (action)
+            edit->insertAction(menu.Delete1, action);
+        else
+            edit->insertSeparator(menu.Delete1);
+    }
+    edit->insertSeparator(menu.Delete1);
 }

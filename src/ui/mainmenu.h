@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -9,9 +11,11 @@ class QMenuBar;
 struct MainMenu
 {
     // "&Web "
+    QAction *GoToAddress1 = nullptr;
     QAction *exit2 = nullptr;
     // "&Edit "
     QAction *Delete1 = nullptr;
+    QAction *FilterPictures1 = nullptr;
     QAction *Select = nullptr;
     QAction *Unselect1 = nullptr;
     QAction *SelectAS1 = nullptr;
@@ -40,7 +44,7 @@ struct MainMenu
     QAction *Folder1 = nullptr;
     QAction *Thumbs1 = nullptr;
     QAction *List1 = nullptr;
-    // "&Tools"; `SetWaterpall1` is the "Set &Waterpall" sub-menu.
+    // "&Tools"; `SetWaterpall1` is the "Set &Wallpaper" sub-menu.
     QAction *SubstringEditor1 = nullptr;
     QAction *SetWaterpall1 = nullptr;
     QAction *Arrange1 = nullptr;
@@ -61,4 +65,9 @@ struct MainMenu
 // Fills the bar with the menus and their items in their order, with their
 // captions, separators, check marks and enabled states at start.
 // basketShown is the `bwindow` setting ("&Display basket" is checked from it).
+// Every item with an entry in the shortcut table shows its keys.
 MainMenu BuildMainMenu(QMenuBar &bar, bool basketShown);
+
+// The picture commands (null entries: separators) go at the top of the Edit
+// menu, over "&Delete".
+void AddPictureActions(const MainMenu &menu, const QList<QAction *> &actions);

@@ -63,7 +63,7 @@ MainToolBar BuildMainToolBar(QWidget *parent, const MainMenu &menu)
     bar->setIconSize(QSize(kIconSize, kIconSize));
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
 
-    t.ToolButton5 = sharedButton(bar, menu.GetanyPcitures1, 0, "Start to download", "ToolButton5");
+    t.ToolButton5 = sharedButton(bar, menu.GetanyPcitures1, 0, "Start downloading", "ToolButton5");
     // The drop-down hangs on the button, not on the shared action: on the
     // action it would turn the menu's item into a sub-menu.
     auto *startMenu = new QMenu(t.ToolButton5);
@@ -77,12 +77,12 @@ MainToolBar BuildMainToolBar(QWidget *parent, const MainMenu &menu)
     t.ToolButton10 = sharedButton(bar, menu.Continue1, 1, "Continue downloading", "ToolButton10");
     t.ToolButton7 = sharedButton(bar, menu.Stop, 2, "Stop downloading", "ToolButton7");
     bar->addSeparator();
-    t.ToolButton1 = sharedButton(bar, menu.Option1, 3, "Set the option", "ToolButton1");
+    t.ToolButton1 = sharedButton(bar, menu.Option1, 3, "Set the options", "ToolButton1");
     bar->addSeparator();
     t.ToolButton9 = ownButton(bar, 4, "View the picture in full screen", "ToolButton9");
     t.ToolButton2 = sharedButton(bar, menu.Bestfit1, 5, "Best fit", "ToolButton2");
     bar->addSeparator();
-    t.ToolButton16 = sharedButton(bar, menu.Thumbs1, 6, "View as the thumbnails", "ToolButton16");
-    t.ToolButton17 = sharedButton(bar, menu.List1, 7, "View in the detail", "ToolButton17");
+    t.ToolButton16 = sharedButton(bar, menu.Thumbs1, 6, "View as thumbnails", "ToolButton16");
+    t.ToolButton17 = sharedButton(bar, menu.List1, 7, "View in detail", "ToolButton17");
     return t;
 }

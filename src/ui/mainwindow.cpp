@@ -121,8 +121,10 @@ void MainWindow::connectMenu()
 {
     const MainMenu &m = m_menu;
     const std::pair<QAction *, void (MainWindow::*)()> handlers[] = {
+        {m.GoToAddress1, &MainWindow::focusUrlBox},
         {m.exit2, &MainWindow::exitProgram},
         {m.Delete1, &MainWindow::deleteCurrent},
+        {m.FilterPictures1, &MainWindow::focusPictureFilter},
         {m.Select, &MainWindow::selectPicture},
         {m.Unselect1, &MainWindow::unselectPicture},
         {m.SelectAS1, &MainWindow::selectPicturesAtSameWebDirectory},
@@ -394,4 +396,12 @@ void MainWindow::recordWindowPlaces()
 void MainWindow::exitProgram()
 {
     close();
+}
+
+void MainWindow::focusUrlBox()
+{
+    QComboBox *box = m_urlBar->urlBox();
+    box->setFocus(Qt::ShortcutFocusReason);
+    if (box->lineEdit())
+        box->lineEdit()->selectAll();
 }

@@ -100,6 +100,7 @@ public:
 public Q_SLOTS:
     // "&Web "
     void exitProgram();
+    void focusUrlBox();
     // "&Download": one slot per command, whichever item, tool button,
     // drop-down item or basket item gives it (and Enter in the URL box for
     // the main one).
@@ -129,6 +130,7 @@ public Q_SLOTS:
     void unselectPicturesAtSameWebDirectory();
     void selectAllPictures();
     void unselectAllPictures();
+    void focusPictureFilter();
     // "&Help"
     void showHelp();
     void openHomePage();

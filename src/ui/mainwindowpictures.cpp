@@ -3,6 +3,9 @@
 #include "search/controller.h"
 #include "search/picturepagemodel.h"
 #include "ui/picturelistwindow.h"
+#include "ui/pictureactions.h"
+#include "ui/picturefilterbox.h"
+#include "ui/pictureviewerwindow.h"
 
 #include <QAction>
 
@@ -10,15 +13,19 @@
 
 void MainWindow::connectPictureList()
 {
+    AddPictureActions(m_menu, m_list->pictureActions().actions());
     // A picture the user chose is shown while the selection drives the
     // Picture window.
     connect(m_list, &PictureListWindow::pictureChosen, this, [this](const QString &file) {
-        if (m_followSelection)
+        if (!m_followSelection)
+            return;
+        if (!file.isEmpty())
             m_pictureShow.request(file);
+        else if (m_picture)
+            m_picture->ClearPicture();
+        else
+            m_pictureShow.forget();
     });
-    // A page shown empty leaves the viewer with the picture it shows.
-    connect(&m_controller.picturePages(), &PicturePageModel::pageShown, this,
-            [this] { m_pictureShow.setShowSkip(m_controller.picturePages().rowCount() == 0); });
     connect(m_list, &PictureListWindow::editCommandsChanged, this, [this](bool selectCommands) {
         for (QAction *item : {m_menu.Select, m_menu.Unselect1, m_menu.SelectAS1, m_menu.SelectpicturesatallsameURL1,
                               m_menu.SelectAll1, m_menu.Unselectall1})
@@ -38,6 +45,15 @@ void MainWindow::deleteCurrent()
         m_list->Delete();
     else
         m_controller.deleteCurrentSearch();
+}
+
+void MainWindow::focusPictureFilter()
+{
+    if (m_list) {
+        m_list->show();
+        m_list->raise();
+        m_list->filterBox()->takeFocus();
+    }
 }
 
 void MainWindow::selectPicture()

@@ -68,7 +68,7 @@ void NewFavoriteFolder(FavoriteFolderTree &tree, const FavoritesFolder &favorite
     const QString folder = tree.folderOf(node);
     // A name taken on the disk counts too, though no node shows it.
     if (FavoriteFolderTree::childNamed(node, *name) || QFileInfo::exists(folder + QLatin1Char('/') + *name)) {
-        prompts.warn(*name + QStringLiteral(" has existed!"));
+        prompts.warn(*name + QStringLiteral(" already exists."));
         return;
     }
     if (!favorites.createFolder(folder, *name)) {

@@ -10,13 +10,18 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
-#include <QTabWidget>
+#include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 OptionsDialog::OptionsDialog(const SearchParameters &parameters, const SystemSettings &settings, OptionsSession &session,
                qint64 freeBytes, QWidget *parent)
@@ -32,18 +37,40 @@ OptionsDialog::OptionsDialog(const SearchParameters &parameters, const SystemSet
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Options"));
 
-    m_pages = new QTabWidget(this);
+    // Every page caption in sight at once: a list at the side, its pages
+    // stacked beside it. The starred pages hold the program's own settings,
+    // the others those each search keeps.
+    m_pageList = new QListWidget(this);
+    m_pageList->setObjectName(QStringLiteral("PageList"));
+    m_pages = new QStackedWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl1"));
-    m_pages->addTab(buildNamesPage(), QStringLiteral("  Directory/Picture Names  "));
-    m_pages->addTab(buildSearchPage(), QStringLiteral("    Search    "));
-    m_pages->addTab(buildConnectionPage(), QStringLiteral("   Connection  "));
-    m_pages->addTab(buildLoginPage(), QStringLiteral("     Log in     "));
-    m_pages->addTab(buildContentsPage(), QStringLiteral("      Contents       "));
-    m_pages->addTab(buildSystemPage(), QStringLiteral("      *System*    "));
-    m_pages->addTab(buildThumbnailsPage(), QStringLiteral("    *Thumbnails*     "));
-    m_pages->addTab(buildAdvancedPage(), QStringLiteral("  *Advanced*   "));
+    const std::pair<const char *, QWidget *> pages[] = {
+        {"Directory/Picture Names", buildNamesPage()},
+        {"Search", buildSearchPage()},
+        {"Connection", buildConnectionPage()},
+        {"Log in", buildLoginPage()},
+        {"Contents", buildContentsPage()},
+        {"*System*", buildSystemPage()},
+        {"*Thumbnails*", buildThumbnailsPage()},
+        {"*Advanced*", buildAdvancedPage()},
+    };
+    for (const auto &[caption, page] : pages) {
+        auto *item = new QListWidgetItem(QLatin1String(caption), m_pageList);
+        if (caption[0] == '*')
+            item->setToolTip(QStringLiteral("Settings of the program, the same for every search"));
+        else
+            item->setToolTip(QStringLiteral("Settings each search keeps with it"));
+        m_pages->addWidget(page);
+    }
+    m_pageList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_pageList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pageList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pageList->setFixedWidth(m_pageList->sizeHintForColumn(0) + 2 * m_pageList->frameWidth() + 16);
+    m_pageList->setMinimumHeight(m_pageList->sizeHintForRow(0) * kPageCount + 2 * m_pageList->frameWidth());
+    connect(m_pageList, &QListWidget::currentRowChanged, m_pages, &QStackedWidget::setCurrentIndex);
+    connect(m_pages, &QStackedWidget::currentChanged, m_pageList, [this](int page) { m_pageList->setCurrentRow(page); });
 
-    m_showBeforeDownload = new QCheckBox(QStringLiteral("Show this form before download"), this);
+    m_showBeforeDownload = new QCheckBox(QStringLiteral("Show this form before downloading"), this);
     m_showBeforeDownload->setObjectName(QStringLiteral("CheckBox6"));
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *ok = buttons->addButton(QStringLiteral("&Ok"), QDialogButtonBox::AcceptRole);
@@ -54,8 +81,18 @@ OptionsDialog::OptionsDialog(const SearchParameters &parameters, const SystemSet
     connect(buttons, &QDialogButtonBox::accepted, this, &OptionsDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &OptionsDialog::reject);
 
+    // A screen too small for the tallest page scrolls the pages instead of
+    // cutting them off.
+    auto *pageArea = new QScrollArea(this);
+    pageArea->setFrameShape(QFrame::NoFrame);
+    pageArea->setWidgetResizable(true);
+    pageArea->setWidget(m_pages);
+    auto *pagesRow = new QHBoxLayout;
+    pagesRow->addWidget(m_pageList);
+    pagesRow->addWidget(pageArea, 1);
+
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_pages);
+    layout->addLayout(pagesRow, 1);
     layout->addWidget(m_showBeforeDownload);
     layout->addWidget(buttons);
 
@@ -73,10 +110,18 @@ OptionsDialog::OptionsDialog(const SearchParameters &parameters, const SystemSet
                           CentredOffset(m_previewFrame->height(), preview.height()), preview.width(), preview.height());
     showThumbnailCaption();
 
+    // The size is taken before the values come in, so that no text they
+    // bring (a long free space, a wrapped caption) makes one opening taller
+    // than the next: every page fits, at every opening the same.
+    pageArea->setMinimumSize(m_pages->sizeHint());
+    QSize fixed = sizeHint();
+    pageArea->setMinimumSize(0, 0);
     fill(freeBytes);
 
-    setFixedSize(sizeHint().expandedTo(QSize(387, 436)));
     const QScreen *desktop = parent ? parent->screen() : screen();
+    if (desktop)
+        fixed = fixed.boundedTo(desktop->availableGeometry().size());
+    setFixedSize(fixed);
     if (desktop) {
         QRect frame(QPoint(), size());
         frame.moveCenter(desktop->availableGeometry().center());
@@ -95,7 +140,7 @@ void OptionsDialog::fill(qint64 freeBytes)
     const SystemSettings &s = m_settings;
     m_extendedDepth->setValue(p.extendedlevel);
     m_picturesPerPage->setValue(s.picturesPerPage);
-    m_pages->setCurrentIndex(m_session.pageIndex);
+    m_pageList->setCurrentRow(std::clamp(m_session.pageIndex, 0, kPageCount - 1));
     m_freeSpace->setText(FreeSpaceText(freeBytes));
     m_subdirectory->setText(p.subdirectory);
     m_loginUser->setText(p.login_user);
@@ -145,6 +190,10 @@ void OptionsDialog::fill(qint64 freeBytes)
 
 void OptionsDialog::accept()
 {
+    // A number still being typed is brought into its range, in sight,
+    // before it is taken.
+    for (QAbstractSpinBox *box : findChildren<QAbstractSpinBox *>())
+        box->interpretText();
     takeValues();
     QDialog::accept();
 }

@@ -15,7 +15,8 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 class QSpinBox;
-class QTabWidget;
+class QListWidget;
+class QStackedWidget;
 class QWidget;
 
 // What the Options dialog keeps from one showing to the next while the
@@ -29,7 +30,8 @@ struct OptionsSession
 // The Options dialog: shows the two settings records and, on OK, computes
 // their new values. It changes nothing by itself; the caller takes the
 // records after an accepted showing. Controls carry their form names as
-// object names.
+// object names. The pages are named in a list at the side ("PageList") and
+// stacked beside it ("PageControl1").
 class OptionsDialog : public QDialog
 {
     Q_OBJECT
@@ -83,7 +85,8 @@ private:
     OptionsSession &m_session;
     FolderChooser m_chooseFolder;
 
-    QTabWidget *m_pages = nullptr;
+    QListWidget *m_pageList = nullptr;
+    QStackedWidget *m_pages = nullptr;
     QCheckBox *m_showBeforeDownload = nullptr;
 
     QLineEdit *m_rootDirectory = nullptr;

@@ -1,6 +1,8 @@
 // The pages of the Options dialog: its controls, their captions and ranges.
 #include "ui/optionsdialog.h"
 
+#include "ui/boundedspinbox.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -30,10 +32,10 @@ W *Named(W *widget, const char *name)
 
 QSpinBox *Spin(QWidget *parent, const char *name, int minimum, int maximum, int step = 1)
 {
-    auto *box = Named(new QSpinBox(parent), name);
+    // A typed number outside the range comes back to the nearest bound.
+    auto *box = Named(new BoundedSpinBox(parent), name);
     box->setRange(minimum, maximum);
     box->setSingleStep(step);
-    // A typed number outside the range comes back to the nearest bound.
     box->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     return box;
 }
@@ -49,6 +51,16 @@ QLineEdit *Edit(QWidget *parent, const char *name, bool masked = false)
     if (masked)
         edit->setEchoMode(QLineEdit::Password);
     return edit;
+}
+
+// A control that has nothing to act on yet: shown for what it will be, off,
+// with the reason in its tooltip.
+template <typename W>
+W *NotAvailable(W *widget, const QString &reason)
+{
+    widget->setEnabled(false);
+    widget->setToolTip(reason);
+    return widget;
 }
 
 QGroupBox *Group(QWidget *parent, const QString &caption)
@@ -97,7 +109,7 @@ QWidget *OptionsDialog::buildNamesPage()
     folderRow->addWidget(m_rootDirectory);
     folderRow->addWidget(m_browseButton);
     directoryLayout->addLayout(folderRow);
-    directoryLayout->addWidget(Text(directory, QStringLiteral("(It is the root directory  where you store your pictures.)")));
+    directoryLayout->addWidget(Text(directory, QStringLiteral("(It is the root directory where you store your pictures.)")));
     auto *subdirectory = new QFormLayout;
     m_subdirectory = Edit(directory, "Edit9");
     m_subdirectory->setPlaceholderText(QStringLiteral("(empty: one named after each search)"));
@@ -115,10 +127,10 @@ QWidget *OptionsDialog::buildNamesPage()
 
     QGroupBox *disk = Group(page, QStringLiteral(" Hard Disk "));
     auto *diskLayout = new QGridLayout(disk);
-    diskLayout->addWidget(new QLabel(QStringLiteral("Your free hard disk space is :"), disk), 0, 0);
+    diskLayout->addWidget(new QLabel(QStringLiteral("Your free hard disk space is:"), disk), 0, 0);
     m_freeSpace = Named(new QLabel(disk), "Label8");
     diskLayout->addWidget(m_freeSpace, 0, 1);
-    diskLayout->addWidget(Text(disk, QStringLiteral("(Free hard disk space should be above 10 M.)")), 1, 0, 1, 2);
+    diskLayout->addWidget(Text(disk, QStringLiteral("(Free hard disk space should be above 10 MB.)")), 1, 0, 1, 2);
     layout->addWidget(disk);
     layout->addStretch();
     return page;
@@ -135,9 +147,11 @@ QWidget *OptionsDialog::buildSearchPage()
     m_extendedDepth = Spin(depth, "SpinEdit10", 0, 2);
     depthLayout->addLayout(SpinRow(depth, QStringLiteral("Max Depth"), m_maxDepth), 0, 0);
     depthLayout->addLayout(SpinRow(depth, QStringLiteral("Extended Depth"), m_extendedDepth), 1, 0);
-    m_autoDetect = Check(depth, "CheckBox11", QStringLiteral("Enabled auto detect"));
+    m_autoDetect = Check(depth, "CheckBox11", QStringLiteral("Enable auto detect"));
+    NotAvailable(m_autoDetect, QStringLiteral("Not available yet: the depth is not detected by itself. "
+                                              "Set Max Depth and Extended Depth above."));
     depthLayout->addWidget(m_autoDetect, 2, 0);
-    depthLayout->addWidget(Text(depth, QStringLiteral("If you can not get big pictures,\nclick the button below")), 0, 1, 2, 1);
+    depthLayout->addWidget(Text(depth, QStringLiteral("If you cannot get big pictures,\nclick the button below")), 0, 1, 2, 1);
     auto *bigPictures = Named(new QPushButton(QStringLiteral("Get big pictures"), depth), "BitBtn1");
     depthLayout->addWidget(bigPictures, 2, 1);
     connect(bigPictures, &QPushButton::clicked, this, [this] {
@@ -146,7 +160,7 @@ QWidget *OptionsDialog::buildSearchPage()
     });
     layout->addWidget(depth);
 
-    m_picturesFirst = Check(page, "CheckBox13", QStringLiteral("Always proccess picture with higher priority"));
+    m_picturesFirst = Check(page, "CheckBox13", QStringLiteral("Always process pictures with higher priority"));
     layout->addWidget(m_picturesFirst);
     m_skipDuplicates = Check(page, "SkipDuplicates", QStringLiteral("Do not save a picture whose bytes were saved already"));
     m_skipDuplicates->setToolTip(QStringLiteral("It is recorded as a duplicate of the saved one and counted apart."));
@@ -158,6 +172,7 @@ QWidget *OptionsDialog::buildSearchPage()
     m_gif = Check(pictures, "CheckBox2", QStringLiteral("Gif"));
     m_png = Check(pictures, "CheckBox15", QStringLiteral("Png"));
     m_png->setChecked(true);
+    NotAvailable(m_png, QStringLiteral("PNG pictures are always saved: they have no switch of their own yet."));
     // Independent of the rule that keeps Jpeg or Gif checked.
     m_webp = Check(pictures, "CheckBox16", QStringLiteral("WebP"));
     m_avif = Check(pictures, "CheckBox17", QStringLiteral("AVIF"));
@@ -194,7 +209,7 @@ QWidget *OptionsDialog::buildConnectionPage()
     auto *threadsLayout = new QGridLayout(threads);
     m_maxThreads = Spin(threads, "SpinEdit5", 2, 8);
     threadsLayout->addLayout(SpinRow(threads, QStringLiteral("Max Threads"), m_maxThreads), 0, 0, 1, 2);
-    threadsLayout->addWidget(Text(threads, QStringLiteral("If there are mosaic in your downloaded \npictures, click the right button.")), 1, 0);
+    threadsLayout->addWidget(Text(threads, QStringLiteral("If your downloaded pictures show mosaic,\nclick the button on the right.")), 1, 0);
     auto *mosaic = Named(new QPushButton(QStringLiteral("Avoid mosaic"), threads), "SpeedButton3");
     threadsLayout->addWidget(mosaic, 1, 1);
     connect(mosaic, &QPushButton::clicked, this, [this] { m_maxThreads->setValue(3); });
@@ -211,8 +226,8 @@ QWidget *OptionsDialog::buildConnectionPage()
     serverLayout->addWidget(m_timeout, 0, 1);
     serverLayout->addWidget(m_timeoutValue, 0, 2);
     serverLayout->addWidget(new QLabel(QStringLiteral("Sec"), server), 0, 3);
-    serverLayout->addWidget(Text(server, QStringLiteral("(If the web site you access does not response within Timeout,\n"
-                                                        "the connnection of the thread will be interrupted.)")),
+    serverLayout->addWidget(Text(server, QStringLiteral("(If the web site you access does not respond within Timeout,\n"
+                                                        "the connection of the thread will be interrupted.)")),
                             1, 0, 1, 4);
     connect(m_timeout, &QSlider::valueChanged, this, &OptionsDialog::timeoutMoved);
     layout->addWidget(server);
@@ -282,15 +297,20 @@ QWidget *OptionsDialog::buildContentsPage()
 
     m_textLimitation = Check(page, "CheckBox10", QStringLiteral("Enable Text Limitation"));
     connect(m_textLimitation, &QCheckBox::clicked, this, &OptionsDialog::keywordFieldsFollowLimitation);
+    // Only a thumbnail search reads the text of its links.
+    const QString thumbnailsOnly = QStringLiteral("For thumbnail searches (Get Thumbnails) only: the text of each "
+                                                  "link on the start page is tested. Other searches follow every link.");
+    m_textLimitation->setToolTip(thumbnailsOnly);
     layout->addWidget(m_textLimitation);
 
-    QGroupBox *keywords = Group(page, QStringLiteral(" Keywords "));
+    QGroupBox *keywords = Group(page, QStringLiteral(" Keywords (thumbnail searches only) "));
+    keywords->setToolTip(thumbnailsOnly);
     auto *keywordsLayout = new QFormLayout(keywords);
     m_includeText = Edit(keywords, "Edit3");
     m_excludeText = Edit(keywords, "Edit7");
     keywordsLayout->addRow(QStringLiteral("Include"), m_includeText);
     keywordsLayout->addRow(QStringLiteral("Exclude"), m_excludeText);
-    keywordsLayout->addRow(Text(keywords, QStringLiteral("(Every two keywords above should be divided by SPACE.) ")));
+    keywordsLayout->addRow(Text(keywords, QStringLiteral("(Separate the keywords above with spaces.)")));
     layout->addWidget(keywords);
     layout->addStretch();
     return page;
@@ -306,7 +326,9 @@ QWidget *OptionsDialog::buildSystemPage()
     m_urlHistoryMax = Spin(history, "SpinEdit7", 6, 30);
     m_siteHistoryMax = Spin(history, "SpinEdit9", 6, 10);
     historyLayout->addLayout(SpinRow(history, QStringLiteral("URL History Max Number"), m_urlHistoryMax));
-    historyLayout->addLayout(SpinRow(history, QStringLiteral("Site History  Max Number"), m_siteHistoryMax));
+    historyLayout->addLayout(SpinRow(history, QStringLiteral("Site History Max Number"), m_siteHistoryMax));
+    NotAvailable(m_siteHistoryMax, QStringLiteral("Not available yet: the site history is not shown anywhere, "
+                                                  "so it has no length to keep."));
     m_clearHistoryOnExit = Check(history, "CheckBox7", QStringLiteral("Clear All History After Exit"));
     historyLayout->addWidget(m_clearHistoryOnExit);
     layout->addWidget(history);
@@ -321,6 +343,8 @@ QWidget *OptionsDialog::buildSystemPage()
     auto *deletionLayout = new QVBoxLayout(deletion);
     m_deleteThumbnails = Check(deletion, "CheckBox8", QStringLiteral("Delete Thumbnails Before Downloading Big Size Pictures"));
     m_deleteIncludedPictures = Check(deletion, "CheckBox9", QStringLiteral("Delete All Included Pictures When Deleting My Search Items"));
+    NotAvailable(m_deleteThumbnails, QStringLiteral("Not available yet: a thumbnail whose big picture is saved is "
+                                                    "deleted when the box below is checked, and unticked otherwise."));
     deletionLayout->addWidget(m_deleteThumbnails);
     deletionLayout->addWidget(m_deleteIncludedPictures);
     layout->addWidget(deletion);
@@ -396,9 +420,11 @@ QWidget *OptionsDialog::buildAdvancedPage()
     layout->addWidget(agent);
 
     QGroupBox *javascript = Group(page, QStringLiteral(" Javascript "));
-    javascript->setEnabled(false);
+    const QString noScripts = QStringLiteral("Not available yet: Lumora does not run the scripts of the pages it reads.");
+    NotAvailable(javascript, noScripts);
     auto *javascriptLayout = new QVBoxLayout(javascript);
-    m_javascript = Check(javascript, "CheckBox12", QStringLiteral("Enable Javascript Intepretor"));
+    m_javascript = Check(javascript, "CheckBox12", QStringLiteral("Enable Javascript Interpreter"));
+    m_javascript->setToolTip(noScripts);
     javascriptLayout->addWidget(m_javascript);
     layout->addWidget(javascript);
 
@@ -411,12 +437,17 @@ QWidget *OptionsDialog::buildAdvancedPage()
         item->setCheckState(Qt::Unchecked);
     }
     pages->setMaximumHeight(pages->sizeHintForRow(0) * 5 + 2 * pages->frameWidth() + 4);
+    NotAvailable(system, QStringLiteral("Not available yet: every setting is kept for the program and for each "
+                                        "new search alike."));
+    pages->setToolTip(system->toolTip());
     systemLayout->addWidget(pages);
     layout->addWidget(system);
 
     QGroupBox *database = Group(page, QStringLiteral("Database access threads "));
     auto *databaseLayout = new QVBoxLayout(database);
     m_multiThreadDatabase = Check(database, "CheckBox14", QStringLiteral("Enable multi-thread"));
+    NotAvailable(database, QStringLiteral("Not available yet: the search store is always written by one thread."));
+    m_multiThreadDatabase->setToolTip(database->toolTip());
     databaseLayout->addWidget(m_multiThreadDatabase);
     layout->addWidget(database);
     layout->addStretch();

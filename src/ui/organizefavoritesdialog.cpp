@@ -33,7 +33,7 @@ OrganizeFavoritesDialog::OrganizeFavoritesDialog(const FavoritesFolder &favorite
     auto *picture = new QLabel(this);
     picture->setPixmap(FavoriteImage().pixmap(32, 32));
     auto *about = new QLabel(
-        QStringLiteral("Favorite Manager for your creating, deleting the path or file of favorite."), this);
+        QStringLiteral("Create, move and delete your favorites and their folders."), this);
     about->setWordWrap(true);
 
     auto *splitter = new QSplitter(this);
@@ -150,10 +150,10 @@ void OrganizeFavoritesDialog::moveFolder()
     const QString source = m_folderTree->folderOf(node);
     switch (FavoritesFolder::checkFolderMove(source, *destination)) {
     case FavoritesFolder::FolderMove::SamePath:
-        m_prompts.warn(*destination + QStringLiteral(" are same!"));
+        m_prompts.warn(*destination + QStringLiteral(" is the folder being moved."));
         return;
     case FavoritesFolder::FolderMove::IntoItself:
-        m_prompts.warn(QStringLiteral("Can not copy a sub diretory to its parent directory!"));
+        m_prompts.warn(QStringLiteral("Cannot move a folder into itself or into one of its subfolders."));
         return;
     case FavoritesFolder::FolderMove::AlreadyThere:
         return;
@@ -184,7 +184,7 @@ void OrganizeFavoritesDialog::favoriteDropped(QTreeWidgetItem *node)
         return;
     switch (m_favorites.moveFavorite(file, m_folderTree->folderOf(node))) {
     case FavoritesFolder::FavoriteMove::ToItself:
-        m_prompts.warn(QStringLiteral("You can not move URL to itself!"));
+        m_prompts.warn(QStringLiteral("You cannot move a URL onto itself."));
         return;
     case FavoritesFolder::FavoriteMove::Moved:
         delete m_favoriteList->currentItem();

@@ -1,9 +1,13 @@
 #include "ui/picturelistwindow.h"
 
 #include "search/controller.h"
+#include "ui/contrastingtext.h"
 #include "ui/failuresview.h"
 #include "ui/messageboxprompts.h"
 #include "ui/pagingbar.h"
+#include "ui/pictureactions.h"
+#include "ui/picturefilterbox.h"
+#include "ui/shortcuts.h"
 #include "ui/thumbnaildelegate.h"
 #include "ui/thumbnailshelf.h"
 #include "search/opensearchview.h"
@@ -12,7 +16,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListView>
@@ -23,7 +26,6 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTreeView>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -40,7 +42,7 @@ QIcon pictureTypeIcon(const QString &letter, const QColor &colour)
     p.setBrush(colour);
     p.setPen(colour.darker(140));
     p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
-    p.setPen(Qt::white);
+    p.setPen(ContrastingTextColour(colour));
     QFont font = p.font();
     font.setPixelSize(11);
     font.setBold(true);
@@ -64,6 +66,15 @@ PictureListWindow::PictureListWindow(Controller &controller, QWidget *parent)
                                              QVariant(pictureTypeIcon(QStringLiteral("W"), QColor(0x8a, 0x4f, 0xb8))),
                                              QVariant(pictureTypeIcon(QStringLiteral("A"), QColor(0x2f, 0x93, 0x93)))});
     m_shelf = new ThumbnailShelf(ThumbnailCache(), this);
+    m_pictureActions = new PictureActions(
+        [this]() -> std::optional<ChosenPicture> {
+            const QModelIndex current = m_pages.index(currentRow(), 0);
+            if (!current.isValid())
+                return std::nullopt;
+            return ChosenPicture{current.data(PicturePageModel::FilePathRole).toString(),
+                                 current.data(PicturePageModel::AddressRole).toString()};
+        },
+        this);
 
     m_tabs = new QTabWidget(this);
     m_tabs->setDocumentMode(true);
@@ -108,6 +119,9 @@ QWidget *PictureListWindow::buildPicturesPane()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    m_filterBox = new PictureFilterBox(m_controller, pane);
+    column->addWidget(m_filterBox);
+
     m_list = new QTreeView(pane);
     m_list->setObjectName(QStringLiteral("ListView1"));
     m_list->setModel(m_controller.pictureItemModel());
@@ -149,7 +163,9 @@ QWidget *PictureListWindow::buildPicturesPane()
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_grid->setDragEnabled(false);
+    // A picture dragged out is its file, for a file manager.
+    m_grid->setDragEnabled(true);
+    m_grid->setDragDropMode(QAbstractItemView::DragOnly);
 
     m_views = new QStackedWidget(pane);
     m_views->addWidget(m_list);
@@ -164,16 +180,18 @@ QWidget *PictureListWindow::buildPicturesPane()
         view->installEventFilter(this);
         connect(view, &QWidget::customContextMenuRequested, this,
                 [this, view](const QPoint &at) { m_contextMenu->popup(view->viewport()->mapToGlobal(at)); });
-        connect(view, &QAbstractItemView::doubleClicked, this,
-                [this](const QModelIndex &index) { openRow(index.row()); });
+        connect(view, &QAbstractItemView::doubleClicked, m_pictureActions, &PictureActions::openPicture);
     }
     m_grid->viewport()->installEventFilter(this);
     connect(m_list->header(), &QHeaderView::sectionClicked, this, &PictureListWindow::sortBy);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
+                showPictureActionsState();
                 if (current.isValid())
                     rowSelected(current.row());
             });
+    connect(&m_pages, &QAbstractItemModel::modelReset, this, &PictureListWindow::showPictureActionsState);
+    connect(&m_pages, &QAbstractItemModel::rowsRemoved, this, &PictureListWindow::showPictureActionsState);
     connect(m_shelf, &ThumbnailShelf::arrived, m_grid->viewport(), qOverload<>(&QWidget::update));
     return pane;
 }
@@ -181,14 +199,28 @@ QWidget *PictureListWindow::buildPicturesPane()
 void PictureListWindow::buildContextMenu()
 {
     m_contextMenu = new QMenu(this);
+    for (QAction *action : m_pictureActions->actions()) {
+        if (!action) {
+            m_contextMenu->addSeparator();
+            continue;
+        }
+        m_contextMenu->addAction(action);
+        m_list->addAction(action);
+        m_grid->addAction(action);
+    }
+    m_contextMenu->addSeparator();
     m_deleteAction = m_contextMenu->addAction(QStringLiteral("&Delete"), this, &PictureListWindow::Delete);
+    m_deleteAction->setObjectName(QStringLiteral("DeletePicture1"));
+    GiveShortcut(m_deleteAction);
+    m_list->addAction(m_deleteAction);
+    m_grid->addAction(m_deleteAction);
     m_contextMenu->addSeparator();
     const std::pair<const char *, std::function<void()>> items[] = {
         {"&Select", [this] { Select(true); }},
         {"&Unselect", [this] { Select(false); }},
         {nullptr, {}},
-        {"S&elect all thumbnails at &same web directory", [this] { SelectSameWebDirectory(true); }},
-        {"Unselect all thumbnails at sa&me web directory", [this] { SelectSameWebDirectory(false); }},
+        {"S&elect all thumbnails in the &same web directory", [this] { SelectSameWebDirectory(true); }},
+        {"Unselect all thumbnails in the sa&me web directory", [this] { SelectSameWebDirectory(false); }},
         {nullptr, {}},
         {"Select &all", [this] { SelectAll(true); }},
         {"U&nselect all", [this] { SelectAll(false); }},
@@ -227,10 +259,21 @@ void PictureListWindow::followPages()
 void PictureListWindow::pageShown()
 {
     askThumbnails();
-    if (m_pages.rowCount() == 0)
+    // While a search runs the viewer shows each picture it saves; the row
+    // follows the newest with "Track the latest picture".
+    if (m_controller.searchRunning()) {
+        if (m_pages.rowCount() > 0 && m_controller.trackLatest())
+            selectRowQuietly(0);
         return;
-    if (m_controller.trackLatest())
-        selectRowQuietly(0);
+    }
+    // Otherwise a page shown (paged, opened, sorted, filtered) selects its
+    // first picture and shows it; a page without pictures shows none.
+    if (m_pages.rowCount() == 0) {
+        Q_EMIT pictureChosen(QString());
+        return;
+    }
+    selectRowQuietly(0);
+    Q_EMIT pictureChosen(m_pages.index(0, 0).data(PicturePageModel::FilePathRole).toString());
 }
 
 int PictureListWindow::visibleCellCount() const
@@ -327,8 +370,6 @@ void PictureListWindow::applyThumbnailSize()
 void PictureListWindow::checkBoxesChanged(bool shown)
 {
     m_delegate->setCheckImagesShown(shown);
-    // Rows are dragged to the history tree only when they carry no ticks.
-    m_list->setDragEnabled(!shown);
     m_grid->viewport()->update();
     updateEditCommands();
 }
@@ -355,12 +396,9 @@ void PictureListWindow::showSortArrow(int column)
         header->setSortIndicator(column, Qt::AscendingOrder);
 }
 
-void PictureListWindow::openRow(int row)
+void PictureListWindow::showPictureActionsState()
 {
-    const PictureRecord *record = m_pages.recordAt(row);
-    if (!record || record->filePath().trimmed().isEmpty())
-        return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(record->filePath()));
+    m_pictureActions->setPictureChosen(currentRow() >= 0 && currentRow() < m_pages.rowCount());
 }
 
 void PictureListWindow::Delete()
@@ -411,7 +449,7 @@ void PictureListWindow::closeEvent(QCloseEvent *event)
     event->ignore();
     MessageBoxPrompts prompts;
     prompts.setParent(this);
-    prompts.warnAbout(QStringLiteral("Lumora"), QStringLiteral("You can not close this window!"));
+    prompts.warnAbout(QStringLiteral("Lumora"), QStringLiteral("You cannot close this window."));
 }
 
 bool PictureListWindow::eventFilter(QObject *watched, QEvent *event)
@@ -427,6 +465,12 @@ bool PictureListWindow::eventFilter(QObject *watched, QEvent *event)
     }
     if ((watched == m_list || watched == m_grid) && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
+        // The views keep Enter from the shortcuts for themselves: Open, which
+        // shows the key in the menus, is given it here.
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            m_pictureActions->openPicture();
+            return true;
+        }
         if (key->key() == Qt::Key_S && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
             && m_pages.checkBoxesShown() && currentRow() >= 0) {
             m_controller.togglePictureChecked(currentRow());

@@ -7,6 +7,8 @@
 class Controller;
 class FailuresView;
 class PagingBar;
+class PictureActions;
+class PictureFilterBox;
 class PicturePageModel;
 class QAction;
 class QListView;
@@ -37,6 +39,9 @@ public:
     ThumbnailShelf &thumbnails() { return *m_shelf; }
     const ThumbnailDelegate &thumbnailDelegate() const { return *m_delegate; }
     QMenu *contextMenu() const { return m_contextMenu; }
+    PictureFilterBox *filterBox() const { return m_filterBox; }
+    // Open, open containing folder, copy, save as: on the selected picture.
+    PictureActions &pictureActions() const { return *m_pictureActions; }
 
     // The "Disk Directory" of the selected row; empty with no selection.
     QString selectedDiskDirectory() const;
@@ -71,7 +76,9 @@ public Q_SLOTS:
     void deleteDraggedPicture();
 
 Q_SIGNALS:
-    // The user chose a picture in either view: the viewer may show it.
+    // The user chose a picture in either view, or a page was shown with
+    // its first picture selected: the viewer may show it. Empty: a page
+    // without pictures, the viewer shows none.
     void pictureChosen(const QString &file);
     // The six select commands are enabled (check boxes shown), or Delete.
     void editCommandsChanged(bool selectCommandsEnabled);
@@ -92,7 +99,7 @@ private:
     void showSortArrow(int column);
     void checkBoxesChanged(bool shown);
     void updateEditCommands();
-    void openRow(int row);
+    void showPictureActionsState();
     void askThumbnails();
     int visibleCellCount() const;
 
@@ -105,6 +112,8 @@ private:
     QTreeView *m_list = nullptr;
     QListView *m_grid = nullptr;
     PagingBar *m_pagingBar = nullptr;
+    PictureFilterBox *m_filterBox = nullptr;
+    PictureActions *m_pictureActions = nullptr;
     FailuresView *m_failures = nullptr;
     QMenu *m_contextMenu = nullptr;
     QList<QAction *> m_selectActions;

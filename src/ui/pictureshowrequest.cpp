@@ -14,6 +14,12 @@ void PictureShowRequest::request(const QString &filePath)
     RequestShow();
 }
 
+void PictureShowRequest::forget()
+{
+    m_currentPicturePath.clear();
+    Timer1.stop();
+}
+
 void PictureShowRequest::RequestShow()
 {
     Timer1.start();

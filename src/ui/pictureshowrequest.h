@@ -19,6 +19,10 @@ public:
     // Sets the path without a show (a picture loaded straight away).
     void setCurrentPicturePath(const QString &filePath) { m_currentPicturePath = filePath; }
 
+    // No picture: the path is emptied and a show not yet made is dropped, so
+    // nothing (a resize, a window made again) brings the old one back.
+    void forget();
+
     // Sets the path, then asks for a show on the next turn of the event loop.
     void request(const QString &filePath);
     void RequestShow();

@@ -80,6 +80,8 @@ void PictureView::clear()
 
 void PictureView::pictureChanged()
 {
+    if (m_fitting)
+        fitNow();
     ++m_pictureGeneration;
     m_sharp = {};
     updateScrollBars();
@@ -89,10 +91,17 @@ void PictureView::pictureChanged()
 
 void PictureView::setZoom(double percent)
 {
+    m_fitting = false;
     zoomAround(percent / 100.0, viewport()->rect().center());
 }
 
 void PictureView::fitPicture()
+{
+    m_fitting = true;
+    fitNow();
+}
+
+void PictureView::fitNow()
 {
     if (!hasPicture())
         return;
@@ -224,6 +233,8 @@ void PictureView::paintEvent(QPaintEvent *)
 void PictureView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    if (m_fitting)
+        fitNow();
     updateScrollBars();
     m_rest.start();
     // A size held back while the view was hidden comes without an old size:
@@ -243,6 +254,7 @@ void PictureView::mousePressEvent(QMouseEvent *event)
     if (!hasPicture())
         return;
     if (m_mouseMode == MouseMode::Zoom) {
+        m_fitting = false;
         if (event->button() == Qt::LeftButton)
             zoomAround(m_zoom * kZoomStep, event->position().toPoint());
         else if (event->button() == Qt::RightButton)

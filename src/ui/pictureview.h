@@ -27,7 +27,8 @@ public:
     ~PictureView() override;
 
     // Reads the file, its format told by its contents; false, with the view
-    // unchanged, when it cannot be read. The zoom stays as it is.
+    // unchanged, when it cannot be read. The zoom stays as it is, unless the
+    // view fits its pictures: then the new one is fitted too.
     bool loadFile(const QString &filePath);
     // No picture: only the background.
     void clear();
@@ -37,8 +38,11 @@ public:
     // Per cent of the picture's own size.
     double zoom() const { return m_zoom * 100.0; }
     void setZoom(double percent);
-    // The largest zoom showing the whole picture; nothing without a picture.
+    // The largest zoom showing the whole picture, kept for every picture
+    // loaded after it and every resize until the zoom is set otherwise (by
+    // setZoom or the mouse). Without a picture only that choice is kept.
     void fitPicture();
+    bool fitsPictures() const { return m_fitting; }
     void scrollToOrigin();
 
     MouseMode mouseMode() const { return m_mouseMode; }
@@ -69,6 +73,7 @@ private:
     QRect visibleRegion() const;
     void updateScrollBars();
     void zoomAround(double zoom, const QPoint &viewportPoint);
+    void fitNow();
     void pictureChanged();
     void drawSharp();
     void sharpDrawn();
@@ -76,6 +81,7 @@ private:
     QImage m_picture;
     std::unique_ptr<QMovie> m_movie;
     double m_zoom = 1.0;
+    bool m_fitting = false;
     MouseMode m_mouseMode = MouseMode::Ordinary;
     bool m_dragging = false;
     QPoint m_dragAnchor;

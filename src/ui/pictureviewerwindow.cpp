@@ -107,6 +107,7 @@ void PictureViewerWindow::ResetZoom()
 
 void PictureViewerWindow::ClearPicture()
 {
+    m_requests.forget();
     m_view->clear();
 }
 

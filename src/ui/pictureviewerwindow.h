@@ -29,6 +29,7 @@ public:
     void ShowCurrentPicture();
     void FitPicture();
     void ResetZoom();
+    // Empties the view and forgets its picture.
     void ClearPicture();
     void SetMouseMode(PictureView::MouseMode mode);
     // A picture a search has just saved: shown at once from the scroll

@@ -191,11 +191,11 @@ void StatusBar::paintEvent(QPaintEvent *)
         const QRect inner = box.adjusted(1, 2, -2, -2);
         if (panel == kStatusPanel) {
             // Owner-drawn: the icon at the panel's corner, the text beside it,
-            // always black like the rest of the bar's writing.
+            // in the palette's writing colour like the rest of the bar.
             painter.save();
             painter.setClipRect(inner);
             m_statusIcon.paint(&painter, QRect(inner.topLeft(), QSize(kStatusIconSize, kStatusIconSize)));
-            painter.setPen(Qt::black);
+            painter.setPen(palette().color(QPalette::WindowText));
             const QRect textBox = inner.adjusted(kStatusTextIndent, kStatusTextDrop, 0, 0);
             painter.drawText(textBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_statusText);
             painter.restore();

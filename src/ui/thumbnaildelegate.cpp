@@ -1,6 +1,7 @@
 #include "ui/thumbnaildelegate.h"
 
 #include "search/picturepagemodel.h"
+#include "ui/contrastingtext.h"
 #include "ui/thumbnailshelf.h"
 
 #include <QApplication>
@@ -8,28 +9,9 @@
 
 const QColor ThumbnailDelegate::kTopTextBackground = QColor::fromRgb(0xD0, 0xEF, 0xEF);
 
-namespace {
-QPixmap checkImage(bool ticked)
-{
-    QPixmap image(ThumbnailDelegate::kCheckSize, ThumbnailDelegate::kCheckSize);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    p.setPen(QPen(Qt::black, 1));
-    p.drawRect(0, 0, ThumbnailDelegate::kCheckSize - 1, ThumbnailDelegate::kCheckSize - 1);
-    if (ticked) {
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(0, 120, 0), 2));
-        p.drawPolyline(QPolygonF({QPointF(3, 8), QPointF(6.5, 12), QPointF(13, 4)}));
-    }
-    return image;
-}
-} // namespace
-
 ThumbnailDelegate::ThumbnailDelegate(ThumbnailShelf &shelf, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_shelf(shelf)
-    , m_unticked(checkImage(false))
-    , m_ticked(checkImage(true))
 {
 }
 
@@ -55,8 +37,10 @@ void ThumbnailDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 
     const QRect inner = cell.adjusted(kBorder, kBorder, -kBorder, -kBorder);
     const QRect top(inner.left(), inner.top(), inner.width(), text + 2);
+    // The name chip keeps its own colour in every theme; its text is the
+    // one of black and white that reads on it.
     painter->fillRect(top, kTopTextBackground);
-    painter->setPen(Qt::black);
+    painter->setPen(ContrastingTextColour(kTopTextBackground));
     // The names are shown in a smaller type, as captions are; one still
     // too wide is cut at its end rather than at both.
     QFont small = option.font;
@@ -85,11 +69,18 @@ void ThumbnailDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         m_shelf.want(file, true);
     }
     const QRect bottom(inner.left(), picture.bottom() + 1 + kBottomGap, inner.width(), text);
+    painter->setPen(option.palette.color(QPalette::Text));
     painter->drawText(bottom, Qt::AlignCenter, bottomText);
 
     if (m_checkImagesShown) {
-        const bool ticked = index.data(PicturePageModel::CheckedRole).toBool();
-        painter->drawPixmap(cell.left(), cell.top() + checkImageTop(), ticked ? m_ticked : m_unticked);
+        // The style draws the check box in the palette's colours.
+        QStyleOptionViewItem check;
+        check.palette = option.palette;
+        check.rect = QRect(cell.left(), cell.top() + checkImageTop(), kCheckSize, kCheckSize);
+        check.state = QStyle::State_Enabled
+                      | (index.data(PicturePageModel::CheckedRole).toBool() ? QStyle::State_On : QStyle::State_Off);
+        QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, option.widget);
     }
     if (option.state & QStyle::State_Selected) {
         painter->setPen(QPen(option.palette.highlight(), kSelectionFrame));

@@ -1,16 +1,15 @@
 #pragma once
 
 #include <QColor>
-#include <QPixmap>
 #include <QSize>
 #include <QStyledItemDelegate>
 
 class ThumbnailShelf;
 
-// Paints one cell of the thumbnail grid: the short name on its pale
-// background at the top, the thumbnail, the size text at the bottom, the
-// check image when check boxes are shown, and a frame round the selected
-// cell. Cells have the thumbnail size plus the borders and texts.
+// Paints one cell of the thumbnail grid: the short name on its pale chip at
+// the top, the thumbnail, the size text at the bottom, the check image when
+// check boxes are shown, and a frame round the selected cell. Everything but
+// the chip takes its colours from the view's palette. Cells have the thumbnail size plus the borders and texts.
 class ThumbnailDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -41,6 +40,4 @@ private:
     ThumbnailShelf &m_shelf;
     QSize m_thumbSize{100, 100};
     bool m_checkImagesShown = false;
-    QPixmap m_unticked;
-    QPixmap m_ticked;
 };

@@ -66,7 +66,7 @@ UrlBar::UrlBar(QWidget *parent)
     m_substringsIndicator->setObjectName(QStringLiteral("Image4"));
     m_substringsIndicator->setAutoRaise(true);
     m_substringsIndicator->setCursor(Qt::PointingHandCursor);
-    m_substringsIndicator->setToolTip(QStringLiteral("Set the sub strings"));
+    m_substringsIndicator->setToolTip(QStringLiteral("Set the substrings"));
     connect(m_substringsIndicator, &QToolButton::clicked, this, &UrlBar::substringsIndicatorClicked);
     auto *indicator = new QHBoxLayout(m_indicatorPanel);
     indicator->setContentsMargins(0, 0, 0, 0);
@@ -94,7 +94,9 @@ void UrlBar::showUrlHistory(const QStringList &entries, const QString &editText)
 {
     const QSignalBlocker quiet(m_url);
     m_url->clear();
-    m_url->addItems(entries);
+    // The history keeps the oldest first; the list shows the newest on top.
+    for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry)
+        m_url->addItem(*entry);
     m_url->setEditText(editText);
 }
 

@@ -25,7 +25,7 @@ public:
     QToolButton *substringsIndicator() const { return m_substringsIndicator; }
     QWidget *indicatorPanel() const { return m_indicatorPanel; }
 
-    // The URL box's list and text as the URL history holds them.
+    // The URL box's list (the newest on top) and text as the URL history holds them.
     void showUrlHistory(const QStringList &entries, const QString &editText);
     void showSubstringsFace(bool on);
     bool substringsFaceOn() const { return m_substringsOn; }

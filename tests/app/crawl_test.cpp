@@ -691,13 +691,13 @@ TEST(Exit, closingFollowsItsRulesAndKeepsWhatChanged)
                                      && program.controller.counts().PicturesWaiting == 1; }));
 
     EXPECT_FALSE(program.controller.FormClose());
-    EXPECT_EQ(program.prompts.warnings, QStringList{"Must stop the searching before exit."});
+    EXPECT_EQ(program.prompts.warnings, QStringList{"Stop the search before exiting."});
     EXPECT_TRUE(program.prompts.questions.isEmpty());
 
     program.controller.StopSearch();
     program.prompts.answers = {false};
     EXPECT_FALSE(program.controller.FormClose());
-    EXPECT_EQ(program.prompts.questions, QStringList{"Do you want to exit ?"});
+    EXPECT_EQ(program.prompts.questions, QStringList{"Do you want to exit?"});
 
     // A changed picture list is written on the way out.
     ControllerTestAccess::state(program.controller).SearchDataChanged = true;

@@ -494,7 +494,7 @@ TEST_F(EndToEnd, SubstringQuestionIsAnsweredByTheOption)
     RunResult run = lumora({"get", url("index.html"), "--depth", "1", "--substrings", "NotOnThePage", "--subdir",
                             "no", "--quiet"});
     EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
-    EXPECT_TRUE(run.err.contains("The substring may be not belong to current URL, do you want to clear it ? -> No"))
+    EXPECT_TRUE(run.err.contains("The substrings may not belong to the current URL. Do you want to clear them? -> No"))
         << qPrintable(run.err);
     EXPECT_TRUE(savedFiles("no").isEmpty());
 
@@ -697,7 +697,7 @@ TEST_F(EndToEnd, ErrorsEndWithStatusOneAndAOneLineReason)
         const char *reason;
     } cases[] = {
         {{"continue", "NoSuchSearch"}, 1, "no search named \"NoSuchSearch\""},
-        {{"get", url("index.html"), "--subdir", "a/b"}, 1, "\"Subdirectory\" can not include char"},
+        {{"get", url("index.html"), "--subdir", "a/b"}, 1, "\"Subdirectory\" cannot contain the characters"},
         {{"get", url("index.html"), "--threads", "12"}, 2, "--threads needs a whole number from 2 to 8"},
         {{"get", url("index.html"), "--keep-duplicates", "--skip-duplicates"}, 2,
          "--keep-duplicates and --skip-duplicates exclude each other"},

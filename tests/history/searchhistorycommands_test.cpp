@@ -95,8 +95,8 @@ TEST_F(SearchHistoryCommandsTest, openingASearchOpensItsStoreAndRefreshes)
 {
     state.Phase.wantTitle();
     commands.selectAndOpen(node("B"));
-    EXPECT_EQ(hooks.calls, (QStringList{QStringLiteral("open B.dat"), QStringLiteral("refresh"),
-                                        QStringLiteral("clearPicture")}));
+    EXPECT_EQ(hooks.calls, (QStringList{QStringLiteral("clearPicture"), QStringLiteral("open B.dat"),
+                                        QStringLiteral("refresh")}));
     EXPECT_EQ(history.currentSearchNode(), node("B"));
     EXPECT_EQ(state.PageTitle, QStringLiteral("B"));
     EXPECT_EQ(hooks.caption, QStringLiteral("B--Lumora-default.sit"));
@@ -114,7 +114,7 @@ TEST_F(SearchHistoryCommandsTest, openingASearchOpensItsStoreAndRefreshes)
     state.SearchDataChanged = true;
     commands.selectAndOpen(node("C"));
     EXPECT_EQ(hooks.calls.value(0), QStringLiteral("saveAndClose"));
-    EXPECT_EQ(hooks.calls.value(1), QStringLiteral("open C.dat"));
+    EXPECT_EQ(hooks.calls.value(2), QStringLiteral("open C.dat"));
     EXPECT_FALSE(state.SearchDataChanged);
 
     // A root opens nothing and disables the Delete commands.
@@ -135,10 +135,10 @@ TEST_F(SearchHistoryCommandsTest, whileASearchRunsTheSelectionMovesButNothingOpe
 
     commands.DeleteCurrentSearch(SearchHistoryCommands::DeletePath::Menu);
     commands.DeleteCurrentSearch(SearchHistoryCommands::DeletePath::Drop);
-    EXPECT_EQ(prompts.warnings, (QStringList{QStringLiteral("Can not delete item when downloading!"),
-                                             QStringLiteral("Can not delete my search item when downloading!")}));
+    EXPECT_EQ(prompts.warnings, (QStringList{QStringLiteral("Cannot delete an item while downloading."),
+                                             QStringLiteral("Cannot delete a My Search item while downloading.")}));
     EXPECT_FALSE(commands.windowCloseRequested());
-    EXPECT_EQ(prompts.warnings.last(), QStringLiteral("Can not close my search window when downloading!"));
+    EXPECT_EQ(prompts.warnings.last(), QStringLiteral("Cannot close the My Search window while downloading."));
     EXPECT_EQ(history.searchCount(), 3);
 }
 

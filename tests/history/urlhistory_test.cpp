@@ -50,7 +50,7 @@ TEST(UrlHistory, loadingOddFiles)
         QByteArray file;
         QStringList expected;
     };
-    const QStringList before{QStringLiteral("kept")};
+    const QStringList before{QStringLiteral("http://kept/")};
     const QString a = QStringLiteral("http://a/");
     const QString b = QStringLiteral("http://b/");
     const Case cases[] = {
@@ -86,30 +86,83 @@ TEST(UrlHistory, aDamagedCountLosesNoAddressWhenTheNextIsAdded)
 TEST(UrlHistory, addingMovesFoundEntriesAndDropsTheOldest)
 {
     Fixture f(3);
-    f.history.AddToUrlHistory(QStringLiteral("http://a/"));
-    f.history.AddToUrlHistory(QStringLiteral("http://B/"));
-    f.history.AddToUrlHistory(QStringLiteral("http://c/"));
-    EXPECT_EQ(f.file(), fileOf({"http://a/", "http://B/", "http://c/"}));
+    f.history.AddToUrlHistory(QStringLiteral("http://h/a"));
+    f.history.AddToUrlHistory(QStringLiteral("http://h/B"));
+    f.history.AddToUrlHistory(QStringLiteral("http://h/c"));
+    EXPECT_EQ(f.file(), fileOf({"http://h/a", "http://h/B", "http://h/c"}));
 
     // A case-different address moves the listed entry with its own spelling;
     // the URL box keeps what was typed.
-    f.history.AddToUrlHistory(QStringLiteral("http://b/"));
-    EXPECT_EQ(f.history.entries(), (QStringList{"http://a/", "http://c/", "http://B/"}));
-    EXPECT_EQ(f.history.editText(), QStringLiteral("http://b/"));
+    f.history.AddToUrlHistory(QStringLiteral("http://h/b"));
+    EXPECT_EQ(f.history.entries(), (QStringList{"http://h/a", "http://h/c", "http://h/B"}));
+    EXPECT_EQ(f.history.editText(), QStringLiteral("http://h/b"));
 
     // The last entry again: nothing moves, the file is still rewritten.
     f.sandbox.writeFile(QStringLiteral("sites/urlhistory.dat"), "stale");
-    f.history.AddToUrlHistory(QStringLiteral("http://B/"));
-    EXPECT_EQ(f.file(), fileOf({"http://a/", "http://c/", "http://B/"}));
+    f.history.AddToUrlHistory(QStringLiteral("http://h/B"));
+    EXPECT_EQ(f.file(), fileOf({"http://h/a", "http://h/c", "http://h/B"}));
 
     // Full list: the oldest goes.
-    f.history.AddToUrlHistory(QStringLiteral("http://d/"));
-    EXPECT_EQ(f.history.entries(), (QStringList{"http://c/", "http://B/", "http://d/"}));
+    f.history.AddToUrlHistory(QStringLiteral("http://h/d"));
+    EXPECT_EQ(f.history.entries(), (QStringList{"http://h/c", "http://h/B", "http://h/d"}));
 
     UrlHistory reread;
     reread.setSitesFolder(f.sandbox.path() + QStringLiteral("/sites/"));
     reread.LoadUrlHistory();
     EXPECT_EQ(reread.entries(), f.history.entries());
+}
+
+// Each address is one entry in the form a search starts from, whatever way
+// it was typed; the newest use goes last (the URL box shows it on top).
+// Blank text and addresses no search starts from are not recorded.
+TEST(UrlHistory, addressesAreRecordedOnceInTheirNormalForm)
+{
+    struct Case
+    {
+        QStringList typed;
+        QStringList entries;
+    };
+    const Case cases[] = {
+        {{"example.org", "http://example.org/"}, {"http://example.org/"}},
+        {{"http://example.org/", "  example.org  "}, {"http://example.org/"}},
+        {{"HTTP://Example.org", "example.org/"}, {"http://example.org/"}},
+        {{"example.org", "other.test/pics", "http://example.org"}, {"http://other.test/pics", "http://example.org/"}},
+        {{"https://example.org/"}, {"https://example.org/"}},
+        {{"example.org", "https://example.org/"}, {"http://example.org/", "https://example.org/"}},
+        {{"", "   ", "example.org"}, {"http://example.org/"}},
+        {{"ftp://files.test/", "javascript:go()", "example.org"}, {"http://example.org/"}},
+    };
+    for (const Case &c : cases) {
+        Fixture f;
+        for (const QString &typed : c.typed)
+            EXPECT_TRUE(f.history.AddToUrlHistory(typed));
+        EXPECT_EQ(f.history.entries(), c.entries) << c.typed.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(f.history.editText(), c.typed.last());
+    }
+}
+
+// A file an older program wrote, with both spellings and a blank line,
+// reads as one entry per address, where it was used last.
+TEST(UrlHistory, anOlderFileWithTwoSpellingsReadsAsOneEntry)
+{
+    Fixture f;
+    f.writeFile(fileOf({"example.org", "", "http://other.test/", "http://example.org/", "other.test"}));
+    f.history.LoadUrlHistory();
+    EXPECT_EQ(f.history.entries(), (QStringList{"http://example.org/", "http://other.test/"}));
+}
+
+// A lower capacity holds at once: the oldest entries go from the list and
+// the file.
+TEST(UrlHistory, aLowerCapacityDropsTheOldestAtOnce)
+{
+    Fixture f(10);
+    for (const char *address : {"http://a/", "http://b/", "http://c/", "http://d/"})
+        f.history.AddToUrlHistory(QLatin1String(address));
+    EXPECT_TRUE(f.history.changeCapacity(2));
+    EXPECT_EQ(f.history.entries(), (QStringList{"http://c/", "http://d/"}));
+    EXPECT_EQ(f.file(), fileOf({"http://c/", "http://d/"}));
+    EXPECT_TRUE(f.history.changeCapacity(6));
+    EXPECT_EQ(f.history.entries().size(), 2);
 }
 
 TEST(UrlHistory, aHugeAnnouncedCountLoadsAsFastAsATrueOne)

@@ -153,7 +153,7 @@ TEST_F(PicturePages, DeleteIsRefusedWhileASearchRuns)
     EXPECT_FALSE(commands.DeletePicture(0));
     EXPECT_FALSE(commands.DeletePictureWithId(pages.recordAt(0)->id));
     EXPECT_EQ(prompts.warnings,
-              QStringList(2, QStringLiteral("Can not delete item when downloading!")));
+              QStringList(2, QStringLiteral("Cannot delete an item while downloading.")));
     EXPECT_EQ(store.PictureCount(), 3);
     EXPECT_TRUE(QFile::exists(pages.recordAt(0)->filePath()));
 }
@@ -258,6 +258,46 @@ TEST_F(PicturePages, AGroupOnTheShownPageIsAppendedInSavingOrderOnly)
     EXPECT_EQ(name(0), QStringLiteral("pic1.jpg"));
     EXPECT_EQ(name(1), QStringLiteral("pic10.jpg"));
     EXPECT_EQ(name(5), QStringLiteral("pic14.jpg"));
+}
+
+// The filter's pages while a run adds pictures and the user deletes and
+// ticks: only passing pictures count, each once, and a page told of a
+// change shows it on every page.
+TEST_F(PicturePages, FilteredPagesFollowNewDeletedAndTickedPictures)
+{
+    for (int i = 1; i <= 5; ++i)
+        add(i, i % 2 ? "http://site.example/Keep/" : "http://site.example/drop/");
+    pages.setPageSize(2);
+    pages.setFilter(QStringLiteral("keep"));
+    EXPECT_EQ(pages.pictureCount(), 3); // 1, 3, 5
+    EXPECT_EQ(pages.pageCount(), 2);
+    EXPECT_EQ(names(), (QStringList{"pic1.jpg", "pic3.jpg"}));
+
+    QSignalSpy appended(&pages, &PicturePageModel::newestPictureAppended);
+    add(6, "http://site.example/drop/");
+    pages.AddNewestPicture(*store.PictureAt(5));
+    EXPECT_EQ(appended.size(), 0);
+    EXPECT_EQ(pages.pictureCount(), 3);
+    add(7, "http://site.example/keep/");
+    pages.AddNewestPicture(*store.PictureAt(6));
+    pages.AddNewestPicture(*store.PictureAt(6)); // told twice, shown once
+    EXPECT_EQ(pages.pictureCount(), 4);
+    EXPECT_EQ(pages.currentPage(), 2);
+    EXPECT_EQ(names(), (QStringList{"pic5.jpg", "pic7.jpg"}));
+    EXPECT_EQ(appended.size(), 1);
+
+    commands.setAllChecked(true);
+    ASSERT_TRUE(commands.DeletePicture(0)); // pic5
+    pages.ShowPage(Command::First);
+    EXPECT_EQ(pages.pictureCount(), 3);
+    EXPECT_TRUE(pages.index(1, 0).data(PicturePageModel::CheckedRole).toBool());
+    pages.ShowPage(Command::Last);
+    EXPECT_EQ(names(), QStringList{"pic7.jpg"});
+
+    // Cleared: the whole search again, its counts from the store.
+    pages.setFilter(QStringLiteral("  "));
+    EXPECT_EQ(pages.pictureCount(), 6);
+    EXPECT_EQ(pages.currentPage(), 1);
 }
 
 TEST_F(PicturePages, ShortNames)

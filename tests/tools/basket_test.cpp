@@ -106,7 +106,7 @@ TEST_F(BasketTest, AnAddressOpensTheChoiceAndAnythingElseBecomesTheSubstrings)
     EXPECT_TRUE(dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(dialog->thumbnailsOnlyChoice()->isChecked());
     EXPECT_EQ(dialog->thumbnailsOnlyChoice()->text(), "thumbnails only");
-    EXPECT_EQ(dialog->anyPictureChoice()->text(), "any pic fits to your requirement");
+    EXPECT_EQ(dialog->anyPictureChoice()->text(), "any picture that meets your requirements");
 
     // With a blank it is text; no browser shows a page: substrings only.
     ASSERT_TRUE(dropOn(&basket(), *textDrop(address + " cats")));

@@ -127,7 +127,7 @@ TEST(FavoriteDialogs, newFolderIsMadeOnceInTheSelectedFolder)
 
     dialog.setFolderNameAsker(answering(QStringLiteral("B")));
     dialog.createFolder();
-    EXPECT_EQ(f.prompts.warnings, QStringList{"B has existed!"});
+    EXPECT_EQ(f.prompts.warnings, QStringList{"B already exists."});
 
     dialog.setFolderNameAsker(answering(QStringLiteral("New one")));
     dialog.createFolder();
@@ -151,7 +151,7 @@ TEST(FavoriteDialogs, newPathRefusesNamesThatAreNoFolderNames)
         dialog.accept();
         EXPECT_TRUE(dialog.isVisible()) << bad;
     }
-    EXPECT_EQ(prompts.warnings, QStringList(3, QStringLiteral("Search name can not include char \\ / : * \" < > | .")));
+    EXPECT_EQ(prompts.warnings, QStringList(3, QStringLiteral("A name cannot contain the characters \\ / : * \" < > |.")));
     dialog.nameEdit()->setText(QStringLiteral("Good"));
     dialog.accept();
     EXPECT_FALSE(dialog.isVisible());
@@ -201,8 +201,8 @@ TEST(FavoriteDialogs, organizeMovesAFolderWhereItMayGo)
         bool moves;
     } cases[] = {
         {"A", "AB", nullptr, true},  // a sibling whose name starts the same
-        {"A", "A/B", "Can not copy a sub diretory to its parent directory!", false},
-        {"A", "A", "<root>/A are same!", false},
+        {"A", "A/B", "Cannot move a folder into itself or into one of its subfolders.", false},
+        {"A", "A", "<root>/A is the folder being moved.", false},
         {"A", "", nullptr, false},   // already there
         {"A/B", "AB", nullptr, true},
     };
@@ -248,7 +248,7 @@ TEST(FavoriteDialogs, droppingAFavoriteMovesItUnlessOntoItsOwnFolder)
     QTreeWidgetItem *a = dialog.folderTree()->currentItem();
 
     dialog.favoriteDropped(a);
-    EXPECT_EQ(f.prompts.warnings, QStringList{"You can not move URL to itself!"});
+    EXPECT_EQ(f.prompts.warnings, QStringList{"You cannot move a URL onto itself."});
     EXPECT_TRUE(QFile::exists(f.at("A/site.url")));
 
     dialog.favoriteDropped(FavoriteFolderTree::childNamed(dialog.folderTree()->rootNode(), QStringLiteral("AB")));

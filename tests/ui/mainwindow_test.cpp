@@ -147,7 +147,7 @@ TEST_F(ProgramStart, WebExitEndsTheEventLoop)
     QAction *web = mainWindow().menuBar()->actions().first();
     EXPECT_EQ(web->text(), QStringLiteral("&Web "));
     ASSERT_NE(web->menu(), nullptr);
-    QAction *exit2 = web->menu()->actions().value(0);
+    QAction *exit2 = web->menu()->actions().value(web->menu()->actions().size() - 1);
     ASSERT_NE(exit2, nullptr);
     EXPECT_EQ(exit2->text(), QStringLiteral("&Exit"));
     // "No" keeps the window; "Yes" closes it.
@@ -163,7 +163,7 @@ TEST_F(ProgramStart, WebExitEndsTheEventLoop)
     QTimer::singleShot(30000, qApp, [] { QCoreApplication::exit(2); }); // a deadline only
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(mainWindow().isVisible());
-    EXPECT_EQ(prompts.questions, (QStringList{"Do you want to exit ?", "Do you want to exit ?"}));
+    EXPECT_EQ(prompts.questions, (QStringList{"Do you want to exit?", "Do you want to exit?"}));
 }
 
 } // namespace

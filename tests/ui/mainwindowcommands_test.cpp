@@ -1,4 +1,5 @@
 #include "search/controller.h"
+#include "search/opensearchview.h"
 #include "fixturesite.h"
 #include "platform/registry.h"
 #include "platform/secretstore.h"
@@ -18,6 +19,7 @@
 #include "ui/urlbar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -70,16 +72,17 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrderWithSeparators)
 {
     start();
     const QList<std::pair<QString, QStringList>> expected = {
-        {"&Web ", {"&Exit"}},
+        {"&Web ", {"Go to the &address box", "-", "&Exit"}},
         {"&Edit ",
-         {"&Delete", "-", "&Select", "&Unselect", "-", "Select all thumbnails at &same web directory",
-          "Unselect all thumbnails at sa&me web directory", "-", "Select &all thumbnails ", "U&nselect all thumbnails "}},
+         {"&Open", "Open &containing folder", "-", "Cop&y picture", "Copy add&ress", "Sa&ve as...", "-", "&Delete", "-",
+          "&Filter pictures", "-", "&Select", "&Unselect", "-", "Select all thumbnails in the &same web directory",
+          "Unselect all thumbnails in the sa&me web directory", "-", "Select &all thumbnails ", "U&nselect all thumbnails "}},
         {"&Download", {"&Run", "&Continue", "S&top", "&Search in the world", "&Download pictures from newsgroups"}},
         {"&View",
          {"&Standard buttons", "&URL bar", "St&atus bar", "-", "Pr&ogress on status bar", "-", "&Picture",
           "&My search history", "-", "&Best fit", "&Track the latest picture", "-", "&Display basket", "F&older", "-",
           "Thumbs", "List"}},
-        {"&Tools", {"&Substrings editor", "Set &Waterpall", "-", "&Options"}},
+        {"&Tools", {"&Substrings editor", "Set &Wallpaper", "-", "&Options"}},
         {"&Favorites", {"&Add", "&Organize", "-", "&Get from favorites"}},
         {"&Help", {"&Contents", "&Homepage", "&About"}},
     };
@@ -93,7 +96,7 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrderWithSeparators)
     EXPECT_EQ(captionsOf(menu().New->menu()),
               (QStringList{"Get &any picture", "Get &thumbnails", "Get &big size pictures"}));
     EXPECT_EQ(captionsOf(menu().SetWaterpall1->menu()),
-              (QStringList{"&Centered", "&Titled", "Arrang&e", "-", "Clea&r"}));
+              (QStringList{"&Centered", "&Tiled", "Arrang&e", "-", "Clea&r"}));
 }
 
 // Every item: its name, handler, check mark and enabled state at start.
@@ -111,12 +114,14 @@ TEST_F(MainWindowTest, ItemsStartInTheirStatesWithTheirHandlers)
     };
     const MainMenu &m = menu();
     const Row rows[] = {
+        {m.GoToAddress1, "Go to the &address box", "GoToAddress1", Plain, true},
         {m.exit2, "&Exit", "exit2", Plain, true},
         {m.Delete1, "&Delete", "Delete1", Plain, true},
+        {m.FilterPictures1, "&Filter pictures", "FilterPictures1", Plain, true},
         {m.Select, "&Select", "Select", Plain, true},
         {m.Unselect1, "&Unselect", "Unselect1", Plain, true},
-        {m.SelectAS1, "Select all thumbnails at &same web directory", "SelectAS1", Plain, true},
-        {m.SelectpicturesatallsameURL1, "Unselect all thumbnails at sa&me web directory",
+        {m.SelectAS1, "Select all thumbnails in the &same web directory", "SelectAS1", Plain, true},
+        {m.SelectpicturesatallsameURL1, "Unselect all thumbnails in the sa&me web directory",
          "SelectpicturesatallsameURL1", Plain, true},
         {m.SelectAll1, "Select &all thumbnails ", "SelectAll1", Plain, true},
         {m.Unselectall1, "U&nselect all thumbnails ", "Unselectall1", Plain, true},
@@ -142,7 +147,7 @@ TEST_F(MainWindowTest, ItemsStartInTheirStatesWithTheirHandlers)
         {m.List1, "List", "List1", Off, true},
         {m.SubstringEditor1, "&Substrings editor", "SubstringEditor1", Plain, true},
         {m.Arrange1, "&Centered", "Arrange1", Plain, true},
-        {m.Cascade1, "&Titled", "Cascade1", Plain, true},
+        {m.Cascade1, "&Tiled", "Cascade1", Plain, true},
         {m.Arrange2, "Arrang&e", "Arrange2", Plain, true},
         {m.Clean1, "Clea&r", "Clean1", Plain, true},
         {m.Option1, "&Options", "Option1", Plain, true},
@@ -178,14 +183,14 @@ TEST_F(MainWindowTest, ToolButtonsStartWithTheirHintsAndStates)
     };
     const MainToolBar &t = tools();
     const Row rows[] = {
-        {t.ToolButton5, "ToolButton5", "Start to download", true, false},
+        {t.ToolButton5, "ToolButton5", "Start downloading", true, false},
         {t.ToolButton10, "ToolButton10", "Continue downloading", false, false},
         {t.ToolButton7, "ToolButton7", "Stop downloading", false, false},
-        {t.ToolButton1, "ToolButton1", "Set the option", true, false},
+        {t.ToolButton1, "ToolButton1", "Set the options", true, false},
         {t.ToolButton9, "ToolButton9", "View the picture in full screen", true, false},
         {t.ToolButton2, "ToolButton2", "Best fit", true, false},
-        {t.ToolButton16, "ToolButton16", "View as the thumbnails", true, true},
-        {t.ToolButton17, "ToolButton17", "View in the detail", true, false},
+        {t.ToolButton16, "ToolButton16", "View as thumbnails", true, true},
+        {t.ToolButton17, "ToolButton17", "View in detail", true, false},
     };
     // Left to right, with the separators between the groups.
     QStringList order;
@@ -274,7 +279,7 @@ TEST_F(MainWindowTest, UrlBoxTakesThePanelLessTheLabelAndFifty)
     EXPECT_EQ(bar->urlBox()->toolTip(), QStringLiteral("The URL of the website you want to access"));
     EXPECT_TRUE(bar->urlBox()->isEditable());
     EXPECT_EQ(bar->urlBox()->maxVisibleItems(), 12);
-    EXPECT_EQ(bar->substringsIndicator()->toolTip(), QStringLiteral("Set the sub strings"));
+    EXPECT_EQ(bar->substringsIndicator()->toolTip(), QStringLiteral("Set the substrings"));
     bar->urlLabel()->setFixedWidth(25);
     for (const auto &[panel, box] : {std::pair{300, 225}, {1000, 925}, {60, 0}}) {
         bar->urlPanel()->resize(panel, bar->urlPanel()->height());
@@ -434,7 +439,7 @@ TEST_F(MainWindowSearch, CommandStatesFollowTheSearchAndExitWaitsForStop)
 
     ASSERT_TRUE(waitFor([&] { return site.held("/a.jpg") == 1; }, 20000));
     EXPECT_FALSE(window().close());
-    EXPECT_EQ(prompts.warnings, QStringList{"Must stop the searching before exit."});
+    EXPECT_EQ(prompts.warnings, QStringList{"Stop the search before exiting."});
     EXPECT_TRUE(prompts.questions.isEmpty());
     EXPECT_TRUE(window().isVisible());
 
@@ -445,9 +450,37 @@ TEST_F(MainWindowSearch, CommandStatesFollowTheSearchAndExitWaitsForStop)
 
     prompts.answers = {false};
     EXPECT_FALSE(window().close());
-    EXPECT_EQ(prompts.questions, QStringList{"Do you want to exit ?"});
+    EXPECT_EQ(prompts.questions, QStringList{"Do you want to exit?"});
     EXPECT_TRUE(window().isVisible());
     site.release("/a.jpg");
+}
+
+// Escape stops a running search and F5 continues it, wherever the focus is
+// in the main window.
+TEST_F(MainWindowSearch, EscapeStopsAndF5Continues)
+{
+    site.page("/", "<html><head><title>Birds</title></head><body><img src=\"a.jpg\"></body></html>");
+    site.jpeg("/a.jpg");
+    site.hold("/a.jpg");
+    site.start();
+    start();
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    typeUrl(site.url("/"));
+    menu().GetanyPcitures1->trigger();
+    ASSERT_TRUE(waitFor([&] { return site.held("/a.jpg") == 1; }, 20000));
+
+    QWidget *tree = window().searchHistoryWindow()->widget();
+    tree->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), tree);
+    QTest::keyClick(tree, Qt::Key_Escape);
+    EXPECT_FALSE(controller.state().Phase.running());
+    EXPECT_TRUE(menu().Continue1->isEnabled());
+
+    site.release("/a.jpg");
+    QTest::keyClick(tree, Qt::Key_F5);
+    EXPECT_TRUE(waitFor([&] { return controller.openSearchView().pictureCount() == 1; }, 20000));
+    EXPECT_TRUE(waitIdle());
 }
 
 TEST_F(MainWindowSearch, EnterInTheUrlBoxStartsTheDownloadOnlyWhenItMay)
@@ -532,7 +565,7 @@ TEST_F(MainWindowTest, AStartWithoutAnAddressIsRefusedAndPutsTheFocusInTheUrlBox
     ASSERT_EQ(window().focusWidget(), elsewhere);
     box->setEditText(QStringLiteral("   "));
     menu().GetanyPcitures1->trigger();
-    EXPECT_EQ(prompts.warnings, QStringList{"Must input URL."});
+    EXPECT_EQ(prompts.warnings, QStringList{"Please enter a URL."});
     EXPECT_FALSE(controller.state().Phase.running());
     // The window's focus, whether or not the window is active.
     const QWidget *focus = window().focusWidget();

@@ -2,6 +2,7 @@
 #include "platform/secretstore.h"
 #include "search/controller.h"
 #include "settings/passwordvault.h"
+#include "support/controllertestaccess.h"
 #include "support/controllerparts.h"
 #include "support/readonlyfolder.h"
 #include "support/sandbox.h"
@@ -23,9 +24,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
-#include <QTabWidget>
+#include <QListWidget>
+#include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -222,9 +226,8 @@ TEST_F(OptionsDialogTest, CancelAndTheTitleBarChangeNothingButThePage)
     QTimer::singleShot(0, [&] {
         auto *dialog = qobject_cast<OptionsDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
-        auto *pages = control<QTabWidget>(*dialog, "PageControl1");
-        EXPECT_EQ(pages->currentIndex(), 1);
-        pages->setCurrentIndex(5);
+        EXPECT_EQ(control<QStackedWidget>(*dialog, "PageControl1")->currentIndex(), 1);
+        control<QListWidget>(*dialog, "PageList")->setCurrentRow(5);
         control<QSpinBox>(*dialog, "SpinEdit2")->setValue(9);
         closedByTitleBar = dialog->close();
     });
@@ -235,7 +238,7 @@ TEST_F(OptionsDialogTest, CancelAndTheTitleBarChangeNothingButThePage)
     QTimer::singleShot(0, [&] {
         auto *dialog = qobject_cast<OptionsDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(control<QTabWidget>(*dialog, "PageControl1")->currentIndex(), 5);
+        EXPECT_EQ(control<QStackedWidget>(*dialog, "PageControl1")->currentIndex(), 5);
         control<QSpinBox>(*dialog, "SpinEdit8")->setValue(20);
         press(*dialog, "CancelButton");
     });
@@ -285,8 +288,6 @@ TEST_F(OptionsDialogTest, JpegAndGifNeverBothOff)
         {true, true, "CheckBox1", false, true},
         {true, true, "CheckBox2", true, false},
         {false, true, "CheckBox1", true, true},
-        {false, true, "CheckBox15", false, true}, // Png off keeps Gif
-        {true, false, "CheckBox15", true, false},
         // WebP and AVIF are independent of the rule.
         {true, false, "CheckBox16", true, false},
         {false, true, "CheckBox17", false, true},
@@ -359,6 +360,143 @@ TEST_F(OptionsDialogTest, ButtonsAndEnablingRules)
     EXPECT_EQ(agents->itemText(2), "Snaprill (lumora.brackwell.example)");
     EXPECT_EQ(agents->itemText(17), "Netscape 2.0");
     EXPECT_EQ(agents->currentText(), "Lumora-Snaprill");
+}
+
+// Every page is named in the list at the side, and choosing a name shows its
+// page; the dialog has the size that fits all of them at every opening,
+// whatever the values shown.
+TEST_F(OptionsDialogTest, ThePageListShowsEveryPage)
+{
+    const char *const captions[] = {"Directory/Picture Names", "Search", "Connection", "Log in",
+                                    "Contents", "*System*", "*Thumbnails*", "*Advanced*"};
+    // A control on each page, in the order of the list.
+    const char *const onPage[] = {"Edit1", "SpinEdit2", "SpinEdit5", "Edit2",
+                                  "Edit3", "SpinEdit7", "SpinEdit11", "ComboBox1"};
+    auto dialog = open();
+    dialog->show();
+    auto *list = control<QListWidget>(*dialog, "PageList");
+    auto *pages = control<QStackedWidget>(*dialog, "PageControl1");
+    auto *area = dialog->findChild<QScrollArea *>();
+    ASSERT_NE(area, nullptr);
+    ASSERT_EQ(list->count(), OptionsDialog::kPageCount);
+    ASSERT_EQ(pages->count(), OptionsDialog::kPageCount);
+    for (int row = 0; row < OptionsDialog::kPageCount; ++row) {
+        EXPECT_EQ(list->item(row)->text(), QLatin1String(captions[row]));
+        // In sight without scrolling the list.
+        EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(row)))) << captions[row];
+        list->setCurrentRow(row);
+        EXPECT_EQ(pages->currentIndex(), row);
+        auto *control = dialog->findChild<QWidget *>(QLatin1String(onPage[row]));
+        ASSERT_NE(control, nullptr) << onPage[row];
+        EXPECT_TRUE(control->isVisible()) << onPage[row];
+        // The whole page fits: nothing of it to scroll to.
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(area->verticalScrollBar()->maximum(), 0) << captions[row];
+        EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0) << captions[row];
+    }
+    const QSize first = dialog->size();
+    EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
+    dialog.reset();
+
+    SystemSettings s = controller.systemSettings();
+    s.thumbnailWidth = 170;
+    s.thumbnailHeight = 40;
+    controller.setSystemSettings(s);
+    session.pageIndex = 7;
+    auto again = open(qint64(987654) * 1048576 * 1024);
+    again->show();
+    EXPECT_EQ(again->size(), first);
+}
+
+// A number typed past a bound is brought to that bound, in the box, before
+// OK takes it; the keystrokes that pass the bound are not lost on the way.
+TEST_F(OptionsDialogTest, TypedNumbersComeToTheNearestBound)
+{
+    struct Case
+    {
+        const char *box;
+        const char *typed;
+        int shown;
+    };
+    const Case cases[] = {
+        {"SpinEdit1", "150", 100}, // Size Min, 0 to 100
+        {"SpinEdit5", "12", 8},    // Max Threads, 2 to 8
+        {"SpinEdit5", "1", 2},
+        {"SpinEdit6", "5", 200},   // Size Max, from 200
+        {"SpinEdit6", "99999999", 1000000},
+        {"SpinEdit7", "99", 30},   // URL history, 6 to 30
+        {"SpinEdit2", "0", 1},     // Max Depth, 1 to 10
+        {"SpinEdit2", "7", 7},
+        {"HostSlots", "9", 8},
+    };
+    for (const Case &c : cases) {
+        auto dialog = open();
+        auto *box = control<QSpinBox>(*dialog, c.box);
+        box->selectAll();
+        QTest::keyClicks(box, QLatin1String(c.typed));
+        EXPECT_EQ(box->text(), QLatin1String(c.typed)) << c.box << " " << c.typed; // nothing refused while typing
+        press(*dialog, "OkButton");
+        EXPECT_EQ(box->text(), QString::number(c.shown)) << c.box << " " << c.typed;
+        EXPECT_EQ(box->value(), c.shown) << c.box << " " << c.typed;
+    }
+    // Taken into the records as shown.
+    auto dialog = open();
+    auto *threads = control<QSpinBox>(*dialog, "SpinEdit5");
+    threads->selectAll();
+    QTest::keyClicks(threads, QStringLiteral("12"));
+    press(*dialog, "OkButton");
+    EXPECT_EQ(dialog->searchParameters().thread_num, 8);
+}
+
+// Lower URL and search history maxima hold at OK: the oldest entries go at
+// once and the files are written (a search's store stays; the current
+// search is kept however old).
+TEST_F(OptionsDialogTest, HistoryMaximaHoldAtOk)
+{
+    SystemSettings s = controller.systemSettings();
+    s.urlhisnum = 30;
+    s.searchhisnum = 30;
+    controller.setSystemSettings(s);
+    SearchHistory &history = ControllerTestAccess::searchHistory(controller);
+    for (int i = 1; i <= 13; ++i)
+        history.AddSearchNode(QStringLiteral("s%1").arg(i), 14);
+    history.setCurrentSearchNode(history.searchAt(0));
+    for (int i = 1; i <= 12; ++i)
+        ControllerTestAccess::urlHistory(controller).AddToUrlHistory(QStringLiteral("http://h%1.test/").arg(i));
+
+    auto dialog = open();
+    control<QSpinBox>(*dialog, "SpinEdit8")->setValue(10);
+    control<QSpinBox>(*dialog, "SpinEdit7")->setValue(6);
+    press(*dialog, "OkButton");
+    ApplyOptions(controller, *dialog, prompts);
+
+    const QStringList searches{"s1", "s5", "s6", "s7", "s8", "s9", "s10", "s11", "s12", "s13"};
+    EXPECT_EQ(controller.searchHistory().searchNames(), searches);
+    QStringList addresses;
+    for (int i = 7; i <= 12; ++i)
+        addresses << QStringLiteral("http://h%1.test/").arg(i);
+    EXPECT_EQ(controller.urlHistory().entries(), addresses);
+
+    Registry storedRegistry{registry.filePath()};
+    Controller restarted{storedRegistry, secrets, prompts};
+    restarted.startUp(sandbox.dataHome());
+    EXPECT_EQ(restarted.searchHistory().searchNames(), searches);
+    EXPECT_EQ(restarted.urlHistory().entries(), addresses);
+}
+
+// A control with nothing to act on is off and says why; one that acts in a
+// single search mode says which.
+TEST_F(OptionsDialogTest, ControlsThatCannotActAreOffAndSayWhy)
+{
+    auto dialog = open();
+    for (const char *name : {"CheckBox11", "CheckBox15", "CheckBox12", "CheckListBox1", "CheckBox14", "SpinEdit9",
+                             "CheckBox8"}) {
+        auto *widget = control<QWidget>(*dialog, name);
+        EXPECT_FALSE(widget->isEnabled()) << name;
+        EXPECT_FALSE(widget->toolTip().isEmpty()) << name;
+    }
+    EXPECT_TRUE(control<QCheckBox>(*dialog, "CheckBox15")->isChecked()); // PNGs are saved
+    EXPECT_TRUE(control<QCheckBox>(*dialog, "CheckBox10")->toolTip().contains(QStringLiteral("thumbnail searches")));
 }
 
 TEST_F(OptionsDialogTest, FreeSpaceAndThumbnailPreviewFigures)

@@ -29,9 +29,11 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -98,6 +100,41 @@ TEST_F(PictureListWindowTest, ThumbnailsShowTheirSizeOrThePlaceholderOnThePaleTo
     EXPECT_EQ(QColor(drawn.pixel(inTopText)), QColor(0xD0, 0xEF, 0xEF));
 }
 
+// In a dark theme the size text under a thumbnail is drawn in the palette's
+// text colour on its base, not in black; the name chip keeps its colour.
+TEST_F(PictureListWindowTest, InADarkPaletteTheSizeTextTakesThePalettesText)
+{
+    open(1, SearchKind::AnyPicture, 30, {1});
+    ThumbnailShelf &shelf = form->thumbnails();
+    ASSERT_TRUE(waitFor([&] { return shelf.find(file(1)); }));
+    QPalette dark = grid().palette();
+    dark.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
+    dark.setColor(QPalette::Text, QColor(0x40, 0xE0, 0xF0));
+    grid().setPalette(dark);
+
+    const QRect cell = grid().visualRect(controller.picturePages().index(0, 0));
+    const QImage drawn = grid().viewport()->grab().toImage();
+    const int text = grid().fontMetrics().height();
+    const QRect sizeText(cell.left() + ThumbnailDelegate::kBorder, cell.bottom() - ThumbnailDelegate::kBorder - text,
+                         cell.width() - 2 * ThumbnailDelegate::kBorder, text);
+    int inText = 0, black = 0;
+    for (int y = sizeText.top(); y <= sizeText.bottom(); ++y) {
+        for (int x = sizeText.left(); x <= sizeText.right(); ++x) {
+            const QColor pixel(drawn.pixel(x, y));
+            // Glyphs are blended with the base a little even at their
+            // cores: near the text colour is enough.
+            const QColor textColour = dark.color(QPalette::Text);
+            inText += std::abs(pixel.red() - textColour.red()) <= 24 && std::abs(pixel.green() - textColour.green()) <= 24
+                      && std::abs(pixel.blue() - textColour.blue()) <= 24;
+            black += pixel.lightness() < 0x10;
+        }
+    }
+    EXPECT_GT(inText, 0);
+    EXPECT_EQ(black, 0);
+    const QPoint inTopText = cell.topLeft() + QPoint(ThumbnailDelegate::kBorder + 1, ThumbnailDelegate::kBorder + 1);
+    EXPECT_EQ(QColor(drawn.pixel(inTopText)), ThumbnailDelegate::kTopTextBackground);
+}
+
 TEST_F(PictureListWindowTest, CheckImageRowKeyAndSelectCommandsWriteTheTicks)
 {
     open(3, SearchKind::Thumbnails);
@@ -132,8 +169,12 @@ TEST_F(PictureListWindowTest, CheckImageRowKeyAndSelectCommandsWriteTheTicks)
     form->Select(false);
     EXPECT_EQ(storedTick(2), 0);
 
-    // Rows with ticks are not dragged to the history.
-    EXPECT_FALSE(form->pictureList()->dragEnabled());
+    // Rows with ticks are dragged out as their files only, never to the
+    // history's "Deleted".
+    const std::unique_ptr<QMimeData> dragged(controller.pictureItemModel()->mimeData({controller.picturePages().index(2, 0)}));
+    ASSERT_NE(dragged, nullptr);
+    EXPECT_EQ(dragged->urls(), QList<QUrl>{QUrl::fromLocalFile(file(3))});
+    EXPECT_FALSE(dragged->hasFormat(PicturePageModel::PictureRowsMimeType()));
 }
 
 TEST_F(PictureListWindowTest, PageBoxRefusesWhatIsNoPage)
@@ -200,11 +241,14 @@ TEST_F(PictureListWindowTest, DraggedRowCarriesItsPictureAndDeletingItIsRefusedD
     std::unique_ptr<QMimeData> dragged(pages.mimeData({pages.index(1, 0)}));
     ASSERT_TRUE(dragged);
     EXPECT_EQ(dragged->data(PicturePageModel::PictureRowsMimeType()), QByteArray::number(pages.recordAt(1)->id));
+    // A file manager takes it as the picture's file, from either view.
+    EXPECT_EQ(dragged->urls(), QList<QUrl>{QUrl::fromLocalFile(file(2))});
+    EXPECT_TRUE(form->thumbnailGrid()->dragEnabled());
 
     form->pictureList()->setCurrentIndex(pages.index(1, 0));
     ControllerTestAccess::state(controller).Phase.begin(false);
     form->deleteDraggedPicture();
-    EXPECT_EQ(prompts.warnings, QStringList{QStringLiteral("Can not delete item when downloading!")});
+    EXPECT_EQ(prompts.warnings, QStringList{QStringLiteral("Cannot delete an item while downloading.")});
     EXPECT_EQ(controller.openSearchView().pictureCount(), 2);
 
     ControllerTestAccess::state(controller).Phase.ended();

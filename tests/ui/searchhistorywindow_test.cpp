@@ -298,7 +298,7 @@ TEST_F(HistoryWindowTest, WhileASearchRunsNothingIsOpenedDeletedOrClosed)
     drop(*slow, centreOf(deletedRoot()));
     ASSERT_TRUE(waitFor([&] { return prompts.warnings.size() == 2; }));
     EXPECT_EQ(prompts.warnings,
-              (QStringList{"Can not delete item when downloading!", "Can not delete my search item when downloading!"}));
+              (QStringList{"Cannot delete an item while downloading.", "Cannot delete a My Search item while downloading."}));
     EXPECT_EQ(history().searchNames(), (QStringList{"Cats", "Slow"}));
 
     // Neither its own close nor the menu item closes it, and the item stays
@@ -306,8 +306,8 @@ TEST_F(HistoryWindowTest, WhileASearchRunsNothingIsOpenedDeletedOrClosed)
     QPointer<SearchHistoryWindow> historyWindow = window().searchHistoryWindow();
     EXPECT_FALSE(historyWindow->close());
     menu().Tree1->trigger();
-    EXPECT_EQ(prompts.warnings.mid(2), (QStringList{"Can not close my search window when downloading!",
-                                                     "Can not close my search window when downloading!"}));
+    EXPECT_EQ(prompts.warnings.mid(2), (QStringList{"Cannot close the My Search window while downloading.",
+                                                     "Cannot close the My Search window while downloading."}));
     EXPECT_TRUE(historyWindow->isVisible());
     EXPECT_TRUE(menu().Tree1->isChecked());
     EXPECT_TRUE(window().historyWindowShown());

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -29,6 +30,28 @@ TEST(FullScreenPlace, CentredButNeverBeforeTheOrigin)
     };
     for (const Case &c : cases)
         EXPECT_EQ(FullScreenWindow::PicturePlace(c.client, c.picture), c.place) << c.picture.width() << "x" << c.picture.height();
+}
+
+TEST(FullScreenPlace, ClientAreaComesFromThePicturesOwnSize)
+{
+    struct Case
+    {
+        QSize picture, client;
+    };
+    const QSize window(1000, 800);
+    const int bar = 15;
+    const Case cases[] = {
+        {{400, 300}, {1000, 800}},  // fits: the whole window
+        {{1000, 800}, {1000, 800}}, // exactly
+        {{1500, 300}, {1000, 785}}, // wider: a bar below
+        {{400, 1200}, {985, 800}},  // taller: a bar at the right
+        {{1500, 1200}, {985, 785}}, // both
+        {{990, 790}, {1000, 800}},  // fits until a bar would be needed
+        {{995, 900}, {985, 785}},   // taller, and the right bar makes it wider too
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FullScreenWindow::ClientArea(window, c.picture, bar), c.client)
+            << c.picture.width() << "x" << c.picture.height();
 }
 
 class FullScreen : public ::testing::Test
@@ -94,6 +117,30 @@ TEST_F(FullScreen, UnreadablePictureShowsANoteAndTheWindowStaysUsable)
 
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
+}
+
+// Each picture is centred by its own size, whatever the one before it
+// needed: small after big, big after small, and back.
+TEST_F(FullScreen, EveryPictureIsCentredByItsOwnSizeInSequence)
+{
+    const QList<QSize> sizes = {{100, 60}, {2000, 1500}, {120, 80}, {2000, 100}, {90, 90}, {100, 1600}, {100, 60}};
+    QStringList paths;
+    for (int i = 0; i < sizes.size(); ++i)
+        paths << sandbox.writeFile(QString("s%1.png").arg(i), FixturePng(sizes[i].width(), sizes[i].height(), i));
+    FullScreenWindow window(paths, 0);
+    open(window);
+    const QSize whole = window.scrollArea()->maximumViewportSize();
+    const int bar = window.scrollArea()->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window.scrollArea());
+    for (int i = 0; i < sizes.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (i > 0)
+            QTest::keyClick(&window, Qt::Key_PageDown);
+        const QSize client = FullScreenWindow::ClientArea(whole, sizes[i], bar);
+        EXPECT_EQ(window.picturePanel()->pos(), FullScreenWindow::PicturePlace(client, sizes[i]));
+        // What the scroll area made of it agrees.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.scrollArea()->viewport()->size(), client);
+    }
 }
 
 TEST_F(FullScreen, PlacementArrowKeysAndDragScrollTheBigPicture)

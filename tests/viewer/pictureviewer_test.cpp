@@ -132,6 +132,66 @@ TEST_F(PictureWindow, FitShowsTheWholePictureAndResetGoesBackTo100)
     EXPECT_GT(view.horizontalScrollBar()->maximum(), 0);
 }
 
+// The zoom that shows the whole picture as large as the view allows.
+double fittingZoom(const PictureView &view, QSize picture)
+{
+    const QSize room = view.maximumViewportSize();
+    return std::min(double(room.width()) / picture.width(), double(room.height()) / picture.height()) * 100.0;
+}
+
+TEST_F(PictureWindow, FitHoldsForEveryLaterPictureUntilTheZoomIsSet)
+{
+    PictureView &view = *window.view();
+    window.ShowPicture(picture("big.png", 1600, 900));
+    settle();
+    window.fitAction()->trigger();
+
+    // A small picture after a big one is fitted too, not shown tiny.
+    for (const QSize size : {QSize(120, 300), QSize(2400, 600)}) {
+        window.ShowPicture(picture(QString("p%1.png").arg(size.width()), size.width(), size.height()));
+        settle();
+        EXPECT_NEAR(view.zoom(), fittingZoom(view, size), 0.01) << size.width();
+    }
+    // A resize fits again.
+    window.resize(360, 520);
+    ASSERT_TRUE(waitFor([&] { return std::abs(view.zoom() - fittingZoom(view, {2400, 600})) < 0.01; }));
+
+    // Setting a zoom ends the fitting: the next picture keeps that zoom.
+    window.resetZoomAction()->trigger();
+    window.ShowPicture(picture("after.png", 1600, 900));
+    settle();
+    EXPECT_EQ(view.zoom(), 100.0);
+
+    // So does zooming with the mouse.
+    window.fitAction()->trigger();
+    window.zoomAction()->trigger();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.viewport()->rect().center());
+    const double zoomed = view.zoom();
+    window.ShowPicture(picture("last.png", 300, 200));
+    settle();
+    EXPECT_EQ(view.zoom(), zoomed);
+}
+
+TEST_F(PictureWindow, ClearingForgetsThePicture)
+{
+    window.ShowPicture(picture("a.png", 300, 200));
+    settle();
+    // A show asked for and not yet made is dropped with it.
+    window.ShowPicture(picture("b.png", 30, 20));
+    window.ClearPicture();
+    EXPECT_FALSE(window.view()->hasPicture());
+    EXPECT_TRUE(requests.currentPicturePath().isEmpty());
+    EXPECT_FALSE(requests.pending());
+    loads.clear();
+
+    // A resize reads nothing back.
+    window.resize(420, 330);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(loads.count(), 0);
+    EXPECT_FALSE(window.view()->hasPicture());
+}
+
 TEST_F(PictureWindow, ResizeReadsThePictureAgainAtTheSameZoom)
 {
     window.ShowPicture(picture("a.png", 300, 200));
