@@ -1,4 +1,5 @@
 #include "cli/commandline.h"
+#include "cli/graphicalsession.h"
 #include "ui/programentry.h"
 
 #include <QApplication>
@@ -19,6 +20,8 @@ int main(int argc, char **argv)
     // The command line needs no display: decide before any window exists.
     if (IsCommandLineRun(argc, argv))
         return RunCommandLine(argc, argv);
+    if (!GraphicalSessionReachable())
+        return RefuseWindowWithoutGraphicalSession();
 
     QApplication application(argc, argv);
     return RunProgram(application);

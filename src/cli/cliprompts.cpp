@@ -2,6 +2,8 @@
 
 #include "search/controller.h"
 
+#include <utility>
+
 CliPrompts::CliPrompts(std::FILE *err)
     : m_err(err)
 {
@@ -15,10 +17,33 @@ QString CliPrompts::substringQuestion()
 void CliPrompts::warn(const QString &text)
 {
     m_warnings.append(text);
+    if (m_holding) {
+        m_held.append(text);
+        return;
+    }
+    print(m_endsRun && m_endsRun(text) ? "error" : "warning", text);
+}
+
+void CliPrompts::print(const char *label, const QString &text)
+{
     if (m_beforePrint)
         m_beforePrint();
-    std::fprintf(m_err, "lumora: warning: %s\n", qPrintable(text.simplified()));
+    std::fprintf(m_err, "lumora: %s: %s\n", label, qPrintable(text.simplified()));
     std::fflush(m_err);
+}
+
+void CliPrompts::releaseHeldWarnings()
+{
+    m_holding = false;
+    for (const QString &text : std::exchange(m_held, {}))
+        print("warning", text);
+}
+
+void CliPrompts::endCommand(int exitStatus)
+{
+    m_holding = false;
+    for (const QString &text : std::exchange(m_held, {}))
+        print(exitStatus == 0 ? "warning" : "error", text);
 }
 
 bool CliPrompts::confirm(const QString &text)

@@ -29,6 +29,16 @@ public:
     // Called before a status line is printed over: a live line is cleared first.
     void setBeforePrint(std::function<void()> beforePrint) { m_beforePrint = std::move(beforePrint); }
 
+    // A warning is an error when the command fails because of it, which is
+    // known only later: until the run goes on (releaseHeldWarnings) or the
+    // command ends (endCommand) warnings are held. While a run goes on they
+    // are printed at once, as errors when endsRun says the text ended it.
+    void holdWarnings() { m_holding = true; }
+    void releaseHeldWarnings();
+    void setEndsRun(std::function<bool(const QString &)> endsRun) { m_endsRun = std::move(endsRun); }
+    // Prints what is still held: errors unless the exit status is 0.
+    void endCommand(int exitStatus);
+
     const QStringList &warnings() const { return m_warnings; }
     QString lastWarning() const { return m_warnings.isEmpty() ? QString() : m_warnings.last(); }
 
@@ -40,4 +50,9 @@ private:
     bool m_deletePictures = false;
     QStringList m_warnings;
     std::function<void()> m_beforePrint;
+    std::function<bool(const QString &)> m_endsRun;
+    bool m_holding = false;
+    QStringList m_held;
+
+    void print(const char *label, const QString &text);
 };

@@ -13,9 +13,9 @@
 namespace {
 // Without a session bus there is no keyring to ask; asking would only wait
 // for the time-out.
-std::unique_ptr<SecretStore> makeSecretStore()
+std::unique_ptr<SecretStore> makeSecretStore(CliSession::Scope scope)
 {
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") || qEnvironmentVariableIsSet("LUMORA_NO_KEYRING")) {
+    if (scope == CliSession::Scope::StoredSearches || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") || qEnvironmentVariableIsSet("LUMORA_NO_KEYRING")) {
         auto memory = std::make_unique<MemorySecretStore>();
         memory->available = false;
         return memory;
@@ -24,9 +24,10 @@ std::unique_ptr<SecretStore> makeSecretStore()
 }
 } // namespace
 
-CliSession::CliSession()
-    : m_registry(std::make_unique<Registry>(ConfigFolder() + QStringLiteral("/Brackwell/Lumora/registry.conf")))
-    , m_secrets(makeSecretStore())
+CliSession::CliSession(Scope scope)
+    : m_scope(scope)
+    , m_registry(std::make_unique<Registry>(ConfigFolder() + QStringLiteral("/Brackwell/Lumora/registry.conf")))
+    , m_secrets(makeSecretStore(scope))
     , m_controller(std::make_unique<Controller>(*m_registry, *m_secrets, m_prompts))
 {
 }
@@ -39,7 +40,10 @@ bool CliSession::start(QString &error)
     if (!baseFolder.isEmpty() && !QFileInfo::exists(baseFolder) && QDir().mkpath(baseFolder))
         QFile::setPermissions(baseFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     try {
-        m_controller->startUp(baseFolder);
+        if (m_scope == Scope::StoredSearches)
+            m_controller->startUpForStoredSearches(baseFolder);
+        else
+            m_controller->startUp(baseFolder);
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
         return false;

@@ -17,7 +17,12 @@ class SearchHistoryNode;
 class CliSession
 {
 public:
-    CliSession();
+    // Searches: the whole core, to run or delete a search. StoredSearches:
+    // only the history, for commands that list or tick the stored searches;
+    // they need no passwords, so the keyring is never asked.
+    enum class Scope { Searches, StoredSearches };
+
+    explicit CliSession(Scope scope = Scope::Searches);
     ~CliSession();
 
     // The start-up steps; false with a one-line reason on failure.
@@ -34,6 +39,7 @@ public:
     CliPrompts &prompts() { return m_prompts; }
 
 private:
+    Scope m_scope;
     std::unique_ptr<Registry> m_registry;
     std::unique_ptr<SecretStore> m_secrets;
     CliPrompts m_prompts;

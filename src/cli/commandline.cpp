@@ -30,10 +30,14 @@ constexpr const char *kUsage =
     "  delete NAME  delete a search from the history (--keep-pictures)\n"
     "  scan         list what a search would find on a saved page (lumora scan --help)\n"
     "\n"
-    "lumora COMMAND --help shows a command's options. Exit status: 0 done,\n"
-    "4 done but some addresses failed (lumora failures NAME), 5 addresses left\n"
-    "waiting that the run could not start (continue later), 130 stopped (Ctrl-C;\n"
-    "continue later), 1 error, 2 wrong usage.\n";
+    "Without a command and without a graphical session, lumora says so and ends\n"
+    "with exit status 2; the commands need no display.\n"
+    "\n"
+    "lumora COMMAND --help shows a command's options and their defaults.\n"
+    "Exit status: 0 done, 4 done but some addresses failed (lumora failures NAME),\n"
+    "5 addresses left waiting that the run could not start (continue later),\n"
+    "130 stopped (Ctrl-C; continue later), 1 error, 2 wrong usage. Errors are\n"
+    "printed as \"lumora: error: ...\" on standard error.\n";
 
 bool isCommand(const char *arg)
 {
@@ -80,6 +84,6 @@ int RunCommandLine(int argc, char **argv)
         return RunTickCommand(rest);
     if (command == QLatin1String("delete"))
         return RunDeleteCommand(rest);
-    std::fprintf(stderr, "lumora: unknown command '%s' (see lumora --help)\n", argv[1]);
-    return 1;
+    std::fprintf(stderr, "lumora: error: unknown command '%s' (see lumora --help)\n", argv[1]);
+    return 2;
 }

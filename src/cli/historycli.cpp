@@ -11,7 +11,7 @@
 namespace {
 int fail(const QString &reason)
 {
-    std::fprintf(stderr, "lumora: %s\n", qPrintable(reason.simplified()));
+    std::fprintf(stderr, "lumora: error: %s\n", qPrintable(reason.simplified()));
     return 1;
 }
 
@@ -19,7 +19,7 @@ bool parse(QCommandLineParser &parser, const QStringList &arguments, const char 
 {
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
     if (!parser.parse(QStringList{QStringLiteral("lumora")} + arguments)) {
-        std::fprintf(stderr, "lumora: %s\n%s", qPrintable(parser.errorText()), usage);
+        std::fprintf(stderr, "lumora: error: %s\n%s", qPrintable(parser.errorText()), usage);
         status = 2;
         return false;
     }
@@ -70,35 +70,54 @@ const char *stateName(StoredSearchListing::State state)
 // error fails it.
 using SessionCommand = std::function<bool(Controller &controller, QString &error)>;
 
-// Starts a session and runs command on it. A command that changes a store
-// waits for no other program's search: it is refused while one runs.
+// Starts a session on the stored searches and runs command on it. A
+// command that changes a store waits for no other program's search: it is
+// refused while one runs.
 int inSession(bool changesStore, const SessionCommand &command)
 {
-    CliSession session;
+    CliSession session(CliSession::Scope::StoredSearches);
+    session.prompts().holdWarnings();
     QString error;
+    int status = 0;
     if (!session.start(error) || (changesStore && !session.lockWorkspace(error))
         || !command(session.controller(), error))
-        return fail(error);
-    return 0;
+        status = fail(error);
+    session.prompts().endCommand(status);
+    return status;
 }
 
 constexpr const char *kSearchesUsage = "Usage: lumora searches\n\n"
                                        "Lists the search history: name, mode, state, counters as\n"
-                                       "pages:pictures->saved:failed, pictures in the store and start address.\n";
-constexpr const char *kPicturesUsage = "Usage: lumora pictures NAME [--checked]\n\n"
-                                       "Lists the pictures of a search, one per line: row, ticked, type, width x\n"
-                                       "height, bytes, file, address, paired address. --checked: ticked only.\n";
-constexpr const char *kTickUsage = "Usage: lumora tick NAME (--all | --none | --same-dir WEBDIR | --row K...) [--off]\n\n"
-                                   "Ticks pictures of a thumbnails search for lumora big. Rows are the numbers\n"
-                                   "lumora pictures shows; --off unticks the rows or the web directory.\n";
+                                       "pages:pictures->saved:failed, pictures in the store and start address.\n"
+                                       "No options.\n";
+constexpr const char *kPicturesUsage =
+    "Usage: lumora pictures NAME [--checked]\n\n"
+    "Lists the pictures of a search, one per line, the fields apart by tabs: row\n"
+    "(for lumora tick), x when ticked or -, type, width x height in pixels (- when\n"
+    "not known: saved by an older Lumora), bytes, file, address, and the address of\n"
+    "the big picture behind a thumbnail (- when none).\n"
+    "  --checked    only the ticked pictures (default: all)\n"
+    "Reads a search the window has open too.\n";
+constexpr const char *kTickUsage =
+    "Usage: lumora tick NAME (--all | --none | --same-dir WEBDIR | --row K...) [--off]\n\n"
+    "Ticks pictures of a thumbnails search for lumora big. Give exactly one of:\n"
+    "  --all             tick every picture\n"
+    "  --none            untick every picture\n"
+    "  --same-dir WEBDIR tick the pictures whose address is in this web folder\n"
+    "  --row K           tick row K of lumora pictures (give it again for more rows)\n"
+    "  --off             untick the rows or the web folder instead (default: tick)\n";
 constexpr const char *kFailuresUsage = "Usage: lumora failures NAME\n\n"
                                        "Lists the pictures and pages of a search that failed, were refused by\n"
                                        "the size limits or skipped by robots.txt, one per line: address, tab,\n"
-                                       "reason.\n";
-constexpr const char *kDeleteUsage = "Usage: lumora delete NAME [--keep-pictures]\n\n"
-                                     "Deletes a search from the history with its store; its picture files too\n"
-                                     "when the setting isdeletepic is on, unless --keep-pictures is given.\n"
-                                     "Asks nothing; prints what it removed.\n";
+                                       "reason. Reads a search the window has open too. No options.\n";
+constexpr const char *kDeleteUsage =
+    "Usage: lumora delete NAME [--keep-pictures]\n\n"
+    "Deletes a search from the history with its store, and its picture files too when\n"
+    "Options > *System* > Delete All Included Pictures When Deleting My Search Items\n"
+    "is on (default: on). Asks nothing; prints what it removed.\n"
+    "  --keep-pictures  keep the picture files whatever the option says\n";
+int deleteSearch(CliSession &session, const QCommandLineParser &parser);
+
 QString deletionReport(const SearchDeletion &done)
 {
     const QString search = QStringLiteral("removed the search \"%1\"").arg(done.name);
@@ -151,10 +170,13 @@ int RunPicturesCommand(const QStringList &arguments)
         for (const StoredPictureRow &p : rows) {
             if (checkedOnly && !p.ticked)
                 continue;
-            std::printf("%lld\t%s\t%s\t%dx%d\t%lld\t%s\t%s\t%s\n", static_cast<long long>(p.row),
-                        p.ticked ? "x" : "-", p.type.constData(), p.width, p.height,
+            const QByteArray size = p.width > 0 && p.height > 0
+                ? QByteArray::number(p.width) + 'x' + QByteArray::number(p.height)
+                : QByteArray("-");
+            std::printf("%lld\t%s\t%s\t%s\t%lld\t%s\t%s\t%s\n", static_cast<long long>(p.row),
+                        p.ticked ? "x" : "-", p.type.constData(), size.constData(),
                         static_cast<long long>(p.bytes), qPrintable(p.file), p.address.constData(),
-                        p.pairedAddress.constData());
+                        p.pairedAddress.isEmpty() ? "-" : p.pairedAddress.constData());
         }
         return true;
     });
@@ -198,7 +220,7 @@ int RunTickCommand(const QStringList &arguments)
         bool ok = false;
         const qint64 row = text.toLongLong(&ok);
         if (!ok || row < 1) {
-            std::fprintf(stderr, "lumora: --row needs a row number from lumora pictures\n");
+            std::fprintf(stderr, "lumora: error: --row needs a row number from lumora pictures\n");
             return 2;
         }
         request.rows.append(row);
@@ -236,6 +258,15 @@ int RunDeleteCommand(const QStringList &arguments)
     if (!parse(parser, arguments, kDeleteUsage, 1, status))
         return status;
     CliSession session;
+    session.prompts().holdWarnings();
+    status = deleteSearch(session, parser);
+    session.prompts().endCommand(status);
+    return status;
+}
+
+namespace {
+int deleteSearch(CliSession &session, const QCommandLineParser &parser)
+{
     QString error;
     if (!session.start(error) || !session.lockWorkspace(error))
         return fail(error);
@@ -266,3 +297,4 @@ int RunDeleteCommand(const QStringList &arguments)
     std::printf("%s\n", qPrintable(deletionReport(done)));
     return 0;
 }
+} // namespace

@@ -2,14 +2,17 @@
 
 #include "search/controller.h"
 #include "cli/clisession.h"
+#include "cli/jsonevents.h"
 #include "cli/progressview.h"
 #include "cli/runoptions.h"
 #include "cli/searchrunner.h"
 #include "search/opensearchview.h"
+#include "search/searchsummary.h"
 
 #include <QCommandLineParser>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 enum class RunKind { Any, Thumbnails, Big, Continue };
@@ -39,9 +42,22 @@ void printUsage(RunKind kind, std::FILE *to)
 
 int fail(const QString &reason)
 {
-    std::fprintf(stderr, "lumora: %s\n", qPrintable(reason.simplified()));
+    std::fprintf(stderr, "lumora: error: %s\n", qPrintable(reason.simplified()));
     return 1;
 }
+
+ProgressView::Mode progressMode(const RunOptions &options, std::FILE *out)
+{
+    if (options.quiet || options.progress == u"none")
+        return ProgressView::Mode::None;
+    if (options.progress == u"lines")
+        return ProgressView::Mode::Lines;
+    if (options.progress == u"bar")
+        return ProgressView::Mode::Bar;
+    return ProgressView::defaultFor(out);
+}
+
+int runSearch(RunKind kind, const RunOptions &options, const QString &target, CliSession &session, JsonEvents *json);
 
 int runSearch(RunKind kind, const QStringList &arguments)
 {
@@ -49,7 +65,7 @@ int runSearch(RunKind kind, const QStringList &arguments)
     RunOptions::addTo(parser);
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
     if (!parser.parse(QStringList{QStringLiteral("lumora")} + arguments)) {
-        std::fprintf(stderr, "lumora: %s\n", qPrintable(parser.errorText()));
+        std::fprintf(stderr, "lumora: error: %s\n", qPrintable(parser.errorText()));
         printUsage(kind, stderr);
         return 2;
     }
@@ -64,12 +80,26 @@ int runSearch(RunKind kind, const QStringList &arguments)
     RunOptions options;
     QString error;
     if (!options.readFrom(parser, error)) {
-        std::fprintf(stderr, "lumora: %s\n", qPrintable(error));
+        std::fprintf(stderr, "lumora: error: %s\n", qPrintable(error));
         return 2;
     }
-    const QString target = parser.positionalArguments().constFirst();
-
     CliSession session;
+    // Until the run goes on, a warning may be the reason it cannot: it is
+    // told as an error when the command fails.
+    session.prompts().holdWarnings();
+    std::unique_ptr<JsonEvents> json =
+        options.json ? std::make_unique<JsonEvents>(session.controller(), stdout) : nullptr;
+    const int status = runSearch(kind, options, parser.positionalArguments().constFirst(), session, json.get());
+    // A script reading the lines gets its last one also when no run began.
+    if (json && !json->summaryWritten())
+        json->writeNotStarted(status);
+    session.prompts().endCommand(status);
+    return status;
+}
+
+int runSearch(RunKind kind, const RunOptions &options, const QString &target, CliSession &session, JsonEvents *json)
+{
+    QString error;
     if (!session.start(error) || !session.lockWorkspace(error))
         return fail(error);
     Controller &controller = session.controller();
@@ -87,7 +117,8 @@ int runSearch(RunKind kind, const QStringList &arguments)
         if (kind == RunKind::Continue) {
             const OpenSearchView &search = controller.openSearchView();
             if (search.waitingPageCount() == 0 && search.waitingPictureCount() == 0) {
-                std::printf("nothing to continue: \"%s\" has no waiting address\n", qPrintable(target));
+                std::fprintf(options.json ? stderr : stdout, "nothing to continue: \"%s\" has no waiting address\n",
+                             qPrintable(target));
                 return 0;
             }
         }
@@ -101,9 +132,13 @@ int runSearch(RunKind kind, const QStringList &arguments)
         return fail(QString::fromUtf8(e.what()));
     }
 
-    ProgressView view(controller, ProgressView::modeFor(stdout, options.quiet), stdout);
+    // With --json standard output carries the JSON lines alone; what a
+    // person reads goes to standard error.
+    std::FILE *human = options.json ? stderr : stdout;
+    ProgressView view(controller, progressMode(options, human), human);
     session.prompts().setBeforePrint([&view] { view.clearLine(); });
-    SearchRunner runner(session, view);
+    session.prompts().setEndsRun([&controller](const QString &text) { return text == controller.runFailure(); });
+    SearchRunner runner(session, view, human);
     const SearchRunner::Outcome outcome = runner.run(
         [&] {
             switch (kind) {
@@ -127,10 +162,14 @@ int runSearch(RunKind kind, const QStringList &arguments)
 
     QString historyError;
     const bool historySaved = controller.saveSearchHistory(&historyError);
+    const int status = historySaved ? runner.exitStatus(outcome) : 1;
+    if (json)
+        json->writeSummary(SearchRunner::outcomeName(outcome), status, controller.pageTitle(), controller.summary(),
+                           runner.seconds());
     controller.closeSearchStore();
     if (!historySaved)
         return fail(historyError);
-    return runner.exitStatus(outcome);
+    return status;
 }
 } // namespace
 

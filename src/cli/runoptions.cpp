@@ -30,8 +30,8 @@ const NumberOption kNumbers[] = {
 };
 
 const char *const kFlags[] = {"no-jpg", "no-gif", "no-webp", "no-avif", "within-site", "all-urls", "original-names", "stamp-names",
-                              "clear-substrings-if-missing", "save", "quiet", "keep-duplicates", "skip-duplicates"};
-const char *const kTexts[] = {"subdir", "include", "exclude", "substrings", "max-time"};
+                              "clear-substrings-if-missing", "save", "quiet", "keep-duplicates", "skip-duplicates", "json"};
+const char *const kTexts[] = {"subdir", "include", "exclude", "substrings", "max-time", "progress"};
 const char *const kPolitenessFlags[] = {"robots", "no-robots"};
 } // namespace
 
@@ -43,34 +43,71 @@ const char *RunOptions::helpText()
            "                         desktop's Pictures folder, e.g. ~/Pictures/Lumora)\n"
            "  --subdir NAME          subfolder of the pictures folder to save into (default: one\n"
            "                         named after each search, e.g. ~/Pictures/Lumora/Cats)\n"
-           "  --depth N              link depth, 1 to 10 (max_level; default 2)\n"
+           "  --depth N              how many links deep to follow from the start page, 1 to 10\n"
+           "                         (default 2)\n"
            "  --threads N            requests at once, 2 to 8 (default 6)\n"
-           "  --timeout SECONDS      time-out of one request (default 300)\n"
-           "  --min-size KB, --max-size KB      picture byte-size window (default 0 to 51200,\n"
-           "                         i.e. up to 50 MB)\n"
-           "  --min-width PX, --min-height PX   smallest size the page gives (default 0)\n"
-           "  --no-jpg, --no-gif     skip JPEG or GIF pictures\n"
-           "  --no-webp, --no-avif   skip WebP or AVIF pictures (default: every type is saved)\n"
-           "  --within-site          follow only addresses of the start site (--all-urls: any,\n"
-           "                         the default)\n"
-           "  --original-names       save under the web names (--stamp-names: time-stamped, the\n"
-           "                         default)\n"
-           "  --keep-duplicates      save a picture whose bytes were saved already (--skip-duplicates:\n"
-           "                         record it as a duplicate of that one, the default)\n"
-           "  --include WORDS, --exclude WORDS  keywords in link texts (switch the limitation on;\n"
-           "                         default: none)\n"
-           "  --substrings TEXT      pin the start page down to the link holding TEXT\n"
+           "  --timeout SECONDS      how long one request may stay silent (default 300)\n"
+           "  --min-size KB          smallest picture kept, in KB (default 0)\n"
+           "  --max-size KB          largest picture kept, in KB (default 51200, i.e. 50 MB)\n"
+           "  --min-width PX         smallest width kept, in pixels (default 0: any)\n"
+           "  --min-height PX        smallest height kept, in pixels (default 0: any)\n"
+           "                         A size the page gives (WIDTH, HEIGHT) is checked before the\n"
+           "                         picture is fetched; where the page gives none, the picture's\n"
+           "                         own size once fetched, and a smaller one is refused (lumora\n"
+           "                         failures lists it)\n"
+           "  --no-jpg, --no-gif, --no-webp, --no-avif\n"
+           "                         skip that picture type (default: every type is saved; PNG\n"
+           "                         always is)\n"
+           "  --within-site          follow only pages of the start site (default: --all-urls,\n"
+           "                         pages anywhere)\n"
+           "  --original-names       save under the names the pictures have on the web (default:\n"
+           "                         --stamp-names, the name with the date and time)\n"
+           "  --keep-duplicates      save a picture whose bytes were saved already (default:\n"
+           "                         --skip-duplicates, record it as a duplicate of that one)\n"
+           "  --include WORDS        follow only links whose text holds one of the words\n"
+           "                         (default: no keyword filter)\n"
+           "  --exclude WORDS        leave out links whose text holds one of the words\n"
+           "                         (default: no keyword filter)\n"
+           "  --substrings TEXT      pin the start page down to the link holding TEXT (default:\n"
+           "                         the search's own, none for a new one)\n"
            "  --clear-substrings-if-missing     answer Yes when TEXT is not on the start page\n"
-           "  --save                 keep these options in the settings\n"
-           "  --max-time SECONDS     stop the run after this long (exit 130; continue later)\n"
-           "  --retry-wait SECONDS   rest of an address the server failed (refused, time-out, 5xx, 429)\n"
-           "                         before its second try; 3x that before the third (default 10)\n"
-           "  --per-host N           requests at once to one host, 0 to 8; 0 (default): as many\n"
-           "                         as --threads\n"
+           "                         (default: No, the search stops)\n"
+           "  --max-time SECONDS     stop the run after this long (exit 130; continue later;\n"
+           "                         default: no limit)\n"
+           "  --retry-wait SECONDS   rest of an address the server failed (refused, time-out, 5xx,\n"
+           "                         429) before its second try; 3x that before the third\n"
+           "                         (default 10)\n"
+           "  --per-host N           requests at once to one host, 0 to 8 (default 0: as many as\n"
+           "                         --threads)\n"
            "  --host-delay MS        milliseconds at least between two requests to one host\n"
            "                         (default 0)\n"
            "  --robots, --no-robots  obey each host's robots.txt, or not (default: not)\n"
-           "  --quiet                no progress, only warnings and the result\n";
+           "  --save                 keep these options in the settings (default: this run only)\n"
+           "\n"
+           "Output:\n"
+           "  --progress=MODE        bar: one live line fitted to the terminal; lines: a line at\n"
+           "                         most once a second; none: only the result (default: bar on a\n"
+           "                         terminal, lines in a pipe or file)\n"
+           "  --quiet                the same as --progress=none\n"
+           "  --json                 one JSON object a line on standard output for each address\n"
+           "                         that ended, then a summary; progress and the result go to\n"
+           "                         standard error (default: off). Each address:\n"
+           "                           event     saved, duplicate, refused, failed or skipped\n"
+           "                           kind      picture or page\n"
+           "                           address   its address; referrer: the page it was on\n"
+           "                           file, bytes, width, height   saved and duplicate (for a\n"
+           "                                     duplicate the file it equals); 0: not known\n"
+           "                           reason    refused, failed and skipped: why\n"
+           "                         The summary: event \"summary\", outcome (finished,\n"
+           "                         unfinished, stopped, failed, not-started, nothing-to-fetch),\n"
+           "                         search, saved, failed, refused, skipped, duplicates, filters\n"
+           "                         (count, what, option for each filter that left pictures\n"
+           "                         out), seconds, folder, exit_status; a command that ends\n"
+           "                         before a run begins gives only event, outcome and\n"
+           "                         exit_status\n"
+           "\n"
+           "Exit status: 0 done, 4 done but some addresses failed, 5 addresses left waiting\n"
+           "that the run could not start, 130 stopped (continue later), 1 error, 2 wrong usage.\n";
 }
 
 void RunOptions::addTo(QCommandLineParser &parser)
@@ -118,6 +155,18 @@ bool RunOptions::readFrom(const QCommandLineParser &parser, QString &error)
     clearSubstringsIfMissing = flag("clear-substrings-if-missing");
     save = flag("save");
     quiet = flag("quiet");
+    json = flag("json");
+    if (parser.isSet(QStringLiteral("progress"))) {
+        progress = parser.value(QStringLiteral("progress"));
+        if (progress != u"none" && progress != u"lines" && progress != u"bar") {
+            error = QStringLiteral("--progress takes none, lines or bar");
+            return false;
+        }
+        if (quiet && progress != u"none") {
+            error = QStringLiteral("--quiet and --progress=%1 exclude each other").arg(progress);
+            return false;
+        }
+    }
     robots = flag("robots");
     noRobots = flag("no-robots");
     if (robots && noRobots) {

@@ -15,8 +15,8 @@ struct RunOptions
 {
     std::optional<QString> subdirectory;
     std::optional<QString> output; // root_directory, made absolute
-    std::optional<int> depth;      // max_level
-    std::optional<int> threads;    // thread_num
+    std::optional<int> depth;      // link depth
+    std::optional<int> threads;    // requests at once
     std::optional<int> timeout;    // seconds
     std::optional<int> minSize;    // KB
     std::optional<int> maxSize;    // KB
@@ -43,6 +43,9 @@ struct RunOptions
     bool clearSubstringsIfMissing = false;
     bool save = false;
     bool quiet = false;
+    // --progress: "none", "lines" or "bar"; empty: the default for where it goes.
+    QString progress;
+    bool json = false;
     int maxTime = 0; // seconds; 0 without a bound
 
     // Adds the options to a parser.

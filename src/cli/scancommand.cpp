@@ -9,12 +9,22 @@
 
 namespace {
 constexpr const char *kScanUsage =
-    "Usage: lumora scan FILE --page-url URL [--level N] [--max-level M] [--thumbnails]\n"
-    "                   [--min-width W] [--min-height H] [--include WORDS] [--exclude WORDS]\n"
+    "Usage: lumora scan FILE --page-url URL [OPTIONS]\n"
     "\n"
     "Scans a saved page as a search would and prints the page title, then every\n"
-    "found link record, one per line. Settings not given come from the stored\n"
-    "settings; --include or --exclude switch the keyword limitation on.\n";
+    "found link record, one per line. It changes no setting.\n"
+    "  --page-url URL    the address the page was saved from (required)\n"
+    "  --level N         the link depth the page is found at (default 1: a start page)\n"
+    "  --max-level M     how many links deep the search follows (default: the saved\n"
+    "                    depth, 2 in a new settings file)\n"
+    "  --thumbnails      scan as a thumbnails search (default: any pictures)\n"
+    "  --min-width W     smallest width a page may give a picture (default: the saved\n"
+    "                    one, 0 in a new settings file; 0 with --thumbnails)\n"
+    "  --min-height H    smallest height a page may give (the same default)\n"
+    "  --include WORDS   follow only links whose text holds one of the words (default:\n"
+    "                    the saved words when the saved limitation is on, else none)\n"
+    "  --exclude WORDS   leave out links whose text holds one of the words (the same\n"
+    "                    default); either one switches the keyword limitation on\n";
 
 bool readNumber(const QCommandLineParser &parser, const QString &name, std::optional<int> &value, std::FILE *err)
 {
@@ -23,7 +33,7 @@ bool readNumber(const QCommandLineParser &parser, const QString &name, std::opti
     bool ok = false;
     const int number = parser.value(name).toInt(&ok);
     if (!ok) {
-        std::fprintf(err, "lumora scan: --%s needs a whole number\n", qPrintable(name));
+        std::fprintf(err, "lumora scan: error: --%s needs a whole number\n", qPrintable(name));
         return false;
     }
     value = number;
@@ -50,7 +60,7 @@ int RunScanCommand(const QStringList &arguments, std::FILE *out, std::FILE *err)
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
 
     if (!parser.parse(QStringList{QStringLiteral("lumora-scan")} + arguments)) {
-        std::fprintf(err, "lumora scan: %s\n%s", qPrintable(parser.errorText()), kScanUsage);
+        std::fprintf(err, "lumora scan: error: %s\n%s", qPrintable(parser.errorText()), kScanUsage);
         return 2;
     }
     if (parser.isSet(QStringLiteral("help"))) {
@@ -67,7 +77,7 @@ int RunScanCommand(const QStringList &arguments, std::FILE *out, std::FILE *err)
     PageScanRequest request;
     request.pageUrl = parser.value(QStringLiteral("page-url")).toUtf8();
     if (!Controller::isScannablePageAddress(request.pageUrl)) {
-        std::fprintf(err, "lumora scan: --page-url needs an absolute http or https address\n");
+        std::fprintf(err, "lumora scan: error: --page-url needs an absolute http or https address\n");
         return 2;
     }
 
@@ -87,7 +97,7 @@ int RunScanCommand(const QStringList &arguments, std::FILE *out, std::FILE *err)
     const QString path = parser.positionalArguments().constFirst();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(err, "lumora scan: cannot read %s: %s\n", qPrintable(path), qPrintable(file.errorString()));
+        std::fprintf(err, "lumora scan: error: cannot read %s: %s\n", qPrintable(path), qPrintable(file.errorString()));
         return 1;
     }
     request.page = file.readAll();

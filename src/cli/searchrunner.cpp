@@ -57,10 +57,11 @@ constexpr int kIdleTicks = 4;
 constexpr int kWatchMs = 250;
 } // namespace
 
-SearchRunner::SearchRunner(CliSession &session, ProgressView &view, QObject *parent)
+SearchRunner::SearchRunner(CliSession &session, ProgressView &view, std::FILE *out, QObject *parent)
     : QObject(parent)
     , m_session(session)
     , m_view(view)
+    , m_out(out)
 {
 }
 
@@ -83,7 +84,11 @@ SearchRunner::Outcome SearchRunner::run(const std::function<void()> &startComman
     QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
     connect(&notifier, &QSocketNotifier::activated, this, &SearchRunner::onSignal);
 
+    m_runTime.start();
     startCommand();
+    // The run goes on: what was held is no reason it failed.
+    if (controller.searchRunning())
+        m_session.prompts().releaseHeldWarnings();
     if (!controller.searchRunning()) {
         if (!controller.runFailure().isEmpty())
             return Outcome::Failed;
@@ -129,15 +134,36 @@ SearchRunner::Outcome SearchRunner::byLedger(Outcome ended) const
     return ended;
 }
 
-void SearchRunner::printSummary(const SearchSummary &summary)
+void SearchRunner::printSummary(const SearchSummary &summary) const
 {
     const QStringList skipped = summary.commandLineRefusalLines();
     if (!skipped.isEmpty())
-        std::printf("skipped by the filters:\n");
+        std::fprintf(m_out, "skipped by the filters:\n");
     for (const QString &line : skipped)
-        std::printf("  %s\n", qPrintable(line));
+        std::fprintf(m_out, "  %s\n", qPrintable(line));
     if (!summary.folder.isEmpty())
-        std::printf("pictures in: %s\n", qPrintable(summary.folder));
+        std::fprintf(m_out, "pictures in: %s\n", qPrintable(summary.folder));
+}
+
+QString SearchRunner::outcomeName(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Finished:
+    case Outcome::SomeFailed:
+        return QStringLiteral("finished");
+    case Outcome::Unfinished:
+        return QStringLiteral("unfinished");
+    case Outcome::Stopped:
+    case Outcome::TimedOut:
+        return QStringLiteral("stopped");
+    case Outcome::NothingToFetch:
+        return QStringLiteral("nothing-to-fetch");
+    case Outcome::Failed:
+        return QStringLiteral("failed");
+    case Outcome::NotStarted:
+        break;
+    }
+    return QStringLiteral("not-started");
 }
 
 void SearchRunner::onSignal()
@@ -203,7 +229,7 @@ void SearchRunner::report(Outcome outcome) const
     switch (outcome) {
     case Outcome::Finished:
     case Outcome::SomeFailed:
-        std::printf("finished \"%s\": %d saved, %d failed%s (%s)%s\n", qPrintable(name),
+        std::fprintf(m_out, "finished \"%s\": %d saved, %d failed%s (%s)%s\n", qPrintable(name),
                     controller.counts().PicturesSaved, controller.counts().PicturesFailed, qPrintable(duplicated),
                     qPrintable(counters),
                     outcome == Outcome::SomeFailed
@@ -212,7 +238,7 @@ void SearchRunner::report(Outcome outcome) const
         break;
     case Outcome::Unfinished: {
         const LedgerFigures ledger = controller.openSearchView().ledger();
-        std::printf("unfinished \"%s\": %lld addresses still waiting that the run could not start: %d saved, "
+        std::fprintf(m_out, "unfinished \"%s\": %lld addresses still waiting that the run could not start: %d saved, "
                     "%d failed%s (%s); resume with: lumora continue \"%s\"\n",
                     qPrintable(name), static_cast<long long>(ledger.waiting()), controller.counts().PicturesSaved,
                     controller.counts().PicturesFailed, qPrintable(duplicated), qPrintable(counters), qPrintable(name));
@@ -220,13 +246,13 @@ void SearchRunner::report(Outcome outcome) const
     }
     case Outcome::Stopped:
     case Outcome::TimedOut:
-        std::printf("stopped \"%s\"%s: %d saved, %d failed%s (%s); resume with: lumora continue \"%s\"\n",
+        std::fprintf(m_out, "stopped \"%s\"%s: %d saved, %d failed%s (%s); resume with: lumora continue \"%s\"\n",
                     qPrintable(name), outcome == Outcome::TimedOut ? " after --max-time" : "", controller.counts().PicturesSaved,
                     controller.counts().PicturesFailed, qPrintable(duplicated), qPrintable(counters), qPrintable(name));
         break;
     case Outcome::NothingToFetch:
-        std::printf("nothing to fetch for \"%s\": no waiting address is left (a ticked thumbnail whose link "
-                    "leads to a page is skipped unless extendedlevel is set); the run was stopped\n",
+        std::fprintf(m_out, "nothing to fetch for \"%s\": no waiting address is left (a ticked thumbnail whose link "
+                    "leads to a page is skipped unless Options > Search > Extended Depth is above 0); the run was stopped\n",
                     qPrintable(name));
         break;
     case Outcome::Failed:
@@ -235,10 +261,10 @@ void SearchRunner::report(Outcome outcome) const
     case Outcome::NotStarted:
         // A refused start has already printed its warning as the reason.
         if (m_session.prompts().warnings().isEmpty())
-            std::fputs("lumora: the search did not start\n", stderr);
+            std::fputs("lumora: error: the search did not start\n", stderr);
         break;
     }
     if (outcome != Outcome::NotStarted && outcome != Outcome::Failed && outcome != Outcome::NothingToFetch)
         printSummary(controller.summary());
-    std::fflush(stdout);
+    std::fflush(m_out);
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QString>
+
+#include <cstdio>
 
 #include <functional>
 
@@ -29,7 +33,8 @@ public:
     static constexpr int kExitSomeFailed = 4;
     static constexpr int kExitUnfinished = 5;
 
-    SearchRunner(CliSession &session, ProgressView &view, QObject *parent = nullptr);
+    // The closing line and the summary are written to out.
+    SearchRunner(CliSession &session, ProgressView &view, std::FILE *out, QObject *parent = nullptr);
     ~SearchRunner() override;
 
     // Calls the command, then runs the loop until the search has ended.
@@ -38,6 +43,10 @@ public:
     // Exit status and the closing line for an outcome.
     int exitStatus(Outcome outcome) const;
     void report(Outcome outcome) const;
+    // The outcome as the JSON summary names it.
+    static QString outcomeName(Outcome outcome);
+    // How long the run took, whole seconds.
+    int seconds() const { return int(m_runTime.isValid() ? m_runTime.elapsed() / 1000 : 0); }
 
 private:
     void onSignal();
@@ -46,10 +55,12 @@ private:
     Outcome byLedger(Outcome ended) const;
     // The lines below the closing line: what the filters skipped and how to
     // change it, and the folder of the pictures.
-    static void printSummary(const SearchSummary &summary);
+    void printSummary(const SearchSummary &summary) const;
 
     CliSession &m_session;
     ProgressView &m_view;
+    std::FILE *m_out;
+    QElapsedTimer m_runTime;
     int m_idleChecks = 0;
     bool m_stoppedIdle = false;
     bool m_timedOut = false;

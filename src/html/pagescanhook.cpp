@@ -90,7 +90,7 @@ void PageScanHook::add(QByteArrayView url, UrlClass kind, int width, int height,
 
 void PageScanHook::pictureTag(const PictureTag &tag)
 {
-    if (tag.Width < m_settings.width || tag.Height < m_settings.height) {
+    if ((tag.Width > 0 && tag.Width < m_settings.width) || (tag.Height > 0 && tag.Height < m_settings.height)) {
         ++m_belowMinimumSize;
         return;
     }

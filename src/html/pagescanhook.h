@@ -17,8 +17,10 @@ struct PageScanSettings
 {
     bool thumbnails = false; // "Get thumbnails": pictures inside links are thumbnails
     int max_level = 2;
-    int width = 0;  // minimum width of an IMG
-    int height = 0; // minimum height of an IMG
+    // Minimum width and height of an IMG where the page gives them; where
+    // it gives none, the picture's own size decides once it is read.
+    int width = 0;
+    int height = 0;
     KeywordLimits keywords;
 };
 

@@ -31,5 +31,7 @@ FetchRequest FetchRequestOf(const urlinfo &record)
     request.referrer = record.PageUrl;
     request.kind = ClassifyUrl(request.url);
     request.pairReference = pairReferenceOf(record);
+    request.givenWidth = record.Width;
+    request.givenHeight = record.Height;
     return request;
 }

@@ -212,9 +212,12 @@ HttpClient *FetchSlots::StartFetch(const FetchRequest &fetch, int slotNumber, in
     s.DocumentText.clear();
     s.BytesReceived = 0;
     s.PairReference = fetch.pairReference;
+    s.GivenWidth = fetch.givenWidth;
+    s.GivenHeight = fetch.givenHeight;
     s.EndReason.clear();
     s.EndRefused = false;
     s.EndBelowMinimum = false;
+    s.EndBelowMinimumPixels = false;
     s.EndKept = false;
 
     connect(client, &HttpClient::headerBegin, this, &FetchSlots::HttpCli1HeaderBegin);
@@ -405,6 +408,14 @@ void FetchSlots::HttpCli1HeaderEnd(HttpClient *client)
 void FetchSlots::noteEnd(int slotNumber, const QString &reason)
 {
     slotState(slotNumber).EndReason = reason;
+}
+
+void FetchSlots::noteRefusedBelowMinimumPixels(int slotNumber, const QString &reason)
+{
+    SlotState &s = slotState(slotNumber);
+    s.EndReason = reason;
+    s.EndRefused = true;
+    s.EndBelowMinimumPixels = true;
 }
 
 void FetchSlots::noteKept(int slotNumber)

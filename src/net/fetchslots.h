@@ -108,6 +108,9 @@ public:
     // done: why its picture failed, or that it was kept.
     void noteEnd(int slotNumber, const QString &reason);
     void noteKept(int slotNumber);
+    // Its picture read smaller than the minimum width or height: refused by
+    // the size limits, like one refused by its byte size.
+    void noteRefusedBelowMinimumPixels(int slotNumber, const QString &reason);
     void abortRequest(HttpClient *client);
     void abortAll();
 

@@ -22,6 +22,8 @@ struct SlotState
     qint64 BytesReceived = 0;
     int Level = 0;              // link depth of a page; 0 for pictures
     QByteArray PairReference;   // the request's pair as a link record text, or empty
+    int GivenWidth = 0;         // the picture's size as its page gave it, 0 where none
+    int GivenHeight = 0;
     UrlClass RequestClass = UrlPage;  // what the address asked for looks like
     UrlClass ResponseClass = UrlPage; // a picture class, or UrlPage for anything else
     QByteArray HeaderText;      // header lines joined with nothing between
@@ -36,6 +38,7 @@ struct SlotState
     QString EndReason;
     bool EndRefused = false;    // refused by the size limits, not failed
     bool EndBelowMinimum = false; // of those, smaller than the minimum byte size
+    bool EndBelowMinimumPixels = false; // of those, read smaller than the minimum width or height
     bool EndKept = false;       // its document end saved the picture or recorded it as a duplicate
 };
 

@@ -72,19 +72,26 @@ bool LooksLikePicture(const QByteArray &body)
 
 bool DecodesAs(const QByteArray &body, UrlClass responseClass)
 {
+    return DecodedSize(body, responseClass).isValid();
+}
+
+QSize DecodedSize(const QByteArray &body, UrlClass responseClass)
+{
     const PictureType *type = PictureTypeOf(responseClass);
     if (!type)
-        return false;
+        return {};
     if (responseClass == UrlWebp && !holdsTheWholeRiffChunk(body))
-        return false;
+        return {};
     const QSize size = headerSize(body, responseClass, *type);
     if (!size.isValid())
-        return false;
+        return {};
     // Showing such a picture would take gigabytes: it is refused from its
     // header, before any buffer of its size exists.
     if (qint64(size.width()) * size.height() > kMaxPicturePixels)
-        return false;
-    return responseClass != UrlJpeg || endsLikeAWholeJpeg(body);
+        return {};
+    if (responseClass == UrlJpeg && !endsLikeAWholeJpeg(body))
+        return {};
+    return size;
 }
 
 bool TransferComplete(const TransferOutcome &outcome, qint64 bodySize)

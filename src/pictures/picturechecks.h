@@ -3,6 +3,7 @@
 #include "html/urlclass.h"
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
 // Tests a fetched body must pass before it is kept as a picture.
@@ -19,6 +20,9 @@ bool LooksLikePicture(const QByteArray &body);
 // a WebP or AVIF must hold every byte its container declares, and no
 // picture may declare more than kMaxPicturePixels. Safe on any thread.
 bool DecodesAs(const QByteArray &body, UrlClass responseClass);
+// The same checks, giving the picture's width and height as its header
+// declares them; an invalid size when it fails them.
+QSize DecodedSize(const QByteArray &body, UrlClass responseClass);
 
 // Pictures with more pixels than this are refused (a 10,000 x 10,000 one
 // passes).

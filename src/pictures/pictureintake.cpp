@@ -33,6 +33,14 @@ QString transferFault(const TransferOutcome &t, qint64 bodySize)
     return QStringLiteral("cut short: %1 of %2 bytes").arg(received).arg(t.declaredLength);
 }
 
+// A size the page gave was checked by the page scan, before the picture
+// was fetched; where it gave none, the picture's own counts.
+bool belowMinimum(const IntakeSettings &settings, const FetchedDocument &document, QSize size)
+{
+    return (document.givenWidth <= 0 && size.width() < settings.minimumWidth)
+        || (document.givenHeight <= 0 && size.height() < settings.minimumHeight);
+}
+
 QString pictureNameFor(const IntakeConfig &config, const QByteArray &originalName, UrlClass responseClass)
 {
     // The name as a person reads it: "my%20pic.jpg" is saved as "my pic.jpg".
@@ -114,9 +122,18 @@ IntakeResult PrepareDocument(const IntakeConfig &config, const FetchedDocument &
                       address + QStringLiteral(": ") + transferFault(document.transfer, bodySize));
     if (!LooksLikePicture(document.body))
         return failed(IntakeFailure::Content, address + QStringLiteral(": not a picture"));
-    if (!DecodesAs(document.body, document.responseClass))
+    const QSize size = DecodedSize(document.body, document.responseClass);
+    if (!size.isValid())
         return failed(IntakeFailure::Content, address + QStringLiteral(": not a readable ")
                                                   + formatName(document.responseClass));
+    if (belowMinimum(settings, document, size))
+        return failed(IntakeFailure::BelowMinimumSize,
+                      address
+                          + QStringLiteral(": refused by the minimum size: %1x%2 pixels, smaller than %3x%4")
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(settings.minimumWidth)
+                                .arg(settings.minimumHeight));
 
     QString folder = settings.diskDirectory;
     if (!folder.endsWith(u'/'))
@@ -142,6 +159,8 @@ IntakeResult PrepareDocument(const IntakeConfig &config, const FetchedDocument &
     result.temporaryPath = reserved.path;
     record.DiskDirectory = folder;
     record.Size = document.body.size();
+    record.Width = size.width();
+    record.Height = size.height();
     record.Type = document.responseClass;
     // Here, on the worker, where the body is in memory already: the GUI
     // thread only looks the digest up.

@@ -37,6 +37,11 @@ struct IntakeSettings
     // A picture whose bytes the search saved already is recorded as a
     // duplicate of that one instead of being saved again.
     bool skipDuplicates = true;
+    // The smallest picture kept, in pixels (0: any). Checked against the
+    // picture's own size where the page gave none: the page scan has
+    // already left out pictures the page shows smaller.
+    int minimumWidth = 0;
+    int minimumHeight = 0;
 };
 
 // One finished document of a fetch slot.
@@ -47,6 +52,9 @@ struct FetchedDocument
     UrlClass responseClass = UrlPage; // from the Content-Type: a picture class, or UrlPage for anything else
     QByteArray body;
     QByteArray pairReference;     // empty, or the pair as a link record text
+    // The size the page gave the picture, 0 where it gave none.
+    int givenWidth = 0;
+    int givenHeight = 0;
     TransferOutcome transfer;
 };
 
@@ -54,7 +62,9 @@ enum class IntakeOutcome { PageFetched, PictureSaved, PictureFailed };
 
 // Why a picture failed. Transfer and Content failures are routine in a crawl;
 // Folder and Write failures are the user's to know (status line).
-enum class IntakeFailure { None, Transfer, Content, Folder, Write };
+// BelowMinimumSize is no failure but a refusal by the size limits: the
+// picture read smaller than the minimum width or height.
+enum class IntakeFailure { None, Transfer, Content, Folder, Write, BelowMinimumSize };
 
 struct IntakeResult
 {

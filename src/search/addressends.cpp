@@ -1,17 +1,41 @@
 #include "search/addressends.h"
 
 #include "search/crawlcounters.h"
+#include "search/crawldisplay.h"
 #include "store/crawlstore.h"
 
-void AddressEnds::list(const QByteArray &address, bool picture, const AddressRow &row)
+namespace {
+CrawlCounters::SizeFilter sizeFilterOf(AddressRow::SizeLimit limit)
+{
+    switch (limit) {
+    case AddressRow::SizeLimit::MinimumBytes:
+        return CrawlCounters::SizeFilter::BelowMinimumBytes;
+    case AddressRow::SizeLimit::MinimumPixels:
+        return CrawlCounters::SizeFilter::BelowReadSize;
+    case AddressRow::SizeLimit::MaximumBytes:
+        break;
+    }
+    return CrawlCounters::SizeFilter::AboveMaximumBytes;
+}
+} // namespace
+
+void AddressEnds::list(const QByteArray &address, const QByteArray &referrer, bool picture, const AddressRow &row)
 {
     m_store.AppendFailure(address, row.reason, row.kind);
     m_counters.addressEnded(picture, row.kind == AddressEnd::RefusedBySize     ? CrawlCounters::End::Refused
                                      : row.kind == AddressEnd::SkippedByRobots ? CrawlCounters::End::Skipped
                                                                                : CrawlCounters::End::Failed);
     if (row.kind == AddressEnd::RefusedBySize)
-        m_counters.picturesRefused(row.belowMinimum ? CrawlCounters::SizeFilter::BelowMinimumBytes
-                                                    : CrawlCounters::SizeFilter::AboveMaximumBytes);
+        m_counters.picturesRefused(sizeFilterOf(row.limit));
+    AddressEndReport report;
+    report.end = row.kind == AddressEnd::RefusedBySize     ? AddressEndReport::End::Refused
+                 : row.kind == AddressEnd::SkippedByRobots ? AddressEndReport::End::Skipped
+                                                           : AddressEndReport::End::Failed;
+    report.picture = picture;
+    report.address = address;
+    report.referrer = referrer;
+    report.reason = row.reason;
+    m_display.reportAddressEnd(report);
 }
 
 void AddressEnds::readElsewhere(qint64 pageId)

@@ -6,6 +6,7 @@
 #include <QString>
 
 class CrawlCounters;
+class CrawlDisplay;
 class CrawlStore;
 
 // The row an address that ended failed, refused or skipped is listed with.
@@ -13,21 +14,24 @@ struct AddressRow
 {
     QString reason;
     AddressEnd kind = AddressEnd::Failed;
-    bool belowMinimum = false; // a size refusal by the minimum, not the maximum
+    // Which limit refused it (RefusedBySize only).
+    enum class SizeLimit { MaximumBytes, MinimumBytes, MinimumPixels };
+    SizeLimit limit = SizeLimit::MaximumBytes;
 };
 
 // The one place the scheduler writes how an address ended, and counts it.
 class AddressEnds
 {
 public:
-    AddressEnds(CrawlStore &store, CrawlCounters &counters)
+    AddressEnds(CrawlStore &store, CrawlCounters &counters, CrawlDisplay &display)
         : m_store(store)
         , m_counters(counters)
+        , m_display(display)
     {
     }
 
-    // Writes the row and counts it.
-    void list(const QByteArray &address, bool picture, const AddressRow &row);
+    // Writes the row, counts it and reports it.
+    void list(const QByteArray &address, const QByteArray &referrer, bool picture, const AddressRow &row);
     // A waiting page found read already under the address a redirection
     // led to leaves its table as read.
     void readElsewhere(qint64 pageId);
@@ -38,4 +42,5 @@ public:
 private:
     CrawlStore &m_store;
     CrawlCounters &m_counters;
+    CrawlDisplay &m_display;
 };

@@ -41,6 +41,18 @@ void Controller::startUp(const QString &baseFolder, const std::function<void(con
     c.SetStatus(StatusNone, QStringLiteral("Ready"));
 }
 
+void Controller::startUpForStoredSearches(const QString &baseFolder)
+{
+    ControllerCore &c = *m_core;
+    c.m_workspace = CreateWorkspace(baseFolder, {});
+    c.m_searchLock.setPath(c.m_workspace.mysearchFolder + SearchHistory::kSearchLockFileName);
+    c.m_settingsStore.LoadSystemSettings(c.m_systemSettings);
+    c.m_searchHistory.setMysearchFolder(c.m_workspace.mysearchFolder);
+    c.m_searchHistory.setCapacity(c.m_systemSettings.searchhisnum);
+    if (const QString note = c.m_searchHistory.LoadSearchHistory(); !note.isEmpty())
+        c.m_prompts.warn(note);
+}
+
 void Controller::RecordWallpaper(const QString &filePath, const QByteArray &style)
 {
     Registry &registry = m_core->m_registry;

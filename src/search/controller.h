@@ -1,6 +1,7 @@
 #pragma once
 
 #include "html/substrings.h"
+#include "search/addressendreport.h"
 #include "search/commandstates.h"
 #include "search/historycommandrecords.h"
 #include "search/pagescanrecords.h"
@@ -50,6 +51,10 @@ public:
     // The start-up steps that need no window: workspace folders (throws
     // WorkspaceError), settings, histories, crawl state, idle status.
     void startUp(const QString &baseFolder, const std::function<void(const QString &)> &onFolderCreated = {});
+    // The start-up of a command that only lists or ticks the stored
+    // searches: the workspace, the system settings and the search history.
+    // The search parameters, and with them the keyring, stay untouched.
+    void startUpForStoredSearches(const QString &baseFolder);
 
     // The commands. Errors they do not handle themselves reach the user as
     // a warning, and the search history is written whenever it changed.
@@ -270,6 +275,9 @@ Q_SIGNALS:
     void substringsChanged(const QStringList &lines);
     // A picture was saved and recorded.
     void pictureSaved(const PictureRecord &record);
+    // An address of the running search ended: saved, a duplicate, refused,
+    // failed or skipped (what the command line's JSON lines list).
+    void addressEnded(const AddressEndReport &report);
     // A search was opened from the history; its pictures can be shown.
     void searchOpened();
     // A run ended; stopped tells a stop from a finish.

@@ -253,6 +253,11 @@ void ControllerCore::SetStatus(int icon, const QString &text)
     Q_EMIT m_face.statusChanged(icon, text);
 }
 
+void ControllerCore::reportAddressEnd(const AddressEndReport &report)
+{
+    Q_EMIT m_face.addressEnded(report);
+}
+
 QString ControllerCore::idleCaption() const
 {
     return QStringLiteral("Lumora-") + m_state.SiteFileName;

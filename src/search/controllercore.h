@@ -78,6 +78,7 @@ private:
     void announceOpenedSearch() override;
     void searchEnded(bool stopped) override;
     void setRunFailure(const QString &reason) override { m_runFailure = reason; }
+    void reportAddressEnd(const AddressEndReport &report) override;
     const CommandStates &commandStates() const override { return m_commandStates; }
 
     // FetchContext: what the fetch slots read of the run.

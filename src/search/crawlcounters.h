@@ -40,8 +40,9 @@ public:
     // A picture kept out by a size limit, or an address robots.txt
     // disallows: a count for the run only, beside the ledger's rows, that
     // tells which limit it was. Below the page-given size is decided in the
-    // page scan and has no row either.
-    enum class SizeFilter { BelowMinimumBytes, AboveMaximumBytes, BelowGivenSize };
+    // page scan and has no row either; below the minimum width or height
+    // once read (where the page gave no size) has its row.
+    enum class SizeFilter { BelowMinimumBytes, AboveMaximumBytes, BelowGivenSize, BelowReadSize };
     void picturesRefused(SizeFilter filter, int count = 1);
     int picturesRefusedBy(SizeFilter filter) const { return m_sizeRefused[std::size_t(filter)]; }
     int robotsSkipsThisRun() const { return m_robotsSkips; }
@@ -71,6 +72,6 @@ private:
 
     SearchCounts m_values;
     std::array<int, 4> m_linksRefused{};
-    std::array<int, 3> m_sizeRefused{};
+    std::array<int, 4> m_sizeRefused{};
     int m_robotsSkips = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "search/addressendreport.h"
 #include "search/commandstates.h"
 
 #include <QString>
@@ -29,6 +30,8 @@ public:
     virtual void searchEnded(bool stopped) = 0;
     // The run ended early for this reason (empty: it did not, or a new one began).
     virtual void setRunFailure(const QString &reason) = 0;
+    // An address of the run ended (after its row was written).
+    virtual void reportAddressEnd(const AddressEndReport &) {}
 
     // The command states of a running search, of an idle program, and with
     // the Favorites "&Add" item on.

@@ -15,6 +15,22 @@
 #include <QFile>
 #include <QPointer>
 
+namespace {
+AddressEndReport keptReport(AddressEndReport::End end, const QByteArray &address, const QByteArray &referrer,
+                            const PictureRecord &picture)
+{
+    AddressEndReport report;
+    report.end = end;
+    report.address = address;
+    report.referrer = referrer;
+    report.file = picture.filePath();
+    report.bytes = picture.Size;
+    report.width = picture.Width;
+    report.height = picture.Height;
+    return report;
+}
+} // namespace
+
 DocumentEnd::DocumentEnd(const Parts &parts, Guard guard)
     : m_(parts)
     , m_guard(std::move(guard))
@@ -32,6 +48,8 @@ FetchedDocument DocumentEnd::fetchedDocument(const FetchSlots &fetch, int slot, 
     document.responseClass = s.ResponseClass;
     document.body = client.body();
     document.pairReference = s.PairReference;
+    document.givenWidth = s.GivenWidth;
+    document.givenHeight = s.GivenHeight;
     // An abort or a body cut at its limit is no whole transfer either.
     const HttpOutcome &outcome = client.outcome();
     document.transfer.curlResult = outcome.aborted || outcome.bodyCut ? (outcome.result ? int(outcome.result) : -1)
@@ -107,6 +125,7 @@ bool DocumentEnd::recordedAsDuplicate(int slot, const QByteArray &address, const
     }
     m_.fetch.noteKept(slot);
     m_.counters.addressEnded(m_.fetch.slot(slot).picture, CrawlCounters::End::Duplicate);
+    m_.display.reportAddressEnd(keptReport(AddressEndReport::End::Duplicate, address, referrer, *saved));
     return true;
 }
 
@@ -148,7 +167,11 @@ void DocumentEnd::record(int slot, const QByteArray &address, const QByteArray &
         // Intake names the address before its reason; the row keeps them
         // apart. The scheduler lists it when the request is done.
         const QString prefix = QString::fromUtf8(address) + QStringLiteral(": ");
-        m_.fetch.noteEnd(slot, result.reason.startsWith(prefix) ? result.reason.mid(prefix.size()) : result.reason);
+        const QString reason = result.reason.startsWith(prefix) ? result.reason.mid(prefix.size()) : result.reason;
+        if (result.failure == IntakeFailure::BelowMinimumSize)
+            m_.fetch.noteRefusedBelowMinimumPixels(slot, reason);
+        else
+            m_.fetch.noteEnd(slot, reason);
     }
     if (result.outcome == IntakeOutcome::PictureSaved) {
         m_.fetch.noteKept(slot);
@@ -156,5 +179,8 @@ void DocumentEnd::record(int slot, const QByteArray &address, const QByteArray &
     }
     // Shown once its file, and every file committed with it, has its name.
     if (result.outcome == IntakeOutcome::PictureSaved)
-        m_.store.announceAfterCommit([this, record = result.record] { m_.intake.handOn(record); });
+        m_.store.announceAfterCommit([this, record = result.record, address, referrer] {
+            m_.intake.handOn(record);
+            m_.display.reportAddressEnd(keptReport(AddressEndReport::End::Saved, address, referrer, record));
+        });
 }

@@ -46,6 +46,8 @@ void RunPreparation::prepareRunSettings()
     intake.picturesRoot = m_parameters.root_directory;
     intake.diskDirectory = m_run.DiskDirectory;
     intake.skipDuplicates = m_parameters.skipduplicates;
+    intake.minimumWidth = scan.width;
+    intake.minimumHeight = scan.height;
     m_intake.setSettings(intake);
 
     m_admission.setStartSiteRoot(m_run.StartSiteRoot);

@@ -22,7 +22,7 @@
 
 Scheduler::Scheduler(const Parts &parts)
     : m_(parts)
-    , m_ends(parts.store, parts.counters)
+    , m_ends(parts.store, parts.counters, parts.display)
     , m_analysis({parts.state, parts.run, parts.counters, parts.fetch, parts.gauges, parts.store, parts.admission, parts.tagScanner,
                   parts.pageScanHook, parts.history, parts.preparation, parts.record, parts.display, parts.prompts,
                   m_ends},
@@ -267,7 +267,9 @@ std::optional<AddressRow> Scheduler::endRowOf(int slot, const HttpClient &client
     // The slots or the picture checks said why.
     if (!s.EndReason.isEmpty())
         return AddressRow{s.EndReason, s.EndRefused ? AddressEnd::RefusedBySize : AddressEnd::Failed,
-                          s.EndRefused && s.EndBelowMinimum};
+                          s.EndBelowMinimumPixels ? AddressRow::SizeLimit::MinimumPixels
+                          : s.EndBelowMinimum     ? AddressRow::SizeLimit::MinimumBytes
+                                                  : AddressRow::SizeLimit::MaximumBytes};
     const HttpOutcome &outcome = client.outcome();
     if (outcome.aborted)
         return s.picture ? std::optional(AddressRow{QStringLiteral("the transfer was aborted"), AddressEnd::Failed})
@@ -298,7 +300,7 @@ void Scheduler::finishWaitingRecord(int slot, const HttpClient &client, const QB
     // duplicate by its document end, its record gone with it already.
     const std::optional<AddressRow> row = endRowOf(slot, client);
     if (row)
-        m_ends.list(CanonicalUrl(client.address()), s.picture, *row);
+        m_ends.list(CanonicalUrl(client.address()), client.request().referrer, s.picture, *row);
     if (s.picture) {
         m_.store.DeleteWaitingPicture(s.QueueKey);
     } else {

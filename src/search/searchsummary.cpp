@@ -48,6 +48,9 @@ SearchSummary SearchSummary::Of(const SearchCounts &counts, const CrawlCounters 
         add(counters.picturesRefusedBy(Size::BelowGivenSize),
             QStringLiteral("shown smaller than the minimum of %1x%2 pixels").arg(p.width).arg(p.height),
             QStringLiteral("Options > Search, Width Min and Height Min"), QStringLiteral("--min-width, --min-height"));
+        add(counters.picturesRefusedBy(Size::BelowReadSize),
+            QStringLiteral("smaller than the minimum of %1x%2 pixels once read").arg(p.width).arg(p.height),
+            QStringLiteral("Options > Search, Width Min and Height Min"), QStringLiteral("--min-width, --min-height"));
     }
     add(counters.linksRefused(Link::Type), QStringLiteral("of a picture type switched off"),
         QStringLiteral("Options > Search, Pictures"), QStringLiteral("the saved types, or leave out --no-jpg and the like"));

@@ -127,7 +127,7 @@ std::optional<WaitingRecord> SlotFilling::firstThatMayGo(std::optional<WaitingRe
         case HostGate::Verdict::Go:
             return record;
         case HostGate::Verdict::Forbidden:
-            m_.ends.list(record->Url, picture,
+            m_.ends.list(record->Url, DecodeLinkRecord(record->Str).PageUrl, picture,
                          AddressRow{QStringLiteral("skipped: robots.txt disallows it"), AddressEnd::SkippedByRobots});
             queue.drop(record->id);
             record = queue.firstFrom(record->Tries, record->Url);

@@ -7,6 +7,9 @@
 #include "search/crawlstate.h"
 #include "search/picturecommands.h"
 #include "search/storedsearch.h"
+#include "store/sqliteerror.h"
+
+#include <sqlite3.h>
 
 #include <memory>
 
@@ -35,6 +38,15 @@ StoredSearchListing::State stateOf(int icon)
         return StoredSearchListing::State::Finished;
     }
     return StoredSearchListing::State::Unknown;
+}
+
+// The address a picture's pair row leads to; empty for a picture that is
+// its own big picture.
+QByteArray pairedAddressOf(const QByteArray &pairRow)
+{
+    if (IsOwnBigPicture(pairRow))
+        return {};
+    return MaskedAddress(DecodeLinkRecord(pairRow).Url);
 }
 
 qint64 tickedCount(StoredSearch &store)
@@ -91,7 +103,7 @@ bool StoredSearches::pictures(const QString &name, QList<StoredPictureRow> &rows
                                              .bytes = p.Size,
                                              .file = p.DiskDirectory + p.PictureName,
                                              .address = MaskedAddress(p.WebDirectory + p.OriginalName),
-                                             .pairedAddress = MaskedAddress(pictures[i].UrlRef)});
+                                             .pairedAddress = pairedAddressOf(pictures[i].UrlRef)});
             }
             return true;
         },
@@ -169,6 +181,16 @@ bool StoredSearches::onStore(const QString &name, const Work &work, QString &err
     std::unique_ptr<StoredSearch> store;
     try {
         store = std::make_unique<StoredSearch>(m_history.storePathOf(node));
+    } catch (const SqliteError &e) {
+        // A store another program holds for itself (a Lumora from before
+        // stores were shared) is busy, not damaged.
+        if (e.code() == SQLITE_BUSY || e.code() == SQLITE_LOCKED)
+            error = QStringLiteral("the search \"%1\" is in use by another Lumora (the window); close that "
+                                   "search there (or the program) and try again")
+                        .arg(name);
+        else
+            error = QStringLiteral("cannot open the search \"%1\": %2").arg(name, QString::fromUtf8(e.what()));
+        return false;
     } catch (const std::exception &e) {
         error = QStringLiteral("cannot open the search \"%1\": %2").arg(name, QString::fromUtf8(e.what()));
         return false;

@@ -31,12 +31,13 @@ struct StoredPictureRow
     qint64 row = 0;
     bool ticked = false;
     QByteArray type; // the type's first file ending, "?" when not known
-    int width = 0;
+    int width = 0; // 0 x 0: not known (a picture saved by an older Lumora)
     int height = 0;
     qint64 bytes = 0;
     QString file;
     QByteArray address;
-    QByteArray pairedAddress;
+    QByteArray pairedAddress; // the big picture's address; empty when none
+
 };
 
 // An address of a stored search that failed, was refused by the size

@@ -230,14 +230,6 @@ void upgrade(SqliteConnection &connection)
     transaction.commit();
 }
 
-// One process works on a store at a time. Taking the file for ourselves
-// before its first read keeps the log index in memory (no "-shm" file) and
-// spares every transaction its file locking.
-void lockForUs(SqliteConnection &connection)
-{
-    connection.exec("PRAGMA locking_mode = EXCLUSIVE");
-}
-
 // Each transaction writes every page it changed to the log; most change one
 // row and one index entry, so smaller pages mean fewer bytes per operation
 // (measured: a third more admitted records per second than with 4 KB).
@@ -246,6 +238,12 @@ void choosePageSize(SqliteConnection &connection)
     connection.exec("PRAGMA page_size = 2048");
 }
 
+// The file is shared the way WAL shares it: one program writes (the search
+// lock and the history keep a second from running the same search), and
+// readers such as the command line's listings read beside it, each from
+// the last commit, without waiting for it or holding it up. (Taking the
+// file for one process alone spared each commit group two file locks, but
+// locked every listing out while the window had the search open.)
 // WAL keeps every committed transaction through a killed process; NORMAL
 // syncing loses at most the last transactions on a power cut, never the
 // file's consistency. Checkpoints are made much rarer than SQLite's default
@@ -271,7 +269,6 @@ SqliteConnection CreateStoreFile(const QString &path)
 {
     removeStoreFiles(path);
     SqliteConnection connection(path, SqliteConnection::Mode::Create);
-    lockForUs(connection);
     choosePageSize(connection);
     configure(connection);
     SqliteSavepoint transaction(connection);
@@ -294,7 +291,6 @@ SqliteConnection OpenStoreFile(const QString &path)
     if (!QFile::exists(path))
         throw SqliteError(0, "Cannot open " + pathText(path) + ": the file does not exist");
     SqliteConnection connection(path, SqliteConnection::Mode::OpenExisting);
-    lockForUs(connection);
     checkIsSearchStore(connection);
     configure(connection);
     upgrade(connection);

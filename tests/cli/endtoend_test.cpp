@@ -4,6 +4,8 @@
 
 #include "platform/registry.h"
 #include "search/crawlstate.h"
+#include "settings/complementencoding.h"
+#include "settings/loginrecord.h"
 #include "settings/settingsstore.h"
 #include "store/parameterrecord.h"
 #include "store/searchstore.h"
@@ -19,6 +21,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QFile>
@@ -705,6 +711,8 @@ TEST_F(EndToEnd, ErrorsEndWithStatusOneAndAOneLineReason)
         EXPECT_EQ(run.exitCode, c.status) << qPrintable(c.arguments.join(' '));
         EXPECT_TRUE(run.err.contains(c.reason)) << qPrintable(run.err);
         EXPECT_EQ(run.err.trimmed().count('\n'), 0) << qPrintable(run.err);
+        // A reason that ends the command is an error, never a warning.
+        EXPECT_TRUE(run.err.startsWith("lumora: error: ")) << qPrintable(run.err);
     }
     // Neither the missing page nor the server that may answer later left a
     // search behind: the second one's reason says to start again.
@@ -770,5 +778,201 @@ TEST_F(EndToEnd, AFullHistoryKeepsASearchWithPicturesAndRefusesTheNewRun)
     EXPECT_EQ(hisDat(), history);
     EXPECT_EQ(storeCounts("FixtureHome").pictures, 6);
     EXPECT_TRUE(savedFiles("new").isEmpty());
+}
+
+// Without any display the window is not tried: Qt would abort. The
+// message says how to use the commands instead.
+TEST_F(EndToEnd, WithoutADisplayTheWindowIsRefusedWithTheCommandsNamed)
+{
+    QProcess process;
+    process.setProcessEnvironment(QProcessEnvironment());
+    process.start(QStringLiteral(LUMORA_BINARY), QStringList());
+    ASSERT_TRUE(process.waitForStarted(10000));
+    const RunResult run = finish(process, 30000);
+    EXPECT_EQ(run.exitCode, 2) << qPrintable(run.err);
+    EXPECT_TRUE(run.err.contains("needs a graphical session")) << qPrintable(run.err);
+    EXPECT_TRUE(run.err.contains("lumora get URL")) << qPrintable(run.err);
+    EXPECT_TRUE(run.err.contains("lumora --help")) << qPrintable(run.err);
+}
+
+// In a pipe the progress is plain lines, at most one a second, and the
+// closing lines follow.
+TEST_F(EndToEnd, InAPipeTheProgressPrintsAtMostALineASecond)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const RunResult run = lumora({"get", url("index.html"), "--depth", "3", "--within-site", "--subdir", "piped"});
+    const qint64 seconds = clock.elapsed() / 1000;
+    ASSERT_EQ(run.exitCode, kSomeFailed) << qPrintable(run.err);
+    EXPECT_FALSE(run.out.contains('\r')) << qPrintable(run.out);
+    const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+    const qsizetype closing = lines.indexOf(QRegularExpression(QStringLiteral("finished .*")));
+    ASSERT_GE(closing, 0) << qPrintable(run.out);
+    EXPECT_LE(closing, seconds + 1) << qPrintable(run.out);
+
+    const RunResult quiet = lumora({"get", url("index.html"), "--depth", "3", "--within-site", "--subdir", "none",
+                                    "--progress=none"});
+    ASSERT_EQ(quiet.exitCode, kSomeFailed) << qPrintable(quiet.err);
+    EXPECT_TRUE(quiet.out.startsWith("finished ")) << qPrintable(quiet.out);
+
+    const RunResult wrong = lumora({"get", url("index.html"), "--progress", "dots"});
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_TRUE(wrong.err.contains("--progress takes none, lines or bar")) << qPrintable(wrong.err);
+}
+
+// --json: standard output holds one object a line, each address that ended
+// and a summary last; everything a person reads goes to standard error.
+TEST_F(EndToEnd, JsonLinesListEveryAddressThatEndedAndASummary)
+{
+    const RunResult run = lumora({"get", url("index.html"), "--depth", "3", "--within-site", "--original-names",
+                                  "--subdir", "json", "--json"});
+    ASSERT_EQ(run.exitCode, kSomeFailed) << qPrintable(run.err);
+    EXPECT_TRUE(run.err.contains("finished \"FixtureHome\"")) << qPrintable(run.err);
+    QList<QJsonObject> events;
+    for (const QString &line : run.out.split('\n', Qt::SkipEmptyParts)) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8(), &error);
+        ASSERT_TRUE(document.isObject()) << qPrintable(line) << qPrintable(error.errorString());
+        events.append(document.object());
+    }
+    ASSERT_FALSE(events.isEmpty());
+    QStringList saved;
+    int failed = 0;
+    for (const QJsonObject &event : events.mid(0, events.size() - 1)) {
+        const QString kind = event.value("event").toString();
+        if (kind == "saved") {
+            const QString name = QFileInfo(event.value("file").toString()).fileName();
+            saved.append(name);
+            EXPECT_EQ(event.value("file").toString(), picturesDir("json") + "/" + name);
+            EXPECT_EQ(event.value("bytes").toInteger(), s_files.value(name).size()) << qPrintable(name);
+            EXPECT_TRUE(event.value("address").toString().endsWith("/" + name)) << qPrintable(name);
+            EXPECT_TRUE(event.value("referrer").toString().startsWith(url(QString()))) << qPrintable(name);
+            if (name == "big1.jpg")
+                EXPECT_EQ(QSize(event.value("width").toInt(), event.value("height").toInt()), QSize(300, 200));
+            if (name == "photo2.png")
+                EXPECT_EQ(QSize(event.value("width").toInt(), event.value("height").toInt()), QSize(90, 80));
+        } else {
+            ASSERT_EQ(kind, "failed") << qPrintable(QJsonDocument(event).toJson());
+            ++failed;
+            EXPECT_TRUE(event.value("address").toString().contains("away.jpg"));
+            EXPECT_TRUE(event.value("reason").toString().startsWith("transfer failed"));
+        }
+    }
+    saved.sort();
+    EXPECT_EQ(saved, kDepthThreeSet);
+    EXPECT_EQ(failed, 1);
+
+    const QJsonObject summary = events.last();
+    EXPECT_EQ(summary.value("event").toString(), "summary");
+    EXPECT_EQ(summary.value("outcome").toString(), "finished");
+    EXPECT_EQ(summary.value("search").toString(), "FixtureHome");
+    EXPECT_EQ(summary.value("saved").toInt(), 10);
+    EXPECT_EQ(summary.value("failed").toInt(), 1);
+    EXPECT_EQ(summary.value("duplicates").toInt(), 0);
+    EXPECT_EQ(summary.value("exit_status").toInt(), kSomeFailed);
+    EXPECT_EQ(summary.value("folder").toString(), picturesDir("json") + "/");
+    EXPECT_TRUE(summary.value("seconds").isDouble());
+
+    // A command that ends before any run still ends the lines with a summary.
+    const RunResult refused = lumora({"continue", "NoSuchSearch", "--json"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(QJsonDocument::fromJson(refused.out.toUtf8()).object(),
+              (QJsonObject{{"event", "summary"}, {"outcome", "not-started"}, {"exit_status", 1}}))
+        << qPrintable(refused.out);
+}
+
+// The size a picture has is read when it is saved: the store keeps it and
+// lumora pictures shows it, with the address and file, never the pair row.
+TEST_F(EndToEnd, PicturesKeepTheSizeTheyWereReadWith)
+{
+    const RunResult run = lumora({"thumbs", url("index.html"), "--depth", "1", "--original-names", "--subdir", "sz",
+                                  "--quiet"});
+    ASSERT_EQ(run.exitCode, kSomeFailed) << qPrintable(run.err);
+    const RunResult listed = lumora({"pictures", "FixtureHome"});
+    ASSERT_EQ(listed.exitCode, 0) << qPrintable(listed.err);
+    EXPECT_EQ(listed.err, QString());
+    const std::map<QString, std::pair<QString, QString>> wanted = {
+        {"t1.jpg", {"40x30", "pics/big1.jpg"}}, {"t2.png", {"32x24", "pics/big2.png"}}, {"t3.gif", {"40x30", "pics/big3.gif"}}};
+    const QStringList lines = listed.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << qPrintable(listed.out);
+    for (const QString &line : lines) {
+        const QStringList fields = line.split('\t');
+        ASSERT_EQ(fields.size(), 8) << qPrintable(line);
+        const QString name = QFileInfo(fields[5]).fileName();
+        ASSERT_TRUE(wanted.count(name)) << qPrintable(line);
+        EXPECT_EQ(fields[3], wanted.at(name).first) << qPrintable(line);
+        EXPECT_EQ(fields[4].toLongLong(), s_files.value(name).size()) << qPrintable(line);
+        EXPECT_EQ(fields[6], url("thumbs/" + name)) << qPrintable(line);
+        EXPECT_EQ(fields[7], url(wanted.at(name).second)) << qPrintable(line);
+    }
+
+    SearchStore store;
+    store.OpenSearchStore(storePath("FixtureHome"));
+    for (const PictureWithPair &row : store.PicturesWithPairs()) {
+        const QString size = QStringLiteral("%1x%2").arg(row.picture.Width).arg(row.picture.Height);
+        EXPECT_EQ(size, wanted.at(row.picture.PictureName).first);
+    }
+    store.CloseSearchStore();
+}
+
+// A picture the page gives no size is measured once fetched: smaller than
+// the minimum, it is refused, listed with its size and counted apart.
+TEST_F(EndToEnd, AMinimumSizeRefusesPicturesReadSmallerWhereThePageGaveNone)
+{
+    const RunResult run = lumora({"get", url("index.html"), "--depth", "1", "--original-names", "--min-width", "100",
+                                  "--min-height", "100", "--subdir", "minimum", "--quiet"});
+    ASSERT_EQ(run.exitCode, kSomeFailed) << qPrintable(run.err);
+    // big2.png is 120x90; the thumbnails are 40x30 and 32x24.
+    EXPECT_EQ(savedFiles("minimum"), (QStringList{"big1.jpg", "big3.gif"}));
+    EXPECT_TRUE(run.out.contains("finished \"FixtureHome\": 2 saved, 1 failed, 4 refused")) << qPrintable(run.out);
+    EXPECT_TRUE(run.out.contains("  4 smaller than the minimum of 100x100 pixels once read: --min-width, --min-height\n"))
+        << qPrintable(run.out);
+
+    const RunResult failures = lumora({"failures", "FixtureHome"});
+    ASSERT_EQ(failures.exitCode, 0) << qPrintable(failures.err);
+    EXPECT_TRUE(failures.out.contains(url("pics/big2.png")
+                                      + "\trefused by the minimum size: 120x90 pixels, smaller than 100x100\n"))
+        << qPrintable(failures.out);
+    EXPECT_TRUE(failures.out.contains(url("thumbs/t1.jpg")
+                                      + "\trefused by the minimum size: 40x30 pixels, smaller than 100x100\n"))
+        << qPrintable(failures.out);
+}
+
+// The window keeps its search's store open while it shows it; the listing
+// commands read it beside that writer.
+TEST_F(EndToEnd, ListingsReadASearchAnotherProgramHoldsOpen)
+{
+    const RunResult run = lumora({"get", url("copies/index.html"), "--depth", "1", "--subdir", "held", "--quiet"});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+
+    // A settings file that still holds a password: a command that runs a
+    // search would try the keyring (there is none here) and warn; the
+    // listings never ask it.
+    {
+        SearchParameters withPassword;
+        withPassword.login_enabled = true;
+        withPassword.login_user = QStringLiteral("ann");
+        withPassword.login_password = QStringLiteral("s3cret");
+        Registry(registryPath()).setValue(SettingsStore::kSettingsKey, QStringLiteral("more"),
+                                          ComplementEncode(BuildLoginRecord(withPassword, {.login = "s3cret"})));
+    }
+    SearchStore writer;
+    writer.OpenSearchStore(storePath("Copies"));
+    ASSERT_EQ(writer.PictureCount(), 1);
+
+    const RunResult pictures = lumora({"pictures", "Copies"});
+    EXPECT_EQ(pictures.exitCode, 0) << qPrintable(pictures.err);
+    EXPECT_EQ(pictures.err, QString());
+    EXPECT_EQ(pictures.out.count('\n'), 1) << qPrintable(pictures.out);
+    const RunResult failures = lumora({"failures", "Copies"});
+    EXPECT_EQ(failures.exitCode, 0) << qPrintable(failures.err);
+    EXPECT_EQ(failures.err, QString());
+    const RunResult searches = lumora({"searches"});
+    EXPECT_EQ(searches.err, QString());
+    EXPECT_TRUE(searches.out.contains("Copies\tany\tfinished\t0:0->1:0 dup:1\t1\t")) << qPrintable(searches.out);
+    writer.CloseSearchStore();
+    // A run does ask the keyring, and says it has none.
+    const RunResult run2 = lumora({"get", url("copies/index.html"), "--depth", "1", "--subdir", "held2", "--quiet"});
+    EXPECT_TRUE(run2.err.contains("lumora: warning: The passwords could not be stored")) << qPrintable(run2.err);
 }
 } // namespace

@@ -73,12 +73,26 @@ TEST(RunOptions, outputNamesThePicturesFolder)
     }
 }
 
-// The help names the default of every option that has one.
-TEST(RunOptions, helpShowsTheDefaults)
+// Every option of the help says its default, in the user's words: no
+// settings key shows through.
+TEST(RunOptions, helpShowsTheDefaultOfEveryOption)
 {
-    const QByteArray help = RunOptions::helpText();
-    for (const char *shown : {"-o, --output DIR", "~/Pictures/Lumora", "named after each search", "default 2", "default 6",
-                              "default 300", "0 to 51200", "every type", "the default)", "default 10", "default 0",
-                              "default: not", "default: none"})
-        EXPECT_TRUE(help.contains(shown)) << shown;
+    const QString help = QString::fromUtf8(RunOptions::helpText());
+    QStringList entries;
+    for (const QString &line : help.split('\n')) {
+        if (line.startsWith(QStringLiteral("  -")))
+            entries.append(line);
+        else if (!entries.isEmpty() && line.startsWith(QStringLiteral("    ")))
+            entries.last() += line;
+    }
+    ASSERT_GE(entries.size(), 25);
+    for (const QString &entry : entries) {
+        EXPECT_TRUE(entry.contains(QStringLiteral("default")) || entry.contains(QStringLiteral("the same as")))
+            << qPrintable(entry);
+    }
+    for (const char *shown : {"~/Pictures/Lumora", "named after each search", "(default 2)", "(default 6)",
+                              "(default 300)", "(default 51200"})
+        EXPECT_TRUE(help.contains(QLatin1String(shown))) << shown;
+    for (const char *key : {"max_level", "thread_num", "isdeletepic", "extendedlevel", "size1", "urllink"})
+        EXPECT_FALSE(help.contains(QLatin1String(key))) << key;
 }

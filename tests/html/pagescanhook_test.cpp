@@ -92,11 +92,14 @@ TEST(PageScanHook, TakesTheLargestFormOfAPictureAndPairsItInThumbnailsMode)
         EXPECT_EQ(found(c.html, c.thumbnails, c.level), c.expected) << c.html << (c.thumbnails ? " thumbnails" : "");
 
     // The IMG's own WIDTH and HEIGHT decide for its larger form; addresses
-    // without a size fall to any minimum, as an IMG without one does.
+    // without a size pass, as an IMG without one does: their own size
+    // decides once they are fetched.
     PageScanSettings settings;
     settings.width = 50;
-    EXPECT_EQ(found(std::string(srcset) + extras + "<img srcset='w.jpg 99w' width=50>", false, 1, settings),
-              QList<QByteArray>{"http://h/d/w.jpg|0|50|0|0|*#http://h/d/p.html|"});
+    EXPECT_EQ(found(std::string(srcset) + extras + "<img srcset='w.jpg 99w' width=49>", false, 1, settings),
+              (QList<QByteArray>{"http://h/og.jpg|0|0|0|0|*#http://h/d/p.html|",
+                                 "http://h/d/share.png|4|0|0|0|*#http://h/d/p.html|",
+                                 "http://h/bg.gif|1|0|0|0|*#http://h/d/p.html|"}));
 }
 
 TEST(PageScanHook, AppliesMinimumSizeToPictureTagsOnly)
@@ -106,9 +109,11 @@ TEST(PageScanHook, AppliesMinimumSizeToPictureTagsOnly)
     settings.height = 40;
     const QList<QByteArray> list = found(
         "<img src=a.jpg width=50 height=40><img src=b.jpg width=49 height=90><img src=c.jpg width=90>"
-        "<a href=d.html><img src=thumb.jpg width=1 height=1></a>",
+        "<img src=e.jpg height=39><a href=d.html><img src=thumb.jpg width=1 height=1></a>",
         true, 1, settings);
+    // A size the page does not give is left to the picture's own.
     EXPECT_EQ(list, (QList<QByteArray>{"http://h/d/a.jpg|0|50|40|0|*#http://h/d/p.html|",
+                                       "http://h/d/c.jpg|0|90|0|0|*#http://h/d/p.html|",
                                        "http://h/d/thumb.jpg|0|1|1|0|**http://h/d/d.html|2|0|0|0|*#http://h/d/p.html|"}));
 }
 

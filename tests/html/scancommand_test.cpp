@@ -72,6 +72,8 @@ TEST(ScanCommand, PrintsTitleAndFoundListWithStoredAndGivenSettings)
          "http://h/d/view.html?id=7|2|0|0|0|*#http://h/d/p.html|\n"
          "http://h/d/t/7.jpg|0|80|60|0|*#http://h/d/p.html|\n"
          "http://h/d/dogs.html|2|0|0|0|*#http://h/d/p.html|\n"
+         // No size given: its own decides once it is fetched.
+         "http://h/d/t/dog.jpg|0|0|0|0|*#http://h/d/p.html|\n"
          "http://h/d/big.jpg|0|300|200|0|*#http://h/d/p.html|\n"},
         {{QStringLiteral("--min-width=0"), QStringLiteral("--min-height=0"), QStringLiteral("--level=2")},
          "CatPictures\n"

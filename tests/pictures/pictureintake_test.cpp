@@ -81,14 +81,14 @@ protected:
 
 TEST_F(PictureIntakeTest, savesEveryFormatByteForByteWithItsRecord)
 {
-    struct Case { const char *address; UrlClass type; QByteArray body; };
+    struct Case { const char *address; UrlClass type; QByteArray body; QSize size; };
     const Case cases[] = {
-        {"http://h/d/a.jpg", UrlJpeg, makeJpeg()},
-        {"http://h/d/b.gif", UrlGif, makeGif(16, 16, 3)},
-        {"http://h/e/c.png", UrlPng, makePng()},
-        {"http://h/e/d.webp", UrlWebp, fixturePicture("photo.webp")},
-        {"http://h/e/e.avif", UrlAvif, fixturePicture("photo.avif")},
-        {"http://h/e/f.webp", UrlWebp, fixturePicture("anim.webp")},
+        {"http://h/d/a.jpg", UrlJpeg, makeJpeg(), {32, 24}},
+        {"http://h/d/b.gif", UrlGif, makeGif(16, 16, 3), {16, 16}},
+        {"http://h/e/c.png", UrlPng, makePng(), {32, 24}},
+        {"http://h/e/d.webp", UrlWebp, fixturePicture("photo.webp"), {64, 48}},
+        {"http://h/e/e.avif", UrlAvif, fixturePicture("photo.avif"), {64, 48}},
+        {"http://h/e/f.webp", UrlWebp, fixturePicture("anim.webp"), {32, 24}},
     };
     for (const Case &c : cases) {
         ASSERT_FALSE(c.body.isEmpty()) << c.address;
@@ -100,8 +100,8 @@ TEST_F(PictureIntakeTest, savesEveryFormatByteForByteWithItsRecord)
         EXPECT_EQ(r.record.PictureName, QString::fromLatin1(name));
         EXPECT_EQ(r.record.DiskDirectory, root + QStringLiteral("/mypic/"));
         EXPECT_EQ(r.record.Size, c.body.size());
-        EXPECT_EQ(r.record.Width, 0);
-        EXPECT_EQ(r.record.Height, 0);
+        // Read from the header the checks read anyway.
+        EXPECT_EQ(QSize(r.record.Width, r.record.Height), c.size) << c.address;
         EXPECT_EQ(r.record.Type, c.type);
         EXPECT_EQ(r.record.Checked, 0);
         EXPECT_EQ(r.pairRow, QByteArray("http://h/d/*#bbb.html|"));
@@ -157,6 +157,41 @@ TEST_F(PictureIntakeTest, refusedBodiesAreFailedAndNothingIsWritten)
         EXPECT_FALSE(r.reason.isEmpty()) << c.why;
     }
     EXPECT_TRUE(savedFiles().isEmpty());
+}
+
+// The minimum width and height meet the picture's own size only where its
+// page gave none: a size the page gave was checked before the fetch.
+TEST_F(PictureIntakeTest, aPictureReadSmallerThanTheMinimumIsRefusedWhereThePageGaveNoSize)
+{
+    IntakeSettings settings = intake.settings();
+    settings.minimumWidth = 40;
+    settings.minimumHeight = 20;
+    intake.setSettings(settings);
+    const struct
+    {
+        const char *name;
+        int givenWidth;
+        int givenHeight;
+        bool refused;
+    } cases[] = {
+        {"none-given.jpg", 0, 0, true},      // 32 wide, read
+        {"width-given.jpg", 100, 0, false},  // the page's width counts; 24 high passes 20
+        {"height-given.jpg", 0, 50, true},   // the width is still read: 32 < 40
+    };
+    for (const auto &c : cases) {
+        FetchedDocument document = picture(QByteArray("http://h/d/") + c.name, UrlJpeg, makeJpeg());
+        document.givenWidth = c.givenWidth;
+        document.givenHeight = c.givenHeight;
+        const IntakeResult r = intake.take(document);
+        if (c.refused) {
+            EXPECT_EQ(r.failure, IntakeFailure::BelowMinimumSize) << c.name;
+            EXPECT_TRUE(r.reason.endsWith(": refused by the minimum size: 32x24 pixels, smaller than 40x20"))
+                << qPrintable(r.reason);
+        } else {
+            EXPECT_EQ(r.outcome, IntakeOutcome::PictureSaved) << c.name << ' ' << qPrintable(r.reason);
+        }
+    }
+    EXPECT_EQ(savedFiles(), QStringList{"width-given.jpg"});
 }
 
 TEST_F(PictureIntakeTest, workerIntakeAnswersHereAndAnUnclaimedPictureLeavesNoFile)
