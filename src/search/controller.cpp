@@ -96,6 +96,11 @@ void Controller::StopSearch()
     m_core->runCommand([this] { m_core->m_finish.StopSearch(); });
 }
 
+void Controller::StopSearchWhenConfirmed()
+{
+    m_core->runCommand([this] { m_core->m_finish.StopSearchWhenConfirmed(); });
+}
+
 bool Controller::FormClose(const std::function<void()> &recordWindowPlaces)
 {
     bool mayClose = false;

@@ -63,6 +63,8 @@ public:
     void GetBigPictures();
     void ContinueSearch();
     void StopSearch();
+    // Stop from the keyboard: asks first.
+    void StopSearchWhenConfirmed();
     // The main window asks to close; true when it may.
     bool FormClose(const std::function<void()> &recordWindowPlaces = {});
     // The Options dialog shown before a download when "isshowoption" is on;

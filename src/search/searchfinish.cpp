@@ -27,6 +27,16 @@ void SearchFinish::StopSearch()
     FinishSearch();
 }
 
+void SearchFinish::StopSearchWhenConfirmed()
+{
+    if (!m_.state.Phase.running())
+        return;
+    if (!m_.prompts.confirm(QStringLiteral("Stop the search? Continue takes it up again where it stopped.")))
+        return;
+    // The question may have waited while the run ended by itself.
+    StopSearch();
+}
+
 void SearchFinish::StopOnFault(const QString &reason)
 {
     if (m_.state.Phase.going())

@@ -50,6 +50,9 @@ public:
     // waits again and nothing is counted failed, and the person is told
     // why. Continue finishes it once the cause is gone.
     void StopOnFault(const QString &reason);
+    // A stop asked for by a single key, which is easily pressed by mistake:
+    // stops only once the person confirms.
+    void StopSearchWhenConfirmed();
     // What a finished run leaves: its search to continue, or nothing (a
     // new search whose start address failed is removed after its finish).
     enum class Leaves { ItsSearch, Nothing };

@@ -13,6 +13,7 @@
 #include "ui/pictureviewerwindow.h"
 #include "ui/searchendbar.h"
 #include "ui/searchhistorywindow.h"
+#include "ui/shortcutdetour.h"
 #include "ui/statusbar.h"
 #include "ui/urlbar.h"
 #include "ui/windowgeometry.h"
@@ -177,6 +178,7 @@ void MainWindow::connectMenu()
     };
     for (const auto &[action, handler] : handlers)
         connect(action, &QAction::triggered, this, handler);
+    new ShortcutDetour(m.Stop, [this] { m_controller.StopSearchWhenConfirmed(); });
 }
 
 void MainWindow::connectToolBar()

@@ -455,9 +455,9 @@ TEST_F(MainWindowSearch, CommandStatesFollowTheSearchAndExitWaitsForStop)
     site.release("/a.jpg");
 }
 
-// Escape stops a running search and F5 continues it, wherever the focus is
+// Escape stops a running search once confirmed and F5 continues it, wherever the focus is
 // in the main window.
-TEST_F(MainWindowSearch, EscapeStopsAndF5Continues)
+TEST_F(MainWindowSearch, EscapeAsksBeforeItStopsAndF5Continues)
 {
     site.page("/", "<html><head><title>Birds</title></head><body><img src=\"a.jpg\"></body></html>");
     site.jpeg("/a.jpg");
@@ -473,9 +473,18 @@ TEST_F(MainWindowSearch, EscapeStopsAndF5Continues)
     QWidget *tree = window().searchHistoryWindow()->widget();
     tree->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), tree);
+    // A stray Esc: the question, No, and the search goes on.
+    prompts.answers = {false};
+    QTest::keyClick(tree, Qt::Key_Escape);
+    ASSERT_EQ(prompts.questions.size(), 1);
+    EXPECT_TRUE(prompts.questions.first().startsWith(QStringLiteral("Stop the search?")));
+    EXPECT_TRUE(controller.state().Phase.running());
+    prompts.answers = {true};
     QTest::keyClick(tree, Qt::Key_Escape);
     EXPECT_FALSE(controller.state().Phase.running());
     EXPECT_TRUE(menu().Continue1->isEnabled());
+    // Each Esc asked once.
+    EXPECT_EQ(prompts.questions.size(), 2);
 
     site.release("/a.jpg");
     QTest::keyClick(tree, Qt::Key_F5);
