@@ -59,7 +59,7 @@ QJsonObject JsonEvents::eventOf(const AddressEndReport &report)
 }
 
 void JsonEvents::writeSummary(const QString &outcome, int exitStatus, const QString &searchName,
-                              const SearchSummary &summary, int seconds)
+                              const SearchSummary &summary, double seconds)
 {
     m_summaryWritten = true;
     QJsonArray filters;

@@ -46,7 +46,8 @@ public:
     // The outcome as the JSON summary names it.
     static QString outcomeName(Outcome outcome);
     // How long the run took, whole seconds.
-    int seconds() const { return int(m_runTime.isValid() ? m_runTime.elapsed() / 1000 : 0); }
+    // To the millisecond: a loopback crawl often ends within a second.
+    double seconds() const { return m_runTime.isValid() ? m_runTime.elapsed() / 1000.0 : 0; }
 
 private:
     void onSignal();
