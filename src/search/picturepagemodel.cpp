@@ -126,10 +126,7 @@ void PicturePageModel::addNewestMatch(const PictureRecord &record)
         rebuildPageBox();
     int row = -1;
     if (m_currentPage == pages && m_rows.size() < m_pageSize) {
-        row = int(m_rows.size());
-        beginInsertRows({}, row, row);
-        m_rows.append(record);
-        endInsertRows();
+        row = appendRow(record);
     } else {
         m_currentPage = pages;
         fillPage();
@@ -177,10 +174,7 @@ void PicturePageModel::AddNewestPicture(const PictureRecord &record)
     int row = rowOfRecord(record.id);
     if (row < 0 && m_pictureCount != coveredBefore) {
         if (m_pictureCount == coveredBefore + 1 && m_currentPage == pages && m_rows.size() < m_pageSize) {
-            row = int(m_rows.size());
-            beginInsertRows({}, row, row);
-            m_rows.append(record);
-            endInsertRows();
+            row = appendRow(record);
             m_rowsCover = m_pictureCount;
         } else if (showsTheTail(coveredBefore)) {
             // Only the group's pictures are read, by key: reading the page
@@ -214,6 +208,15 @@ void PicturePageModel::AddNewestPicture(const PictureRecord &record)
     }
     if (row >= 0)
         Q_EMIT newestPictureAppended(row);
+}
+
+int PicturePageModel::appendRow(const PictureRecord &record)
+{
+    const int row = int(m_rows.size());
+    beginInsertRows({}, row, row);
+    m_rows.append(record);
+    endInsertRows();
+    return row;
 }
 
 bool PicturePageModel::showsTheTail(qint64 coveredBefore) const

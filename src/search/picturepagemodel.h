@@ -113,6 +113,8 @@ Q_SIGNALS:
     void checkRequested(int row, bool checked);
 
 private:
+    // One picture more at the end of the page shown; its row.
+    int appendRow(const PictureRecord &record);
     // True when the rows shown are the whole last page of the first
     // coveredBefore pictures in saving order, so the pictures counted after
     // them are read by key.

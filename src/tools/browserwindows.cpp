@@ -1,35 +1,15 @@
 #include "tools/browserwindows.h"
 
 #include "html/substrings.h"
+#include "ui/xcbhandles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-
 namespace {
 Q_LOGGING_CATEGORY(lcBrowsers, "lumora.browsers")
-
-struct ConnectionCloser
-{
-    void operator()(xcb_connection_t *c) const { xcb_disconnect(c); }
-};
-using Connection = std::unique_ptr<xcb_connection_t, ConnectionCloser>;
-template<typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
-
-xcb_atom_t atomOf(xcb_connection_t *c, const char *name)
-{
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(c, 1, uint16_t(strlen(name)), name);
-    ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
 
 QByteArray property(xcb_connection_t *c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
 {
@@ -37,7 +17,7 @@ QByteArray property(xcb_connection_t *c, xcb_window_t window, xcb_atom_t name, x
         return {};
     // Titles and lists past 64 KB are not a browser's.
     const xcb_get_property_cookie_t cookie = xcb_get_property(c, 0, window, name, type, 0, 16384);
-    ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr), &std::free);
+    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr), &std::free);
     if (!reply || reply->type == XCB_ATOM_NONE)
         return {};
     return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
@@ -57,7 +37,7 @@ QList<xcb_window_t> windowList(const QByteArray &bytes)
 // manager that keeps the EWMH lists.
 QList<xcb_window_t> rootChildren(xcb_connection_t *c, xcb_window_t root)
 {
-    ReplyPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr), &std::free);
+    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr), &std::free);
     if (!tree)
         return {};
     const xcb_window_t *children = xcb_query_tree_children(tree.get());
@@ -71,7 +51,7 @@ QList<DesktopWindow> DesktopWindowsFrontToBack()
         qCDebug(lcBrowsers) << "no X11 display: browser windows cannot be looked at";
         return {};
     }
-    Connection connection(xcb_connect(nullptr, nullptr));
+    XcbConnection connection(xcb_connect(nullptr, nullptr));
     xcb_connection_t *c = connection.get();
     if (xcb_connection_has_error(c)) {
         qCDebug(lcBrowsers) << "cannot connect to the X11 display";
@@ -81,19 +61,19 @@ QList<DesktopWindow> DesktopWindowsFrontToBack()
     if (!screen)
         return {};
     const xcb_window_t root = screen->root;
-    const xcb_atom_t utf8 = atomOf(c, "UTF8_STRING");
+    const xcb_atom_t utf8 = XcbAtom(c, "UTF8_STRING");
 
-    QList<xcb_window_t> stack = windowList(property(c, root, atomOf(c, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW));
+    QList<xcb_window_t> stack = windowList(property(c, root, XcbAtom(c, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW));
     if (stack.isEmpty())
         stack = rootChildren(c, root);
     QList<xcb_window_t> order(stack.rbegin(), stack.rend());
-    const QList<xcb_window_t> active = windowList(property(c, root, atomOf(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW));
+    const QList<xcb_window_t> active = windowList(property(c, root, XcbAtom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW));
     if (!active.isEmpty() && active.constFirst() != XCB_WINDOW_NONE) {
         order.removeAll(active.constFirst());
         order.prepend(active.constFirst());
     }
 
-    const xcb_atom_t netName = atomOf(c, "_NET_WM_NAME");
+    const xcb_atom_t netName = XcbAtom(c, "_NET_WM_NAME");
     QList<DesktopWindow> windows;
     for (const xcb_window_t window : std::as_const(order)) {
         const QByteArray windowClass = property(c, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);

@@ -42,13 +42,17 @@ void ThumbnailDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->fillRect(top, kTopTextBackground);
     painter->setPen(ContrastingTextColour(kTopTextBackground));
     // The names are shown in a smaller type, as captions are; one still
-    // too wide is cut at its end rather than at both.
+    // too wide (a large desktop font) is cut at its end, with an ellipsis
+    // that says so.
     QFont small = option.font;
     small.setPointSizeF(small.pointSizeF() * 0.85);
     painter->setFont(small);
+    const QFontMetrics metrics(small);
+    const QRect nameBox = top.adjusted(1, 0, -1, 0);
     const QString shortName = index.data(PicturePageModel::ShortNameRole).toString();
-    const bool fits = QFontMetrics(small).horizontalAdvance(shortName) <= top.width();
-    painter->drawText(top.adjusted(1, 0, -1, 0), (fits ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter, shortName);
+    const bool fits = metrics.horizontalAdvance(shortName) <= nameBox.width();
+    painter->drawText(nameBox, (fits ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter,
+                      fits ? shortName : metrics.elidedText(shortName, Qt::ElideRight, nameBox.width()));
 
     const QRect picture(inner.left(), top.bottom() + 1 + kUpperGap, inner.width(), m_thumbSize.height());
     const QString file = index.data(PicturePageModel::FilePathRole).toString();
