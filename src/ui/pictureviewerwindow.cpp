@@ -11,6 +11,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 PictureViewerWindow::PictureViewerWindow(PictureShowRequest &requests, QWidget *parent)
     : QDockWidget(QStringLiteral("Picture"), parent)
     , m_requests(requests)
@@ -79,6 +81,8 @@ void PictureViewerWindow::ShowPicture(const QString &filePath)
 void PictureViewerWindow::ShowCurrentPicture()
 {
     hideCover();
+    if (std::exchange(m_savedPictureShown, false))
+        m_view->scrollToOrigin();
     const QString path = m_requests.currentPicturePath();
     // A file that cannot be read leaves the view as it was.
     if (QFileInfo(path).isFile())
@@ -89,10 +93,11 @@ void PictureViewerWindow::ShowCurrentPicture()
 
 void PictureViewerWindow::showSavedPicture(const QString &filePath)
 {
-    m_requests.setCurrentPicturePath(filePath);
-    hideCover();
-    m_view->scrollToOrigin();
-    load(filePath);
+    // A commit group announces its pictures together and only the last of
+    // them is seen: one deferred show decodes that one, where loading each
+    // in turn held the event loop for every picture of the group.
+    m_savedPictureShown = true;
+    m_requests.request(filePath);
 }
 
 void PictureViewerWindow::FitPicture()

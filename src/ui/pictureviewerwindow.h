@@ -61,4 +61,7 @@ private:
     QAction *m_zoom = nullptr;
     QAction *m_reset = nullptr;
     QAction *m_fit = nullptr;
+    // The show asked for is of a picture just saved: it starts at the
+    // picture's top left corner.
+    bool m_savedPictureShown = false;
 };

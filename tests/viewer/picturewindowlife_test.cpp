@@ -59,19 +59,26 @@ TEST_F(PictureWindowLife, WindowMadeAgainShowsThePictureAskedForLast)
     EXPECT_EQ(again->view()->pictureSize(), QSize(70, 20));
 }
 
-TEST_F(PictureWindowLife, SavedPicturesShowAtOnceAndANewSearchClearsTheView)
+// The pictures of one commit group are announced together: the view shows
+// the last of them, on the next turn of the event loop.
+TEST_F(PictureWindowLife, TheLastSavedPictureShowsAndANewSearchClearsTheView)
 {
     PictureViewerWindow *window = main().pictureWindow();
     ASSERT_TRUE(window->coverVisible());
-    PictureRecord record;
-    record.DiskDirectory = sandbox.path() + "/";
+    PictureRecord first;
+    first.DiskDirectory = sandbox.path() + "/";
+    first.PictureName = "first.png";
+    sandbox.writeFile("first.png", FixturePng(70, 40, 2));
+    PictureRecord record = first;
     record.PictureName = "saved.png";
     sandbox.writeFile("saved.png", FixturePng(33, 22, 3));
 
+    Q_EMIT controller.pictureSaved(first);
     Q_EMIT controller.pictureSaved(record);
+    EXPECT_EQ(requests().currentPicturePath(), record.filePath());
+    ASSERT_TRUE(waitFor([&] { return window->view()->hasPicture(); }));
     EXPECT_FALSE(window->coverVisible());
     EXPECT_EQ(window->view()->pictureSize(), QSize(33, 22));
-    EXPECT_EQ(requests().currentPicturePath(), record.filePath());
 
     Q_EMIT controller.pictureViewerCleared();
     EXPECT_FALSE(window->view()->hasPicture());
@@ -82,6 +89,7 @@ TEST_F(PictureWindowLife, BestFitOfTheMainWindowFitsThePicture)
     PictureViewerWindow *window = main().pictureWindow();
     window->resize(300, 250);
     window->showSavedPicture(sandbox.writeFile("wide.png", FixturePng(3000, 200, 4)));
+    ASSERT_TRUE(waitFor([&] { return window->view()->hasPicture(); }));
     main().toolBar().ToolButton2->defaultAction()->trigger();
     EXPECT_LT(window->view()->zoom(), 100.0);
 }
