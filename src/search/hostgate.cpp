@@ -194,7 +194,7 @@ void HostGate::fetchRobots(const QByteArray &host)
     }
     started(host);
     HttpClient *client = m_fetch.StartSideRequest(host + "robots.txt", kRobotsBytes);
-    m_robotsOf.insert(host, Robots{client, {}});
+    m_robotsOf.insert(host, Robots{client, {}, {}});
     connect(client, &HttpClient::requestDone, this, [this, host](HttpClient *done) { robotsDone(host, done); });
     QTimer::singleShot(m_robotsTimeoutMs, client, [client] { client->timeOut(); });
 }

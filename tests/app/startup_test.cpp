@@ -21,7 +21,7 @@
 
 namespace {
 // The tests start each program up themselves.
-const TestProgram::Options kNotStarted{.startUp = false};
+const TestProgram::Options kNotStarted{.webNames = false, .sharedSubfolder = {}, .startUp = false};
 } // namespace
 
 TEST(StartUp, firstStartCreatesTheWorkspaceInOrderAndASecondCreatesNothing)

@@ -847,10 +847,12 @@ TEST_F(EndToEnd, JsonLinesListEveryAddressThatEndedAndASummary)
             EXPECT_EQ(event.value("bytes").toInteger(), s_files.value(name).size()) << qPrintable(name);
             EXPECT_TRUE(event.value("address").toString().endsWith("/" + name)) << qPrintable(name);
             EXPECT_TRUE(event.value("referrer").toString().startsWith(url(QString()))) << qPrintable(name);
-            if (name == "big1.jpg")
+            if (name == "big1.jpg") {
                 EXPECT_EQ(QSize(event.value("width").toInt(), event.value("height").toInt()), QSize(300, 200));
-            if (name == "photo2.png")
+            }
+            if (name == "photo2.png") {
                 EXPECT_EQ(QSize(event.value("width").toInt(), event.value("height").toInt()), QSize(90, 80));
+            }
         } else {
             ASSERT_EQ(kind, "failed") << qPrintable(QJsonDocument(event).toJson());
             ++failed;
@@ -954,7 +956,7 @@ TEST_F(EndToEnd, ListingsReadASearchAnotherProgramHoldsOpen)
         withPassword.login_user = QStringLiteral("ann");
         withPassword.login_password = QStringLiteral("s3cret");
         Registry(registryPath()).setValue(SettingsStore::kSettingsKey, QStringLiteral("more"),
-                                          ComplementEncode(BuildLoginRecord(withPassword, {.login = "s3cret"})));
+                                          ComplementEncode(BuildLoginRecord(withPassword, {.login = "s3cret", .proxy = {}})));
     }
     SearchStore writer;
     writer.OpenSearchStore(storePath("Copies"));

@@ -229,10 +229,10 @@ TEST_F(PictureIntakeTest, cutOrFailedTransfersAreNotSaved)
     const QByteArray half = jpeg.left(jpeg.size() / 2);
     struct Case { const char *why; QByteArray body; TransferOutcome transfer; };
     const Case cases[] = {
-        {"body shorter than declared", half, {0, 200, jpeg.size(), -1}},
-        {"transfer error", half, {18, 200, 0, -1}},
-        {"server error status", jpeg, {0, 500, jpeg.size(), -1}},
-        {"not found with a picture body", jpeg, {0, 404, 0, -1}},
+        {"body shorter than declared", half, {0, 200, jpeg.size(), -1, {}}},
+        {"transfer error", half, {18, 200, 0, -1, {}}},
+        {"server error status", jpeg, {0, 500, jpeg.size(), -1, {}}},
+        {"not found with a picture body", jpeg, {0, 404, 0, -1, {}}},
     };
     for (const Case &c : cases) {
         FetchedDocument d = picture("http://h/d/cut.jpg", UrlJpeg, c.body);

@@ -167,16 +167,16 @@ TEST(TransferComplete, failsOnErrorsStatusAndShortBodies)
 {
     struct Case { TransferOutcome t; qint64 body; bool complete; };
     const Case cases[] = {
-        {{0, 200, 0, -1}, 500, true},
-        {{0, 200, -1, -1}, 500, true},
-        {{0, 200, 500, -1}, 500, true},
-        {{0, 206, 0, -1}, 500, true},
-        {{0, 200, 501, -1}, 500, false},
-        {{0, 200, 501, 501}, 500, true},
-        {{18, 200, 0, -1}, 500, false},
-        {{0, 404, 0, -1}, 500, false},
-        {{0, 0, 0, -1}, 500, false},
-        {{0, 302, 0, -1}, 500, false},
+        {{0, 200, 0, -1, {}}, 500, true},
+        {{0, 200, -1, -1, {}}, 500, true},
+        {{0, 200, 500, -1, {}}, 500, true},
+        {{0, 206, 0, -1, {}}, 500, true},
+        {{0, 200, 501, -1, {}}, 500, false},
+        {{0, 200, 501, 501, {}}, 500, true},
+        {{18, 200, 0, -1, {}}, 500, false},
+        {{0, 404, 0, -1, {}}, 500, false},
+        {{0, 0, 0, -1, {}}, 500, false},
+        {{0, 302, 0, -1, {}}, 500, false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(TransferComplete(c.t, c.body), c.complete)

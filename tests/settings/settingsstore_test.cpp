@@ -294,7 +294,7 @@ TEST(SettingsStore, everyMemberRoundTripsThroughTheStore)
         .urlhisnum = 21, .searchhisnum = 22, .sitehisnum = 23, .clearallafterexit = true, .isdeletethumb = false,
         .isdeletepic = false, .isshowoption = true, .ttop = 31, .tleft = 32, .theight = 33, .twidth = 34,
         .ltop = 35, .lleft = 36, .lheight = 37, .lwidth = 38, .ptop = 39, .pleft = 40, .pheight = 41,
-        .pwidth = 42, .bwindow = false, .thumbnailWidth = 43, .thumbnailHeight = 44, .showThumbnails = false, .javascriptEnabled = false, .picturesPerPage = 45,
+        .pwidth = 42, .bwindow = false, .windowPlace = {}, .windowMaximized = true, .basketPlace = {}, .thumbnailWidth = 43, .thumbnailHeight = 44, .showThumbnails = false, .javascriptEnabled = false, .picturesPerPage = 45,
         .agent = QStringLiteral("Agent/3")};
     f.store.SaveSearchParameters(p);
     f.store.SaveSystemSettings(s);

@@ -11,7 +11,7 @@
 struct ControllerParts
 {
     Sandbox sandbox;
-    TestProgram program{sandbox, TestProgram::Options{.startUp = false}};
+    TestProgram program{sandbox, TestProgram::Options{.webNames = false, .sharedSubfolder = {}, .startUp = false}};
     Registry &registry = program.registry;
     MemorySecretStore &secrets = program.secrets;
     ScriptedPrompts &prompts = program.prompts;
