@@ -17,6 +17,8 @@ PACKAGES := cmake ninja-build g++ make pkg-config ca-certificates \
 	appstream desktop-file-utils iproute2
 # WebP through Qt's image format plugins; AVIF through libavif.
 PACKAGES += qt6-image-formats-plugins libavif-dev
+# The browser engine of the page renderer (lumora-render, the scripts option).
+PACKAGES += qt6-webengine-dev
 
 CCACHE := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

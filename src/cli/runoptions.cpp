@@ -30,7 +30,7 @@ const NumberOption kNumbers[] = {
 };
 
 const char *const kFlags[] = {"no-jpg", "no-gif", "no-webp", "no-avif", "within-site", "all-urls", "original-names", "stamp-names",
-                              "clear-substrings-if-missing", "save", "quiet", "keep-duplicates", "skip-duplicates", "json"};
+                              "clear-substrings-if-missing", "save", "quiet", "keep-duplicates", "skip-duplicates", "json", "scripts"};
 const char *const kTexts[] = {"subdir", "include", "exclude", "substrings", "max-time", "progress"};
 const char *const kPolitenessFlags[] = {"robots", "no-robots"};
 } // namespace
@@ -84,6 +84,9 @@ const char *RunOptions::helpText()
            "  --host-delay MS        milliseconds at least between two requests to one host\n"
            "                         (default 0)\n"
            "  --robots, --no-robots  obey each host's robots.txt, or not (default: not)\n"
+           "  --scripts              run each page's scripts in a browser engine before it is\n"
+           "                         read, so pictures that scripts put on the page are found;\n"
+           "                         several times slower (default: off; needs lumora-render)\n"
            "  --save                 keep these options in the settings (default: this run only)\n"
            "\n"
            "Output:\n"
@@ -169,6 +172,13 @@ bool RunOptions::readFrom(const QCommandLineParser &parser, QString &error)
             return false;
         }
     }
+    scripts = flag("scripts");
+    if (scripts) {
+        if (const QString why = Controller::scriptsUnavailableReason(); !why.isEmpty()) {
+            error = QStringLiteral("--scripts: %1").arg(why);
+            return false;
+        }
+    }
     robots = flag("robots");
     noRobots = flag("no-robots");
     if (robots && noRobots) {
@@ -237,6 +247,8 @@ void RunOptions::applyTo(SearchParameters &p) const
         p.hostdelay = *hostDelay;
     if (robots || noRobots)
         p.robots = robots;
+    if (scripts)
+        p.scripts = true;
     if (noJpg)
         p.jpg = false;
     if (noGif)

@@ -1,0 +1,93 @@
+// lumora-render: renders web pages for the crawl with a browser engine, one
+// at a time. Each line on stdin is a request, each line on stdout its answer
+// (render/renderprotocol.h). The crawl starts it, and kills and restarts it
+// when a page overruns its time or memory.
+#include "render/renderprotocol.h"
+#include "renderhelper/pagerendering.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+// Chromium and Qt may write to stdout; the answers go to a descriptor of
+// their own, and whatever else is written there reaches stderr.
+int TakeAnswerChannel()
+{
+    const int channel = dup(STDOUT_FILENO);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    return channel;
+}
+
+void WriteAll(int fd, const QByteArray &bytes)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0)
+            return;
+        written += n;
+    }
+}
+
+// Nothing the engine does by itself goes out: no updates, no safe-browsing
+// lookups, no name prefetching; and as root Chromium runs only unsandboxed.
+void KeepEngineQuiet()
+{
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+                "--disable-background-networking --disable-component-update --disable-sync "
+                "--disable-domain-reliability --disable-breakpad --no-pings --dns-prefetch-disable "
+                "--disable-gpu --no-sandbox");
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int answers = TakeAnswerChannel();
+    KeepEngineQuiet();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("lumora-render"));
+
+    QByteArray pending;
+    std::unique_ptr<PageRendering> rendering;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    auto answer = [&](const RenderAnswer &a) {
+        WriteAll(answers, EncodeRenderAnswer(a));
+        // Deleted from the event loop, never inside its own signal.
+        rendering.release()->deleteLater();
+    };
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char buffer[65536];
+        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            app.quit();
+            return;
+        }
+        pending.append(buffer, n);
+        qsizetype end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QByteArray line = pending.left(end);
+            pending.remove(0, end + 1);
+            if (line.trimmed().isEmpty())
+                continue;
+            RenderRequest request;
+            QString error;
+            if (rendering)
+                WriteAll(answers, EncodeRenderAnswer({QStringLiteral("a page is being rendered already"), {}, {}, {}}));
+            else if (!DecodeRenderRequest(line, request, error))
+                WriteAll(answers, EncodeRenderAnswer({QStringLiteral("bad request: %1").arg(error), {}, {}, {}}));
+            else
+                rendering = std::make_unique<PageRendering>(request, answer);
+        }
+    });
+    return app.exec();
+}
