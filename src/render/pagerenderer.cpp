@@ -89,11 +89,6 @@ bool PageRenderer::ensureHelper(QString &error)
     m_helper->setChildProcessModifier([] { setpgid(0, 0); });
     m_helper->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     connect(m_helper.get(), &QProcess::readyReadStandardOutput, this, &PageRenderer::readAnswers);
-    connect(m_helper.get(), &QProcess::finished, this, &PageRenderer::helperEnded);
-    connect(m_helper.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
-        if (e == QProcess::FailedToStart)
-            helperEnded();
-    });
     m_pending.clear();
     m_helper->start();
     if (!m_helper->waitForStarted()) {
@@ -101,6 +96,7 @@ bool PageRenderer::ensureHelper(QString &error)
         m_helper.reset();
         return false;
     }
+    connect(m_helper.get(), &QProcess::finished, this, &PageRenderer::helperEnded);
     return true;
 }
 

@@ -7,19 +7,34 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <unistd.h>
 
 namespace {
 
-// Chromium and Qt may write to stdout; the answers go to a descriptor of
-// their own, and whatever else is written there reaches stderr.
+// Chromium and Qt may write to stdout and read stdin: requests and answers
+// go through descriptors of their own, stdout's other writers reach stderr
+// and stdin reads nothing.
 int TakeAnswerChannel()
 {
     const int channel = dup(STDOUT_FILENO);
     dup2(STDERR_FILENO, STDOUT_FILENO);
+    return channel;
+}
+
+int TakeRequestChannel()
+{
+    const int channel = dup(STDIN_FILENO);
+    const int nothing = open("/dev/null", O_RDONLY);
+    if (nothing >= 0) {
+        dup2(nothing, STDIN_FILENO);
+        close(nothing);
+    }
     return channel;
 }
 
@@ -52,24 +67,45 @@ void KeepEngineQuiet()
 int main(int argc, char **argv)
 {
     const int answers = TakeAnswerChannel();
+    const int requests = TakeRequestChannel();
     KeepEngineQuiet();
+    // Its pages are never shown: no window reaches the desktop.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lumora-render"));
+    // A page's window goes with its page; the helper waits for the next.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // Off the record (no storage name): nothing of it is written to disk.
+    QWebEngineProfile profile;
+    // No cache: clearing one between pages stalls the next page's load.
+    profile.setHttpCacheType(QWebEngineProfile::NoCache);
+    profile.setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    // Scripts cannot save files: every download a page starts is refused.
+    QObject::connect(&profile, &QWebEngineProfile::downloadRequested, &app,
+                     [](QWebEngineDownloadRequest *download) { download->cancel(); });
 
     QByteArray pending;
+    bool inputEnded = false;
     std::unique_ptr<PageRendering> rendering;
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QSocketNotifier input(requests, QSocketNotifier::Read);
     auto answer = [&](const RenderAnswer &a) {
         WriteAll(answers, EncodeRenderAnswer(a));
         // Deleted from the event loop, never inside its own signal.
         rendering.release()->deleteLater();
+        // The last request's answer is given before the helper leaves.
+        if (inputEnded)
+            app.quit();
     };
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
         char buffer[65536];
-        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+        const ssize_t n = read(requests, buffer, sizeof buffer);
         if (n <= 0) {
-            app.quit();
+            inputEnded = true;
+            input.setEnabled(false);
+            if (!rendering)
+                app.quit();
             return;
         }
         pending.append(buffer, n);
@@ -86,7 +122,7 @@ int main(int argc, char **argv)
             else if (!DecodeRenderRequest(line, request, error))
                 WriteAll(answers, EncodeRenderAnswer({QStringLiteral("bad request: %1").arg(error), {}, {}, {}}));
             else
-                rendering = std::make_unique<PageRendering>(request, answer);
+                rendering = std::make_unique<PageRendering>(profile, request, answer);
         }
     });
     return app.exec();

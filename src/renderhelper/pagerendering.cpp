@@ -6,7 +6,7 @@
 #include <QNetworkProxy>
 #include <QUrl>
 #include <QVariantMap>
-#include <QWebEngineDownloadRequest>
+#include <QWebEngineCookieStore>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -51,7 +51,8 @@ const char kReadBackScript[] = R"(
 
 } // namespace
 
-PageRendering::PageRendering(const RenderRequest &request, std::function<void(const RenderAnswer &)> done)
+PageRendering::PageRendering(QWebEngineProfile &profile, const RenderRequest &request,
+                             std::function<void(const RenderAnswer &)> done)
     : m_request(request)
     , m_done(std::move(done))
 {
@@ -62,19 +63,14 @@ PageRendering::PageRendering(const RenderRequest &request, std::function<void(co
     else
         QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
 
-    // A profile without a storage name is off the record: nothing of it is
-    // written to disk, and it goes with this page.
-    m_profile = std::make_unique<QWebEngineProfile>();
-    m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    // The cookies an earlier page left are not this page's to see (the
+    // profile keeps no cache at all).
+    profile.cookieStore()->deleteAllCookies();
     if (!m_request.userAgent.isEmpty())
-        m_profile->setHttpUserAgent(QString::fromUtf8(m_request.userAgent));
-    // Scripts cannot save files: every download the page starts is refused.
-    connect(m_profile.get(), &QWebEngineProfile::downloadRequested, this,
-            [](QWebEngineDownloadRequest *download) { download->cancel(); });
+        profile.setHttpUserAgent(QString::fromUtf8(m_request.userAgent));
 
     m_view = std::make_unique<QWebEngineView>();
-    m_page = new QWebEnginePage(m_profile.get(), m_view.get());
+    m_page = new QWebEnginePage(&profile, m_view.get());
     m_view->setPage(m_page);
     QWebEngineSettings *settings = m_page->settings();
     settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
@@ -118,11 +114,7 @@ PageRendering::PageRendering(const RenderRequest &request, std::function<void(co
     m_page->load(QUrl::fromEncoded(m_request.address));
 }
 
-PageRendering::~PageRendering()
-{
-    // The page goes before its profile.
-    m_view.reset();
-}
+PageRendering::~PageRendering() = default;
 
 void PageRendering::loaded(bool ok)
 {

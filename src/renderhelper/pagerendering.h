@@ -13,16 +13,18 @@ class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
 
-// One page rendered: loaded in a fresh off-the-record profile (no cookie,
-// storage or cache reaches the disk or the next page), its scripts left to
-// run, scrolled down screen by screen while the network settles, then read
+// One page rendered: loaded in the helper's off-the-record profile (no
+// cookie, storage or cache reaches the disk; it keeps no cache, and its
+// cookies are cleared before each page, so none reaches the next one), its scripts
+// left to run, scrolled down screen by screen while the network settles, then read
 // back. Answers once, through done, and never later than the request's
 // time bound.
 class PageRendering : public QObject
 {
     Q_OBJECT
 public:
-    PageRendering(const RenderRequest &request, std::function<void(const RenderAnswer &)> done);
+    PageRendering(QWebEngineProfile &profile, const RenderRequest &request,
+                  std::function<void(const RenderAnswer &)> done);
     ~PageRendering() override;
 
 private:
@@ -33,7 +35,6 @@ private:
 
     RenderRequest m_request;
     std::function<void(const RenderAnswer &)> m_done;
-    std::unique_ptr<QWebEngineProfile> m_profile;
     std::unique_ptr<QWebEngineView> m_view;
     QWebEnginePage *m_page = nullptr; // owned by m_view
     QTimer m_bound;

@@ -7,6 +7,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kScreens = 6;
@@ -74,7 +76,9 @@ void ScriptedPages::render(const QByteArray &address, const QByteArray &serverDo
         request.loginUser = m_parameters.login_user;
         request.loginPassword = m_parameters.login_password;
     }
-    request.timeBoundMs = m_pageTimeBoundMs;
+    // Never longer than a request may stay silent: a short --timeout is
+    // meant for the whole page.
+    request.timeBoundMs = std::min(m_pageTimeBoundMs, std::max(1, m_parameters.timeout) * 1000);
     request.screens = kScreens;
     m_renderer->render(request, [serverDocument, done = std::move(done)](const RenderAnswer &answer) {
         if (answer.rendered())
