@@ -80,11 +80,26 @@ void ScriptedPages::render(const QByteArray &address, const QByteArray &serverDo
     // meant for the whole page.
     request.timeBoundMs = std::min(m_pageTimeBoundMs, std::max(1, m_parameters.timeout) * 1000);
     request.screens = kScreens;
-    m_renderer->render(request, [serverDocument, done = std::move(done)](const RenderAnswer &answer) {
+    m_waiting.append({request, serverDocument, std::move(done)});
+    if (!m_renderer->busy())
+        renderNext();
+}
+
+void ScriptedPages::renderNext()
+{
+    if (m_waiting.isEmpty())
+        return;
+    Waiting next = m_waiting.takeFirst();
+    m_renderer->render(next.request, [this, serverDocument = next.serverDocument,
+                                      done = std::move(next.done)](const RenderAnswer &answer) {
+        // The renderer is free again before this page is read, so a page
+        // the reading finds and renders waits behind the others.
         if (answer.rendered())
             done({DocumentWithPictures(answer.html, answer.pictures), {}});
         else
             done({serverDocument, answer.error});
+        if (m_renderer && !m_renderer->busy())
+            renderNext();
     });
 }
 
@@ -92,11 +107,13 @@ void ScriptedPages::setBounds(int pageTimeBoundMs, const PageRenderer::Bounds &b
 {
     m_pageTimeBoundMs = pageTimeBoundMs;
     m_bounds = bounds;
+    m_waiting.clear();
     m_renderer.reset();
 }
 
 void ScriptedPages::cancel()
 {
+    m_waiting.clear();
     if (m_renderer)
         m_renderer->cancel();
 }

@@ -3,6 +3,7 @@
 #include "render/pagerenderer.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -17,7 +18,8 @@ struct SystemSettings;
 // document the usual scan reads, the pictures the page loaded written into
 // it as IMG tags so they go through the same rules as any other. When the
 // renderer cannot give a page, the page is read as the server sent it and
-// the reason comes back with it: no page is lost for its scripts.
+// the reason comes back with it: no page is lost for its scripts. The
+// renderer takes one page at a time; the others wait their turn here.
 class ScriptedPages
 {
 public:
@@ -32,8 +34,10 @@ public:
         QString failure; // empty: rendered
     };
     // Answers once, later, from the event loop; never after cancel().
+    // Pages are rendered in the order asked.
     void render(const QByteArray &address, const QByteArray &serverDocument, std::function<void(const Page &)> done);
-    // The run ended: a page in flight is dropped unanswered.
+    // The run ended: the page in flight and those waiting are dropped
+    // unanswered.
     void cancel();
 
     // How long a page's scripts may take, and the renderer's bounds; for
@@ -47,6 +51,14 @@ public:
     static QByteArray DocumentWithPictures(const QByteArray &html, const QList<QByteArray> &pictures);
 
 private:
+    struct Waiting
+    {
+        RenderRequest request;
+        QByteArray serverDocument;
+        std::function<void(const Page &)> done;
+    };
+    void renderNext();
+
     const SearchParameters &m_parameters;
     const SystemSettings &m_system;
     const SearchRun &m_run;
@@ -55,4 +67,5 @@ private:
     int m_pageTimeBoundMs = 20000;
     PageRenderer::Bounds m_bounds;
     std::unique_ptr<PageRenderer> m_renderer;
+    QList<Waiting> m_waiting;
 };

@@ -67,11 +67,14 @@ const std::map<std::string, QList<std::string>> kScripted = {
 };
 
 // A picture of its own bytes for every name, so none is a duplicate of
-// another.
+// another; patterned, so it is not too small to pass as a picture.
 QByteArray PictureNamed(const std::string &name)
 {
-    QImage image(16, 16, QImage::Format_RGB32);
-    image.fill(QColor::fromRgb(QRgb(qHash(QByteArray::fromStdString(name)) & 0xffffff)));
+    const uint seed = uint(qHash(QByteArray::fromStdString(name)));
+    QImage image(32, 32, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, QRgb((seed ^ uint(x * 7919 + y * 104729)) & 0xffffff));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -90,9 +93,18 @@ std::string TypeOf(const std::string &path)
 
 ScriptedSite::ScriptedSite()
 {
-    m_server.server().Get(R"(/pictures/.*\.png)", [](const httplib::Request &request, httplib::Response &response) {
-        const QByteArray picture = PictureNamed(request.path);
-        response.set_content(picture.constData(), size_t(picture.size()), "image/png");
+    // Made here, on the test's own thread, and only read by the server's.
+    for (const auto &[page, names] : kScripted)
+        for (const std::string &name : names)
+            m_pictures["/pictures/" + name + ".png"] = PictureNamed(name);
+    m_pictures["/pictures/static.png"] = PictureNamed("static");
+    m_server.server().Get(R"(/pictures/.*\.png)", [this](const httplib::Request &request, httplib::Response &response) {
+        const auto picture = m_pictures.find(request.path);
+        if (picture == m_pictures.end()) {
+            response.status = 404;
+            return;
+        }
+        response.set_content(picture->second.constData(), size_t(picture->second.size()), "image/png");
     });
     m_server.server().Get(R"(/.*)", [](const httplib::Request &request, httplib::Response &response) {
         const auto page = kPages.find(request.path);

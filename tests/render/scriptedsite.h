@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include <map>
 #include <string>
 
 // Pages on 127.0.0.1 whose pictures exist only once their scripts have run,
@@ -27,5 +28,6 @@ public:
     QList<QByteArray> scriptedPictures(const std::string &page) const;
 
 private:
+    std::map<std::string, QByteArray> m_pictures;
     LoopbackHttpServer m_server;
 };
