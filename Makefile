@@ -162,6 +162,12 @@ bench-outage: build
 bench-gallery: build
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/gallery_bench --runs $${RUNS:-3}
 
+# The scripts option: lumora get over the scripted test pages with and
+# without --scripts (pages per second, peak memory with the page renderer).
+.PHONY: bench-render
+bench-render: build
+	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/render_bench --runs $${RUNS:-3}
+
 .PHONY: bench-window
 bench-window: build
 	@$(call install_missing,nginx-light xvfb xauth time bc curl)
