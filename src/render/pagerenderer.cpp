@@ -15,17 +15,20 @@ namespace {
 const char kHelperName[] = "lumora-render";
 
 // The helper's engine sends nothing by itself (updates, safe browsing,
-// name prefetching), draws without a display or GPU, and as root runs
-// unsandboxed, which Chromium requires there.
+// name prefetching) and draws without a display or GPU. Its renderers stay
+// sandboxed except as root, where Chromium refuses to start sandboxed.
 QProcessEnvironment HelperEnvironment()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
-                       QStringLiteral("--disable-background-networking --disable-component-update --disable-sync "
-                                      "--disable-domain-reliability --disable-breakpad --no-pings "
-                                      "--dns-prefetch-disable --disable-gpu --no-sandbox"));
-    environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    QString flags = QStringLiteral("--disable-background-networking --disable-component-update --disable-sync "
+                                   "--disable-domain-reliability --disable-breakpad --no-pings "
+                                   "--dns-prefetch-disable --disable-gpu");
+    if (geteuid() == 0) {
+        flags += QStringLiteral(" --no-sandbox");
+        environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    }
+    environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), flags);
     return environment;
 }
 
@@ -87,7 +90,10 @@ bool PageRenderer::ensureHelper(QString &error)
     m_helper->setProcessEnvironment(HelperEnvironment());
     // Its engine's own processes share its group, so a kill reaches them all.
     m_helper->setChildProcessModifier([] { setpgid(0, 0); });
-    m_helper->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The engine reports its set-up on stderr at every start: nothing the
+    // person running a search needs to read. What goes wrong comes back as
+    // the page's reason.
+    m_helper->setStandardErrorFile(QProcess::nullDevice());
     connect(m_helper.get(), &QProcess::readyReadStandardOutput, this, &PageRenderer::readAnswers);
     m_pending.clear();
     m_helper->start();

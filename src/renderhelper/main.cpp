@@ -50,15 +50,18 @@ void WriteAll(int fd, const QByteArray &bytes)
 }
 
 // Nothing the engine does by itself goes out: no updates, no safe-browsing
-// lookups, no name prefetching; and as root Chromium runs only unsandboxed.
+// lookups, no name prefetching (the crawl passes the same flags); and as
+// root Chromium runs only unsandboxed.
 void KeepEngineQuiet()
 {
+    const bool root = geteuid() == 0;
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-                "--disable-background-networking --disable-component-update --disable-sync "
-                "--disable-domain-reliability --disable-breakpad --no-pings --dns-prefetch-disable "
-                "--disable-gpu --no-sandbox");
-    if (geteuid() == 0)
+                QByteArray("--disable-background-networking --disable-component-update --disable-sync "
+                           "--disable-domain-reliability --disable-breakpad --no-pings --dns-prefetch-disable "
+                           "--disable-gpu")
+                    + (root ? " --no-sandbox" : ""));
+    if (root)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
