@@ -26,6 +26,8 @@
 #include "store/crawlstore.h"
 #include "store/searchstore.h"
 
+#include <QPointer>
+
 PageAnalysis::PageAnalysis(const Parts &parts, FoundListQueue::Fault onFault)
     : m_(parts)
     , m_foundLists({parts.state, parts.admission, parts.fetch, parts.gauges, parts.display}, std::move(onFault))
@@ -62,11 +64,12 @@ void PageAnalysis::analyse(int slot, const QByteArray &address, int level, const
             searchEnds();
         return;
     }
-    const HttpClient *client = m_.fetch.clientOfSlot(slot);
+    // Guarded: a client released meanwhile may leave its address to a new one.
+    const QPointer<const HttpClient> client(m_.fetch.clientOfSlot(slot));
     m_.scripted.render(address, served, [=, this](const ScriptedPages::Page &page) {
         // Stopped meanwhile: Stop put the page back to wait, and its slot
         // may serve another request by now.
-        if (!m_.state.Phase.going() || m_.fetch.clientOfSlot(slot) != client)
+        if (!m_.state.Phase.going() || !client || m_.fetch.clientOfSlot(slot) != client.data())
             return;
         if (!page.failure.isEmpty()) {
             AddressEndReport report;
