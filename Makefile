@@ -17,6 +17,8 @@ PACKAGES := cmake ninja-build g++ make pkg-config ca-certificates \
 	appstream desktop-file-utils iproute2
 # WebP through Qt's image format plugins; AVIF through libavif.
 PACKAGES += qt6-image-formats-plugins libavif-dev
+# The browser engine of the page renderer (lumora-render, the scripts option).
+PACKAGES += qt6-webengine-dev
 
 CCACHE := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -159,6 +161,12 @@ bench-outage: build
 .PHONY: bench-gallery
 bench-gallery: build
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/gallery_bench --runs $${RUNS:-3}
+
+# The scripts option: lumora get over the scripted test pages with and
+# without --scripts (pages per second, peak memory with the page renderer).
+.PHONY: bench-render
+bench-render: build
+	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/render_bench --runs $${RUNS:-3}
 
 .PHONY: bench-window
 bench-window: build

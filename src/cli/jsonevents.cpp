@@ -18,6 +18,8 @@ QString endName(AddressEndReport::End end)
         return QStringLiteral("refused");
     case AddressEndReport::End::Skipped:
         return QStringLiteral("skipped");
+    case AddressEndReport::End::Unrendered:
+        return QStringLiteral("unrendered");
     case AddressEndReport::End::Failed:
         break;
     }
@@ -52,6 +54,7 @@ QJsonObject JsonEvents::eventOf(const AddressEndReport &report)
     case AddressEndReport::End::Refused:
     case AddressEndReport::End::Failed:
     case AddressEndReport::End::Skipped:
+    case AddressEndReport::End::Unrendered:
         event.insert(QStringLiteral("reason"), report.reason);
         break;
     }

@@ -30,7 +30,7 @@ const NumberOption kNumbers[] = {
 };
 
 const char *const kFlags[] = {"no-jpg", "no-gif", "no-webp", "no-avif", "within-site", "all-urls", "original-names", "stamp-names",
-                              "clear-substrings-if-missing", "save", "quiet", "keep-duplicates", "skip-duplicates", "json"};
+                              "clear-substrings-if-missing", "save", "quiet", "keep-duplicates", "skip-duplicates", "json", "scripts"};
 const char *const kTexts[] = {"subdir", "include", "exclude", "substrings", "max-time", "progress"};
 const char *const kPolitenessFlags[] = {"robots", "no-robots"};
 } // namespace
@@ -84,6 +84,9 @@ const char *RunOptions::helpText()
            "  --host-delay MS        milliseconds at least between two requests to one host\n"
            "                         (default 0)\n"
            "  --robots, --no-robots  obey each host's robots.txt, or not (default: not)\n"
+           "  --scripts              run each page's scripts in a browser engine before it is\n"
+           "                         read, so pictures that scripts put on the page are found;\n"
+           "                         several times slower (default: off; needs lumora-render)\n"
            "  --save                 keep these options in the settings (default: this run only)\n"
            "\n"
            "Output:\n"
@@ -94,12 +97,14 @@ const char *RunOptions::helpText()
            "  --json                 one JSON object a line on standard output for each address\n"
            "                         that ended, then a summary; progress and the result go to\n"
            "                         standard error (default: off). Each address:\n"
-           "                           event     saved, duplicate, refused, failed or skipped\n"
+           "                           event     saved, duplicate, refused, failed, skipped or\n"
+           "                                     unrendered (--scripts: a page read without\n"
+           "                                     its scripts, the reason says why)\n"
            "                           kind      picture or page\n"
            "                           address   its address; referrer: the page it was on\n"
            "                           file, bytes, width, height   saved and duplicate (for a\n"
            "                                     duplicate the file it equals); 0: not known\n"
-           "                           reason    refused, failed and skipped: why\n"
+           "                           reason    refused, failed, skipped, unrendered: why\n"
            "                         The summary: event \"summary\", outcome (finished,\n"
            "                         unfinished, stopped, failed, not-started, nothing-to-fetch),\n"
            "                         search, saved, failed, refused, skipped, duplicates, filters\n"
@@ -166,6 +171,13 @@ bool RunOptions::readFrom(const QCommandLineParser &parser, QString &error)
         }
         if (quiet && progress != u"none") {
             error = QStringLiteral("--quiet and --progress=%1 exclude each other").arg(progress);
+            return false;
+        }
+    }
+    scripts = flag("scripts");
+    if (scripts) {
+        if (const QString why = Controller::scriptsUnavailableReason(); !why.isEmpty()) {
+            error = QStringLiteral("--scripts: %1").arg(why);
             return false;
         }
     }
@@ -237,6 +249,8 @@ void RunOptions::applyTo(SearchParameters &p) const
         p.hostdelay = *hostDelay;
     if (robots || noRobots)
         p.robots = robots;
+    if (scripts)
+        p.scripts = true;
     if (noJpg)
         p.jpg = false;
     if (noGif)

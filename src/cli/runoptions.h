@@ -26,6 +26,7 @@ struct RunOptions
     std::optional<int> perHost;   // hostslots
     std::optional<int> hostDelay; // hostdelay, milliseconds
     bool robots = false;
+    bool scripts = false;
     bool noRobots = false;
     bool noJpg = false;
     bool noGif = false;

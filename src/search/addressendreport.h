@@ -6,16 +6,18 @@
 // How one address of a running search ended, as a front end that lists
 // them hears of it: saved (with the picture's file and size), recorded as
 // a duplicate of a saved picture, refused by the size limits, failed, or
-// skipped by robots.txt. A plain value; the store's row is already written.
+// skipped by robots.txt; or a page read as the server sent it because its
+// scripts could not be run (Unrendered: it is read all the same). A plain
+// value; the store's row is already written.
 struct AddressEndReport
 {
-    enum class End { Saved, Duplicate, Refused, Failed, Skipped };
+    enum class End { Saved, Duplicate, Refused, Failed, Skipped, Unrendered };
 
     End end = End::Failed;
     bool picture = true; // false: a page
     QByteArray address;
     QByteArray referrer; // the page it was found on; empty for the start page
-    QString reason;      // Refused, Failed and Skipped
+    QString reason;      // Refused, Failed, Skipped and Unrendered
     // Saved: the picture's file; Duplicate: the file of the picture it
     // equals. Width and height 0 where not known.
     QString file;

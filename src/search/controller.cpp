@@ -3,6 +3,7 @@
 #include "platform/registry.h"
 #include "platform/userprompts.h"
 #include "search/controllercore.h"
+#include "search/scriptedpages.h"
 #include "search/pagescandryrun.h"
 
 static_assert(Controller::kMaxSlots == FetchSlots::MaxSlots);
@@ -541,6 +542,11 @@ bool Controller::tickStoredPictures(const QString &searchName, const TickRequest
 QList<StoredSearchListing> Controller::storedSearchListings() const
 {
     return m_core->m_storedSearches.listings();
+}
+
+QString Controller::scriptsUnavailableReason()
+{
+    return ScriptedPages::unavailableReason();
 }
 
 bool Controller::isScannablePageAddress(const QByteArray &pageUrl)

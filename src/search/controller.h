@@ -168,6 +168,9 @@ public:
     // and the keyring stay as they are. Links are resolved against the
     // page's address, which must be an absolute web address.
     static bool isScannablePageAddress(const QByteArray &pageUrl);
+    // Why pages' scripts cannot be run here (no browser engine, no page
+    // renderer beside the program); empty when they can.
+    static QString scriptsUnavailableReason();
     static PageScanResult scanPage(const PageScanRequest &request);
 
     // What the favourites and the companion programs read and ask: the

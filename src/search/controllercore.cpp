@@ -54,7 +54,8 @@ ControllerCore::ControllerCore(Controller &face, Registry &registry, SecretStore
                    .finish = m_finish,
                    .siteWatch = m_siteWatch,
                    .display = display(),
-                   .prompts = prompts})
+                   .prompts = prompts,
+                   .scripted = m_scriptedPages})
     , m_searchCommands({.state = m_state,
                         .run = m_run,
                         .parameters = m_searchParameters,

@@ -27,6 +27,7 @@
 #include "search/searchfinish.h"
 #include "search/searchhistorycommands.h"
 #include "search/searchlock.h"
+#include "search/scriptedpages.h"
 #include "search/searchrun.h"
 #include "search/searchsummary.h"
 #include "search/storedsearches.h"
@@ -137,6 +138,7 @@ private:
                                           .store = m_searchStore,
                                           .parameters = m_searchParameters,
                                           .system = m_systemSettings}};
+    ScriptedPages m_scriptedPages{m_searchParameters, m_systemSettings, m_run};
     Scheduler m_scheduler;
     SearchCommands m_searchCommands;
     DocumentEnd m_documentEnd;

@@ -21,9 +21,12 @@
 #include "search/foundrecordadmission.h"
 #include "search/parameterrecordkeeper.h"
 #include "search/runpreparation.h"
+#include "search/scriptedpages.h"
 #include "search/searchrun.h"
 #include "store/crawlstore.h"
 #include "store/searchstore.h"
+
+#include <QPointer>
 
 PageAnalysis::PageAnalysis(const Parts &parts, FoundListQueue::Fault onFault)
     : m_(parts)
@@ -45,12 +48,49 @@ void PageAnalysis::keepSiteOfStartPage(const QByteArray &answeredFrom)
     m_.admission.setStartSiteRoot(m_.run.StartSiteRoot);
 }
 
-PageAnalysis::Outcome PageAnalysis::analyse(int slot, const QByteArray &address, int level,
-                                            const QByteArray &contentType, std::function<void()> then)
+void PageAnalysis::runStarted()
+{
+    m_foundLists.clear();
+    // A page of an earlier run still being rendered is no longer waited for.
+    m_.scripted.cancel();
+}
+
+void PageAnalysis::analyse(int slot, const QByteArray &address, int level, const QByteArray &contentType,
+                           std::function<void()> then, std::function<void()> searchEnds)
+{
+    const QByteArray &served = m_.fetch.slot(slot).DocumentText;
+    if (!m_.scripted.wanted()) {
+        if (analyseDocument(slot, served, address, level, contentType, std::move(then)) == Outcome::SearchEnds)
+            searchEnds();
+        return;
+    }
+    // Guarded: a client released meanwhile may leave its address to a new one.
+    const QPointer<const HttpClient> client(m_.fetch.clientOfSlot(slot));
+    m_.scripted.render(address, served, [=, this](const ScriptedPages::Page &page) {
+        // Stopped meanwhile: Stop put the page back to wait, and its slot
+        // may serve another request by now.
+        if (!m_.state.Phase.going() || !client || m_.fetch.clientOfSlot(slot) != client.data())
+            return;
+        if (!page.failure.isEmpty()) {
+            AddressEndReport report;
+            report.end = AddressEndReport::End::Unrendered;
+            report.picture = false;
+            report.address = address;
+            report.referrer = client->request().referrer;
+            report.reason = QStringLiteral("read without its scripts: %1").arg(page.failure);
+            m_.display.reportAddressEnd(report);
+        }
+        if (analyseDocument(slot, page.document, address, level, contentType, then) == Outcome::SearchEnds)
+            searchEnds();
+    });
+}
+
+PageAnalysis::Outcome PageAnalysis::analyseDocument(int slot, const QByteArray &document, const QByteArray &address,
+                                                    int level, const QByteArray &contentType,
+                                                    std::function<void()> then)
 {
     CrawlState &state = m_.state;
     SearchRun &run = m_.run;
-    const QByteArray document = m_.fetch.slot(slot).DocumentText;
 
     if (state.SubstringPhaseDone) {
         takeWholePage(document, address, slot, level, contentType, std::move(then));

@@ -17,6 +17,7 @@ class FoundRecordAdmission;
 class PageScanHook;
 class ParameterRecordKeeper;
 class RunPreparation;
+class ScriptedPages;
 class SearchHistory;
 class TagScanner;
 class UserPrompts;
@@ -46,17 +47,18 @@ public:
         CrawlDisplay &display;
         UserPrompts &prompts;
         AddressEnds &ends;
+        ScriptedPages &scripted;
     };
     PageAnalysis(const Parts &parts, FoundListQueue::Fault onFault);
 
-    enum class Outcome {
-        Admitting, // then runs once the page's links are all admitted
-        SearchEnds // No to the substring question: the search ends with this page
-    };
     // The page read on slot, answered from address; contentType: the
-    // response's Content-Type value (its charset reads the title).
-    Outcome analyse(int slot, const QByteArray &address, int level, const QByteArray &contentType,
-                    std::function<void()> then);
+    // response's Content-Type value (its charset reads the title). Then runs
+    // once the page's links are all admitted; searchEnds instead when the
+    // user answers No to the substring question (the search ends with this
+    // page). With the scripts option the page is rendered first, so either
+    // may run later, and neither does if the run ended meanwhile.
+    void analyse(int slot, const QByteArray &address, int level, const QByteArray &contentType,
+                 std::function<void()> then, std::function<void()> searchEnds);
     // "Within The Web" means the site the start page ended up on after its
     // redirections (http to https, a host to its www host), not the one typed.
     void keepSiteOfStartPage(const QByteArray &answeredFrom);
@@ -67,9 +69,12 @@ public:
     void admit(int slot, const QList<QByteArray> &found, int level, std::function<void()> then);
     void setAdmissionSlice(qint64 milliseconds) { m_foundLists.setSlice(milliseconds); }
     // A run begins: found lists of an earlier one are dropped.
-    void runStarted() { m_foundLists.clear(); }
+    void runStarted();
 
 private:
+    enum class Outcome { Admitting, SearchEnds };
+    Outcome analyseDocument(int slot, const QByteArray &document, const QByteArray &address, int level,
+                            const QByteArray &contentType, std::function<void()> then);
     QList<QByteArray> scanPage(const QByteArray &text, const QByteArray &address, int level,
                                const QByteArray &contentType);
     // Scans the whole page, names the search when a title is wanted and

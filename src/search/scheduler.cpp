@@ -25,7 +25,7 @@ Scheduler::Scheduler(const Parts &parts)
     , m_ends(parts.store, parts.counters, parts.display)
     , m_analysis({parts.state, parts.run, parts.counters, parts.fetch, parts.gauges, parts.store, parts.admission, parts.tagScanner,
                   parts.pageScanHook, parts.history, parts.preparation, parts.record, parts.display, parts.prompts,
-                  m_ends},
+                  m_ends, parts.scripted},
                  [this](const QString &reason) { m_.finish.StopOnFault(reason); })
     , m_rests(
           parts.state, parts.store, [this] { slotsFreed(); },
@@ -129,19 +129,19 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
             && CanonicalUrl(address) == CanonicalUrl(m_.run.StartUrl))
             m_analysis.keepSiteOfStartPage(answeredFrom);
         // The request ends once the page's links are all admitted.
-        const PageAnalysis::Outcome outcome =
-            m_analysis.analyse(slot, answeredFrom, level, HeaderValue(client->headerLines(), "Content-Type"),
-                               [this, slot, client, address] {
-                                   if (m_.state.ShowSlotProgress)
-                                       m_.gauges.show(slot, false, false, QString());
-                                   endRequest(slot, client, false, address);
-                               });
-        if (outcome == PageAnalysis::Outcome::SearchEnds) {
-            // The page was read; the search ends with it, nothing left waiting.
-            if (const HttpClient *running = fetch.clientOfSlot(slot))
-                finishWaitingRecord(slot, *running, answeredFrom);
-            m_.finish.FinishSearch();
-        }
+        m_analysis.analyse(
+            slot, answeredFrom, level, HeaderValue(client->headerLines(), "Content-Type"),
+            [this, slot, client, address] {
+                if (m_.state.ShowSlotProgress)
+                    m_.gauges.show(slot, false, false, QString());
+                endRequest(slot, client, false, address);
+            },
+            [this, slot, answeredFrom] {
+                // The page was read; the search ends with it, nothing left waiting.
+                if (const HttpClient *running = m_.fetch.clientOfSlot(slot))
+                    finishWaitingRecord(slot, *running, answeredFrom);
+                m_.finish.FinishSearch();
+            });
         return;
     }
     endRequest(slot, client, triedAgain, page ? address : QByteArray());

@@ -21,6 +21,7 @@ class HttpClient;
 class PageScanHook;
 class ParameterRecordKeeper;
 class RunPreparation;
+class ScriptedPages;
 class SearchFinish;
 class SearchHistory;
 class SiteWatch;
@@ -58,6 +59,7 @@ public:
         SiteWatch &siteWatch;
         CrawlDisplay &display;
         UserPrompts &prompts;
+        ScriptedPages &scripted;
     };
 
     explicit Scheduler(const Parts &parts);

@@ -61,6 +61,9 @@ struct SearchParameters
     int hostslots = 0;
     int hostdelay = 0;
     bool robots = false;
+    // Render each page with the browser engine before it is read, so the
+    // pictures its scripts put on it are found. Off unless asked for.
+    bool scripts = false;
 
     bool operator==(const SearchParameters &) const = default;
 };
@@ -87,6 +90,8 @@ struct SystemSettings
     int thumbnailWidth = 100;
     int thumbnailHeight = 100;
     bool showThumbnails = true;
+    // Read and written as older programs left it, never acted on: rendering
+    // is SearchParameters::scripts, which old files do not turn on.
     bool javascriptEnabled = true;
     int picturesPerPage = 30;
     QString agent = QStringLiteral("Lumora-Snaprill");

@@ -81,6 +81,7 @@ constexpr Setting<P> kSearchParameterSettings[] = {
     {"hostslots", &P::hostslots, "0", Read::Number},
     {"hostdelay", &P::hostdelay, "0", Read::Number},
     {"robots", &P::robots, "0", Read::FlagOne},
+    {"scripts", &P::scripts, "0", Read::FlagOne},
     {"ismultithreaddb", &P::ismultithreaddb, "1", Read::FlagOne},
     {"skipduplicates", &P::skipduplicates, "1", Read::FlagZero},
 };

@@ -179,7 +179,7 @@ void OptionsDialog::fill(qint64 freeBytes)
     m_deleteThumbnails->setChecked(s.isdeletethumb);
     m_deleteIncludedPictures->setChecked(s.isdeletepic);
     m_showBeforeDownload->setChecked(s.isshowoption);
-    m_javascript->setChecked(s.javascriptEnabled);
+    m_javascript->setChecked(p.scripts);
     m_picturesFirst->setChecked(p.ispicfirst);
     m_skipDuplicates->setChecked(p.skipduplicates);
     m_multiThreadDatabase->setChecked(p.ismultithreaddb);
@@ -252,7 +252,7 @@ void OptionsDialog::takeValues()
     s.isdeletepic = m_deleteIncludedPictures->isChecked();
     s.thumbnailWidth = m_thumbnailWidth->value();
     s.thumbnailHeight = m_thumbnailHeight->value();
-    s.javascriptEnabled = m_javascript->isChecked();
+    p.scripts = m_javascript->isChecked();
     p.ispicfirst = m_picturesFirst->isChecked();
     p.skipduplicates = m_skipDuplicates->isChecked();
     p.ismultithreaddb = m_multiThreadDatabase->isChecked();

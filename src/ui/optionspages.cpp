@@ -1,6 +1,7 @@
 // The pages of the Options dialog: its controls, their captions and ranges.
 #include "ui/optionsdialog.h"
 
+#include "search/controller.h"
 #include "ui/boundedspinbox.h"
 
 #include <QCheckBox>
@@ -420,11 +421,16 @@ QWidget *OptionsDialog::buildAdvancedPage()
     layout->addWidget(agent);
 
     QGroupBox *javascript = Group(page, QStringLiteral(" Javascript "));
-    const QString noScripts = QStringLiteral("Not available yet: Lumora does not run the scripts of the pages it reads.");
-    NotAvailable(javascript, noScripts);
     auto *javascriptLayout = new QVBoxLayout(javascript);
     m_javascript = Check(javascript, "CheckBox12", QStringLiteral("Enable Javascript Interpreter"));
-    m_javascript->setToolTip(noScripts);
+    const QString noScripts = Controller::scriptsUnavailableReason();
+    if (noScripts.isEmpty())
+        m_javascript->setToolTip(
+            QStringLiteral("Each page is opened in a browser engine and its scripts run before it is read, so "
+                           "pictures that scripts put on the page are found. Pages are read several times more "
+                           "slowly, and the engine takes a few hundred MB of memory while the search runs."));
+    else
+        NotAvailable(javascript, noScripts);
     javascriptLayout->addWidget(m_javascript);
     layout->addWidget(javascript);
 

@@ -1,4 +1,5 @@
 #include "cli/runoptions.h"
+#include "search/controller.h"
 #include "settings/settingsrecords.h"
 
 #include <QCommandLineParser>
@@ -95,4 +96,34 @@ TEST(RunOptions, helpShowsTheDefaultOfEveryOption)
         EXPECT_TRUE(help.contains(QLatin1String(shown))) << shown;
     for (const char *key : {"max_level", "thread_num", "isdeletepic", "extendedlevel", "size1", "urllink"})
         EXPECT_FALSE(help.contains(QLatin1String(key))) << key;
+}
+
+// --scripts turns rendering on for the run where the page renderer is
+// installed, and is refused with the reason where it is not; without it the
+// saved setting stays.
+TEST(RunOptions, scriptsTurnRenderingOnOrAreRefusedWithTheReason)
+{
+    for (const bool given : {false, true}) {
+        QCommandLineParser parser;
+        RunOptions::addTo(parser);
+        QStringList arguments{QStringLiteral("lumora")};
+        if (given)
+            arguments << QStringLiteral("--scripts");
+        ASSERT_TRUE(parser.parse(arguments));
+        RunOptions options;
+        QString error;
+        const QString unavailable = Controller::scriptsUnavailableReason();
+        if (given && !unavailable.isEmpty()) {
+            EXPECT_FALSE(options.readFrom(parser, error));
+            EXPECT_TRUE(error.contains(unavailable)) << qPrintable(error);
+            continue;
+        }
+        ASSERT_TRUE(options.readFrom(parser, error)) << qPrintable(error);
+        for (const bool saved : {false, true}) {
+            SearchParameters p;
+            p.scripts = saved;
+            options.applyTo(p);
+            EXPECT_EQ(p.scripts, given || saved) << given << saved;
+        }
+    }
 }

@@ -45,7 +45,7 @@ CrawlSteps::CrawlSteps()
     : intake(PageAnalysisAddressRules())
     , finish({state, run, parameters, system, fetch, gauges, store, history, record, display, prompts, {}, {}})
     , scheduler({state, run, parameters, counters, fetch, gauges, store, admission, tagScanner, pageScanHook, history,
-                 preparation, record, finish, siteWatch, display, prompts})
+                 preparation, record, finish, siteWatch, display, prompts, scripted})
     , documentEnd({state, fetch, intake, store, counters, display, finish, siteWatch, bigThumbnails})
 {
     const QString mysearch = sandbox.path() + QStringLiteral("/mysearch/");

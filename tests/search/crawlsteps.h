@@ -14,6 +14,7 @@
 #include "search/parameterrecordkeeper.h"
 #include "search/runpreparation.h"
 #include "search/scheduler.h"
+#include "search/scriptedpages.h"
 #include "search/searchfinish.h"
 #include "search/searchrun.h"
 #include "search/sitewatch.h"
@@ -130,6 +131,7 @@ struct CrawlSteps
     SearchFinish finish;
     SiteWatch siteWatch{run};
     BigPictureThumbnails bigThumbnails{{state, store, parameters, system}};
+    ScriptedPages scripted{parameters, system, run};
     Scheduler scheduler;
     DocumentEnd documentEnd;
 };

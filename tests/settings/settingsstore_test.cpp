@@ -44,7 +44,7 @@ TEST(SettingsStore, firstStartWritesEveryDefaultTextExactly)
         {"size", "0"}, {"size1", "51200"}, {"width", "0"}, {"height", "0"}, {"url_number", "30"},
         {"timeout", "300"}, {"gif", "1"}, {"jpg", "1"}, {"webp", "1"}, {"avif", "1"}, {"more", ComplementEncode("0|||0|||||0|0|")},
         {"urllink", "1"}, {"selecttext", "0"}, {"extendedlevel", "0"}, {"ispicfirst", "1"},
-        {"hostslots", "0"}, {"hostdelay", "0"}, {"robots", "0"},
+        {"hostslots", "0"}, {"hostdelay", "0"}, {"robots", "0"}, {"scripts", "0"},
         {"ismultithreaddb", "1"},
         {"skipduplicates", "1"}, {"subdirectory", ""},
         {"urlhisnum", "10"}, {"searchhisnum", "18"}, {"sitehisnum", "6"}, {"clearallafterexit", "0"},
@@ -63,6 +63,27 @@ TEST(SettingsStore, firstStartWritesEveryDefaultTextExactly)
     EXPECT_EQ(p.subdirectory, QString());
     EXPECT_EQ(p.root_directory, f.defaultPictures());
     EXPECT_EQ(s.agent, QStringLiteral("Lumora-Snaprill"));
+}
+
+TEST(SettingsStore, anOlderFilesJavascriptFlagTurnsNoRenderingOn)
+{
+    // Older programs wrote a2=1 and never acted on it: rendering pages is a
+    // key of its own, off until asked for, and a2 is kept as it was.
+    Fixture f;
+    f.put("a2", "1");
+    SearchParameters p;
+    SystemSettings s;
+    f.store.LoadSearchParameters(p, kPictures);
+    f.store.LoadSystemSettings(s);
+    EXPECT_FALSE(p.scripts);
+    EXPECT_TRUE(s.javascriptEnabled);
+    EXPECT_EQ(f.stored("a2"), "1");
+
+    p.scripts = true;
+    f.store.SaveSearchParameters(p);
+    SearchParameters again;
+    f.store.LoadSearchParameters(again, kPictures);
+    EXPECT_TRUE(again.scripts);
 }
 
 TEST(SettingsStore, aSecondStartRewritesNothing)

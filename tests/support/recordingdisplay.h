@@ -56,6 +56,7 @@ public:
         ended.append(stopped);
     }
     void setRunFailure(const QString &reason) override { runFailure = reason; }
+    void reportAddressEnd(const AddressEndReport &report) override { addressEnds.append(report); }
 
     QStringList statusTexts() const
     {
@@ -68,6 +69,7 @@ public:
     QStringList calls; // every call by name, in order
     QList<Status> statuses;
     QList<bool> ended; // searchEnded's argument, once per ended run
+    QList<AddressEndReport> addressEnds;
     QString runFailure;
     CommandStates states;
     QString caption;

@@ -144,7 +144,8 @@ TEST_F(OptionsDialogTest, OkStoresEveryControlsValue)
         tick("CheckBox9", false), s.isdeletepic = false;
         control<QSlider>(*dialog, "TrackBar1")->setValue(60), s.thumbnailWidth = 60;
         control<QSlider>(*dialog, "TrackBar3")->setValue(150), s.thumbnailHeight = 150;
-        tick("CheckBox12", false), s.javascriptEnabled = false;
+        if (Controller::scriptsUnavailableReason().isEmpty())
+            tick("CheckBox12", true), p.scripts = true;
         tick("CheckBox13", false), p.ispicfirst = false;
         spin("HostSlots", 2), p.hostslots = 2;
         spin("HostDelay", 300), p.hostdelay = 300;
@@ -489,13 +490,17 @@ TEST_F(OptionsDialogTest, HistoryMaximaHoldAtOk)
 TEST_F(OptionsDialogTest, ControlsThatCannotActAreOffAndSayWhy)
 {
     auto dialog = open();
-    for (const char *name : {"CheckBox11", "CheckBox15", "CheckBox12", "CheckListBox1", "CheckBox14", "SpinEdit9",
-                             "CheckBox8"}) {
+    for (const char *name : {"CheckBox11", "CheckBox15", "CheckListBox1", "CheckBox14", "SpinEdit9", "CheckBox8"}) {
         auto *widget = control<QWidget>(*dialog, name);
         EXPECT_FALSE(widget->isEnabled()) << name;
         EXPECT_FALSE(widget->toolTip().isEmpty()) << name;
     }
     EXPECT_TRUE(control<QCheckBox>(*dialog, "CheckBox15")->isChecked()); // PNGs are saved
+    // Scripts run where the page renderer is installed; either way the box
+    // says what it costs or why it cannot act.
+    auto *scripts = control<QCheckBox>(*dialog, "CheckBox12");
+    EXPECT_EQ(scripts->isEnabled(), Controller::scriptsUnavailableReason().isEmpty());
+    EXPECT_FALSE(scripts->toolTip().isEmpty());
     EXPECT_TRUE(control<QCheckBox>(*dialog, "CheckBox10")->toolTip().contains(QStringLiteral("thumbnail searches")));
 }
 

@@ -1,0 +1,91 @@
+// The scripts option's cost: `lumora get` over the scripted pages of the
+// tests (served on 127.0.0.1), with and without --scripts, RUNS times each.
+// Prints pages read per second, pictures saved, and the peak resident
+// memory of the program with every process under it (the page renderer and
+// its engine's processes among them).
+// Run: build/bench/render_bench [--runs N]
+#include "render/processtreememory.h"
+#include "scriptedsite.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// index.html and the three pages it links: what a crawl to depth 2 reads.
+constexpr int kPagesOfTheSite = 4;
+
+struct Figures
+{
+    double seconds = 0;
+    int pages = 0;
+    int pictures = 0;
+    qint64 peakBytes = 0;
+};
+
+Figures RunOnce(const QString &program, const QString &start, bool scripts)
+{
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("LUMORA_NO_KEYRING"), QStringLiteral("1"));
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    QStringList arguments{QStringLiteral("get"), start, QStringLiteral("--depth"), QStringLiteral("2"),
+                          QStringLiteral("--json"), QStringLiteral("--quiet"), QStringLiteral("-o"),
+                          home.filePath(QStringLiteral("pictures"))};
+    if (scripts)
+        arguments << QStringLiteral("--scripts");
+
+    QProcess lumora;
+    lumora.setProcessEnvironment(env);
+    QElapsedTimer clock;
+    clock.start();
+    lumora.start(program, arguments);
+    Figures figures;
+    lumora.waitForStarted();
+    // Sampled, not waited on: a bench may poll, a test may not.
+    while (!lumora.waitForFinished(20))
+        figures.peakBytes = std::max(figures.peakBytes, ProcessTreeResidentBytes(lumora.processId()));
+    figures.seconds = clock.nsecsElapsed() / 1e9;
+    for (const QByteArray &line : lumora.readAllStandardOutput().split('\n')) {
+        const QJsonObject event = QJsonDocument::fromJson(line).object();
+        if (event.value(QLatin1String("event")).toString() == u"saved")
+            ++figures.pictures;
+        if (event.value(QLatin1String("event")).toString() == u"summary")
+            figures.pages = kPagesOfTheSite;
+    }
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    int runs = 3;
+    const QStringList args = app.arguments();
+    if (const qsizetype at = args.indexOf(QStringLiteral("--runs")); at >= 0 && at + 1 < args.size())
+        runs = std::max(1, args.at(at + 1).toInt());
+
+    ScriptedSite site;
+    const QString start = QString::fromUtf8(site.url("/index.html"));
+    std::printf("%-10s %8s %10s %9s %14s\n", "mode", "seconds", "pages/s", "pictures", "peak MB (tree)");
+    for (const bool scripts : {false, true}) {
+        for (int run = 0; run < runs; ++run) {
+            const Figures f = RunOnce(QStringLiteral(LUMORA_BINARY), start, scripts);
+            std::printf("%-10s %8.2f %10.2f %9d %14.0f\n", scripts ? "scripts" : "plain", f.seconds,
+                        f.pages / f.seconds, f.pictures, f.peakBytes / 1048576.0);
+        }
+    }
+    return 0;
+}

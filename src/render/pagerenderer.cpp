@@ -1,0 +1,199 @@
+#include "render/pagerenderer.h"
+
+#include "render/processtreememory.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <algorithm>
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+const char kHelperName[] = "lumora-render";
+
+// The helper's engine sends nothing by itself (updates, safe browsing,
+// name prefetching) and draws without a display or GPU. Its renderers stay
+// sandboxed except as root, where Chromium refuses to start sandboxed.
+QProcessEnvironment HelperEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QString flags = QStringLiteral("--disable-background-networking --disable-component-update --disable-sync "
+                                   "--disable-domain-reliability --disable-breakpad --no-pings "
+                                   "--dns-prefetch-disable --disable-gpu");
+    if (geteuid() == 0) {
+        flags += QStringLiteral(" --no-sandbox");
+        environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    }
+    environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), flags);
+    return environment;
+}
+
+} // namespace
+
+QString PageRenderer::locateHelper(QString *why)
+{
+#if LUMORA_HAVE_RENDER_HELPER
+    QStringList places{QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(kHelperName)};
+#ifdef LUMORA_RENDER_HELPER_BUILD_PATH
+    places.append(QStringLiteral(LUMORA_RENDER_HELPER_BUILD_PATH));
+#endif
+    for (const QString &place : places)
+        if (QFileInfo(place).isExecutable())
+            return place;
+    if (why)
+        *why = QStringLiteral("The page renderer (%1) is not installed beside Lumora.").arg(QLatin1String(kHelperName));
+#else
+    if (why)
+        *why = QStringLiteral("This Lumora was built without the browser engine (Qt WebEngine); "
+                              "install qt6-webengine-dev and build it again to run pages' scripts.");
+#endif
+    return {};
+}
+
+PageRenderer::PageRenderer(QString helperPath)
+    : PageRenderer(std::move(helperPath), Bounds{})
+{
+}
+
+PageRenderer::PageRenderer(QString helperPath, Bounds bounds)
+    : m_helperPath(std::move(helperPath))
+    , m_bounds(bounds)
+{
+    m_timeBound.setSingleShot(true);
+    connect(&m_timeBound, &QTimer::timeout, this, [this] {
+        killHelper();
+        answer({QStringLiteral("the page ran out of time and its renderer was stopped"), {}, {}, {}});
+    });
+    connect(&m_memoryWatch, &QTimer::timeout, this, &PageRenderer::checkMemory);
+}
+
+PageRenderer::~PageRenderer()
+{
+    m_answered = nullptr;
+    killHelper();
+}
+
+bool PageRenderer::ensureHelper(QString &error)
+{
+    if (m_helper && m_helper->state() != QProcess::NotRunning)
+        return true;
+    if (m_helperPath.isEmpty()) {
+        error = QStringLiteral("no page renderer is installed");
+        return false;
+    }
+    m_helper = std::make_unique<QProcess>();
+    m_helper->setProgram(m_helperPath);
+    m_helper->setProcessEnvironment(HelperEnvironment());
+    // Its engine's own processes share its group, so a kill reaches them all.
+    m_helper->setChildProcessModifier([] { setpgid(0, 0); });
+    // The engine reports its set-up on stderr at every start: nothing the
+    // person running a search needs to read. What goes wrong comes back as
+    // the page's reason.
+    m_helper->setStandardErrorFile(QProcess::nullDevice());
+    connect(m_helper.get(), &QProcess::readyReadStandardOutput, this, &PageRenderer::readAnswers);
+    m_pending.clear();
+    m_helper->start();
+    if (!m_helper->waitForStarted()) {
+        error = QStringLiteral("the page renderer did not start: %1").arg(m_helper->errorString());
+        m_helper.reset();
+        return false;
+    }
+    connect(m_helper.get(), &QProcess::finished, this, &PageRenderer::helperEnded);
+    return true;
+}
+
+void PageRenderer::render(const RenderRequest &request, Answered answered)
+{
+    if (m_answered) {
+        answered({QStringLiteral("a page is being rendered already"), {}, {}, {}});
+        return;
+    }
+    QString error;
+    if (!ensureHelper(error)) {
+        answered({error, {}, {}, {}});
+        return;
+    }
+    m_answered = std::move(answered);
+    m_helper->write(EncodeRenderRequest(request));
+    m_timeBound.start(request.timeBoundMs + m_bounds.graceMs);
+    m_memoryWatch.start(m_bounds.memoryCheckMs);
+}
+
+void PageRenderer::cancel()
+{
+    if (!m_answered)
+        return;
+    m_answered = nullptr;
+    m_timeBound.stop();
+    m_memoryWatch.stop();
+    // Its answer would come for a page nobody waits for any more.
+    killHelper();
+}
+
+void PageRenderer::readAnswers()
+{
+    if (!m_helper)
+        return;
+    m_pending.append(m_helper->readAllStandardOutput());
+    qsizetype end;
+    while ((end = m_pending.indexOf('\n')) >= 0) {
+        const QByteArray line = m_pending.left(end);
+        m_pending.remove(0, end + 1);
+        RenderAnswer decoded;
+        QString error;
+        if (!DecodeRenderAnswer(line, decoded, error))
+            decoded.error = QStringLiteral("the page renderer answered what is no answer (%1)").arg(error);
+        answer(decoded);
+    }
+}
+
+void PageRenderer::checkMemory()
+{
+    if (!m_helper || m_helper->state() != QProcess::Running)
+        return;
+    const qint64 bytes = ProcessTreeResidentBytes(m_helper->processId());
+    m_peakBytes = std::max(m_peakBytes, bytes);
+    if (bytes <= m_bounds.memoryBytes)
+        return;
+    killHelper();
+    answer({QStringLiteral("the page took more than %1 MB of memory and its renderer was stopped")
+                .arg(m_bounds.memoryBytes >> 20),
+            {}, {}, {}});
+}
+
+void PageRenderer::helperEnded()
+{
+    // Started again for the next page.
+    if (m_helper)
+        m_helper.release()->deleteLater();
+    answer({QStringLiteral("the page renderer ended unexpectedly"), {}, {}, {}});
+}
+
+void PageRenderer::killHelper()
+{
+    if (!m_helper)
+        return;
+    std::unique_ptr<QProcess> helper = std::move(m_helper);
+    helper->disconnect(this);
+    if (helper->state() != QProcess::NotRunning) {
+        ::kill(-pid_t(helper->processId()), SIGKILL);
+        helper->waitForFinished(5000);
+    }
+    // May be inside one of its own signals.
+    helper.release()->deleteLater();
+}
+
+void PageRenderer::answer(const RenderAnswer &result)
+{
+    if (!m_answered)
+        return;
+    m_timeBound.stop();
+    m_memoryWatch.stop();
+    Answered answered = std::move(m_answered);
+    m_answered = nullptr;
+    answered(result);
+}

@@ -1,0 +1,106 @@
+#include "render/renderprotocol.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+QByteArray Line(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+bool ObjectOf(const QByteArray &line, QJsonObject &object, QString &error)
+{
+    QJsonParseError parse;
+    const QJsonDocument document = QJsonDocument::fromJson(line.trimmed(), &parse);
+    if (parse.error != QJsonParseError::NoError || !document.isObject()) {
+        error = QStringLiteral("not a JSON object: %1").arg(parse.errorString());
+        return false;
+    }
+    object = document.object();
+    return true;
+}
+
+QByteArray Bytes(const QJsonObject &object, const char *name)
+{
+    return object.value(QLatin1String(name)).toString().toUtf8();
+}
+
+QString Text(const QJsonObject &object, const char *name)
+{
+    return object.value(QLatin1String(name)).toString();
+}
+
+} // namespace
+
+QByteArray EncodeRenderRequest(const RenderRequest &r)
+{
+    return Line({{"address", QString::fromUtf8(r.address)},
+                 {"userAgent", QString::fromUtf8(r.userAgent)},
+                 {"proxyHost", r.proxyHost},
+                 {"proxyPort", r.proxyPort},
+                 {"proxyUser", r.proxyUser},
+                 {"proxyPassword", r.proxyPassword},
+                 {"loginHost", r.loginHost},
+                 {"loginUser", r.loginUser},
+                 {"loginPassword", r.loginPassword},
+                 {"timeBoundMs", r.timeBoundMs},
+                 {"screens", r.screens}});
+}
+
+bool DecodeRenderRequest(const QByteArray &line, RenderRequest &r, QString &error)
+{
+    QJsonObject o;
+    if (!ObjectOf(line, o, error))
+        return false;
+    r.address = Bytes(o, "address");
+    if (r.address.isEmpty()) {
+        error = QStringLiteral("the request names no address");
+        return false;
+    }
+    r.userAgent = Bytes(o, "userAgent");
+    r.proxyHost = Text(o, "proxyHost");
+    r.proxyPort = o.value(QLatin1String("proxyPort")).toInt();
+    r.proxyUser = Text(o, "proxyUser");
+    r.proxyPassword = Text(o, "proxyPassword");
+    r.loginHost = Text(o, "loginHost");
+    r.loginUser = Text(o, "loginUser");
+    r.loginPassword = Text(o, "loginPassword");
+    r.timeBoundMs = o.value(QLatin1String("timeBoundMs")).toInt(r.timeBoundMs);
+    r.screens = o.value(QLatin1String("screens")).toInt(r.screens);
+    return true;
+}
+
+QByteArray EncodeRenderAnswer(const RenderAnswer &a)
+{
+    if (!a.rendered())
+        return Line({{"error", a.error}});
+    QJsonArray pictures;
+    for (const QByteArray &picture : a.pictures)
+        pictures.append(QString::fromUtf8(picture));
+    return Line({{"finalAddress", QString::fromUtf8(a.finalAddress)},
+                 {"html", QString::fromUtf8(a.html)},
+                 {"pictures", pictures}});
+}
+
+bool DecodeRenderAnswer(const QByteArray &line, RenderAnswer &a, QString &error)
+{
+    QJsonObject o;
+    if (!ObjectOf(line, o, error))
+        return false;
+    a = RenderAnswer();
+    if (o.contains(QLatin1String("error"))) {
+        a.error = Text(o, "error");
+        if (a.error.isEmpty())
+            a.error = QStringLiteral("the helper gave no reason");
+        return true;
+    }
+    a.finalAddress = Bytes(o, "finalAddress");
+    a.html = Bytes(o, "html");
+    for (const QJsonValue &picture : o.value(QLatin1String("pictures")).toArray())
+        if (!picture.toString().isEmpty())
+            a.pictures.append(picture.toString().toUtf8());
+    return true;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// What the core asks of the render helper and what the helper answers, one
+// JSON object a line each way over the helper's stdin and stdout. Both
+// sides read and write these records only through the functions below, so
+// the field names live in one place.
+struct RenderRequest
+{
+    QByteArray address;
+    QByteArray userAgent;
+    // Empty host: no proxy.
+    QString proxyHost;
+    int proxyPort = 0;
+    QString proxyUser;
+    QString proxyPassword;
+    // Given only to the start host's server, as the transport does.
+    QString loginHost;
+    QString loginUser;
+    QString loginPassword;
+    int timeBoundMs = 20000;
+    // How many screens the page is scrolled down so lazy pictures and
+    // "load more" fire.
+    int screens = 6;
+};
+
+struct RenderAnswer
+{
+    // Empty when the page was rendered.
+    QString error;
+    QByteArray finalAddress;
+    // The final document's outerHTML, UTF-8.
+    QByteArray html;
+    // The pictures the page loaded, absolute addresses.
+    QList<QByteArray> pictures;
+
+    bool rendered() const { return error.isEmpty(); }
+};
+
+// One line each, ending in '\n'.
+QByteArray EncodeRenderRequest(const RenderRequest &request);
+QByteArray EncodeRenderAnswer(const RenderAnswer &answer);
+// A line that is no request or answer gives false and says why in error.
+bool DecodeRenderRequest(const QByteArray &line, RenderRequest &request, QString &error);
+bool DecodeRenderAnswer(const QByteArray &line, RenderAnswer &answer, QString &error);

@@ -1,0 +1,132 @@
+// lumora-render: renders web pages for the crawl with a browser engine, one
+// at a time. Each line on stdin is a request, each line on stdout its answer
+// (render/renderprotocol.h). The crawl starts it, and kills and restarts it
+// when a page overruns its time or memory.
+#include "render/renderprotocol.h"
+#include "renderhelper/pagerendering.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+// Chromium and Qt may write to stdout and read stdin: requests and answers
+// go through descriptors of their own, stdout's other writers reach stderr
+// and stdin reads nothing.
+int TakeAnswerChannel()
+{
+    const int channel = dup(STDOUT_FILENO);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    return channel;
+}
+
+int TakeRequestChannel()
+{
+    const int channel = dup(STDIN_FILENO);
+    const int nothing = open("/dev/null", O_RDONLY);
+    if (nothing >= 0) {
+        dup2(nothing, STDIN_FILENO);
+        close(nothing);
+    }
+    return channel;
+}
+
+void WriteAll(int fd, const QByteArray &bytes)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0)
+            return;
+        written += n;
+    }
+}
+
+// Nothing the engine does by itself goes out: no updates, no safe-browsing
+// lookups, no name prefetching (the crawl passes the same flags); and as
+// root Chromium runs only unsandboxed.
+void KeepEngineQuiet()
+{
+    const bool root = geteuid() == 0;
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+                QByteArray("--disable-background-networking --disable-component-update --disable-sync "
+                           "--disable-domain-reliability --disable-breakpad --no-pings --dns-prefetch-disable "
+                           "--disable-gpu")
+                    + (root ? " --no-sandbox" : ""));
+    if (root)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int answers = TakeAnswerChannel();
+    const int requests = TakeRequestChannel();
+    KeepEngineQuiet();
+    // Its pages are never shown: no window reaches the desktop.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("lumora-render"));
+    // A page's window goes with its page; the helper waits for the next.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // Off the record (no storage name): nothing of it is written to disk.
+    QWebEngineProfile profile;
+    // No cache: clearing one between pages stalls the next page's load.
+    profile.setHttpCacheType(QWebEngineProfile::NoCache);
+    profile.setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    // Scripts cannot save files: every download a page starts is refused.
+    QObject::connect(&profile, &QWebEngineProfile::downloadRequested, &app,
+                     [](QWebEngineDownloadRequest *download) { download->cancel(); });
+
+    QByteArray pending;
+    bool inputEnded = false;
+    std::unique_ptr<PageRendering> rendering;
+    QSocketNotifier input(requests, QSocketNotifier::Read);
+    auto answer = [&](const RenderAnswer &a) {
+        WriteAll(answers, EncodeRenderAnswer(a));
+        // Deleted from the event loop, never inside its own signal.
+        rendering.release()->deleteLater();
+        // The last request's answer is given before the helper leaves.
+        if (inputEnded)
+            app.quit();
+    };
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char buffer[65536];
+        const ssize_t n = read(requests, buffer, sizeof buffer);
+        if (n <= 0) {
+            inputEnded = true;
+            input.setEnabled(false);
+            if (!rendering)
+                app.quit();
+            return;
+        }
+        pending.append(buffer, n);
+        qsizetype end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QByteArray line = pending.left(end);
+            pending.remove(0, end + 1);
+            if (line.trimmed().isEmpty())
+                continue;
+            RenderRequest request;
+            QString error;
+            if (rendering)
+                WriteAll(answers, EncodeRenderAnswer({QStringLiteral("a page is being rendered already"), {}, {}, {}}));
+            else if (!DecodeRenderRequest(line, request, error))
+                WriteAll(answers, EncodeRenderAnswer({QStringLiteral("bad request: %1").arg(error), {}, {}, {}}));
+            else
+                rendering = std::make_unique<PageRendering>(profile, request, answer);
+        }
+    });
+    return app.exec();
+}

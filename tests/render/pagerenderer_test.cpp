@@ -1,0 +1,107 @@
+// The page renderer as the crawl uses it: the real helper (lumora-render)
+// against pages on 127.0.0.1 whose pictures only scripts make.
+#include "render/pagerenderer.h"
+
+#include "scriptedsite.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+// One answer, waited for on the event loop; the renderer's own bounds end
+// every page, so no test timer is needed.
+RenderAnswer Render(PageRenderer &renderer, const QByteArray &address, int timeBoundMs = 10000)
+{
+    RenderRequest request;
+    request.address = address;
+    request.timeBoundMs = timeBoundMs;
+    request.screens = 6;
+    std::optional<RenderAnswer> answer;
+    QEventLoop loop;
+    renderer.render(request, [&](const RenderAnswer &a) {
+        answer = a;
+        loop.quit();
+    });
+    if (!answer)
+        loop.exec();
+    return *answer;
+}
+
+class PageRendererTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { s_site = new ScriptedSite; }
+    static void TearDownTestSuite() { delete s_site; }
+    static inline ScriptedSite *s_site = nullptr;
+
+    QString helper = PageRenderer::locateHelper();
+};
+
+TEST_F(PageRendererTest, TheHelperIsBuiltBesideTheProgram)
+{
+    ASSERT_FALSE(helper.isEmpty());
+    EXPECT_TRUE(QFileInfo(helper).isExecutable());
+}
+
+TEST_F(PageRendererTest, PicturesMadeByScriptsAreAnsweredWithTheRenderedDocument)
+{
+    PageRenderer renderer(helper);
+    // One helper for all three, as the crawl keeps it.
+    for (const std::string page : {"/list.html", "/lazy.html", "/more.html"}) {
+        SCOPED_TRACE(page);
+        const RenderAnswer answer = Render(renderer, s_site->url(page));
+        ASSERT_TRUE(answer.rendered()) << qPrintable(answer.error);
+        EXPECT_EQ(answer.finalAddress, s_site->url(page));
+        for (const QByteArray &picture : s_site->scriptedPictures(page)) {
+            EXPECT_TRUE(answer.pictures.contains(picture)) << picture.constData();
+            // The document is the one the scripts left: their IMG tags are in it.
+            EXPECT_TRUE(answer.html.contains(picture.mid(picture.lastIndexOf('/') + 1)));
+        }
+    }
+}
+
+TEST_F(PageRendererTest, AScriptThatNeverStopsRunsOutOfTimeAndTheNextPageRenders)
+{
+    PageRenderer renderer(helper);
+    const RenderAnswer endless = Render(renderer, s_site->url("/endless.html"), 1500);
+    EXPECT_FALSE(endless.rendered());
+    EXPECT_TRUE(endless.error.contains(QLatin1String("ran out of time"))) << qPrintable(endless.error);
+
+    const RenderAnswer next = Render(renderer, s_site->url("/list.html"));
+    EXPECT_TRUE(next.rendered()) << qPrintable(next.error);
+}
+
+TEST_F(PageRendererTest, APageThatTakesMemoryWithoutEndIsStoppedAtTheBoundAndTheHelperRestarted)
+{
+    PageRenderer::Bounds bounds;
+    bounds.memoryBytes = qint64(900) << 20;
+    PageRenderer renderer(helper, bounds);
+    const RenderAnswer hungry = Render(renderer, s_site->url("/hungry.html"), 30000);
+    EXPECT_FALSE(hungry.rendered());
+    EXPECT_TRUE(hungry.error.contains(QLatin1String("memory"))) << qPrintable(hungry.error);
+    EXPECT_GT(renderer.peakMemoryBytes(), bounds.memoryBytes);
+
+    const RenderAnswer next = Render(renderer, s_site->url("/list.html"));
+    EXPECT_TRUE(next.rendered()) << qPrintable(next.error);
+}
+
+TEST_F(PageRendererTest, AMissingHelperOrAnUnknownPageGivesAReasonNotAHang)
+{
+    PageRenderer missing(QStringLiteral("/nonexistent/lumora-render"));
+    const RenderAnswer none = Render(missing, s_site->url("/list.html"));
+    EXPECT_FALSE(none.rendered());
+    EXPECT_FALSE(none.error.isEmpty());
+
+    // A page the server does not have still renders (its error page): the
+    // crawl decides what a 404 means, not the renderer.
+    PageRenderer renderer(helper);
+    const RenderAnswer gone = Render(renderer, s_site->url("/gone.html"));
+    EXPECT_TRUE(gone.pictures.isEmpty());
+}
+
+} // namespace

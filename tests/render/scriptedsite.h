@@ -1,0 +1,33 @@
+#pragma once
+
+#include "loopbackservers.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <map>
+#include <string>
+
+// Pages on 127.0.0.1 whose pictures exist only once their scripts have run,
+// each with pictures of its own names (built by the scripts, so no reading
+// of the served text finds them):
+//   /list.html     IMG elements made from a JSON list the page fetches
+//   /lazy.html     pictures set by an IntersectionObserver as they scroll
+//                  into view, the last of them several screens down
+//   /more.html     "load more": reaching the bottom fetches and appends more
+//   /endless.html  a script that never stops, beside a picture in its HTML
+//   /hungry.html   a script that takes memory without end
+//   /index.html    links to list, lazy and more
+// and the PNG pictures they name.
+class ScriptedSite
+{
+public:
+    ScriptedSite();
+    QByteArray url(const std::string &path) const { return m_server.url(path); }
+    // The pictures a page's scripts put on it, as absolute addresses.
+    QList<QByteArray> scriptedPictures(const std::string &page) const;
+
+private:
+    std::map<std::string, QByteArray> m_pictures;
+    LoopbackHttpServer m_server;
+};
