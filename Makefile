@@ -162,11 +162,15 @@ bench-outage: build
 bench-gallery: build
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/gallery_bench --runs $${RUNS:-3}
 
-# The scripts option: lumora get over the scripted test pages with and
-# without --scripts (pages per second, peak memory with the page renderer).
+# The scripts option: lumora get over the scripted test pages and over 10
+# pages of a synthetic site (crawl_sitegen), with and without --scripts
+# (pages per second, peak memory with the page renderer).
 .PHONY: bench-render
 bench-render: build
-	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/render_bench --runs $${RUNS:-3}
+	@site=$$(mktemp -d /tmp/lumora-render-bench.XXXXXX) && \
+	  $(BUILD_DIR)/bench/crawl_sitegen $$site/site 9 12 1 60 >/dev/null && \
+	  QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/render_bench --runs $${RUNS:-3} --site $$site/site --pages 10; \
+	  status=$$?; rm -rf $$site; exit $$status
 
 .PHONY: bench-window
 bench-window: build

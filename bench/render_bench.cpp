@@ -1,9 +1,11 @@
 // The scripts option's cost: `lumora get` over the scripted pages of the
-// tests (served on 127.0.0.1), with and without --scripts, RUNS times each.
-// Prints pages read per second, pictures saved, and the peak resident
-// memory of the program with every process under it (the page renderer and
-// its engine's processes among them).
-// Run: build/bench/render_bench [--runs N]
+// tests (served on 127.0.0.1), with and without --scripts, RUNS times each;
+// with --site, also over a folder of plain pages (crawl_sitegen's synthetic
+// site) of which a crawl to depth 2 reads PAGES. Prints pages read per
+// second, pictures saved, and the peak resident memory of the program with
+// every process under it (the page renderer and its engine's processes
+// among them).
+// Run: build/bench/render_bench [--runs N] [--site DIR --pages PAGES]
 #include "render/processtreememory.h"
 #include "scriptedsite.h"
 
@@ -31,7 +33,7 @@ struct Figures
     qint64 peakBytes = 0;
 };
 
-Figures RunOnce(const QString &program, const QString &start, bool scripts)
+Figures RunOnce(const QString &program, const QString &start, bool scripts, int pagesOfTheSite)
 {
     QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -62,7 +64,7 @@ Figures RunOnce(const QString &program, const QString &start, bool scripts)
         if (event.value(QLatin1String("event")).toString() == u"saved")
             ++figures.pictures;
         if (event.value(QLatin1String("event")).toString() == u"summary")
-            figures.pages = kPagesOfTheSite;
+            figures.pages = pagesOfTheSite;
     }
     return figures;
 }
@@ -77,15 +79,31 @@ int main(int argc, char **argv)
     if (const qsizetype at = args.indexOf(QStringLiteral("--runs")); at >= 0 && at + 1 < args.size())
         runs = std::max(1, args.at(at + 1).toInt());
 
-    ScriptedSite site;
-    const QString start = QString::fromUtf8(site.url("/index.html"));
-    std::printf("%-10s %8s %10s %9s %14s\n", "mode", "seconds", "pages/s", "pictures", "peak MB (tree)");
-    for (const bool scripts : {false, true}) {
-        for (int run = 0; run < runs; ++run) {
-            const Figures f = RunOnce(QStringLiteral(LUMORA_BINARY), start, scripts);
-            std::printf("%-10s %8.2f %10.2f %9d %14.0f\n", scripts ? "scripts" : "plain", f.seconds,
-                        f.pages / f.seconds, f.pictures, f.peakBytes / 1048576.0);
+    auto measure = [runs](const char *siteName, const QString &start, int pages) {
+        for (const bool scripts : {false, true}) {
+            for (int run = 0; run < runs; ++run) {
+                const Figures f = RunOnce(QStringLiteral(LUMORA_BINARY), start, scripts, pages);
+                std::printf("%-10s %-10s %8.2f %10.2f %9d %14.0f\n", siteName, scripts ? "scripts" : "plain",
+                            f.seconds, f.pages / f.seconds, f.pictures, f.peakBytes / 1048576.0);
+                std::fflush(stdout);
+            }
         }
+    };
+    std::printf("%-10s %-10s %8s %10s %9s %14s\n", "site", "mode", "seconds", "pages/s", "pictures",
+                "peak MB (tree)");
+    ScriptedSite site;
+    measure("scripted", QString::fromUtf8(site.url("/index.html")), kPagesOfTheSite);
+
+    const qsizetype siteAt = args.indexOf(QStringLiteral("--site"));
+    const qsizetype pagesAt = args.indexOf(QStringLiteral("--pages"));
+    if (siteAt >= 0 && siteAt + 1 < args.size() && pagesAt >= 0 && pagesAt + 1 < args.size()) {
+        LoopbackHttpServer plain;
+        if (!plain.server().set_mount_point("/", args.at(siteAt + 1).toStdString())) {
+            std::fprintf(stderr, "render_bench: cannot serve %s\n", qPrintable(args.at(siteAt + 1)));
+            return 1;
+        }
+        plain.start();
+        measure("synthetic", QString::fromUtf8(plain.url("/index.html")), args.at(pagesAt + 1).toInt());
     }
     return 0;
 }

@@ -14,21 +14,15 @@ namespace {
 
 const char kHelperName[] = "lumora-render";
 
-// The helper's engine sends nothing by itself (updates, safe browsing,
-// name prefetching) and draws without a display or GPU. Its renderers stay
-// sandboxed except as root, where Chromium refuses to start sandboxed.
+// The helper draws offscreen, with the engine's quiet switches.
 QProcessEnvironment HelperEnvironment()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QString flags = QStringLiteral("--disable-background-networking --disable-component-update --disable-sync "
-                                   "--disable-domain-reliability --disable-breakpad --no-pings "
-                                   "--dns-prefetch-disable --disable-gpu");
-    if (geteuid() == 0) {
-        flags += QStringLiteral(" --no-sandbox");
+    const bool root = geteuid() == 0;
+    if (root)
         environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-    }
-    environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), flags);
+    environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QString::fromLatin1(QuietEngineFlags(root)));
     return environment;
 }
 

@@ -104,3 +104,13 @@ bool DecodeRenderAnswer(const QByteArray &line, RenderAnswer &a, QString &error)
             a.pictures.append(picture.toString().toUtf8());
     return true;
 }
+
+QByteArray QuietEngineFlags(bool root)
+{
+    QByteArray flags("--disable-background-networking --disable-component-update --disable-sync "
+                     "--disable-domain-reliability --disable-breakpad --no-pings --dns-prefetch-disable "
+                     "--disable-gpu");
+    if (root)
+        flags += " --no-sandbox";
+    return flags;
+}

@@ -46,3 +46,9 @@ QByteArray EncodeRenderAnswer(const RenderAnswer &answer);
 // A line that is no request or answer gives false and says why in error.
 bool DecodeRenderRequest(const QByteArray &line, RenderRequest &request, QString &error);
 bool DecodeRenderAnswer(const QByteArray &line, RenderAnswer &answer, QString &error);
+
+// The engine's switches, the same for the crawl's helper and one started by
+// hand: nothing goes out by itself (updates, safe-browsing lookups, name
+// prefetching), no display or GPU is needed, and as root, where Chromium
+// refuses to start sandboxed, the sandbox is off.
+QByteArray QuietEngineFlags(bool root);

@@ -49,18 +49,12 @@ void WriteAll(int fd, const QByteArray &bytes)
     }
 }
 
-// Nothing the engine does by itself goes out: no updates, no safe-browsing
-// lookups, no name prefetching (the crawl passes the same flags); and as
-// root Chromium runs only unsandboxed.
+// Started by hand, the helper takes the switches the crawl gives it.
 void KeepEngineQuiet()
 {
     const bool root = geteuid() == 0;
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-                QByteArray("--disable-background-networking --disable-component-update --disable-sync "
-                           "--disable-domain-reliability --disable-breakpad --no-pings --dns-prefetch-disable "
-                           "--disable-gpu")
-                    + (root ? " --no-sandbox" : ""));
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", QuietEngineFlags(root));
     if (root)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
