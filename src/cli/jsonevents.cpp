@@ -81,6 +81,7 @@ void JsonEvents::writeSummary(const QString &outcome, int exitStatus, const QStr
         {QStringLiteral("refused"), counts.AddressesRefused},
         {QStringLiteral("skipped"), counts.AddressesSkipped},
         {QStringLiteral("duplicates"), counts.PicturesDuplicated},
+        {QStringLiteral("unrendered"), counts.PagesUnrendered},
         {QStringLiteral("filters"), filters},
         {QStringLiteral("seconds"), seconds},
         {QStringLiteral("folder"), summary.folder},

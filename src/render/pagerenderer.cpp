@@ -14,15 +14,17 @@ namespace {
 
 const char kHelperName[] = "lumora-render";
 
-// The helper draws offscreen, with the engine's quiet switches.
-QProcessEnvironment HelperEnvironment()
+// The helper draws offscreen, with the engine's quiet switches and the
+// proxy it serves.
+QProcessEnvironment HelperEnvironment(const QByteArray &proxyFlags)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     const bool root = geteuid() == 0;
     if (root)
         environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QString::fromLatin1(QuietEngineFlags(root)));
+    environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
+                       QString::fromLatin1(QuietEngineFlags(root) + ' ' + proxyFlags));
     return environment;
 }
 
@@ -71,8 +73,13 @@ PageRenderer::~PageRenderer()
     killHelper();
 }
 
-bool PageRenderer::ensureHelper(QString &error)
+bool PageRenderer::ensureHelper(const RenderRequest &request, QString &error)
 {
+    const QByteArray proxyFlags = EngineProxyFlags(request);
+    // The engine takes its proxy when it starts: another proxy needs
+    // another helper.
+    if (m_helper && m_helper->state() != QProcess::NotRunning && proxyFlags != m_helperProxyFlags)
+        killHelper();
     if (m_helper && m_helper->state() != QProcess::NotRunning)
         return true;
     if (m_helperPath.isEmpty()) {
@@ -81,7 +88,8 @@ bool PageRenderer::ensureHelper(QString &error)
     }
     m_helper = std::make_unique<QProcess>();
     m_helper->setProgram(m_helperPath);
-    m_helper->setProcessEnvironment(HelperEnvironment());
+    m_helper->setProcessEnvironment(HelperEnvironment(proxyFlags));
+    m_helperProxyFlags = proxyFlags;
     // Its engine's own processes share its group, so a kill reaches them all.
     m_helper->setChildProcessModifier([] { setpgid(0, 0); });
     // The engine reports its set-up on stderr at every start: nothing the
@@ -107,7 +115,7 @@ void PageRenderer::render(const RenderRequest &request, Answered answered)
         return;
     }
     QString error;
-    if (!ensureHelper(error)) {
+    if (!ensureHelper(request, error)) {
         answered({error, {}, {}, {}});
         return;
     }
@@ -119,12 +127,11 @@ void PageRenderer::render(const RenderRequest &request, Answered answered)
 
 void PageRenderer::cancel()
 {
-    if (!m_answered)
-        return;
     m_answered = nullptr;
     m_timeBound.stop();
     m_memoryWatch.stop();
-    // Its answer would come for a page nobody waits for any more.
+    // An answer would come for a page nobody waits for any more, and an
+    // idle helper keeps its memory and what the last page left.
     killHelper();
 }
 

@@ -36,7 +36,8 @@ public:
     // once with an error.
     void render(const RenderRequest &request, Answered answered);
     bool busy() const { return bool(m_answered); }
-    // Ends the page in flight without answering it (the search stopped).
+    // Ends the page in flight without answering it (the search stopped)
+    // and stops the helper; the next page starts a new one.
     void cancel();
     // The helper's peak resident memory (with its children) so far.
     qint64 peakMemoryBytes() const { return m_peakBytes; }
@@ -46,7 +47,7 @@ public:
     static QString locateHelper(QString *why = nullptr);
 
 private:
-    bool ensureHelper(QString &error);
+    bool ensureHelper(const RenderRequest &request, QString &error);
     void readAnswers();
     void checkMemory();
     void helperEnded();
@@ -56,6 +57,8 @@ private:
     QString m_helperPath;
     Bounds m_bounds;
     std::unique_ptr<QProcess> m_helper;
+    // The proxy switches the running helper was started with.
+    QByteArray m_helperProxyFlags;
     QByteArray m_pending;
     Answered m_answered;
     QTimer m_timeBound;

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrl>
 
 namespace {
 
@@ -113,4 +114,17 @@ QByteArray QuietEngineFlags(bool root)
     if (root)
         flags += " --no-sandbox";
     return flags;
+}
+
+QByteArray EngineProxyFlags(const RenderRequest &request)
+{
+    if (request.proxyHost.isEmpty())
+        return "--no-proxy-server";
+    QByteArray host = QUrl::toAce(request.proxyHost);
+    if (host.isEmpty())
+        host = request.proxyHost.toUtf8();
+    if (host.contains(':') && !host.startsWith('['))
+        host = '[' + host + ']';
+    return "--proxy-server=http://" + host + ':' + QByteArray::number(request.proxyPort)
+        + " --proxy-bypass-list=<-loopback>";
 }

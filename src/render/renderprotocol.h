@@ -52,3 +52,10 @@ bool DecodeRenderAnswer(const QByteArray &line, RenderAnswer &answer, QString &e
 // prefetching), no display or GPU is needed, and as root, where Chromium
 // refuses to start sandboxed, the sandbox is off.
 QByteArray QuietEngineFlags(bool root);
+
+// The engine's proxy switches for a request: its own network stack takes
+// the proxy only when it starts, so a helper serves one proxy setting.
+// Loopback addresses go through the proxy too, as the transport sends them.
+// With no proxy the desktop's or the environment's is not used either: the
+// transport does not use one.
+QByteArray EngineProxyFlags(const RenderRequest &request);

@@ -3,7 +3,6 @@
 #include <QAuthenticator>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QNetworkProxy>
 #include <QUrl>
 #include <QVariantMap>
 #include <QWebEngineCookieStore>
@@ -56,13 +55,8 @@ PageRendering::PageRendering(QWebEngineProfile &profile, const RenderRequest &re
     : m_request(request)
     , m_done(std::move(done))
 {
-    if (!m_request.proxyHost.isEmpty())
-        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, m_request.proxyHost,
-                                                         quint16(m_request.proxyPort), m_request.proxyUser,
-                                                         m_request.proxyPassword));
-    else
-        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
-
+    // The proxy itself is the engine's start switch (EngineProxyFlags); only
+    // its login is given here, when the proxy asks for it.
     // The cookies an earlier page left are not this page's to see (the
     // profile keeps no cache at all).
     profile.cookieStore()->deleteAllCookies();

@@ -38,6 +38,19 @@ void AddressEnds::list(const QByteArray &address, const QByteArray &referrer, bo
     m_display.reportAddressEnd(report);
 }
 
+void AddressEnds::readUnrendered(const QByteArray &address, const QByteArray &referrer, const QString &reason)
+{
+    m_store.AppendFailure(address, reason, AddressEnd::ReadUnrendered);
+    m_counters.pageUnrendered();
+    AddressEndReport report;
+    report.end = AddressEndReport::End::Unrendered;
+    report.picture = false;
+    report.address = address;
+    report.referrer = referrer;
+    report.reason = reason;
+    m_display.reportAddressEnd(report);
+}
+
 void AddressEnds::readElsewhere(qint64 pageId)
 {
     m_store.RecordPageRead();

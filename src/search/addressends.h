@@ -32,6 +32,9 @@ public:
 
     // Writes the row, counts it and reports it.
     void list(const QByteArray &address, const QByteArray &referrer, bool picture, const AddressRow &row);
+    // A page read as the server sent it, since its scripts could not be run:
+    // listed with the reason, counted beside the pages read.
+    void readUnrendered(const QByteArray &address, const QByteArray &referrer, const QString &reason);
     // A waiting page found read already under the address a redirection
     // led to leaves its table as read.
     void readElsewhere(qint64 pageId);

@@ -36,6 +36,7 @@ ControllerCore::ControllerCore(Controller &face, Registry &registry, SecretStore
                 .record = m_record,
                 .display = display(),
                 .prompts = prompts,
+                .scripted = m_scriptedPages,
                 .saveSystemSettings = [this] { m_settingsStore.SaveSystemSettings(m_systemSettings); },
                 .deleteHistoryFiles = [this] { DeleteHistoryFiles(m_workspace.sitesFolder); }})
     , m_scheduler({.state = m_state,

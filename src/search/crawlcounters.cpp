@@ -62,6 +62,12 @@ void CrawlCounters::addressEnded(bool picture, End end)
     Q_EMIT changed();
 }
 
+void CrawlCounters::pageUnrendered()
+{
+    ++m_values.PagesUnrendered;
+    Q_EMIT changed();
+}
+
 void CrawlCounters::linkRefused(LinkFilter filter, int count)
 {
     m_linksRefused[std::size_t(filter)] += std::max(0, count);
@@ -84,6 +90,7 @@ SearchCounts CrawlCounters::FromLedger(const LedgerFigures &ledger, qint64 pictu
     counts.AddressesRefused = int(ledger.refusedBySize);
     counts.AddressesSkipped = int(ledger.skippedByRobots);
     counts.PagesRead = int(ledger.pagesRead);
+    counts.PagesUnrendered = int(ledger.unrendered);
     return counts;
 }
 

@@ -31,6 +31,8 @@ public:
     // pictures') and counts in its end. A page read counts nowhere else.
     enum class End { PageRead, Saved, Duplicate, Failed, Refused, Skipped };
     void addressEnded(bool picture, End end);
+    // A page read (or about to be) without its scripts: a note, not an end.
+    void pageUnrendered();
     // A link the search did not admit, by the filter that kept it out: a
     // count for the run only, of links (one address linked twice counts
     // twice), with no row in the store.

@@ -39,6 +39,17 @@ void PageAnalysis::admit(int slot, const QList<QByteArray> &found, int level, st
     m_foundLists.admit(slot, found, level, std::move(then));
 }
 
+void PageAnalysis::noteUnrendered(const UnrenderedPage &page)
+{
+    // The page that names the search is read into a store that is then
+    // replaced: its note goes into the search's own store once it exists.
+    if (m_.state.Phase.waitingForTitle()) {
+        m_unrenderedStartPage = page;
+        return;
+    }
+    m_.ends.readUnrendered(page.address, page.referrer, page.reason);
+}
+
 void PageAnalysis::keepSiteOfStartPage(const QByteArray &answeredFrom)
 {
     // Set before the page's links are admitted and kept in the search's
@@ -51,6 +62,7 @@ void PageAnalysis::keepSiteOfStartPage(const QByteArray &answeredFrom)
 void PageAnalysis::runStarted()
 {
     m_foundLists.clear();
+    m_unrenderedStartPage.reset();
     // A page of an earlier run still being rendered is no longer waited for.
     m_.scripted.cancel();
 }
@@ -71,15 +83,9 @@ void PageAnalysis::analyse(int slot, const QByteArray &address, int level, const
         // may serve another request by now.
         if (!m_.state.Phase.going() || !client || m_.fetch.clientOfSlot(slot) != client.data())
             return;
-        if (!page.failure.isEmpty()) {
-            AddressEndReport report;
-            report.end = AddressEndReport::End::Unrendered;
-            report.picture = false;
-            report.address = address;
-            report.referrer = client->request().referrer;
-            report.reason = QStringLiteral("read without its scripts: %1").arg(page.failure);
-            m_.display.reportAddressEnd(report);
-        }
+        if (!page.failure.isEmpty())
+            noteUnrendered({address, client->request().referrer,
+                            QStringLiteral("read without its scripts: %1").arg(page.failure)});
         if (analyseDocument(slot, page.document, address, level, contentType, then) == Outcome::SearchEnds)
             searchEnds();
     });
@@ -202,6 +208,11 @@ void PageAnalysis::NameSearch(int slot)
     m_.counters.pageQueued();
     m_.store.TakeWaitingPage(key);
     m_.fetch.setQueueKey(slot, key);
+    if (m_unrenderedStartPage) {
+        m_.ends.readUnrendered(m_unrenderedStartPage->address, m_unrenderedStartPage->referrer,
+                               m_unrenderedStartPage->reason);
+        m_unrenderedStartPage.reset();
+    }
     // Named, the search can be continued after a crash: its record exists
     // from now on, committed at once rather than with the next group.
     m_.record.save();

@@ -5,7 +5,10 @@
 #include <QByteArray>
 #include <QList>
 
+#include <QString>
+
 #include <functional>
+#include <optional>
 
 class AddressEnds;
 class CrawlCounters;
@@ -83,6 +86,17 @@ private:
                        const QByteArray &contentType, std::function<void()> then);
     void markRedirectEnd(int slot, const QByteArray &answeredFrom);
 
+    // A page read without its scripts, and why.
+    struct UnrenderedPage
+    {
+        QByteArray address;
+        QByteArray referrer;
+        QString reason;
+    };
+    void noteUnrendered(const UnrenderedPage &page);
+
     Parts m_;
     FoundListQueue m_foundLists;
+    // The start page's note, until the search has its own store.
+    std::optional<UnrenderedPage> m_unrenderedStartPage;
 };

@@ -111,6 +111,16 @@ void ScriptedPages::setBounds(int pageTimeBoundMs, const PageRenderer::Bounds &b
     m_renderer.reset();
 }
 
+void ScriptedPages::endRun()
+{
+    m_waiting.clear();
+    if (!m_renderer)
+        return;
+    m_renderer->cancel();
+    // The run may end inside the renderer's own answer.
+    m_renderer.release()->deleteLater();
+}
+
 void ScriptedPages::cancel()
 {
     m_waiting.clear();

@@ -39,6 +39,9 @@ public:
     // The run ended: the page in flight and those waiting are dropped
     // unanswered.
     void cancel();
+    // The search ended: its renderer goes too, with every trace its pages
+    // left; the next run starts a fresh one.
+    void endRun();
 
     // How long a page's scripts may take, and the renderer's bounds; for
     // the next renderer started.

@@ -9,6 +9,7 @@
 #include "search/crawldisplay.h"
 #include "search/crawlstate.h"
 #include "search/parameterrecordkeeper.h"
+#include "search/scriptedpages.h"
 #include "search/searchrun.h"
 #include "settings/settingsrecords.h"
 #include "store/crawlstore.h"
@@ -97,6 +98,9 @@ void SearchFinish::FinishSearch(Leaves leaves)
 
     m_.fetch.stopTicking();
     putBackRunningRequests();
+    // The browser engine and what its pages left (cookies, storage, a few
+    // hundred MB) go with the run.
+    m_.scripted.endRun();
     m_.display.setIdleCommandStates();
     for (int slot = 1; slot <= FetchSlots::MaxSlots; ++slot)
         m_.gauges.show(slot, false, false, QString());

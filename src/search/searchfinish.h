@@ -16,6 +16,7 @@ class UserPrompts;
 struct CrawlState;
 struct SearchParameters;
 struct SearchRun;
+class ScriptedPages;
 struct SystemSettings;
 
 // The end of a run (stop, last request done, or No to the substring
@@ -36,6 +37,7 @@ public:
         ParameterRecordKeeper &record;
         CrawlDisplay &display;
         UserPrompts &prompts;
+        ScriptedPages &scripted;
         // Writes the system settings at exit.
         std::function<void()> saveSystemSettings;
         // Deletes the URL and site history files (clearallafterexit).

@@ -50,6 +50,7 @@ QList<FailedAddress> AddressLedger::failures()
         failures.append({s.columnBytes(0), s.columnText(1),
                          kind == int(AddressEnd::RefusedBySize)     ? AddressEnd::RefusedBySize
                          : kind == int(AddressEnd::SkippedByRobots) ? AddressEnd::SkippedByRobots
+                         : kind == int(AddressEnd::ReadUnrendered)  ? AddressEnd::ReadUnrendered
                                                                      : AddressEnd::Failed});
     }
     return failures;
@@ -93,6 +94,7 @@ LedgerFigures AddressLedger::figures()
             switch (s.columnInt(0)) {
             case int(AddressEnd::RefusedBySize): figures.refusedBySize += count; break;
             case int(AddressEnd::SkippedByRobots): figures.skippedByRobots += count; break;
+            case int(AddressEnd::ReadUnrendered): figures.unrendered += count; break;
             default: figures.failed += count; break;
             }
         }

@@ -119,6 +119,7 @@ QByteArray BuildParameterRecord(const SearchExtras &extras, const RunRecord &run
     line(flagText(p.avif));
     line(flagText(p.skipduplicates));
     line(extras.siteRoot);
+    line(flagText(p.scripts));
     return record;
 }
 
@@ -185,4 +186,7 @@ void ReadParameterRecord(const QByteArray &record, SearchExtras &extras, RunReco
     // Older records end above: their site is the start address's own.
     const QByteArray root = trimBlanks(lines.next());
     extras.siteRoot = root.contains("://") ? root : QByteArray();
+    // A search continues as it began, its pages' scripts run or not; older
+    // records end above, from before scripts could be run.
+    p.scripts = ReadRules::flagOne(lines.next());
 }

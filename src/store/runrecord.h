@@ -35,6 +35,9 @@ struct SearchCounts
     // Pages read: their addresses ended too, though nothing was kept.
     // Counted from the store's ledger, not kept in the parameter record.
     int PagesRead = 0;
+    // Pages among those read that were read without their scripts (the
+    // scripts option could not run them); listed with the failures.
+    int PagesUnrendered = 0;
 
     // Every address found has ended or still waits; the two make the
     // progress of a search: ended against found.

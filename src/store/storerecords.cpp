@@ -38,6 +38,8 @@ const char *AddressEndWord(AddressEnd end)
         return "refused";
     case AddressEnd::SkippedByRobots:
         return "skipped";
+    case AddressEnd::ReadUnrendered:
+        return "unrendered";
     }
     return "failed";
 }

@@ -43,8 +43,12 @@ enum class AddressEnd {
     Failed = 0,          // the request or the picture failed
     RefusedBySize = 1,   // outside the size limits (declared, or grown past them)
     SkippedByRobots = 2, // robots.txt disallows it
+    // A page read as the server sent it because its scripts could not be
+    // run: a note beside the page read, not an end of its own, so it is
+    // neither counted as found nor tried again.
+    ReadUnrendered = 3,
 };
-// "failed", "refused", "skipped": the word a listing shows.
+// "failed", "refused", "skipped", "unrendered": the word a listing shows.
 const char *AddressEndWord(AddressEnd end);
 
 // A picture or page that failed, was refused or skipped, and why: kept so a
@@ -83,6 +87,8 @@ struct LedgerFigures
     qint64 failed = 0;
     qint64 refusedBySize = 0;
     qint64 skippedByRobots = 0;
+    // Pages read without their scripts; they are among pagesRead.
+    qint64 unrendered = 0;
     qint64 pagesWaiting = 0;
     qint64 picturesWaiting = 0;
 

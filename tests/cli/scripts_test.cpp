@@ -16,6 +16,7 @@ struct Ends
 {
     QSet<QByteArray> saved;
     QList<QJsonObject> unrendered;
+    QJsonObject summary;
 };
 
 // The --json lines of a run, by what they say.
@@ -29,6 +30,8 @@ Ends EndsOf(const RunResult &run)
             ends.saved.insert(event.value(QLatin1String("address")).toString().toUtf8());
         else if (name == u"unrendered")
             ends.unrendered.append(event);
+        else if (name == u"summary")
+            ends.summary = event;
     }
     return ends;
 }
@@ -79,6 +82,18 @@ TEST_F(ScriptsOption, APageWhoseScriptNeverStopsIsReadWithoutItsScriptsAndTheCra
         << qPrintable(run.out);
     // The picture of the served page is found all the same.
     EXPECT_EQ(ends.saved, QSet<QByteArray>{s_site->url("/pictures/static.png")});
+
+    // Counted apart from the failures, and listed with them with its reason,
+    // so the window's list and `lumora failures` say why too.
+    EXPECT_EQ(ends.summary.value(QLatin1String("unrendered")).toInt(), 1) << qPrintable(run.out);
+    EXPECT_EQ(ends.summary.value(QLatin1String("failed")).toInt(), 0) << qPrintable(run.out);
+    EXPECT_EQ(run.exitCode, 0);
+    const QString search = ends.summary.value(QLatin1String("search")).toString();
+    QProcess failures;
+    StartLumora(failures, m_sandbox, {"failures", search});
+    const RunResult listed = FinishLumora(failures, 30000);
+    EXPECT_TRUE(listed.out.startsWith(url("/endless.html") + QLatin1String("\tread without its scripts: ")))
+        << qPrintable(listed.out) << qPrintable(listed.err);
 }
 
 } // namespace

@@ -63,6 +63,7 @@ struct Written
         parameters.selecttext = true;
         parameters.includestext = QStringLiteral("red car");
         parameters.notincludestext = QStringLiteral("boat");
+        parameters.scripts = true;
     }
 
     QList<QByteArray> lines() const { return linesOf(BuildParameterRecord(extras, state, parameters)); }
@@ -85,7 +86,7 @@ TEST(ParameterRecord, writesEveryLineInOrderWithPasswordsLeftOut)
         "http://h/start.html", "pets", "2", "cat", "big dog", "-", "1", "11", "22", "33", "4", "555", "1", "1",
         "Cats and dogs", "/home/u/Pictures", "0", "-3", "4", "5", "60", "70", "80", "90", "0", "1",
         ComplementEncode("1|ann||1|127.0.0.1|8080|bob||0|1|"), "red car", "boat", "0", "1", "0",
-        "https://www.h/",
+        "https://www.h/", "1",
     };
     EXPECT_EQ(lines, expected);
     EXPECT_FALSE(join(lines).contains("secret"));
@@ -143,6 +144,7 @@ TEST(ParameterRecord, readsBackWhatWasWritten)
     EXPECT_TRUE(parameters.selecttext);
     EXPECT_EQ(parameters.includestext, QStringLiteral("red car"));
     EXPECT_EQ(parameters.notincludestext, QStringLiteral("boat"));
+    EXPECT_TRUE(parameters.scripts);
 }
 
 TEST(ParameterRecord, aLoginNameComesBackOnlyWithItsOwnPassword)
@@ -177,9 +179,12 @@ TEST(ParameterRecord, readsTheOlderFormsAndOldPasswords)
     w.extras.urlIncludeText = QStringLiteral("/big/");
     QList<QByteArray> lines = w.lines();
     ASSERT_EQ(lines[5], "-/big/");
+    // Records ended before pages' scripts could be run: they are not run.
+    QList<QByteArray> noScriptsLine = lines;
+    ASSERT_EQ(noScriptsLine.takeLast(), "1");
     // Records ended before the start page's site was kept: the search's
     // site is then its start address's own.
-    QList<QByteArray> noSiteLine = lines;
+    QList<QByteArray> noSiteLine = noScriptsLine;
     ASSERT_EQ(noSiteLine.takeLast(), "https://www.h/");
 
     struct Case
@@ -201,6 +206,7 @@ TEST(ParameterRecord, readsTheOlderFormsAndOldPasswords)
     QList<QByteArray> noDuplicateLine = noSiteLine;
     ASSERT_EQ(noDuplicateLine.takeLast(), "0");
     for (QList<QByteArray> *older : {&noInclude, &noExtended, &neither}) {
+        ASSERT_EQ(older->takeLast(), "1");
         ASSERT_EQ(older->takeLast(), "https://www.h/");
         ASSERT_EQ(older->takeLast(), "0");
         ASSERT_EQ(older->takeLast(), "1");
@@ -213,6 +219,7 @@ TEST(ParameterRecord, readsTheOlderFormsAndOldPasswords)
         {"without both", neither, QString(), 9, 4},
         {"without the duplicate line", noDuplicateLine, QStringLiteral("/big/"), 3, 4},
         {"without the site line", noSiteLine, QStringLiteral("/big/"), 3, 4},
+        {"without the scripts line", noScriptsLine, QStringLiteral("/big/"), 3, 4},
     };
     for (const Case &c : cases) {
         SearchExtras extras;
@@ -224,6 +231,7 @@ TEST(ParameterRecord, readsTheOlderFormsAndOldPasswords)
         parameters.webp = false;
         parameters.avif = false;
         parameters.skipduplicates = false;
+        parameters.scripts = true;
         ReadParameterRecord(join(c.lines), extras, state, parameters);
         EXPECT_EQ(extras.urlIncludeText, c.urlInclude) << c.name;
         EXPECT_TRUE(state.SubstringPhaseDone) << c.name;
@@ -233,12 +241,14 @@ TEST(ParameterRecord, readsTheOlderFormsAndOldPasswords)
         EXPECT_EQ(parameters.notincludestext, QStringLiteral("boat")) << c.name;
         // The older forms want both types, as a new search does.
         const bool current = c.lines == lines;
-        const bool duplicatesKept = current || c.lines == noSiteLine;
+        const bool siteKept = current || c.lines == noScriptsLine;
+        const bool duplicatesKept = siteKept || c.lines == noSiteLine;
         const bool typesKept = duplicatesKept || c.lines == noDuplicateLine;
         EXPECT_EQ(parameters.webp, !typesKept) << c.name;
         EXPECT_EQ(parameters.avif, true) << c.name;
         EXPECT_EQ(parameters.skipduplicates, !duplicatesKept) << c.name;
-        EXPECT_EQ(extras.siteRoot, current ? QByteArray("https://www.h/") : QByteArray()) << c.name;
+        EXPECT_EQ(extras.siteRoot, siteKept ? QByteArray("https://www.h/") : QByteArray()) << c.name;
+        EXPECT_EQ(parameters.scripts, current) << c.name;
     }
 
     // A record written when passwords were still kept in it.

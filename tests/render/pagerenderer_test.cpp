@@ -2,6 +2,7 @@
 // against pages on 127.0.0.1 whose pictures only scripts make.
 #include "render/pagerenderer.h"
 
+#include "support/sandbox.h"
 #include "scriptedsite.h"
 
 #include <QEventLoop>
@@ -15,12 +16,8 @@ namespace {
 
 // One answer, waited for on the event loop; the renderer's own bounds end
 // every page, so no test timer is needed.
-RenderAnswer Render(PageRenderer &renderer, const QByteArray &address, int timeBoundMs = 10000)
+RenderAnswer Render(PageRenderer &renderer, RenderRequest request)
 {
-    RenderRequest request;
-    request.address = address;
-    request.timeBoundMs = timeBoundMs;
-    request.screens = 6;
     std::optional<RenderAnswer> answer;
     QEventLoop loop;
     renderer.render(request, [&](const RenderAnswer &a) {
@@ -30,6 +27,15 @@ RenderAnswer Render(PageRenderer &renderer, const QByteArray &address, int timeB
     if (!answer)
         loop.exec();
     return *answer;
+}
+
+RenderAnswer Render(PageRenderer &renderer, const QByteArray &address, int timeBoundMs = 10000)
+{
+    RenderRequest request;
+    request.address = address;
+    request.timeBoundMs = timeBoundMs;
+    request.screens = 6;
+    return Render(renderer, request);
 }
 
 class PageRendererTest : public ::testing::Test
@@ -88,6 +94,49 @@ TEST_F(PageRendererTest, APageThatTakesMemoryWithoutEndIsStoppedAtTheBoundAndThe
 
     const RenderAnswer next = Render(renderer, s_site->url("/list.html"));
     EXPECT_TRUE(next.rendered()) << qPrintable(next.error);
+}
+
+TEST_F(PageRendererTest, ThePageGoesThroughTheSearchsProxyWithItsLoginAndTheStartHostsLogin)
+{
+    Sandbox sandbox;
+    TinyproxyFixture proxy(sandbox.path(), "proxyuser", "proxypass");
+    ASSERT_TRUE(proxy.available()) << proxy.error(); // the Makefile installs it: not a reason to skip
+    PageRenderer renderer(helper);
+
+    RenderRequest request;
+    request.address = s_site->url("/private/list.html");
+    request.timeBoundMs = 10000;
+    request.loginHost = QStringLiteral("127.0.0.1");
+    request.loginUser = QStringLiteral("reader");
+    request.loginPassword = QStringLiteral("secret");
+    // First without a proxy, then through one: the same renderer starts
+    // its engine again for the proxy.
+    for (const bool throughProxy : {false, true}) {
+        SCOPED_TRACE(throughProxy ? "through the proxy" : "direct");
+        if (throughProxy) {
+            request.proxyHost = QStringLiteral("127.0.0.1");
+            request.proxyPort = proxy.port();
+            request.proxyUser = QStringLiteral("proxyuser");
+            request.proxyPassword = QStringLiteral("proxypass");
+        }
+        const std::size_t before = s_site->seen().size();
+        const RenderAnswer answer = Render(renderer, request);
+        ASSERT_TRUE(answer.rendered()) << qPrintable(answer.error);
+        for (const QByteArray &picture : s_site->scriptedPictures("/private/list.html"))
+            EXPECT_TRUE(answer.pictures.contains(picture)) << picture.constData();
+
+        const auto seen = s_site->seen();
+        bool pageServed = false;
+        for (std::size_t i = before; i < seen.size(); ++i) {
+            // Every request the engine made went the way asked: tinyproxy
+            // marks what it forwards with Via, and keeps its own login.
+            EXPECT_EQ(seen[i].headers.count("Via"), throughProxy ? 1u : 0u) << seen[i].path;
+            EXPECT_EQ(seen[i].headers.count("Proxy-Authorization"), 0u) << seen[i].path;
+            if (seen[i].path == "/private/list.html" && seen[i].headers.count("Authorization"))
+                pageServed = true;
+        }
+        EXPECT_TRUE(pageServed);
+    }
 }
 
 TEST_F(PageRendererTest, AMissingHelperOrAnUnknownPageGivesAReasonNotAHang)

@@ -21,6 +21,15 @@ fetch('list.json').then(r => r.json()).then(names => {
 });
 </script></body></html>)"},
     {"/list.json", R"(["list-a", "list-b"])"},
+    {"/private/list.html", R"(<html><body><div id="gallery"></div><script>
+fetch('/list.json').then(r => r.json()).then(names => {
+  for (const name of names) {
+    const img = document.createElement('img');
+    img.src = '/pictures/' + name + '.png';
+    document.getElementById('gallery').appendChild(img);
+  }
+});
+</script></body></html>)"},
     {"/lazy.html", R"(<html><body><script>
 for (const n of [1, 2, 3]) {
   const img = document.createElement('img');
@@ -62,6 +71,7 @@ setInterval(() => {
 
 const std::map<std::string, QList<std::string>> kScripted = {
     {"/list.html", {"list-a", "list-b"}},
+    {"/private/list.html", {"list-a", "list-b"}},
     {"/lazy.html", {"lazy-1", "lazy-2", "lazy-3"}},
     {"/more.html", {"more-a", "more-b"}},
 };
@@ -81,6 +91,9 @@ QByteArray PictureNamed(const std::string &name)
     image.save(&buffer, "PNG");
     return bytes;
 }
+
+// reader:secret
+const char kLogin[] = "Basic cmVhZGVyOnNlY3JldA==";
 
 std::string TypeOf(const std::string &path)
 {
@@ -107,6 +120,11 @@ ScriptedSite::ScriptedSite()
         response.set_content(picture->second.constData(), size_t(picture->second.size()), "image/png");
     });
     m_server.server().Get(R"(/.*)", [](const httplib::Request &request, httplib::Response &response) {
+        if (request.path.starts_with("/private/") && request.get_header_value("Authorization") != kLogin) {
+            response.status = 401;
+            response.set_header("WWW-Authenticate", R"(Basic realm="private")");
+            return;
+        }
         const auto page = kPages.find(request.path);
         if (page == kPages.end()) {
             response.status = 404;

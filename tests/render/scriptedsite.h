@@ -18,6 +18,7 @@
 //   /endless.html  a script that never stops, beside a picture in its HTML
 //   /hungry.html   a script that takes memory without end
 //   /index.html    links to list, lazy and more
+//   /private/list.html  list.html behind a login (reader, secret)
 // and the PNG pictures they name.
 class ScriptedSite
 {
@@ -26,6 +27,7 @@ public:
     QByteArray url(const std::string &path) const { return m_server.url(path); }
     // The pictures a page's scripts put on it, as absolute addresses.
     QList<QByteArray> scriptedPictures(const std::string &page) const;
+    std::vector<LoopbackHttpServer::Seen> seen() const { return m_server.seen(); }
 
 private:
     std::map<std::string, QByteArray> m_pictures;

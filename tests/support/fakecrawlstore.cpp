@@ -326,6 +326,7 @@ LedgerFigures FakeCrawlStore::Ledger()
         case AddressEnd::Failed: ++figures.failed; break;
         case AddressEnd::RefusedBySize: ++figures.refusedBySize; break;
         case AddressEnd::SkippedByRobots: ++figures.skippedByRobots; break;
+        case AddressEnd::ReadUnrendered: ++figures.unrendered; break;
         }
     }
     figures.pagesWaiting = t->pages.size();

@@ -35,6 +35,11 @@ TEST(SearchEndBar, TellsHowTheSearchEndedAndWhatEachFilterSkipped)
                              "Skipped 5 links off the start site: Options > Contents, All URLs"));
     EXPECT_EQ(SearchEndBar::TextOf(summaryOf(1, 0, 0, 9), true),
               QStringLiteral("Search stopped after 00:00:09: 1 picture saved in /home/u/Pictures/Lumora/Cats/"));
+    SearchSummary unrendered = summaryOf(1, 0, 0, 9);
+    unrendered.counts.PagesUnrendered = 2;
+    EXPECT_EQ(SearchEndBar::TextOf(unrendered, false),
+              QStringLiteral("Search finished after 00:00:09: 1 picture saved in /home/u/Pictures/Lumora/Cats/\n"
+                             "2 pages read without their scripts."));
 }
 
 TEST(SearchEndBar, ItsButtonsOpenTheFolderAndTheFailures)
@@ -64,6 +69,10 @@ TEST(SearchEndBar, ItsButtonsOpenTheFolderAndTheFailures)
     bar.showSummary(clean, false);
     EXPECT_FALSE(bar.showFailuresButton()->isEnabled());
     EXPECT_FALSE(bar.openFolderButton()->isEnabled());
+    // Pages read without their scripts are listed there, with the reason.
+    clean.counts.PagesUnrendered = 1;
+    bar.showSummary(clean, false);
+    EXPECT_TRUE(bar.showFailuresButton()->isEnabled());
 }
 
 } // namespace
