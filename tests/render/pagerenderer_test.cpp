@@ -96,7 +96,7 @@ TEST_F(PageRendererTest, APageThatTakesMemoryWithoutEndIsStoppedAtTheBoundAndThe
     EXPECT_TRUE(next.rendered()) << qPrintable(next.error);
 }
 
-TEST_F(PageRendererTest, ThePageGoesThroughTheSearchsProxyWithItsLoginAndTheStartHostsLogin)
+TEST_F(PageRendererTest, ThePageGoesThroughTheSearchsProxyWithItsLoginUserAgentAndTheStartHostsLogin)
 {
     Sandbox sandbox;
     TinyproxyFixture proxy(sandbox.path(), "proxyuser", "proxypass");
@@ -109,6 +109,7 @@ TEST_F(PageRendererTest, ThePageGoesThroughTheSearchsProxyWithItsLoginAndTheStar
     request.loginHost = QStringLiteral("127.0.0.1");
     request.loginUser = QStringLiteral("reader");
     request.loginPassword = QStringLiteral("secret");
+    request.userAgent = "LumoraTest/1.0";
     // First without a proxy, then through one: the same renderer starts
     // its engine again for the proxy.
     for (const bool throughProxy : {false, true}) {
@@ -132,6 +133,8 @@ TEST_F(PageRendererTest, ThePageGoesThroughTheSearchsProxyWithItsLoginAndTheStar
             // marks what it forwards with Via, and keeps its own login.
             EXPECT_EQ(seen[i].headers.count("Via"), throughProxy ? 1u : 0u) << seen[i].path;
             EXPECT_EQ(seen[i].headers.count("Proxy-Authorization"), 0u) << seen[i].path;
+            EXPECT_EQ(seen[i].headers.count("User-Agent") ? seen[i].headers.at("User-Agent") : std::string(),
+                      "LumoraTest/1.0") << seen[i].path;
             if (seen[i].path == "/private/list.html" && seen[i].headers.count("Authorization"))
                 pageServed = true;
         }
