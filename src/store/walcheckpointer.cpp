@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <exception>
 #include <memory>
 #include <utility>
 
@@ -53,7 +54,13 @@ int WalCheckpointer::logCommitted(void *self, sqlite3 *writer, const char *datab
         // Once per `frames` new pages: a checkpoint after every commit
         // would sync the file every few milliseconds.
         checkpointer->m_askedAt = frames;
-        checkpointer->ask();
+        try {
+            checkpointer->ask();
+        } catch (const std::exception &) {
+            // No thread could be started: this is SQLite's callback, which
+            // nothing may leave by an exception. The log waits for the
+            // writer's bound or the close, as before there was a thread.
+        }
     }
     return SQLITE_OK;
 }
