@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <pthread.h>
+
 #include <exception>
 #include <memory>
 #include <utility>
@@ -92,6 +94,8 @@ void WalCheckpointer::waitFor(std::uint64_t count) const
 
 void WalCheckpointer::run()
 {
+    // Told apart from the event loop's thread in a profile.
+    pthread_setname_np(pthread_self(), "store-checkpt");
     // Opened here and closed here: the connection belongs to this thread.
     std::unique_ptr<SqliteConnection> connection;
     std::unique_lock lock(m_mutex);

@@ -71,7 +71,7 @@ TEST(WalCheckpointer, aStoreClosedMidCopyKeepsEverythingAndLeavesNoLog)
     for (int group = 0; group < 6; ++group) {
         for (int i = 0; i < 2000; ++i)
             store.AppendWaitingPicture("http://h/" + QByteArray::number(group) + "/" + QByteArray::number(i) + ".jpg",
-                                       QByteArray(100, 'r'));
+                                       QByteArray(4000, 'r')); // two pages or more each: the thread's bound is passed
         store.commitGroup();
     }
     store.CloseSearchStore();
