@@ -45,10 +45,12 @@ int WalCheckpointer::logCommitted(void *self, sqlite3 *writer, const char *datab
 {
     auto *checkpointer = static_cast<WalCheckpointer *>(self);
     if (frames >= kWriterBound) {
-        // The thread has not caught up for this long (a busy disk): the
-        // writer restarts the log itself, as SQLite would, so the log
-        // never outgrows what it was allowed before. What the thread
-        // copied already is not copied again.
+        // The log was never started anew: the writing never paused with
+        // every page copied (a busy search's groups follow each other at
+        // once). The writer copies the rest itself, as SQLite did at this
+        // bound, so the log never outgrows what it was allowed before and
+        // starts anew at the next transaction; what the thread copied is
+        // not copied again, so this stall is the two syncs and little more.
         sqlite3_wal_checkpoint_v2(writer, database, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     } else if (frames < checkpointer->m_askedAt) {
         checkpointer->m_askedAt = 0; // the log started anew

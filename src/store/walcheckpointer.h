@@ -17,9 +17,11 @@ struct sqlite3;
 // was committed without waiting for anyone. The writer starts the log from
 // its beginning at a transaction that begins with every page copied (a
 // pause in the writing), or else once the log reaches SQLite's old bound,
-// where it copies the little the thread has not copied yet itself. Nothing a commit kept
-// depends on it: a killed process, or a failed checkpoint, leaves the pages
-// in the log, and the next opening reads them from there.
+// where it copies itself the little the thread has not copied yet (a
+// writer that never pauses can restart the log in no other way). Nothing
+// a commit kept depends on the thread: a killed process, or a failed
+// checkpoint, leaves the pages in the log, and the next opening reads them
+// from there.
 //
 // The thread starts at the first checkpoint asked for; the destructor
 // finishes the one running, closes its connection there and joins it. The
