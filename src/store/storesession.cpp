@@ -16,6 +16,9 @@ constexpr int kCheckpointFrames = 8192;
 
 void StoreSession::open(SqliteConnection connection)
 {
+    // A file left open is closed after its thread, as close() does.
+    WalCheckpointer::unwatch(m_connection.handle());
+    m_checkpointer.reset();
     m_connection = std::move(connection);
     m_checkpointer = std::make_unique<WalCheckpointer>(m_connection.path(), kCheckpointFrames);
     m_checkpointer->watch(m_connection.handle());
