@@ -249,7 +249,9 @@ void choosePageSize(SqliteConnection &connection)
 // file's consistency. Checkpoints are made much rarer than SQLite's default
 // (every 50,000 pages, up to 100 MB of log while a big search runs): each
 // one syncs the file, and those syncs were a fifth of the time of admitting
-// found records. The log is reused after a checkpoint and removed when the
+// found records. (An open store's own connection hands them to a thread,
+// WalCheckpointer, and keeps this bound only for a thread that falls
+// behind.) The log is reused after a checkpoint and removed when the
 // store closes. The page cache
 // keeps SQLite's default size: a larger one made every small transaction
 // slower (its end walks the cache), and the system caches the file anyway.

@@ -8,9 +8,20 @@ StoreSession::StoreSession()
 {
 }
 
+namespace {
+// Pages of log (2 KB each) between two checkpoints of the thread: a few a
+// search of 10,000 pictures, each copying what that stretch changed.
+constexpr int kCheckpointFrames = 8192;
+} // namespace
+
 void StoreSession::open(SqliteConnection connection)
 {
+    // A file left open is closed after its thread, as close() does.
+    WalCheckpointer::unwatch(m_connection.handle());
+    m_checkpointer.reset();
     m_connection = std::move(connection);
+    m_checkpointer = std::make_unique<WalCheckpointer>(m_connection.path(), kCheckpointFrames);
+    m_checkpointer->watch(m_connection.handle());
 }
 
 void StoreSession::close()
@@ -20,6 +31,10 @@ void StoreSession::close()
     forgetCounts();
     for (auto &statement : m_statements)
         statement.reset();
+    // The thread's connection goes first, so that this one is the last and
+    // its close copies the rest of the log and removes it, as before.
+    WalCheckpointer::unwatch(m_connection.handle());
+    m_checkpointer.reset();
     m_connection.close();
 }
 

@@ -3,6 +3,7 @@
 #include "store/groupcommit.h"
 #include "store/sqliteconnection.h"
 #include "store/storestatements.h"
+#include "store/walcheckpointer.h"
 
 #include <QByteArray>
 #include <QString>
@@ -56,4 +57,5 @@ private:
     std::vector<std::unique_ptr<SqliteStatement>> m_statements;
     std::array<qint64, 6> m_counts{}; // -1: not known
     int m_countsRollbacks = 0;
+    std::unique_ptr<WalCheckpointer> m_checkpointer;
 };

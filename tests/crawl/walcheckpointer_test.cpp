@@ -1,0 +1,83 @@
+#include "store/searchstore.h"
+#include "store/sqliteconnection.h"
+#include "store/storeschema.h"
+#include "store/walcheckpointer.h"
+#include "support/sandbox.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+// Pages the log holds now, as a passive checkpoint of the writer reports
+// them (one that finds everything copied copies nothing).
+int logFrames(SqliteConnection &writer)
+{
+    int frames = -1;
+    int copied = -1;
+    sqlite3_wal_checkpoint_v2(writer.handle(), "main", SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
+    return frames;
+}
+
+void writeRows(SqliteConnection &writer, int rows)
+{
+    SqliteSavepoint transaction(writer);
+    for (int i = 0; i < rows; ++i)
+        writer.exec("INSERT INTO T_Listbox9 (Url) VALUES (hex(randomblob(200)))");
+    transaction.commit();
+}
+} // namespace
+
+// The copy into the file happens on the thread, not in the commit that
+// crossed the bound, and the writer's next transaction then starts the log
+// from its beginning instead of growing it.
+TEST(WalCheckpointer, theThreadCopiesTheLogAndTheWriterThenStartsItAnew)
+{
+    Sandbox sandbox;
+    const QString path = sandbox.path() + QStringLiteral("/s.dat");
+    SqliteConnection writer = CreateStoreFile(path);
+    {
+        WalCheckpointer checkpointer(path, 64);
+        checkpointer.watch(writer.handle());
+        const qint64 fileBefore = QFileInfo(path).size();
+
+        writeRows(writer, 30); // a few pages: below the bound, nothing asked
+        EXPECT_EQ(checkpointer.finished(), 0u);
+        EXPECT_EQ(QFileInfo(path).size(), fileBefore);
+
+        writeRows(writer, 2000); // far past the bound in one commit
+        checkpointer.waitFor(1);
+        EXPECT_GT(QFileInfo(path).size(), fileBefore);
+
+        writeRows(writer, 1);
+        EXPECT_LT(logFrames(writer), 64);
+        WalCheckpointer::unwatch(writer.handle());
+    }
+    EXPECT_EQ(writer.queryNumber("SELECT count(*) FROM T_Listbox9"), 2031);
+}
+
+// A store closed while its thread may still be copying keeps every row, and
+// its close, the last, removes the log as it always did.
+TEST(WalCheckpointer, aStoreClosedMidCopyKeepsEverythingAndLeavesNoLog)
+{
+    Sandbox sandbox;
+    const QString path = SearchStore::StorePath(sandbox.path() + QStringLiteral("/"), QStringLiteral("None"));
+    SearchStore store;
+    store.CreateSearchStore(path);
+    store.setGroupCommitDelay(1000);
+    for (int group = 0; group < 6; ++group) {
+        for (int i = 0; i < 2000; ++i)
+            store.AppendWaitingPicture("http://h/" + QByteArray::number(group) + "/" + QByteArray::number(i) + ".jpg",
+                                       QByteArray(4000, 'r')); // two pages or more each: the thread's bound is passed
+        store.commitGroup();
+    }
+    store.CloseSearchStore();
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+
+    store.OpenSearchStore(path);
+    EXPECT_EQ(store.WaitingPictureCount(), 12000);
+    EXPECT_TRUE(store.IsWaitingOrListed("http://h/5/1999.jpg"));
+}
