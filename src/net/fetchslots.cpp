@@ -193,6 +193,13 @@ HttpClient *FetchSlots::StartFetch(const FetchRequest &fetch, int slotNumber, in
     // eight huge or endless pages cannot take the memory of eight.
     if (!fetch.picture())
         request.sharedBudget = m_pageBudget;
+    // A picture's bytes go straight into its file, never into memory; a
+    // picture address that answers with a page keeps that page in memory.
+    if (fetch.picture() && m_pictureSinks) {
+        request.bodySinkFor = [this, kind = fetch.kind](const QList<QByteArray> &headerLines) {
+            return IsPictureClass(ResponseClassOf(headerLines, kind)) ? m_pictureSinks() : nullptr;
+        };
+    }
 
     auto *client = new HttpClient(m_multi, request, this);
     m_activeClients.append(client);

@@ -84,6 +84,10 @@ public:
     // The URL class of an address; ClassifyUrl unless a test sets another.
     void setUrlClassifier(std::function<UrlClass(const QByteArray &)> classifier);
     UrlClass urlClassOf(const QByteArray &address) const;
+    // Where a picture's body goes as it arrives (its file), asked for each
+    // picture request whose response is a picture; unset, or a null
+    // answer, keeps the body in memory as a page's is.
+    void setPictureBodySinks(std::function<std::unique_ptr<BodySink>()> open) { m_pictureSinks = std::move(open); }
     // A certificate file used instead of the system store (tests).
     void setCaFile(const QByteArray &path) { m_caFile = path; }
 
@@ -197,6 +201,7 @@ private:
     QHash<const HttpClient *, bool> m_heldRequestDone;
     QTimer m_timer2;
     std::function<UrlClass(const QByteArray &)> m_classifier;
+    std::function<std::unique_ptr<BodySink>()> m_pictureSinks;
     QString m_startHost;
     int m_startPort = -1;
     QByteArray m_caFile;

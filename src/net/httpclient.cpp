@@ -192,9 +192,13 @@ void HttpClient::finishHeaders()
     curl_off_t length = -1;
     if (curl_easy_getinfo(m_easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
         m_outcome.declaredLength = length;
+    if (!m_sinkChosen && m_request.bodySinkFor) {
+        m_sinkChosen = true;
+        m_sink = m_request.bodySinkFor(m_headerLines);
+    }
     // One allocation for a body of known length instead of a copy at every
     // doubling; a declared length beyond the limit is not trusted with one.
-    if (length > 0 && length <= m_request.bodyLimit && length <= kLargestReservedBody)
+    if (!m_sink && length > 0 && length <= m_request.bodyLimit && length <= kLargestReservedBody)
         m_body.reserve(qsizetype(length));
     queue(EventType::HeaderEnd);
 }
@@ -207,13 +211,21 @@ size_t HttpClient::writeCallback(char *buffer, size_t size, size_t count, void *
         return 0; // stops the transfer; the abort or time-out already queued requestDone
     self->finishHeaders();
     self->m_outcome.bytesReceived += qint64(n);
-    qint64 room = self->m_request.bodyLimit - self->m_body.size();
+    qint64 room = self->m_request.bodyLimit - self->m_keptBytes;
     BodyBudget *budget = self->m_request.sharedBudget.get();
     if (budget)
         room = std::min(room, budget->limit - budget->held);
     const qint64 kept = std::clamp<qint64>(room, 0, qint64(n));
-    if (kept > 0)
-        self->m_body.append(buffer, qsizetype(kept));
+    if (kept > 0) {
+        // Straight from libcurl's buffer into the sink: no copy of ours.
+        if (self->m_sink) {
+            if (!self->m_sink->write(buffer, kept))
+                return 0; // a write error ends the transfer; the sink knows why
+        } else {
+            self->m_body.append(buffer, qsizetype(kept));
+        }
+        self->m_keptBytes += kept;
+    }
     if (kept < qint64(n))
         self->m_outcome.bodyCut = true;
     if (budget)

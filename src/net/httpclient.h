@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/bodysink.h"
 #include "net/curlhandles.h"
 
 #include <QByteArray>
@@ -42,6 +43,10 @@ struct HttpRequest
     // Shared with other requests: past it, bytes are reported as data
     // chunks but not kept.
     std::shared_ptr<BodyBudget> sharedBudget;
+    // Asked at the final response's first byte (or its end) where its body
+    // goes; unset, or a null answer, keeps it in memory. The body limit
+    // counts the sink's bytes as well.
+    BodySinkChooser bodySinkFor;
     // A PEM file of trusted authorities used instead of the system store;
     // empty: the system store.
     QByteArray caFile;
@@ -120,7 +125,10 @@ public:
     // address until headers arrived.
     const QByteArray &finalAddress() const { return m_finalAddress.isEmpty() ? m_request.url : m_finalAddress; }
     const HttpRequest &request() const { return m_request; }
+    // The body kept in memory: empty when a sink took it.
     const QByteArray &body() const { return m_body; }
+    // The sink that took the body, or null.
+    BodySink *bodySink() const { return m_sink.get(); }
     // The final response's header lines without their line ends, status
     // line first.
     const QList<QByteArray> &headerLines() const { return m_headerLines; }
@@ -171,6 +179,8 @@ private:
     QByteArray m_proxyUrl;
 
     QByteArray m_body;
+    std::unique_ptr<BodySink> m_sink;
+    qint64 m_keptBytes = 0; // in m_body or the sink
     QByteArray m_finalAddress;
     QList<QByteArray> m_currentLines;
     qsizetype m_currentHeaderBytes = 0;
@@ -183,6 +193,7 @@ private:
 
     bool m_attached = false;
     bool m_endedAtLimit = false; // the write callback stopped the transfer at bodyLimit
+    bool m_sinkChosen = false;
     bool m_running = false;
     bool m_finished = false; // requestDone queued or emitted
     bool m_doneEmitted = false;

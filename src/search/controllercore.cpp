@@ -4,6 +4,7 @@
 #include "history/historyresync.h"
 #include "html/urlclass.h"
 #include "search/controller.h"
+#include "search/picturebodysink.h"
 #include "search/storedsearch.h"
 
 #include "platform/userprompts.h"
@@ -107,6 +108,8 @@ ControllerCore::ControllerCore(Controller &face, Registry &registry, SecretStore
         if (m_state.Phase.going())
             runCommand([&] { m_finish.StopOnFault(reason); });
     });
+    // A picture's bytes go from the transport straight into its file.
+    m_fetchSlots.setPictureBodySinks([this] { return PictureBodySink::Open(m_intake.settings()); });
     QObject::connect(&m_fetchSlots, &FetchSlots::secondPassed, &m_counters, &CrawlCounters::secondPassed);
     QObject::connect(&m_fetchSlots, &FetchSlots::secondPassed, context, [this] { refreshRunRecord(); });
     // A request the slots end themselves (refused by its size, silent,

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+// A read-only view of a file's bytes, mapped into memory; unmapped when it
+// goes. bytes() shares the mapping (no copy) and is valid only as long as
+// the view.
+class FileMapping
+{
+public:
+    FileMapping() = default;
+    ~FileMapping();
+    FileMapping(FileMapping &&other) noexcept;
+    FileMapping &operator=(FileMapping &&other) noexcept;
+    FileMapping(const FileMapping &) = delete;
+    FileMapping &operator=(const FileMapping &) = delete;
+
+    // Maps the first size bytes of an open file; an empty view for 0 bytes.
+    // False with errno set when the system refused.
+    bool map(int fd, qint64 size);
+    QByteArray bytes() const;
+
+private:
+    void *m_address = nullptr;
+    qint64 m_size = 0;
+};
+
+// A picture's bytes, written as they arrive into a file in the picture
+// folder that has no name yet: an unnamed file (O_TMPFILE), or
+// ".lumora-XXXX.part" where the file system has none (or /proc is not there
+// to name one). Nothing but the owner sees the file until claimAs gives it
+// a name; an unclaimed file is gone when the owner closes it (the named
+// fallback is removed then), so a cut, failed or dropped picture leaves
+// nothing behind.
+class PictureBodyFile
+{
+public:
+    // Null, with errno set, when no file could be made in the folder.
+    static std::unique_ptr<PictureBodyFile> Open(const QString &folder);
+    ~PictureBodyFile();
+    PictureBodyFile(const PictureBodyFile &) = delete;
+    PictureBodyFile &operator=(const PictureBodyFile &) = delete;
+
+    // Appends bytes. After the first write that failed (a full disk) the
+    // file takes nothing more and failure() gives the system's reason.
+    bool write(const char *data, qint64 size);
+    bool failed() const { return !m_failure.isEmpty(); }
+    const QString &failure() const { return m_failure; }
+    qint64 size() const { return m_size; }
+
+    // The bytes written, mapped for reading.
+    bool map(FileMapping &mapping) const { return mapping.map(m_fd, m_size); }
+
+    // Gives the bytes the name `to`, never replacing a file; false with
+    // errno set (EEXIST: the name is taken). The first claim links the
+    // file (or renames the named fallback); after that the file is the
+    // caller's to move or remove.
+    bool claimAs(const QString &to);
+
+private:
+    PictureBodyFile(int fd, QString temporaryPath);
+
+    int m_fd = -1;
+    QString m_temporaryPath; // the named fallback until it is claimed; empty for an unnamed file
+    qint64 m_size = 0;
+    QString m_failure;
+    bool m_claimed = false;
+};
+
+// Renames without ever replacing a file. False with errno set on failure
+// (EEXIST: the name is taken).
+bool RenameNoReplace(const QString &from, const QString &to);
