@@ -212,18 +212,18 @@ size_t HttpClient::writeCallback(char *buffer, size_t size, size_t count, void *
     self->finishHeaders();
     self->m_outcome.bytesReceived += qint64(n);
     qint64 room = self->m_request.bodyLimit - self->m_keptBytes;
-    BodyBudget *budget = self->m_request.sharedBudget.get();
+    // The shared budget is one of memory: a sink's bytes are not held.
+    BodyBudget *budget = self->m_sink ? nullptr : self->m_request.sharedBudget.get();
     if (budget)
         room = std::min(room, budget->limit - budget->held);
     const qint64 kept = std::clamp<qint64>(room, 0, qint64(n));
+    bool sinkRefused = false;
     if (kept > 0) {
         // Straight from libcurl's buffer into the sink: no copy of ours.
-        if (self->m_sink) {
-            if (!self->m_sink->write(buffer, kept))
-                return 0; // a write error ends the transfer; the sink knows why
-        } else {
+        if (self->m_sink)
+            sinkRefused = !self->m_sink->write(buffer, kept);
+        else
             self->m_body.append(buffer, qsizetype(kept));
-        }
         self->m_keptBytes += kept;
     }
     if (kept < qint64(n))
@@ -231,6 +231,8 @@ size_t HttpClient::writeCallback(char *buffer, size_t size, size_t count, void *
     if (budget)
         budget->held += kept;
     self->queue(EventType::Data, qint64(n));
+    if (sinkRefused)
+        return 0; // a write error ends the transfer; the sink knows why
     // Past its limit nothing more of the body can be kept, so reading on
     // only costs time: a page without a length that never ends would
     // otherwise run forever. What was kept is the answer.
