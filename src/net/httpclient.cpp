@@ -338,28 +338,62 @@ void HttpClient::deliver()
     while (!m_events.empty()) {
         Event event = std::move(m_events.front());
         m_events.pop_front();
-        switch (event.type) {
-        case EventType::HeaderBegin:
-            Q_EMIT headerBegin(this);
-            break;
-        case EventType::HeaderEnd:
-            Q_EMIT headerEnd(this);
-            break;
-        case EventType::Data:
-            Q_EMIT dataReceived(this, event.bytes);
-            break;
-        case EventType::DocumentEnd:
-            Q_EMIT documentEnd(this);
-            break;
-        case EventType::RequestDone:
+        // The listener first, then the signal; a handler may have deleted
+        // the client (against the rules) in between.
+        if (event.type == EventType::RequestDone)
             m_doneEmitted = true;
-            Q_EMIT requestDone(this);
-            break;
+        if (m_listener) {
+            tell(*m_listener, event);
+            if (!self)
+                return;
         }
+        emitSignal(event);
         if (!self)
             return; // deleted by a handler against the rules: touch nothing
     }
     m_delivering = false;
+}
+
+void HttpClient::tell(HttpClientListener &listener, const Event &event)
+{
+    switch (event.type) {
+    case EventType::HeaderBegin:
+        listener.headerBegin(this);
+        break;
+    case EventType::HeaderEnd:
+        listener.headerEnd(this);
+        break;
+    case EventType::Data:
+        listener.dataReceived(this, event.bytes);
+        break;
+    case EventType::DocumentEnd:
+        listener.documentEnd(this);
+        break;
+    case EventType::RequestDone:
+        listener.requestDone(this);
+        break;
+    }
+}
+
+void HttpClient::emitSignal(const Event &event)
+{
+    switch (event.type) {
+    case EventType::HeaderBegin:
+        Q_EMIT headerBegin(this);
+        break;
+    case EventType::HeaderEnd:
+        Q_EMIT headerEnd(this);
+        break;
+    case EventType::Data:
+        Q_EMIT dataReceived(this, event.bytes);
+        break;
+    case EventType::DocumentEnd:
+        Q_EMIT documentEnd(this);
+        break;
+    case EventType::RequestDone:
+        Q_EMIT requestDone(this);
+        break;
+    }
 }
 
 QString HttpOutcome::failureText() const

@@ -88,6 +88,24 @@ struct HttpOutcome
     bool transientFailure() const;
 };
 
+class HttpClient;
+
+// Who hears a client's events first, by a plain call at the moment the
+// signal goes out (the fetch slots: no connections made and dropped for
+// every request). The signals follow for anyone else connected.
+class HttpClientListener
+{
+public:
+    virtual void headerBegin(HttpClient *client) = 0;
+    virtual void headerEnd(HttpClient *client) = 0;
+    virtual void dataReceived(HttpClient *client, qint64 bytes) = 0;
+    virtual void documentEnd(HttpClient *client) = 0;
+    virtual void requestDone(HttpClient *client) = 0;
+
+protected:
+    ~HttpClientListener() = default;
+};
+
 // One asynchronous HTTP/1.0 GET. Reports, in this order: headerBegin,
 // headerEnd (the header lines of the final response, after at most five
 // redirections), dataReceived per chunk, documentEnd, requestDone. abort()
@@ -110,6 +128,10 @@ public:
 
     HttpClient(CurlMulti &multi, HttpRequest request, QObject *parent = nullptr);
     ~HttpClient() override;
+
+    // Null: none (the client's signals alone). A listener set to null
+    // hears nothing more, not even a request done already on its way.
+    void setListener(HttpClientListener *listener) { m_listener = listener; }
 
     // Starts the GET; false when libcurl refused the settings (requestDone
     // then still arrives, with the error as its result).
@@ -171,9 +193,12 @@ private:
     void queueCompletion();
     void detach();
     void deliver();                       // called by CurlMulti outside curl
+    void tell(HttpClientListener &listener, const Event &event);
+    void emitSignal(const Event &event);
 
     CurlMulti &m_multi;
     HttpRequest m_request;
+    HttpClientListener *m_listener = nullptr;
     CurlEasyPtr m_easy;
     CurlSlistPtr m_headers;
     QByteArray m_proxyUrl;

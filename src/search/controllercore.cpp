@@ -116,12 +116,12 @@ ControllerCore::ControllerCore(Controller &face, Registry &registry, SecretStore
     // two lengths) is listed and counted by the scheduler when it is done,
     // with its waiting record: its row cannot be lost to a run that ends
     // first.
-    QObject::connect(&m_fetchSlots, &FetchSlots::documentEnded, context, [this](int slot, HttpClient *client) {
-        runCommand([&] { m_documentEnd.HttpCli1DocEnd(slot, client); });
-    });
-    QObject::connect(&m_fetchSlots, &FetchSlots::requestDone, context, [this](int slot, HttpClient *client) {
-        runCommand([&] { m_scheduler.SlotRequestDone(slot, client); });
-    });
+    // Handed over by a direct call, not a signal: the slots end with the
+    // controller's inside, which owns them.
+    m_fetchSlots.onDocumentEnded(
+        [this](int slot, HttpClient *client) { runCommand([&] { m_documentEnd.HttpCli1DocEnd(slot, client); }); });
+    m_fetchSlots.onRequestDone(
+        [this](int slot, HttpClient *client) { runCommand([&] { m_scheduler.SlotRequestDone(slot, client); }); });
     QObject::connect(&m_counters, &CrawlCounters::changed, context, [this] {
         Q_EMIT m_face.countersChanged(m_counters.text());
         Q_EMIT m_face.timesChanged(m_counters.timesText());

@@ -48,14 +48,13 @@ protected:
         QObject::connect(&fetch, &FetchSlots::requestFailed, &counters,
                          [this](int, bool picture) { counters.addressEnded(picture, CrawlCounters::End::Failed); });
         fetch.resetSlots(parameters.thread_num);
-        QObject::connect(&fetch, &FetchSlots::requestDone, &fetch, [this](int slot, HttpClient *client) {
+        fetch.onRequestDone([this](int slot, HttpClient *client) {
             done.append(slot);
             outcomes.append(client->outcome());
             fetch.releaseSlot(slot);
             fetch.releaseClient(client);
         });
-        QObject::connect(&fetch, &FetchSlots::documentEnded, &fetch,
-                         [this](int slot, HttpClient *) { documentEnds.append(slot); });
+        fetch.onDocumentEnded([this](int slot, HttpClient *) { documentEnds.append(slot); });
         // The gauges the search makes of the slots' facts.
         QObject::connect(&fetch, &FetchSlots::requestBegan, &gauges, &SlotGauges::requestBegan);
         QObject::connect(&fetch, &FetchSlots::bodyReceived, &gauges, &SlotGauges::bodyReceived);
@@ -186,8 +185,7 @@ TEST_F(FetchSlotsTest, EventsDriveStatusGaugeAndSlotRecord)
     EXPECT_EQ(fetch.slot(1).PairReference, "big.html|2|0|0|0|*#http://127.0.0.1/p.html|");
     EXPECT_EQ(client->request().referrer, "http://127.0.0.1/p.html");
     QPointer<HttpClient> alive(client);
-    QObject::disconnect(&fetch, &FetchSlots::requestDone, nullptr, nullptr);
-    QObject::connect(&fetch, &FetchSlots::requestDone, &fetch, [this](int slot, HttpClient *) { done.append(slot); });
+    fetch.onRequestDone([this](int slot, HttpClient *) { done.append(slot); });
     ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }));
     ASSERT_TRUE(alive);
 
