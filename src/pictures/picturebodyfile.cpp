@@ -13,47 +13,45 @@
 
 #include <utility>
 
-FileMapping::~FileMapping()
+FileBytes::~FileBytes()
 {
-    if (m_address)
-        ::munmap(m_address, std::size_t(m_size));
+    if (m_mapped)
+        ::munmap(m_mapped, std::size_t(m_mappedSize));
 }
 
-FileMapping::FileMapping(FileMapping &&other) noexcept
-    : m_address(std::exchange(other.m_address, nullptr))
-    , m_size(std::exchange(other.m_size, 0))
+bool FileBytes::load(int fd, qint64 size)
 {
-}
-
-FileMapping &FileMapping::operator=(FileMapping &&other) noexcept
-{
-    if (this != &other) {
-        FileMapping gone(std::move(*this));
-        m_address = std::exchange(other.m_address, nullptr);
-        m_size = std::exchange(other.m_size, 0);
-    }
-    return *this;
-}
-
-bool FileMapping::map(int fd, qint64 size)
-{
-    *this = FileMapping();
     if (size <= 0)
-        return true; // nothing to map: an empty view
-    // Read whole by the digest right after: the pages are faulted in at once.
-    void *address = ::mmap(nullptr, std::size_t(size), PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
-    if (address == MAP_FAILED)
-        return false;
-    m_address = address;
-    m_size = size;
+        return true;
+    if (size >= kMappedFrom) {
+        // Read whole by the digest right after: the pages are faulted in at once.
+        void *address = ::mmap(nullptr, std::size_t(size), PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
+        if (address == MAP_FAILED)
+            return false;
+        m_mapped = address;
+        m_mappedSize = size;
+        m_bytes = QByteArray::fromRawData(static_cast<const char *>(address), qsizetype(size));
+        return true;
+    }
+    // Grows to the largest small picture and stays: no allocation per picture.
+    static thread_local QByteArray buffer;
+    if (buffer.size() < size)
+        buffer.resize(qsizetype(size));
+    char *into = buffer.data();
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(fd, into + done, std::size_t(size - done), off_t(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            if (got == 0)
+                errno = EIO; // shorter than written: not this program's file any more
+            return false;
+        }
+        done += got;
+    }
+    m_bytes = QByteArray::fromRawData(into, qsizetype(size));
     return true;
-}
-
-QByteArray FileMapping::bytes() const
-{
-    if (!m_address)
-        return QByteArray();
-    return QByteArray::fromRawData(static_cast<const char *>(m_address), qsizetype(m_size));
 }
 
 bool RenameNoReplace(const QString &from, const QString &to)

@@ -5,27 +5,32 @@
 
 #include <memory>
 
-// A read-only view of a file's bytes, mapped into memory; unmapped when it
-// goes. bytes() shares the mapping (no copy) and is valid only as long as
-// the view.
-class FileMapping
+// A read-only view of a file's bytes; bytes() is valid as long as the view.
+// A large file is mapped into memory (no copy), a small one read into a
+// buffer this thread keeps for the next: mapping costs a page-table set-up
+// and, at its end, a flush of every processor running the program's
+// threads, which for a picture of a few dozen KB costs far more than
+// reading it. One view per thread at a time.
+class FileBytes
 {
 public:
-    FileMapping() = default;
-    ~FileMapping();
-    FileMapping(FileMapping &&other) noexcept;
-    FileMapping &operator=(FileMapping &&other) noexcept;
-    FileMapping(const FileMapping &) = delete;
-    FileMapping &operator=(const FileMapping &) = delete;
+    // Files from this size on are mapped.
+    static constexpr qint64 kMappedFrom = 1024 * 1024;
 
-    // Maps the first size bytes of an open file; an empty view for 0 bytes.
+    FileBytes() = default;
+    ~FileBytes();
+    FileBytes(const FileBytes &) = delete;
+    FileBytes &operator=(const FileBytes &) = delete;
+
+    // The first size bytes of an open file; an empty view for 0 bytes.
     // False with errno set when the system refused.
-    bool map(int fd, qint64 size);
-    QByteArray bytes() const;
+    bool load(int fd, qint64 size);
+    const QByteArray &bytes() const { return m_bytes; }
 
 private:
-    void *m_address = nullptr;
-    qint64 m_size = 0;
+    void *m_mapped = nullptr;
+    qint64 m_mappedSize = 0;
+    QByteArray m_bytes;
 };
 
 // A picture's bytes, written as they arrive into a file in the picture
@@ -51,8 +56,8 @@ public:
     const QString &failure() const { return m_failure; }
     qint64 size() const { return m_size; }
 
-    // The bytes written, mapped for reading.
-    bool map(FileMapping &mapping) const { return mapping.map(m_fd, m_size); }
+    // The bytes written, for reading.
+    bool read(FileBytes &view) const { return view.load(m_fd, m_size); }
 
     // Gives the bytes the name `to`, never replacing a file; false with
     // errno set (EEXIST: the name is taken). The first claim links the

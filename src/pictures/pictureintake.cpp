@@ -121,12 +121,16 @@ QString folderOf(const IntakeSettings &settings)
 }
 } // namespace
 
-std::unique_ptr<PictureBodyFile> OpenPictureBodyFile(const IntakeSettings &settings)
+std::unique_ptr<PictureBodyFile> PictureBodyFolder::open(const IntakeSettings &settings)
 {
-    const QString folder = folderOf(settings);
-    if (!IsInsidePicturesRoot(settings.picturesRoot, folder))
+    if (settings.picturesRoot != m_checkedRoot || settings.diskDirectory != m_checkedFolder) {
+        m_checkedRoot = settings.picturesRoot;
+        m_checkedFolder = settings.diskDirectory;
+        m_inside = IsInsidePicturesRoot(settings.picturesRoot, folderOf(settings));
+    }
+    if (!m_inside)
         return nullptr;
-    return PictureBodyFile::Open(folder);
+    return PictureBodyFile::Open(folderOf(settings));
 }
 
 IntakeResult PrepareDocument(const IntakeConfig &config, const FetchedDocument &document)
@@ -139,9 +143,9 @@ IntakeResult PrepareDocument(const IntakeConfig &config, const FetchedDocument &
     }
     const QString address = QString::fromUtf8(document.address);
     const QString folder = folderOf(settings);
-    // A body the transport wrote to its file is read through a mapping of
-    // it: the checks and the digest see the bytes where they lie.
-    FileMapping mapping;
+    // A body the transport wrote to its file is read back from it (a large
+    // one mapped, so the checks and the digest see the bytes where they lie).
+    FileBytes fileBytes;
     if (const PictureBodyFile *file = document.bodyFile.get()) {
         // A disk that took no more is no fault of the picture (and its
         // transfer broke off for it): the caller stops the search.
@@ -152,10 +156,10 @@ IntakeResult PrepareDocument(const IntakeConfig &config, const FetchedDocument &
         };
         if (file->failed())
             return unwritten(file->failure());
-        if (!file->map(mapping))
+        if (!file->read(fileBytes))
             return unwritten(QString::fromLocal8Bit(std::strerror(errno)));
     }
-    const QByteArray body = document.bodyFile ? mapping.bytes() : document.body;
+    const QByteArray &body = document.bodyFile ? fileBytes.bytes() : document.body;
     const qint64 bodySize = body.size();
     if (!TransferComplete(document.transfer, bodySize))
         return failed(IntakeFailure::Transfer,
@@ -201,7 +205,7 @@ IntakeResult PrepareDocument(const IntakeConfig &config, const FetchedDocument &
     record.Width = size.width();
     record.Height = size.height();
     record.Type = document.responseClass;
-    // Here, on the worker, where the body is mapped already: the GUI
+    // Here, on the worker, where the body is read already: the GUI
     // thread only looks the digest up.
     record.Digest = PictureDigest(body);
     result.pairRow = pairRowFor(config, document);

@@ -96,11 +96,22 @@ struct IntakeConfig
 // long as the config's functions are.
 IntakeResult TakeDocument(const IntakeConfig &config, const FetchedDocument &document);
 
-// A file in the search's picture folder for a picture's bytes to go
-// straight into as they arrive; null where the folder is refused or no
-// file can be made there (the body is then held in memory and intake
-// writes it, or says why it cannot).
-std::unique_ptr<PictureBodyFile> OpenPictureBodyFile(const IntakeSettings &settings);
+// Files in the search's picture folder for pictures' bytes to go straight
+// into as they arrive. The folder is checked against the pictures root once
+// for each folder and root, not for every picture.
+class PictureBodyFolder
+{
+public:
+    // Null where the folder is refused or no file can be made there (the
+    // body is then held in memory and intake writes it, or says why it
+    // cannot).
+    std::unique_ptr<PictureBodyFile> open(const IntakeSettings &settings);
+
+private:
+    QString m_checkedRoot;
+    QString m_checkedFolder;
+    bool m_inside = false;
+};
 
 // The two halves of TakeDocument for a crawl that records its pictures:
 // PrepareDocument tests the document, writes a picture's bytes beside its

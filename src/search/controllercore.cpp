@@ -109,7 +109,8 @@ ControllerCore::ControllerCore(Controller &face, Registry &registry, SecretStore
             runCommand([&] { m_finish.StopOnFault(reason); });
     });
     // A picture's bytes go from the transport straight into its file.
-    m_fetchSlots.setPictureBodySinks([this] { return PictureBodySink::Open(m_intake.settings()); });
+    m_fetchSlots.setPictureBodySinks(
+        [this, folder = PictureBodyFolder()]() mutable { return PictureBodySink::Open(folder, m_intake.settings()); });
     QObject::connect(&m_fetchSlots, &FetchSlots::secondPassed, &m_counters, &CrawlCounters::secondPassed);
     QObject::connect(&m_fetchSlots, &FetchSlots::secondPassed, context, [this] { refreshRunRecord(); });
     // A request the slots end themselves (refused by its size, silent,

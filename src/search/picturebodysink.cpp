@@ -10,9 +10,9 @@ PictureBodySink::PictureBodySink(std::shared_ptr<PictureBodyFile> file)
 {
 }
 
-std::unique_ptr<BodySink> PictureBodySink::Open(const IntakeSettings &settings)
+std::unique_ptr<BodySink> PictureBodySink::Open(PictureBodyFolder &folder, const IntakeSettings &settings)
 {
-    std::shared_ptr<PictureBodyFile> file = OpenPictureBodyFile(settings);
+    std::shared_ptr<PictureBodyFile> file = folder.open(settings);
     if (!file)
         return nullptr;
     return std::unique_ptr<BodySink>(new PictureBodySink(std::move(file)));

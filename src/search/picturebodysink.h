@@ -5,6 +5,7 @@
 #include <memory>
 
 class PictureBodyFile;
+class PictureBodyFolder;
 struct IntakeSettings;
 
 // The transport's sink for a picture's body: its file in the search's
@@ -16,7 +17,7 @@ class PictureBodySink final : public BodySink
 public:
     // Null where intake would refuse the folder or no file can be made in
     // it: the body is then held in memory, and intake says why it fails.
-    static std::unique_ptr<BodySink> Open(const IntakeSettings &settings);
+    static std::unique_ptr<BodySink> Open(PictureBodyFolder &folder, const IntakeSettings &settings);
 
     bool write(const char *data, qint64 size) override;
 

@@ -68,7 +68,7 @@ protected:
     // written as they arrived (in chunks) into a file in the picture folder.
     FetchedDocument streamed(FetchedDocument document) const
     {
-        auto file = std::shared_ptr<PictureBodyFile>(OpenPictureBodyFile(intake.settings()));
+        auto file = std::shared_ptr<PictureBodyFile>(PictureBodyFolder().open(intake.settings()));
         EXPECT_TRUE(file);
         const qsizetype chunk = std::max<qsizetype>(1, document.body.size() / 3);
         for (qsizetype at = 0; file && at < document.body.size(); at += chunk)
@@ -586,15 +586,23 @@ TEST(PictureFileReservation, bothWaysSkipTakenAndHeldNamesAndLeaveOnlyThePart)
 TEST_F(PictureIntakeTest, aStreamedBodyIsCheckedInItsFileAndOnlyAKeptOneStays)
 {
     const QByteArray jpeg = makeJpeg(64, 48);
+    // Past the size from which a body is mapped instead of read: comment
+    // segments after the start marker, which decoders skip.
+    QByteArray bigJpeg = jpeg.left(2);
+    while (bigJpeg.size() < FileBytes::kMappedFrom)
+        bigJpeg += QByteArray::fromHex("fffeffff") + QByteArray(0xffff - 2, 'c');
+    bigJpeg += jpeg.mid(2);
     QByteArray htmlPage = "<html><body>Not found</body></html>";
     htmlPage += QByteArray(300 - htmlPage.size(), ' ');
     struct Case { const char *name; UrlClass type; QByteArray body; qint64 declared; IntakeFailure failure; };
     const Case cases[] = {
         {"a.jpg", UrlJpeg, jpeg, jpeg.size(), IntakeFailure::None},
+        {"big.jpg", UrlJpeg, bigJpeg, bigJpeg.size(), IntakeFailure::None},
         {"b.gif", UrlGif, makeGif(16, 16, 3), -1, IntakeFailure::None},
         {"c.avif", UrlAvif, fixturePicture("photo.avif"), -1, IntakeFailure::None},
         {"error.jpg", UrlJpeg, htmlPage, htmlPage.size(), IntakeFailure::Content},
         {"cut.jpg", UrlJpeg, jpeg.left(jpeg.size() / 2), jpeg.size(), IntakeFailure::Transfer},
+        {"big-cut.jpg", UrlJpeg, bigJpeg.left(bigJpeg.size() - 100), -1, IntakeFailure::Content},
         {"empty.jpg", UrlJpeg, QByteArray(), 0, IntakeFailure::Content},
     };
     QStringList kept;
@@ -612,6 +620,7 @@ TEST_F(PictureIntakeTest, aStreamedBodyIsCheckedInItsFileAndOnlyAKeptOneStays)
         EXPECT_EQ(fileBytes(QString::fromLatin1(c.name)), c.body);
         kept << QString::fromLatin1(c.name);
     }
+    kept.sort();
     EXPECT_EQ(savedFiles(), kept);
 }
 
