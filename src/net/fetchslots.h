@@ -27,9 +27,9 @@ struct SystemSettings;
 // Document end and request done belong to picture intake and to the
 // scheduler; they arrive here from the client and go on, by a direct call,
 // to the receivers set with onDocumentEnded and onRequestDone, with the
-// client (its address, body and outcome) still alive. A document end handler that finishes its work later
-// holds the request done until then (holdRequestDone / releaseRequestDone),
-// so the slot stays busy meanwhile. Whoever takes a client off the active
+// client (its address, body and outcome) still alive. A document end
+// handler that finishes its work later holds the request done until then
+// (holdRequestDone / releaseRequestDone), so the slot stays busy meanwhile. Whoever takes a client off the active
 // list calls releaseClient, which deletes it from the event loop, never
 // inside its own event.
 class FetchSlots : public QObject, private HttpClientListener
