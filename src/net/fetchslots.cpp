@@ -210,11 +210,15 @@ HttpClient *FetchSlots::StartFetch(const FetchRequest &fetch, int slotNumber, in
     // eight huge or endless pages cannot take the memory of eight.
     if (!fetch.picture())
         request.sharedBudget = m_pageBudget;
-    // A picture's bytes go straight into its file, never into memory; a
-    // picture address that answers with a page keeps that page in memory.
+    // A picture's bytes go straight into its file unless it declared
+    // itself small; a picture address that answers with a page keeps that
+    // page in memory.
     if (fetch.picture() && m_pictureSinks) {
         request.bodySinkFor = [this, kind = fetch.kind](const QList<QByteArray> &headerLines) {
-            return IsPictureClass(ResponseClassOf(headerLines, kind)) ? m_pictureSinks() : nullptr;
+            bool declared = false;
+            const qint64 length = HeaderValue(headerLines, "Content-Length").trimmed().toLongLong(&declared);
+            const bool small = declared && length < kStreamedPictureBytes;
+            return !small && IsPictureClass(ResponseClassOf(headerLines, kind)) ? m_pictureSinks() : nullptr;
         };
     }
 

@@ -84,9 +84,16 @@ public:
     // The URL class of an address; ClassifyUrl unless a test sets another.
     void setUrlClassifier(std::function<UrlClass(const QByteArray &)> classifier);
     UrlClass urlClassOf(const QByteArray &address) const;
+    // A picture that declares fewer bytes is held in memory (once, up to
+    // this size) and written by its intake worker: making its file and
+    // writing it in libcurl's pieces of 16 KB on the event loop's thread,
+    // which every request waits for, cost the crawl more than that one
+    // copy. A larger picture, or one of unknown length, is never held.
+    static constexpr qint64 kStreamedPictureBytes = 1024 * 1024;
     // Where a picture's body goes as it arrives (its file), asked for each
-    // picture request whose response is a picture; unset, or a null
-    // answer, keeps the body in memory as a page's is.
+    // picture request whose response is a picture of at least
+    // kStreamedPictureBytes or of unknown length; unset, or a null answer,
+    // keeps the body in memory as a page's is.
     void setPictureBodySinks(std::function<std::unique_ptr<BodySink>()> open) { m_pictureSinks = std::move(open); }
     // A certificate file used instead of the system store (tests).
     void setCaFile(const QByteArray &path) { m_caFile = path; }
