@@ -63,7 +63,10 @@ crawl() { # port, then the wrapping command
   rm -rf "$WORK/out"; mkdir -p "$WORK/out"
   inns "$@" env HOME="$WORK/out" XDG_DATA_HOME="$WORK/out/data" XDG_CONFIG_HOME="$WORK/out/config" LUMORA_NO_KEYRING=1 \
     "$LUMORA" get "http://127.0.0.1:$port/index.html" --depth 3 --within-site --threads 8 --original-names \
-    --keep-duplicates --subdir bench --quiet --max-time "$RUN_LIMIT"
+    --keep-duplicates --subdir bench --quiet --max-time "$RUN_LIMIT" ||
+    # 4: failures were counted, the site's off-site pictures among them (no
+    # server answers for them here); anything else ends the profile.
+    { status=$?; [ "$status" -eq 4 ] || exit "$status"; }
   PICTURES=$(find "$WORK/out" -type f \( -name '*.jpg' -o -name '*.gif' -o -name '*.png' \) | wc -l)
   echo "   pictures saved: $PICTURES"
 }

@@ -88,13 +88,16 @@ SlotRun runSlots(const std::vector<QByteArray> &urls)
                              slot, 0);
         }
     };
-    QObject::connect(&fetch, &FetchSlots::requestDone, &fetch, [&](int slot, HttpClient *client) {
+    QEventLoop loop;
+    fetch.onRequestDone([&](int slot, HttpClient *client) {
         ++run.fetched;
         if (client->outcome().wholeBody() && client->body().size() == FileSize)
             ++run.whole;
         fetch.releaseSlot(slot);
         fetch.releaseClient(client);
         startNext();
+        if (run.fetched >= int(urls.size()))
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
 
     QTimer ticker;
@@ -114,12 +117,7 @@ SlotRun runSlots(const std::vector<QByteArray> &urls)
     tickClock.start();
     ticker.start();
     startNext();
-    QEventLoop loop;
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    QObject::connect(&fetch, &FetchSlots::requestDone, &loop, [&] {
-        if (run.fetched >= int(urls.size()))
-            loop.quit();
-    }, Qt::QueuedConnection);
     loop.exec();
     run.seconds = double(wall.nsecsElapsed()) / 1e9;
     rusage usage{};

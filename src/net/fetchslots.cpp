@@ -94,7 +94,7 @@ void FetchSlots::releaseClient(HttpClient *client)
     m_heldRequestDone.remove(client);
     // A released client reports nothing more, not even the request done of
     // this abort.
-    client->disconnect(this);
+    client->setListener(nullptr);
     client->abort();
     client->deleteLater();
 }
@@ -113,16 +113,33 @@ void FetchSlots::releaseRequestDone(HttpClient *client)
     const bool arrived = it.value();
     m_heldRequestDone.erase(it);
     if (arrived && m_activeClients.contains(client))
-        Q_EMIT requestDone(client->tag(), client);
+        passRequestDone(client);
 }
 
-void FetchSlots::onRequestDone(HttpClient *client)
+void FetchSlots::requestDone(HttpClient *client)
 {
     const auto it = m_heldRequestDone.find(client);
     if (it != m_heldRequestDone.end())
         it.value() = true;
     else
-        Q_EMIT requestDone(client->tag(), client);
+        passRequestDone(client);
+}
+
+void FetchSlots::passRequestDone(HttpClient *client)
+{
+    if (m_requestDone)
+        m_requestDone(client->tag(), client);
+}
+
+void FetchSlots::documentEnd(HttpClient *client)
+{
+    // The whole body, also past a NUL byte: intake and the page scan read
+    // it from here. A late event after a stop changes nothing.
+    const int number = client->tag();
+    if (!m_context.stopRequested())
+        slotState(number).DocumentText = client->body();
+    if (m_reportDocumentEnd.at(std::size_t(number)) && m_documentEnded)
+        m_documentEnded(number, client);
 }
 
 HttpClient *FetchSlots::clientOfSlot(int slotNumber) const
@@ -193,6 +210,17 @@ HttpClient *FetchSlots::StartFetch(const FetchRequest &fetch, int slotNumber, in
     // eight huge or endless pages cannot take the memory of eight.
     if (!fetch.picture())
         request.sharedBudget = m_pageBudget;
+    // A picture's bytes go straight into its file unless it declared
+    // itself small; a picture address that answers with a page keeps that
+    // page in memory.
+    if (fetch.picture() && m_pictureSinks) {
+        request.bodySinkFor = [this, kind = fetch.kind](const QList<QByteArray> &headerLines) {
+            bool declared = false;
+            const qint64 length = HeaderValue(headerLines, "Content-Length").trimmed().toLongLong(&declared);
+            const bool small = declared && length < kStreamedPictureBytes;
+            return !small && IsPictureClass(ResponseClassOf(headerLines, kind)) ? m_pictureSinks() : nullptr;
+        };
+    }
 
     auto *client = new HttpClient(m_multi, request, this);
     m_activeClients.append(client);
@@ -220,18 +248,8 @@ HttpClient *FetchSlots::StartFetch(const FetchRequest &fetch, int slotNumber, in
     s.EndBelowMinimumPixels = false;
     s.EndKept = false;
 
-    connect(client, &HttpClient::headerBegin, this, &FetchSlots::HttpCli1HeaderBegin);
-    connect(client, &HttpClient::headerEnd, this, &FetchSlots::HttpCli1HeaderEnd);
-    connect(client, &HttpClient::dataReceived, this, &FetchSlots::HttpCli1DocData);
-    connect(client, &HttpClient::documentEnd, this, [this, reportDocumentEnd](HttpClient *c) {
-        // The whole body, also past a NUL byte: intake and the page scan
-        // read it from here. A late event after a stop changes nothing.
-        if (!m_context.stopRequested())
-            slotState(c->tag()).DocumentText = c->body();
-        if (reportDocumentEnd)
-            Q_EMIT documentEnded(c->tag(), c);
-    });
-    connect(client, &HttpClient::requestDone, this, &FetchSlots::onRequestDone);
+    m_reportDocumentEnd.at(std::size_t(slotNumber)) = reportDocumentEnd;
+    client->setListener(this);
 
     s.Level = level;
     client->start();

@@ -25,14 +25,14 @@ struct SystemSettings;
 // the facts they report for the status bar and the one-second tick.
 //
 // Document end and request done belong to picture intake and to the
-// scheduler; they arrive here from the client and leave as the signals
-// documentEnded and requestDone, with the client (its address, body and
-// outcome) still alive. A document end handler that finishes its work later
-// holds the request done until then (holdRequestDone / releaseRequestDone),
-// so the slot stays busy meanwhile. Whoever takes a client off the active
+// scheduler; they arrive here from the client and go on, by a direct call,
+// to the receivers set with onDocumentEnded and onRequestDone, with the
+// client (its address, body and outcome) still alive. A document end
+// handler that finishes its work later holds the request done until then
+// (holdRequestDone / releaseRequestDone), so the slot stays busy meanwhile. Whoever takes a client off the active
 // list calls releaseClient, which deletes it from the event loop, never
 // inside its own event.
-class FetchSlots : public QObject
+class FetchSlots : public QObject, private HttpClientListener
 {
     Q_OBJECT
 
@@ -84,6 +84,17 @@ public:
     // The URL class of an address; ClassifyUrl unless a test sets another.
     void setUrlClassifier(std::function<UrlClass(const QByteArray &)> classifier);
     UrlClass urlClassOf(const QByteArray &address) const;
+    // A picture that declares fewer bytes is held in memory (once, up to
+    // this size) and written by its intake worker: making its file and
+    // writing it in libcurl's pieces of 16 KB on the event loop's thread,
+    // which every request waits for, cost the crawl more than that one
+    // copy. A larger picture, or one of unknown length, is never held.
+    static constexpr qint64 kStreamedPictureBytes = 1024 * 1024;
+    // Where a picture's body goes as it arrives (its file), asked for each
+    // picture request whose response is a picture of at least
+    // kStreamedPictureBytes or of unknown length; unset, or a null answer,
+    // keeps the body in memory as a page's is.
+    void setPictureBodySinks(std::function<std::unique_ptr<BodySink>()> open) { m_pictureSinks = std::move(open); }
     // A certificate file used instead of the system store (tests).
     void setCaFile(const QByteArray &path) { m_caFile = path; }
 
@@ -126,6 +137,15 @@ public:
     // Body bytes received since the last tick.
     qint64 bytesThisSecond() const { return m_bytesThisSecond; }
 
+    // Where each finished request goes, called from the client's delivery
+    // (after libcurl has returned, never inside it): its document end (not
+    // after an abort, not for the first request of a search) and its
+    // request done, however it ended (client->outcome() tells how). Both
+    // also come once the run is stopped. One receiver each.
+    using RequestEnd = std::function<void(int slotNumber, HttpClient *client)>;
+    void onDocumentEnded(RequestEnd receiver) { m_documentEnded = std::move(receiver); }
+    void onRequestDone(RequestEnd receiver) { m_requestDone = std::move(receiver); }
+
     // Event handlers (public so that a test can feed them directly).
     void HttpCli1HeaderBegin(HttpClient *client);
     void HttpCli1HeaderEnd(HttpClient *client);
@@ -160,11 +180,6 @@ Q_SIGNALS:
     // slot's EndReason keeps the same words until its next request, for the
     // row the scheduler writes when the request is done.
     void addressFailed(const QByteArray &address, const QString &reason);
-    // The document of a slot has ended (not after an abort, not for the
-    // first request of a search).
-    void documentEnded(int slotNumber, HttpClient *client);
-    // A request is over, however it ended; client->outcome() tells how.
-    void requestDone(int slotNumber, HttpClient *client);
 
 private:
     qint64 pictureLimit() const;
@@ -173,7 +188,13 @@ private:
     void endRequest(int slotNumber, const QString &reason, bool refused);
     bool credentialsAllowedFor(const QByteArray &url) const;
     HttpRequest requestTo(const QByteArray &url) const;
-    void onRequestDone(HttpClient *client);
+    // The clients' events (HttpClientListener).
+    void headerBegin(HttpClient *client) override { HttpCli1HeaderBegin(client); }
+    void headerEnd(HttpClient *client) override { HttpCli1HeaderEnd(client); }
+    void dataReceived(HttpClient *client, qint64 bytes) override { HttpCli1DocData(client, bytes); }
+    void documentEnd(HttpClient *client) override;
+    void requestDone(HttpClient *client) override;
+    void passRequestDone(HttpClient *client);
 
     SlotState &slotState(int number) { return m_slots.at(std::size_t(number)); }
 
@@ -197,6 +218,11 @@ private:
     QHash<const HttpClient *, bool> m_heldRequestDone;
     QTimer m_timer2;
     std::function<UrlClass(const QByteArray &)> m_classifier;
+    std::function<std::unique_ptr<BodySink>()> m_pictureSinks;
+    RequestEnd m_documentEnded;
+    RequestEnd m_requestDone;
+    // Per slot: whether its request's document end goes on to intake.
+    std::array<bool, MaxSlots + 1> m_reportDocumentEnd{};
     QString m_startHost;
     int m_startPort = -1;
     QByteArray m_caFile;

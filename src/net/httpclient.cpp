@@ -192,9 +192,13 @@ void HttpClient::finishHeaders()
     curl_off_t length = -1;
     if (curl_easy_getinfo(m_easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
         m_outcome.declaredLength = length;
+    if (!m_sinkChosen && m_request.bodySinkFor) {
+        m_sinkChosen = true;
+        m_sink = m_request.bodySinkFor(m_headerLines);
+    }
     // One allocation for a body of known length instead of a copy at every
     // doubling; a declared length beyond the limit is not trusted with one.
-    if (length > 0 && length <= m_request.bodyLimit && length <= kLargestReservedBody)
+    if (!m_sink && length > 0 && length <= m_request.bodyLimit && length <= kLargestReservedBody)
         m_body.reserve(qsizetype(length));
     queue(EventType::HeaderEnd);
 }
@@ -207,18 +211,28 @@ size_t HttpClient::writeCallback(char *buffer, size_t size, size_t count, void *
         return 0; // stops the transfer; the abort or time-out already queued requestDone
     self->finishHeaders();
     self->m_outcome.bytesReceived += qint64(n);
-    qint64 room = self->m_request.bodyLimit - self->m_body.size();
-    BodyBudget *budget = self->m_request.sharedBudget.get();
+    qint64 room = self->m_request.bodyLimit - self->m_keptBytes;
+    // The shared budget is one of memory: a sink's bytes are not held.
+    BodyBudget *budget = self->m_sink ? nullptr : self->m_request.sharedBudget.get();
     if (budget)
         room = std::min(room, budget->limit - budget->held);
     const qint64 kept = std::clamp<qint64>(room, 0, qint64(n));
-    if (kept > 0)
-        self->m_body.append(buffer, qsizetype(kept));
+    bool sinkRefused = false;
+    if (kept > 0) {
+        // Straight from libcurl's buffer into the sink: no copy of ours.
+        if (self->m_sink)
+            sinkRefused = !self->m_sink->write(buffer, kept);
+        else
+            self->m_body.append(buffer, qsizetype(kept));
+        self->m_keptBytes += kept;
+    }
     if (kept < qint64(n))
         self->m_outcome.bodyCut = true;
     if (budget)
         budget->held += kept;
     self->queue(EventType::Data, qint64(n));
+    if (sinkRefused)
+        return 0; // a write error ends the transfer; the sink knows why
     // Past its limit nothing more of the body can be kept, so reading on
     // only costs time: a page without a length that never ends would
     // otherwise run forever. What was kept is the answer.
@@ -324,28 +338,62 @@ void HttpClient::deliver()
     while (!m_events.empty()) {
         Event event = std::move(m_events.front());
         m_events.pop_front();
-        switch (event.type) {
-        case EventType::HeaderBegin:
-            Q_EMIT headerBegin(this);
-            break;
-        case EventType::HeaderEnd:
-            Q_EMIT headerEnd(this);
-            break;
-        case EventType::Data:
-            Q_EMIT dataReceived(this, event.bytes);
-            break;
-        case EventType::DocumentEnd:
-            Q_EMIT documentEnd(this);
-            break;
-        case EventType::RequestDone:
+        // The listener first, then the signal; a handler may have deleted
+        // the client (against the rules) in between.
+        if (event.type == EventType::RequestDone)
             m_doneEmitted = true;
-            Q_EMIT requestDone(this);
-            break;
+        if (m_listener) {
+            tell(*m_listener, event);
+            if (!self)
+                return;
         }
+        emitSignal(event);
         if (!self)
             return; // deleted by a handler against the rules: touch nothing
     }
     m_delivering = false;
+}
+
+void HttpClient::tell(HttpClientListener &listener, const Event &event)
+{
+    switch (event.type) {
+    case EventType::HeaderBegin:
+        listener.headerBegin(this);
+        break;
+    case EventType::HeaderEnd:
+        listener.headerEnd(this);
+        break;
+    case EventType::Data:
+        listener.dataReceived(this, event.bytes);
+        break;
+    case EventType::DocumentEnd:
+        listener.documentEnd(this);
+        break;
+    case EventType::RequestDone:
+        listener.requestDone(this);
+        break;
+    }
+}
+
+void HttpClient::emitSignal(const Event &event)
+{
+    switch (event.type) {
+    case EventType::HeaderBegin:
+        Q_EMIT headerBegin(this);
+        break;
+    case EventType::HeaderEnd:
+        Q_EMIT headerEnd(this);
+        break;
+    case EventType::Data:
+        Q_EMIT dataReceived(this, event.bytes);
+        break;
+    case EventType::DocumentEnd:
+        Q_EMIT documentEnd(this);
+        break;
+    case EventType::RequestDone:
+        Q_EMIT requestDone(this);
+        break;
+    }
 }
 
 QString HttpOutcome::failureText() const

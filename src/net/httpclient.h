@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/bodysink.h"
 #include "net/curlhandles.h"
 
 #include <QByteArray>
@@ -42,6 +43,10 @@ struct HttpRequest
     // Shared with other requests: past it, bytes are reported as data
     // chunks but not kept.
     std::shared_ptr<BodyBudget> sharedBudget;
+    // Asked at the final response's first byte (or its end) where its body
+    // goes; unset, or a null answer, keeps it in memory. The body limit
+    // counts the sink's bytes as well.
+    BodySinkChooser bodySinkFor;
     // A PEM file of trusted authorities used instead of the system store;
     // empty: the system store.
     QByteArray caFile;
@@ -83,6 +88,24 @@ struct HttpOutcome
     bool transientFailure() const;
 };
 
+class HttpClient;
+
+// Who hears a client's events first, by a plain call at the moment the
+// signal goes out (the fetch slots: no connections made and dropped for
+// every request). The signals follow for anyone else connected.
+class HttpClientListener
+{
+public:
+    virtual void headerBegin(HttpClient *client) = 0;
+    virtual void headerEnd(HttpClient *client) = 0;
+    virtual void dataReceived(HttpClient *client, qint64 bytes) = 0;
+    virtual void documentEnd(HttpClient *client) = 0;
+    virtual void requestDone(HttpClient *client) = 0;
+
+protected:
+    ~HttpClientListener() = default;
+};
+
 // One asynchronous HTTP/1.0 GET. Reports, in this order: headerBegin,
 // headerEnd (the header lines of the final response, after at most five
 // redirections), dataReceived per chunk, documentEnd, requestDone. abort()
@@ -106,6 +129,10 @@ public:
     HttpClient(CurlMulti &multi, HttpRequest request, QObject *parent = nullptr);
     ~HttpClient() override;
 
+    // Null: none (the client's signals alone). A listener set to null
+    // hears nothing more, not even a request done already on its way.
+    void setListener(HttpClientListener *listener) { m_listener = listener; }
+
     // Starts the GET; false when libcurl refused the settings (requestDone
     // then still arrives, with the error as its result).
     bool start();
@@ -120,7 +147,10 @@ public:
     // address until headers arrived.
     const QByteArray &finalAddress() const { return m_finalAddress.isEmpty() ? m_request.url : m_finalAddress; }
     const HttpRequest &request() const { return m_request; }
+    // The body kept in memory: empty when a sink took it.
     const QByteArray &body() const { return m_body; }
+    // The sink that took the body, or null.
+    BodySink *bodySink() const { return m_sink.get(); }
     // The final response's header lines without their line ends, status
     // line first.
     const QList<QByteArray> &headerLines() const { return m_headerLines; }
@@ -163,14 +193,19 @@ private:
     void queueCompletion();
     void detach();
     void deliver();                       // called by CurlMulti outside curl
+    void tell(HttpClientListener &listener, const Event &event);
+    void emitSignal(const Event &event);
 
     CurlMulti &m_multi;
     HttpRequest m_request;
+    HttpClientListener *m_listener = nullptr;
     CurlEasyPtr m_easy;
     CurlSlistPtr m_headers;
     QByteArray m_proxyUrl;
 
     QByteArray m_body;
+    std::unique_ptr<BodySink> m_sink;
+    qint64 m_keptBytes = 0; // in m_body or the sink
     QByteArray m_finalAddress;
     QList<QByteArray> m_currentLines;
     qsizetype m_currentHeaderBytes = 0;
@@ -183,6 +218,7 @@ private:
 
     bool m_attached = false;
     bool m_endedAtLimit = false; // the write callback stopped the transfer at bodyLimit
+    bool m_sinkChosen = false;
     bool m_running = false;
     bool m_finished = false; // requestDone queued or emitted
     bool m_doneEmitted = false;

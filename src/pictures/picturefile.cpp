@@ -1,5 +1,6 @@
 #include "pictures/picturefile.h"
 
+#include "pictures/picturebodyfile.h"
 #include "pictures/picturenames.h"
 
 #include <QDir>
@@ -42,24 +43,6 @@ const QString kPartSuffix = QStringLiteral(".part");
 QString partNameOf(const QString &fileName)
 {
     return u'.' + fileName + kPartSuffix;
-}
-
-// Renames without ever replacing a file. False with errno set on failure
-// (EEXIST: the name is taken).
-bool renameNoReplace(const QString &from, const QString &to)
-{
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system without that rename: a hard link claims the name just
-    // as atomically.
-    if (::link(source.constData(), target.constData()) != 0)
-        return false;
-    ::unlink(source.constData());
-    return true;
 }
 } // namespace
 
@@ -109,7 +92,7 @@ PictureFileResult reserveFreeName(const QString &folder, const QString &fileName
         const QString candidate = n == 1 ? FitFileName(fileName, 255 - 6) : NumberedName(fitted, n);
         const QString finalPath = folder + candidate;
         const QString partPath = folder + partNameOf(candidate);
-        const bool claimed = heldAt.isEmpty() ? claimFirst(partPath) : renameNoReplace(heldAt, partPath);
+        const bool claimed = heldAt.isEmpty() ? claimFirst(partPath) : RenameNoReplace(heldAt, partPath);
         if (!claimed) {
             if (errno == EEXIST)
                 continue;
@@ -140,94 +123,29 @@ PictureFileResult reserveFreeName(const QString &folder, const QString &fileName
     return failure(folder + fileName, QStringLiteral("no free file name left"));
 }
 
-// An unnamed file in the folder (O_TMPFILE): it costs the big picture
-// folder no directory entry until it gets its ".N.part" name, and a crash
-// while writing leaves nothing behind. Closed by the destructor.
-class UnnamedFile
-{
-public:
-    explicit UnnamedFile(const QString &folder)
-        : m_fd(::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666))
-    {
-    }
-    ~UnnamedFile()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    UnnamedFile(const UnnamedFile &) = delete;
-    UnnamedFile &operator=(const UnnamedFile &) = delete;
-
-    bool isOpen() const { return m_fd >= 0; }
-
-    bool writeAll(const QByteArray &bytes)
-    {
-        const char *data = bytes.constData();
-        qsizetype left = bytes.size();
-        while (left > 0) {
-            const ssize_t written = ::write(m_fd, data, std::size_t(left));
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                return false;
-            data += written;
-            left -= written;
-        }
-        return true;
-    }
-
-    // Links the file under `to`; linkat never replaces an existing name.
-    bool linkAs(const QString &to)
-    {
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
-        return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, QFile::encodeName(to).constData(), AT_SYMLINK_FOLLOW)
-            == 0;
-    }
-
-private:
-    int m_fd;
-};
 } // namespace
 
 PictureFileResult ReservePictureName(const QString &folder, const QString &fileName, const QString &temporaryPath)
 {
     return reserveFreeName(
-        folder, fileName, [&temporaryPath](const QString &to) { return renameNoReplace(temporaryPath, to); },
+        folder, fileName, [&temporaryPath](const QString &to) { return RenameNoReplace(temporaryPath, to); },
         [&temporaryPath] { QFile::remove(temporaryPath); });
+}
+
+PictureFileResult ReservePictureBodyFile(const QString &folder, const QString &fileName, PictureBodyFile &file)
+{
+    // An unclaimed body file is its owner's to drop.
+    return reserveFreeName(folder, fileName, [&file](const QString &to) { return file.claimAs(to); }, [] {});
 }
 
 PictureFileResult WriteReservedPictureFile(const QString &folder, const QString &fileName, const QByteArray &bytes)
 {
-    UnnamedFile file(folder);
-    // Where the folder's file system has no unnamed files, or /proc is not
-    // there to name one, the bytes go through a named temporary file.
-    const auto viaTemporaryFile = [&] {
-        const PictureFileResult temporary = WriteTemporaryPictureFile(folder, bytes);
-        if (!temporary.written)
-            return temporary;
-        return ReservePictureName(folder, fileName, temporary.path);
-    };
-    if (!file.isOpen()) {
-        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
-            return viaTemporaryFile();
+    const std::unique_ptr<PictureBodyFile> file = PictureBodyFile::Open(folder);
+    if (!file)
         return failure(folder + fileName, QString::fromLocal8Bit(std::strerror(errno)));
-    }
-    if (!file.writeAll(bytes))
-        return failure(folder + fileName, QString::fromLocal8Bit(std::strerror(errno ? errno : EIO)));
-    bool linkUnavailable = false;
-    PictureFileResult reserved = reserveFreeName(
-        folder, fileName,
-        [&](const QString &to) {
-            if (file.linkAs(to))
-                return true;
-            if (errno == ENOENT && !QFile::exists(QStringLiteral("/proc/self/fd")))
-                linkUnavailable = true;
-            return false;
-        },
-        [] {});
-    if (linkUnavailable)
-        return viaTemporaryFile();
-    return reserved;
+    if (!file->write(bytes.constData(), bytes.size()))
+        return failure(folder + fileName, file->failure());
+    return ReservePictureBodyFile(folder, fileName, *file);
 }
 
 PictureFileResult FinishPictureFile(const QString &folder, const QString &fileName, const QString &partPath,
@@ -245,8 +163,8 @@ PictureFileResult FinishPictureFile(const QString &folder, const QString &fileNa
     if (whenCommitted) {
         // Should it fail then, the record exists: the next recovery gives
         // the file its name.
-        whenCommitted([partPath, finalPath] { renameNoReplace(partPath, finalPath); });
-    } else if (!renameNoReplace(partPath, finalPath)) {
+        whenCommitted([partPath, finalPath] { RenameNoReplace(partPath, finalPath); });
+    } else if (!RenameNoReplace(partPath, finalPath)) {
         // Recorded already: the next recovery gives it its name.
         return failure(finalPath, QString::fromLocal8Bit(std::strerror(errno)));
     }
@@ -269,7 +187,7 @@ void RecoverPictureFiles(const QString &folder, const std::function<bool(const Q
         }
         const QString name = leftover.mid(1, leftover.size() - 1 - kPartSuffix.size());
         if (!name.isEmpty() && !taken(folder + name) && isRecorded && isRecorded(name))
-            renameNoReplace(path, folder + name);
+            RenameNoReplace(path, folder + name);
         else
             QFile::remove(path);
     }

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class PictureBodyFile;
+
 // The outcome of writing one picture file.
 struct PictureFileResult
 {
@@ -20,17 +22,20 @@ struct PictureFileResult
 // A picture's bytes reach their final name in steps, so that a program
 // killed at any moment leaves no half file under a picture's name and no
 // picture twice:
-// 1. WriteReservedPictureFile (any thread) writes the bytes to an unnamed
-//    file in the folder and links it as ".N.part" of a free name N (N and
-//    ".N.part" both free; result: fileName N, path the ".N.part"). Where
-//    the file system has no unnamed files, the bytes go to
-//    ".lumora-XXXXXX.part" first (WriteTemporaryPictureFile) and
-//    ReservePictureName renames that to ".N.part".
+// 1. The bytes are written to an unnamed file in the folder
+//    (PictureBodyFile: as they arrive, or all at once through
+//    WriteReservedPictureFile), which ReservePictureBodyFile (any thread)
+//    links as ".N.part" of a free name N (N and ".N.part" both free;
+//    result: fileName N, path the ".N.part"). Where the file system has no
+//    unnamed files, the bytes go to ".lumora-XXXXXX.part" first, which is
+//    renamed to ".N.part" instead (as ReservePictureName does for one that
+//    WriteTemporaryPictureFile wrote).
 // 2. FinishPictureFile runs commit (which records N), then renames
 //    ".N.part" to N, never over an existing file (now, or through
 //    whenCommitted).
 // 3. RecoverPictureFiles, when a search goes on, finishes step 2 for every
 //    ".N.part" that was recorded and removes every other leftover.
+PictureFileResult ReservePictureBodyFile(const QString &folder, const QString &fileName, PictureBodyFile &file);
 PictureFileResult WriteReservedPictureFile(const QString &folder, const QString &fileName, const QByteArray &bytes);
 PictureFileResult WriteTemporaryPictureFile(const QString &folder, const QByteArray &bytes);
 PictureFileResult ReservePictureName(const QString &folder, const QString &fileName, const QString &temporaryPath);

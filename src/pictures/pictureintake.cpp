@@ -1,9 +1,13 @@
 #include "pictures/pictureintake.h"
 
+#include "pictures/picturebodyfile.h"
 #include "pictures/picturedigest.h"
 #include "pictures/picturefile.h"
 #include "pictures/picturenames.h"
 #include "pictures/picturesroot.h"
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 QLatin1String formatName(UrlClass responseClass)
@@ -107,6 +111,28 @@ bool PlacePicture(IntakeResult &result, const std::function<void(const PictureRe
     return false;
 }
 
+namespace {
+QString folderOf(const IntakeSettings &settings)
+{
+    QString folder = settings.diskDirectory;
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+} // namespace
+
+std::unique_ptr<PictureBodyFile> PictureBodyFolder::open(const IntakeSettings &settings)
+{
+    if (settings.picturesRoot != m_checkedRoot || settings.diskDirectory != m_checkedFolder) {
+        m_checkedRoot = settings.picturesRoot;
+        m_checkedFolder = settings.diskDirectory;
+        m_inside = IsInsidePicturesRoot(settings.picturesRoot, folderOf(settings));
+    }
+    if (!m_inside)
+        return nullptr;
+    return PictureBodyFile::Open(folderOf(settings));
+}
+
 IntakeResult PrepareDocument(const IntakeConfig &config, const FetchedDocument &document)
 {
     const IntakeSettings &settings = config.settings;
@@ -116,13 +142,31 @@ IntakeResult PrepareDocument(const IntakeConfig &config, const FetchedDocument &
         return result;
     }
     const QString address = QString::fromUtf8(document.address);
-    const qint64 bodySize = document.body.size();
+    const QString folder = folderOf(settings);
+    // A body the transport wrote to its file is read back from it (a large
+    // one mapped, so the checks and the digest see the bytes where they lie).
+    FileBytes fileBytes;
+    if (const PictureBodyFile *file = document.bodyFile.get()) {
+        // A disk that took no more is no fault of the picture (and its
+        // transfer broke off for it): the caller stops the search.
+        const auto unwritten = [&](const QString &reason) {
+            const QString name =
+                pictureNameFor(config, config.rules.originalNameOf(document.address), document.responseClass);
+            return failed(IntakeFailure::Write, QStringLiteral("Cannot write %1: %2").arg(folder + name, reason));
+        };
+        if (file->failed())
+            return unwritten(file->failure());
+        if (!file->read(fileBytes))
+            return unwritten(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    const QByteArray &body = document.bodyFile ? fileBytes.bytes() : document.body;
+    const qint64 bodySize = body.size();
     if (!TransferComplete(document.transfer, bodySize))
         return failed(IntakeFailure::Transfer,
                       address + QStringLiteral(": ") + transferFault(document.transfer, bodySize));
-    if (!LooksLikePicture(document.body))
+    if (!LooksLikePicture(body))
         return failed(IntakeFailure::Content, address + QStringLiteral(": not a picture"));
-    const QSize size = DecodedSize(document.body, document.responseClass);
+    const QSize size = DecodedSize(body, document.responseClass);
     if (!size.isValid())
         return failed(IntakeFailure::Content, address + QStringLiteral(": not a readable ")
                                                   + formatName(document.responseClass));
@@ -135,9 +179,6 @@ IntakeResult PrepareDocument(const IntakeConfig &config, const FetchedDocument &
                                 .arg(settings.minimumWidth)
                                 .arg(settings.minimumHeight));
 
-    QString folder = settings.diskDirectory;
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
     if (!IsInsidePicturesRoot(settings.picturesRoot, folder))
         return failed(IntakeFailure::Folder, QStringLiteral("Refused to save outside the pictures folder %1: %2")
                           .arg(settings.picturesRoot, folder));
@@ -146,7 +187,9 @@ IntakeResult PrepareDocument(const IntakeConfig &config, const FetchedDocument &
     const QString wished = pictureNameFor(config, originalName, document.responseClass);
     // The free name is chosen here, off the GUI thread, which then only
     // records it and gives the file its name.
-    const PictureFileResult reserved = WriteReservedPictureFile(folder, wished, document.body);
+    const PictureFileResult reserved = document.bodyFile
+        ? ReservePictureBodyFile(folder, wished, *document.bodyFile)
+        : WriteReservedPictureFile(folder, wished, document.body);
     if (!reserved.written)
         return failed(IntakeFailure::Write, reserved.error);
 
@@ -158,13 +201,13 @@ IntakeResult PrepareDocument(const IntakeConfig &config, const FetchedDocument &
     record.PictureName = reserved.fileName;
     result.temporaryPath = reserved.path;
     record.DiskDirectory = folder;
-    record.Size = document.body.size();
+    record.Size = bodySize;
     record.Width = size.width();
     record.Height = size.height();
     record.Type = document.responseClass;
-    // Here, on the worker, where the body is in memory already: the GUI
+    // Here, on the worker, where the body is read already: the GUI
     // thread only looks the digest up.
-    record.Digest = PictureDigest(document.body);
+    record.Digest = PictureDigest(body);
     result.pairRow = pairRowFor(config, document);
     return result;
 }

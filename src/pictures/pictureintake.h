@@ -13,7 +13,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class PictureBodyFile;
 struct CrawlState;
 
 // The address helpers of page analysis that intake needs, handed in so that
@@ -51,6 +53,9 @@ struct FetchedDocument
     QByteArray referrer;          // PageUrl of the link record that started the request
     UrlClass responseClass = UrlPage; // from the Content-Type: a picture class, or UrlPage for anything else
     QByteArray body;
+    // Where the transport wrote a picture's bytes as they arrived; then
+    // body is empty, and the checks read the file.
+    std::shared_ptr<PictureBodyFile> bodyFile;
     QByteArray pairReference;     // empty, or the pair as a link record text
     // The size the page gave the picture, 0 where it gave none.
     int givenWidth = 0;
@@ -90,6 +95,23 @@ struct IntakeConfig
 // touches neither the store nor the counters. Safe on a worker thread as
 // long as the config's functions are.
 IntakeResult TakeDocument(const IntakeConfig &config, const FetchedDocument &document);
+
+// Files in the search's picture folder for pictures' bytes to go straight
+// into as they arrive. The folder is checked against the pictures root once
+// for each folder and root, not for every picture.
+class PictureBodyFolder
+{
+public:
+    // Null where the folder is refused or no file can be made there (the
+    // body is then held in memory and intake writes it, or says why it
+    // cannot).
+    std::unique_ptr<PictureBodyFile> open(const IntakeSettings &settings);
+
+private:
+    QString m_checkedRoot;
+    QString m_checkedFolder;
+    bool m_inside = false;
+};
 
 // The two halves of TakeDocument for a crawl that records its pictures:
 // PrepareDocument tests the document, writes a picture's bytes beside its

@@ -4,6 +4,7 @@
 #include "history/historyresync.h"
 #include "html/urlclass.h"
 #include "search/controller.h"
+#include "search/picturebodysink.h"
 #include "search/storedsearch.h"
 
 #include "platform/userprompts.h"
@@ -108,18 +109,21 @@ ControllerCore::ControllerCore(Controller &face, Registry &registry, SecretStore
         if (m_state.Phase.going())
             runCommand([&] { m_finish.StopOnFault(reason); });
     });
+    // A picture's bytes go from the transport straight into its file.
+    m_fetchSlots.setPictureBodySinks(
+        [this, folder = PictureBodyFolder()]() mutable { return PictureBodySink::Open(folder, m_intake.settings()); });
     QObject::connect(&m_fetchSlots, &FetchSlots::secondPassed, &m_counters, &CrawlCounters::secondPassed);
     QObject::connect(&m_fetchSlots, &FetchSlots::secondPassed, context, [this] { refreshRunRecord(); });
     // A request the slots end themselves (refused by its size, silent,
     // two lengths) is listed and counted by the scheduler when it is done,
     // with its waiting record: its row cannot be lost to a run that ends
     // first.
-    QObject::connect(&m_fetchSlots, &FetchSlots::documentEnded, context, [this](int slot, HttpClient *client) {
-        runCommand([&] { m_documentEnd.HttpCli1DocEnd(slot, client); });
-    });
-    QObject::connect(&m_fetchSlots, &FetchSlots::requestDone, context, [this](int slot, HttpClient *client) {
-        runCommand([&] { m_scheduler.SlotRequestDone(slot, client); });
-    });
+    // Handed over by a direct call, not a signal: the slots end with the
+    // controller's inside, which owns them.
+    m_fetchSlots.onDocumentEnded(
+        [this](int slot, HttpClient *client) { runCommand([&] { m_documentEnd.HttpCli1DocEnd(slot, client); }); });
+    m_fetchSlots.onRequestDone(
+        [this](int slot, HttpClient *client) { runCommand([&] { m_scheduler.SlotRequestDone(slot, client); }); });
     QObject::connect(&m_counters, &CrawlCounters::changed, context, [this] {
         Q_EMIT m_face.countersChanged(m_counters.text());
         Q_EMIT m_face.timesChanged(m_counters.timesText());

@@ -8,6 +8,7 @@
 #include "search/crawlcounters.h"
 #include "search/crawldisplay.h"
 #include "search/crawlstate.h"
+#include "search/picturebodysink.h"
 #include "search/sitewatch.h"
 #include "search/searchfinish.h"
 #include "store/crawlstore.h"
@@ -47,6 +48,7 @@ FetchedDocument DocumentEnd::fetchedDocument(const FetchSlots &fetch, int slot, 
     document.referrer = client.request().referrer;
     document.responseClass = s.ResponseClass;
     document.body = client.body();
+    document.bodyFile = PictureBodySink::FileOf(client.bodySink());
     document.pairReference = s.PairReference;
     document.givenWidth = s.GivenWidth;
     document.givenHeight = s.GivenHeight;

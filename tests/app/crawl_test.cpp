@@ -254,6 +254,49 @@ TEST(Crawl, aFullDiskOrARefusedFolderStopsTheSearchAndContinueFinishesItOnceItIs
     }
 }
 
+// A large picture is written to its file as it arrives: a disk that takes
+// no more of it stops the search as one that refuses a whole picture does,
+// and leaves nothing in the folder, not even a nameless part.
+TEST(Crawl, aFullDiskStopsTheSearchAlsoForAPictureWrittenAsItArrives)
+{
+    Sandbox sandbox;
+    FixtureSite site;
+    site.page("/", "<html><head><title>Big</title></head><body><img src=\"big.jpg\"></body></html>");
+    // Past the size from which the transport writes a picture to its file:
+    // application segments after the start marker, which decoders skip.
+    const QByteArray seed = site.jpeg("/seed.jpg");
+    QByteArray big = seed.left(2);
+    while (big.size() < 2 * 1024 * 1024)
+        big += QByteArray::fromHex("ffefffff") + QByteArray(0xffff - 2, 'a');
+    big += seed.mid(2);
+    site.file("/big.jpg", "image/jpeg", big);
+    site.hold("/big");
+    site.start();
+
+    TestProgram program(sandbox, kOlderSettings);
+    program.start(&Controller::GetAnyPictures, site.url("/"));
+    ASSERT_TRUE(waitFor([&] { return site.held("/big") >= 1; }));
+    {
+        FileSizeLimit full(512 * 1024);
+        ASSERT_TRUE(full.active());
+        site.release("/big");
+        ASSERT_TRUE(program.waitIdle());
+    }
+    EXPECT_TRUE(program.controller.commandStates().continueEnabled);
+    EXPECT_EQ(program.controller.counts().PicturesFailed, 0);
+    ASSERT_FALSE(program.prompts.warnings.isEmpty());
+    const QString told = program.prompts.warnings.first();
+    EXPECT_TRUE(told.contains(program.pictureFolder() + QStringLiteral("/big.jpg"))) << told.toStdString();
+    EXPECT_TRUE(QDir(program.pictureFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    program.controller.ContinueSearch();
+    ASSERT_TRUE(program.waitIdle());
+    EXPECT_EQ(program.savedFiles(), QStringList{"big.jpg"});
+    QFile saved(program.pictureFolder() + QStringLiteral("/big.jpg"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), big);
+}
+
 TEST(Crawl, whyAPageOrAPictureFailedIsKeptWithItsAddress)
 {
     Sandbox sandbox;

@@ -18,6 +18,8 @@
 #include <QSignalSpy>
 
 #include <limits>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -48,14 +50,13 @@ protected:
         QObject::connect(&fetch, &FetchSlots::requestFailed, &counters,
                          [this](int, bool picture) { counters.addressEnded(picture, CrawlCounters::End::Failed); });
         fetch.resetSlots(parameters.thread_num);
-        QObject::connect(&fetch, &FetchSlots::requestDone, &fetch, [this](int slot, HttpClient *client) {
+        fetch.onRequestDone([this](int slot, HttpClient *client) {
             done.append(slot);
             outcomes.append(client->outcome());
             fetch.releaseSlot(slot);
             fetch.releaseClient(client);
         });
-        QObject::connect(&fetch, &FetchSlots::documentEnded, &fetch,
-                         [this](int slot, HttpClient *) { documentEnds.append(slot); });
+        fetch.onDocumentEnded([this](int slot, HttpClient *) { documentEnds.append(slot); });
         // The gauges the search makes of the slots' facts.
         QObject::connect(&fetch, &FetchSlots::requestBegan, &gauges, &SlotGauges::requestBegan);
         QObject::connect(&fetch, &FetchSlots::bodyReceived, &gauges, &SlotGauges::bodyReceived);
@@ -186,8 +187,7 @@ TEST_F(FetchSlotsTest, EventsDriveStatusGaugeAndSlotRecord)
     EXPECT_EQ(fetch.slot(1).PairReference, "big.html|2|0|0|0|*#http://127.0.0.1/p.html|");
     EXPECT_EQ(client->request().referrer, "http://127.0.0.1/p.html");
     QPointer<HttpClient> alive(client);
-    QObject::disconnect(&fetch, &FetchSlots::requestDone, nullptr, nullptr);
-    QObject::connect(&fetch, &FetchSlots::requestDone, &fetch, [this](int slot, HttpClient *) { done.append(slot); });
+    fetch.onRequestDone([this](int slot, HttpClient *) { done.append(slot); });
     ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }));
     ASSERT_TRUE(alive);
 
@@ -612,3 +612,63 @@ TEST_F(FetchSlotsTest, RequestsGoThroughTheProxyWithItsCredentials)
 }
 
 } // namespace
+
+namespace {
+struct KeepingSink : BodySink
+{
+    qint64 kept = 0;
+    bool write(const char *, qint64 size) override
+    {
+        kept += size;
+        return true;
+    }
+};
+} // namespace
+
+TEST_F(FetchSlotsTest, APictureGoesToItsSinkUnlessItDeclaredItselfSmall)
+{
+    const std::string small(1000, 's');
+    const std::string large(std::size_t(FetchSlots::kStreamedPictureBytes), 'l');
+    struct Case
+    {
+        const char *name;
+        std::string response;
+        QByteArray record;
+        bool sunk;
+    };
+    const Case cases[] = {
+        {"a small picture", "Content-Type: image/jpeg\r\nContent-Length: 1000\r\n\r\n" + small, "/s.jpg", false},
+        {"a large picture", "Content-Type: image/jpeg\r\nContent-Length: " + std::to_string(large.size()) + "\r\n\r\n"
+                                + large, "/l.jpg", true},
+        {"a picture of unknown length", "Content-Type: image/jpeg\r\n\r\n" + small, "/u.jpg", true},
+        {"a picture address answered by a page", "Content-Type: text/html\r\n\r\n<html>" + small, "/p.jpg", false},
+        {"a page address answered by a picture", "Content-Type: image/jpeg\r\n\r\n" + small, "/a.html", false},
+    };
+    int sinksOpened = 0;
+    fetch.setPictureBodySinks([&sinksOpened] {
+        ++sinksOpened;
+        return std::make_unique<KeepingSink>();
+    });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RawResponseServer raw("HTTP/1.0 200 OK\r\n" + c.response);
+        const qint64 bodySize = qint64(c.response.size() - c.response.find("\r\n\r\n") - 4);
+        sinksOpened = 0;
+        done.clear();
+        std::optional<qint64> inSink;
+        qint64 inMemory = -1;
+        fetch.onDocumentEnded([&](int, HttpClient *client) {
+            if (const auto *sink = dynamic_cast<const KeepingSink *>(client->bodySink()))
+                inSink = sink->kept;
+            inMemory = client->body().size();
+        });
+        const bool page = QByteArray(c.record).endsWith(".html");
+        const QByteArray url = raw.url(c.record.toStdString());
+        start(page ? url + "|2|0|0|0|*#|" : pictureRecord(url), page ? 2 : 0);
+        ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }));
+        EXPECT_EQ(sinksOpened, c.sunk ? 1 : 0);
+        EXPECT_EQ(inSink.has_value(), c.sunk);
+        EXPECT_EQ(inSink.value_or(inMemory), bodySize);
+        EXPECT_EQ(inMemory, c.sunk ? 0 : bodySize);
+    }
+}

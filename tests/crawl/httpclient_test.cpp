@@ -408,3 +408,76 @@ TEST(HttpClientTls, UntrustedCertificateFailsTheRequest)
 }
 
 } // namespace
+
+namespace {
+// Keeps what it is given, up to a room it may run out of (a full disk).
+struct CountingSink : BodySink
+{
+    QByteArray kept;
+    qint64 room = -1; // -1: no end
+    bool write(const char *data, qint64 size) override
+    {
+        if (room >= 0 && kept.size() + size > room)
+            return false;
+        kept.append(data, qsizetype(size));
+        return true;
+    }
+};
+} // namespace
+
+TEST_F(HttpClientTest, ABodySinkTakesTheBodyUnderTheSameLimitAndItsRefusalEndsTheTransfer)
+{
+    struct Case
+    {
+        const char *name;
+        bool chooseSink;
+        qint64 bodyLimit;
+        qint64 sinkRoom;
+        qint64 keptInSink;
+        CURLcode result;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"the sink takes every byte", true, 32 * 1024 * 1024, -1, 200000, CURLE_OK, true},
+        {"no sink chosen: memory", false, 32 * 1024 * 1024, -1, 0, CURLE_OK, true},
+        {"the body limit counts the sink's bytes", true, 1000, -1, 1000, CURLE_OK, false},
+        {"a sink that takes no more ends the transfer", true, 32 * 1024 * 1024, 50000, -1, CURLE_WRITE_ERROR, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder r;
+        HttpRequest request;
+        request.url = server.url("/big");
+        request.bodyLimit = c.bodyLimit;
+        CountingSink *sink = nullptr;
+        QList<QByteArray> linesSeen;
+        request.bodySinkFor = [&](const QList<QByteArray> &headerLines) -> std::unique_ptr<BodySink> {
+            linesSeen = headerLines;
+            if (!c.chooseSink)
+                return nullptr;
+            auto made = std::make_unique<CountingSink>();
+            made->room = c.sinkRoom;
+            sink = made.get();
+            return made;
+        };
+        auto *client = new HttpClient(multi, request, &owner);
+        r.attach(client);
+        client->start();
+        ASSERT_TRUE(waitFor([&] { return r.done; }));
+        EXPECT_TRUE(linesSeen.contains("Content-Type: image/jpeg"));
+        EXPECT_EQ(r.outcome.result, c.result);
+        EXPECT_EQ(r.outcome.wholeBody(), c.whole);
+        EXPECT_EQ(client->bodySink(), sink);
+        if (!c.chooseSink) {
+            EXPECT_EQ(r.body.size(), 200000);
+            continue;
+        }
+        EXPECT_TRUE(r.body.isEmpty()); // nothing held in memory
+        if (c.keptInSink >= 0)
+            EXPECT_EQ(sink->kept.size(), c.keptInSink);
+        else
+            EXPECT_LE(sink->kept.size(), c.sinkRoom);
+        EXPECT_EQ(sink->kept, QByteArray(sink->kept.size(), 'x'));
+        EXPECT_EQ(r.outcome.bodyCut, c.bodyLimit < 200000);
+    }
+}

@@ -2,9 +2,12 @@
 #include "pictures/avifdecoding.h"
 #include "pictures/pictureintake.h"
 #include "pictures/intakejobs.h"
+#include "pictures/picturebodyfile.h"
+#include "pictures/picturedigest.h"
 #include "pictures/picturefile.h"
 
 #include "search/crawlcounters.h"
+#include "support/filesizelimit.h"
 #include "support/fixturepictures.h"
 #include "support/sandbox.h"
 #include "support/waitfor.h"
@@ -59,6 +62,20 @@ protected:
         d.body = body;
         d.transfer.declaredLength = body.size();
         return d;
+    }
+
+    // The document as the transport hands a picture over: its bytes
+    // written as they arrived (in chunks) into a file in the picture folder.
+    FetchedDocument streamed(FetchedDocument document) const
+    {
+        auto file = std::shared_ptr<PictureBodyFile>(PictureBodyFolder().open(intake.settings()));
+        EXPECT_TRUE(file);
+        const qsizetype chunk = std::max<qsizetype>(1, document.body.size() / 3);
+        for (qsizetype at = 0; file && at < document.body.size(); at += chunk)
+            file->write(document.body.constData() + at, std::min(chunk, document.body.size() - at));
+        document.body.clear();
+        document.bodyFile = std::move(file);
+        return document;
     }
 
     QStringList savedFiles() const
@@ -561,4 +578,67 @@ TEST(PictureFileReservation, bothWaysSkipTakenAndHeldNamesAndLeaveOnlyThePart)
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
                   (QStringList{".a(2).jpg.part", ".a(3).jpg.part", "a.jpg"}));
     }
+}
+
+// A body the transport wrote into its file as it arrived is checked where
+// it lies and kept byte for byte; whatever is not kept leaves nothing once
+// its file is let go.
+TEST_F(PictureIntakeTest, aStreamedBodyIsCheckedInItsFileAndOnlyAKeptOneStays)
+{
+    const QByteArray jpeg = makeJpeg(64, 48);
+    // Past the size from which a body is mapped instead of read: comment
+    // segments after the start marker, which decoders skip.
+    QByteArray bigJpeg = jpeg.left(2);
+    while (bigJpeg.size() < FileBytes::kMappedFrom)
+        bigJpeg += QByteArray::fromHex("fffeffff") + QByteArray(0xffff - 2, 'c');
+    bigJpeg += jpeg.mid(2);
+    QByteArray htmlPage = "<html><body>Not found</body></html>";
+    htmlPage += QByteArray(300 - htmlPage.size(), ' ');
+    struct Case { const char *name; UrlClass type; QByteArray body; qint64 declared; IntakeFailure failure; };
+    const Case cases[] = {
+        {"a.jpg", UrlJpeg, jpeg, jpeg.size(), IntakeFailure::None},
+        {"big.jpg", UrlJpeg, bigJpeg, bigJpeg.size(), IntakeFailure::None},
+        {"b.gif", UrlGif, makeGif(16, 16, 3), -1, IntakeFailure::None},
+        {"c.avif", UrlAvif, fixturePicture("photo.avif"), -1, IntakeFailure::None},
+        {"error.jpg", UrlJpeg, htmlPage, htmlPage.size(), IntakeFailure::Content},
+        {"cut.jpg", UrlJpeg, jpeg.left(jpeg.size() / 2), jpeg.size(), IntakeFailure::Transfer},
+        {"big-cut.jpg", UrlJpeg, bigJpeg.left(bigJpeg.size() - 100), -1, IntakeFailure::Content},
+        {"empty.jpg", UrlJpeg, QByteArray(), 0, IntakeFailure::Content},
+    };
+    QStringList kept;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FetchedDocument document = picture(QByteArray("http://h/d/") + c.name, c.type, c.body);
+        document.transfer.declaredLength = c.declared;
+        IntakeResult r = PrepareDocument(intake.config(), streamed(document));
+        EXPECT_EQ(r.failure, c.failure) << r.reason.toStdString();
+        if (c.failure != IntakeFailure::None)
+            continue;
+        EXPECT_EQ(r.record.Size, c.body.size());
+        EXPECT_EQ(r.record.Digest, PictureDigest(c.body));
+        ASSERT_TRUE(PlacePicture(r, {}));
+        EXPECT_EQ(fileBytes(QString::fromLatin1(c.name)), c.body);
+        kept << QString::fromLatin1(c.name);
+    }
+    kept.sort();
+    EXPECT_EQ(savedFiles(), kept);
+}
+
+TEST_F(PictureIntakeTest, aStreamedBodyTheDiskTookNoMoreOfFailsAsAWriteNamingItsFile)
+{
+    FetchedDocument document = picture("http://h/d/big.png", UrlPng, makePng(64, 64));
+    {
+        // A file size limit stands in for a full disk: the write stops part way.
+        FileSizeLimit full(1000);
+        ASSERT_TRUE(full.active());
+        document = streamed(document);
+    }
+    ASSERT_TRUE(document.bodyFile->failed());
+    const IntakeResult r = PrepareDocument(intake.config(), document);
+    EXPECT_EQ(r.outcome, IntakeOutcome::PictureFailed);
+    EXPECT_EQ(r.failure, IntakeFailure::Write);
+    EXPECT_TRUE(r.reason.startsWith(QStringLiteral("Cannot write ") + root + QStringLiteral("/mypic/big.png: ")))
+        << r.reason.toStdString();
+    document.bodyFile.reset();
+    EXPECT_TRUE(savedFiles().isEmpty());
 }

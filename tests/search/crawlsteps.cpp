@@ -168,10 +168,8 @@ CrawlSteps::ReadRecord CrawlSteps::readRecord()
 
 void CrawlSteps::completeRequestsAsTheControllerDoes()
 {
-    QObject::connect(&fetch, &FetchSlots::documentEnded, &fetch,
-                     [this](int slot, HttpClient *client) { documentEnd.HttpCli1DocEnd(slot, client); });
-    QObject::connect(&fetch, &FetchSlots::requestDone, &fetch,
-                     [this](int slot, HttpClient *client) { scheduler.SlotRequestDone(slot, client); });
+    fetch.onDocumentEnded([this](int slot, HttpClient *client) { documentEnd.HttpCli1DocEnd(slot, client); });
+    fetch.onRequestDone([this](int slot, HttpClient *client) { scheduler.SlotRequestDone(slot, client); });
 }
 
 QByteArray CrawlSteps::waitPicture(const QByteArray &url, const QByteArray &pageUrl)

@@ -21,9 +21,9 @@ namespace {
 // request done frees its slot as the scheduler would.
 void wire(CrawlSteps &steps, QList<int> &done)
 {
-    QObject::connect(&steps.fetch, &FetchSlots::documentEnded, &steps.fetch,
-                     [&steps](int slot, HttpClient *client) { steps.documentEnd.HttpCli1DocEnd(slot, client); });
-    QObject::connect(&steps.fetch, &FetchSlots::requestDone, &steps.fetch, [&steps, &done](int slot, HttpClient *client) {
+    steps.fetch.onDocumentEnded(
+        [&steps](int slot, HttpClient *client) { steps.documentEnd.HttpCli1DocEnd(slot, client); });
+    steps.fetch.onRequestDone([&steps, &done](int slot, HttpClient *client) {
         done.append(int(steps.store.tables().saved.size()));
         steps.fetch.releaseSlot(slot);
         steps.fetch.releaseClient(client);

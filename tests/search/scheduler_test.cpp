@@ -226,11 +226,10 @@ TEST(Scheduler, AStoreFailingAtRequestCompletionFreesItsSlotAndStopsTheSearch)
         steps.beginRunning();
         steps.waitingPictures({"/a.jpg"});
         steps.waitingPages({"/q1.html"}, 2);
-        QObject::connect(&steps.fetch, &FetchSlots::requestDone, &steps.fetch,
-                         [&steps, operation](int slot, HttpClient *client) {
-                             steps.store.failing = {operation};
-                             steps.scheduler.SlotRequestDone(slot, client);
-                         });
+        steps.fetch.onRequestDone([&steps, operation](int slot, HttpClient *client) {
+            steps.store.failing = {operation};
+            steps.scheduler.SlotRequestDone(slot, client);
+        });
         steps.scheduler.FillSlots();
         ASSERT_EQ(steps.slotAddresses().value(0), steps.site.url("/a.jpg"));
 
@@ -306,8 +305,7 @@ TEST(Scheduler, APageRequestQueuesItsLinksOneLevelDeeperAndTheLastRequestFinishe
     steps.parameters.thread_num = 2;
     steps.beginRunning();
     steps.state.Phase.wantTitle();
-    QObject::connect(&steps.fetch, &FetchSlots::requestDone, &steps.fetch,
-                     [&](int slot, HttpClient *client) { steps.scheduler.SlotRequestDone(slot, client); });
+    steps.fetch.onRequestDone([&](int slot, HttpClient *client) { steps.scheduler.SlotRequestDone(slot, client); });
     steps.startRequest("/start.html", 1);
 
     // The start page is done once both pictures wait at the site.
