@@ -62,7 +62,10 @@ NR == 1 {next}
   v[key, "store", k] = $12 / 1048576; v[key, "load", k] = $13
   v[key, "rate", k] = $4 > 0 ? $9 / $4 : 0
   v[key, "us", k] = $9 > 0 ? $7 * 1e6 / $9 : 0
-  expected[key] = $10; if ($14 != 0 && !($14 == 130 && $2 == "lumora-endless")) bad[key]++
+  # Lumora ends 4 when some addresses failed: the off-site pictures do, by
+  # design (nothing answers 127.0.0.2/3 in the namespace); the pictures
+  # column says whether the run saved what it should.
+  expected[key] = $10; if ($14 != 0 && !($14 == 4 && $2 ~ /^lumora/) && !($14 == 130 && $2 == "lumora-endless")) bad[key]++
 }
 function stat(key, f, fmt,   i, j, t, m, a, c) {
   c = n[key]
