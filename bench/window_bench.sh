@@ -53,7 +53,11 @@ run() { # name command...
   local name=$1 out="$WORK/out"; shift
   rm -rf "$out"; mkdir -p "$out"
   env HOME="$out" XDG_DATA_HOME="$out/data" XDG_CONFIG_HOME="$out/config" XDG_CACHE_HOME="$out/cache" LUMORA_NO_KEYRING=1 \
-    /usr/bin/time -f "%e %U %S" -o "$WORK/time.txt" "$@" > "$WORK/run.log" 2>&1 || { echo "$name failed:"; tail -n 5 "$WORK/run.log"; }
+    /usr/bin/time -f "%e %U %S" -o "$WORK/time.txt" "$@" > "$WORK/run.log" 2>&1 || {
+      # 4: done, with failed addresses (the site's dead links fail by design).
+      local status=$?
+      [ "$status" = 4 ] || { echo "$name failed (exit $status):"; tail -n 5 "$WORK/run.log"; }
+    }
   read -r wall user sys < <(tail -n 1 "$WORK/time.txt")
   local saved
   saved=$(find "$out/Pictures" -type f ! -name '.*' | wc -l)
