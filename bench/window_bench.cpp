@@ -60,8 +60,9 @@ public:
             const qint64 now = m_clock.nsecsElapsed();
             const qint64 late = std::max<qint64>(now - m_last - kTickMs * 1000000LL, 0);
             m_lateNs.push_back(late);
-            // When in the crawl each long stall came, to find its cause by.
-            if (late > 20000000LL)
+            // When in the crawl each stall above the 10 ms aimed at came, to
+            // find its cause by.
+            if (late > 10000000LL)
                 std::fprintf(stderr, "stall of %.1f ms ending %.3f s into the crawl\n", late / 1e6, now / 1e9);
             m_last = now;
         });
