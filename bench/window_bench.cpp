@@ -99,6 +99,35 @@ private:
     std::vector<qint64> m_lateNs;
 };
 
+// Names the event behind a stall: every event delivered straight from the
+// event loop that takes longer than the 10 ms aimed at is told with its
+// receiver's class and name, and, for a queued call, the slot's class.
+class TimedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth > 0)
+            return QApplication::notify(receiver, event);
+        ++m_depth;
+        QElapsedTimer clock;
+        clock.start();
+        // Read before delivery: the receiver may be deleted by it.
+        const QByteArray what = QByteArray(receiver->metaObject()->className()) + " \"" +
+                                receiver->objectName().toUtf8() + "\" event " + QByteArray::number(int(event->type()));
+        const bool delivered = QApplication::notify(receiver, event);
+        --m_depth;
+        if (const qint64 ns = clock.nsecsElapsed(); ns > 10000000LL)
+            std::fprintf(stderr, "slow event of %.1f ms: %s\n", ns / 1e6, what.constData());
+        return delivered;
+    }
+
+private:
+    int m_depth = 0;
+};
+
 double processorSeconds()
 {
     rusage usage{};
@@ -109,7 +138,7 @@ double processorSeconds()
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
+    TimedApplication application(argc, argv);
     const bool headless = argc == 3 && qstrcmp(argv[1], "--headless") == 0;
     const bool noGauges = argc == 3 && qstrcmp(argv[1], "--no-gauges") == 0;
     if (argc != 2 && !headless && !noGauges) {

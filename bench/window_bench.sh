@@ -62,7 +62,7 @@ run() { # name command...
   local saved
   saved=$(find "$out/Pictures" -type f ! -name '.*' | wc -l)
   printf '%-7s wall %6.2f s  processor %6.2f s  pictures %d\n' "$name" "$wall" "$(echo "$user + $sys" | bc)" "$saved"
-  case $name in window|headless) grep -E '^(crawl|event loop|stall)' "$WORK/run.log" | sed 's/^/        /' ;; esac
+  case $name in window|headless) grep -E '^(crawl|event loop|stall|slow event)' "$WORK/run.log" | sed 's/^/        /' ;; esac
   echo "$user + $sys" | bc >> "$WORK/$name.cpu"
 }
 
