@@ -20,6 +20,8 @@
 #   BUILD_DIR=build REPS=5 GROWTH_REPS=2 bench/crawl_bench.sh
 #   SERIES="compare endless" bench/crawl_bench.sh
 #   LUMORA_OPTIONS=--skip-duplicates bench/crawl_bench.sh   (Lumora keeps one copy of equal bytes)
+#   SERIES=compare COMPARE_TOOLS="lumora lumora-base" LUMORA_BASE=../base/build/src/lumora bench/crawl_bench.sh
+#                                       (this build against another, run for run on the loopback site)
 #   bench/crawl_bench.sh --table [results.tsv]      (the tables again, no runs)
 set -euo pipefail
 
@@ -36,6 +38,8 @@ SMALL_FANOUT=${SMALL_FANOUT:-9}     # 1 + 9 + 81 = 91 pages
 PER_PAGE=${PER_PAGE:-12}
 RUN_LIMIT=${RUN_LIMIT:-900}         # seconds, per single crawl
 BUDGET=${BUDGET:-5400}              # seconds for the whole benchmark; later runs are skipped
+COMPARE_TOOLS=${COMPARE_TOOLS:-"lumora wget httrack curl"}
+LUMORA_BASE=${LUMORA_BASE:+$(realpath "$LUMORA_BASE")}
 LOAD_WAIT=${LOAD_WAIT:-120}         # seconds to wait at most for a load below 1 before a series
 ENDLESS_SECONDS=${ENDLESS_SECONDS:-30}
 HUGE_MB=${HUGE_MB:-64}
@@ -112,10 +116,12 @@ if [ "${1:-}" = --table ]; then print_tables "${2:-$WORK/results.tsv}"; exit 0; 
 
 [ "$(id -u)" = 0 ] || { echo "run as root (ip netns)" >&2; exit 1; }
 tools=(nginx /usr/bin/time)
-has compare && tools+=(wget httrack curl)
+has compare && for tool in $COMPARE_TOOLS; do case $tool in wget|httrack|curl) tools+=("$tool") ;; esac; done
 for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || { echo "missing $tool (make bench-crawl installs it)" >&2; exit 1; }
 done
+[[ " $COMPARE_TOOLS " != *" lumora-base "* ]] || [ -x "${LUMORA_BASE:-}" ] ||
+  { echo "lumora-base needs LUMORA_BASE, the other build's lumora" >&2; exit 1; }
 for program in "$LUMORA" "$SITEGEN" "$ENDLESS"; do
   [ -x "$program" ] || { echo "missing $program (build the lumora, crawl_sitegen and crawl_endless_server targets)" >&2; exit 1; }
 done
@@ -195,13 +201,15 @@ run_one() { # series tool rep url expected [site-list]
   rm -rf "$out"; mkdir -p "$out"
   local cmd limit=$RUN_LIMIT
   case $tool in
-    lumora|lumora-endless)
+    lumora|lumora-endless|lumora-base)
       [ "$tool" = lumora-endless ] && limit=$ENDLESS_SECONDS
+      local program=$LUMORA
+      [ "$tool" = lumora-base ] && program=$LUMORA_BASE
       # The site serves a pool of pictures under many names and the other
       # tools save every copy: so does Lumora here (--keep-duplicates).
       # HOME too: the pictures go under its Pictures folder.
       cmd=(env HOME="$out" XDG_DATA_HOME="$out/data" XDG_CONFIG_HOME="$out/config" LUMORA_NO_KEYRING=1
-           "$LUMORA" get "$url" --depth 3 --within-site --threads 8 --original-names --subdir bench
+           "$program" get "$url" --depth 3 --within-site --threads 8 --original-names --subdir bench
            --quiet --max-time "$limit" ${LUMORA_OPTIONS:---keep-duplicates}) ;;
     wget)
       cmd=(wget -q -r -l 3 -A jpg,jpeg,gif,png -e robots=off -P "$out" "$url") ;;
@@ -231,7 +239,7 @@ run_one() { # series tool rep url expected [site-list]
 if has compare; then
   wait_quiet "compare, loopback ($(info "$WORK/site-big" pages) pages, $(info "$WORK/site-big" pictures) pictures)"
   for rep in $(seq 1 "$REPS"); do
-    for tool in lumora wget httrack curl; do
+    for tool in $COMPARE_TOOLS; do
       run_one loopback "$tool" "$rep" "http://127.0.0.1:$PORT_FAST/index.html" \
         "$(info "$WORK/site-big" pictures)" "$WORK/site-big.list"
     done

@@ -11,12 +11,16 @@ SavedPictures::SavedPictures(StoreSession &session, WaitingQueue &waitingPicture
 {
 }
 
-qint64 SavedPictures::append(const PictureRecord &r, const QByteArray &urlRef, qint64 fetchedWaitingPicture)
+qint64 SavedPictures::append(const PictureRecord &r, const QByteArray &urlRef, qint64 fetchedWaitingPicture,
+                             qint64 id)
 {
     SqliteSavepoint transaction(m_session.connection());
     if (fetchedWaitingPicture > 0)
         m_waitingPictures.remove(fetchedWaitingPicture);
-    m_session.statement(AppendPictureSql)
+    SqliteStatement &insert = m_session.statement(id > 0 ? AppendPictureAsSql : AppendPictureSql);
+    if (id > 0)
+        insert.bind(11, id);
+    insert
         .bind(1, r.OriginalName)
         .bind(2, r.WebDirectory)
         .bind(3, r.PictureName)
@@ -29,7 +33,7 @@ qint64 SavedPictures::append(const PictureRecord &r, const QByteArray &urlRef, q
         .bindBlob(10, r.Digest)
         .run();
     m_session.added(StoreTable::T_Listview1);
-    const qint64 id = m_session.lastInsertRowId();
+    id = m_session.lastInsertRowId();
     // The pair row shares its picture's key, so deleting a picture can take
     // its pair with it and position n stays the same in both tables.
     m_session.statement(AppendPairSql).bind(1, id).bind(2, urlRef).run();

@@ -21,7 +21,9 @@ public:
     // transaction as it is recorded.
     SavedPictures(StoreSession &session, WaitingQueue &waitingPictures);
 
-    qint64 append(const PictureRecord &record, const QByteArray &urlRef, qint64 fetchedWaitingPicture);
+    // With an id above 0 the record takes that key (chosen before the write
+    // was queued).
+    qint64 append(const PictureRecord &record, const QByteArray &urlRef, qint64 fetchedWaitingPicture, qint64 id = 0);
     // The record and its pair row; its duplicates stay.
     void remove(qint64 id);
     // Pictures, pair rows and duplicates together.

@@ -6,6 +6,7 @@ SearchStore::SearchStore(QObject *parent)
     : QObject(parent)
 {
     connect(&m_session.group(), &GroupCommit::failed, this, &SearchStore::groupCommitFailed);
+    m_session.onGroupFailed([this](const QString &reason) { Q_EMIT groupCommitFailed(reason); });
 }
 
 SearchStore::~SearchStore()
@@ -45,26 +46,27 @@ void SearchStore::OpenSearchStore(const QString &path)
 
 void SearchStore::setGroupCommitDelay(int milliseconds)
 {
-    m_session.group().setDelay(milliseconds);
+    m_session.setGroupDelay(milliseconds);
 }
 
 void SearchStore::commitGroup()
 {
-    m_session.group().commit();
+    m_session.commit();
 }
 
 void SearchStore::afterCommit(std::function<void()> action)
 {
-    m_session.group().afterCommit(std::move(action));
+    m_session.afterCommit(std::move(action), false);
 }
 
 void SearchStore::announceAfterCommit(std::function<void()> action)
 {
-    m_session.group().announceAfterCommit(std::move(action));
+    m_session.afterCommit(std::move(action), true);
 }
 
 SearchStore::Batch::Batch(SearchStore &store)
-    : m_savepoint(store.m_session.connection())
+    : m_held(store.m_session)
+    , m_savepoint(store.m_session.connection())
 {
 }
 
@@ -75,6 +77,7 @@ void SearchStore::Batch::commit()
 
 void SearchStore::EmptyTable(StoreTable table)
 {
+    const StoreSession::Hold held = m_session.hold();
     switch (table) {
     case StoreTable::T_Listboxs: m_parameterRecord.empty(); break;
     case StoreTable::T_Listbox1: m_waitingPages.empty(); break;
@@ -110,76 +113,106 @@ std::optional<WaitingPicture> SearchStore::pictureOf(const std::optional<Waiting
 
 qint64 SearchStore::AppendWaitingPage(const QByteArray &url, const QByteArray &str, int level)
 {
-    return m_waitingPages.append(url, str, level);
+    const qint64 id = m_session.nextId(StoreTable::T_Listbox1);
+    if (id == 0)
+        return m_waitingPages.append(url, str, level);
+    m_session.expect(StoreTable::T_Listbox1, 1);
+    m_session.write([this, url, str, level, id] {
+        m_waitingPages.append(url, str, level, id);
+        m_session.expect(StoreTable::T_Listbox1, -1);
+    });
+    return id;
 }
 
 std::optional<WaitingPage> SearchStore::FirstWaitingPage()
 {
+    const StoreSession::Hold held = m_session.hold();
     return pageOf(m_waitingPages.first());
 }
 
 std::optional<WaitingPage> SearchStore::FirstWaitingPageFrom(int tries, const QByteArray &url)
 {
+    const StoreSession::Hold held = m_session.hold();
     return pageOf(m_waitingPages.firstFrom(tries, url));
 }
 
 void SearchStore::TakeWaitingPage(qint64 id)
 {
-    m_waitingPages.take(id);
+    m_session.write([this, id] { m_waitingPages.take(id); });
 }
 
 void SearchStore::ReturnWaitingPage(qint64 id)
 {
+    const StoreSession::Hold held = m_session.hold();
     m_waitingPages.giveBack(id);
 }
 
 void SearchStore::DeleteWaitingPage(qint64 id)
 {
-    m_waitingPages.remove(id);
+    m_session.expect(StoreTable::T_Listbox1, -1);
+    m_session.write([this, id] {
+        m_waitingPages.remove(id);
+        m_session.expect(StoreTable::T_Listbox1, 1);
+    });
 }
 
 void SearchStore::RetryWaitingPage(qint64 id)
 {
+    const StoreSession::Hold held = m_session.hold();
     m_waitingPages.retry(id);
 }
 
 void SearchStore::AppendWaitingPicture(const QByteArray &url, const QByteArray &str)
 {
-    m_waitingPictures.append(url, str);
+    const qint64 id = m_session.nextId(StoreTable::T_Listbox7);
+    m_session.expect(StoreTable::T_Listbox7, 1);
+    m_session.write([this, url, str, id] {
+        m_waitingPictures.append(url, str, 0, id);
+        m_session.expect(StoreTable::T_Listbox7, -1);
+    });
 }
 
 std::optional<WaitingPicture> SearchStore::FirstWaitingPicture()
 {
+    const StoreSession::Hold held = m_session.hold();
     return pictureOf(m_waitingPictures.first());
 }
 
 std::optional<WaitingPicture> SearchStore::FirstWaitingPictureFrom(int tries, const QByteArray &url)
 {
+    const StoreSession::Hold held = m_session.hold();
     return pictureOf(m_waitingPictures.firstFrom(tries, url));
 }
 
 void SearchStore::TakeWaitingPicture(qint64 id)
 {
-    m_waitingPictures.take(id);
+    m_session.write([this, id] { m_waitingPictures.take(id); });
 }
 
 void SearchStore::ReturnWaitingPicture(qint64 id)
 {
+    const StoreSession::Hold held = m_session.hold();
     m_waitingPictures.giveBack(id);
 }
 
 void SearchStore::DeleteWaitingPicture(qint64 id)
 {
-    m_waitingPictures.remove(id);
+    m_session.expect(StoreTable::T_Listbox7, -1);
+    m_session.write([this, id] {
+        m_waitingPictures.remove(id);
+        m_session.expect(StoreTable::T_Listbox7, 1);
+    });
 }
 
 void SearchStore::RetryWaitingPicture(qint64 id)
 {
+    const StoreSession::Hold held = m_session.hold();
     m_waitingPictures.retry(id);
 }
 
 void SearchStore::ReturnAllTaken()
 {
+    const StoreSession::Hold held = m_session.hold();
     SqliteSavepoint transaction(m_session.connection());
     m_waitingPages.returnAll();
     m_waitingPictures.returnAll();
@@ -188,11 +221,16 @@ void SearchStore::ReturnAllTaken()
 
 void SearchStore::AppendFetchedPage(const QByteArray &url)
 {
-    m_ledger.appendFetchedPage(url);
+    m_session.expect(StoreTable::T_Listbox9, 1);
+    m_session.write([this, url] {
+        m_ledger.appendFetchedPage(url);
+        m_session.expect(StoreTable::T_Listbox9, -1);
+    });
 }
 
 void SearchStore::ForgetFetchedPage(const QByteArray &url)
 {
+    const StoreSession::Hold held = m_session.hold();
     m_ledger.forgetFetchedPage(url);
 }
 
@@ -208,36 +246,41 @@ bool SearchStore::IsWaitingOrListed(const QByteArray &address)
 
 bool SearchStore::PictureSaved(const QByteArray &address)
 {
+    const StoreSession::Hold held = m_session.hold();
     return m_pictures.savedFrom(address);
 }
 
 bool SearchStore::PictureNamed(const QString &diskDirectory, const QString &pictureName)
 {
+    const StoreSession::Hold held = m_session.hold();
     return m_pictures.named(diskDirectory, pictureName);
 }
 
 void SearchStore::AppendFailure(const QByteArray &url, const QString &reason, AddressEnd kind)
 {
-    m_ledger.appendFailure(url, reason, kind);
+    m_session.write([this, url, reason, kind] { m_ledger.appendFailure(url, reason, kind); });
 }
 
 QList<FailedAddress> SearchStore::Failures()
 {
+    const StoreSession::Hold held = m_session.hold();
     return m_ledger.failures();
 }
 
 bool SearchStore::ForgetFailure(const QByteArray &url)
 {
+    const StoreSession::Hold held = m_session.hold();
     return m_ledger.forgetFailure(url);
 }
 
 void SearchStore::RecordPageRead()
 {
-    m_ledger.recordPageRead();
+    m_session.write([this] { m_ledger.recordPageRead(); });
 }
 
 LedgerFigures SearchStore::Ledger()
 {
+    const StoreSession::Hold held = m_session.hold();
     if (!isOpen())
         return {};
     LedgerFigures figures = m_ledger.figures();
@@ -249,97 +292,134 @@ LedgerFigures SearchStore::Ledger()
 
 void SearchStore::SaveParameterRecord(const QByteArray &text)
 {
+    const StoreSession::Hold held = m_session.hold();
     m_parameterRecord.save(text);
 }
 
 std::optional<QByteArray> SearchStore::LoadParameterRecord()
 {
+    const StoreSession::Hold held = m_session.hold();
     return m_parameterRecord.load();
 }
 
 qint64 SearchStore::AppendPicture(const PictureRecord &record, const QByteArray &urlRef, qint64 fetchedWaitingPicture)
 {
-    return m_pictures.append(record, urlRef, fetchedWaitingPicture);
+    const qint64 id = m_session.nextId(StoreTable::T_Listview1);
+    if (id == 0)
+        return m_pictures.append(record, urlRef, fetchedWaitingPicture);
+    // The record, its pair row and the waiting record it leaves.
+    const auto expectChanges = [this, fetchedWaitingPicture](qint64 sign) {
+        m_session.expect(StoreTable::T_Listview1, sign);
+        m_session.expect(StoreTable::T_Listbox2, sign);
+        if (fetchedWaitingPicture > 0)
+            m_session.expect(StoreTable::T_Listbox7, -sign);
+    };
+    expectChanges(1);
+    m_session.write([this, record, urlRef, fetchedWaitingPicture, id, expectChanges] {
+        m_pictures.append(record, urlRef, fetchedWaitingPicture, id);
+        expectChanges(-1);
+    });
+    return id;
 }
 
 void SearchStore::DeletePicture(qint64 id)
 {
+    const StoreSession::Hold held = m_session.hold();
     m_pictures.remove(id);
 }
 
 bool SearchStore::HasCheckedPicture()
 {
+    const StoreSession::Hold held = m_session.hold();
     return m_pictures.anyChecked();
 }
 
 bool SearchStore::PictureChecked(qint64 id)
 {
+    const StoreSession::Hold held = m_session.hold();
     return m_pictures.isChecked(id);
 }
 
 void SearchStore::SetPictureChecked(qint64 id, bool checked)
 {
+    const StoreSession::Hold held = m_session.hold();
     m_pictures.setChecked(id, checked);
 }
 
 void SearchStore::SetAllPicturesChecked(bool checked)
 {
+    const StoreSession::Hold held = m_session.hold();
     m_pictures.setAllChecked(checked);
 }
 
 void SearchStore::SetPicturesCheckedInDirectory(const QByteArray &webDirectory, bool checked)
 {
+    const StoreSession::Hold held = m_session.hold();
     m_pictures.setCheckedInDirectory(webDirectory, checked);
 }
 
 qint64 SearchStore::OwnBigPictureCount()
 {
+    const StoreSession::Hold held = m_session.hold();
     return m_pictures.ownBigPictureCount();
 }
 
 std::optional<QByteArray> SearchStore::PairAt(qint64 n)
 {
+    const StoreSession::Hold held = m_session.hold();
     return m_pictures.pairAt(n);
 }
 
 QList<PictureWithPair> SearchStore::PicturesWithPairs()
 {
+    const StoreSession::Hold held = m_session.hold();
     return m_pictures.withPairs();
 }
 
 std::optional<PictureRecord> SearchStore::PictureWithBytes(const QByteArray &digest, qint64 size)
 {
+    const StoreSession::Hold held = m_session.hold();
     return m_pictures.withBytes(digest, size);
 }
 
 void SearchStore::AppendDuplicate(const QByteArray &url, const PictureRecord &saved, const QByteArray &urlRef,
                                   qint64 fetchedWaitingPicture)
 {
-    m_pictures.appendDuplicate(url, saved, urlRef, fetchedWaitingPicture);
+    const qint64 leaving = fetchedWaitingPicture > 0 ? 1 : 0;
+    m_session.expect(StoreTable::T_Listbox7, -leaving);
+    m_session.write([this, url, saved, urlRef, fetchedWaitingPicture, leaving] {
+        m_pictures.appendDuplicate(url, saved, urlRef, fetchedWaitingPicture);
+        m_session.expect(StoreTable::T_Listbox7, leaving);
+    });
 }
 
 qint64 SearchStore::DuplicateCount()
 {
+    const StoreSession::Hold held = m_session.hold();
     return m_pictures.duplicateCount();
 }
 
 QList<QByteArray> SearchStore::DuplicatePairsOf(qint64 pictureId)
 {
+    const StoreSession::Hold held = m_session.hold();
     return m_pictures.duplicatePairsOf(pictureId);
 }
 
 QList<DuplicatePicture> SearchStore::Duplicates()
 {
+    const StoreSession::Hold held = m_session.hold();
     return m_pictures.duplicates();
 }
 
 void SearchStore::SetPictureOrder(const QString &indexName)
 {
+    const StoreSession::Hold held = m_session.hold();
     m_gallery.setOrder(indexName);
 }
 
 std::optional<PictureRecord> SearchStore::PictureAt(qint64 k)
 {
+    const StoreSession::Hold held = m_session.hold();
     const QList<PictureRecord> page = m_gallery.page(k, 1);
     if (page.isEmpty())
         return std::nullopt;
@@ -348,10 +428,12 @@ std::optional<PictureRecord> SearchStore::PictureAt(qint64 k)
 
 QList<PictureRecord> SearchStore::PicturePage(qint64 first, int count)
 {
+    const StoreSession::Hold held = m_session.hold();
     return m_gallery.page(first, count);
 }
 
 QList<PictureRecord> SearchStore::PicturesAfter(qint64 id, int count)
 {
+    const StoreSession::Hold held = m_session.hold();
     return m_gallery.after(id, count);
 }

@@ -183,6 +183,7 @@ public:
         void commit();
 
     private:
+        StoreSession::Hold m_held;
         SqliteSavepoint m_savepoint;
     };
 

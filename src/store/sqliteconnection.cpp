@@ -44,6 +44,7 @@ SqliteConnection::~SqliteConnection()
 SqliteConnection::SqliteConnection(SqliteConnection &&other) noexcept
     : m_db(std::exchange(other.m_db, nullptr))
     , m_path(std::move(other.m_path))
+    , m_rollbacks(other.m_rollbacks.load())
 {
     for (int i = 0; i < StepCount; ++i)
         m_savepoint[i] = std::move(other.m_savepoint[i]);
@@ -55,6 +56,7 @@ SqliteConnection &SqliteConnection::operator=(SqliteConnection &&other) noexcept
         close();
         m_db = std::exchange(other.m_db, nullptr);
         m_path = std::move(other.m_path);
+        m_rollbacks = other.m_rollbacks.load();
         for (int i = 0; i < StepCount; ++i)
             m_savepoint[i] = std::move(other.m_savepoint[i]);
     }

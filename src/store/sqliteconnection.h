@@ -5,6 +5,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <atomic>
+
 struct sqlite3;
 
 // One open SQLite database file. Closing happens in the destructor; the
@@ -38,7 +40,8 @@ public:
     bool inTransaction() const;
     // Goes up with every rolled-back savepoint: whatever was derived from
     // the data since then may be wrong.
-    int rollbacks() const { return m_rollbacks; }
+    // Read from any thread: a store writing on a thread of its own counts them there.
+    int rollbacks() const { return m_rollbacks.load(std::memory_order_relaxed); }
 
     void close();
 
@@ -51,7 +54,7 @@ private:
 
     sqlite3 *m_db = nullptr;
     QString m_path;
-    int m_rollbacks = 0;
+    std::atomic<int> m_rollbacks = 0;
     SqliteStatement m_savepoint[StepCount];
 };
 

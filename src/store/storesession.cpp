@@ -2,10 +2,20 @@
 
 #include "store/sqliteerror.h"
 
+#include <QMetaObject>
+
+#include <algorithm>
+
 StoreSession::StoreSession()
     : m_group(m_connection, [this] { forgetCounts(); })
     , m_statements(SqlCount)
 {
+    forgetCounts();
+}
+
+StoreSession::~StoreSession()
+{
+    stopWriter();
 }
 
 namespace {
@@ -17,17 +27,29 @@ constexpr int kCheckpointFrames = 8192;
 void StoreSession::open(SqliteConnection connection)
 {
     // A file left open is closed after its thread, as close() does.
+    stopWriter();
     WalCheckpointer::unwatch(m_connection.handle());
     m_checkpointer.reset();
     m_connection = std::move(connection);
     m_checkpointer = std::make_unique<WalCheckpointer>(m_connection.path(), kCheckpointFrames);
     m_checkpointer->watch(m_connection.handle());
+    if (m_delayMs > 0)
+        startWriter();
 }
 
 void StoreSession::close()
 {
-    if (m_connection.isOpen())
+    if (m_writer) {
+        try {
+            commit();
+        } catch (const SqliteError &error) {
+            if (m_groupFailed)
+                m_groupFailed(QString::fromUtf8(error.what()));
+        }
+        stopWriter();
+    } else if (m_connection.isOpen()) {
         m_group.commitReportingFailure();
+    }
     forgetCounts();
     for (auto &statement : m_statements)
         statement.reset();
@@ -36,6 +58,166 @@ void StoreSession::close()
     WalCheckpointer::unwatch(m_connection.handle());
     m_checkpointer.reset();
     m_connection.close();
+}
+
+void StoreSession::setGroupDelay(int milliseconds)
+{
+    const int delay = std::max(0, milliseconds);
+    if (delay == m_delayMs)
+        return;
+    if (m_writer) {
+        try {
+            commit();
+        } catch (const SqliteError &error) {
+            if (m_groupFailed)
+                m_groupFailed(QString::fromUtf8(error.what()));
+        }
+        stopWriter();
+    }
+    m_delayMs = delay;
+    if (m_delayMs > 0 && m_connection.isOpen())
+        startWriter();
+}
+
+void StoreSession::startWriter()
+{
+    ++m_generation;
+    m_lastNumber = 0;
+    m_committedSeen = 0;
+    m_holds = 0;
+    // Keys the queued writes give their records: SQLite's own choice, the
+    // highest key so far and one.
+    for (StoreTable table : {StoreTable::T_Listbox1, StoreTable::T_Listbox7, StoreTable::T_Listview1}) {
+        const QByteArray sql = QByteArray("SELECT coalesce(max(id), 0) FROM ") + StoreTableName(table);
+        m_nextIds[size_t(table)] = m_connection.queryNumber(sql.constData()) + 1;
+    }
+    const std::uint64_t generation = m_generation;
+    m_writer = std::make_unique<StoreWriter>(m_connection, m_delayMs, [this, generation](const StoreWriter::Report &report) {
+        QMetaObject::invokeMethod(&m_eventLoop, [this, generation, report] { heard(generation, report); },
+                                  Qt::QueuedConnection);
+    });
+}
+
+void StoreSession::stopWriter()
+{
+    // What waited for writes that can no longer be told kept never runs;
+    // the commit before stopping ran everything it could.
+    m_writer.reset();
+    m_followers.drop();
+    m_holds = 0;
+}
+
+void StoreSession::take()
+{
+    if (!m_writer || m_holds++ > 0)
+        return;
+    m_writer->take();
+    m_writer->markApplied(++m_lastNumber);
+}
+
+void StoreSession::give()
+{
+    if (!m_writer || --m_holds > 0)
+        return;
+    // Work done without a group open committed by itself.
+    if (!m_writer->groupOpen() && !m_connection.inTransaction()) {
+        m_writer->commitTaken();
+        m_writer->give();
+        committedThrough(m_writer->committedThrough());
+        return;
+    }
+    m_writer->give();
+}
+
+StoreSession::Hold::Hold(StoreSession &session)
+    : m_session(session)
+{
+    m_session.take();
+}
+
+StoreSession::Hold::~Hold()
+{
+    m_session.give();
+}
+
+void StoreSession::write(StoreWriter::Write write)
+{
+    if (m_writer && m_holds == 0) {
+        m_writer->enqueue(++m_lastNumber, std::move(write));
+        return;
+    }
+    Hold held(*this);
+    write();
+}
+
+qint64 StoreSession::nextId(StoreTable table)
+{
+    return m_writer ? m_nextIds[size_t(table)]++ : 0;
+}
+
+void StoreSession::afterCommit(std::function<void()> action, bool announce)
+{
+    if (!m_writer) {
+        announce ? m_group.announceAfterCommit(std::move(action)) : m_group.afterCommit(std::move(action));
+        return;
+    }
+    if (m_committedSeen >= m_lastNumber && m_followers.empty()) {
+        action();
+        return;
+    }
+    announce ? m_followers.addAnnouncement(std::move(action), m_lastNumber)
+             : m_followers.addAction(std::move(action), m_lastNumber);
+}
+
+void StoreSession::commit()
+{
+    if (!m_writer) {
+        m_group.commit();
+        return;
+    }
+    std::uint64_t through = 0;
+    {
+        Hold held(*this);
+        try {
+            m_writer->commitTaken();
+        } catch (const SqliteError &) {
+            groupLost({});
+            throw;
+        }
+        through = m_writer->committedThrough();
+    }
+    committedThrough(through);
+}
+
+void StoreSession::heard(std::uint64_t generation, const StoreWriter::Report &report)
+{
+    if (!m_writer || generation != m_generation)
+        return;
+    if (report.failure.isEmpty()) {
+        committedThrough(report.committedThrough);
+        return;
+    }
+    groupLost(report.failure);
+}
+
+void StoreSession::committedThrough(std::uint64_t number)
+{
+    if (number <= m_committedSeen)
+        return;
+    m_committedSeen = number;
+    m_followers.runThrough(number);
+}
+
+void StoreSession::groupLost(const QString &reason)
+{
+    // Nothing queued before now can be kept any more: the writer drops it,
+    // and whatever waited for it never runs.
+    m_followers.drop();
+    forgetCounts();
+    m_writer->resume();
+    m_committedSeen = m_lastNumber;
+    if (!reason.isEmpty() && m_groupFailed)
+        m_groupFailed(reason);
 }
 
 SqliteConnection &StoreSession::connection()
@@ -61,6 +243,7 @@ bool StoreSession::finds(Sql sql, const QByteArray &value)
     if (!isOpen())
         return false;
     try {
+        Hold held(*this);
         SqliteStatement &s = statement(sql);
         StatementReset reset(s);
         return s.bind(1, value).step();
@@ -77,28 +260,48 @@ qint64 StoreSession::count(StoreTable table)
         forgetCounts();
         m_countsRollbacks = m_connection.rollbacks();
     }
-    qint64 &count = m_counts[size_t(table)];
-    if (count < 0) {
+    std::atomic<qint64> &count = m_counts[size_t(table)];
+    if (count.load() < 0) {
+        Hold held(*this);
         SqliteStatement &s = statement(CountStatementOf(table));
         StatementReset reset(s);
         count = s.step() ? s.columnInt64(0) : 0;
     }
-    return count;
+    return count.load();
 }
+
+namespace {
+// A count not known stays so: it is counted when asked.
+void change(std::atomic<qint64> &count, qint64 by)
+{
+    qint64 now = count.load();
+    while (now >= 0 && !count.compare_exchange_weak(now, now + by)) {
+    }
+}
+} // namespace
 
 void StoreSession::added(StoreTable table)
 {
-    if (qint64 &count = m_counts[size_t(table)]; count >= 0)
-        count += m_connection.changes();
+    change(m_counts[size_t(table)], m_connection.changes());
 }
 
 void StoreSession::removed(StoreTable table)
 {
-    if (qint64 &count = m_counts[size_t(table)]; count >= 0)
-        count -= m_connection.changes();
+    change(m_counts[size_t(table)], -m_connection.changes());
+}
+
+void StoreSession::expect(StoreTable table, qint64 change_)
+{
+    change(m_counts[size_t(table)], change_);
 }
 
 void StoreSession::setCount(StoreTable table, qint64 count)
 {
     m_counts[size_t(table)] = count;
+}
+
+void StoreSession::forgetCounts()
+{
+    for (auto &count : m_counts)
+        count = -1;
 }

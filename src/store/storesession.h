@@ -1,33 +1,84 @@
 #pragma once
 
+#include "store/commitfollowers.h"
 #include "store/groupcommit.h"
 #include "store/sqliteconnection.h"
 #include "store/storestatements.h"
+#include "store/storewriter.h"
 #include "store/walcheckpointer.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 
 #include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 // The open store file with what every part of the store shares: its
-// statements, prepared on first use, the commit group each operation
-// joins, and the record counts of its tables.
+// statements, prepared on first use, how its writes are committed, and the
+// record counts of its tables.
+//
+// With a group delay of 0 every operation is its own transaction (GroupCommit
+// runs what waits for a commit at once). Above 0 the writes that the crawl
+// makes for every request are queued for a StoreWriter thread, which commits
+// them in groups of that many milliseconds; every other operation takes the
+// connection first (Hold), so it sees every write queued before it.
 class StoreSession
 {
 public:
     StoreSession();
+    ~StoreSession();
 
     // Takes the file a store was created or opened in.
     void open(SqliteConnection connection);
-    // Commits the open group (a failure is signalled by the group), drops
-    // the statements and closes the file.
+    // Commits what is not committed yet (a failure is reported), drops the
+    // statements and closes the file.
     void close();
     bool isOpen() const { return m_connection.isOpen(); }
     QString path() const { return m_connection.path(); }
     GroupCommit &group() { return m_group; }
+
+    // 0: every operation commits by itself. Above 0: writes are grouped
+    // and committed that many milliseconds after the group's first, on the
+    // writer thread.
+    void setGroupDelay(int milliseconds);
+    int groupDelay() const { return m_delayMs; }
+    // A group the writer or closing could not commit: its writes are gone.
+    void onGroupFailed(std::function<void(const QString &reason)> failed) { m_groupFailed = std::move(failed); }
+
+    // The connection is the caller's while a Hold lives: the writes queued
+    // before it are applied first. Nothing without a writer; holds nest.
+    class [[nodiscard]] Hold
+    {
+    public:
+        explicit Hold(StoreSession &session);
+        ~Hold();
+        Hold(const Hold &) = delete;
+        Hold &operator=(const Hold &) = delete;
+
+    private:
+        StoreSession &m_session;
+    };
+    Hold hold() { return Hold(*this); }
+
+    // A write of the crawl: queued for the writer when there is one and no
+    // hold is open, else run now (in a hold of its own).
+    void write(StoreWriter::Write write);
+    // The key of the next record of a waiting or picture table when writes
+    // are queued (their callers learn it before the write runs); 0 without
+    // a writer (SQLite chooses it).
+    qint64 nextId(StoreTable table);
+
+    // Runs action once the operations made so far are committed: at once
+    // when they are. announce: after every action of that commit.
+    void afterCommit(std::function<void()> action, bool announce);
+    // Commits now; a failure rolls the group back, drops what waited for it
+    // and throws.
+    void commit();
 
     // The file for an operation: throws when none is open, and the
     // operation joins the open group.
@@ -43,19 +94,41 @@ public:
     // Record counts, kept as the tables change, so that asking for a count
     // costs nothing however large the table (the crawl asks after every
     // request). Unknown counts are counted when asked; a rolled-back
-    // transaction forgets them all.
+    // transaction forgets them all. A queued write counts at once what it
+    // is expected to change (expect), and corrects it when it ran.
     qint64 count(StoreTable table);
     // After a statement that changed the table, by its changed rows.
     void added(StoreTable table);
     void removed(StoreTable table);
+    void expect(StoreTable table, qint64 change);
     void setCount(StoreTable table, qint64 count);
-    void forgetCounts() { m_counts.fill(-1); }
+    void forgetCounts();
 
 private:
+    void startWriter();
+    void stopWriter();
+    void take();
+    void give();
+    // What the writer reported, on the event loop's thread.
+    void heard(std::uint64_t generation, const StoreWriter::Report &report);
+    void committedThrough(std::uint64_t number);
+    void groupLost(const QString &reason);
+
     SqliteConnection m_connection;
     GroupCommit m_group;
     std::vector<std::unique_ptr<SqliteStatement>> m_statements;
-    std::array<qint64, 6> m_counts{}; // -1: not known
+    std::array<std::atomic<qint64>, 6> m_counts{}; // -1: not known
     int m_countsRollbacks = 0;
     std::unique_ptr<WalCheckpointer> m_checkpointer;
+
+    int m_delayMs = 0;
+    std::function<void(const QString &)> m_groupFailed;
+    QObject m_eventLoop; // where the writer's reports are delivered
+    std::unique_ptr<StoreWriter> m_writer;
+    std::uint64_t m_generation = 0; // a report of an earlier file is stale
+    int m_holds = 0;
+    std::uint64_t m_lastNumber = 0;
+    std::uint64_t m_committedSeen = 0;
+    CommitFollowers m_followers;
+    std::array<qint64, 6> m_nextIds{};
 };

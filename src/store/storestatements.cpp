@@ -121,6 +121,13 @@ constexpr SqlText kSqlTexts[] = {
     {ForgetFailureSql, "DELETE FROM T_Failed WHERE Url = ?1 AND Kind = 0"},
     {OwnBigPicturesSql, "SELECT count(*) FROM T_Listview1 WHERE id NOT IN (" LINK_PAIRED ")"},
     {PictureCheckedSql, "SELECT 1 FROM T_Listview1 WHERE id = ?1 AND Checked = 1"},
+    // With the key chosen beforehand: a write queued for the store's own
+    // thread must answer its caller before it runs.
+    {AppendPageAsSql, "INSERT INTO T_Listbox1 (Url, Str, Level, id) VALUES (?1, ?2, ?3, ?4)"},
+    {AppendWaitingPictureAsSql, "INSERT INTO T_Listbox7 (Url, Str, id) VALUES (?1, ?2, ?4)"},
+    {AppendPictureAsSql,
+        "INSERT INTO T_Listview1 (OriginalName, WebDirectory, PictureName, DiskDirectory, Size, Width, Height,"
+        " Type, Checked, Digest, id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"},
 };
 #undef LINK_PAIRED
 

@@ -19,7 +19,8 @@ enum Sql : int {
     AppendFailureSql, FailuresSql, ForgetFetchedSql, RetryPageSql, RetryPictureSql,
     PictureNamedSql, TakePageSql, TakePictureSql, ReturnPageSql, ReturnPictureSql, ReturnAllPagesSql, ReturnAllPicturesSql,
     PicturesAfterSql, PictureWithBytesSql, AppendDuplicateSql, DuplicateCountSql, DuplicatesSql, DuplicatePairsSql,
-    EmptyDuplicatesSql, AddTallySql, TallySql, FailureCountsSql, ForgetFailureSql, OwnBigPicturesSql, PictureCheckedSql, SqlCount
+    EmptyDuplicatesSql, AddTallySql, TallySql, FailureCountsSql, ForgetFailureSql, OwnBigPicturesSql, PictureCheckedSql,
+    AppendPageAsSql, AppendWaitingPictureAsSql, AppendPictureAsSql, SqlCount
 };
 
 const char *SqlText(Sql sql);

@@ -2,11 +2,11 @@
 
 #include "store/storesession.h"
 
-const WaitingKind kWaitingPages{StoreTable::T_Listbox1, true,         AppendPageSql, FirstPageSql,
+const WaitingKind kWaitingPages{StoreTable::T_Listbox1, true,         AppendPageSql, AppendPageAsSql, FirstPageSql,
                                 FirstPageFromSql,       TakePageSql,  ReturnPageSql, DeletePageSql,
                                 RetryPageSql,           ReturnAllPagesSql, EmptyListbox1};
 const WaitingKind kWaitingPictures{StoreTable::T_Listbox7,  false,
-                                   AppendWaitingPictureSql, FirstWaitingPictureSql,
+                                   AppendWaitingPictureSql, AppendWaitingPictureAsSql, FirstWaitingPictureSql,
                                    FirstPictureFromSql,     TakePictureSql,
                                    ReturnPictureSql,        DeleteWaitingPictureSql,
                                    RetryPictureSql,         ReturnAllPicturesSql,
@@ -18,14 +18,16 @@ WaitingQueue::WaitingQueue(StoreSession &session, const WaitingKind &kind)
 {
 }
 
-qint64 WaitingQueue::append(const QByteArray &url, const QByteArray &str, int level)
+qint64 WaitingQueue::append(const QByteArray &url, const QByteArray &str, int level, qint64 id)
 {
     SqliteSavepoint transaction(m_session.connection());
-    SqliteStatement &s = m_session.statement(m_kind.append).bind(1, url).bind(2, str);
+    SqliteStatement &s = m_session.statement(id > 0 ? m_kind.appendAs : m_kind.append).bind(1, url).bind(2, str);
     if (m_kind.hasLevel)
         s.bind(3, level);
+    if (id > 0)
+        s.bind(4, id);
     s.run();
-    const qint64 id = m_session.lastInsertRowId();
+    id = m_session.lastInsertRowId();
     m_session.statement(AddTallySql).bind(1, int(TallyFound)).bind(2, 1).run();
     transaction.commit();
     m_session.added(m_kind.table);

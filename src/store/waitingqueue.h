@@ -14,7 +14,7 @@ struct WaitingKind
 {
     StoreTable table;
     bool hasLevel;
-    Sql append, first, firstFrom, take, giveBack, remove, retry, returnAll, empty;
+    Sql append, appendAs, first, firstFrom, take, giveBack, remove, retry, returnAll, empty;
 };
 extern const WaitingKind kWaitingPages;    // T_Listbox1
 extern const WaitingKind kWaitingPictures; // T_Listbox7
@@ -37,8 +37,9 @@ class WaitingQueue
 public:
     WaitingQueue(StoreSession &session, const WaitingKind &kind);
 
-    // The record and one more address found, in one step.
-    qint64 append(const QByteArray &url, const QByteArray &str, int level = 0);
+    // The record and one more address found, in one step. With an id above
+    // 0 the record takes that key (chosen before the write was queued).
+    qint64 append(const QByteArray &url, const QByteArray &str, int level = 0, qint64 id = 0);
     std::optional<WaitingRow> first();
     std::optional<WaitingRow> firstFrom(int tries, const QByteArray &url);
     void take(qint64 id);

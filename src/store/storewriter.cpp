@@ -1,0 +1,243 @@
+#include "store/storewriter.h"
+
+#include "store/sqliteconnection.h"
+#include "store/sqliteerror.h"
+
+#include <QFile>
+
+StoreWriter::StoreWriter(SqliteConnection &connection, int delayMs, std::function<void(const Report &)> report)
+    : m_connection(connection)
+    , m_delay(delayMs)
+    , m_report(std::move(report))
+{
+    m_thread = std::thread([this] { run(); });
+}
+
+StoreWriter::~StoreWriter()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+}
+
+bool StoreWriter::arm()
+{
+    if (m_armed)
+        return false;
+    m_armed = true;
+    m_deadline = Clock::now() + m_delay;
+    return true;
+}
+
+void StoreWriter::enqueue(std::uint64_t number, Write write)
+{
+    bool wake = false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_queue.push_back({number, std::move(write)});
+        wake = arm();
+    }
+    if (wake)
+        m_wake.notify_one();
+}
+
+void StoreWriter::take()
+{
+    std::vector<Queued> writes;
+    {
+        std::unique_lock lock(m_mutex);
+        m_idle.wait(lock, [this] { return !m_busy; });
+        m_taken = true;
+        writes.swap(m_queue);
+    }
+    apply(writes);
+}
+
+void StoreWriter::give()
+{
+    bool wake = false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_taken = false;
+        wake = m_waitingForGive;
+    }
+    if (wake)
+        m_wake.notify_one();
+}
+
+void StoreWriter::markApplied(std::uint64_t number)
+{
+    std::lock_guard lock(m_mutex);
+    m_applied = number;
+}
+
+std::uint64_t StoreWriter::committedThrough() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_committed;
+}
+
+bool StoreWriter::groupOpen() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_groupOpen;
+}
+
+void StoreWriter::resume()
+{
+    std::lock_guard lock(m_mutex);
+    m_dropping = false;
+}
+
+void StoreWriter::run()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        const bool work = !m_queue.empty() || m_groupOpen;
+        if (m_stopping && !m_taken && !work)
+            break;
+        if (!m_stopping) {
+            if (!m_armed) {
+                m_wake.wait(lock);
+                continue;
+            }
+            if (Clock::now() < m_deadline) {
+                m_wake.wait_until(lock, m_deadline);
+                continue;
+            }
+        }
+        if (m_taken) {
+            m_waitingForGive = true;
+            m_wake.wait(lock);
+            m_waitingForGive = false;
+            continue;
+        }
+        // The group's time is up: what is still queued joins it, and it is
+        // committed.
+        std::vector<Queued> writes;
+        writes.swap(m_queue);
+        m_busy = true;
+        lock.unlock();
+        apply(writes);
+        bool commitNow = false;
+        {
+            std::lock_guard state(m_mutex);
+            commitNow = m_groupOpen;
+        }
+        if (commitNow)
+            commitGroup();
+        lock.lock();
+        m_busy = false;
+        // Writes queued meanwhile begin the next group's time.
+        m_armed = false;
+        if (!m_queue.empty() || m_groupOpen)
+            arm();
+        m_idle.notify_all();
+    }
+}
+
+void StoreWriter::apply(std::vector<Queued> &writes)
+{
+    for (Queued &queued : writes) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_dropping)
+                continue;
+        }
+        try {
+            beginGroup();
+            queued.write();
+            std::lock_guard lock(m_mutex);
+            m_applied = queued.number;
+        } catch (const SqliteError &error) {
+            fail(QString::fromUtf8(error.what()));
+        }
+    }
+}
+
+void StoreWriter::beginGroup()
+{
+    if (m_connection.inTransaction())
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_groupOpen) {
+            // SQLite rolled the group back after an error of its own: its
+            // writes are gone, and so is everything that built on them.
+            throw SqliteError(0, QFile::encodeName(m_connection.path()).toStdString()
+                                     + ": its last changes were lost after an error");
+        }
+    }
+    m_connection.exec("BEGIN");
+    bool wake = false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_groupOpen = true;
+        wake = arm();
+    }
+    if (wake)
+        m_wake.notify_one();
+}
+
+void StoreWriter::commitTaken()
+{
+    bool open = false;
+    std::uint64_t applied = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        open = m_groupOpen;
+        applied = m_applied;
+    }
+    if (open) {
+        try {
+            if (!m_connection.inTransaction())
+                throw SqliteError(0, QFile::encodeName(m_connection.path()).toStdString()
+                                         + ": its last changes were lost after an error");
+            m_connection.exec("COMMIT");
+        } catch (const SqliteError &) {
+            try {
+                if (m_connection.inTransaction())
+                    m_connection.exec("ROLLBACK");
+            } catch (const SqliteError &) {
+            }
+            std::lock_guard lock(m_mutex);
+            m_groupOpen = false;
+            m_dropping = true;
+            throw;
+        }
+    } else if (m_connection.inTransaction()) {
+        return; // a caller's own transaction (a batch) is still open
+    }
+    std::lock_guard lock(m_mutex);
+    m_groupOpen = false;
+    m_committed = applied;
+}
+
+void StoreWriter::commitGroup()
+{
+    try {
+        commitTaken();
+    } catch (const SqliteError &error) {
+        m_report({0, QString::fromUtf8(error.what())});
+        return;
+    }
+    m_report({committedThrough(), {}});
+}
+
+void StoreWriter::fail(const QString &reason)
+{
+    try {
+        if (m_connection.inTransaction())
+            m_connection.exec("ROLLBACK");
+    } catch (const SqliteError &) {
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_groupOpen = false;
+        m_dropping = true;
+    }
+    m_report({0, reason});
+}

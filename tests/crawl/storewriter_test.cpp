@@ -1,0 +1,129 @@
+// The store's writer thread as the crawl meets it: writes queued by the
+// event loop are read back at once, kept by the thread's own commit, and
+// what waits for them runs on the event loop only then; a group the thread
+// cannot commit is reported, and nothing queued after it is kept.
+
+#include "store/searchstore.h"
+#include "store/sqliteconnection.h"
+#include "support/filesizelimit.h"
+#include "support/sandbox.h"
+
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+PictureRecord picture(const QByteArray &name)
+{
+    PictureRecord r;
+    r.OriginalName = name;
+    r.WebDirectory = "http://h/";
+    r.PictureName = QString::fromUtf8(name);
+    r.DiskDirectory = QStringLiteral("/pics/mypic/");
+    r.Size = 1000;
+    r.Type = UrlJpeg;
+    return r;
+}
+
+// What another process would find in the file: only what is committed.
+qint64 committedRows(const QString &path, const char *table)
+{
+    SqliteConnection reader(path, SqliteConnection::Mode::OpenExisting);
+    return reader.queryNumber((QByteArray("SELECT count(*) FROM ") + table).constData());
+}
+
+class StoreWriterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        store.CreateSearchStore(path);
+        store.setGroupCommitDelay(kGroupMs);
+    }
+
+    static constexpr int kGroupMs = 30;
+    Sandbox sandbox;
+    const QString path = sandbox.path() + QStringLiteral("/s.dat");
+    SearchStore store;
+};
+
+TEST_F(StoreWriterTest, QueuedWritesAreReadBackAtOnceAndKeptByTheThreadsOwnCommit)
+{
+    store.AppendWaitingPicture("http://h/b.jpg", "b");
+    store.AppendWaitingPicture("http://h/a.jpg", "a");
+    const qint64 page = store.AppendWaitingPage("http://h/p.html", "p", 1);
+    store.TakeWaitingPage(page);
+    const std::optional<WaitingPicture> first = store.FirstWaitingPicture();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->Url, "http://h/a.jpg");
+    store.TakeWaitingPicture(first->id);
+    const qint64 saved = store.AppendPicture(picture("a.jpg"), "pair a", first->id);
+    // A delete that finds nothing: the count it expected is corrected.
+    store.DeleteWaitingPicture(first->id);
+    bool kept = false;
+    store.afterCommit([&] { kept = true; });
+
+    // Counted at once, and seen by every read of the store.
+    EXPECT_EQ(store.WaitingPictureCount(), 1);
+    EXPECT_EQ(store.PictureCount(), 1);
+    EXPECT_TRUE(store.PictureSaved("http://h/a.jpg"));
+    EXPECT_FALSE(store.FirstWaitingPage().has_value()); // taken
+    EXPECT_EQ(store.PicturesAfter(0, 10).value(0).id, saved);
+    EXPECT_FALSE(kept);
+
+    // Nobody asks for the commit: the thread makes it when the group's
+    // time is up, and the event loop hears of it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return kept; }, 10000));
+    EXPECT_EQ(committedRows(path, "T_Listview1"), 1);
+    EXPECT_EQ(committedRows(path, "T_Listbox7"), 1);
+    EXPECT_EQ(store.WaitingPictureCount(), 1);
+    EXPECT_EQ(store.WaitingPageCount(), 1);
+    EXPECT_TRUE(store.Ledger().balanced());
+
+    // Keys chosen ahead go on where the file's left off after reopening.
+    store.CloseSearchStore();
+    store.OpenSearchStore(path);
+    EXPECT_GT(store.AppendPicture(picture("c.jpg"), "pair c"), saved);
+    store.commitGroup();
+    EXPECT_EQ(committedRows(path, "T_Listview1"), 2);
+}
+
+TEST_F(StoreWriterTest, AGroupTheThreadCannotCommitIsReportedAndNothingQueuedWithItIsKept)
+{
+    QSignalSpy failed(&store, &SearchStore::groupCommitFailed);
+    store.AppendWaitingPage("http://h/kept", "kept", 1);
+    store.commitGroup();
+
+    QStringList ran;
+    {
+        // A full disk: the log cannot grow past what it holds.
+        const FileSizeLimit fullDisk(rlim_t(QFileInfo(path + QStringLiteral("-wal")).size()));
+        ASSERT_TRUE(fullDisk.active());
+        for (const char *name : {"http://h/lost1", "http://h/lost2"}) {
+            store.AppendWaitingPage(name, "lost", 1);
+            store.afterCommit([&ran, name] { ran << QString::fromLatin1(name); });
+        }
+        ASSERT_TRUE(failed.wait(10000));
+    }
+    EXPECT_FALSE(failed.first().first().toString().isEmpty());
+    EXPECT_TRUE(ran.isEmpty());
+    EXPECT_FALSE(store.IsWaitingOrListed("http://h/lost1"));
+    EXPECT_FALSE(store.IsWaitingOrListed("http://h/lost2"));
+    EXPECT_EQ(store.WaitingPageCount(), 1);
+
+    // The store goes on.
+    store.AppendWaitingPage("http://h/next", "next", 1);
+    store.afterCommit([&ran] { ran << QStringLiteral("next"); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ran.isEmpty(); }, 10000));
+    EXPECT_EQ(ran, QStringList{"next"});
+    EXPECT_EQ(failed.size(), 1);
+    store.CloseSearchStore();
+    store.OpenSearchStore(path);
+    EXPECT_EQ(store.WaitingPageCount(), 2);
+    EXPECT_TRUE(store.IsWaitingOrListed("http://h/next"));
+}
+
+} // namespace
