@@ -246,7 +246,7 @@ if has compare; then
   done
   wait_quiet "compare, remote-like ($(info "$WORK/site-small" pages) pages, $(info "$WORK/site-small" pictures) pictures)"
   for rep in $(seq 1 "$REPS"); do
-    for tool in lumora wget httrack curl; do
+    for tool in $COMPARE_TOOLS; do
       run_one remote-like "$tool" "$rep" "http://127.0.0.1:$PORT_SLOW/index.html" \
         "$(info "$WORK/site-small" pictures)" "$WORK/site-small.list"
     done
