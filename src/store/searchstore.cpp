@@ -26,7 +26,11 @@ void SearchStore::DeleteSearchStoreFile(const QString &path)
 
 void SearchStore::CloseSearchStore()
 {
-    m_gallery.forget();
+    {
+        // Its statement goes while the writer cannot be using the file.
+        const StoreSession::Hold held = m_session.hold();
+        m_gallery.forget();
+    }
     m_session.close();
 }
 

@@ -84,7 +84,9 @@ void StoreSession::startWriter()
     ++m_generation;
     m_lastNumber = 0;
     m_committedSeen = 0;
+    m_failuresDealtWith = 0;
     m_holds = 0;
+    m_eventLoopThread = std::this_thread::get_id();
     // Keys the queued writes give their records: SQLite's own choice, the
     // highest key so far and one.
     for (StoreTable table : {StoreTable::T_Listbox1, StoreTable::T_Listbox7, StoreTable::T_Listview1}) {
@@ -107,17 +109,20 @@ void StoreSession::stopWriter()
     m_holds = 0;
 }
 
+// The writer's own thread owns the connection while it applies a write: a
+// hold there has nothing to wait for.
 void StoreSession::take()
 {
-    if (!m_writer || m_holds++ > 0)
+    if (!m_writer || std::this_thread::get_id() != m_eventLoopThread || m_holds++ > 0)
         return;
     m_writer->take();
+    catchUpOnFailures();
     m_writer->markApplied(++m_lastNumber);
 }
 
 void StoreSession::give()
 {
-    if (!m_writer || --m_holds > 0)
+    if (!m_writer || std::this_thread::get_id() != m_eventLoopThread || --m_holds > 0)
         return;
     // Work done without a group open committed by itself.
     if (!m_writer->groupOpen() && !m_connection.inTransaction()) {
@@ -181,7 +186,7 @@ void StoreSession::commit()
         try {
             m_writer->commitTaken();
         } catch (const SqliteError &) {
-            groupLost({});
+            catchUpOnFailures();
             throw;
         }
         through = m_writer->committedThrough();
@@ -197,7 +202,9 @@ void StoreSession::heard(std::uint64_t generation, const StoreWriter::Report &re
         committedThrough(report.committedThrough);
         return;
     }
-    groupLost(report.failure);
+    catchUpOnFailures();
+    if (m_groupFailed)
+        m_groupFailed(report.failure);
 }
 
 void StoreSession::committedThrough(std::uint64_t number)
@@ -208,16 +215,16 @@ void StoreSession::committedThrough(std::uint64_t number)
     m_followers.runThrough(number);
 }
 
-void StoreSession::groupLost(const QString &reason)
+void StoreSession::catchUpOnFailures()
 {
-    // Nothing queued before now can be kept any more: the writer drops it,
-    // and whatever waited for it never runs.
+    const std::uint64_t failures = m_writer->failures();
+    if (failures == m_failuresDealtWith)
+        return;
+    m_failuresDealtWith = failures;
     m_followers.drop();
     forgetCounts();
     m_writer->resume();
     m_committedSeen = m_lastNumber;
-    if (!reason.isEmpty() && m_groupFailed)
-        m_groupFailed(reason);
 }
 
 SqliteConnection &StoreSession::connection()

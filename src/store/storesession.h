@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 // The open store file with what every part of the store shares: its
@@ -112,7 +113,11 @@ private:
     // What the writer reported, on the event loop's thread.
     void heard(std::uint64_t generation, const StoreWriter::Report &report);
     void committedThrough(std::uint64_t number);
-    void groupLost(const QString &reason);
+    // Deals with the writer's failures not dealt with yet: nothing queued
+    // before now can be kept, and nothing that waited for it may run. Also
+    // before the failure's report arrives, so that no later commit seems to
+    // keep what was lost.
+    void catchUpOnFailures();
 
     SqliteConnection m_connection;
     GroupCommit m_group;
@@ -129,6 +134,8 @@ private:
     int m_holds = 0;
     std::uint64_t m_lastNumber = 0;
     std::uint64_t m_committedSeen = 0;
+    std::uint64_t m_failuresDealtWith = 0;
+    std::thread::id m_eventLoopThread;
     CommitFollowers m_followers;
     std::array<qint64, 6> m_nextIds{};
 };

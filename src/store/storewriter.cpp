@@ -5,12 +5,17 @@
 
 #include <QFile>
 
+#include <pthread.h>
+
 StoreWriter::StoreWriter(SqliteConnection &connection, int delayMs, std::function<void(const Report &)> report)
     : m_connection(connection)
     , m_delay(delayMs)
     , m_report(std::move(report))
 {
-    m_thread = std::thread([this] { run(); });
+    m_thread = std::thread([this] {
+        pthread_setname_np(pthread_self(), "lumora-store");
+        run();
+    });
 }
 
 StoreWriter::~StoreWriter()
@@ -86,9 +91,16 @@ bool StoreWriter::groupOpen() const
     return m_groupOpen;
 }
 
+std::uint64_t StoreWriter::failures() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_failures;
+}
+
 void StoreWriter::resume()
 {
     std::lock_guard lock(m_mutex);
+    m_queue.clear();
     m_dropping = false;
 }
 
@@ -206,6 +218,7 @@ void StoreWriter::commitTaken()
             std::lock_guard lock(m_mutex);
             m_groupOpen = false;
             m_dropping = true;
+            ++m_failures;
             throw;
         }
     } else if (m_connection.inTransaction()) {
@@ -221,10 +234,10 @@ void StoreWriter::commitGroup()
     try {
         commitTaken();
     } catch (const SqliteError &error) {
-        m_report({0, QString::fromUtf8(error.what())});
+        m_report({0, QString::fromUtf8(error.what()), failures()});
         return;
     }
-    m_report({committedThrough(), {}});
+    m_report({committedThrough(), {}, failures()});
 }
 
 void StoreWriter::fail(const QString &reason)
@@ -234,10 +247,12 @@ void StoreWriter::fail(const QString &reason)
             m_connection.exec("ROLLBACK");
     } catch (const SqliteError &) {
     }
+    std::uint64_t failures = 0;
     {
         std::lock_guard lock(m_mutex);
         m_groupOpen = false;
         m_dropping = true;
+        failures = ++m_failures;
     }
-    m_report({0, reason});
+    m_report({0, reason, failures});
 }

@@ -41,6 +41,7 @@ public:
     {
         std::uint64_t committedThrough = 0; // every write up to this number is kept
         QString failure;                    // not empty: the open group is gone
+        std::uint64_t failures = 0;         // failures so far, this one included
     };
 
     // report runs on the thread that committed or failed: the writer's, or
@@ -67,7 +68,12 @@ public:
     void commitTaken();
     bool groupOpen() const;
 
-    // The owner has heard of a failure: writes queued from now on apply.
+    // Failures so far: the owner compares it with those it has dealt with,
+    // before its report arrives.
+    std::uint64_t failures() const;
+    // The owner has dealt with every failure so far: what is still queued
+    // was made before it knew and is dropped; writes queued from now on
+    // apply.
     void resume();
 
 private:
@@ -106,5 +112,6 @@ private:
     Clock::time_point m_deadline;
     std::uint64_t m_applied = 0;
     std::uint64_t m_committed = 0;
+    std::uint64_t m_failures = 0;
     std::thread m_thread;
 };
