@@ -5,7 +5,6 @@
 SearchStore::SearchStore(QObject *parent)
     : QObject(parent)
 {
-    connect(&m_session.group(), &GroupCommit::failed, this, &SearchStore::groupCommitFailed);
     m_session.onGroupFailed([this](const QString &reason) { Q_EMIT groupCommitFailed(reason); });
 }
 

@@ -21,13 +21,15 @@
 // The store file of one search: its waiting and fetched addresses, its
 // pictures with their pair rows and its parameter record. One SQLite file in
 // WAL mode. By default every operation is its own transaction; a running
-// search groups them (setGroupCommitDelay): the operations of a few
-// milliseconds are committed together, so a killed process loses at most
-// that last group, never the file's consistency, and what has to wait for
-// a commit (a picture file taking its name) is handed to afterCommit. Only
-// the record counts are kept in memory.
+// search groups them (setGroupCommitDelay): the writes of every request are
+// queued for a thread of the store's own, which commits those of a few
+// milliseconds together, so a killed process loses at most that last group
+// and the queue, never the file's consistency, and what has to wait for a
+// commit (a picture file taking its name) is handed to afterCommit. Every
+// other call sees the writes queued before it. Only the record counts are
+// kept in memory.
 //
-// Each job is a part of its own (GroupCommit, WaitingQueue, SavedPictures,
+// Each job is a part of its own (StoreWriter, WaitingQueue, SavedPictures,
 // AddressLedger, StoredParameterRecord, GalleryPaging, sharing the open
 // file through StoreSession; the schema in storeschema): this class opens
 // and closes the file and hands every call to the part whose job it is.
@@ -162,20 +164,21 @@ public:
     // Every picture with its pair, in saving order.
     QList<PictureWithPair> PicturesWithPairs() override;
 
-    // With a delay above 0, the first operation after a commit begins a
-    // group and the group is committed that many milliseconds later, from
-    // the event loop, or by commitGroup or closing. 0 (the default): every
-    // operation commits at once.
+    // With a delay above 0, the first write after a commit begins a group
+    // and the store's writer thread commits it that many milliseconds
+    // later, unless commitGroup or closing does first. 0 (the default):
+    // every operation commits at once.
     void setGroupCommitDelay(int milliseconds);
     // Commits the open group now; a failure rolls it back, drops its
-    // after-commit actions and throws. (A group the event loop or closing
-    // commits reports its failure through groupCommitFailed.)
+    // after-commit actions and throws. (A group the writer thread or
+    // closing commits reports its failure through groupCommitFailed.)
     void commitGroup() override;
     void afterCommit(std::function<void()> action) override;
     void announceAfterCommit(std::function<void()> action) override;
 
-    // Several operations as one transaction (a found list, a benchmark). The
-    // store must stay open while a batch lives.
+    // Several operations as one transaction (a found list, a benchmark),
+    // holding the connection: the writer thread waits for it. The store
+    // must stay open while a batch lives.
     class Batch
     {
     public:

@@ -7,8 +7,7 @@
 #include <algorithm>
 
 StoreSession::StoreSession()
-    : m_group(m_connection, [this] { forgetCounts(); })
-    , m_statements(SqlCount)
+    : m_statements(SqlCount)
 {
     forgetCounts();
 }
@@ -47,8 +46,6 @@ void StoreSession::close()
                 m_groupFailed(QString::fromUtf8(error.what()));
         }
         stopWriter();
-    } else if (m_connection.isOpen()) {
-        m_group.commitReportingFailure();
     }
     forgetCounts();
     for (auto &statement : m_statements)
@@ -162,11 +159,7 @@ qint64 StoreSession::nextId(StoreTable table)
 
 void StoreSession::afterCommit(std::function<void()> action, bool announce)
 {
-    if (!m_writer) {
-        announce ? m_group.announceAfterCommit(std::move(action)) : m_group.afterCommit(std::move(action));
-        return;
-    }
-    if (m_committedSeen >= m_lastNumber && m_followers.empty()) {
+    if (!m_writer || (m_committedSeen >= m_lastNumber && m_followers.empty())) {
         action();
         return;
     }
@@ -176,10 +169,8 @@ void StoreSession::afterCommit(std::function<void()> action, bool announce)
 
 void StoreSession::commit()
 {
-    if (!m_writer) {
-        m_group.commit();
-        return;
-    }
+    if (!m_writer)
+        return; // every operation committed by itself
     std::uint64_t through = 0;
     {
         Hold held(*this);
@@ -231,14 +222,11 @@ SqliteConnection &StoreSession::connection()
 {
     if (!m_connection.isOpen())
         throw SqliteError(0, "No search store is open");
-    m_group.join();
     return m_connection;
 }
 
 SqliteStatement &StoreSession::statement(Sql sql)
 {
-    if (m_group.delay() > 0)
-        m_group.join();
     auto &slot = m_statements[sql];
     if (!slot)
         slot = std::make_unique<SqliteStatement>(connection().prepare(SqlText(sql)));

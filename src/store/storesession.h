@@ -1,7 +1,6 @@
 #pragma once
 
 #include "store/commitfollowers.h"
-#include "store/groupcommit.h"
 #include "store/sqliteconnection.h"
 #include "store/storestatements.h"
 #include "store/storewriter.h"
@@ -23,11 +22,15 @@
 // statements, prepared on first use, how its writes are committed, and the
 // record counts of its tables.
 //
-// With a group delay of 0 every operation is its own transaction (GroupCommit
-// runs what waits for a commit at once). Above 0 the writes that the crawl
-// makes for every request are queued for a StoreWriter thread, which commits
-// them in groups of that many milliseconds; every other operation takes the
-// connection first (Hold), so it sees every write queued before it.
+// With a group delay of 0 every operation is its own transaction, and what
+// waits for a commit runs at once. Above 0 (a running search's store) the
+// writes the crawl makes for every request are queued for a StoreWriter
+// thread, which commits them in groups of that many milliseconds; every
+// other operation takes the connection first (Hold), so it sees every write
+// queued before it. A killed process loses at most the open group and the
+// queue, never the file's consistency; what must follow a commit (a picture
+// file's last rename) waits in afterCommit until the writes before it are
+// kept.
 class StoreSession
 {
 public:
@@ -41,7 +44,6 @@ public:
     void close();
     bool isOpen() const { return m_connection.isOpen(); }
     QString path() const { return m_connection.path(); }
-    GroupCommit &group() { return m_group; }
 
     // 0: every operation commits by itself. Above 0: writes are grouped
     // and committed that many milliseconds after the group's first, on the
@@ -81,8 +83,7 @@ public:
     // and throws.
     void commit();
 
-    // The file for an operation: throws when none is open, and the
-    // operation joins the open group.
+    // The file for an operation: throws when none is open.
     SqliteConnection &connection();
     SqliteStatement &statement(Sql sql);
     // Rows changed by the last statement; the key it inserted.
@@ -120,7 +121,6 @@ private:
     void catchUpOnFailures();
 
     SqliteConnection m_connection;
-    GroupCommit m_group;
     std::vector<std::unique_ptr<SqliteStatement>> m_statements;
     std::array<std::atomic<qint64>, 6> m_counts{}; // -1: not known
     int m_countsRollbacks = 0;
