@@ -110,9 +110,14 @@ void StoreSession::stopWriter()
 // hold there has nothing to wait for.
 void StoreSession::take()
 {
-    if (!m_writer || std::this_thread::get_id() != m_eventLoopThread || m_holds++ > 0)
+    if (!m_writer || std::this_thread::get_id() != m_eventLoopThread)
         return;
+    if (m_holds > 0) {
+        ++m_holds;
+        return;
+    }
     m_writer->take();
+    ++m_holds;
     catchUpOnFailures();
     m_writer->markApplied(++m_lastNumber);
 }
