@@ -119,11 +119,8 @@ qint64 SearchStore::AppendWaitingPage(const QByteArray &url, const QByteArray &s
     const qint64 id = m_session.nextId(StoreTable::T_Listbox1);
     if (id == 0)
         return m_waitingPages.append(url, str, level);
-    m_session.expect(StoreTable::T_Listbox1, 1);
-    m_session.write([this, url, str, level, id] {
-        m_waitingPages.append(url, str, level, id);
-        m_session.expect(StoreTable::T_Listbox1, -1);
-    });
+    m_session.write([this, url, str, level, id] { m_waitingPages.append(url, str, level, id); },
+                    {{StoreTable::T_Listbox1, 1}});
     return id;
 }
 
@@ -152,11 +149,7 @@ void SearchStore::ReturnWaitingPage(qint64 id)
 
 void SearchStore::DeleteWaitingPage(qint64 id)
 {
-    m_session.expect(StoreTable::T_Listbox1, -1);
-    m_session.write([this, id] {
-        m_waitingPages.remove(id);
-        m_session.expect(StoreTable::T_Listbox1, 1);
-    });
+    m_session.write([this, id] { m_waitingPages.remove(id); }, {{StoreTable::T_Listbox1, -1}});
 }
 
 void SearchStore::RetryWaitingPage(qint64 id)
@@ -168,11 +161,8 @@ void SearchStore::RetryWaitingPage(qint64 id)
 void SearchStore::AppendWaitingPicture(const QByteArray &url, const QByteArray &str)
 {
     const qint64 id = m_session.nextId(StoreTable::T_Listbox7);
-    m_session.expect(StoreTable::T_Listbox7, 1);
-    m_session.write([this, url, str, id] {
-        m_waitingPictures.append(url, str, 0, id);
-        m_session.expect(StoreTable::T_Listbox7, -1);
-    });
+    m_session.write([this, url, str, id] { m_waitingPictures.append(url, str, 0, id); },
+                    {{StoreTable::T_Listbox7, 1}});
 }
 
 std::optional<WaitingPicture> SearchStore::FirstWaitingPicture()
@@ -200,11 +190,7 @@ void SearchStore::ReturnWaitingPicture(qint64 id)
 
 void SearchStore::DeleteWaitingPicture(qint64 id)
 {
-    m_session.expect(StoreTable::T_Listbox7, -1);
-    m_session.write([this, id] {
-        m_waitingPictures.remove(id);
-        m_session.expect(StoreTable::T_Listbox7, 1);
-    });
+    m_session.write([this, id] { m_waitingPictures.remove(id); }, {{StoreTable::T_Listbox7, -1}});
 }
 
 void SearchStore::RetryWaitingPicture(qint64 id)
@@ -224,11 +210,7 @@ void SearchStore::ReturnAllTaken()
 
 void SearchStore::AppendFetchedPage(const QByteArray &url)
 {
-    m_session.expect(StoreTable::T_Listbox9, 1);
-    m_session.write([this, url] {
-        m_ledger.appendFetchedPage(url);
-        m_session.expect(StoreTable::T_Listbox9, -1);
-    });
+    m_session.write([this, url] { m_ledger.appendFetchedPage(url); }, {{StoreTable::T_Listbox9, 1}});
 }
 
 void SearchStore::ForgetFetchedPage(const QByteArray &url)
@@ -311,17 +293,11 @@ qint64 SearchStore::AppendPicture(const PictureRecord &record, const QByteArray 
     if (id == 0)
         return m_pictures.append(record, urlRef, fetchedWaitingPicture);
     // The record, its pair row and the waiting record it leaves.
-    const auto expectChanges = [this, fetchedWaitingPicture](qint64 sign) {
-        m_session.expect(StoreTable::T_Listview1, sign);
-        m_session.expect(StoreTable::T_Listbox2, sign);
-        if (fetchedWaitingPicture > 0)
-            m_session.expect(StoreTable::T_Listbox7, -sign);
-    };
-    expectChanges(1);
-    m_session.write([this, record, urlRef, fetchedWaitingPicture, id, expectChanges] {
-        m_pictures.append(record, urlRef, fetchedWaitingPicture, id);
-        expectChanges(-1);
-    });
+    m_session.write([this, record, urlRef, fetchedWaitingPicture,
+                     id] { m_pictures.append(record, urlRef, fetchedWaitingPicture, id); },
+                    {{StoreTable::T_Listview1, 1},
+                     {StoreTable::T_Listbox2, 1},
+                     {StoreTable::T_Listbox7, fetchedWaitingPicture > 0 ? -1 : 0}});
     return id;
 }
 
@@ -388,12 +364,9 @@ std::optional<PictureRecord> SearchStore::PictureWithBytes(const QByteArray &dig
 void SearchStore::AppendDuplicate(const QByteArray &url, const PictureRecord &saved, const QByteArray &urlRef,
                                   qint64 fetchedWaitingPicture)
 {
-    const qint64 leaving = fetchedWaitingPicture > 0 ? 1 : 0;
-    m_session.expect(StoreTable::T_Listbox7, -leaving);
-    m_session.write([this, url, saved, urlRef, fetchedWaitingPicture, leaving] {
-        m_pictures.appendDuplicate(url, saved, urlRef, fetchedWaitingPicture);
-        m_session.expect(StoreTable::T_Listbox7, leaving);
-    });
+    m_session.write([this, url, saved, urlRef,
+                     fetchedWaitingPicture] { m_pictures.appendDuplicate(url, saved, urlRef, fetchedWaitingPicture); },
+                    {{StoreTable::T_Listbox7, fetchedWaitingPicture > 0 ? -1 : 0}});
 }
 
 qint64 SearchStore::DuplicateCount()

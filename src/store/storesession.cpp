@@ -147,14 +147,41 @@ StoreSession::Hold::~Hold()
     m_session.give();
 }
 
-void StoreSession::write(StoreWriter::Write write)
+namespace {
+using TableRows = std::array<qint64, 6>;
+// While a queued write runs, the rows its statements change are gathered
+// here instead of counted one statement at a time.
+thread_local TableRows *t_changedRows = nullptr;
+} // namespace
+
+void StoreSession::write(StoreWriter::Write write, std::initializer_list<ExpectedChange> expected)
 {
+    TableRows expectedRows{};
+    for (const ExpectedChange &change : expected) {
+        expectedRows[size_t(change.table)] += change.rows;
+        changeCount(change.table, change.rows);
+    }
+    auto counted = [this, write = std::move(write), expectedRows] {
+        TableRows changed{};
+        TableRows *const outer = std::exchange(t_changedRows, &changed);
+        try {
+            write();
+        } catch (...) {
+            t_changedRows = outer;
+            throw;
+        }
+        t_changedRows = outer;
+        for (size_t table = 0; table < changed.size(); ++table) {
+            if (changed[table] != expectedRows[table])
+                changeCount(StoreTable(table), changed[table] - expectedRows[table]);
+        }
+    };
     if (m_writer && m_holds == 0) {
-        m_writer->enqueue(++m_lastNumber, std::move(write));
+        m_writer->enqueue(++m_lastNumber, std::move(counted));
         return;
     }
     Hold held(*this);
-    write();
+    counted();
 }
 
 qint64 StoreSession::nextId(StoreTable table)
@@ -280,19 +307,22 @@ void change(std::atomic<qint64> &count, qint64 by)
 }
 } // namespace
 
+void StoreSession::changeCount(StoreTable table, qint64 rows)
+{
+    if (t_changedRows)
+        (*t_changedRows)[size_t(table)] += rows;
+    else
+        change(m_counts[size_t(table)], rows);
+}
+
 void StoreSession::added(StoreTable table)
 {
-    change(m_counts[size_t(table)], m_connection.changes());
+    changeCount(table, m_connection.changes());
 }
 
 void StoreSession::removed(StoreTable table)
 {
-    change(m_counts[size_t(table)], -m_connection.changes());
-}
-
-void StoreSession::expect(StoreTable table, qint64 change_)
-{
-    change(m_counts[size_t(table)], change_);
+    changeCount(table, -m_connection.changes());
 }
 
 void StoreSession::setCount(StoreTable table, qint64 count)

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -69,8 +70,16 @@ public:
     Hold hold() { return Hold(*this); }
 
     // A write of the crawl: queued for the writer when there is one and no
-    // hold is open, else run now (in a hold of its own).
-    void write(StoreWriter::Write write);
+    // hold is open, else run now (in a hold of its own). The record counts
+    // count at once the rows it is expected to change; when it ran, they
+    // are corrected in one step by what it did change, so that a count read
+    // meanwhile never passes through a wrong value.
+    struct ExpectedChange
+    {
+        StoreTable table;
+        qint64 rows;
+    };
+    void write(StoreWriter::Write write, std::initializer_list<ExpectedChange> expected = {});
     // The key of the next record of a waiting or picture table when writes
     // are queued (their callers learn it before the write runs); 0 without
     // a writer (SQLite chooses it).
@@ -102,7 +111,6 @@ public:
     // After a statement that changed the table, by its changed rows.
     void added(StoreTable table);
     void removed(StoreTable table);
-    void expect(StoreTable table, qint64 change);
     void setCount(StoreTable table, qint64 count);
     void forgetCounts();
 
@@ -114,6 +122,7 @@ private:
     // What the writer reported, on the event loop's thread.
     void heard(std::uint64_t generation, const StoreWriter::Report &report);
     void committedThrough(std::uint64_t number);
+    void changeCount(StoreTable table, qint64 rows);
     // Deals with the writer's failures not dealt with yet: nothing queued
     // before now can be kept, and nothing that waited for it may run. Also
     // before the failure's report arrives, so that no later commit seems to

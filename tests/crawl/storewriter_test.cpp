@@ -5,6 +5,8 @@
 
 #include "store/searchstore.h"
 #include "store/sqliteconnection.h"
+#include "store/storeschema.h"
+#include "store/storesession.h"
 #include "support/filesizelimit.h"
 #include "support/sandbox.h"
 
@@ -124,6 +126,47 @@ TEST_F(StoreWriterTest, AGroupTheThreadCannotCommitIsReportedAndNothingQueuedWit
     store.OpenSearchStore(path);
     EXPECT_EQ(store.WaitingPageCount(), 2);
     EXPECT_TRUE(store.IsWaitingOrListed("http://h/next"));
+}
+
+} // namespace
+
+namespace {
+
+// The crawl reads the waiting counts without taking the connection (it asks
+// after every request): while the writer runs a queued delete, a count read
+// must show the write's expected change, never the delete's own step before
+// the expectation is undone (one record fewer: the run took the search as
+// done and ended it with a record waiting).
+TEST(StoreSessionCounts, ACountReadWhileAQueuedWriteRunsShowsItsExpectedChangeOnly)
+{
+    Sandbox sandbox;
+    StoreSession session;
+    session.setGroupDelay(30);
+    session.open(CreateStoreFile(sandbox.path() + QStringLiteral("/s.dat")));
+    ASSERT_EQ(session.count(StoreTable::T_Listbox7), 0);
+    for (const char *url : {"http://h/a.jpg", "http://h/b.jpg"}) {
+        session.write(
+            [&session, url] {
+                session.statement(AppendWaitingPictureSql).bind(1, QByteArray(url)).bind(2, QByteArray("s")).run();
+                session.added(StoreTable::T_Listbox7);
+            },
+            {{StoreTable::T_Listbox7, 1}});
+    }
+    EXPECT_EQ(session.count(StoreTable::T_Listbox7), 2);
+
+    qint64 seenWhileRunning = -2;
+    session.write(
+        [&] {
+            session.statement(DeleteWaitingPictureSql).bind(1, 1).run();
+            session.removed(StoreTable::T_Listbox7);
+            seenWhileRunning = session.count(StoreTable::T_Listbox7);
+        },
+        {{StoreTable::T_Listbox7, -1}});
+    EXPECT_EQ(session.count(StoreTable::T_Listbox7), 1);
+    session.commit();
+    EXPECT_EQ(seenWhileRunning, 1);
+    EXPECT_EQ(session.count(StoreTable::T_Listbox7), 1);
+    session.close();
 }
 
 } // namespace
