@@ -38,15 +38,7 @@ void StoreSession::open(SqliteConnection connection)
 
 void StoreSession::close()
 {
-    if (m_writer) {
-        try {
-            commit();
-        } catch (const SqliteError &error) {
-            if (m_groupFailed)
-                m_groupFailed(QString::fromUtf8(error.what()));
-        }
-        stopWriter();
-    }
+    stopWriter();
     forgetCounts();
     for (auto &statement : m_statements)
         statement.reset();
@@ -62,15 +54,7 @@ void StoreSession::setGroupDelay(int milliseconds)
     const int delay = std::max(0, milliseconds);
     if (delay == m_delayMs)
         return;
-    if (m_writer) {
-        try {
-            commit();
-        } catch (const SqliteError &error) {
-            if (m_groupFailed)
-                m_groupFailed(QString::fromUtf8(error.what()));
-        }
-        stopWriter();
-    }
+    stopWriter();
     m_delayMs = delay;
     if (m_delayMs > 0 && m_connection.isOpen())
         startWriter();
@@ -99,8 +83,16 @@ void StoreSession::startWriter()
 
 void StoreSession::stopWriter()
 {
-    // What waited for writes that can no longer be told kept never runs;
-    // the commit before stopping ran everything it could.
+    if (!m_writer)
+        return;
+    // What is queued is committed first (a failure is reported); what still
+    // waits after that was lost and never runs.
+    try {
+        commit();
+    } catch (const SqliteError &error) {
+        if (m_groupFailed)
+            m_groupFailed(QString::fromUtf8(error.what()));
+    }
     m_writer.reset();
     m_followers.drop();
     m_holds = 0;
