@@ -153,20 +153,31 @@ void StoreWriter::run()
 
 void StoreWriter::apply(std::vector<Queued> &writes)
 {
+    if (writes.empty())
+        return;
+    // Read once a batch: every write of it was queued before the owner
+    // could hear of a failure, so a resume meanwhile keeps none of them.
+    bool dropping = false;
+    {
+        std::lock_guard lock(m_mutex);
+        dropping = m_dropping;
+    }
+    std::uint64_t applied = 0;
     for (Queued &queued : writes) {
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_dropping)
-                continue;
-        }
+        if (dropping)
+            break;
         try {
             beginGroup();
             queued.write();
-            std::lock_guard lock(m_mutex);
-            m_applied = queued.number;
+            applied = queued.number;
         } catch (const SqliteError &error) {
             fail(QString::fromUtf8(error.what()));
+            dropping = true;
         }
+    }
+    if (applied > 0) {
+        std::lock_guard lock(m_mutex);
+        m_applied = applied;
     }
 }
 
