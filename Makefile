@@ -15,6 +15,8 @@ PACKAGES := cmake ninja-build g++ make pkg-config ca-certificates \
 	liblz4-dev libxcb1-dev libpixman-1-dev \
 	libxxhash-dev \
 	appstream desktop-file-utils iproute2
+# Real galleries for the thumbnails tests, made at test time.
+PACKAGES += llgal igal2
 # WebP through Qt's image format plugins; AVIF through libavif.
 PACKAGES += qt6-image-formats-plugins libavif-dev
 # The browser engine of the page renderer (lumora-render, the scripts option).

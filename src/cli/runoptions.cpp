@@ -27,6 +27,8 @@ const NumberOption kNumbers[] = {
     {"retry-wait", &RunOptions::retryWait, 0, 3600},
     {"per-host", &RunOptions::perHost, 0, 8},
     {"host-delay", &RunOptions::hostDelay, 0, 600000},
+    {"thumb-size", &RunOptions::thumbSize, 1, 1000000},
+    {"extended-depth", &RunOptions::extendedDepth, 0, 10},
 };
 
 const char *const kFlags[] = {"no-jpg", "no-gif", "no-webp", "no-avif", "within-site", "all-urls", "original-names", "stamp-names",
@@ -49,6 +51,14 @@ const char *RunOptions::helpText()
            "  --timeout SECONDS      how long one request may stay silent (default 300)\n"
            "  --min-size KB          smallest picture kept, in KB (default 0)\n"
            "  --max-size KB          largest picture kept, in KB (default 51200, i.e. 50 MB)\n"
+           "  --thumb-size KB        thumbnail searches (lumora thumbs) only: largest thumbnail\n"
+           "                         kept, in KB (default 300); the byte and pixel limits above\n"
+           "                         are for the big pictures\n"
+           "  --extended-depth N     how many pages deep lumora big looks behind a thumbnail\n"
+           "                         whose link leads to a page, 0 to 10 (default 1: the page\n"
+           "                         it links, where a gallery shows the photo; 0: only\n"
+           "                         thumbnails that link a picture); the value of the big run\n"
+           "                         counts\n"
            "  --min-width PX         smallest width kept, in pixels (default 0: any)\n"
            "  --min-height PX        smallest height kept, in pixels (default 0: any)\n"
            "                         A size the page gives (WIDTH, HEIGHT) is checked before the\n"
@@ -243,6 +253,10 @@ void RunOptions::applyTo(SearchParameters &p) const
         p.width = *minWidth;
     if (minHeight)
         p.height = *minHeight;
+    if (thumbSize)
+        p.thumbsize = *thumbSize;
+    if (extendedDepth)
+        p.extendedlevel = *extendedDepth;
     if (perHost)
         p.hostslots = *perHost;
     if (hostDelay)

@@ -22,6 +22,8 @@ struct RunOptions
     std::optional<int> maxSize;    // KB
     std::optional<int> minWidth;
     std::optional<int> minHeight;
+    std::optional<int> thumbSize;     // KB, the most a thumbnail may weigh
+    std::optional<int> extendedDepth; // pages behind a thumbnail for big
     std::optional<int> retryWait; // seconds before a second try
     std::optional<int> perHost;   // hostslots
     std::optional<int> hostDelay; // hostdelay, milliseconds

@@ -254,7 +254,7 @@ void SearchRunner::report(Outcome outcome) const
         break;
     case Outcome::NothingToFetch:
         std::fprintf(m_out, "nothing to fetch for \"%s\": no waiting address is left (a ticked thumbnail whose link "
-                    "leads to a page is skipped unless Options > Search > Extended Depth is above 0); the run was stopped\n",
+                    "leads to a page is skipped with --extended-depth 0 (Options > Search > Extended Depth)); the run was stopped\n",
                     qPrintable(name));
         break;
     case Outcome::Failed:

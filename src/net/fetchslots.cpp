@@ -179,8 +179,14 @@ UrlClass FetchSlots::urlClassOf(const QByteArray &address) const
 
 qint64 FetchSlots::pictureLimit() const
 {
-    // In a thumbnails run `size` holds the thumbnail maximum (10 KB).
-    return qint64(m_context.thumbnailsRun() ? m_parameters.size : m_parameters.size1) * 1024;
+    // A thumbnails run keeps small pictures only, whatever the user's byte
+    // window, which is for the big pictures.
+    return qint64(m_context.thumbnailsRun() ? m_parameters.thumbsize : m_parameters.size1) * 1024;
+}
+
+qint64 FetchSlots::pictureMinimum() const
+{
+    return m_context.thumbnailsRun() ? 0 : qint64(m_parameters.size) * 1024;
 }
 
 void FetchSlots::setQueueKey(int slotNumber, qint64 queueKey)
@@ -410,12 +416,8 @@ void FetchSlots::HttpCli1HeaderEnd(HttpClient *client)
     }
 
     if (IsPictureClass(s.RequestClass)) {
-        const qint64 minimum = qint64(m_parameters.size) * 1024;
-        const bool belowMinimum = !m_context.thumbnailsRun() && s.ContentLength < minimum;
-        const bool refused = m_context.thumbnailsRun()
-            ? s.ContentLength > minimum
-            : (belowMinimum || s.ContentLength > qint64(m_parameters.size1) * 1024);
-        if (refused) {
+        const bool belowMinimum = s.ContentLength < pictureMinimum();
+        if (belowMinimum || s.ContentLength > pictureLimit()) {
             refusePicture(client, belowMinimum);
             return;
         }
@@ -452,8 +454,23 @@ void FetchSlots::endRequest(int slotNumber, const QString &reason, bool refused)
 
 void FetchSlots::refusePicture(HttpClient *client, bool belowMinimum)
 {
-    endRequest(client->tag(),
-               QStringLiteral("refused by the size limits (%1 bytes)").arg(slot(client->tag()).ContentLength), true);
+    const SlotState &s = slot(client->tag());
+    // Either what the server declared, or what it sent before the limit was
+    // passed; a reason naming 0 bytes would say nothing.
+    const QString size = s.BytesReceived > s.ContentLength
+        ? QStringLiteral("more than %1 bytes").arg(pictureLimit())
+        : QStringLiteral("%1 bytes").arg(s.ContentLength);
+    QString reason;
+    if (belowMinimum)
+        reason = QStringLiteral("smaller than the %1 KB minimum (%2)").arg(m_parameters.size).arg(size);
+    else if (m_context.thumbnailsRun())
+        reason = QStringLiteral("larger than the %1 KB a thumbnail may weigh (%2; Options > Search, Thumbnail "
+                                "Max, or --thumb-size)")
+                     .arg(m_parameters.thumbsize)
+                     .arg(size);
+    else
+        reason = QStringLiteral("larger than the %1 KB limit (%2)").arg(m_parameters.size1).arg(size);
+    endRequest(client->tag(), QStringLiteral("refused by the size limits: %1").arg(reason), true);
     slotState(client->tag()).EndBelowMinimum = belowMinimum;
     Q_EMIT pictureRefused(client->tag());
     client->abort();

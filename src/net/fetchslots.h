@@ -183,6 +183,7 @@ Q_SIGNALS:
 
 private:
     qint64 pictureLimit() const;
+    qint64 pictureMinimum() const;
     void refusePicture(HttpClient *client, bool belowMinimum = false);
     // Notes why the slots end a request themselves, and says so.
     void endRequest(int slotNumber, const QString &reason, bool refused);

@@ -24,22 +24,22 @@ QByteArray PairAddressOf(const urlinfo &pair)
 QList<BigPictureThumbnails::Pair> BigPictureThumbnails::PairsToFetch(CrawlStore &store, int extendedLevel)
 {
     QList<Pair> pairs;
-    const auto add = [&](const QByteArray &urlRef, bool once) {
+    const auto add = [&](const QByteArray &urlRef) {
         if (IsOwnBigPicture(urlRef))
             return;
         const urlinfo pair = DecodeLinkRecord(urlRef);
         const bool picture = IsPictureClass(pair.Kind);
         if (picture || extendedLevel != 0)
-            pairs.append(Pair{PairAddressOf(pair), urlRef, picture, once});
+            pairs.append(Pair{PairAddressOf(pair), urlRef, picture});
     };
     for (const PictureWithPair &row : store.PicturesWithPairs()) {
         if (row.picture.Checked != 1)
             continue;
-        add(row.UrlRef, false);
+        add(row.UrlRef);
         // A thumbnail not saved again for its bytes is shown by this one:
         // its link is followed too.
         for (const QByteArray &urlRef : store.DuplicatePairsOf(row.picture.id))
-            add(urlRef, true);
+            add(urlRef);
     }
     return pairs;
 }
@@ -76,9 +76,12 @@ void BigPictureThumbnails::bigPictureKept(const QByteArray &address, const QByte
     // Its own pair, or the page its pair led to (extended depth).
     for (const PictureRecord &thumbnail : m_byPicturePair.take(CanonicalUrl(address)))
         retire(thumbnail, duplicate);
-    if (!referrer.isEmpty())
-        for (const PictureRecord &thumbnail : m_byPagePair.take(CanonicalUrl(referrer)))
+    // A pair spelt like a picture may answer with the page that shows it.
+    if (!referrer.isEmpty()) {
+        const QByteArray page = CanonicalUrl(referrer);
+        for (const PictureRecord &thumbnail : m_byPagePair.take(page) + m_byPicturePair.take(page))
             retire(thumbnail, duplicate);
+    }
 }
 
 void BigPictureThumbnails::retire(const PictureRecord &thumbnail, bool duplicate)

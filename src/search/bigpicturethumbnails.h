@@ -31,14 +31,12 @@ public:
     };
 
     // One address a big-pictures run queues: the pair of a ticked
-    // thumbnail, or of a duplicate shown by one (once: not queued when it
-    // waits already).
+    // thumbnail, or of a duplicate shown by one.
     struct Pair
     {
         QByteArray address;
         QByteArray urlRef;
         bool picture = false;
-        bool once = false;
     };
     // What a run would fetch for the ticked thumbnails of the store: a pair
     // that leads to a page only with an extended depth, none for a picture

@@ -28,7 +28,6 @@ ControllerCore::ControllerCore(Controller &face, Registry &registry, SecretStore
     , m_historyCommands(m_searchHistory, m_state, m_searchParameters, m_systemSettings, prompts, m_historyHooks)
     , m_finish({.state = m_state,
                 .run = m_run,
-                .parameters = m_searchParameters,
                 .system = m_systemSettings,
                 .fetch = m_fetchSlots,
                 .gauges = m_slotGauges,
@@ -135,7 +134,13 @@ ControllerCore::ControllerCore(Controller &face, Registry &registry, SecretStore
     QObject::connect(&m_picturePages, &PicturePageModel::checkRequested, context,
                      [this](int row, bool checked) { m_pictureCommands.setChecked(row, checked); });
     QObject::connect(&face, &Controller::galleryCleared, &m_picturePages, &PicturePageModel::clear);
-    m_bigThumbnails.onRetired = [this](qint64 id, bool deleted) { m_picturePages.pictureRetired(id, deleted); };
+    m_bigThumbnails.onRetired = [this](qint64 id, bool deleted) {
+        // The count of pictures saved is the search's rows: a thumbnail its
+        // big picture replaced is one no longer.
+        if (deleted)
+            m_counters.pictureDeleted();
+        m_picturePages.pictureRetired(id, deleted);
+    };
     QObject::connect(&face, &Controller::pictureListCleared, &m_picturePages, &PicturePageModel::clear);
     QObject::connect(&face, &Controller::pictureListCheckBoxesChanged, &m_picturePages,
                      &PicturePageModel::setCheckBoxesShown);

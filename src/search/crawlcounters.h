@@ -49,7 +49,8 @@ public:
     int picturesRefusedBy(SizeFilter filter) const { return m_sizeRefused[std::size_t(filter)]; }
     int robotsSkipsThisRun() const { return m_robotsSkips; }
     void secondPassed();
-    // A saved picture was deleted by the user.
+    // A saved picture's record was deleted: by the user, or a thumbnail
+    // its big picture replaced.
     void pictureDeleted();
     // Failed addresses put back into the waiting tables: they wait again
     // and no longer count as failed.

@@ -63,7 +63,7 @@ void OpenedSearchHooks::refreshViewsAfterOpen()
 {
     SearchRun &run = m_.run;
     m_.display.showSubstrings(run.extras.substringLines);
-    run.pictureListCheckBoxes = m_.state.SearchMode == SearchKind::Thumbnails;
+    run.pictureListCheckBoxes = IsThumbnailsSearch(m_.state.SearchMode);
     m_.display.showPictureListCheckBoxes(run.pictureListCheckBoxes);
 
     CommandStates commands = m_.display.commandStates();

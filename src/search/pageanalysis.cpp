@@ -3,6 +3,7 @@
 #include "search/slotgauges.h"
 #include "history/searchhistory.h"
 #include "history/uniquesearchname.h"
+#include "html/bigpicturechoice.h"
 #include "html/linkrecord.h"
 #include "html/pagescanhook.h"
 #include "html/phrase.h"
@@ -23,6 +24,7 @@
 #include "search/runpreparation.h"
 #include "search/scriptedpages.h"
 #include "search/searchrun.h"
+#include "settings/settingsrecords.h"
 #include "store/crawlstore.h"
 #include "store/searchstore.h"
 
@@ -143,7 +145,9 @@ PageAnalysis::Outcome PageAnalysis::analyseDocument(int slot, const QByteArray &
 void PageAnalysis::takeWholePage(const QByteArray &document, const QByteArray &address, int slot, int level,
                                  const QByteArray &contentType, std::function<void()> then)
 {
-    const QList<QByteArray> found = scanPage(document, address, level, contentType);
+    const QList<QByteArray> found = m_.state.SearchMode == SearchKind::BigPictures
+        ? scanPageBehindThumbnail(document, address, level, contentType)
+        : scanPage(document, address, level, contentType);
     if (m_.state.Phase.waitingForTitle())
         NameSearch(slot);
     if (m_.state.ShowSlotProgress)
@@ -170,6 +174,31 @@ QList<QByteArray> PageAnalysis::scanPage(const QByteArray &text, const QByteArra
     m_.pageScanHook.scan(text, address, level, found, contentType);
     m_.counters.picturesRefused(CrawlCounters::SizeFilter::BelowGivenSize, m_.pageScanHook.picturesBelowMinimumSize());
     m_.counters.linkRefused(CrawlCounters::LinkFilter::Keyword, m_.pageScanHook.linksFailingKeywords());
+    return found;
+}
+
+QList<QByteArray> PageAnalysis::scanPageBehindThumbnail(const QByteArray &text, const QByteArray &address, int level,
+                                                       const QByteArray &contentType)
+{
+    QList<QByteArray> found;
+    if (level < m_.parameters.extendedlevel) {
+        for (QByteArray &record : scanPage(text, address, level, contentType)) {
+            if (!IsPictureClass(DecodeLinkRecord(record).Kind))
+                found.append(std::move(record));
+        }
+    }
+    // The search's own pictures (its thumbnails, and what the gallery's
+    // pages showed beside them: logos, icons) are never its big pictures.
+    const auto known = [this](const QByteArray &picture) { return m_.store.PictureSaved(picture); };
+    if (const std::optional<BigPictureChoice> choice = ChooseBigPicture(m_.tagScanner, text, address, known)) {
+        urlinfo record;
+        record.Url = choice->address;
+        record.Kind = choice->kind;
+        record.Width = choice->width;
+        record.Height = choice->height;
+        record.PageUrl = CanonicalUrl(address);
+        found.append(EncodeLinkRecord(record));
+    }
     return found;
 }
 

@@ -25,6 +25,7 @@ class SearchHistory;
 class TagScanner;
 class UserPrompts;
 struct CrawlState;
+struct SearchParameters;
 struct SearchRun;
 
 // A page read: its scan (through the substring phrase on a search's first
@@ -51,6 +52,7 @@ public:
         UserPrompts &prompts;
         AddressEnds &ends;
         ScriptedPages &scripted;
+        const SearchParameters &parameters;
     };
     PageAnalysis(const Parts &parts, FoundListQueue::Fault onFault);
 
@@ -80,6 +82,11 @@ private:
                             const QByteArray &contentType, std::function<void()> then);
     QList<QByteArray> scanPage(const QByteArray &text, const QByteArray &address, int level,
                                const QByteArray &contentType);
+    // A page of a big-pictures run, behind a ticked thumbnail: the one
+    // picture it stands for, and its page links only within the extended
+    // depth, so the gallery's index and its thumbnails are not read again.
+    QList<QByteArray> scanPageBehindThumbnail(const QByteArray &text, const QByteArray &address, int level,
+                                              const QByteArray &contentType);
     // Scans the whole page, names the search when a title is wanted and
     // queues what the page links to one level deeper.
     void takeWholePage(const QByteArray &document, const QByteArray &address, int slot, int level,

@@ -37,8 +37,11 @@ void RunPreparation::prepareRunSettings()
     PageScanSettings &scan = m_run.scanSettings;
     scan.thumbnails = m_run.extras.thumbnailsMode;
     scan.max_level = m_parameters.max_level;
-    scan.width = m_parameters.width;
-    scan.height = m_parameters.height;
+    // A thumbnail is small by nature: the user's pixel minimums are for the
+    // big pictures behind it.
+    const bool thumbnails = m_run.extras.thumbnailsMode;
+    scan.width = thumbnails ? 0 : m_parameters.width;
+    scan.height = thumbnails ? 0 : m_parameters.height;
 
     IntakeSettings intake;
     intake.save_mode = m_parameters.save_mode;

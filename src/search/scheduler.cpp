@@ -25,7 +25,7 @@ Scheduler::Scheduler(const Parts &parts)
     , m_ends(parts.store, parts.counters, parts.display)
     , m_analysis({parts.state, parts.run, parts.counters, parts.fetch, parts.gauges, parts.store, parts.admission, parts.tagScanner,
                   parts.pageScanHook, parts.history, parts.preparation, parts.record, parts.display, parts.prompts,
-                  m_ends, parts.scripted},
+                  m_ends, parts.scripted, parts.parameters},
                  [this](const QString &reason) { m_.finish.StopOnFault(reason); })
     , m_rests(
           parts.state, parts.store, [this] { slotsFreed(); },
@@ -318,7 +318,6 @@ void Scheduler::ContinueRun()
     m_.display.setRunFailure({});
     CrawlState &state = m_.state;
     FetchSlots &fetch = m_.fetch;
-    SearchParameters &p = m_.parameters;
     SearchRun &run = m_.run;
     SearchHistory &history = m_.history;
 
@@ -334,8 +333,6 @@ void Scheduler::ContinueRun()
     // The phrase was settled on the first page, also when a crash came
     // before the record said so.
     state.SubstringPhaseDone = true;
-    if (state.SearchMode == SearchKind::Thumbnails)
-        run.keepFiltersAside(p);
     m_.preparation.prepareRunSettings();
     beginRun(true);
 

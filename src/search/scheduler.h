@@ -44,7 +44,7 @@ public:
     {
         CrawlState &state;
         SearchRun &run;
-        SearchParameters &parameters; // a thumbnails run sets its filters aside
+        const SearchParameters &parameters;
         CrawlCounters &counters;
         FetchSlots &fetch;
         SlotGauges &gauges;

@@ -80,7 +80,8 @@ QString SearchCommands::noTickedThumbnailText()
 QString SearchCommands::nothingToFetchText()
 {
     return QStringLiteral("Nothing to fetch: the ticked thumbnails link to pages, and pages are followed only with "
-                          "an extended depth (Options > Search). Nothing was changed.");
+                          "an extended depth above 0 (Options > Search, Extended Depth; --extended-depth 1). "
+                          "Nothing was changed.");
 }
 
 QString SearchCommands::unsupportedSchemeText(const QString &address, const QString &scheme)
@@ -189,12 +190,8 @@ void SearchCommands::GetThumbnails()
         return;
     m_.run.extras.thumbnailsMode = true;
     m_.state.SearchMode = SearchKind::Thumbnails;
-    m_.run.keepFiltersAside(m_.parameters);
     m_.state.Phase.wantTitle();
-    // A refused start must not leave the thumbnail filters in the settings
-    // for the next search of another kind.
-    if (!StartSearch())
-        m_.run.restoreKeptFilters(m_.parameters);
+    StartSearch();
 }
 
 void SearchCommands::GetBigPictures()
@@ -298,7 +295,7 @@ bool SearchCommands::StartSearch()
 
     recordStartAddress();
     state.SubstringPhaseDone = false;
-    run.pictureListCheckBoxes = state.SearchMode == SearchKind::Thumbnails;
+    run.pictureListCheckBoxes = IsThumbnailsSearch(state.SearchMode);
     m_.display.showPictureListCheckBoxes(run.pictureListCheckBoxes);
     BeginRun();
     return true;
@@ -415,7 +412,12 @@ void SearchCommands::PrepareBigPictures()
     store.EmptyTable(StoreTable::T_Listbox7);
     store.EmptyTable(StoreTable::T_Listbox9);
     for (const BigPictureThumbnails::Pair &pair : pairs) {
-        if (pair.once && store.IsWaitingOrListed(pair.address))
+        // A pair an earlier big run listed (failed, or refused by limits
+        // the user may have changed since) is tried again and ends once
+        // more: its old row goes, so the list names it once.
+        store.ForgetFailure(pair.address, true);
+        // Two thumbnails may share a pair: it is fetched once.
+        if (store.IsWaitingOrListed(pair.address))
             continue;
         if (pair.picture) {
             store.AppendWaitingPicture(pair.address, pair.urlRef);
@@ -424,6 +426,11 @@ void SearchCommands::PrepareBigPictures()
             store.AppendWaitingPage(pair.address, pair.urlRef, 1);
         }
     }
+    // The search is a big-pictures run from now on, also for a run killed
+    // before its first record: continued, it fetches big pictures, not
+    // thumbnails.
+    m_.record.save();
+    store.commitGroup();
     // The thumbnails stay until their big pictures are kept: the list
     // shows what the run brings, and the whole search again at its end.
     m_.bigThumbnails.reset();

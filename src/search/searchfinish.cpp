@@ -106,12 +106,6 @@ void SearchFinish::FinishSearch(Leaves leaves)
         m_.gauges.show(slot, false, false, QString());
     m_.display.SetStatus(StatusIdle, QStringLiteral("Finished"));
 
-    // The thumbnail filters were for the run only: the parameter record keeps
-    // the user's own, or opening the search later would make 10 KB the
-    // minimum of every following search and of its big pictures.
-    if (state.SearchMode == SearchKind::Thumbnails)
-        m_.run.restoreKeptFilters(m_.parameters);
-
     if (state.Phase.continued()) {
         try {
             m_.record.save();
@@ -146,7 +140,7 @@ void SearchFinish::FinishSearch(Leaves leaves)
         pictures = m_.store.isOpen() ? m_.store.PictureCount() : 0;
     } catch (const std::exception &) {
     }
-    commands.getBigPicturesEnabled = state.SearchMode == SearchKind::Thumbnails && pictures > 0;
+    commands.getBigPicturesEnabled = IsThumbnailsSearch(state.SearchMode) && pictures > 0;
     // A run that left addresses waiting is not finished, however it ended.
     qint64 waiting = 0;
     try {

@@ -14,7 +14,6 @@ class SearchHistory;
 class SettingsStore;
 class UserPrompts;
 struct CrawlState;
-struct SearchParameters;
 struct SearchRun;
 class ScriptedPages;
 struct SystemSettings;
@@ -28,7 +27,6 @@ public:
     {
         CrawlState &state;
         SearchRun &run;
-        SearchParameters &parameters; // the thumbnail filters come back here
         const SystemSettings &system;
         FetchSlots &fetch;
         SlotGauges &gauges;

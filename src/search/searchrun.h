@@ -25,41 +25,11 @@ struct SearchRun
     bool folderFollowsName = false;
     QString TemporaryStorePath; // the store of a new search before it has its name
 
-    // A thumbnails run replaces the size filters; they come back at its end.
-    bool filtersKeptAside = false;
-    int keptSize = 0;
-    int keptWidth = 0;
-    int keptHeight = 0;
-
     // What the page scan reads; rebuilt when a run starts.
     PageScanSettings scanSettings;
 
     // The picture list shows check boxes (a thumbnails search).
     bool pictureListCheckBoxes = false;
-
-    // A thumbnails run takes size 10 and no minimum width or height; the
-    // values come back when it ends or does not start.
-    void keepFiltersAside(SearchParameters &p)
-    {
-        if (filtersKeptAside)
-            return;
-        keptSize = p.size;
-        keptWidth = p.width;
-        keptHeight = p.height;
-        filtersKeptAside = true;
-        p.size = 10;
-        p.width = 0;
-        p.height = 0;
-    }
-    void restoreKeptFilters(SearchParameters &p)
-    {
-        if (!filtersKeptAside)
-            return;
-        p.size = keptSize;
-        p.width = keptWidth;
-        p.height = keptHeight;
-        filtersKeptAside = false;
-    }
 
     // The site of the search: where its start page ended up, kept with it;
     // before the page was read (and for older searches) the start

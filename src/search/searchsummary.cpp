@@ -12,10 +12,6 @@ QString kilobytesText(int kilobytes)
     return QStringLiteral("%1 KB").arg(kilobytes);
 }
 
-// The most a thumbnail may weigh; a thumbnails run sets it in place of the
-// minimum size, whatever the options say.
-constexpr int kThumbnailKilobytes = 10;
-
 QString countedLine(const SearchSummary::Refusal &refusal, const QString &hint)
 {
     const QString head = QStringLiteral("%1 %2").arg(refusal.count).arg(refusal.what);
@@ -37,7 +33,8 @@ SearchSummary SearchSummary::Of(const SearchCounts &counts, const CrawlCounters 
     };
     if (thumbnailsRun) {
         add(counters.picturesRefusedBy(Size::AboveMaximumBytes),
-            QStringLiteral("larger than the %1 of a thumbnail").arg(kilobytesText(kThumbnailKilobytes)), {}, {});
+            QStringLiteral("larger than the %1 a thumbnail may weigh").arg(kilobytesText(p.thumbsize)),
+            QStringLiteral("Options > Search, Thumbnail Max"), QStringLiteral("--thumb-size"));
     } else {
         add(counters.picturesRefusedBy(Size::AboveMaximumBytes),
             QStringLiteral("larger than the %1 limit").arg(kilobytesText(p.size1)),

@@ -48,7 +48,16 @@ struct SearchParameters
     // settings file from before this rule keeps the name it holds ("mypic"
     // when it holds none), and every search of it shares that folder.
     QString subdirectory;
-    int extendedlevel = 0;
+    // How many pages deep "Get big size pictures" looks behind a ticked
+    // thumbnail whose link leads to a page. Most galleries link each
+    // thumbnail to a page that shows the photo, so a new settings file
+    // follows that one page; 0 fetches only thumbnails that link a picture.
+    int extendedlevel = 1;
+    // The most a thumbnail may weigh, KB. A thumbnail of today (150 to 400
+    // pixels, JPEG or PNG) weighs 5 to 250 KB, while the photos behind
+    // thumbnails weigh megabytes: 300 KB takes the first and leaves the
+    // second for the big-pictures run.
+    int thumbsize = 300;
     bool ispicfirst = true;
     bool ismultithreaddb = true;
     // A picture whose bytes the search saved already is not saved again.

@@ -56,13 +56,15 @@ QList<FailedAddress> AddressLedger::failures()
     return failures;
 }
 
-bool AddressLedger::forgetFailure(const QByteArray &url)
+bool AddressLedger::forgetFailure(const QByteArray &url, bool everyKind)
 {
     SqliteSavepoint transaction(m_session.connection());
-    m_session.statement(ForgetFailureSql).bind(1, url).run();
-    const bool had = m_session.changes() > 0;
+    m_session.statement(everyKind ? ForgetEndsSql : ForgetFailureSql).bind(1, url).run();
+    // Every row was an address found once.
+    const qint64 rows = m_session.changes();
+    const bool had = rows > 0;
     if (had)
-        m_session.statement(AddTallySql).bind(1, int(TallyFound)).bind(2, -1).run();
+        m_session.statement(AddTallySql).bind(1, int(TallyFound)).bind(2, -rows).run();
     transaction.commit();
     return had;
 }

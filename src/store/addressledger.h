@@ -25,7 +25,8 @@ public:
 
     void appendFailure(const QByteArray &url, const QString &reason, AddressEnd kind);
     QList<FailedAddress> failures();
-    bool forgetFailure(const QByteArray &url);
+    // everyKind: refusals and skips go too, not only failures.
+    bool forgetFailure(const QByteArray &url, bool everyKind);
     void recordPageRead();
     // The tallies and the counts of the list; what waits and the duplicates
     // are the other tables' to add.

@@ -120,6 +120,7 @@ QByteArray BuildParameterRecord(const SearchExtras &extras, const RunRecord &run
     line(flagText(p.skipduplicates));
     line(extras.siteRoot);
     line(flagText(p.scripts));
+    line(numberText(p.thumbsize));
     return record;
 }
 
@@ -158,11 +159,12 @@ void ReadParameterRecord(const QByteArray &record, SearchExtras &extras, RunReco
     lines.next(); // root folder: the settings' pictures folder is used
     p.save_mode = ReadRules::flagZero(lines.next());
 
+    // The extended depth is written for older programs only: the one in
+    // force when the big pictures are fetched governs, not the one of the
+    // day the thumbnails were, so a record never changes it.
     next = lines.next();
-    if (next.startsWith('-')) {
-        p.extendedlevel = number(next.mid(1));
+    if (next.startsWith('-'))
         next = lines.next();
-    } // else: written before the extended depth existed; it keeps its value
     p.max_level = number(next);
 
     p.size = number(lines.next());
@@ -189,4 +191,8 @@ void ReadParameterRecord(const QByteArray &record, SearchExtras &extras, RunReco
     // A search continues as it began, its pages' scripts run or not; older
     // records end above, from before scripts could be run.
     p.scripts = ReadRules::flagOne(lines.next());
+    // The thumbnail ceiling the search ran with; older records end above
+    // and take the settings' own.
+    if (const QByteArray thumbsize = trimBlanks(lines.next()); !thumbsize.isEmpty())
+        p.thumbsize = number(thumbsize);
 }

@@ -32,6 +32,10 @@ public:
     // the one row of its end.
     virtual void AppendFailure(const QByteArray &url, const QString &reason,
                                AddressEnd kind = AddressEnd::Failed) = 0;
+    // Takes an address's failed rows (with everyKind its refusals and
+    // skips too) off the list, so it can wait and end once more; false when
+    // it had none.
+    virtual bool ForgetFailure(const QByteArray &url, bool everyKind = false) = 0;
     // A waiting page ended read (its links admitted), or found read already
     // under the address a redirection led to.
     virtual void RecordPageRead() = 0;

@@ -7,6 +7,9 @@
 enum class SearchKind { AnyPicture = 0, Thumbnails = 1, BigPictures = 2 };
 
 inline int SearchKindNumber(SearchKind kind) { return int(kind); }
+// A search of thumbnails stays one after its big pictures were fetched:
+// the thumbnails it keeps can be ticked and fetched again.
+inline bool IsThumbnailsSearch(SearchKind kind) { return kind != SearchKind::AnyPicture; }
 // A stored number that names no kind reads as an any-picture search.
 inline SearchKind SearchKindOf(int number)
 {

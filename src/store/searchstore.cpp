@@ -252,10 +252,10 @@ QList<FailedAddress> SearchStore::Failures()
     return m_ledger.failures();
 }
 
-bool SearchStore::ForgetFailure(const QByteArray &url)
+bool SearchStore::ForgetFailure(const QByteArray &url, bool everyKind)
 {
     const StoreSession::Hold held = m_session.hold();
-    return m_ledger.forgetFailure(url);
+    return m_ledger.forgetFailure(url, everyKind);
 }
 
 void SearchStore::RecordPageRead()

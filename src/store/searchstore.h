@@ -112,7 +112,7 @@ public:
     QList<FailedAddress> Failures();
     // Takes an address's rows off the list to be tried again: it is found
     // anew when it waits again. False when it had none.
-    bool ForgetFailure(const QByteArray &url);
+    bool ForgetFailure(const QByteArray &url, bool everyKind = false) override;
     void RecordPageRead() override;
     LedgerFigures Ledger() override;
 

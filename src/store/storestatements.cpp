@@ -119,6 +119,7 @@ constexpr SqlText kSqlTexts[] = {
     {TallySql, "SELECT id, Count FROM T_Ledger"},
     {FailureCountsSql, "SELECT Kind, count(*) FROM T_Failed GROUP BY Kind"},
     {ForgetFailureSql, "DELETE FROM T_Failed WHERE Url = ?1 AND Kind = 0"},
+    {ForgetEndsSql, "DELETE FROM T_Failed WHERE Url = ?1"},
     {OwnBigPicturesSql, "SELECT count(*) FROM T_Listview1 WHERE id NOT IN (" LINK_PAIRED ")"},
     {PictureCheckedSql, "SELECT 1 FROM T_Listview1 WHERE id = ?1 AND Checked = 1"},
     // With the key chosen beforehand: a write queued for the store's own

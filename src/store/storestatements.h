@@ -19,7 +19,7 @@ enum Sql : int {
     AppendFailureSql, FailuresSql, ForgetFetchedSql, RetryPageSql, RetryPictureSql,
     PictureNamedSql, TakePageSql, TakePictureSql, ReturnPageSql, ReturnPictureSql, ReturnAllPagesSql, ReturnAllPicturesSql,
     PicturesAfterSql, PictureWithBytesSql, AppendDuplicateSql, DuplicateCountSql, DuplicatesSql, DuplicatePairsSql,
-    EmptyDuplicatesSql, AddTallySql, TallySql, FailureCountsSql, ForgetFailureSql, OwnBigPicturesSql, PictureCheckedSql,
+    EmptyDuplicatesSql, AddTallySql, TallySql, FailureCountsSql, ForgetFailureSql, ForgetEndsSql, OwnBigPicturesSql, PictureCheckedSql,
     AppendPageAsSql, AppendWaitingPictureAsSql, AppendPictureAsSql, SqlCount
 };
 

@@ -154,6 +154,7 @@ void OptionsDialog::fill(qint64 freeBytes)
     m_maxDepth->setValue(p.max_level);
     m_minSize->setValue(p.size);
     m_maxSize->setValue(p.size1);
+    m_thumbnailMax->setValue(p.thumbsize);
     m_minWidth->setValue(p.width);
     m_minHeight->setValue(p.height);
     m_timeout->setValue(p.timeout);
@@ -215,6 +216,7 @@ void OptionsDialog::takeValues()
     p.avif = m_avif->isChecked();
     p.size = m_minSize->value();
     p.size1 = m_maxSize->value();
+    p.thumbsize = m_thumbnailMax->value();
     p.width = m_minWidth->value();
     p.height = m_minHeight->value();
     s.picturesPerPage = m_picturesPerPage->value();

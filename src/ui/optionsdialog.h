@@ -108,6 +108,7 @@ private:
     QCheckBox *m_avif = nullptr;
     QSpinBox *m_minSize = nullptr;
     QSpinBox *m_maxSize = nullptr;
+    QSpinBox *m_thumbnailMax = nullptr;
     QSpinBox *m_minWidth = nullptr;
     QSpinBox *m_minHeight = nullptr;
 

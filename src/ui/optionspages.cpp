@@ -145,7 +145,10 @@ QWidget *OptionsDialog::buildSearchPage()
     QGroupBox *depth = Group(page, QStringLiteral(" Depth "));
     auto *depthLayout = new QGridLayout(depth);
     m_maxDepth = Spin(depth, "SpinEdit2", 1, 10);
-    m_extendedDepth = Spin(depth, "SpinEdit10", 0, 2);
+    m_extendedDepth = Spin(depth, "SpinEdit10", 0, 10);
+    m_extendedDepth->setToolTip(QStringLiteral("How many pages deep Get big size pictures looks behind a thumbnail "
+                                               "whose link leads to a page (1: the page it links, where galleries "
+                                               "show the photo; 0: only thumbnails that link a picture)."));
     depthLayout->addLayout(SpinRow(depth, QStringLiteral("Max Depth"), m_maxDepth), 0, 0);
     depthLayout->addLayout(SpinRow(depth, QStringLiteral("Extended Depth"), m_extendedDepth), 1, 0);
     m_autoDetect = Check(depth, "CheckBox11", QStringLiteral("Enable auto detect"));
@@ -189,10 +192,14 @@ QWidget *OptionsDialog::buildSearchPage()
     m_maxSize = Spin(pictures, "SpinEdit6", 200, 1000000, 100);
     m_minWidth = Spin(pictures, "SpinEdit3", 0, 1000, 5);
     m_minHeight = Spin(pictures, "SpinEdit4", 0, 1000, 5);
+    m_thumbnailMax = Spin(pictures, "ThumbnailMax", 1, 100000, 10);
+    m_thumbnailMax->setToolTip(QStringLiteral("The most a thumbnail may weigh in a thumbnails search. The other "
+                                              "size limits are for the big pictures."));
     picturesLayout->addLayout(SpinRow(pictures, QStringLiteral("Size       Min"), m_minSize, QStringLiteral("KB")), 1, 0);
     picturesLayout->addLayout(SpinRow(pictures, QStringLiteral("Max"), m_maxSize, QStringLiteral("KB")), 1, 1);
     picturesLayout->addLayout(SpinRow(pictures, QStringLiteral("Width    Min"), m_minWidth, QStringLiteral("Pixels")), 2, 0);
     picturesLayout->addLayout(SpinRow(pictures, QStringLiteral("Height   Min"), m_minHeight, QStringLiteral("Pixels")), 3, 0);
+    picturesLayout->addLayout(SpinRow(pictures, QStringLiteral("Thumbnail Max"), m_thumbnailMax, QStringLiteral("KB")), 2, 1);
     connect(m_jpeg, &QCheckBox::clicked, this, &OptionsDialog::JpegClicked);
     connect(m_gif, &QCheckBox::clicked, this, &OptionsDialog::GifOrPngClicked);
     connect(m_png, &QCheckBox::clicked, this, &OptionsDialog::GifOrPngClicked);

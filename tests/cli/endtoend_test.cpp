@@ -95,6 +95,15 @@ std::vector<SiteFile> siteFiles(int offsitePort)
         {"thumbs/t5.jpg", FixtureJpeg(40, 30, 16)},
         {"pics/huge.jpg", FixtureJpeg(1600, 1200, 17)},
         {"copies/two.jpg", FixtureJpeg(60, 40, 13)},
+        // Not linked either: a gallery whose thumbnails run and big run can
+        // each be held, behind the upstream, until they are killed.
+        {"held.html", "<html><head><title>Held</title></head><body>\n"
+                      "<a href=\"level2/level3/bighold/slide.html\"><img src=\"thumbs/t6.jpg\"></a>\n"
+                      "<a href=\"pics/big1.jpg\"><img src=\"level2/level3/t7.jpg\"></a></body></html>\n"},
+        {"thumbs/t6.jpg", FixtureJpeg(40, 30, 18)},
+        {"level2/level3/t7.jpg", FixtureJpeg(40, 30, 19)},
+        {"level2/level3/bighold/slide.html",
+         "<html><body><a href=\"../../../held.html\">Index</a> <img src=\"../../../pics/huge.jpg\"></body></html>\n"},
     };
 }
 
@@ -109,19 +118,27 @@ public:
     explicit HeldUpstream(const QString &root)
     {
         m_server.server().set_mount_point("/", root.toStdString());
-        m_server.server().set_pre_routing_handler([this](const httplib::Request &, httplib::Response &) {
-            m_gate.pass();
+        m_server.server().set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &) {
+            (request.path.find(kBigHold) != std::string::npos ? m_bigGate : m_gate).pass();
             return httplib::Server::HandlerResponse::Unhandled; // on to the folder
         });
         m_server.start();
     }
     // Opened first, so the server's held threads can end.
-    ~HeldUpstream() { m_gate.open(); }
+    ~HeldUpstream()
+    {
+        m_gate.open();
+        m_bigGate.open();
+    }
     int port() const { return m_server.port(); }
     Gate &gate() { return m_gate; }
+    // Holds the paths with kBigHold in them, apart from the others.
+    Gate &bigGate() { return m_bigGate; }
+    static constexpr const char *kBigHold = "/bighold/";
 
 private:
     Gate m_gate;
+    Gate m_bigGate;
     LoopbackHttpServer m_server;
 };
 
@@ -434,22 +451,96 @@ TEST_F(EndToEnd, ThumbnailsTickedThenTheirBigPictures)
     EXPECT_EQ(searchLine("FixtureHome").mid(1, 2), (QStringList{"big", "finished"}));
 }
 
-TEST_F(EndToEnd, BigPicturesWithNothingToFetchChangeNothing)
+TEST_F(EndToEnd, BigFollowsAThumbnailsPageUnlessTheExtendedDepthOfItsRunIsZero)
 {
-    // A ticked thumbnail whose link leads to a page queues nothing
-    // (extendedlevel 0). (Depth 2: at depth 1 the link to a page, and so the
-    // thumbnail, is not reported.)
+    // (Depth 2: at depth 1 the link to a page, and so the thumbnail, is not
+    // reported.)
     RunResult run = lumora({"thumbs", url("gallery.html"), "--depth", "2", "--subdir", "gallery", "--quiet"});
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
     ASSERT_EQ(lumora({"tick", "Gallery", "--all"}).exitCode, 0);
     const QStringList before = savedFiles("gallery");
     ASSERT_EQ(before.size(), 1);
-    run = lumora({"big", "Gallery", "--quiet"}, 30000);
+
+    // Told at big time, the depth of that run counts: 0 queues nothing and
+    // changes nothing.
+    run = lumora({"big", "Gallery", "--extended-depth", "0", "--quiet"}, 30000);
     EXPECT_NE(run.exitCode, 0);
     EXPECT_TRUE(run.err.contains("Nothing to fetch")) << qPrintable(run.err);
     EXPECT_EQ(savedFiles("gallery"), before);
     EXPECT_EQ(storeCounts("Gallery").pictures, 1);
     EXPECT_EQ(lumora({"pictures", "Gallery", "--checked"}).out.count('\n'), 1);
+
+    // By default the page the thumbnail links is read, and its one picture
+    // (the first of three the page gives no size) takes the thumbnail's place;
+    // the page's other pictures and links are not followed.
+    run = lumora({"big", "Gallery", "--original-names", "--quiet"}, 30000);
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err) << qPrintable(run.out);
+    EXPECT_EQ(savedFiles("gallery"), QStringList{"photo1.jpg"});
+    expectSameBytes("gallery");
+    EXPECT_EQ(storeCounts("Gallery").fetchedPages, 1);
+}
+
+TEST_F(EndToEnd, KilledThumbnailsAndBigRunsContinueAsWhatTheyWereWithTheUsersFilters)
+{
+    const auto recordOf = [this](const QString &name) {
+        SearchStore store;
+        store.OpenSearchStore(storePath(name));
+        const std::optional<QByteArray> text = store.LoadParameterRecord();
+        store.CloseSearchStore();
+        struct
+        {
+            SearchExtras extras;
+            RunRecord run;
+            SearchParameters parameters;
+        } record;
+        if (text)
+            ReadParameterRecord(*text, record.extras, record.run, record.parameters);
+        return record;
+    };
+    const auto killWhenHeld = [](QProcess &process, Gate &gate) {
+        ASSERT_TRUE(waitFor([&] { return gate.held() >= 1 || process.state() != QProcess::Running; }, 30000));
+        ASSERT_EQ(process.state(), QProcess::Running) << qPrintable(QString::fromUtf8(process.readAllStandardError()));
+        ::kill(pid_t(process.processId()), SIGKILL);
+        ASSERT_TRUE(process.waitForFinished(30000));
+    };
+
+    // The user's filters for this run: 1 KB and 50 pixels at least. A
+    // thumbnail is smaller, and is taken all the same.
+    QProcess thumbs;
+    startLumora(thumbs, {"thumbs", url("held.html", true), "--depth", "2", "--min-size", "1", "--min-width", "50",
+                         "--original-names", "--subdir", "held"});
+    killWhenHeld(thumbs, s_upstream->gate());
+    {
+        const auto record = recordOf("Held");
+        EXPECT_TRUE(record.extras.thumbnailsMode);
+        EXPECT_EQ(record.parameters.size, 1);
+        EXPECT_EQ(record.parameters.width, 50);
+    }
+    s_upstream->gate().open();
+    RunResult run = lumora({"continue", "Held", "--quiet"});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err) << qPrintable(run.out);
+    EXPECT_EQ(savedFiles("held"), (QStringList{"t6.jpg", "t7.jpg"}));
+    ASSERT_EQ(lumora({"tick", "Held", "--all"}).exitCode, 0);
+
+    // Killed while the page behind t6 is held, the big run continues as one:
+    // the photo that page shows is far above what a thumbnail may weigh.
+    QProcess big;
+    startLumora(big, {"big", "Held"});
+    killWhenHeld(big, s_upstream->bigGate());
+    {
+        const auto record = recordOf("Held");
+        EXPECT_EQ(record.run.SearchMode, SearchKind::BigPictures);
+        EXPECT_EQ(record.parameters.size, 1);
+        EXPECT_EQ(record.parameters.width, 50);
+    }
+    s_upstream->bigGate().open();
+    run = lumora({"continue", "Held", "--quiet"});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err) << qPrintable(run.out);
+    EXPECT_EQ(savedFiles("held"), (QStringList{"big1.jpg", "huge.jpg"}));
+    expectSameBytes("held");
+    EXPECT_EQ(storeCounts("Held").pictures, 2);
+    // The search's figures are its rows: two pictures, none failed.
+    EXPECT_EQ(searchLine("Held").value(3), "0:0->2:0");
 }
 
 TEST_F(EndToEnd, BigKeepsPicturesOutsideLinksAndEveryThumbnailWhoseBigPictureWasNotSaved)

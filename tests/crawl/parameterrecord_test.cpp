@@ -64,6 +64,7 @@ struct Written
         parameters.includestext = QStringLiteral("red car");
         parameters.notincludestext = QStringLiteral("boat");
         parameters.scripts = true;
+        parameters.thumbsize = 120;
     }
 
     QList<QByteArray> lines() const { return linesOf(BuildParameterRecord(extras, state, parameters)); }
@@ -86,7 +87,7 @@ TEST(ParameterRecord, writesEveryLineInOrderWithPasswordsLeftOut)
         "http://h/start.html", "pets", "2", "cat", "big dog", "-", "1", "11", "22", "33", "4", "555", "1", "1",
         "Cats and dogs", "/home/u/Pictures", "0", "-3", "4", "5", "60", "70", "80", "90", "0", "1",
         ComplementEncode("1|ann||1|127.0.0.1|8080|bob||0|1|"), "red car", "boat", "0", "1", "0",
-        "https://www.h/", "1",
+        "https://www.h/", "1", "120",
     };
     EXPECT_EQ(lines, expected);
     EXPECT_FALSE(join(lines).contains("secret"));
@@ -121,7 +122,9 @@ TEST(ParameterRecord, readsBackWhatWasWritten)
     EXPECT_EQ(parameters.subdirectory, QString());
     EXPECT_EQ(parameters.root_directory, QString()); // the record's root folder is not taken
     EXPECT_FALSE(parameters.save_mode);
-    EXPECT_EQ(parameters.extendedlevel, 3);
+    // The extended depth in force when the big pictures are fetched
+    // governs: the record's is written for older programs only.
+    EXPECT_EQ(parameters.extendedlevel, SearchParameters().extendedlevel);
     EXPECT_EQ(parameters.max_level, 4);
     EXPECT_EQ(parameters.size, 5);
     EXPECT_EQ(parameters.width, 60);
@@ -145,6 +148,7 @@ TEST(ParameterRecord, readsBackWhatWasWritten)
     EXPECT_EQ(parameters.includestext, QStringLiteral("red car"));
     EXPECT_EQ(parameters.notincludestext, QStringLiteral("boat"));
     EXPECT_TRUE(parameters.scripts);
+    EXPECT_EQ(parameters.thumbsize, 120);
 }
 
 TEST(ParameterRecord, aLoginNameComesBackOnlyWithItsOwnPassword)
@@ -179,6 +183,7 @@ TEST(ParameterRecord, readsTheOlderFormsAndOldPasswords)
     w.extras.urlIncludeText = QStringLiteral("/big/");
     QList<QByteArray> lines = w.lines();
     ASSERT_EQ(lines[5], "-/big/");
+    ASSERT_EQ(lines.takeLast(), "120"); // the thumbnail ceiling is read back above
     // Records ended before pages' scripts could be run: they are not run.
     QList<QByteArray> noScriptsLine = lines;
     ASSERT_EQ(noScriptsLine.takeLast(), "1");
@@ -213,13 +218,13 @@ TEST(ParameterRecord, readsTheOlderFormsAndOldPasswords)
         ASSERT_EQ(older->takeLast(), "0");
     }
     const Case cases[] = {
-        {"current", lines, QStringLiteral("/big/"), 3, 4},
-        {"without URL include line", noInclude, QString(), 3, 4},
+        {"current", lines, QStringLiteral("/big/"), 9, 4},
+        {"without URL include line", noInclude, QString(), 9, 4},
         {"without extended depth line", noExtended, QStringLiteral("/big/"), 9, 4},
         {"without both", neither, QString(), 9, 4},
-        {"without the duplicate line", noDuplicateLine, QStringLiteral("/big/"), 3, 4},
-        {"without the site line", noSiteLine, QStringLiteral("/big/"), 3, 4},
-        {"without the scripts line", noScriptsLine, QStringLiteral("/big/"), 3, 4},
+        {"without the duplicate line", noDuplicateLine, QStringLiteral("/big/"), 9, 4},
+        {"without the site line", noSiteLine, QStringLiteral("/big/"), 9, 4},
+        {"without the scripts line", noScriptsLine, QStringLiteral("/big/"), 9, 4},
     };
     for (const Case &c : cases) {
         SearchExtras extras;
@@ -232,7 +237,9 @@ TEST(ParameterRecord, readsTheOlderFormsAndOldPasswords)
         parameters.avif = false;
         parameters.skipduplicates = false;
         parameters.scripts = true;
+        parameters.thumbsize = 77;
         ReadParameterRecord(join(c.lines), extras, state, parameters);
+        EXPECT_EQ(parameters.thumbsize, 77) << c.name; // none of these forms holds one
         EXPECT_EQ(extras.urlIncludeText, c.urlInclude) << c.name;
         EXPECT_TRUE(state.SubstringPhaseDone) << c.name;
         EXPECT_EQ(state.PageTitle, QStringLiteral("Cats and dogs")) << c.name;

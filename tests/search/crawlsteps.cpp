@@ -43,7 +43,7 @@ void HeldSite::answerAtOnce(const std::string &path, const std::string &body, co
 
 CrawlSteps::CrawlSteps()
     : intake(PageAnalysisAddressRules())
-    , finish({state, run, parameters, system, fetch, gauges, store, history, record, display, prompts, scripted, {}, {}})
+    , finish({state, run, system, fetch, gauges, store, history, record, display, prompts, scripted, {}, {}})
     , scheduler({state, run, parameters, counters, fetch, gauges, store, admission, tagScanner, pageScanHook, history,
                  preparation, record, finish, siteWatch, display, prompts, scripted})
     , documentEnd({state, fetch, intake, store, counters, display, finish, siteWatch, bigThumbnails})

@@ -124,7 +124,8 @@ TEST(SearchFinish, FinishWritesTheRecordAndMarksTheSearchStoppedOrFinished)
         {"thumbnails without pictures", SearchKind::Thumbnails, false, false, 0, SearchFinished, false},
         {"stopped thumbnails", SearchKind::Thumbnails, true, false, 2, SearchStopped, true},
         {"a continued run", SearchKind::AnyPicture, false, true, 0, SearchFinished, false},
-        {"a stopped continued run", SearchKind::BigPictures, true, true, 3, SearchStopped, false},
+        // A thumbnails search stays one after a big-pictures run.
+        {"a stopped continued run", SearchKind::BigPictures, true, true, 3, SearchStopped, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,8 +136,6 @@ TEST(SearchFinish, FinishWritesTheRecordAndMarksTheSearchStoppedOrFinished)
         SearchHistoryNode *older = steps.history.AddSearchNode(QStringLiteral("Older"), 13);
         steps.beginRunning(c.mode);
         SearchHistoryNode *fresh = steps.searchNode();
-        if (c.mode == SearchKind::Thumbnails)
-            steps.run.keepFiltersAside(steps.parameters); // as the start command does
         steps.state.PageTitle = QStringLiteral("Cats");
         steps.state.SubstringPhaseDone = true;
         steps.run.extras.startAddress = QStringLiteral("http://127.0.0.1/cats/");
@@ -176,7 +175,8 @@ TEST(SearchFinish, FinishWritesTheRecordAndMarksTheSearchStoppedOrFinished)
         if (c.continued) {
             EXPECT_FALSE(steps.state.SearchDataChanged);
         }
-        // The user's own filters come back, to the settings and the record.
+        // The user's own filters, which a thumbnails run never touches, in
+        // the settings and the record.
         EXPECT_EQ(steps.parameters.size, 40);
         EXPECT_EQ(steps.parameters.width, 120);
         EXPECT_EQ(steps.parameters.height, 90);

@@ -43,7 +43,7 @@ TEST(SettingsStore, firstStartWritesEveryDefaultTextExactly)
         {"root_directory", f.defaultPictures().toUtf8()}, {"save_mode", "1"}, {"max_level", "2"}, {"thread_num", "6"},
         {"size", "0"}, {"size1", "51200"}, {"width", "0"}, {"height", "0"}, {"url_number", "30"},
         {"timeout", "300"}, {"gif", "1"}, {"jpg", "1"}, {"webp", "1"}, {"avif", "1"}, {"more", ComplementEncode("0|||0|||||0|0|")},
-        {"urllink", "1"}, {"selecttext", "0"}, {"extendedlevel", "0"}, {"ispicfirst", "1"},
+        {"urllink", "1"}, {"selecttext", "0"}, {"extendedlevel", "1"}, {"thumbsize", "300"}, {"ispicfirst", "1"},
         {"hostslots", "0"}, {"hostdelay", "0"}, {"robots", "0"}, {"scripts", "0"},
         {"ismultithreaddb", "1"},
         {"skipduplicates", "1"}, {"subdirectory", ""},
@@ -310,7 +310,7 @@ TEST(SettingsStore, everyMemberRoundTripsThroughTheStore)
         .proxy_user = QStringLiteral("bob"), .proxy_password = QStringLiteral("pw2"), .reserved_number = 17,
         .reserved_flag = true, .urllink = false, .selecttext = true, .includestext = QStringLiteral("red"),
         .notincludestext = QStringLiteral("blue"), .subdirectory = QStringLiteral("cats"), .extendedlevel = 18,
-        .ispicfirst = false, .ismultithreaddb = false, .skipduplicates = false};
+        .thumbsize = 19, .ispicfirst = false, .ismultithreaddb = false, .skipduplicates = false};
     s = SystemSettings{
         .urlhisnum = 21, .searchhisnum = 22, .sitehisnum = 23, .clearallafterexit = true, .isdeletethumb = false,
         .isdeletepic = false, .isshowoption = true, .ttop = 31, .tleft = 32, .theight = 33, .twidth = 34,

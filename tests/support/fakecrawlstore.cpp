@@ -12,7 +12,7 @@ const QSet<QByteArray> FakeCrawlStore::Writes = {
     "EmptyTable",          "AppendWaitingPage", "DeleteWaitingPage", "AppendWaitingPicture", "DeleteWaitingPicture",
     "TakeWaitingPage",     "TakeWaitingPicture", "ReturnWaitingPage", "ReturnWaitingPicture", "ReturnAllTaken",
     "AppendFetchedPage",   "SaveParameterRecord", "AppendPicture",     "AppendFailure",
-    "RecordPageRead",
+    "ForgetFailure",       "RecordPageRead",
     "RetryWaitingPage",    "RetryWaitingPicture", "AppendDuplicate",  "SetPictureChecked", "DeletePicture",
 };
 
@@ -304,6 +304,13 @@ void FakeCrawlStore::DeleteWaitingPicture(qint64 id)
 void FakeCrawlStore::AppendFailure(const QByteArray &url, const QString &reason, AddressEnd kind)
 {
     use("AppendFailure").failures.append({url, reason, kind});
+}
+
+bool FakeCrawlStore::ForgetFailure(const QByteArray &url, bool everyKind)
+{
+    return use("ForgetFailure").failures.removeIf([&](const FailedAddress &f) {
+        return f.Url == url && (everyKind || f.Kind == AddressEnd::Failed);
+    }) > 0;
 }
 
 void FakeCrawlStore::RecordPageRead()

@@ -104,6 +104,7 @@ public:
     bool IsWaitingOrListed(const QByteArray &address) override;
     bool PictureNamed(const QString &diskDirectory, const QString &pictureName) override;
 
+    bool ForgetFailure(const QByteArray &url, bool everyKind = false) override;
     void AppendFailure(const QByteArray &url, const QString &reason,
                        AddressEnd kind = AddressEnd::Failed) override;
     void RecordPageRead() override;

@@ -1,0 +1,128 @@
+#include "html/bigpicturechoice.h"
+
+#include "html/pagescanner.h"
+#include "html/tagscanner.h"
+#include "html/webaddress.h"
+
+#include <QList>
+#include <QString>
+
+namespace {
+// Best first.
+enum class Standing { LinkedOriginal, PictureLink, Shown, ShownInPageLink };
+
+struct Candidate
+{
+    BigPictureChoice choice;
+    Standing standing;
+    qint64 shownArea; // of the picture as the page shows it; 0 when not given
+};
+
+bool iconSized(const PictureTag &picture)
+{
+    return (picture.Width > 0 && picture.Width < kIconSide) || (picture.Height > 0 && picture.Height < kIconSide);
+}
+
+qint64 areaOf(const PictureTag &picture)
+{
+    return qint64(picture.Width) * picture.Height;
+}
+
+class CandidateCollector final : public TagHandler
+{
+public:
+    explicit CandidateCollector(QByteArrayView pageUrl)
+        : m_page(pageUrl)
+        , m_base(m_page)
+    {
+    }
+
+    QList<Candidate> candidates;
+
+    void linkTag(const LinkTag &tag) override
+    {
+        const QByteArray target = m_base.resolve(tag.Href);
+        if (target.isEmpty()) {
+            // "#" and "javascript:" open nothing: the picture stands alone.
+            if (tag.HasPicture)
+                pictureTag(tag.Picture);
+            return;
+        }
+        const UrlClass kind = ClassifyUrl(target);
+        if (IsPictureClass(kind)) {
+            if (!tag.HasPicture)
+                add({target, kind, 0, 0}, Standing::PictureLink, 0);
+            else if (!iconSized(tag.Picture))
+                add({target, kind, tag.Picture.Width, tag.Picture.Height}, Standing::LinkedOriginal,
+                    areaOf(tag.Picture));
+            return;
+        }
+        if (tag.HasPicture)
+            addShown(tag.Picture, Standing::ShownInPageLink);
+    }
+
+    void pictureTag(const PictureTag &tag) override { addShown(tag, Standing::Shown); }
+
+    void frameTag(const FrameTag &) override {}
+
+    void baseTag(const BaseTag &tag) override
+    {
+        if (m_baseSeen)
+            return;
+        m_baseSeen = true;
+        const QByteArray address = m_page.resolve(tag.Href);
+        if (!address.isEmpty())
+            m_base = WebAddressBase(address);
+    }
+
+private:
+    void addShown(const PictureTag &picture, Standing standing)
+    {
+        if (iconSized(picture))
+            return;
+        const QByteArray address = m_base.resolve(picture.Largest.isEmpty() ? picture.Src : picture.Largest);
+        const UrlClass kind = ClassifyUrl(address);
+        if (!address.isEmpty() && kind != UrlRefused)
+            add({address, kind, picture.Width, picture.Height}, standing, areaOf(picture));
+    }
+
+    void add(BigPictureChoice choice, Standing standing, qint64 area)
+    {
+        candidates.append({std::move(choice), standing, area});
+    }
+
+    WebAddressBase m_page;
+    WebAddressBase m_base;
+    bool m_baseSeen = false;
+};
+
+// Of one standing, the largest shown area; a picture of unknown size comes
+// after those the page gives a size, and the first of equals wins.
+bool better(const Candidate &a, const Candidate &b)
+{
+    if (a.standing != b.standing)
+        return a.standing < b.standing;
+    return a.shownArea > b.shownArea;
+}
+} // namespace
+
+std::optional<BigPictureChoice> ChooseBigPicture(TagScanner &scanner, QByteArrayView page, QByteArrayView pageUrl,
+                                                 const std::function<bool(const QByteArray &address)> &known)
+{
+    CandidateCollector collector(pageUrl);
+    QString title;
+    const bool titleWanted = false;
+    // Thumbnails mode reports a picture inside a link with its link, which
+    // tells an original behind a scaled copy from a slide's navigation.
+    ScanPage(scanner, page, true, PageTitleRef{title, titleWanted}, collector, false);
+    const Candidate *best = nullptr;
+    for (const Candidate &candidate : collector.candidates) {
+        if (known && known(candidate.choice.address))
+            continue;
+        if (!best || better(candidate, *best))
+            best = &candidate;
+    }
+    if (!best)
+        return std::nullopt;
+    return best->choice;
+}
