@@ -1,6 +1,7 @@
 #include "search/pageanalysis.h"
 
 #include "search/slotgauges.h"
+#include "history/pagesearchname.h"
 #include "history/searchhistory.h"
 #include "history/uniquesearchname.h"
 #include "html/linkrecord.h"
@@ -12,7 +13,6 @@
 #include "html/webaddress.h"
 #include "net/fetchslots.h"
 #include "net/httpclient.h"
-#include "pictures/picturenames.h"
 #include "platform/userprompts.h"
 #include "search/addressends.h"
 #include "search/crawlcounters.h"
@@ -113,11 +113,11 @@ PageAnalysis::Outcome PageAnalysis::analyseDocument(int slot, const QByteArray &
     QList<QByteArray> words;
     const int count = SplitPhrase(run.substringText.toUtf8(), words);
     const PhraseSpan span = LocatePhrase(m_.tagScanner, document, words, count,
-                                         PageTitleRef{state.PageTitle, state.Phase.titleWanted(), CharsetOfContentType(contentType)});
+                                         PageTitleRef{state.StartPageTitle, state.Phase.titleWanted(), CharsetOfContentType(contentType)});
     const QByteArray pinned = span.found() ? document.mid(span.start, span.end - span.start) : QByteArray();
     const QList<QByteArray> found = scanPage(pinned, address, level, contentType);
     if (state.Phase.waitingForTitle()) {
-        state.PageTitle = SanitizeFileName(state.PageTitle).trimmed();
+        state.PageTitle = PageSearchName(state.StartPageTitle, run.StartUrl);
         m_.display.showSearchCaption();
         m_.display.enableFavoritesAdd();
     }
@@ -180,7 +180,7 @@ void PageAnalysis::NameSearch(int slot)
     SearchRun &run = m_.run;
 
     state.Phase.named();
-    state.PageTitle = UniqueSearchName(state.PageTitle, history);
+    state.PageTitle = UniqueSearchName(PageSearchName(state.StartPageTitle, run.StartUrl), history);
     // Before any picture of the start page is fetched; a later rename of
     // the search leaves its folder as it is.
     m_.preparation.settlePictureFolder(state.PageTitle, true);
