@@ -7,6 +7,7 @@
 #include "html/linkrecord.h"
 #include "html/pagescanhook.h"
 #include "html/phrase.h"
+#include "html/scriptbuiltpage.h"
 #include "html/textdecoding.h"
 #include "html/urlclass.h"
 #include "html/urladdress.h"
@@ -144,6 +145,11 @@ void PageAnalysis::takeWholePage(const QByteArray &document, const QByteArray &a
                                  const QByteArray &contentType, std::function<void()> then)
 {
     const QList<QByteArray> found = scanPage(document, address, level, contentType);
+    // Nothing at all, not even a link a filter refused: with the signs of a
+    // page its scripts build, the end of the run says how to read it.
+    if (found.isEmpty() && !m_.scripted.wanted() && m_.pageScanHook.linksFailingKeywords() == 0 &&
+        m_.pageScanHook.picturesBelowMinimumSize() == 0 && LooksBuiltByScripts(document))
+        m_.counters.pageNeedingScripts();
     if (m_.state.Phase.waitingForTitle())
         NameSearch(slot);
     if (m_.state.ShowSlotProgress)

@@ -1,5 +1,6 @@
 #include "html/charrefs.h"
 #include "html/pagescanner.h"
+#include "html/scriptbuiltpage.h"
 #include "html/tagscanner.h"
 
 #include <gtest/gtest.h>
@@ -320,4 +321,25 @@ TEST(TagScanner, ReadsTokensToTheEnd)
     EXPECT_TRUE(s.isName("X"));
     EXPECT_FALSE(s.NextToken());
     EXPECT_TRUE(s.isName("X")); // the last token stays
+}
+
+TEST(LooksBuiltByScripts, AScriptOrNoscriptTagInAnyCase)
+{
+    const struct
+    {
+        const char *page;
+        bool built;
+    } cases[] = {
+        {"<html><body><div id=app></div><script src=app.js></script></body></html>", true},
+        {"<body><SCRIPT>go()</SCRIPT>", true},
+        {"<body><noscript>Turn on JavaScript</noscript>", true},
+        {"<script\ntype=module>", true},
+        {"<body><script", true},
+        {"<body><p>Just text</p></body>", false},
+        {"<body><scripts>not one</scripts><p>script</p>", false},
+        {"<body><script-x></script-x>", false},
+        {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LooksBuiltByScripts(c.page), c.built) << c.page;
 }
