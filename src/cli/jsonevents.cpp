@@ -82,6 +82,7 @@ void JsonEvents::writeSummary(const QString &outcome, int exitStatus, const QStr
         {QStringLiteral("skipped"), counts.AddressesSkipped},
         {QStringLiteral("duplicates"), counts.PicturesDuplicated},
         {QStringLiteral("unrendered"), counts.PagesUnrendered},
+        {QStringLiteral("needing_scripts"), summary.pagesNeedingScripts},
         {QStringLiteral("filters"), filters},
         {QStringLiteral("seconds"), seconds},
         {QStringLiteral("folder"), summary.folder},

@@ -141,6 +141,9 @@ void SearchRunner::printSummary(const SearchSummary &summary) const
         std::fprintf(m_out, "skipped by the filters:\n");
     for (const QString &line : skipped)
         std::fprintf(m_out, "  %s\n", qPrintable(line));
+    const QString scripts = summary.commandLineScriptsLine();
+    if (!scripts.isEmpty())
+        std::fprintf(m_out, "%s\n", qPrintable(scripts));
     if (!summary.folder.isEmpty())
         std::fprintf(m_out, "pictures in: %s\n", qPrintable(summary.folder));
 }

@@ -25,22 +25,6 @@ inline void appendBytes(QByteArray &out, const char *bytes, qsizetype n)
     std::memcpy(out.data() + old, bytes, size_t(n));
 }
 
-// Appends the bytes of [from, to) without blanks: the texts of the tokens
-// there joined with nothing between them.
-void appendWithoutBlanks(QByteArray &out, const char *from, const char *to)
-{
-    const char *run = from;
-    for (const char *p = from; p < to; ++p) {
-        if (TagScanner::isBlank(static_cast<unsigned char>(*p))) {
-            if (p > run)
-                appendBytes(out, run, p - run);
-            run = p + 1;
-        }
-    }
-    if (to > run)
-        appendBytes(out, run, to - run);
-}
-
 // The byte position of the next c from position on, or the length.
 qsizetype findByte(const TagScanner &s, qsizetype from, char c)
 {
@@ -528,13 +512,15 @@ void ReadTitle(TagScanner &s, PageTitleRef title)
     // The tokens up to the next '<' (which is read, as any token would be).
     const qsizetype end = findByte(s, s.position(), '<');
     if (title.TitleWanted) {
-        QByteArray joined;
-        appendWithoutBlanks(joined, s.data() + s.position(), s.data() + end);
         // A title in another charset than UTF-8 is read in the one the
         // response or the page declares, else as Latin-1.
         const QByteArray charset =
             title.charset.isEmpty() ? DeclaredPageCharset(QByteArrayView(s.data(), s.length())) : title.charset;
-        title.PageTitle = limitedTitle(DecodePageText(joined, charset));
+        const QString text = DecodePageText(QByteArrayView(s.data() + s.position(), end - s.position()), charset);
+        // Read as a browser shows it: its references decoded (a page
+        // rendered by its scripts comes back with them written out, and
+        // must give the same name), its words with single blanks.
+        title.PageTitle = limitedTitle(QString::fromUtf8(DecodeAttributeCharRefs(text.toUtf8())).simplified());
     } else if (title.PageTitle.size() > kMaxTitleBytes / 3) {
         title.PageTitle = limitedTitle(title.PageTitle);
     }

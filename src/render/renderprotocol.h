@@ -22,8 +22,9 @@ struct RenderRequest
     QString loginUser;
     QString loginPassword;
     int timeBoundMs = 20000;
-    // How many screens the page is scrolled down so lazy pictures and
-    // "load more" fire.
+    // The page is scrolled down screen by screen so lazy pictures and
+    // "load more" fire, while that brings something new: it stops after
+    // this many screens in a row that brought nothing (or at the bottom).
     int screens = 6;
 };
 

@@ -1,5 +1,7 @@
 #include "renderhelper/pagerendering.h"
 
+#include <algorithm>
+
 #include <QAuthenticator>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -8,6 +10,8 @@
 #include <QWebEngineCookieStore>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -21,30 +25,169 @@ constexpr int kScreenHeight = 900;
 // for this many probes in a row.
 constexpr int kProbeMs = 150;
 constexpr int kQuietProbes = 3;
+// "Load more" is clicked while each click brings something, at most this
+// often.
+constexpr int kMostClicks = 20;
+// Addresses in a page's data that are not spelled as pictures and are
+// tried as pictures, at most.
+constexpr int kMostTried = 100;
 
+// Put in every page before its own scripts run. The resource list the
+// pictures are read from holds only 250 entries unless told otherwise, so
+// a long gallery would lose its end (and look quiet while it grows). The
+// texts of the page's own fetch and XHR loads are kept, within bounds, so
+// the addresses in its data are found, not only those it draws: a viewer
+// that shows one photo of a JSON list at a time has them all there.
+const char kRecorderScript[] = R"(
+(function () {
+  if (window.__lumoraLoads) return;
+  try { performance.setResourceTimingBufferSize(1000000); } catch (e) {}
+  const loads = [];
+  let total = 0;
+  const kMostText = 4 << 20, kMostTotal = 16 << 20;
+  const keep = (address, type, text) => {
+    if (typeof text !== 'string' || text.length > kMostText || total + text.length > kMostTotal) return;
+    if (type && !/json|text|javascript|xml/i.test(type)) return;
+    total += text.length;
+    loads.push({ address: String(address), text: text });
+  };
+  Object.defineProperty(window, '__lumoraLoads', { value: loads });
+  const fetchOf = window.fetch;
+  if (fetchOf) {
+    window.fetch = function () {
+      const answer = fetchOf.apply(this, arguments);
+      answer.then(r => {
+        const size = Number(r.headers.get('content-length') || 0);
+        if (r.type === 'opaque' || size > kMostText) return;
+        r.clone().text().then(t => keep(r.url, r.headers.get('content-type'), t), () => {});
+      }, () => {});
+      return answer;
+    };
+  }
+  const send = XMLHttpRequest.prototype.send;
+  XMLHttpRequest.prototype.send = function () {
+    this.addEventListener('load', () => {
+      try {
+        const kind = this.responseType;
+        const text = kind === '' || kind === 'text' ? this.responseText
+                   : kind === 'json' ? JSON.stringify(this.response) : null;
+        keep(this.responseURL, this.getResponseHeader('content-type'), text);
+      } catch (e) {}
+    });
+    return send.apply(this, arguments);
+  };
+})();
+)";
+
+// What the page looks like now: a change in any of these is new content.
 const char kProbeScript[] = R"(
 (function () {
   return { resources: performance.getEntriesByType('resource').length,
+           height: document.documentElement.scrollHeight,
+           pictures: document.images.length,
            bottom: window.scrollY + window.innerHeight >= document.documentElement.scrollHeight - 2 };
 })())";
 
 const char kScrollScript[] = "window.scrollBy(0, window.innerHeight);";
 
+// A "load more" control that stays on the page: a button, or a link to
+// nowhere; never one that submits a form or leads to another page.
+const char kLoadMoreScript[] = R"(
+(function () {
+  for (const c of document.querySelectorAll('button, input[type=button], [role=button], a')) {
+    const text = (c.innerText || c.value || c.getAttribute('aria-label') || '').trim();
+    if (!text || text.length > 40 || !/\bmore\b/i.test(text) || c.disabled) continue;
+    const box = c.getBoundingClientRect();
+    if (box.width === 0 || box.height === 0) continue;
+    if (c.tagName === 'A') {
+      const to = c.getAttribute('href');
+      if (to && !to.startsWith('#') && !/^javascript:/i.test(to)) continue;
+    }
+    if (c.tagName === 'BUTTON' && c.form && c.type === 'submit') continue;
+    c.scrollIntoView({ block: 'center' });
+    c.click();
+    return true;
+  }
+  return false;
+})())";
+
+// The addresses in the page's data: every string of the JSON it loaded or
+// holds in its scripts (or, for other texts, every quoted one), resolved
+// as the page's scripts would resolve them. Those spelled as pictures are
+// taken; absolute ones that are not are tried as pictures (a picture
+// element loads only what answers with a picture), and kept when they
+// load. Answers how many are being tried.
+const char kDataScript[] = R"(
+(function (mostTried) {
+  // A name before the extension: a script's '.png' suffix alone is none.
+  const pictureName = /[^\/]\.(jpe?g|png|gif|webp|avif|bmp)$/i;
+  const strings = [];
+  const walk = (value, depth) => {
+    if (depth > 40 || strings.length > 500000) return;
+    if (typeof value === 'string') strings.push(value);
+    else if (Array.isArray(value)) for (const v of value) walk(v, depth + 1);
+    else if (value && typeof value === 'object') for (const k in value) walk(value[k], depth + 1);
+  };
+  const quoted = /["'`]([^"'`\s<>]{1,2048})["'`]/g;
+  const read = text => {
+    let data;
+    try { data = JSON.parse(text); } catch (e) {}
+    if (data !== undefined) { walk(data, 0); return; }
+    quoted.lastIndex = 0;
+    let m;
+    while ((m = quoted.exec(text)) && strings.length <= 500000) strings.push(m[1].replace(/\\\//g, '/'));
+  };
+  for (const load of window.__lumoraLoads || []) read(load.text);
+  for (const script of document.querySelectorAll('script:not([src])')) {
+    const text = script.textContent;
+    if (text.length <= (4 << 20)) read(text);
+  }
+  const found = new Set(), tried = new Set();
+  for (const raw of strings) {
+    const s = raw.trim();
+    if (!s || s.length > 2048 || /\s/.test(s) || s.startsWith('data:')) continue;
+    let address;
+    try { address = new URL(s, document.baseURI); } catch (e) { continue; }
+    if (address.protocol !== 'http:' && address.protocol !== 'https:') continue;
+    address.hash = '';
+    if (pictureName.test(address.pathname)) found.add(address.href);
+    else if (/^(https?:)?\/\//i.test(s) && tried.size < mostTried) tried.add(address.href);
+  }
+  const state = { found: Array.from(found), tried: Array.from(tried), loaded: [], pending: tried.size };
+  Object.defineProperty(window, '__lumoraData', { value: state, configurable: true });
+  for (const address of state.tried) {
+    const probe = new Image();
+    probe.onload = () => { state.loaded.push(address); --state.pending; };
+    probe.onerror = () => { --state.pending; };
+    probe.src = address;
+  }
+  return state.pending;
+})
+)"; // called with the most addresses tried
+
+const char kPendingScript[] = "window.__lumoraData ? window.__lumoraData.pending : 0";
+
 // The pictures the page shows or loaded: each image's chosen source (srcset
-// picks included) and the picture resources the page or its styles asked
-// for (CSS backgrounds among them).
+// picks included), the picture resources the page or its styles asked
+// for (CSS backgrounds among them) and the pictures of its data. An
+// address of the data tried as a picture counts only when it loaded as one.
 const char kReadBackScript[] = R"(
 (function () {
   const seen = new Set();
+  const data = window.__lumoraData || { found: [], tried: [], loaded: [] };
+  const tried = new Set(data.tried);
   for (const img of document.images) {
     const source = img.currentSrc || img.src;
     if (source && !source.startsWith('data:')) seen.add(source);
   }
   const pictureName = /\.(jpe?g|png|gif|webp|avif|bmp|svg)(?:[?#]|$)/i;
   for (const entry of performance.getEntriesByType('resource')) {
+    if (tried.has(entry.name)) continue;
     if (entry.initiatorType === 'img' || (entry.initiatorType === 'css' && pictureName.test(entry.name)))
       seen.add(entry.name);
   }
+  for (const address of data.found) seen.add(address);
+  for (const address of data.loaded) seen.add(address);
   return { finalAddress: location.href, html: document.documentElement.outerHTML, pictures: Array.from(seen) };
 })())";
 
@@ -103,6 +246,15 @@ PageRendering::PageRendering(QWebEngineProfile &profile, const RenderRequest &re
     m_step.setSingleShot(true);
     connect(&m_step, &QTimer::timeout, this, &PageRendering::probe);
 
+    QWebEngineScript recorder;
+    recorder.setName(QStringLiteral("lumora-recorder"));
+    recorder.setSourceCode(QString::fromLatin1(kRecorderScript));
+    recorder.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    recorder.setWorldId(QWebEngineScript::MainWorld);
+    recorder.setRunsOnSubFrames(false);
+    m_page->scripts().insert(recorder);
+
+    m_clock.start();
     m_view->resize(kScreenWidth, kScreenHeight);
     m_view->show();
     m_page->load(QUrl::fromEncoded(m_request.address));
@@ -121,34 +273,98 @@ void PageRendering::loaded(bool ok)
     m_step.start(kProbeMs);
 }
 
+bool PageRendering::timeLeft(int reserveMs) const
+{
+    return m_clock.elapsed() + reserveMs < m_request.timeBoundMs;
+}
+
+int PageRendering::readingReserveMs() const
+{
+    // Reading back a large page and trying its data's addresses take a
+    // while; what the page showed by then is kept rather than lost to the
+    // time bound.
+    return std::min(3000, m_request.timeBoundMs / 4);
+}
+
 void PageRendering::probe()
 {
     m_page->runJavaScript(QString::fromLatin1(kProbeScript), [this](const QVariant &result) {
         if (m_answered)
             return;
         const QVariantMap state = result.toMap();
-        const int resources = state.value(QStringLiteral("resources")).toInt();
-        m_quietProbes = resources == m_lastResourceCount ? m_quietProbes + 1 : 0;
-        m_lastResourceCount = resources;
-        if (m_quietProbes < kQuietProbes) {
+        const Shape shape{state.value(QStringLiteral("resources")).toInt(), state.value(QStringLiteral("height")).toInt(),
+                          state.value(QStringLiteral("pictures")).toInt()};
+        m_quietProbes = shape.resources == m_lastShape.resources ? m_quietProbes + 1 : 0;
+        m_lastShape.resources = shape.resources;
+        if (m_quietProbes < kQuietProbes && timeLeft(readingReserveMs())) {
             m_step.start(kProbeMs);
             return;
         }
         // Quiet: the next screen comes into view, and what it sets off
-        // (lazy pictures, "load more" appending below) is waited for in turn.
-        const bool atBottom = state.value(QStringLiteral("bottom")).toBool();
-        if (atBottom || m_screensScrolled >= m_request.screens) {
+        // (lazy pictures, "load more" appending below) is waited for in
+        // turn. Scrolling goes on while it brings something new, and
+        // stops after a few screens in a row that brought nothing.
+        const bool grew = shape != m_lastShape || shape != m_settledShape;
+        m_idleScreens = grew ? 0 : m_idleScreens + 1;
+        m_lastShape = shape;
+        m_settledShape = shape;
+        if (!timeLeft(readingReserveMs()) || m_idleScreens > m_request.screens) {
             readBack();
             return;
         }
-        ++m_screensScrolled;
         m_quietProbes = 0;
-        m_page->runJavaScript(QString::fromLatin1(kScrollScript));
-        m_step.start(kProbeMs);
+        if (!state.value(QStringLiteral("bottom")).toBool()) {
+            m_page->runJavaScript(QString::fromLatin1(kScrollScript));
+            m_step.start(kProbeMs);
+            return;
+        }
+        // At the bottom with nothing more coming: a "load more" control,
+        // while its clicks bring something.
+        if (m_clicks >= kMostClicks || (m_clicks > 0 && m_idleScreens > 0)) {
+            readBack();
+            return;
+        }
+        m_page->runJavaScript(QString::fromLatin1(kLoadMoreScript), [this](const QVariant &clicked) {
+            if (m_answered)
+                return;
+            if (!clicked.toBool()) {
+                readBack();
+                return;
+            }
+            ++m_clicks;
+            m_step.start(kProbeMs);
+        });
     });
 }
 
 void PageRendering::readBack()
+{
+    m_page->runJavaScript(QString::fromLatin1(kDataScript) + QStringLiteral("(%1)").arg(kMostTried),
+                          [this](const QVariant &tried) {
+                              if (m_answered)
+                                  return;
+                              if (tried.toInt() > 0)
+                                  waitForTried();
+                              else
+                                  answer();
+                          });
+}
+
+void PageRendering::waitForTried()
+{
+    m_page->runJavaScript(QString::fromLatin1(kPendingScript), [this](const QVariant &pending) {
+        if (m_answered)
+            return;
+        // Those not answered in time are left out.
+        if (pending.toInt() <= 0 || !timeLeft(readingReserveMs() / 2)) {
+            answer();
+            return;
+        }
+        QTimer::singleShot(kProbeMs, this, &PageRendering::waitForTried);
+    });
+}
+
+void PageRendering::answer()
 {
     m_page->runJavaScript(QString::fromLatin1(kReadBackScript), [this](const QVariant &result) {
         const QVariantMap page = result.toMap();

@@ -16,9 +16,11 @@ class QWebEngineView;
 // One page rendered: loaded in the helper's off-the-record profile (no
 // cookie, storage or cache reaches the disk; it keeps no cache, and its
 // cookies are cleared before each page, so none reaches the next one), its scripts
-// left to run, scrolled down screen by screen while the network settles, then read
-// back. Answers once, through done, and never later than the request's
-// time bound.
+// left to run, scrolled down screen by screen while the network settles and
+// each screen brings something new, its "load more" control clicked while
+// that brings more, then read back with the pictures of the data it loaded.
+// Answers once, through done, and never later than the request's time
+// bound: what the page showed is read back while time is left for it.
 class PageRendering : public QObject
 {
     Q_OBJECT
@@ -30,8 +32,24 @@ public:
 private:
     void loaded(bool ok);
     void probe();
+    // Reads the page's data for addresses, waits for those tried as
+    // pictures, then answers with the page as it stands.
     void readBack();
+    void waitForTried();
+    void answer();
     void finish(const RenderAnswer &answer);
+    // Whether reserveMs of the page's time bound would still be left now.
+    bool timeLeft(int reserveMs) const;
+    int readingReserveMs() const;
+
+    // What a probe measures of the page; a change is new content.
+    struct Shape
+    {
+        int resources = -1;
+        int height = -1;
+        int pictures = -1;
+        bool operator==(const Shape &) const = default;
+    };
 
     RenderRequest m_request;
     std::function<void(const RenderAnswer &)> m_done;
@@ -39,8 +57,13 @@ private:
     QWebEnginePage *m_page = nullptr; // owned by m_view
     QTimer m_bound;
     QTimer m_step;
-    int m_screensScrolled = 0;
-    int m_lastResourceCount = -1;
+    QElapsedTimer m_clock;
+    Shape m_lastShape;
+    // The page at the last quiet moment.
+    Shape m_settledShape;
+    // Screens in a row that brought nothing new.
+    int m_idleScreens = 0;
+    int m_clicks = 0;
     int m_quietProbes = 0;
     bool m_answered = false;
 };

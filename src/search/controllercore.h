@@ -125,7 +125,7 @@ private:
     SlotGauges m_slotGauges{m_state};
     SearchHistory m_searchHistory;
     TagScanner m_tagScanner;
-    PageScanHook m_pageScanHook{m_tagScanner, m_run.scanSettings, PageTitleRef{m_state.PageTitle, m_state.Phase.titleWanted()}};
+    PageScanHook m_pageScanHook{m_tagScanner, m_run.scanSettings, PageTitleRef{m_state.StartPageTitle, m_state.Phase.titleWanted()}};
     FoundRecordAdmission m_admission{m_searchStore, m_counters, m_searchParameters, m_run.extras};
     PictureIntake m_intake;
     ParameterRecordKeeper m_record{m_searchStore, m_run, m_state, m_counters, m_searchParameters};

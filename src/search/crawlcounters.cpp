@@ -20,7 +20,13 @@ void CrawlCounters::set(const SearchCounts &counts)
     m_linksRefused = {};
     m_sizeRefused = {};
     m_robotsSkips = 0;
+    m_pagesNeedingScripts = 0;
     Q_EMIT changed();
+}
+
+void CrawlCounters::pageNeedingScripts()
+{
+    ++m_pagesNeedingScripts;
 }
 
 void CrawlCounters::pageQueued()

@@ -48,6 +48,10 @@ public:
     void picturesRefused(SizeFilter filter, int count = 1);
     int picturesRefusedBy(SizeFilter filter) const { return m_sizeRefused[std::size_t(filter)]; }
     int robotsSkipsThisRun() const { return m_robotsSkips; }
+    // A page read as served that gave nothing to follow and seems built by
+    // its scripts, in a run without them: a count for the run only.
+    void pageNeedingScripts();
+    int pagesNeedingScriptsThisRun() const { return m_pagesNeedingScripts; }
     void secondPassed();
     // A saved picture's record was deleted: by the user, or a thumbnail
     // its big picture replaced.
@@ -77,4 +81,5 @@ private:
     std::array<int, 4> m_linksRefused{};
     std::array<int, 4> m_sizeRefused{};
     int m_robotsSkips = 0;
+    int m_pagesNeedingScripts = 0;
 };

@@ -13,7 +13,11 @@ struct CrawlState
 {
     SearchKind SearchMode = SearchKind::AnyPicture;
     RunPhase Phase;
+    // The search's name.
     QString PageTitle;
+    // The title of the page that names the search, as read; empty until
+    // then or when the page has none.
+    QString StartPageTitle;
     bool SubstringPhaseDone = false;
     bool SearchDataChanged = false;
     bool CompanionSwitch = false;

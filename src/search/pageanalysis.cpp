@@ -1,19 +1,20 @@
 #include "search/pageanalysis.h"
 
 #include "search/slotgauges.h"
+#include "history/pagesearchname.h"
 #include "history/searchhistory.h"
 #include "history/uniquesearchname.h"
 #include "html/bigpicturechoice.h"
 #include "html/linkrecord.h"
 #include "html/pagescanhook.h"
 #include "html/phrase.h"
+#include "html/scriptbuiltpage.h"
 #include "html/textdecoding.h"
 #include "html/urlclass.h"
 #include "html/urladdress.h"
 #include "html/webaddress.h"
 #include "net/fetchslots.h"
 #include "net/httpclient.h"
-#include "pictures/picturenames.h"
 #include "platform/userprompts.h"
 #include "search/addressends.h"
 #include "search/crawlcounters.h"
@@ -115,11 +116,11 @@ PageAnalysis::Outcome PageAnalysis::analyseDocument(int slot, const QByteArray &
     QList<QByteArray> words;
     const int count = SplitPhrase(run.substringText.toUtf8(), words);
     const PhraseSpan span = LocatePhrase(m_.tagScanner, document, words, count,
-                                         PageTitleRef{state.PageTitle, state.Phase.titleWanted(), CharsetOfContentType(contentType)});
+                                         PageTitleRef{state.StartPageTitle, state.Phase.titleWanted(), CharsetOfContentType(contentType)});
     const QByteArray pinned = span.found() ? document.mid(span.start, span.end - span.start) : QByteArray();
     const QList<QByteArray> found = scanPage(pinned, address, level, contentType);
     if (state.Phase.waitingForTitle()) {
-        state.PageTitle = SanitizeFileName(state.PageTitle).trimmed();
+        state.PageTitle = PageSearchName(state.StartPageTitle, run.StartUrl);
         m_.display.showSearchCaption();
         m_.display.enableFavoritesAdd();
     }
@@ -145,9 +146,14 @@ PageAnalysis::Outcome PageAnalysis::analyseDocument(int slot, const QByteArray &
 void PageAnalysis::takeWholePage(const QByteArray &document, const QByteArray &address, int slot, int level,
                                  const QByteArray &contentType, std::function<void()> then)
 {
-    const QList<QByteArray> found = m_.state.SearchMode == SearchKind::BigPictures
-        ? scanPageBehindThumbnail(document, address, level, contentType)
-        : scanPage(document, address, level, contentType);
+    const bool behindThumbnail = m_.state.SearchMode == SearchKind::BigPictures;
+    const QList<QByteArray> found = behindThumbnail ? scanPageBehindThumbnail(document, address, level, contentType)
+                                                    : scanPage(document, address, level, contentType);
+    // Nothing at all, not even a link a filter refused: with the signs of a
+    // page its scripts build, the end of the run says how to read it.
+    if (!behindThumbnail && found.isEmpty() && !m_.scripted.wanted() && m_.pageScanHook.linksFailingKeywords() == 0
+        && m_.pageScanHook.picturesBelowMinimumSize() == 0 && LooksBuiltByScripts(document))
+        m_.counters.pageNeedingScripts();
     if (m_.state.Phase.waitingForTitle())
         NameSearch(slot);
     if (m_.state.ShowSlotProgress)
@@ -209,7 +215,7 @@ void PageAnalysis::NameSearch(int slot)
     SearchRun &run = m_.run;
 
     state.Phase.named();
-    state.PageTitle = UniqueSearchName(state.PageTitle, history);
+    state.PageTitle = UniqueSearchName(PageSearchName(state.StartPageTitle, run.StartUrl), history);
     // Before any picture of the start page is fetched; a later rename of
     // the search leaves its folder as it is.
     m_.preparation.settlePictureFolder(state.PageTitle, true);

@@ -388,6 +388,7 @@ void SearchCommands::NewSearchEntry(int icon, const QString &name, bool finalNam
     SearchHistory &history = m_.history;
 
     state.PageTitle = UniqueSearchName(name, history);
+    state.StartPageTitle.clear();
     // A temporary name only stands in for the folder (should the run end
     // before the page has told the real one); the folder is made with the
     // final name.

@@ -27,6 +27,7 @@ SearchSummary SearchSummary::Of(const SearchCounts &counts, const CrawlCounters 
     SearchSummary summary;
     summary.counts = counts;
     summary.folder = folder;
+    summary.pagesNeedingScripts = p.scripts ? 0 : counters.pagesNeedingScriptsThisRun();
     const auto add = [&summary](int count, QString what, QString option, QString flag) {
         if (count > 0)
             summary.refusals.append({count, std::move(what), std::move(option), std::move(flag)});
@@ -76,6 +77,27 @@ QStringList SearchSummary::commandLineRefusalLines() const
     return lines;
 }
 
+namespace {
+QString scriptsLine(int pages, const QString &how)
+{
+    if (pages <= 0)
+        return {};
+    return QStringLiteral("%1 %2 nothing to follow without its scripts and seems built by them: %3")
+        .arg(pages)
+        .arg(pages == 1 ? QStringLiteral("page gave") : QStringLiteral("pages gave"), how);
+}
+} // namespace
+
+QString SearchSummary::windowScriptsLine() const
+{
+    return scriptsLine(pagesNeedingScripts, QStringLiteral("Options > Advanced, Enable Javascript Interpreter"));
+}
+
+QString SearchSummary::commandLineScriptsLine() const
+{
+    return scriptsLine(pagesNeedingScripts, QStringLiteral("try --scripts"));
+}
+
 QString SearchSummary::windowText(bool stopped) const
 {
     QString text = QStringLiteral("%1: %2 saved in %3")
@@ -87,5 +109,8 @@ QString SearchSummary::windowText(bool stopped) const
     const QStringList skipped = windowRefusalLines();
     if (!skipped.isEmpty())
         text += QStringLiteral("; skipped ") + skipped.join(QStringLiteral("; "));
+    const QString scripts = windowScriptsLine();
+    if (!scripts.isEmpty())
+        text += QStringLiteral("; ") + scripts;
     return text;
 }

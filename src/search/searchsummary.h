@@ -30,6 +30,9 @@ struct SearchSummary
     SearchCounts counts;
     QList<Refusal> refusals; // only the filters that refused any
     QString folder;          // where the pictures were saved
+    // Pages that gave nothing read as served and seem built by their
+    // scripts, in a run without them.
+    int pagesNeedingScripts = 0;
 
     // counts: the search's, from its ledger; counters: the run's, by
     // filter; parameters: the limits the run was given (a thumbnails run's
@@ -41,6 +44,10 @@ struct SearchSummary
     // refusal, with the window's option or the command line's flag.
     QStringList windowRefusalLines() const;
     QStringList commandLineRefusalLines() const;
+    // What to do about pages built by scripts, naming the window's option
+    // or the command line's flag; empty when there were none.
+    QString windowScriptsLine() const;
+    QString commandLineScriptsLine() const;
     // The status text at the end of a run: how it ended, what was saved
     // where and what the filters skipped.
     QString windowText(bool stopped) const;

@@ -90,6 +90,9 @@ QString SearchEndBar::TextOf(const SearchSummary &summary, bool stopped)
     const QStringList skipped = summary.windowRefusalLines();
     for (const QString &refusal : skipped)
         lines.append(QStringLiteral("Skipped ") + refusal);
+    const QString scripts = summary.windowScriptsLine();
+    if (!scripts.isEmpty())
+        lines.append(scripts);
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -92,15 +92,21 @@ TEST(Crawl, searchNamesForPagesWithoutAUsableTitle)
     Sandbox sandbox;
     FixtureSite site;
     site.page("/untitled.html", "<html><body>nothing</body></html>");
-    site.page("/empty.html", "<html><head><title></title></head><body>nothing</body></html>");
+    site.page("/empty.html", "<html><head><title> &nbsp;</title></head><body>nothing</body></html>");
+    site.page("/albums/summer/", "<html><body>nothing</body></html>");
+    site.page("/", "<html><body>nothing</body></html>");
     site.start();
     TestProgram program(sandbox, kOlderSettings);
 
-    program.start(&Controller::GetAnyPictures, site.url("/untitled.html"));
-    ASSERT_TRUE(program.waitIdle());
-    program.start(&Controller::GetAnyPictures, site.url("/empty.html"));
-    ASSERT_TRUE(program.waitIdle());
-    EXPECT_EQ(program.searchNames(), (QStringList{"None(2)", "NoneTitle"}));
+    // Named after its address: the host and the last segment of the path
+    // (none for the site's root), never a stand-in counted up in an empty
+    // history.
+    for (const char *path : {"/untitled.html", "/empty.html", "/albums/summer/", "/", "/untitled.html"}) {
+        program.start(&Controller::GetAnyPictures, site.url(path));
+        ASSERT_TRUE(program.waitIdle());
+    }
+    EXPECT_EQ(program.searchNames(), (QStringList{"127.0.0.1 untitled.html", "127.0.0.1 empty.html",
+                                                  "127.0.0.1 summer", "127.0.0.1", "127.0.0.1 untitled.html(2)"}));
 }
 
 TEST(Crawl, picturesTakeFreeSlotsBeforePagesUnlessPagesKeepMoving)

@@ -32,6 +32,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <csignal>
 #include <map>
@@ -288,18 +289,18 @@ TEST_F(EndToEnd, GetSavesExactlyThePicturesOfThreeDepthsWithinTheSite)
                                   "--subdir", "any", "--quiet"});
     ASSERT_EQ(run.exitCode, kSomeFailed) << qPrintable(run.err);
     // "Within the site" holds for pages; the off-site picture is tried and fails.
-    EXPECT_TRUE(run.out.contains("finished \"FixtureHome\": 10 saved, 1 failed")) << qPrintable(run.out);
+    EXPECT_TRUE(run.out.contains("finished \"Fixture Home\": 10 saved, 1 failed")) << qPrintable(run.out);
 
     EXPECT_EQ(savedFiles("any"), kDepthThreeSet);
     expectSameBytes("any");
 
-    const StoreCounts counts = storeCounts("FixtureHome");
+    const StoreCounts counts = storeCounts("Fixture Home");
     EXPECT_EQ(counts.pictures, 10);
     EXPECT_EQ(counts.waitingPictures, 0);
     EXPECT_EQ(counts.waitingPages, 0);
     EXPECT_EQ(counts.fetchedPages, 3); // the start page, page2 and page3; page4 not fetched
-    EXPECT_TRUE(hisDat().contains("FixtureHome"));
-    EXPECT_EQ(searchLine("FixtureHome").mid(1, 3), (QStringList{"any", "finished", "0:0->10:1"}));
+    EXPECT_TRUE(hisDat().contains("Fixture Home"));
+    EXPECT_EQ(searchLine("Fixture Home").mid(1, 3), (QStringList{"any", "finished", "0:0->10:1"}));
 
     QFile log(s_server->accessLog());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
@@ -334,7 +335,7 @@ TEST_F(EndToEnd, OffSiteAddressesFailWithoutStoppingTheSearch)
     EXPECT_TRUE(run.out.contains("6 saved, 1 failed")) << qPrintable(run.out);
 
     // Why it failed is kept: one line, address then reason.
-    const RunResult failures = lumora({"failures", "FixtureHome"});
+    const RunResult failures = lumora({"failures", "Fixture Home"});
     ASSERT_EQ(failures.exitCode, 0) << qPrintable(failures.err);
     const QStringList lines = failures.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1) << qPrintable(failures.out);
@@ -381,13 +382,15 @@ TEST_F(EndToEnd, ALoginInTheStartAddressIsNeverPrintedNorKept)
     EXPECT_FALSE(hisDat().contains("s3cret"));
 }
 
-TEST_F(EndToEnd, PageWithoutTitleNamesTheSearchAfterItsTemporaryName)
+TEST_F(EndToEnd, PageWithoutTitleNamesTheSearchAfterItsAddress)
 {
     const RunResult run = lumora({"get", url("level2/page2.html"), "--depth", "1", "--subdir", "untitled", "--quiet"});
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
-    EXPECT_EQ(searchLine("None(2)").mid(1, 2), (QStringList{"any", "finished"}));
+    const QString name = QUrl(url("level2/page2.html")).host() + QLatin1String(" page2.html");
+    EXPECT_EQ(searchLine(name).mid(1, 2), (QStringList{"any", "finished"}));
     EXPECT_EQ(savedFiles("untitled").size(), 3);
-    EXPECT_TRUE(QFile::exists(storePath("None(2)")));
+    EXPECT_TRUE(QFile::exists(storePath(name)));
+    // The stand-in it had until its page was read is gone.
     EXPECT_FALSE(QFile::exists(storePath("None")));
 }
 
@@ -397,12 +400,12 @@ TEST_F(EndToEnd, ThumbnailsTickedThenTheirBigPictures)
                             "--quiet"});
     ASSERT_EQ(run.exitCode, kSomeFailed) << qPrintable(run.err);
     EXPECT_EQ(savedFiles("th"), (QStringList{"t1.jpg", "t2.png", "t3.gif"}));
-    EXPECT_EQ(searchLine("FixtureHome").mid(1, 2), (QStringList{"thumbs", "finished"}));
+    EXPECT_EQ(searchLine("Fixture Home").mid(1, 2), (QStringList{"thumbs", "finished"}));
     {
         // The run's thumbnail filters (10 KB at most) are not the search's:
         // its record keeps the user's minimum size, which opening it restores.
         SearchStore store;
-        store.OpenSearchStore(storePath("FixtureHome"));
+        store.OpenSearchStore(storePath("Fixture Home"));
         const std::optional<QByteArray> record = store.LoadParameterRecord();
         ASSERT_TRUE(record.has_value());
         SearchExtras extras;
@@ -413,11 +416,11 @@ TEST_F(EndToEnd, ThumbnailsTickedThenTheirBigPictures)
         EXPECT_TRUE(extras.thumbnailsMode);
     }
 
-    run = lumora({"tick", "FixtureHome", "--row", "1", "--row", "3"});
+    run = lumora({"tick", "Fixture Home", "--row", "1", "--row", "3"});
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
     EXPECT_EQ(run.out.trimmed(), "2 of 3 pictures ticked");
 
-    run = lumora({"pictures", "FixtureHome", "--checked"});
+    run = lumora({"pictures", "Fixture Home", "--checked"});
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
     QStringList wanted;
     for (const QString &line : run.out.split('\n', Qt::SkipEmptyParts)) {
@@ -435,7 +438,7 @@ TEST_F(EndToEnd, ThumbnailsTickedThenTheirBigPictures)
 
     // The search's figures are its ledger's over every run: the thumbnails'
     // failed off-site picture still counts.
-    run = lumora({"big", "FixtureHome", "--quiet"});
+    run = lumora({"big", "Fixture Home", "--quiet"});
     ASSERT_EQ(run.exitCode, kSomeFailed) << qPrintable(run.err) << qPrintable(run.out);
     // The ticked thumbnails made way for their big pictures (isdeletepic);
     // the one not ticked stays.
@@ -445,10 +448,10 @@ TEST_F(EndToEnd, ThumbnailsTickedThenTheirBigPictures)
         EXPECT_TRUE(files.contains(name)) << qPrintable(name);
     EXPECT_EQ(files.filter(QRegularExpression("^t[123]\\.")).size(), 1) << qPrintable(files.join(' '));
     expectSameBytes("th");
-    const StoreCounts counts = storeCounts("FixtureHome");
+    const StoreCounts counts = storeCounts("Fixture Home");
     EXPECT_EQ(counts.pictures, 3);
     EXPECT_EQ(counts.waitingPictures, 0);
-    EXPECT_EQ(searchLine("FixtureHome").mid(1, 2), (QStringList{"big", "finished"}));
+    EXPECT_EQ(searchLine("Fixture Home").mid(1, 2), (QStringList{"big", "finished"}));
 }
 
 TEST_F(EndToEnd, BigFollowsAThumbnailsPageUnlessTheExtendedDepthOfItsRunIsZero)
@@ -654,21 +657,21 @@ TEST_F(EndToEnd, InterruptedRunContinuesToTheSameSetAndLocksOutASecondProgram)
     ::kill(pid_t(first.processId()), SIGINT);
     const RunResult stopped = finish(first, 30000);
     ASSERT_EQ(stopped.exitCode, 130) << qPrintable(stopped.err);
-    EXPECT_TRUE(stopped.out.contains("lumora continue \"FixtureHome\"")) << qPrintable(stopped.out);
-    const StoreCounts waiting = storeCounts("FixtureHome");
+    EXPECT_TRUE(stopped.out.contains("lumora continue \"Fixture Home\"")) << qPrintable(stopped.out);
+    const StoreCounts waiting = storeCounts("Fixture Home");
     EXPECT_GT(waiting.waitingPictures + waiting.waitingPages, 0);
-    EXPECT_EQ(searchLine("FixtureHome").value(2), "stopped");
+    EXPECT_EQ(searchLine("Fixture Home").value(2), "stopped");
 
     gate.open();
-    const RunResult continued = lumora({"continue", "FixtureHome", "--quiet"}, 120000);
+    const RunResult continued = lumora({"continue", "Fixture Home", "--quiet"}, 120000);
     ASSERT_EQ(continued.exitCode, kSomeFailed) << qPrintable(continued.err);
     // Nothing lost, nothing fetched twice (a second copy would be "a(2).jpg").
     EXPECT_EQ(savedFiles("held"), kDepthThreeSet);
     expectSameBytes("held");
-    const StoreCounts counts = storeCounts("FixtureHome");
+    const StoreCounts counts = storeCounts("Fixture Home");
     EXPECT_EQ(counts.pictures, 10);
     EXPECT_EQ(counts.waitingPictures + counts.waitingPages, 0);
-    EXPECT_EQ(searchLine("FixtureHome").value(2), "finished");
+    EXPECT_EQ(searchLine("Fixture Home").value(2), "finished");
 }
 
 TEST_F(EndToEnd, EachSearchSavesIntoASubfolderNamedAfterIt)
@@ -679,7 +682,7 @@ TEST_F(EndToEnd, EachSearchSavesIntoASubfolderNamedAfterIt)
                                      "--original-names", "--quiet"});
     ASSERT_EQ(copies.exitCode, 0) << qPrintable(copies.err);
 
-    EXPECT_EQ(savedFiles("FixtureHome"), (QStringList{"big1.jpg", "big2.png", "big3.gif", "t1.jpg", "t2.png", "t3.gif"}));
+    EXPECT_EQ(savedFiles("Fixture Home"), (QStringList{"big1.jpg", "big2.png", "big3.gif", "t1.jpg", "t2.png", "t3.gif"}));
     EXPECT_EQ(savedFiles("Copies"), (QStringList{"one.jpg", "two.jpg"}));
     EXPECT_FALSE(QFileInfo::exists(picturesDir("mypic")));
     EXPECT_TRUE(copies.out.contains("pictures in: " + picturesDir("Copies") + "/\n")) << qPrintable(copies.out);
@@ -708,16 +711,16 @@ TEST_F(EndToEnd, AStoppedSearchContinuesIntoItsOwnFolder)
     ASSERT_EQ(first.state(), QProcess::Running) << qPrintable(QString::fromUtf8(first.readAllStandardError()));
     ::kill(pid_t(first.processId()), SIGINT);
     ASSERT_EQ(finish(first, 30000).exitCode, 130);
-    ASSERT_LT(savedFiles("FixtureHome").size(), kDepthThreeSet.size());
+    ASSERT_LT(savedFiles("Fixture Home").size(), kDepthThreeSet.size());
 
     // Named afterwards, a subfolder is for new searches only.
     Registry(registryPath()).setValue(SettingsStore::kSettingsKey, QStringLiteral("subdirectory"), "later");
     gate.open();
-    const RunResult continued = lumora({"continue", "FixtureHome", "--quiet"}, 120000);
+    const RunResult continued = lumora({"continue", "Fixture Home", "--quiet"}, 120000);
     ASSERT_EQ(continued.exitCode, kSomeFailed) << qPrintable(continued.err);
-    EXPECT_EQ(savedFiles("FixtureHome"), kDepthThreeSet);
+    EXPECT_EQ(savedFiles("Fixture Home"), kDepthThreeSet);
     EXPECT_FALSE(QFileInfo::exists(picturesDir("later")));
-    EXPECT_TRUE(continued.out.contains("pictures in: " + picturesDir("FixtureHome") + "/"))
+    EXPECT_TRUE(continued.out.contains("pictures in: " + picturesDir("Fixture Home") + "/"))
         << qPrintable(continued.out);
 }
 
@@ -735,23 +738,23 @@ TEST_F(EndToEnd, AKilledRunContinuesToTheSameSet)
     ASSERT_TRUE(first.waitForFinished(30000));
     ASSERT_LT(savedFiles("killed").size(), kDepthThreeSet.size());
     // The history still says running; read again, the search is stopped.
-    EXPECT_EQ(searchLine("FixtureHome").value(2), "stopped");
+    EXPECT_EQ(searchLine("Fixture Home").value(2), "stopped");
 
     gate.open();
-    const RunResult continued = lumora({"continue", "FixtureHome", "--quiet"}, 120000);
+    const RunResult continued = lumora({"continue", "Fixture Home", "--quiet"}, 120000);
     ASSERT_EQ(continued.exitCode, kSomeFailed) << qPrintable(continued.err) << qPrintable(continued.out);
     EXPECT_FALSE(continued.err.contains("substring")) << qPrintable(continued.err);
     EXPECT_EQ(savedFiles("killed"), kDepthThreeSet);
     expectSameBytes("killed");
-    const StoreCounts counts = storeCounts("FixtureHome");
+    const StoreCounts counts = storeCounts("Fixture Home");
     EXPECT_EQ(counts.pictures, 10);
     EXPECT_EQ(counts.waitingPictures + counts.waitingPages, 0);
-    EXPECT_EQ(searchLine("FixtureHome").value(2), "finished");
+    EXPECT_EQ(searchLine("Fixture Home").value(2), "finished");
     // The counts are the search's, both runs together, and agree with its
     // list of failures.
     EXPECT_TRUE(continued.out.contains("10 saved, 1 failed")) << qPrintable(continued.out);
-    EXPECT_EQ(searchLine("FixtureHome").value(3), "0:0->10:1");
-    EXPECT_EQ(lumora({"failures", "FixtureHome"}).out.count('\n'), 1);
+    EXPECT_EQ(searchLine("Fixture Home").value(3), "0:0->10:1");
+    EXPECT_EQ(lumora({"failures", "Fixture Home"}).out.count('\n'), 1);
 }
 
 TEST_F(EndToEnd, RobotsTxtIsObeyedWhenAskedAndWhatItForbidsIsListedAsSkipped)
@@ -763,7 +766,7 @@ TEST_F(EndToEnd, RobotsTxtIsObeyedWhenAskedAndWhatItForbidsIsListedAsSkipped)
     EXPECT_EQ(savedFiles("polite"), (QStringList{"big1.jpg", "big3.gif", "t1.jpg", "t2.png", "t3.gif"}));
     EXPECT_TRUE(run.out.contains("5 saved, 1 failed")) << qPrintable(run.out);
 
-    const RunResult failures = lumora({"failures", "FixtureHome"});
+    const RunResult failures = lumora({"failures", "Fixture Home"});
     ASSERT_EQ(failures.exitCode, 0) << qPrintable(failures.err);
     const QString skipped = QStringLiteral("\tskipped: robots.txt disallows it");
     EXPECT_TRUE(failures.out.contains(url("pics/big2.png") + skipped)) << qPrintable(failures.out);
@@ -820,11 +823,11 @@ TEST_F(EndToEnd, AHostDelayMakesTheCrawlWaitButNeverEndsIt)
     const RunResult run = lumora({"get", url("index.html"), "--depth", "3", "--within-site", "--original-names",
                                   "--host-delay", "300", "--subdir", "slow", "--quiet"});
     ASSERT_EQ(run.exitCode, 4) << qPrintable(run.err); // the off-site picture fails
-    EXPECT_TRUE(run.out.contains("finished \"FixtureHome\": 10 saved, 1 failed")) << qPrintable(run.out);
+    EXPECT_TRUE(run.out.contains("finished \"Fixture Home\": 10 saved, 1 failed")) << qPrintable(run.out);
     EXPECT_EQ(savedFiles("slow"), kDepthThreeSet);
     // Thirteen requests to the site, each at least 300 ms after the one before.
     EXPECT_GE(clock.elapsed(), 12 * 300);
-    const StoreCounts counts = storeCounts("FixtureHome");
+    const StoreCounts counts = storeCounts("Fixture Home");
     EXPECT_EQ(counts.waitingPictures, 0);
     EXPECT_EQ(counts.waitingPages, 0);
 }
@@ -845,9 +848,9 @@ TEST_F(EndToEnd, DeleteAsksNothingAndSaysWhatItRemoved)
                                .arg(picturesDir("gone")));
     EXPECT_TRUE(savedFiles("gone").isEmpty());
 
-    const RunResult keeping = lumora({"delete", "FixtureHome", "--keep-pictures"});
+    const RunResult keeping = lumora({"delete", "Fixture Home", "--keep-pictures"});
     EXPECT_EQ(keeping.exitCode, 0) << qPrintable(keeping.err);
-    EXPECT_EQ(keeping.out, QStringLiteral("removed the search \"FixtureHome\", kept its pictures\n"));
+    EXPECT_EQ(keeping.out, QStringLiteral("removed the search \"Fixture Home\", kept its pictures\n"));
     EXPECT_EQ(savedFiles("kept"), kept);
     EXPECT_EQ(removed.err + keeping.err, QString());
     EXPECT_EQ(hisDat(), QString());
@@ -860,14 +863,14 @@ TEST_F(EndToEnd, AFullHistoryKeepsASearchWithPicturesAndRefusesTheNewRun)
     const RunResult first = lumora({"get", url("index.html"), "--depth", "1", "--subdir", "kept", "--quiet"});
     ASSERT_EQ(first.exitCode, kSomeFailed) << qPrintable(first.err);
     const QString history = hisDat();
-    ASSERT_EQ(history, QStringLiteral("14\r\nFixtureHome\r\n"));
+    ASSERT_EQ(history, QStringLiteral("14\r\nFixture Home\r\n"));
 
     const RunResult refused = lumora({"get", url("gallery.html"), "--depth", "1", "--subdir", "new", "--quiet"});
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_TRUE(refused.err.contains("\"FixtureHome\", which holds saved pictures, was kept")) << qPrintable(refused.err);
+    EXPECT_TRUE(refused.err.contains("\"Fixture Home\", which holds saved pictures, was kept")) << qPrintable(refused.err);
     EXPECT_EQ(refused.err.trimmed().count('\n'), 0) << qPrintable(refused.err);
     EXPECT_EQ(hisDat(), history);
-    EXPECT_EQ(storeCounts("FixtureHome").pictures, 6);
+    EXPECT_EQ(storeCounts("Fixture Home").pictures, 6);
     EXPECT_TRUE(savedFiles("new").isEmpty());
 }
 
@@ -918,7 +921,7 @@ TEST_F(EndToEnd, JsonLinesListEveryAddressThatEndedAndASummary)
     const RunResult run = lumora({"get", url("index.html"), "--depth", "3", "--within-site", "--original-names",
                                   "--subdir", "json", "--json"});
     ASSERT_EQ(run.exitCode, kSomeFailed) << qPrintable(run.err);
-    EXPECT_TRUE(run.err.contains("finished \"FixtureHome\"")) << qPrintable(run.err);
+    EXPECT_TRUE(run.err.contains("finished \"Fixture Home\"")) << qPrintable(run.err);
     QList<QJsonObject> events;
     for (const QString &line : run.out.split('\n', Qt::SkipEmptyParts)) {
         QJsonParseError error;
@@ -958,7 +961,7 @@ TEST_F(EndToEnd, JsonLinesListEveryAddressThatEndedAndASummary)
     const QJsonObject summary = events.last();
     EXPECT_EQ(summary.value("event").toString(), "summary");
     EXPECT_EQ(summary.value("outcome").toString(), "finished");
-    EXPECT_EQ(summary.value("search").toString(), "FixtureHome");
+    EXPECT_EQ(summary.value("search").toString(), "Fixture Home");
     EXPECT_EQ(summary.value("saved").toInt(), 10);
     EXPECT_EQ(summary.value("failed").toInt(), 1);
     EXPECT_EQ(summary.value("duplicates").toInt(), 0);
@@ -981,7 +984,7 @@ TEST_F(EndToEnd, PicturesKeepTheSizeTheyWereReadWith)
     const RunResult run = lumora({"thumbs", url("index.html"), "--depth", "1", "--original-names", "--subdir", "sz",
                                   "--quiet"});
     ASSERT_EQ(run.exitCode, kSomeFailed) << qPrintable(run.err);
-    const RunResult listed = lumora({"pictures", "FixtureHome"});
+    const RunResult listed = lumora({"pictures", "Fixture Home"});
     ASSERT_EQ(listed.exitCode, 0) << qPrintable(listed.err);
     EXPECT_EQ(listed.err, QString());
     const std::map<QString, std::pair<QString, QString>> wanted = {
@@ -1000,7 +1003,7 @@ TEST_F(EndToEnd, PicturesKeepTheSizeTheyWereReadWith)
     }
 
     SearchStore store;
-    store.OpenSearchStore(storePath("FixtureHome"));
+    store.OpenSearchStore(storePath("Fixture Home"));
     for (const PictureWithPair &row : store.PicturesWithPairs()) {
         const QString size = QStringLiteral("%1x%2").arg(row.picture.Width).arg(row.picture.Height);
         EXPECT_EQ(size, wanted.at(row.picture.PictureName).first);
@@ -1017,11 +1020,11 @@ TEST_F(EndToEnd, AMinimumSizeRefusesPicturesReadSmallerWhereThePageGaveNone)
     ASSERT_EQ(run.exitCode, kSomeFailed) << qPrintable(run.err);
     // big2.png is 120x90; the thumbnails are 40x30 and 32x24.
     EXPECT_EQ(savedFiles("minimum"), (QStringList{"big1.jpg", "big3.gif"}));
-    EXPECT_TRUE(run.out.contains("finished \"FixtureHome\": 2 saved, 1 failed, 4 refused")) << qPrintable(run.out);
+    EXPECT_TRUE(run.out.contains("finished \"Fixture Home\": 2 saved, 1 failed, 4 refused")) << qPrintable(run.out);
     EXPECT_TRUE(run.out.contains("  4 smaller than the minimum of 100x100 pixels once read: --min-width, --min-height\n"))
         << qPrintable(run.out);
 
-    const RunResult failures = lumora({"failures", "FixtureHome"});
+    const RunResult failures = lumora({"failures", "Fixture Home"});
     ASSERT_EQ(failures.exitCode, 0) << qPrintable(failures.err);
     EXPECT_TRUE(failures.out.contains(url("pics/big2.png")
                                       + "\trefused by the minimum size: 120x90 pixels, smaller than 100x100\n"))

@@ -71,6 +71,48 @@ TEST_F(ScriptsOption, PicturesThatScriptsMakeAreSavedOnlyWithTheOption)
     EXPECT_TRUE(ends.unrendered.isEmpty()) << qPrintable(rendered.out);
 }
 
+TEST_F(ScriptsOption, AGalleryBuiltFromItsJsonDataIsSavedWhole)
+{
+    QSet<QByteArray> photos;
+    for (const QByteArray &picture : s_site->scriptedPictures("/viewer.html"))
+        photos.insert(picture);
+    const RunResult run = lumora({"get", url("/viewer.html"), "--scripts"});
+    const Ends ends = EndsOf(run);
+    EXPECT_EQ(ends.saved, photos) << qPrintable(run.out) << qPrintable(run.err);
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
+}
+
+TEST_F(ScriptsOption, APageThatGivesNothingWithoutItsScriptsEndsWithAHintToTheOption)
+{
+    // Read as served, the gallery is an empty frame and a script.
+    const RunResult built = lumora({"get", url("/viewer.html")});
+    const Ends builtEnds = EndsOf(built);
+    EXPECT_TRUE(builtEnds.saved.isEmpty());
+    EXPECT_EQ(builtEnds.summary.value(QLatin1String("needing_scripts")).toInt(), 1) << qPrintable(built.out);
+    EXPECT_TRUE(built.err.contains(QLatin1String("1 page gave nothing to follow without its scripts"))) << qPrintable(built.err);
+    EXPECT_TRUE(built.err.contains(QLatin1String("try --scripts"))) << qPrintable(built.err);
+    EXPECT_EQ(built.exitCode, 0);
+
+    // An ordinary page with a script, and the same gallery rendered: no hint.
+    for (const QStringList &arguments : {QStringList{"get", url("/plain.html")}, QStringList{"get", url("/viewer.html"), "--scripts"}}) {
+        const RunResult run = lumora(arguments);
+        EXPECT_EQ(EndsOf(run).summary.value(QLatin1String("needing_scripts")).toInt(), 0) << qPrintable(run.out);
+        EXPECT_FALSE(run.err.contains(QLatin1String("--scripts"))) << qPrintable(run.err);
+    }
+}
+
+TEST_F(ScriptsOption, APageIsNamedTheSameWithAndWithoutItsScripts)
+{
+    // The rendered document writes the title's references and blanks its
+    // own way; the name is the title as shown either way.
+    const QString title = QStringLiteral("Wallpapers \u2013 Photo&Blog");
+    const RunResult plain = lumora({"get", url("/titled.html"), "--subdir", "plain"});
+    EXPECT_EQ(EndsOf(plain).summary.value(QLatin1String("search")).toString(), title) << qPrintable(plain.out);
+    const RunResult rendered = lumora({"get", url("/titled.html"), "--subdir", "rendered", "--scripts"});
+    EXPECT_EQ(EndsOf(rendered).summary.value(QLatin1String("search")).toString(), title + QLatin1String("(2)"))
+        << qPrintable(rendered.out);
+}
+
 TEST_F(ScriptsOption, APageWhoseScriptNeverStopsIsReadWithoutItsScriptsAndTheCrawlGoesOn)
 {
     // The page's scripts get no longer than a request may stay silent.

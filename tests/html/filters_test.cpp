@@ -123,5 +123,5 @@ TEST(LocatePhrase, TakesTheTitleOnTheWay)
     const PhraseSpan span = LocatePhrase(scanner, "<title>My Cats</title><a href=c.html>cat</a>", words, count,
                                          PageTitleRef{title, wanted});
     EXPECT_TRUE(span.found());
-    EXPECT_EQ(title, QStringLiteral("MyCats"));
+    EXPECT_EQ(title, QStringLiteral("My Cats"));
 }

@@ -195,7 +195,7 @@ TEST(PageScanHook, ReadsAPageAsDocBookWritesIt)
     PageScanHook hook(scanner, PageScanSettings{}, PageTitleRef{title, wanted});
     QList<QByteArray> list;
     hook.scan(page, "http://h/manual//en/index.html", 1, list);
-    EXPECT_EQ(title, QStringLiteral("GIMPManual"));
+    EXPECT_EQ(title, QStringLiteral("GIMP Manual"));
     EXPECT_EQ(list, (QList<QByteArray>{
                         "http://h/manual/en/images/wilber.png|4|0|0|0|*#http://h/manual/en/index.html|",
                         "http://h/manual/en/tools/paint.html|2|0|0|0|*#http://h/manual/en/index.html|",

@@ -1,5 +1,6 @@
 #include "html/charrefs.h"
 #include "html/pagescanner.h"
+#include "html/scriptbuiltpage.h"
 #include "html/tagscanner.h"
 
 #include <gtest/gtest.h>
@@ -247,15 +248,23 @@ TEST(ScanPage, ReadsTheTitle)
         const char *before;
         const char *expected;
     } cases[] = {
-        {"<TITLE>My  Holiday Pictures</TITLE>", true, "", "MyHolidayPictures"},
+        {"<TITLE>My  Holiday Pictures</TITLE>", true, "", "My Holiday Pictures"},
+        // Written out as a browser shows it: references decoded, blanks
+        // of any kind (a no-break space among them) folded and trimmed.
+        {"<title>\n\tWallpapers &#8211; Photo&amp;Blog&nbsp;&nbsp;</title>", true, "",
+         "Wallpapers \xE2\x80\x93 Photo&Blog"},
+        {"<title>GNU Image\r\nManipulation &#x50;rogram</title>", true, "", "GNU Image Manipulation Program"},
+        {"<title>&lt;b&gt; &amp;amp; &unknown; &#0;</title>", true, "", "<b> &amp; &unknown; \xEF\xBF\xBD"},
+        {"<meta charset=windows-1252><title>Caf\xE9 &eacute;t\xE9</title>", true, "", "Caf\xC3\xA9 \xC3\xA9t\xC3\xA9"},
         {"<title>My Pictures</title>", false, "Kept", "Kept"},
         {"<title lang=\"en\">x</title>", true, "", "x"},
-        {"<title xmlns:d=\"http://docbook.org/ns/docbook\">GIMP Manual</title>", true, "", "GIMPManual"},
-        {"<TITLE\n  class=t>A > B</TITLE>", true, "", "A>B"},
+        {"<title xmlns:d=\"http://docbook.org/ns/docbook\">GIMP Manual</title>", true, "", "GIMP Manual"},
+        {"<TITLE\n  class=t>A > B</TITLE>", true, "", "A > B"},
         {"<title lang=en", true, "old", "old"},
         {"<title lang=\"en\">x</title>", false, "Kept", "Kept"}, // a later page leaves the name alone
-        {"<title>Caf\xC3\xA9 \xE2\x82\xAC</title>", true, "", "Caf\xC3\xA9\xE2\x82\xAC"},
+        {"<title>Caf\xC3\xA9 \xE2\x82\xAC</title>", true, "", "Caf\xC3\xA9 \xE2\x82\xAC"},
         {"<title></title>", true, "old", ""},
+        {"<title> &#32;&nbsp; </title>", true, "old", ""},
         {"<title>unended", true, "", "unended"},
         {"<title>one</title><title>two</title>", true, "", "two"},
         {"<p>no title</p>", true, "None", "None"},
@@ -278,6 +287,12 @@ TEST(ScanPage, CutsLongTitlesAtAWholeCharacter)
     page = "<title>" + QByteArray(198, 'x') + "\xE2\x82\xAC" + "</title>";
     scanned(page, false, &title, true);
     EXPECT_EQ(title.toUtf8(), QByteArray(198, 'x'));
+
+    // The limit holds for the decoded text: a reference that becomes the
+    // 200th and 201st bytes goes whole.
+    page = "<title>" + QByteArray(199, 'x') + "&eacute;</title>";
+    scanned(page, false, &title, true);
+    EXPECT_EQ(title.toUtf8(), QByteArray(199, 'x'));
 
     page = "<title>" + QByteArray(250, 'y') + "</title>";
     scanned(page, false, &title, true);
@@ -306,4 +321,25 @@ TEST(TagScanner, ReadsTokensToTheEnd)
     EXPECT_TRUE(s.isName("X"));
     EXPECT_FALSE(s.NextToken());
     EXPECT_TRUE(s.isName("X")); // the last token stays
+}
+
+TEST(LooksBuiltByScripts, AScriptOrNoscriptTagInAnyCase)
+{
+    const struct
+    {
+        const char *page;
+        bool built;
+    } cases[] = {
+        {"<html><body><div id=app></div><script src=app.js></script></body></html>", true},
+        {"<body><SCRIPT>go()</SCRIPT>", true},
+        {"<body><noscript>Turn on JavaScript</noscript>", true},
+        {"<script\ntype=module>", true},
+        {"<body><script", true},
+        {"<body><p>Just text</p></body>", false},
+        {"<body><scripts>not one</scripts><p>script</p>", false},
+        {"<body><script-x></script-x>", false},
+        {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LooksBuiltByScripts(c.page), c.built) << c.page;
 }

@@ -68,7 +68,7 @@ TEST(ScanCommand, PrintsTitleAndFoundListWithStoredAndGivenSettings)
         QByteArray expected;
     } cases[] = {
         {{},
-         "CatPictures\n"
+         "Cat Pictures\n"
          "http://h/d/view.html?id=7|2|0|0|0|*#http://h/d/p.html|\n"
          "http://h/d/t/7.jpg|0|80|60|0|*#http://h/d/p.html|\n"
          "http://h/d/dogs.html|2|0|0|0|*#http://h/d/p.html|\n"
@@ -76,23 +76,23 @@ TEST(ScanCommand, PrintsTitleAndFoundListWithStoredAndGivenSettings)
          "http://h/d/t/dog.jpg|0|0|0|0|*#http://h/d/p.html|\n"
          "http://h/d/big.jpg|0|300|200|0|*#http://h/d/p.html|\n"},
         {{QStringLiteral("--min-width=0"), QStringLiteral("--min-height=0"), QStringLiteral("--level=2")},
-         "CatPictures\n"
+         "Cat Pictures\n"
          "http://h/d/t/7.jpg|0|80|60|0|*#http://h/d/p.html|\n"
          "http://h/d/t/dog.jpg|0|0|0|0|*#http://h/d/p.html|\n"
          "http://h/d/big.jpg|0|300|200|0|*#http://h/d/p.html|\n"
          "http://h/d/small.gif|1|20|20|0|*#http://h/d/p.html|\n"},
         {{QStringLiteral("--thumbnails")},
-         "CatPictures\n"
+         "Cat Pictures\n"
          "http://h/d/t/7.jpg|0|80|60|0|**http://h/d/view.html?id=7|2|0|0|0|*#http://h/d/p.html|\n"
          "http://h/d/t/dog.jpg|0|0|0|0|**http://h/d/dogs.html|2|0|0|0|*#http://h/d/p.html|\n"
          "http://h/d/big.jpg|0|300|200|0|*#http://h/d/p.html|\n"
          "http://h/d/small.gif|1|20|20|0|*#http://h/d/p.html|\n"},
         {{QStringLiteral("--thumbnails"), QStringLiteral("--include=cat"), QStringLiteral("--max-level=1")},
-         "CatPictures\n"
+         "Cat Pictures\n"
          "http://h/d/big.jpg|0|300|200|0|*#http://h/d/p.html|\n"
          "http://h/d/small.gif|1|20|20|0|*#http://h/d/p.html|\n"},
         {{QStringLiteral("--thumbnails"), QStringLiteral("--include"), QStringLiteral("cat")},
-         "CatPictures\n"
+         "Cat Pictures\n"
          "http://h/d/t/7.jpg|0|80|60|0|**http://h/d/view.html?id=7|2|0|0|0|*#http://h/d/p.html|\n"
          "http://h/d/big.jpg|0|300|200|0|*#http://h/d/p.html|\n"
          "http://h/d/small.gif|1|20|20|0|*#http://h/d/p.html|\n"},

@@ -58,7 +58,7 @@ TEST_F(PageRendererTest, PicturesMadeByScriptsAreAnsweredWithTheRenderedDocument
 {
     PageRenderer renderer(helper);
     // One helper for all three, as the crawl keeps it.
-    for (const std::string page : {"/list.html", "/lazy.html", "/more.html"}) {
+    for (const std::string page : {"/list.html", "/lazy.html", "/more.html", "/button.html"}) {
         SCOPED_TRACE(page);
         const RenderAnswer answer = Render(renderer, s_site->url(page));
         ASSERT_TRUE(answer.rendered()) << qPrintable(answer.error);
@@ -69,6 +69,39 @@ TEST_F(PageRendererTest, PicturesMadeByScriptsAreAnsweredWithTheRenderedDocument
             EXPECT_TRUE(answer.html.contains(picture.mid(picture.lastIndexOf('/') + 1)));
         }
     }
+}
+
+TEST_F(PageRendererTest, EveryPhotoOfTheDataAPageLoadsIsAnsweredNotOnlyTheOneItDraws)
+{
+    PageRenderer renderer(helper);
+    const RenderAnswer answer = Render(renderer, s_site->url("/viewer.html"));
+    ASSERT_TRUE(answer.rendered()) << qPrintable(answer.error);
+    // Drawn, relative, rooted with a query, absolute, and absolute without
+    // a picture's spelling but answering with one.
+    for (const QByteArray &picture : s_site->scriptedPictures("/viewer.html"))
+        EXPECT_TRUE(answer.pictures.contains(picture)) << picture.constData();
+    // Its other addresses are no pictures: neither the page it names nor
+    // the words of its data.
+    EXPECT_EQ(answer.pictures.size(), s_site->scriptedPictures("/viewer.html").size())
+        << answer.pictures.join(' ').constData();
+}
+
+TEST_F(PageRendererTest, EndlessScrollingIsFollowedWhileItBringsMorePictures)
+{
+    // Twelve screens down, twice what a page was once scrolled; each screen
+    // waits for the network to settle, so the page is given the crawl's
+    // own time bound.
+    PageRenderer renderer(helper);
+    const RenderAnswer answer = Render(renderer, s_site->url("/feed.html"), 20000);
+    ASSERT_TRUE(answer.rendered()) << qPrintable(answer.error);
+    for (const QByteArray &picture : s_site->scriptedPictures("/feed.html"))
+        EXPECT_TRUE(answer.pictures.contains(picture)) << picture.constData();
+
+    // A bound too short for all of it ends the scrolling, not the page:
+    // what came by then is answered.
+    const RenderAnswer early = Render(renderer, s_site->url("/feed.html"), 3000);
+    ASSERT_TRUE(early.rendered()) << qPrintable(early.error);
+    EXPECT_TRUE(early.pictures.contains(s_site->scriptedPictures("/feed.html").first()));
 }
 
 TEST_F(PageRendererTest, AScriptThatNeverStopsRunsOutOfTimeAndTheNextPageRenders)

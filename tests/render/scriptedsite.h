@@ -15,6 +15,12 @@
 //   /lazy.html     pictures set by an IntersectionObserver as they scroll
 //                  into view, the last of them several screens down
 //   /more.html     "load more": reaching the bottom fetches and appends more
+//   /viewer.html   a slideshow that draws one photo of a JSON list at a time
+//                  (by XHR); one address is not spelled as a picture
+//   /feed.html     endless scrolling, a picture every screen and a half
+//   /button.html   a "Load more" button, a picture a click, four clicks
+//   /titled.html   a title with references and runs of blanks
+//   /plain.html    a picture in its HTML and a script that adds nothing
 //   /endless.html  a script that never stops, beside a picture in its HTML
 //   /hungry.html   a script that takes memory without end
 //   /index.html    links to list, lazy and more

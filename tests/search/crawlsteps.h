@@ -123,7 +123,7 @@ struct CrawlSteps
     SlotGauges gauges{state};
     SearchHistory history;
     TagScanner tagScanner;
-    PageScanHook pageScanHook{tagScanner, run.scanSettings, PageTitleRef{state.PageTitle, state.Phase.titleWanted()}};
+    PageScanHook pageScanHook{tagScanner, run.scanSettings, PageTitleRef{state.StartPageTitle, state.Phase.titleWanted()}};
     FoundRecordAdmission admission{store, counters, parameters, run.extras};
     PictureIntake intake;
     ParameterRecordKeeper record{store, run, state, counters, parameters};

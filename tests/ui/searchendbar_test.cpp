@@ -40,6 +40,12 @@ TEST(SearchEndBar, TellsHowTheSearchEndedAndWhatEachFilterSkipped)
     EXPECT_EQ(SearchEndBar::TextOf(unrendered, false),
               QStringLiteral("Search finished after 00:00:09: 1 picture saved in /home/u/Pictures/Lumora/Cats/\n"
                              "2 pages read without their scripts."));
+    SearchSummary scripted = summaryOf(0, 0, 0, 1);
+    scripted.pagesNeedingScripts = 1;
+    EXPECT_EQ(SearchEndBar::TextOf(scripted, false),
+              QStringLiteral("Search finished after 00:00:01: 0 pictures saved in /home/u/Pictures/Lumora/Cats/\n"
+                             "1 page gave nothing to follow without its scripts and seems built by them: "
+                             "Options > Advanced, Enable Javascript Interpreter"));
 }
 
 TEST(SearchEndBar, ItsButtonsOpenTheFolderAndTheFailures)

@@ -1,0 +1,38 @@
+#include "html/scriptbuiltpage.h"
+
+#include "html/bytetext.h"
+
+#include <cstring>
+
+namespace {
+// At page[i] == '<': whether the tag name there is name (upper case).
+bool tagNamed(QByteArrayView page, qsizetype i, QByteArrayView upperName)
+{
+    const qsizetype start = i + 1;
+    const qsizetype end = start + upperName.size();
+    if (end > page.size() || !ByteText::equalsUpper(page.sliced(start, upperName.size()), upperName))
+        return false;
+    // "<scripts>" or "<script-x>" is another element.
+    if (end == page.size())
+        return true;
+    const char next = page[end];
+    return next == '>' || next == '/' || next == ' ' || next == '\t' || next == '\n' || next == '\r' ||
+           next == '\f';
+}
+} // namespace
+
+bool LooksBuiltByScripts(QByteArrayView page)
+{
+    const char *data = page.data();
+    qsizetype i = 0;
+    while (i < page.size()) {
+        const void *hit = std::memchr(data + i, '<', size_t(page.size() - i));
+        if (!hit)
+            return false;
+        i = static_cast<const char *>(hit) - data;
+        if (tagNamed(page, i, "SCRIPT") || tagNamed(page, i, "NOSCRIPT"))
+            return true;
+        ++i;
+    }
+    return false;
+}
