@@ -29,7 +29,9 @@ public:
     // Where a waiting address ended, as the store's ledger records it: it
     // leaves the waiting count of the table it waited in (picture: the
     // pictures') and counts in its end. A page read counts nowhere else.
-    enum class End { PageRead, Saved, Duplicate, Failed, Refused, Skipped };
+    // Skipped: robots.txt disallows it; SkippedForType: its answer was
+    // neither a page nor a picture.
+    enum class End { PageRead, Saved, Duplicate, Failed, Refused, Skipped, SkippedForType };
     void addressEnded(bool picture, End end);
     // A page read (or about to be) without its scripts: a note, not an end.
     void pageUnrendered();
@@ -48,6 +50,7 @@ public:
     void picturesRefused(SizeFilter filter, int count = 1);
     int picturesRefusedBy(SizeFilter filter) const { return m_sizeRefused[std::size_t(filter)]; }
     int robotsSkipsThisRun() const { return m_robotsSkips; }
+    int typeSkipsThisRun() const { return m_typeSkips; }
     void secondPassed();
     // A saved picture was deleted by the user.
     void pictureDeleted();
@@ -76,4 +79,5 @@ private:
     std::array<int, 4> m_linksRefused{};
     std::array<int, 4> m_sizeRefused{};
     int m_robotsSkips = 0;
+    int m_typeSkips = 0;
 };
