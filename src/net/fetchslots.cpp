@@ -2,6 +2,7 @@
 
 #include "net/fetchcontext.h"
 #include "net/responseheaders.h"
+#include "net/responsekind.h"
 #include "html/linkrecord.h"
 #include "html/urlclass.h"
 #include "html/webaddress.h"
@@ -136,6 +137,11 @@ void FetchSlots::documentEnd(HttpClient *client)
     // The whole body, also past a NUL byte: intake and the page scan read
     // it from here. A late event after a stop changes nothing.
     const int number = client->tag();
+    // A body too short to tell on the way is told by all of it; an empty
+    // one is what its address looks like.
+    if (slot(number).Sniffing && !m_context.stopRequested() && client->outcome().httpStatus / 100 == 2
+        && !client->body().isEmpty() && !sniff(client, true))
+        return;
     if (!m_context.stopRequested())
         slotState(number).DocumentText = client->body();
     if (m_reportDocumentEnd.at(std::size_t(number)) && m_documentEnded)
@@ -209,22 +215,23 @@ HttpClient *FetchSlots::StartFetch(const FetchRequest &fetch, int slotNumber, in
     HttpRequest request = requestTo(fetch.url);
     request.referrer = fetch.referrer;
     request.tag = slotNumber;
+    // Until a response says what it is (and for one without a header),
+    // its body is what the address looks like.
     request.bodyLimit = fetch.picture() ? pictureLimit() + 1 : PageBodyLimit;
-    // The body is held once, by the client, and becomes the document text
-    // at its end. Pages in flight together keep at most kHeldPageBytes: a
-    // page that would go past it keeps what it has and drops the rest, so
-    // eight huge or endless pages cannot take the memory of eight.
     if (!fetch.picture())
         request.sharedBudget = m_pageBudget;
+    request.bodyTermsFor = [this, picture = fetch.picture()](const QList<QByteArray> &headerLines) {
+        return bodyTermsOf(headerLines, picture);
+    };
     // A picture's bytes go straight into its file unless it declared
     // itself small; a picture address that answers with a page keeps that
-    // page in memory.
+    // page in memory, as does an answer whose bytes have to tell what it is.
     if (fetch.picture() && m_pictureSinks) {
-        request.bodySinkFor = [this, kind = fetch.kind](const QList<QByteArray> &headerLines) {
+        request.bodySinkFor = [this](const QList<QByteArray> &headerLines) {
             bool declared = false;
             const qint64 length = HeaderValue(headerLines, "Content-Length").trimmed().toLongLong(&declared);
             const bool small = declared && length < kStreamedPictureBytes;
-            return !small && IsPictureClass(ResponseClassOf(headerLines, kind)) ? m_pictureSinks() : nullptr;
+            return !small && ResponseKindOf(headerLines).is == ResponseKind::Is::Picture ? m_pictureSinks() : nullptr;
         };
     }
 
@@ -253,6 +260,8 @@ HttpClient *FetchSlots::StartFetch(const FetchRequest &fetch, int slotNumber, in
     s.EndBelowMinimum = false;
     s.EndBelowMinimumPixels = false;
     s.EndKept = false;
+    s.EndSkipped = false;
+    s.Sniffing = false;
 
     m_reportDocumentEnd.at(std::size_t(slotNumber)) = reportDocumentEnd;
     client->setListener(this);
@@ -260,6 +269,32 @@ HttpClient *FetchSlots::StartFetch(const FetchRequest &fetch, int slotNumber, in
     s.Level = level;
     client->start();
     return client;
+}
+
+HttpRequest::BodyTerms FetchSlots::bodyTermsOf(const QList<QByteArray> &headerLines, bool pictureAsked) const
+{
+    const ResponseKind kind = ResponseKindOf(headerLines);
+    switch (kind.is) {
+    case ResponseKind::Is::Other:
+        // Not one byte of an archive or a film: its header said enough.
+        return {0, {}};
+    case ResponseKind::Is::Page:
+        // The body is held once, by the client, and becomes the document
+        // text at its end. Pages in flight together keep at most
+        // kHeldPageBytes: a page that would go past it keeps what it has
+        // and drops the rest, so eight huge or endless pages cannot take
+        // the memory of eight.
+        return {PageBodyLimit, m_pageBudget};
+    case ResponseKind::Is::Picture:
+        return {pictureLimit() + 1, {}};
+    case ResponseKind::Is::Unsure:
+        break;
+    }
+    // Its bytes will tell: room for either, and a picture is not cut by
+    // the pages' budget.
+    if (pictureAsked)
+        return {std::max(PageBodyLimit, pictureLimit() + 1), {}};
+    return {PageBodyLimit, m_pageBudget};
 }
 
 HttpRequest FetchSlots::requestTo(const QByteArray &url) const
@@ -368,24 +403,10 @@ void FetchSlots::tickOneSecond()
 
 UrlClass FetchSlots::ResponseClassOf(const QList<QByteArray> &headerLines, UrlClass previous)
 {
-    // The media type as HTTP defines it: the header's name and the type in
-    // any case, parameters after ';' and blanks ignored.
-    const QByteArray value = HeaderValue(headerLines, "Content-Type");
-    if (value.isEmpty())
+    const ResponseKind kind = ResponseKindOf(headerLines);
+    if (kind.mediaType.isEmpty())
         return previous;
-    const qsizetype semicolon = value.indexOf(';');
-    const QByteArray mediaType = (semicolon < 0 ? value : value.left(semicolon)).trimmed().toLower();
-    if (!mediaType.startsWith("image/"))
-        return UrlPage;
-    const QByteArrayView subtype = QByteArrayView(mediaType).sliced(6);
-    // Spellings servers use for JPEG besides its registered one.
-    if (subtype == "jpg" || subtype == "pjpeg")
-        return UrlJpeg;
-    for (const PictureType &type : kPictureTypes) {
-        if (subtype == QByteArrayView(type.format))
-            return type.urlClass;
-    }
-    return UrlPage;
+    return kind.is == ResponseKind::Is::Picture ? kind.picture : UrlPage;
 }
 
 void FetchSlots::HttpCli1HeaderBegin(HttpClient *client)
@@ -404,7 +425,12 @@ void FetchSlots::HttpCli1HeaderEnd(HttpClient *client)
     const int number = client->tag();
     SlotState &s = slotState(number);
     s.HeaderText = client->headerLines().join(QByteArray());
-    s.ResponseClass = ResponseClassOf(client->headerLines(), s.ResponseClass);
+    const ResponseKind kind = ResponseKindOf(client->headerLines());
+    if (kind.is == ResponseKind::Is::Picture)
+        s.ResponseClass = kind.picture;
+    else if (kind.is != ResponseKind::Is::Unsure)
+        s.ResponseClass = UrlPage;
+    s.Sniffing = kind.unsure();
     s.ContentLength = ContentLengthOf(s.HeaderText);
     if (HasConflictingContentLengths(client->headerLines())) {
         // No length can be trusted: the body may be cut or run into the
@@ -415,7 +441,15 @@ void FetchSlots::HttpCli1HeaderEnd(HttpClient *client)
         return;
     }
 
-    if (IsPictureClass(s.RequestClass)) {
+    // What the crawl has no use for ends here, whatever its address looks
+    // like. An error's answer fails as an error, whatever it carries.
+    if (kind.other() && client->outcome().httpStatus / 100 == 2) {
+        skip(client, kind.mediaType);
+        return;
+    }
+    // The size limits are a picture's: an address spelt as a picture that
+    // answers with a page is read whatever its size.
+    if (IsPictureClass(s.RequestClass) && IsPictureClass(s.ResponseClass)) {
         const bool belowMinimum = s.ContentLength < pictureMinimum();
         if (belowMinimum || s.ContentLength > pictureLimit()) {
             refusePicture(client, belowMinimum);
@@ -423,6 +457,37 @@ void FetchSlots::HttpCli1HeaderEnd(HttpClient *client)
         }
     }
     Q_EMIT requestStageChanged(number, StatusDownloading);
+}
+
+void FetchSlots::skip(HttpClient *client, const QByteArray &mediaType)
+{
+    const QString type = mediaType.isEmpty() ? QStringLiteral("no type given") : QString::fromLatin1(mediaType);
+    endRequest(client->tag(), QStringLiteral("skipped: not a page or a picture (%1)").arg(type), false);
+    slotState(client->tag()).EndSkipped = true;
+    client->abort();
+}
+
+bool FetchSlots::sniff(HttpClient *client, bool whole)
+{
+    SlotState &s = slotState(client->tag());
+    UrlClass picture = UrlPage;
+    const std::optional<ResponseKind::Is> is = SniffBody(client->body(), whole, &picture);
+    if (!is)
+        return true;
+    s.Sniffing = false;
+    switch (*is) {
+    case ResponseKind::Is::Picture:
+        s.ResponseClass = picture;
+        return true;
+    case ResponseKind::Is::Page:
+        s.ResponseClass = UrlPage;
+        return true;
+    case ResponseKind::Is::Other:
+    case ResponseKind::Is::Unsure:
+        break;
+    }
+    skip(client, ResponseKindOf(client->headerLines()).mediaType);
+    return false;
 }
 
 void FetchSlots::noteEnd(int slotNumber, const QString &reason)
@@ -485,11 +550,14 @@ void FetchSlots::HttpCli1DocData(HttpClient *client, qint64 bytes)
     s.TimeoutLeft = m_parameters.timeout;
     s.BytesReceived += bytes;
     m_bytesThisSecond += bytes;
+    // Bytes of an error's answer are no answer to sniff.
+    if (s.Sniffing && client->outcome().httpStatus / 100 == 2 && !sniff(client, false))
+        return;
 
     // A picture that grows past its maximum is refused like one that
     // declared too much, also when it declared nothing: memory stays bounded
     // whatever the server sends.
-    if (IsPictureClass(s.RequestClass) && s.BytesReceived > pictureLimit()) {
+    if (IsPictureClass(s.RequestClass) && IsPictureClass(s.ResponseClass) && s.BytesReceived > pictureLimit()) {
         refusePicture(client);
         return;
     }

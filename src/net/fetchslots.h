@@ -153,7 +153,9 @@ public:
 
     // The class a response's media type gives its body (image/jpeg, gif or
     // png, in any case and with any parameters; anything else a page);
-    // previous when the response has no Content-Type.
+    // previous when the response has no Content-Type. What the crawl does
+    // with an answer reads ResponseKindOf (net/responsekind.h), which also
+    // tells the answers that are neither.
     static UrlClass ResponseClassOf(const QList<QByteArray> &headerLines, UrlClass previous);
 
 Q_SIGNALS:
@@ -184,7 +186,15 @@ Q_SIGNALS:
 private:
     qint64 pictureLimit() const;
     qint64 pictureMinimum() const;
+    // What a response's body may take, once its header says what it is.
+    HttpRequest::BodyTerms bodyTermsOf(const QList<QByteArray> &headerLines, bool pictureAsked) const;
     void refusePicture(HttpClient *client, bool belowMinimum = false);
+    // Ends a request whose answer is neither a page nor a picture, noting
+    // it as skipped with the type it came with.
+    void skip(HttpClient *client, const QByteArray &mediaType);
+    // Reads what the body received so far is; false when that ended the
+    // request (neither a page nor a picture).
+    bool sniff(HttpClient *client, bool whole);
     // Notes why the slots end a request themselves, and says so.
     void endRequest(int slotNumber, const QString &reason, bool refused);
     bool credentialsAllowedFor(const QByteArray &url) const;

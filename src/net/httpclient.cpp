@@ -192,6 +192,12 @@ void HttpClient::finishHeaders()
     curl_off_t length = -1;
     if (curl_easy_getinfo(m_easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
         m_outcome.declaredLength = length;
+    if (m_request.bodyTermsFor && !m_sinkChosen) {
+        // No byte is kept yet, so the budget can change hands.
+        HttpRequest::BodyTerms terms = m_request.bodyTermsFor(m_headerLines);
+        m_request.bodyLimit = terms.limit;
+        m_request.sharedBudget = std::move(terms.sharedBudget);
+    }
     if (!m_sinkChosen && m_request.bodySinkFor) {
         m_sinkChosen = true;
         m_sink = m_request.bodySinkFor(m_headerLines);

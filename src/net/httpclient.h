@@ -47,6 +47,16 @@ struct HttpRequest
     // goes; unset, or a null answer, keeps it in memory. The body limit
     // counts the sink's bytes as well.
     BodySinkChooser bodySinkFor;
+    // Asked at the same moment, before bodySinkFor: what this response's
+    // body may take, when that depends on what the response is. A limit
+    // of 0 ends the transfer at its header: nothing of the body is kept
+    // or read on (the outcome is cut, as at any limit).
+    struct BodyTerms
+    {
+        qint64 limit = 0;
+        std::shared_ptr<BodyBudget> sharedBudget;
+    };
+    std::function<BodyTerms(const QList<QByteArray> &headerLines)> bodyTermsFor;
     // A PEM file of trusted authorities used instead of the system store;
     // empty: the system store.
     QByteArray caFile;

@@ -25,7 +25,10 @@ struct SlotState
     int GivenWidth = 0;         // the picture's size as its page gave it, 0 where none
     int GivenHeight = 0;
     UrlClass RequestClass = UrlPage;  // what the address asked for looks like
-    UrlClass ResponseClass = UrlPage; // a picture class, or UrlPage for anything else
+    UrlClass ResponseClass = UrlPage; // a picture class, or UrlPage for a page
+    // The response's type did not tell what it is: its first bytes will.
+    // Meanwhile ResponseClass is what the address looks like.
+    bool Sniffing = false;
     QByteArray HeaderText;      // header lines joined with nothing between
     QByteArray DocumentText;    // the body received so far
     int TimeoutLeft = 0;        // seconds of silence left
@@ -40,6 +43,8 @@ struct SlotState
     bool EndBelowMinimum = false; // of those, smaller than the minimum byte size
     bool EndBelowMinimumPixels = false; // of those, read smaller than the minimum width or height
     bool EndKept = false;       // its document end saved the picture or recorded it as a duplicate
+    // Ended at its header: the answer was neither a page nor a picture.
+    bool EndSkipped = false;
 };
 
 // Icons of the status line.

@@ -22,14 +22,16 @@ CrawlCounters::SizeFilter sizeFilterOf(AddressRow::SizeLimit limit)
 void AddressEnds::list(const QByteArray &address, const QByteArray &referrer, bool picture, const AddressRow &row)
 {
     m_store.AppendFailure(address, row.reason, row.kind);
-    m_counters.addressEnded(picture, row.kind == AddressEnd::RefusedBySize     ? CrawlCounters::End::Refused
-                                     : row.kind == AddressEnd::SkippedByRobots ? CrawlCounters::End::Skipped
-                                                                               : CrawlCounters::End::Failed);
+    const bool robots = row.skip == AddressRow::SkipCause::Robots;
+    m_counters.addressEnded(picture, row.kind == AddressEnd::RefusedBySize ? CrawlCounters::End::Refused
+                                     : row.kind != AddressEnd::Skipped     ? CrawlCounters::End::Failed
+                                     : robots                              ? CrawlCounters::End::Skipped
+                                                                           : CrawlCounters::End::SkippedForType);
     if (row.kind == AddressEnd::RefusedBySize)
         m_counters.picturesRefused(sizeFilterOf(row.limit));
     AddressEndReport report;
     report.end = row.kind == AddressEnd::RefusedBySize     ? AddressEndReport::End::Refused
-                 : row.kind == AddressEnd::SkippedByRobots ? AddressEndReport::End::Skipped
+                 : row.kind == AddressEnd::Skipped ? AddressEndReport::End::Skipped
                                                            : AddressEndReport::End::Failed;
     report.picture = picture;
     report.address = address;

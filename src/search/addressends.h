@@ -17,6 +17,9 @@ struct AddressRow
     // Which limit refused it (RefusedBySize only).
     enum class SizeLimit { MaximumBytes, MinimumBytes, MinimumPixels };
     SizeLimit limit = SizeLimit::MaximumBytes;
+    // Why it was skipped (Skipped only).
+    enum class SkipCause { Robots, NeitherPageNorPicture };
+    SkipCause skip = SkipCause::Robots;
 };
 
 // The one place the scheduler writes how an address ended, and counts it.

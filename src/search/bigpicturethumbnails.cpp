@@ -73,13 +73,15 @@ void BigPictureThumbnails::bigPictureKept(const QByteArray &address, const QByte
         return;
     if (!m_loaded)
         load();
-    // Its own pair, or the page its pair led to (extended depth).
+    // Its own pair, or the page its pair led to (extended depth), or a pair
+    // spelt as a picture that answered with the page it was found on.
     for (const PictureRecord &thumbnail : m_byPicturePair.take(CanonicalUrl(address)))
         retire(thumbnail, duplicate);
-    // A pair spelt like a picture may answer with the page that shows it.
     if (!referrer.isEmpty()) {
         const QByteArray page = CanonicalUrl(referrer);
-        for (const PictureRecord &thumbnail : m_byPagePair.take(page) + m_byPicturePair.take(page))
+        for (const PictureRecord &thumbnail : m_byPagePair.take(page))
+            retire(thumbnail, duplicate);
+        for (const PictureRecord &thumbnail : m_byPicturePair.take(page))
             retire(thumbnail, duplicate);
     }
 }

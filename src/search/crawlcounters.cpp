@@ -21,6 +21,7 @@ void CrawlCounters::set(const SearchCounts &counts)
     m_sizeRefused = {};
     m_robotsSkips = 0;
     m_pagesNeedingScripts = 0;
+    m_typeSkips = 0;
     Q_EMIT changed();
 }
 
@@ -64,6 +65,10 @@ void CrawlCounters::addressEnded(bool picture, End end)
         ++m_values.AddressesSkipped;
         ++m_robotsSkips;
         break;
+    case End::SkippedForType:
+        ++m_values.AddressesSkipped;
+        ++m_typeSkips;
+        break;
     }
     Q_EMIT changed();
 }
@@ -94,7 +99,7 @@ SearchCounts CrawlCounters::FromLedger(const LedgerFigures &ledger, qint64 pictu
     counts.ElapsedSeconds = elapsedSeconds;
     counts.PicturesDuplicated = int(ledger.duplicates);
     counts.AddressesRefused = int(ledger.refusedBySize);
-    counts.AddressesSkipped = int(ledger.skippedByRobots);
+    counts.AddressesSkipped = int(ledger.skipped);
     counts.PagesRead = int(ledger.pagesRead);
     counts.PagesUnrendered = int(ledger.unrendered);
     return counts;

@@ -29,7 +29,9 @@ public:
     // Where a waiting address ended, as the store's ledger records it: it
     // leaves the waiting count of the table it waited in (picture: the
     // pictures') and counts in its end. A page read counts nowhere else.
-    enum class End { PageRead, Saved, Duplicate, Failed, Refused, Skipped };
+    // Skipped: robots.txt disallows it; SkippedForType: its answer was
+    // neither a page nor a picture.
+    enum class End { PageRead, Saved, Duplicate, Failed, Refused, Skipped, SkippedForType };
     void addressEnded(bool picture, End end);
     // A page read (or about to be) without its scripts: a note, not an end.
     void pageUnrendered();
@@ -52,6 +54,7 @@ public:
     // its scripts, in a run without them: a count for the run only.
     void pageNeedingScripts();
     int pagesNeedingScriptsThisRun() const { return m_pagesNeedingScripts; }
+    int typeSkipsThisRun() const { return m_typeSkips; }
     void secondPassed();
     // A saved picture's record was deleted: by the user, or a thumbnail
     // its big picture replaced.
@@ -82,4 +85,5 @@ private:
     std::array<int, 4> m_sizeRefused{};
     int m_robotsSkips = 0;
     int m_pagesNeedingScripts = 0;
+    int m_typeSkips = 0;
 };

@@ -56,8 +56,10 @@ FoundRecordAdmission::Outcome FoundRecordAdmission::AdmitFoundRecord(const QByte
             return Outcome::DroppedForType;
         }
         // Once found, an address is fetched once: saved, in flight, waiting,
-        // or listed as failed, refused or skipped.
-        if (m_store.PictureSaved(address) || beingFetched(address) || m_store.IsWaitingOrListed(address))
+        // listed as failed, refused or skipped, or read as the page it
+        // answered with.
+        if (m_store.PictureSaved(address) || beingFetched(address) || m_store.IsWaitingOrListed(address)
+            || m_store.PageFetched(address))
             return Outcome::Dropped;
         if (!m_extras.urlIncludeText.isEmpty() && !m_extras.urlIncludeText.contains(QLatin1Char('+'))
             && !address.contains(m_extras.urlIncludeText.toUtf8())) {
@@ -65,7 +67,8 @@ FoundRecordAdmission::Outcome FoundRecordAdmission::AdmitFoundRecord(const QByte
             return Outcome::Dropped;
         }
         m_counters.pictureQueued();
-        m_store.AppendWaitingPicture(address, text);
+        // Should it answer with a page, that page is one level below this one.
+        m_store.AppendWaitingPicture(address, text, level + 1);
         return Outcome::QueuedPicture;
     }
 

@@ -114,12 +114,16 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
     }
     const QByteArray address = client->address();
     m_.gauges.show(slot, false, false, QString());
-    const int level = fetch.slot(slot).Level;
-    const bool page = ClassifyUrl(address) == UrlPage;
+    const SlotState &s = fetch.slot(slot);
     if (startPageFailed(client))
         return;
-    const bool triedAgain = m_.siteWatch.triedAgain(fetch.slot(slot), *client);
+    const bool triedAgain = m_.siteWatch.triedAgain(s, *client);
     m_filling.restHostIfAsked(*client);
+    // The answer decides, not the address's spelling: a picture address
+    // that answered with a page is read as the page it is, one level below
+    // the page that linked it (a level not kept is the last one).
+    const bool page = !s.EndSkipped && (s.picture ? answeredWithPage(slot, *client) : true);
+    const int level = s.picture && s.Level <= 0 ? m_.parameters.max_level : s.Level;
 
     if (page && !triedAgain) {
         // A redirected page is read where it ended: its relative links
@@ -145,6 +149,15 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
         return;
     }
     endRequest(slot, client, triedAgain, page ? address : QByteArray());
+}
+
+bool Scheduler::answeredWithPage(int slot, const HttpClient &client) const
+{
+    const SlotState &s = m_.fetch.slot(slot);
+    const HttpOutcome &outcome = client.outcome();
+    // A page that failed is the picture's failure.
+    return s.ResponseClass == UrlPage && s.EndReason.isEmpty() && !outcome.aborted && outcome.result == CURLE_OK
+        && outcome.multiResult == CURLM_OK && outcome.httpStatus < 400;
 }
 
 void Scheduler::endRequest(int slot, HttpClient *client, bool triedAgain, const QByteArray &page)
@@ -225,7 +238,12 @@ bool Scheduler::startPageFailed(HttpClient *client)
     if (!std::exchange(m_startRunning, false))
         return false;
     const HttpOutcome &outcome = client->outcome();
-    const QString why = outcome.failureText();
+    // A start page that is no page (an archive, say) was ended at its
+    // header: that is why nothing came.
+    const SlotState &s = m_.fetch.slot(client->tag());
+    const QString skipped = QStringLiteral("skipped: ");
+    const QString why = s.EndSkipped && s.EndReason.startsWith(skipped) ? s.EndReason.mid(skipped.size())
+                                                                         : outcome.failureText();
     if (why.isEmpty())
         return false;
     // A picture start refused by the size limits (or given up by the
@@ -266,19 +284,23 @@ std::optional<AddressRow> Scheduler::endRowOf(int slot, const HttpClient &client
         return std::nullopt;
     // The slots or the picture checks said why.
     if (!s.EndReason.isEmpty())
-        return AddressRow{s.EndReason, s.EndRefused ? AddressEnd::RefusedBySize : AddressEnd::Failed,
+        return AddressRow{s.EndReason,
+                          s.EndRefused   ? AddressEnd::RefusedBySize
+                          : s.EndSkipped ? AddressEnd::Skipped
+                                         : AddressEnd::Failed,
                           s.EndBelowMinimumPixels ? AddressRow::SizeLimit::MinimumPixels
                           : s.EndBelowMinimum     ? AddressRow::SizeLimit::MinimumBytes
-                                                  : AddressRow::SizeLimit::MaximumBytes};
+                                                  : AddressRow::SizeLimit::MaximumBytes,
+                          AddressRow::SkipCause::NeitherPageNorPicture};
     const HttpOutcome &outcome = client.outcome();
     if (outcome.aborted)
         return s.picture ? std::optional(AddressRow{QStringLiteral("the transfer was aborted"), AddressEnd::Failed})
                          : std::nullopt;
     if (outcome.result != CURLE_OK || outcome.multiResult != CURLM_OK || outcome.httpStatus >= 400)
         return AddressRow{outcome.failureText(), AddressEnd::Failed};
-    // A picture answered by a page never reaches the picture checks.
-    if (s.picture && s.ResponseClass == UrlPage)
-        return AddressRow{QStringLiteral("the answer was a page, not a picture"), AddressEnd::Failed};
+    // A picture address answered by a page was read as one.
+    if (s.picture && answeredWithPage(slot, client))
+        return std::nullopt;
     // Its document end neither kept it nor said why not: it has to end
     // somewhere all the same.
     if (s.picture)
@@ -301,16 +323,16 @@ void Scheduler::finishWaitingRecord(int slot, const HttpClient &client, const QB
     const std::optional<AddressRow> row = endRowOf(slot, client);
     if (row)
         m_ends.list(CanonicalUrl(client.address()), client.request().referrer, s.picture, *row);
-    if (s.picture) {
-        m_.store.DeleteWaitingPicture(s.QueueKey);
-    } else {
-        // A page address that answered with a picture ended kept.
-        if (!row && !s.EndKept) {
-            m_.store.RecordPageRead();
-            m_.counters.addressEnded(false, CrawlCounters::End::PageRead);
-        }
-        m_.store.DeleteWaitingPage(s.QueueKey);
+    // A page address that answered with a picture ended kept; a picture
+    // address that answered with a page was read.
+    if (!row && !s.EndKept && (!s.picture || answeredWithPage(slot, client))) {
+        m_.store.RecordPageRead();
+        m_.counters.addressEnded(s.picture, CrawlCounters::End::PageRead);
     }
+    if (s.picture)
+        m_.store.DeleteWaitingPicture(s.QueueKey);
+    else
+        m_.store.DeleteWaitingPage(s.QueueKey);
 }
 
 void Scheduler::ContinueRun()

@@ -115,6 +115,8 @@ private:
     // failed or refused; none for a page read or a picture kept (its
     // document end noted either on the slot).
     std::optional<AddressRow> endRowOf(int slot, const HttpClient &client) const;
+    // The request's answer is a page that came whole enough to be read.
+    bool answeredWithPage(int slot, const HttpClient &client) const;
     // A new search whose start address brought no answer ends at once with
     // the reason, said once, and leaves nothing behind; true when it did.
     bool startPageFailed(HttpClient *client);

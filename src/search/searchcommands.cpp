@@ -363,7 +363,7 @@ void SearchCommands::BeginRun()
     const QByteArray startRecord = EncodeLinkRecord(start);
     qint64 key = 0;
     if (pictureStart) {
-        m_.store.AppendWaitingPicture(startAddress, startRecord);
+        m_.store.AppendWaitingPicture(startAddress, startRecord, 1);
         key = m_.store.FirstWaitingPicture().value().id; // the new store holds nothing else
         m_.store.TakeWaitingPicture(key);
         m_.counters.pictureQueued();
@@ -420,8 +420,10 @@ void SearchCommands::PrepareBigPictures()
         // Two thumbnails may share a pair: it is fetched once.
         if (store.IsWaitingOrListed(pair.address))
             continue;
+        // A pair spelt as a picture that answers with a page is read as the
+        // page behind its thumbnail, as a page pair is.
         if (pair.picture) {
-            store.AppendWaitingPicture(pair.address, pair.urlRef);
+            store.AppendWaitingPicture(pair.address, pair.urlRef, 1);
             m_.counters.pictureQueued();
         } else {
             store.AppendWaitingPage(pair.address, pair.urlRef, 1);

@@ -73,7 +73,7 @@ void SearchFinish::putBackRunningRequests()
                 if (record.Kind == UrlPage)
                     m_.store.AppendWaitingPage(record.Url, text, fetch.slot(client->tag()).Level);
                 else if (IsPictureClass(record.Kind))
-                    m_.store.AppendWaitingPicture(record.Url, text);
+                    m_.store.AppendWaitingPicture(record.Url, text, fetch.slot(client->tag()).Level);
             } catch (const std::exception &) {
                 // Not put back; the counters still count it.
             }

@@ -58,6 +58,9 @@ SearchSummary SearchSummary::Of(const SearchCounts &counts, const CrawlCounters 
         QStringLiteral("Options > Contents, All URLs"), QStringLiteral("--all-urls"));
     add(counters.robotsSkipsThisRun(), QStringLiteral("disallowed by robots.txt"),
         QStringLiteral("Options > Connection, Obey robots.txt"), QStringLiteral("--no-robots"));
+    // Nothing to change: such a link leads to no page and no picture.
+    add(counters.typeSkipsThisRun(), QStringLiteral("links to neither a page nor a picture (a zip, a video...)"), {},
+        {});
     return summary;
 }
 

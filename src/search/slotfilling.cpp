@@ -128,7 +128,7 @@ std::optional<WaitingRecord> SlotFilling::firstThatMayGo(std::optional<WaitingRe
             return record;
         case HostGate::Verdict::Forbidden:
             m_.ends.list(record->Url, DecodeLinkRecord(record->Str).PageUrl, picture,
-                         AddressRow{QStringLiteral("skipped: robots.txt disallows it"), AddressEnd::SkippedByRobots});
+                         AddressRow{QStringLiteral("skipped: robots.txt disallows it"), AddressEnd::Skipped});
             queue.drop(record->id);
             record = queue.firstFrom(record->Tries, record->Url);
             break;

@@ -10,7 +10,7 @@ WaitingRecord recordOf(const WaitingPage &page)
 
 WaitingRecord recordOf(const WaitingPicture &picture)
 {
-    return WaitingRecord{picture.id, picture.Url, picture.Str, 0, picture.Tries};
+    return WaitingRecord{picture.id, picture.Url, picture.Str, picture.Level, picture.Tries};
 }
 
 template <typename Record>

@@ -12,7 +12,7 @@ struct WaitingRecord
     qint64 id = 0;
     QByteArray Url;
     QByteArray Str; // the link record text
-    int Level = 0;  // 0 for a picture
+    int Level = 0;  // a picture's should it answer with a page; 0: not known
     int Tries = 0;
 };
 

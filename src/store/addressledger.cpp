@@ -49,7 +49,7 @@ QList<FailedAddress> AddressLedger::failures()
         const int kind = s.columnInt(2);
         failures.append({s.columnBytes(0), s.columnText(1),
                          kind == int(AddressEnd::RefusedBySize)     ? AddressEnd::RefusedBySize
-                         : kind == int(AddressEnd::SkippedByRobots) ? AddressEnd::SkippedByRobots
+                         : kind == int(AddressEnd::Skipped) ? AddressEnd::Skipped
                          : kind == int(AddressEnd::ReadUnrendered)  ? AddressEnd::ReadUnrendered
                                                                      : AddressEnd::Failed});
     }
@@ -95,7 +95,7 @@ LedgerFigures AddressLedger::figures()
             const qint64 count = s.columnInt64(1);
             switch (s.columnInt(0)) {
             case int(AddressEnd::RefusedBySize): figures.refusedBySize += count; break;
-            case int(AddressEnd::SkippedByRobots): figures.skippedByRobots += count; break;
+            case int(AddressEnd::Skipped): figures.skipped += count; break;
             case int(AddressEnd::ReadUnrendered): figures.unrendered += count; break;
             default: figures.failed += count; break;
             }

@@ -111,6 +111,7 @@ std::optional<WaitingPicture> SearchStore::pictureOf(const std::optional<Waiting
         return std::nullopt;
     WaitingPicture picture{row->id, row->Url, row->Str};
     picture.Tries = row->Tries;
+    picture.Level = row->Level;
     return picture;
 }
 
@@ -158,10 +159,10 @@ void SearchStore::RetryWaitingPage(qint64 id)
     m_waitingPages.retry(id);
 }
 
-void SearchStore::AppendWaitingPicture(const QByteArray &url, const QByteArray &str)
+void SearchStore::AppendWaitingPicture(const QByteArray &url, const QByteArray &str, int level)
 {
     const qint64 id = m_session.nextId(StoreTable::T_Listbox7);
-    m_session.write([this, url, str, id] { m_waitingPictures.append(url, str, 0, id); },
+    m_session.write([this, url, str, level, id] { m_waitingPictures.append(url, str, level, id); },
                     {{StoreTable::T_Listbox7, 1}});
 }
 

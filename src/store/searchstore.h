@@ -83,7 +83,7 @@ public:
     std::optional<WaitingPage> FirstWaitingPageFrom(int tries, const QByteArray &url) override;
     qint64 WaitingPageCount() override { return m_waitingPages.count(); }
 
-    void AppendWaitingPicture(const QByteArray &url, const QByteArray &str) override;
+    void AppendWaitingPicture(const QByteArray &url, const QByteArray &str, int level = 0) override;
     std::optional<WaitingPicture> FirstWaitingPicture() override;
     void TakeWaitingPicture(qint64 id) override;
     void ReturnWaitingPicture(qint64 id) override;

@@ -36,7 +36,7 @@ const char *AddressEndWord(AddressEnd end)
         return "failed";
     case AddressEnd::RefusedBySize:
         return "refused";
-    case AddressEnd::SkippedByRobots:
+    case AddressEnd::Skipped:
         return "skipped";
     case AddressEnd::ReadUnrendered:
         return "unrendered";

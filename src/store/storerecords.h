@@ -33,6 +33,9 @@ struct WaitingPicture
     QByteArray Str;
     bool taken = false; // its request runs
     int Tries = 0;
+    // The level it has should it answer with a page: one below the page it
+    // was found on; 0 where that is not known.
+    int Level = 0;
 };
 
 // How a found address ended when it was not fetched whole: the rows of the
@@ -42,7 +45,9 @@ struct WaitingPicture
 enum class AddressEnd {
     Failed = 0,          // the request or the picture failed
     RefusedBySize = 1,   // outside the size limits (declared, or grown past them)
-    SkippedByRobots = 2, // robots.txt disallows it
+    // Never asked for (robots.txt disallows it) or ended at its header (its
+    // answer is neither a page nor a picture).
+    Skipped = 2,
     // A page read as the server sent it because its scripts could not be
     // run: a note beside the page read, not an end of its own, so it is
     // neither counted as found nor tried again.
@@ -86,7 +91,7 @@ struct LedgerFigures
     qint64 duplicates = 0;
     qint64 failed = 0;
     qint64 refusedBySize = 0;
-    qint64 skippedByRobots = 0;
+    qint64 skipped = 0;
     // Pages read without their scripts; they are among pagesRead.
     qint64 unrendered = 0;
     qint64 pagesWaiting = 0;
@@ -95,7 +100,7 @@ struct LedgerFigures
     qint64 waiting() const { return pagesWaiting + picturesWaiting; }
     qint64 ended() const
     {
-        return pagesRead + picturesSaved + duplicates + failed + refusedBySize + skippedByRobots;
+        return pagesRead + picturesSaved + duplicates + failed + refusedBySize + skipped;
     }
     bool balanced() const { return found == ended() + waiting(); }
 

@@ -18,7 +18,9 @@ constexpr qint64 kApplicationId = 0x4c756d6f;
 // 5: T_Failed says how each address ended ("Kind": failed, refused,
 //    skipped) and is looked up by address; T_Ledger keeps the tallies no
 //    table holds (addresses found, pages read, pictures ever saved).
-constexpr qint64 kSchemaVersion = 5;
+// 6: a waiting picture keeps the level it would have as a page ("Level"):
+//    an address spelt as a picture may answer with one.
+constexpr qint64 kSchemaVersion = 6;
 
 // The tables in their order of creation. Every table has an explicit integer
 // key: it is the stored order, and unlike SQLite's hidden row id it survives
@@ -29,7 +31,7 @@ CREATE TABLE T_Listbox1 (id INTEGER PRIMARY KEY, Url TEXT NOT NULL, Str TEXT NOT
     Taken INTEGER NOT NULL DEFAULT 0, Tries INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX Listbox1_UrlIndex ON T_Listbox1 (Url);
 CREATE TABLE T_Listbox7 (id INTEGER PRIMARY KEY, Url TEXT NOT NULL, Str TEXT NOT NULL,
-    Taken INTEGER NOT NULL DEFAULT 0, Tries INTEGER NOT NULL DEFAULT 0);
+    Taken INTEGER NOT NULL DEFAULT 0, Tries INTEGER NOT NULL DEFAULT 0, Level INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX Listbox7_UrlIndex ON T_Listbox7 (Url);
 CREATE TABLE T_Listbox9 (id INTEGER PRIMARY KEY, Url TEXT NOT NULL);
 CREATE INDEX Listbox9_UrlIndex ON T_Listbox9 (Url);
@@ -190,6 +192,13 @@ void upgradeFrom4To5(SqliteConnection &connection)
                     " + (SELECT count(*) FROM T_Listbox1) + (SELECT count(*) FROM T_Listbox7))");
 }
 
+// The level of a picture waiting before is not known (0): should it answer
+// with a page, that page is read as one at the search's last level.
+void upgradeFrom5To6(SqliteConnection &connection)
+{
+    addColumnIfMissing(connection, "T_Listbox7", "Level", "INTEGER NOT NULL DEFAULT 0");
+}
+
 // The step that brings a store of version `from` to the next one; the last
 // step reaches kSchemaVersion.
 struct UpgradeStep
@@ -202,6 +211,7 @@ constexpr UpgradeStep kUpgradeSteps[] = {
     {2, upgradeFrom2To3},
     {3, upgradeFrom3To4},
     {4, upgradeFrom4To5},
+    {5, upgradeFrom5To6},
 };
 constexpr bool stepsClimbOneVersionEach()
 {

@@ -56,11 +56,11 @@ constexpr SqlText kSqlTexts[] = {
         "SELECT id, Url, Str, Level, Tries FROM T_Listbox1 WHERE Taken = 0 AND (Tries, Url) >= (?1, ?2)"
         " ORDER BY Tries, Url, id LIMIT 1"},
     {FirstPictureFromSql,
-        "SELECT id, Url, Str, Tries FROM T_Listbox7 WHERE Taken = 0 AND (Tries, Url) >= (?1, ?2)"
+        "SELECT id, Url, Str, Level, Tries FROM T_Listbox7 WHERE Taken = 0 AND (Tries, Url) >= (?1, ?2)"
         " ORDER BY Tries, Url, id LIMIT 1"},
-    {AppendWaitingPictureSql, "INSERT INTO T_Listbox7 (Url, Str) VALUES (?1, ?2)"},
+    {AppendWaitingPictureSql, "INSERT INTO T_Listbox7 (Url, Str, Level) VALUES (?1, ?2, ?3)"},
     {FirstWaitingPictureSql,
-        "SELECT id, Url, Str, Tries FROM T_Listbox7 WHERE Taken = 0 ORDER BY Tries, Url, id LIMIT 1"},
+        "SELECT id, Url, Str, Level, Tries FROM T_Listbox7 WHERE Taken = 0 ORDER BY Tries, Url, id LIMIT 1"},
     {DeleteWaitingPictureSql, "DELETE FROM T_Listbox7 WHERE id = ?1"},
     {AppendFetchedSql, "INSERT INTO T_Listbox9 (Url) VALUES (?1)"},
     {FindFetchedSql, "SELECT 1 FROM T_Listbox9 WHERE Url = ?1 LIMIT 1"},
@@ -125,7 +125,7 @@ constexpr SqlText kSqlTexts[] = {
     // With the key chosen beforehand: a write queued for the store's own
     // thread must answer its caller before it runs.
     {AppendPageAsSql, "INSERT INTO T_Listbox1 (Url, Str, Level, id) VALUES (?1, ?2, ?3, ?4)"},
-    {AppendWaitingPictureAsSql, "INSERT INTO T_Listbox7 (Url, Str, id) VALUES (?1, ?2, ?4)"},
+    {AppendWaitingPictureAsSql, "INSERT INTO T_Listbox7 (Url, Str, Level, id) VALUES (?1, ?2, ?3, ?4)"},
     {AppendPictureAsSql,
         "INSERT INTO T_Listview1 (OriginalName, WebDirectory, PictureName, DiskDirectory, Size, Width, Height,"
         " Type, Checked, Digest, id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"},

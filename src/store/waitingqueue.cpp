@@ -2,10 +2,10 @@
 
 #include "store/storesession.h"
 
-const WaitingKind kWaitingPages{StoreTable::T_Listbox1, true,         AppendPageSql, AppendPageAsSql, FirstPageSql,
+const WaitingKind kWaitingPages{StoreTable::T_Listbox1,         AppendPageSql, AppendPageAsSql, FirstPageSql,
                                 FirstPageFromSql,       TakePageSql,  ReturnPageSql, DeletePageSql,
                                 RetryPageSql,           ReturnAllPagesSql, EmptyListbox1};
-const WaitingKind kWaitingPictures{StoreTable::T_Listbox7,  false,
+const WaitingKind kWaitingPictures{StoreTable::T_Listbox7,
                                    AppendWaitingPictureSql, AppendWaitingPictureAsSql, FirstWaitingPictureSql,
                                    FirstPictureFromSql,     TakePictureSql,
                                    ReturnPictureSql,        DeleteWaitingPictureSql,
@@ -21,9 +21,7 @@ WaitingQueue::WaitingQueue(StoreSession &session, const WaitingKind &kind)
 qint64 WaitingQueue::append(const QByteArray &url, const QByteArray &str, int level, qint64 id)
 {
     SqliteSavepoint transaction(m_session.connection());
-    SqliteStatement &s = m_session.statement(id > 0 ? m_kind.appendAs : m_kind.append).bind(1, url).bind(2, str);
-    if (m_kind.hasLevel)
-        s.bind(3, level);
+    SqliteStatement &s = m_session.statement(id > 0 ? m_kind.appendAs : m_kind.append).bind(1, url).bind(2, str).bind(3, level);
     if (id > 0)
         s.bind(4, id);
     s.run();
@@ -39,10 +37,8 @@ std::optional<WaitingRow> WaitingQueue::read(SqliteStatement &s) const
     if (!s.step())
         return std::nullopt;
     WaitingRow row{s.columnInt64(0), s.columnBytes(1), s.columnBytes(2)};
-    int next = 3;
-    if (m_kind.hasLevel)
-        row.Level = s.columnInt(next++);
-    row.Tries = s.columnInt(next);
+    row.Level = s.columnInt(3);
+    row.Tries = s.columnInt(4);
     return row;
 }
 

@@ -8,18 +8,17 @@
 
 class StoreSession;
 
-// What tells the two waiting tables apart: their statements, and whether
-// their records carry a level (pages do; pictures do not).
+// What tells the two waiting tables apart: their statements. Both keep a
+// level: a page's own, and for a picture the one it would have as a page.
 struct WaitingKind
 {
     StoreTable table;
-    bool hasLevel;
     Sql append, appendAs, first, firstFrom, take, giveBack, remove, retry, returnAll, empty;
 };
 extern const WaitingKind kWaitingPages;    // T_Listbox1
 extern const WaitingKind kWaitingPictures; // T_Listbox7
 
-// A waiting record of either table; Level is 0 for a picture.
+// A waiting record of either table; Level is 0 where it is not known.
 struct WaitingRow
 {
     qint64 id = 0;

@@ -35,7 +35,8 @@ public:
     // has to wait, without reading them one by one.
     virtual std::optional<WaitingPage> FirstWaitingPageFrom(int tries, const QByteArray &url) = 0;
 
-    virtual void AppendWaitingPicture(const QByteArray &url, const QByteArray &str) = 0;
+    // level: the one it has should it answer with a page (0: not known).
+    virtual void AppendWaitingPicture(const QByteArray &url, const QByteArray &str, int level = 0) = 0;
     virtual std::optional<WaitingPicture> FirstWaitingPicture() = 0;
     virtual void TakeWaitingPicture(qint64 id) = 0;
     virtual void ReturnWaitingPicture(qint64 id) = 0;

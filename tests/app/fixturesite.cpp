@@ -49,6 +49,10 @@ FixtureSite::FixtureSite()
             response.set_redirect(entry.redirect, 301);
             return;
         }
+        if (entry.largeBytes > 0) {
+            sendLarge(request.path, entry, response);
+            return;
+        }
         response.set_content(entry.body, entry.type);
     });
 }
@@ -88,6 +92,50 @@ void FixtureSite::file(const std::string &path, const std::string &type, const Q
 {
     std::lock_guard lock(m_mutex);
     m_entries[path] = Entry{type, body.toStdString(), {}};
+}
+
+void FixtureSite::large(const std::string &path, const std::string &type, const std::string &head, qint64 bytes)
+{
+    std::lock_guard lock(m_mutex);
+    m_entries[path] = Entry{type, head, {}, bytes};
+}
+
+void FixtureSite::sendLarge(const std::string &path, const Entry &entry, httplib::Response &response)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_sent[path] = Sending{};
+    }
+    const qint64 total = entry.largeBytes;
+    const std::string head = entry.body;
+    response.set_content_provider(
+        std::size_t(total), entry.type,
+        [this, path, total, head](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
+            std::string chunk(std::min<std::size_t>(length, 64 * 1024), '\0');
+            for (std::size_t i = 0; i < chunk.size() && offset + i < head.size(); ++i)
+                chunk[i] = head[offset + i];
+            chunk.resize(std::min<std::size_t>(chunk.size(), std::size_t(total) - offset));
+            if (!sink.write(chunk.data(), chunk.size()))
+                return false;
+            std::lock_guard lock(m_mutex);
+            m_sent[path].bytes += qint64(chunk.size());
+            return true;
+        },
+        [this, path](bool) {
+            std::lock_guard lock(m_mutex);
+            m_sent[path].ended = true;
+            m_sendingEnded.notify_all();
+        });
+}
+
+qint64 FixtureSite::bytesSent(const std::string &path) const
+{
+    std::unique_lock lock(m_mutex);
+    const bool ended = m_sendingEnded.wait_for(lock, std::chrono::seconds(30), [&] {
+        const auto it = m_sent.find(path);
+        return it != m_sent.end() && it->second.ended;
+    });
+    return ended ? m_sent.at(path).bytes : -1;
 }
 
 void FixtureSite::hold(const std::string &prefix, int letThrough)

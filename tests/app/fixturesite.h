@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 
+#include <condition_variable>
+
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,6 +26,12 @@ public:
     QByteArray jpeg(const std::string &path, int width = 48, int height = 48);
     QByteArray png(const std::string &path, int width = 48, int height = 48);
     void file(const std::string &path, const std::string &type, const QByteArray &body);
+    // A body of `bytes` bytes that starts with `head`, made as it is sent,
+    // so the site can tell how much of it went out.
+    void large(const std::string &path, const std::string &type, const std::string &head, qint64 bytes);
+    // The bytes of the last answer to path handed to the connection, once
+    // that answer has ended (-1 when it did not end within the bound).
+    qint64 bytesSent(const std::string &path) const;
     // Answers the path with a permanent redirection to target.
     void redirect(const std::string &path, const std::string &target);
     // Answers to paths starting with prefix wait until release(prefix),
@@ -46,7 +54,17 @@ private:
         std::string type;
         std::string body;
         std::string redirect;
+        qint64 largeBytes = 0; // made as it is sent, after body
     };
+    struct Sending
+    {
+        qint64 bytes = 0;
+        bool ended = false;
+    };
+    std::map<std::string, Sending> m_sent;
+    mutable std::condition_variable m_sendingEnded;
+    void sendLarge(const std::string &path, const Entry &entry, httplib::Response &response);
+
     std::map<std::string, Entry> m_entries;
     std::map<std::string, std::unique_ptr<Gate>> m_gates;
     mutable std::mutex m_mutex;

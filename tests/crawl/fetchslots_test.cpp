@@ -1,4 +1,5 @@
 #include "net/fetchslots.h"
+#include "net/responsekind.h"
 
 #include "net/fetchcontext.h"
 #include "search/crawlcounters.h"
@@ -113,6 +114,52 @@ TEST(FetchSlotsRules, ResponseClassFromContentType)
     for (const Case &c : cases)
         EXPECT_EQ(FetchSlots::ResponseClassOf({"HTTP/1.0 200 OK", c.line}, UrlClass(7)), c.expected) << c.line.constData();
     EXPECT_EQ(FetchSlots::ResponseClassOf({"HTTP/1.0 200 OK"}, UrlPng), UrlPng);
+}
+
+TEST(FetchSlotsRules, WhatAnAnswerIsComesFromItsTypeElseFromItsFirstBytes)
+{
+    using Is = ResponseKind::Is;
+    struct TypeCase { QByteArray line; Is expected; };
+    const TypeCase types[] = {
+        {"Content-Type: text/html; charset=utf-8", Is::Page},
+        {"Content-Type: application/xhtml+xml", Is::Page},
+        {"Content-Type: image/pjpeg", Is::Picture},
+        {"Content-Type: application/zip", Is::Other},
+        {"Content-Type: video/mp4", Is::Other},
+        {"Content-Type: application/pdf", Is::Other},
+        {"Content-Type: image/svg+xml", Is::Other},
+        // Types servers give whatever they send: the bytes tell.
+        {"Content-Type: application/octet-stream", Is::Unsure},
+        {"Content-Type: Text/Plain", Is::Unsure},
+        {"X-Other: 1", Is::Unsure},
+    };
+    for (const TypeCase &c : types)
+        EXPECT_EQ(ResponseKindOf({"HTTP/1.1 200 OK", c.line}).is, c.expected) << c.line.constData();
+    EXPECT_EQ(ResponseKindOf({"HTTP/1.1 200 OK", "Content-Type: Video/MP4; x=y"}).mediaType, "video/mp4");
+
+    struct SniffCase { QByteArray bytes; bool whole; std::optional<Is> expected; UrlClass picture; };
+    const SniffCase sniffs[] = {
+        {"\xFF\xD8\xFF\xE0", false, Is::Picture, UrlJpeg},
+        {"\x89PNG\r\n\x1A\n\0\0\0\x0D", false, Is::Picture, UrlPng},
+        {"GIF89a", false, Is::Picture, UrlGif},
+        {QByteArray("RIFF\x10\0\0\0WEBPVP8 ", 16), false, Is::Picture, UrlWebp},
+        {QByteArray("\0\0\0\x1C" "ftypavif", 12), false, Is::Picture, UrlAvif},
+        {"\xEF\xBB\xBF  \n<!DOCTYPE html><html>", false, Is::Page, UrlPage},
+        {"<HTML lang=en><head>", false, Is::Page, UrlPage},
+        {"<!-- a comment -->", false, Is::Page, UrlPage},
+        {"<?xml version=\"1.0\"?><html xmlns=\"x\">", true, Is::Page, UrlPage},
+        {QByteArray("PK\x03\x04\x14\0\0\0\x08\0\0\0\0\0", 14), false, Is::Other, UrlPage},
+        {"%PDF-1.4\n", true, Is::Other, UrlPage},
+        {"just some words", true, Is::Other, UrlPage},
+        {"<htm", false, std::nullopt, UrlPage}, // too few to tell yet
+        {"   ", false, std::nullopt, UrlPage},
+        {"<htm", true, Is::Other, UrlPage},
+    };
+    for (const SniffCase &c : sniffs) {
+        UrlClass picture = UrlPage;
+        EXPECT_EQ(SniffBody(c.bytes, c.whole, &picture), c.expected) << c.bytes.toHex().constData();
+        EXPECT_EQ(picture, c.picture) << c.bytes.toHex().constData();
+    }
 }
 
 TEST(CrawlCountersText, DurationAndTimesPanel)

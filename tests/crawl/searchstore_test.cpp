@@ -384,7 +384,7 @@ TEST_F(SearchStoreTest, failuresAreKeptInOrderAndAVersionTwoStoreGetsTheirTable)
     store.CloseSearchStore();
     {
         SqliteConnection upgraded(path, SqliteConnection::Mode::OpenExisting);
-        EXPECT_EQ(upgraded.queryNumber("PRAGMA user_version"), 5);
+        EXPECT_EQ(upgraded.queryNumber("PRAGMA user_version"), 6);
     }
     reopen();
     EXPECT_EQ(store.Failures().size(), 1);
@@ -395,7 +395,8 @@ TEST_F(SearchStoreTest, failuresAreKeptInOrderAndAVersionTwoStoreGetsTheirTable)
 TEST_F(SearchStoreTest, aVersionFourStoreGetsALedgerThatBalances)
 {
     store.AppendWaitingPage("http://h/next", "r", 1);
-    store.AppendWaitingPicture("http://h/w.jpg", "w");
+    store.AppendWaitingPicture("http://h/w.jpg", "w", 2);
+    EXPECT_EQ(store.FirstWaitingPicture()->Level, 2);
     store.AppendFetchedPage("http://h/");
     store.AppendFetchedPage("http://h/a");
     PictureRecord saved = picture("http://h/", "a.jpg", 700);
@@ -407,9 +408,11 @@ TEST_F(SearchStoreTest, aVersionFourStoreGetsALedgerThatBalances)
     {
         SqliteConnection v4(path, SqliteConnection::Mode::OpenExisting);
         v4.exec("DROP TABLE T_Ledger; DROP INDEX Failed_UrlIndex; ALTER TABLE T_Failed DROP COLUMN Kind;"
-                "PRAGMA user_version = 4;");
+                "ALTER TABLE T_Listbox7 DROP COLUMN Level; PRAGMA user_version = 4;");
     }
     reopen();
+    // Its waiting picture's level was never kept.
+    EXPECT_EQ(store.FirstWaitingPicture()->Level, 0);
     LedgerFigures expected;
     expected.found = 7;
     expected.pagesRead = 2;
@@ -511,7 +514,7 @@ TEST_F(SearchStoreTest, aVersionThreeStoreGetsDigestsAndDuplicatesAndKeepsItsPic
     store.CloseSearchStore();
     {
         SqliteConnection upgraded(path, SqliteConnection::Mode::OpenExisting);
-        EXPECT_EQ(upgraded.queryNumber("PRAGMA user_version"), 5);
+        EXPECT_EQ(upgraded.queryNumber("PRAGMA user_version"), 6);
         // The lookup by bytes walks the index, not the table.
         SqliteStatement plan = upgraded.prepare(
             "EXPLAIN QUERY PLAN SELECT id FROM T_Listview1 WHERE Digest = x'00' AND Size = 1 ORDER BY id LIMIT 1");

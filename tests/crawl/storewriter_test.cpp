@@ -147,7 +147,7 @@ TEST(StoreSessionCounts, ACountReadWhileAQueuedWriteRunsShowsItsExpectedChangeOn
     for (const char *url : {"http://h/a.jpg", "http://h/b.jpg"}) {
         session.write(
             [&session, url] {
-                session.statement(AppendWaitingPictureSql).bind(1, QByteArray(url)).bind(2, QByteArray("s")).run();
+                session.statement(AppendWaitingPictureSql).bind(1, QByteArray(url)).bind(2, QByteArray("s")).bind(3, 0).run();
                 session.added(StoreTable::T_Listbox7);
             },
             {{StoreTable::T_Listbox7, 1}});

@@ -285,7 +285,7 @@ TEST(Politeness, RobotsTxtIsReadFirstAndDisallowedAddressesAreSkipped)
             EXPECT_EQ(steps.store.tables().failures,
                       (QList<FailedAddress>{{site.url("/private/no.jpg"),
                                              QStringLiteral("skipped: robots.txt disallows it"),
-                                             AddressEnd::SkippedByRobots}}));
+                                             AddressEnd::Skipped}}));
             EXPECT_EQ(steps.counters.values().AddressesSkipped, 1);
         }
     }

@@ -332,9 +332,11 @@ TEST(Scheduler, APageRequestQueuesItsLinksOneLevelDeeperAndTheLastRequestFinishe
     EXPECT_FALSE(steps.state.Phase.running());
     EXPECT_FALSE(steps.fetch.ticking());
     EXPECT_TRUE(steps.store.tables().pages.isEmpty());
-    // Without intake nothing was saved: the pictures still waiting failed.
+    // Nothing was saved: what the site sent for the two pictures and the
+    // page ("held", octet-stream) is neither a page nor a picture.
     EXPECT_EQ(steps.counters.values().PicturesWaiting, 0);
-    EXPECT_EQ(steps.counters.values().PicturesFailed, 2);
+    EXPECT_EQ(steps.counters.values().PicturesFailed, 0);
+    EXPECT_EQ(steps.counters.values().AddressesSkipped, 3);
     EXPECT_EQ(steps.searchNode()->imageIndex(), SearchHistoryIcon(SearchKind::AnyPicture, SearchFinished));
     ASSERT_TRUE(steps.store.tables().parameterRecord.has_value());
     EXPECT_EQ(steps.readRecord().run.PageTitle, QStringLiteral("Cats"));

@@ -284,10 +284,11 @@ void FakeCrawlStore::ReturnAllTaken()
         picture.taken = false;
 }
 
-void FakeCrawlStore::AppendWaitingPicture(const QByteArray &url, const QByteArray &str)
+void FakeCrawlStore::AppendWaitingPicture(const QByteArray &url, const QByteArray &str, int level)
 {
     Tables &t = use("AppendWaitingPicture");
     t.pictures.append(WaitingPicture{t.nextId++, url, str});
+    t.pictures.last().Level = level;
     ++t.found;
 }
 
@@ -332,7 +333,7 @@ LedgerFigures FakeCrawlStore::Ledger()
         switch (failure.Kind) {
         case AddressEnd::Failed: ++figures.failed; break;
         case AddressEnd::RefusedBySize: ++figures.refusedBySize; break;
-        case AddressEnd::SkippedByRobots: ++figures.skippedByRobots; break;
+        case AddressEnd::Skipped: ++figures.skipped; break;
         case AddressEnd::ReadUnrendered: ++figures.unrendered; break;
         }
     }

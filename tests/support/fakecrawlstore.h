@@ -88,7 +88,7 @@ public:
     std::optional<WaitingPage> FirstWaitingPageFrom(int tries, const QByteArray &url) override;
     qint64 WaitingPageCount() override { return count("WaitingPageCount", StoreTable::T_Listbox1); }
 
-    void AppendWaitingPicture(const QByteArray &url, const QByteArray &str) override;
+    void AppendWaitingPicture(const QByteArray &url, const QByteArray &str, int level = 0) override;
     std::optional<WaitingPicture> FirstWaitingPicture() override;
     void TakeWaitingPicture(qint64 id) override;
     void ReturnWaitingPicture(qint64 id) override;
