@@ -14,7 +14,7 @@ PACKAGES := cmake ninja-build g++ make pkg-config ca-certificates \
 	clang nginx-light tinyproxy openssl curl xvfb xauth imagemagick ccache \
 	liblz4-dev libxcb1-dev libpixman-1-dev \
 	libxxhash-dev \
-	appstream desktop-file-utils iproute2
+	appstream desktop-file-utils iproute2 wget
 # WebP through Qt's image format plugins; AVIF through libavif.
 PACKAGES += qt6-image-formats-plugins libavif-dev
 # The browser engine of the page renderer (lumora-render, the scripts option).

@@ -245,7 +245,7 @@ HttpClient *FetchSlots::StartFetch(const FetchRequest &fetch, int slotNumber, in
     s.EndReason.clear();
     s.EndRefused = false;
     s.EndBelowMinimum = false;
-    s.EndBelowMinimumPixels = false;
+    s.EndReadRefusal = SlotState::ReadRefusal::None;
     s.EndKept = false;
 
     m_reportDocumentEnd.at(std::size_t(slotNumber)) = reportDocumentEnd;
@@ -369,12 +369,18 @@ UrlClass FetchSlots::ResponseClassOf(const QList<QByteArray> &headerLines, UrlCl
         return previous;
     const qsizetype semicolon = value.indexOf(';');
     const QByteArray mediaType = (semicolon < 0 ? value : value.left(semicolon)).trimmed().toLower();
+    // A picture address served as bytes of no stated kind stays a picture:
+    // its bytes decide what it is once it is in.
+    if (mediaType == "application/octet-stream" || mediaType == "binary/octet-stream")
+        return IsPictureClass(previous) ? previous : UrlPage;
     if (!mediaType.startsWith("image/"))
         return UrlPage;
     const QByteArrayView subtype = QByteArrayView(mediaType).sliced(6);
-    // Spellings servers use for JPEG besides its registered one.
+    // Spellings servers use for JPEG and PNG besides their registered ones.
     if (subtype == "jpg" || subtype == "pjpeg")
         return UrlJpeg;
+    if (subtype == "x-png")
+        return UrlPng;
     for (const PictureType &type : kPictureTypes) {
         if (subtype == QByteArrayView(type.format))
             return type.urlClass;
@@ -428,12 +434,12 @@ void FetchSlots::noteEnd(int slotNumber, const QString &reason)
     slotState(slotNumber).EndReason = reason;
 }
 
-void FetchSlots::noteRefusedBelowMinimumPixels(int slotNumber, const QString &reason)
+void FetchSlots::noteRefusedOnReading(int slotNumber, const QString &reason, SlotState::ReadRefusal refusal)
 {
     SlotState &s = slotState(slotNumber);
     s.EndReason = reason;
     s.EndRefused = true;
-    s.EndBelowMinimumPixels = true;
+    s.EndReadRefusal = refusal;
 }
 
 void FetchSlots::noteKept(int slotNumber)

@@ -12,7 +12,10 @@ CrawlCounters::SizeFilter sizeFilterOf(AddressRow::SizeLimit limit)
         return CrawlCounters::SizeFilter::BelowMinimumBytes;
     case AddressRow::SizeLimit::MinimumPixels:
         return CrawlCounters::SizeFilter::BelowReadSize;
+    case AddressRow::SizeLimit::MaximumPixels:
+        return CrawlCounters::SizeFilter::AbovePixelLimit;
     case AddressRow::SizeLimit::MaximumBytes:
+    case AddressRow::SizeLimit::PictureType:
         break;
     }
     return CrawlCounters::SizeFilter::AboveMaximumBytes;
@@ -25,7 +28,9 @@ void AddressEnds::list(const QByteArray &address, const QByteArray &referrer, bo
     m_counters.addressEnded(picture, row.kind == AddressEnd::RefusedBySize     ? CrawlCounters::End::Refused
                                      : row.kind == AddressEnd::SkippedByRobots ? CrawlCounters::End::Skipped
                                                                                : CrawlCounters::End::Failed);
-    if (row.kind == AddressEnd::RefusedBySize)
+    if (row.kind == AddressEnd::RefusedBySize && row.limit == AddressRow::SizeLimit::PictureType)
+        m_counters.linkRefused(CrawlCounters::LinkFilter::Type);
+    else if (row.kind == AddressEnd::RefusedBySize)
         m_counters.picturesRefused(sizeFilterOf(row.limit));
     AddressEndReport report;
     report.end = row.kind == AddressEnd::RefusedBySize     ? AddressEndReport::End::Refused

@@ -265,11 +265,15 @@ std::optional<AddressRow> Scheduler::endRowOf(int slot, const HttpClient &client
     if (s.EndKept)
         return std::nullopt;
     // The slots or the picture checks said why.
-    if (!s.EndReason.isEmpty())
-        return AddressRow{s.EndReason, s.EndRefused ? AddressEnd::RefusedBySize : AddressEnd::Failed,
-                          s.EndBelowMinimumPixels ? AddressRow::SizeLimit::MinimumPixels
-                          : s.EndBelowMinimum     ? AddressRow::SizeLimit::MinimumBytes
-                                                  : AddressRow::SizeLimit::MaximumBytes};
+    if (!s.EndReason.isEmpty()) {
+        using Refusal = SlotState::ReadRefusal;
+        const AddressRow::SizeLimit limit = s.EndReadRefusal == Refusal::BelowMinimumPixels ? AddressRow::SizeLimit::MinimumPixels
+            : s.EndReadRefusal == Refusal::TooManyPixels                                    ? AddressRow::SizeLimit::MaximumPixels
+            : s.EndReadRefusal == Refusal::TypeSwitchedOff                                  ? AddressRow::SizeLimit::PictureType
+            : s.EndBelowMinimum                                                             ? AddressRow::SizeLimit::MinimumBytes
+                                                                                            : AddressRow::SizeLimit::MaximumBytes;
+        return AddressRow{s.EndReason, s.EndRefused ? AddressEnd::RefusedBySize : AddressEnd::Failed, limit};
+    }
     const HttpOutcome &outcome = client.outcome();
     if (outcome.aborted)
         return s.picture ? std::optional(AddressRow{QStringLiteral("the transfer was aborted"), AddressEnd::Failed})
