@@ -75,7 +75,7 @@ std::vector<SiteFile> siteFiles()
         // Pictures named only by CSS.
         {"styled/index.html",
          "<html><head><title>Styled</title><link rel=\"stylesheet\" href=\"css/site.css\">"
-         "<link rel=stylesheet href=\"http://127.0.0.2:9/other.css\">"
+         "<link rel=stylesheet href=\"http://127.0.0.2:9/other.css\"><link rel=stylesheet href=css/gone.css>"
          "<style>@import 'css/more.css'; body { background: url(bg/block.png) }</style></head>"
          "<body><div style=\"background-image: image-set('bg/set1x.png' 1x, 'bg/set2x.png' 2x)\">x</div>"
          "</body></html>\n"},
@@ -167,6 +167,8 @@ TEST_F(ListingAndStyles, AListedFolderIsCrawledLikeAPageAndEveryPictureJudgedByI
     EXPECT_EQ(saved("listing", "dot.png"), tinyPng());
     EXPECT_EQ(saved("listing", "photo.png"), FixturePng(30, 20, 2));
 
+    // Refused, not failed: counted apart in the closing lines.
+    EXPECT_TRUE(run.out.contains("  1 too large to show, over 100 million pixels\n")) << qPrintable(run.out);
     // The only search of the workspace, named by the listing's title.
     const QString name = lumora({"searches"}).out.section(QLatin1Char('\t'), 0, 0).trimmed();
     const RunResult failures = lumora({"failures", name});
@@ -193,13 +195,15 @@ TEST_F(ListingAndStyles, PicturesNamedByStyleSheetsAreThePages)
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.out + run.err);
     // Linked, imported one level from a linked sheet, a <style> block and
     // its @import, an image-set in a style attribute; not a comment's,
-    // not a font, not a sheet imported two levels down, not another site's sheet.
+    // not a font, not a sheet imported two levels down, not another site's
+    // sheet. A missing sheet names nothing and fails nothing.
     EXPECT_EQ(savedFiles("styled"), (QStringList{"block.png", "imported.gif", "linked.png", "more.jpg",
                                                  "set1x.png", "set2x.png"}));
     const QMap<QByteArray, int> seen = requests();
     EXPECT_EQ(seen.value("/styled/css/site.css"), 1);
     EXPECT_EQ(seen.value("/styled/css/deep.css"), 1);
     EXPECT_EQ(seen.value("/styled/css/more.css"), 1);
+    EXPECT_EQ(seen.value("/styled/css/gone.css"), 1);
     EXPECT_FALSE(seen.contains("/styled/css/deeper.css"));
     EXPECT_FALSE(seen.contains("/styled/css/font.woff2"));
     EXPECT_FALSE(seen.contains("/styled/bg/no.png"));
