@@ -65,5 +65,5 @@ struct TransferOutcome
 
 // A picture whose transfer ended in an error, whose status is not 2xx or
 // whose body is shorter than declared is cut or failed: decoders accept a
-// half JPEG, so the body test alone would let it through.
+// half JPEG, so reading the picture alone would let it through.
 bool TransferComplete(const TransferOutcome &outcome, qint64 bodySize);

@@ -76,6 +76,11 @@ public:
     void setAdmissionSlice(qint64 milliseconds) { m_foundLists.setSlice(milliseconds); }
     // A run begins: found lists of an earlier one are dropped.
     void runStarted();
+    // Style sheets this says no to are not read.
+    void setStyleSheetsForbidden(std::function<bool(const QByteArray &address)> forbidden)
+    {
+        m_styleSheets.setForbidden(std::move(forbidden));
+    }
 
 private:
     enum class Outcome { Admitting, SearchEnds };

@@ -32,6 +32,7 @@ Scheduler::Scheduler(const Parts &parts)
           [this](const QString &reason) { m_.finish.StopOnFault(reason); })
     , m_filling({parts.state, parts.parameters, parts.fetch, parts.gauges, parts.store, m_ends}, [this] { hostFreed(); })
 {
+    m_analysis.setStyleSheetsForbidden([this](const QByteArray &address) { return m_filling.robotsForbid(address); });
 }
 
 void Scheduler::runStarted()

@@ -88,7 +88,7 @@ bool StyleSheets::want(const QByteArray &address, bool asImport, std::function<v
         (asImport ? it->whenFetched : it->whenDone).push_back(std::move(then));
         return true;
     }
-    if (m_requested >= kSheetsPerRun)
+    if (m_requested >= kSheetsPerRun || (m_forbidden && m_forbidden(address)))
         return false;
     ++m_requested;
     Sheet sheet;

@@ -40,6 +40,8 @@ public:
     // The site whose sheets are read (the start page's, after its
     // redirections).
     void setStartSiteRoot(const QByteArray &root) { m_siteRoot = root; }
+    // Sheets this says no to are not asked for (robots.txt forbids them).
+    void setForbidden(std::function<bool(const QByteArray &address)> forbidden) { m_forbidden = std::move(forbidden); }
 
     // The picture addresses (resolved, in order) the given sheets name, to
     // then; at once when every sheet is read or left out, else once the
@@ -78,6 +80,7 @@ private:
 
     FetchSlots &m_fetch;
     QByteArray m_siteRoot;
+    std::function<bool(const QByteArray &)> m_forbidden;
     int m_requested = 0;
     QHash<QByteArray, Sheet> m_sheets;
 };

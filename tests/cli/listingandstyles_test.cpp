@@ -93,6 +93,8 @@ std::vector<SiteFile> siteFiles()
         {"styled/bg/deeper.png", FixturePng(16, 16, 11)},
         {"styled/bg/no.png", FixturePng(16, 16, 12)},
         {"styled/css/font.woff2", "wOF2 not a picture"},
+        // Read only by a run that obeys it.
+        {"robots.txt", "User-agent: *\nDisallow: /styled/css/more.css\n"},
     };
 }
 
@@ -207,4 +209,16 @@ TEST_F(ListingAndStyles, PicturesNamedByStyleSheetsAreThePages)
     EXPECT_FALSE(seen.contains("/styled/css/deeper.css"));
     EXPECT_FALSE(seen.contains("/styled/css/font.woff2"));
     EXPECT_FALSE(seen.contains("/styled/bg/no.png"));
+}
+
+TEST_F(ListingAndStyles, ASheetRobotsTxtForbidsIsNotRead)
+{
+    const RunResult run = lumora({"get", url("styled/index.html"), "--depth", "1", "--original-names", "--subdir",
+                                  "polite", "--robots", "--quiet"});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.out + run.err);
+    EXPECT_EQ(savedFiles("polite"), (QStringList{"block.png", "imported.gif", "linked.png", "set1x.png", "set2x.png"}));
+    const QMap<QByteArray, int> seen = requests();
+    EXPECT_EQ(seen.value("/robots.txt"), 1);
+    EXPECT_EQ(seen.value("/styled/css/site.css"), 1);
+    EXPECT_FALSE(seen.contains("/styled/css/more.css"));
 }
