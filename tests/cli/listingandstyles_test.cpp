@@ -76,6 +76,7 @@ std::vector<SiteFile> siteFiles()
         {"styled/index.html",
          "<html><head><title>Styled</title><link rel=\"stylesheet\" href=\"css/site.css\">"
          "<link rel=stylesheet href=\"http://127.0.0.2:9/other.css\"><link rel=stylesheet href=css/gone.css>"
+         "<link rel=stylesheet href=css/loop-a.css><link rel=stylesheet href=css/loop-b.css>"
          "<style>@import 'css/more.css'; body { background: url(bg/block.png) }</style></head>"
          "<body><div style=\"background-image: image-set('bg/set1x.png' 1x, 'bg/set2x.png' 2x)\">x</div>"
          "</body></html>\n"},
@@ -84,6 +85,11 @@ std::vector<SiteFile> siteFiles()
         {"styled/css/deep.css", ".x { background: url(../bg/imported.gif) } @import 'deeper.css';\n"},
         {"styled/css/deeper.css", ".z { background: url(../bg/deeper.png) }\n"},
         {"styled/css/more.css", ".y { background: url(../bg/more.jpg) }\n"},
+        // Two sheets that import each other.
+        {"styled/css/loop-a.css", "@import 'loop-b.css'; .a { background: url(../bg/loop-a.png) }\n"},
+        {"styled/css/loop-b.css", "@import 'loop-a.css'; .b { background: url(../bg/loop-b.png) }\n"},
+        {"styled/bg/loop-a.png", FixturePng(16, 16, 13)},
+        {"styled/bg/loop-b.png", FixturePng(16, 16, 14)},
         {"styled/bg/block.png", FixturePng(16, 16, 5)},
         {"styled/bg/set1x.png", FixturePng(16, 16, 6)},
         {"styled/bg/set2x.png", FixturePng(32, 32, 7)},
@@ -199,13 +205,15 @@ TEST_F(ListingAndStyles, PicturesNamedByStyleSheetsAreThePages)
     // its @import, an image-set in a style attribute; not a comment's,
     // not a font, not a sheet imported two levels down, not another site's
     // sheet. A missing sheet names nothing and fails nothing.
-    EXPECT_EQ(savedFiles("styled"), (QStringList{"block.png", "imported.gif", "linked.png", "more.jpg",
-                                                 "set1x.png", "set2x.png"}));
+    EXPECT_EQ(savedFiles("styled"), (QStringList{"block.png", "imported.gif", "linked.png", "loop-a.png",
+                                                 "loop-b.png", "more.jpg", "set1x.png", "set2x.png"}));
     const QMap<QByteArray, int> seen = requests();
     EXPECT_EQ(seen.value("/styled/css/site.css"), 1);
     EXPECT_EQ(seen.value("/styled/css/deep.css"), 1);
     EXPECT_EQ(seen.value("/styled/css/more.css"), 1);
     EXPECT_EQ(seen.value("/styled/css/gone.css"), 1);
+    EXPECT_EQ(seen.value("/styled/css/loop-a.css"), 1);
+    EXPECT_EQ(seen.value("/styled/css/loop-b.css"), 1);
     EXPECT_FALSE(seen.contains("/styled/css/deeper.css"));
     EXPECT_FALSE(seen.contains("/styled/css/font.woff2"));
     EXPECT_FALSE(seen.contains("/styled/bg/no.png"));
@@ -216,7 +224,8 @@ TEST_F(ListingAndStyles, ASheetRobotsTxtForbidsIsNotRead)
     const RunResult run = lumora({"get", url("styled/index.html"), "--depth", "1", "--original-names", "--subdir",
                                   "polite", "--robots", "--quiet"});
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.out + run.err);
-    EXPECT_EQ(savedFiles("polite"), (QStringList{"block.png", "imported.gif", "linked.png", "set1x.png", "set2x.png"}));
+    EXPECT_EQ(savedFiles("polite"), (QStringList{"block.png", "imported.gif", "linked.png", "loop-a.png",
+                                                 "loop-b.png", "set1x.png", "set2x.png"}));
     const QMap<QByteArray, int> seen = requests();
     EXPECT_EQ(seen.value("/robots.txt"), 1);
     EXPECT_EQ(seen.value("/styled/css/site.css"), 1);
