@@ -14,7 +14,7 @@ PACKAGES := cmake ninja-build g++ make pkg-config ca-certificates \
 	clang nginx-light tinyproxy openssl curl xvfb xauth imagemagick ccache \
 	liblz4-dev libxcb1-dev libpixman-1-dev \
 	libxxhash-dev \
-	appstream desktop-file-utils iproute2
+	appstream desktop-file-utils iproute2 wget
 # Real galleries for the thumbnails tests, made at test time.
 PACKAGES += llgal igal2
 # WebP through Qt's image format plugins; AVIF through libavif.

@@ -19,6 +19,7 @@ void PageScanHook::scan(QByteArrayView page, QByteArrayView pageUrl, int level, 
     foundList.clear();
     m_belowMinimumSize = 0;
     m_failingKeywords = 0;
+    m_styleSheets.clear();
     m_pageUrl = CanonicalUrl(pageUrl);
     m_page = WebAddressBase(pageUrl);
     m_base = m_page;
@@ -95,6 +96,12 @@ void PageScanHook::pictureTag(const PictureTag &tag)
         return;
     }
     const QByteArray address = m_base.resolve(tag.Src);
+    if (tag.FromStyleSheet) {
+        const UrlClass kind = ClassifyUrl(address);
+        if (!address.isEmpty() && IsPictureClass(kind))
+            add(address, kind, 0, 0);
+        return;
+    }
     const QByteArray largest = tag.Largest.isEmpty() ? QByteArray() : m_base.resolve(tag.Largest);
     if (largest.isEmpty() || largest == address) {
         if (!address.isEmpty())
@@ -130,6 +137,13 @@ void PageScanHook::baseTag(const BaseTag &tag)
         m_base = WebAddressBase(address);
 }
 
+void PageScanHook::styleSheetTag(const StyleSheetTag &tag)
+{
+    const QByteArray address = m_base.resolve(tag.Href);
+    if (!address.isEmpty() && !m_styleSheets.contains(address))
+        m_styleSheets.append(address);
+}
+
 void PageScanHook::linkTag(const LinkTag &tag)
 {
     if (tag.Href.isEmpty())
@@ -153,9 +167,9 @@ void PageScanHook::linkTag(const LinkTag &tag)
         return;
     if (kind == UrlPage) {
         if (thumbnail) {
-            if (m_level < m_settings.max_level && picture.Src.size() > 6)
+            if (m_level < m_settings.max_level)
                 addThumbnail(picture, target, UrlPage);
-        } else if (m_level < m_settings.max_level && tag.Href.size() > 5) {
+        } else if (m_level < m_settings.max_level) {
             add(target, kind, 0, 0);
         }
         return;
@@ -164,7 +178,7 @@ void PageScanHook::linkTag(const LinkTag &tag)
         return;
     if (thumbnail) {
         // A big picture behind a thumbnail needs only level <= max level.
-        if (m_level <= m_settings.max_level && picture.Src.size() >= 6)
+        if (m_level <= m_settings.max_level)
             addThumbnail(picture, target, kind);
     } else if (!m_settings.thumbnails) {
         add(target, kind, 0, 0);

@@ -50,11 +50,14 @@ public:
     int picturesBelowMinimumSize() const { return m_belowMinimumSize; }
     // Links of the last scan left out by the keyword limitation.
     int linksFailingKeywords() const { return m_failingKeywords; }
+    // The style sheets the last scan named, resolved, each once, in order.
+    const QList<QByteArray> &styleSheets() const { return m_styleSheets; }
 
     void linkTag(const LinkTag &tag) override;
     void pictureTag(const PictureTag &tag) override;
     void frameTag(const FrameTag &tag) override;
     void baseTag(const BaseTag &tag) override;
+    void styleSheetTag(const StyleSheetTag &tag) override;
 
 private:
     // url and pairUrl are resolved addresses.
@@ -76,4 +79,5 @@ private:
     QByteArray m_record;
     int m_belowMinimumSize = 0;
     int m_failingKeywords = 0;
+    QList<QByteArray> m_styleSheets;
 };

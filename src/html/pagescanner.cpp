@@ -120,6 +120,8 @@ public:
                     readPictureSource();
             } else if (s.isName("LINK")) {
                 readImageSourceLink();
+            } else if (s.isName("STYLE")) {
+                readStyleBlock();
             } else if (s.isName("META")) {
                 readImageMeta();
             } else if (s.isName("FRAME")) {
@@ -157,8 +159,47 @@ private:
                 href = a.value();
         }
         s.setPosition(after);
-        if (rel && href && listHolds(*rel, "IMAGE_SRC") && !href->isEmpty())
+        if (!rel || !href || href->isEmpty())
+            return;
+        if (listHolds(*rel, "IMAGE_SRC"))
             reportPictureAddress(*href);
+        // "alternate stylesheet" is a sheet the reader may pick; it names
+        // pictures of the page all the same.
+        if (listHolds(*rel, "STYLESHEET"))
+            m_handler.styleSheetTag(StyleSheetTag{*href});
+    }
+
+    // After "<STYLE": its attributes, then the CSS up to "</style" (any
+    // case), whose pictures and imports are reported; the scan goes on
+    // after it, so a '<' in the CSS starts no tag.
+    void readStyleBlock()
+    {
+        TagAttributes attributes(s);
+        attributes.skipRest();
+        if (attributes.end() != TagAttributes::End::Closed)
+            return;
+        const qsizetype from = s.position();
+        qsizetype end = from;
+        while (true) {
+            end = findByte(s, end, '<');
+            if (end + 7 > s.length()) {
+                end = s.length();
+                break;
+            }
+            if (s.data()[end + 1] == '/' && NameIs(QByteArrayView(s.data() + end + 2, 5), "STYLE"))
+                break;
+            ++end;
+        }
+        const StyleReferences references = ReadStyleReferences(QByteArrayView(s.data() + from, end - from));
+        for (const QByteArray &url : references.urls) {
+            m_extra.Src = url;
+            m_extra.FromStyleSheet = true;
+            m_handler.pictureTag(m_extra);
+            m_extra.FromStyleSheet = false;
+        }
+        for (const QByteArray &import : references.imports)
+            m_handler.styleSheetTag(StyleSheetTag{import});
+        s.setPosition(end);
     }
 
     // Either of PROPERTY and NAME marks the picture: pages use both.
@@ -254,6 +295,8 @@ private:
             // Or-ing 0x20 maps only 'U' and 'u' to 'u', and so on.
             if ((text[i - 3] | 0x20) == 'u' && (text[i - 2] | 0x20) == 'r' && (text[i - 1] | 0x20) == 'l')
                 return i - 3;
+            if (i >= 9 && NameIs(QByteArrayView(text + i - 9, 9), "IMAGE-SET"))
+                return i - 9;
             p = i + 1;
         }
         return kNoPosition;

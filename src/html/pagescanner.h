@@ -17,6 +17,9 @@ struct PictureTag
     // The largest address the picture offers (srcset, the sources of its
     // <picture>, a "big version" attribute) when it is not Src; else empty.
     QByteArray Largest = {};
+    // Named in a <style> block, where fonts and cursors are named the same
+    // way: only an address that looks like a picture is one.
+    bool FromStyleSheet = false;
 };
 
 struct LinkTag
@@ -32,6 +35,13 @@ struct LinkTag
 struct FrameTag
 {
     QByteArray Src;
+};
+
+// A style sheet of the page: <link rel=stylesheet href=...>, or @import
+// in a <style> block.
+struct StyleSheetTag
+{
+    QByteArray Href;
 };
 
 // <base href=...>: the address the page's links are resolved against.
@@ -50,6 +60,8 @@ public:
     virtual void frameTag(const FrameTag &tag) = 0;
     // Only for a BASE tag that has an HREF.
     virtual void baseTag(const BaseTag &tag) = 0;
+    // Only for a non-empty address.
+    virtual void styleSheetTag(const StyleSheetTag &) {}
 };
 
 // The search name and whether the next page title names the search; owned
@@ -74,8 +86,11 @@ inline constexpr qsizetype kMaxTitleBytes = 200;
 // of one name the first counts. An unclosed link in thumbnails mode takes
 // the rest of the page.
 // Picture addresses outside IMG tags are reported as picture tags without
-// a size: <link rel="image_src">, <meta property="og:image"> and url(...)
-// in any tag's style attribute, each before the tag it stands in.
+// a size: <link rel="image_src">, <meta property="og:image">, url(...) and
+// image-set(...) in any tag's style attribute, each before the tag it
+// stands in, and those of a <style> block (FromStyleSheet). Style sheets
+// (<link rel=stylesheet>, a <style> block's @import) are reported as
+// such; reading them is the crawl's business.
 // linkTextWanted false leaves LinkText empty (nothing else changes) for
 // callers that will not look at it, which makes thumbnails mode faster.
 void ScanPage(TagScanner &scanner, QByteArrayView page, bool thumbnails, PageTitleRef title, TagHandler &handler,

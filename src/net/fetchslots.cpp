@@ -258,7 +258,7 @@ HttpClient *FetchSlots::StartFetch(const FetchRequest &fetch, int slotNumber, in
     s.EndReason.clear();
     s.EndRefused = false;
     s.EndBelowMinimum = false;
-    s.EndBelowMinimumPixels = false;
+    s.EndReadRefusal = SlotState::ReadRefusal::None;
     s.EndKept = false;
     s.EndSkipped = false;
     s.Sniffing = false;
@@ -406,7 +406,13 @@ UrlClass FetchSlots::ResponseClassOf(const QList<QByteArray> &headerLines, UrlCl
     const ResponseKind kind = ResponseKindOf(headerLines);
     if (kind.mediaType.isEmpty())
         return previous;
-    return kind.is == ResponseKind::Is::Picture ? kind.picture : UrlPage;
+    if (kind.is == ResponseKind::Is::Picture)
+        return kind.picture;
+    // A picture address served as bytes of no stated kind stays a picture:
+    // its bytes decide what it is once it is in.
+    if (kind.is == ResponseKind::Is::Unsure && IsPictureClass(previous))
+        return previous;
+    return UrlPage;
 }
 
 void FetchSlots::HttpCli1HeaderBegin(HttpClient *client)
@@ -495,12 +501,12 @@ void FetchSlots::noteEnd(int slotNumber, const QString &reason)
     slotState(slotNumber).EndReason = reason;
 }
 
-void FetchSlots::noteRefusedBelowMinimumPixels(int slotNumber, const QString &reason)
+void FetchSlots::noteRefusedOnReading(int slotNumber, const QString &reason, SlotState::ReadRefusal refusal)
 {
     SlotState &s = slotState(slotNumber);
     s.EndReason = reason;
     s.EndRefused = true;
-    s.EndBelowMinimumPixels = true;
+    s.EndReadRefusal = refusal;
 }
 
 void FetchSlots::noteKept(int slotNumber)

@@ -119,9 +119,10 @@ public:
     // done: why its picture failed, or that it was kept.
     void noteEnd(int slotNumber, const QString &reason);
     void noteKept(int slotNumber);
-    // Its picture read smaller than the minimum width or height: refused by
-    // the size limits, like one refused by its byte size.
-    void noteRefusedBelowMinimumPixels(int slotNumber, const QString &reason);
+    // Its picture was refused once read (smaller than the minimum width or
+    // height, too large to show, of a type switched off): refused, like one
+    // refused by its byte size, not failed.
+    void noteRefusedOnReading(int slotNumber, const QString &reason, SlotState::ReadRefusal refusal);
     void abortRequest(HttpClient *client);
     void abortAll();
 
@@ -151,11 +152,13 @@ public:
     void HttpCli1HeaderEnd(HttpClient *client);
     void HttpCli1DocData(HttpClient *client, qint64 bytes);
 
-    // The class a response's media type gives its body (image/jpeg, gif or
-    // png, in any case and with any parameters; anything else a page);
-    // previous when the response has no Content-Type. What the crawl does
-    // with an answer reads ResponseKindOf (net/responsekind.h), which also
-    // tells the answers that are neither.
+    // The class a response's media type gives its body (an image/ type of
+    // kPictureTypes, in any case and with any parameters; anything else a
+    // page); previous when the response has no Content-Type, and for a
+    // picture request answered with a type that says nothing sure
+    // (application/octet-stream). What the crawl does with an answer reads
+    // ResponseKindOf (net/responsekind.h), which also tells the answers that
+    // are neither.
     static UrlClass ResponseClassOf(const QList<QByteArray> &headerLines, UrlClass previous);
 
 Q_SIGNALS:

@@ -41,7 +41,10 @@ struct SlotState
     QString EndReason;
     bool EndRefused = false;    // refused by the size limits, not failed
     bool EndBelowMinimum = false; // of those, smaller than the minimum byte size
-    bool EndBelowMinimumPixels = false; // of those, read smaller than the minimum width or height
+    // Of those, refused once the picture was read: smaller than the minimum
+    // width or height, too many pixels to show, or of a type switched off.
+    enum class ReadRefusal { None, BelowMinimumPixels, TooManyPixels, TypeSwitchedOff };
+    ReadRefusal EndReadRefusal = ReadRefusal::None;
     bool EndKept = false;       // its document end saved the picture or recorded it as a duplicate
     // Ended at its header: the answer was neither a page nor a picture.
     bool EndSkipped = false;

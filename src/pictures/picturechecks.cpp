@@ -10,11 +10,6 @@
 #include <limits>
 
 namespace {
-char upperAscii(char c)
-{
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
-
 // A whole JPEG ends with its end-of-image marker; some writers pad a little
 // after it. A body cut inside its data has none near its end, also when the
 // server declared the cut length.
@@ -58,40 +53,85 @@ QSize headerSize(const QByteArray &body, UrlClass responseClass, const PictureTy
 }
 } // namespace
 
-bool LooksLikePicture(const QByteArray &body)
-{
-    if (body.size() < 104)
-        return false;
-    for (int start = 0; start < 100; ++start) {
-        if (upperAscii(body[start]) == 'H' && upperAscii(body[start + 1]) == 'T'
-            && upperAscii(body[start + 2]) == 'M' && upperAscii(body[start + 3]) == 'L')
-            return false;
-    }
-    return true;
-}
-
 bool DecodesAs(const QByteArray &body, UrlClass responseClass)
 {
     return DecodedSize(body, responseClass).isValid();
 }
 
+namespace {
+// The checks of DecodedSize, telling a picture too large to show from one
+// its decoder refused.
+PictureReading readAs(const QByteArray &body, UrlClass type)
+{
+    PictureReading reading;
+    reading.type = type;
+    reading.verdict = PictureReading::Verdict::Unreadable;
+    const PictureType *row = PictureTypeOf(type);
+    if (!row)
+        return reading;
+    if (type == UrlWebp && !holdsTheWholeRiffChunk(body))
+        return reading;
+    const QSize size = headerSize(body, type, *row);
+    if (!size.isValid())
+        return reading;
+    // Refused from its header, before any buffer of its size exists.
+    if (qint64(size.width()) * size.height() > kMaxPicturePixels) {
+        reading.verdict = PictureReading::Verdict::TooLarge;
+        reading.size = size;
+        return reading;
+    }
+    if (type == UrlJpeg && !endsLikeAWholeJpeg(body))
+        return reading;
+    reading.verdict = PictureReading::Verdict::Read;
+    reading.size = size;
+    return reading;
+}
+
+// An ISO base media file ("ftyp" box first) whose major or one of whose
+// compatible brands is an AVIF one.
+bool isAvifFile(QByteArrayView body)
+{
+    if (body.size() < 16 || body.sliced(4, 4) != "ftyp")
+        return false;
+    const quint32 boxSize = qFromBigEndian<quint32>(body.data());
+    const qsizetype end = std::min<qsizetype>(body.size(), boxSize < 16 ? 16 : qsizetype(boxSize));
+    // The major brand at 8, a minor version at 12, compatible brands from 16.
+    for (qsizetype at = 8; at + 4 <= end; at += at == 8 ? 8 : 4) {
+        const QByteArrayView brand = body.sliced(at, 4);
+        if (brand == "avif" || brand == "avis")
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+UrlClass PictureClassOfBytes(QByteArrayView body)
+{
+    if (body.startsWith("\xff\xd8\xff"))
+        return UrlJpeg;
+    if (body.startsWith("\x89PNG\r\n\x1a\n"))
+        return UrlPng;
+    if (body.startsWith("GIF87a") || body.startsWith("GIF89a"))
+        return UrlGif;
+    if (body.size() >= 12 && body.startsWith("RIFF") && body.sliced(8, 4) == "WEBP")
+        return UrlWebp;
+    if (isAvifFile(body))
+        return UrlAvif;
+    return UrlPage;
+}
+
+PictureReading ReadPicture(const QByteArray &body)
+{
+    const UrlClass type = PictureClassOfBytes(body);
+    if (type == UrlPage)
+        return {};
+    return readAs(body, type);
+}
+
 QSize DecodedSize(const QByteArray &body, UrlClass responseClass)
 {
-    const PictureType *type = PictureTypeOf(responseClass);
-    if (!type)
-        return {};
-    if (responseClass == UrlWebp && !holdsTheWholeRiffChunk(body))
-        return {};
-    const QSize size = headerSize(body, responseClass, *type);
-    if (!size.isValid())
-        return {};
-    // Showing such a picture would take gigabytes: it is refused from its
-    // header, before any buffer of its size exists.
-    if (qint64(size.width()) * size.height() > kMaxPicturePixels)
-        return {};
-    if (responseClass == UrlJpeg && !endsLikeAWholeJpeg(body))
-        return {};
-    return size;
+    const PictureReading reading = readAs(body, responseClass);
+    return reading.verdict == PictureReading::Verdict::Read ? reading.size : QSize();
 }
 
 bool TransferComplete(const TransferOutcome &outcome, qint64 bodySize)

@@ -8,13 +8,35 @@
 
 // Tests a fetched body must pass before it is kept as a picture.
 
-// The body test: false for fewer than 104 bytes and for a body with "HTML"
-// (any case) starting in its first 100 bytes, so error pages sent with a
-// picture type are refused.
-bool LooksLikePicture(const QByteArray &body);
+// The picture type a body's first bytes give (the signature each format
+// starts with: JPEG's FF D8 FF, PNG's eight bytes, "GIF87a"/"GIF89a", a
+// RIFF chunk of WEBP, an ISO file whose brands name AVIF); UrlPage for a
+// body that starts as none of them, an error page sent as a picture for
+// one. The name and served type of a picture are guesses; this is not.
+UrlClass PictureClassOfBytes(QByteArrayView body);
 
-// Whether the body decodes in the picture format its response declared; any
-// other class fails. No format guessing: a GIF sent as image/jpeg fails.
+// What a body read as: the type its bytes give and, where its decoder
+// read it, its width and height.
+struct PictureReading
+{
+    enum class Verdict {
+        Read,        // a whole picture of that type
+        NotAPicture, // no picture type's signature
+        Unreadable,  // the signature of type, but its decoder refused the rest
+        TooLarge,    // read, but with more than kMaxPicturePixels pixels
+    };
+    Verdict verdict = Verdict::NotAPicture;
+    UrlClass type = UrlPage;
+    QSize size; // Read and TooLarge
+};
+
+// Judges a body by its bytes alone, whatever its size, its address's
+// ending or its Content-Type: the checks of DecodedSize, in the type the
+// signature gives. Safe on any thread.
+PictureReading ReadPicture(const QByteArray &body);
+
+// Whether the body decodes in the given picture format; any other class
+// fails, and a GIF read as a JPEG fails (ReadPicture finds the format).
 // The decoder reads the header (for a GIF, the block structure of the whole
 // file), not the pixels; a JPEG must also end with its end-of-image marker,
 // a WebP or AVIF must hold every byte its container declares, and no
@@ -24,8 +46,8 @@ bool DecodesAs(const QByteArray &body, UrlClass responseClass);
 // declares them; an invalid size when it fails them.
 QSize DecodedSize(const QByteArray &body, UrlClass responseClass);
 
-// Pictures with more pixels than this are refused (a 10,000 x 10,000 one
-// passes).
+// Pictures with more pixels than this are refused from their header (a
+// 10,000 x 10,000 one passes): showing one would take gigabytes.
 inline constexpr qint64 kMaxPicturePixels = 100'000'000;
 
 // How a transfer ended, as the fetch slot saw it.
@@ -43,5 +65,5 @@ struct TransferOutcome
 
 // A picture whose transfer ended in an error, whose status is not 2xx or
 // whose body is shorter than declared is cut or failed: decoders accept a
-// half JPEG, so the body test alone would let it through.
+// half JPEG, so reading the picture alone would let it through.
 bool TransferComplete(const TransferOutcome &outcome, qint64 bodySize);

@@ -45,17 +45,19 @@ bool belowMinimum(const IntakeSettings &settings, const FetchedDocument &documen
         || (document.givenHeight <= 0 && size.height() < settings.minimumHeight);
 }
 
-QString pictureNameFor(const IntakeConfig &config, const QByteArray &originalName, UrlClass responseClass)
+QString pictureNameFor(const IntakeConfig &config, const QByteArray &originalName, UrlClass type)
 {
     // The name as a person reads it: "my%20pic.jpg" is saved as "my pic.jpg".
     // File names are UTF-8 text here; the name is cleaned per character.
     QString name = WebPictureName(QString::fromUtf8(QByteArray::fromPercentEncoding(originalName)));
+    if (!name.isEmpty())
+        name = NameWithTypeExtension(name, type);
     const QDateTime now = config.clock ? config.clock() : QDateTime::currentDateTime();
     if (name.isEmpty()) {
         // An address ending in "/" that answered with a picture has no name
         // of its own: it gets a stamped one in either naming mode.
-        const PictureType *type = PictureTypeOf(responseClass);
-        const std::string_view ending = type ? type->endings[0] : std::string_view("jpg");
+        const PictureType *row = PictureTypeOf(type);
+        const std::string_view ending = row ? row->endings[0] : std::string_view("jpg");
         const QString extension = QLatin1String(ending.data(), qsizetype(ending.size()));
         return SanitizeFileName(StampedName(QStringLiteral("picture.") + extension, now, config.locale));
     }
@@ -164,12 +166,30 @@ IntakeResult PrepareDocument(const IntakeConfig &config, const FetchedDocument &
     if (!TransferComplete(document.transfer, bodySize))
         return failed(IntakeFailure::Transfer,
                       address + QStringLiteral(": ") + transferFault(document.transfer, bodySize));
-    if (!LooksLikePicture(body))
+    // The bytes decide what the picture is: a PNG named .jpg and served as
+    // image/jpeg is a PNG, and an icon of 67 bytes is a picture.
+    const PictureReading reading = ReadPicture(body);
+    switch (reading.verdict) {
+    case PictureReading::Verdict::NotAPicture:
         return failed(IntakeFailure::Content, address + QStringLiteral(": not a picture"));
-    const QSize size = DecodedSize(body, document.responseClass);
-    if (!size.isValid())
-        return failed(IntakeFailure::Content, address + QStringLiteral(": not a readable ")
-                                                  + formatName(document.responseClass));
+    case PictureReading::Verdict::Unreadable:
+        return failed(IntakeFailure::Content,
+                      address + QStringLiteral(": not a readable ") + formatName(reading.type));
+    case PictureReading::Verdict::TooLarge:
+        return failed(IntakeFailure::TooManyPixels,
+                      address
+                          + QStringLiteral(": refused as too large: %1x%2 pixels, more than the %3 million a "
+                                           "picture may have")
+                                .arg(reading.size.width())
+                                .arg(reading.size.height())
+                                .arg(kMaxPicturePixels / 1'000'000));
+    case PictureReading::Verdict::Read:
+        break;
+    }
+    const QSize size = reading.size;
+    if (!settings.wants(reading.type))
+        return failed(IntakeFailure::TypeSwitchedOff,
+                      address + QStringLiteral(": a %1 picture, a type switched off").arg(formatName(reading.type)));
     if (belowMinimum(settings, document, size))
         return failed(IntakeFailure::BelowMinimumSize,
                       address
@@ -184,7 +204,7 @@ IntakeResult PrepareDocument(const IntakeConfig &config, const FetchedDocument &
                           .arg(settings.picturesRoot, folder));
 
     const QByteArray originalName = config.rules.originalNameOf(document.address);
-    const QString wished = pictureNameFor(config, originalName, document.responseClass);
+    const QString wished = pictureNameFor(config, originalName, reading.type);
     // The free name is chosen here, off the GUI thread, which then only
     // records it and gives the file its name.
     const PictureFileResult reserved = document.bodyFile
@@ -204,7 +224,7 @@ IntakeResult PrepareDocument(const IntakeConfig &config, const FetchedDocument &
     record.Size = bodySize;
     record.Width = size.width();
     record.Height = size.height();
-    record.Type = document.responseClass;
+    record.Type = reading.type;
     // Here, on the worker, where the body is read already: the GUI
     // thread only looks the digest up.
     record.Digest = PictureDigest(body);

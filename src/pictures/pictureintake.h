@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -44,6 +45,23 @@ struct IntakeSettings
     // already left out pictures the page shows smaller.
     int minimumWidth = 0;
     int minimumHeight = 0;
+    // The picture types kept, by the type the bytes give (PNG has no
+    // switch); indexed as kPictureTypes.
+    std::array<bool, kPictureTypes.size()> typesWanted = filledWith(true);
+
+    bool wants(UrlClass type) const
+    {
+        const int index = PictureTypeIndex(type);
+        return index < 0 || typesWanted[std::size_t(index)];
+    }
+
+private:
+    static constexpr std::array<bool, kPictureTypes.size()> filledWith(bool value)
+    {
+        std::array<bool, kPictureTypes.size()> all{};
+        all.fill(value);
+        return all;
+    }
 };
 
 // One finished document of a fetch slot.
@@ -68,8 +86,11 @@ enum class IntakeOutcome { PageFetched, PictureSaved, PictureFailed };
 // Why a picture failed. Transfer and Content failures are routine in a crawl;
 // Folder and Write failures are the user's to know (status line).
 // BelowMinimumSize is no failure but a refusal by the size limits: the
-// picture read smaller than the minimum width or height.
-enum class IntakeFailure { None, Transfer, Content, Folder, Write, BelowMinimumSize };
+// picture read smaller than the minimum width or height; TooManyPixels a
+// refusal of a picture too large to show; TypeSwitchedOff a refusal of a
+// picture whose bytes are of a type the search leaves out, whatever its
+// address's ending promised.
+enum class IntakeFailure { None, Transfer, Content, Folder, Write, BelowMinimumSize, TooManyPixels, TypeSwitchedOff };
 
 struct IntakeResult
 {

@@ -90,6 +90,22 @@ QString WebPictureName(const QString &lastSegment)
     return SanitizeFileName(name).trimmed();
 }
 
+QString NameWithTypeExtension(const QString &name, UrlClass type)
+{
+    const PictureType *row = PictureTypeOf(type);
+    if (!row)
+        return name;
+    const qsizetype extensionLength = pictureExtensionLength(name);
+    const QStringView extension = QStringView(name).right(extensionLength > 0 ? extensionLength - 1 : 0);
+    for (const std::string_view ending : row->endings) {
+        if (extensionLength > 0 && !ending.empty()
+            && extension.compare(QLatin1String(ending.data(), qsizetype(ending.size())), Qt::CaseInsensitive) == 0)
+            return name;
+    }
+    const std::string_view first = row->endings[0];
+    return name.left(name.size() - extensionLength) + u'.' + QLatin1String(first.data(), qsizetype(first.size()));
+}
+
 QString SanitizeFileName(const QString &name)
 {
     QString cleaned;

@@ -4,6 +4,8 @@
 #include <QLocale>
 #include <QString>
 
+#include "html/urlclass.h"
+
 // File names made from web names and page titles.
 
 // Replaces, character by character, what a file name may not hold: the
@@ -22,6 +24,14 @@ QString SanitizeFileName(const QString &name);
 // picture it is; then the name is cleaned as SanitizeFileName does, and
 // blanks at either end, which file managers hide, are dropped.
 QString WebPictureName(const QString &lastSegment);
+
+// The name ending in an extension of the picture type given: kept when it
+// has one ("photo.JPEG" for a JPEG), its picture extension replaced when
+// it is another type's ("photo.jpg" holding a PNG becomes "photo.png"),
+// and the type's first extension added to any other ("view-id=3" becomes
+// "view-id=3.gif"), so the file opens as what it holds. A class that is no
+// picture type leaves the name as it is.
+QString NameWithTypeExtension(const QString &name, UrlClass type);
 
 // The name cut to at most maxBytes bytes of UTF-8 (what file systems allow
 // in one name), on a character boundary; the extension (up to 16

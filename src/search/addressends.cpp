@@ -12,7 +12,10 @@ CrawlCounters::SizeFilter sizeFilterOf(AddressRow::SizeLimit limit)
         return CrawlCounters::SizeFilter::BelowMinimumBytes;
     case AddressRow::SizeLimit::MinimumPixels:
         return CrawlCounters::SizeFilter::BelowReadSize;
+    case AddressRow::SizeLimit::MaximumPixels:
+        return CrawlCounters::SizeFilter::AbovePixelLimit;
     case AddressRow::SizeLimit::MaximumBytes:
+    case AddressRow::SizeLimit::PictureType:
         break;
     }
     return CrawlCounters::SizeFilter::AboveMaximumBytes;
@@ -27,7 +30,9 @@ void AddressEnds::list(const QByteArray &address, const QByteArray &referrer, bo
                                      : row.kind != AddressEnd::Skipped     ? CrawlCounters::End::Failed
                                      : robots                              ? CrawlCounters::End::Skipped
                                                                            : CrawlCounters::End::SkippedForType);
-    if (row.kind == AddressEnd::RefusedBySize)
+    if (row.kind == AddressEnd::RefusedBySize && row.limit == AddressRow::SizeLimit::PictureType)
+        m_counters.linkRefused(CrawlCounters::LinkFilter::Type);
+    else if (row.kind == AddressEnd::RefusedBySize)
         m_counters.picturesRefused(sizeFilterOf(row.limit));
     AddressEndReport report;
     report.end = row.kind == AddressEnd::RefusedBySize     ? AddressEndReport::End::Refused

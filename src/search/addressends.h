@@ -14,8 +14,9 @@ struct AddressRow
 {
     QString reason;
     AddressEnd kind = AddressEnd::Failed;
-    // Which limit refused it (RefusedBySize only).
-    enum class SizeLimit { MaximumBytes, MinimumBytes, MinimumPixels };
+    // Which limit refused it (RefusedBySize only); the picture type switches
+    // refuse a picture read as a type switched off through the same row.
+    enum class SizeLimit { MaximumBytes, MinimumBytes, MinimumPixels, MaximumPixels, PictureType };
     SizeLimit limit = SizeLimit::MaximumBytes;
     // Why it was skipped (Skipped only).
     enum class SkipCause { Robots, NeitherPageNorPicture };

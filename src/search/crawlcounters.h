@@ -46,7 +46,7 @@ public:
     // tells which limit it was. Below the page-given size is decided in the
     // page scan and has no row either; below the minimum width or height
     // once read (where the page gave no size) has its row.
-    enum class SizeFilter { BelowMinimumBytes, AboveMaximumBytes, BelowGivenSize, BelowReadSize };
+    enum class SizeFilter { BelowMinimumBytes, AboveMaximumBytes, BelowGivenSize, BelowReadSize, AbovePixelLimit };
     void picturesRefused(SizeFilter filter, int count = 1);
     int picturesRefusedBy(SizeFilter filter) const { return m_sizeRefused[std::size_t(filter)]; }
     int robotsSkipsThisRun() const { return m_robotsSkips; }
@@ -82,7 +82,7 @@ private:
 
     SearchCounts m_values;
     std::array<int, 4> m_linksRefused{};
-    std::array<int, 4> m_sizeRefused{};
+    std::array<int, 5> m_sizeRefused{};
     int m_robotsSkips = 0;
     int m_pagesNeedingScripts = 0;
     int m_typeSkips = 0;

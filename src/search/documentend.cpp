@@ -170,8 +170,13 @@ void DocumentEnd::record(int slot, const QByteArray &address, const QByteArray &
         // apart. The scheduler lists it when the request is done.
         const QString prefix = QString::fromUtf8(address) + QStringLiteral(": ");
         const QString reason = result.reason.startsWith(prefix) ? result.reason.mid(prefix.size()) : result.reason;
+        using Refusal = SlotState::ReadRefusal;
         if (result.failure == IntakeFailure::BelowMinimumSize)
-            m_.fetch.noteRefusedBelowMinimumPixels(slot, reason);
+            m_.fetch.noteRefusedOnReading(slot, reason, Refusal::BelowMinimumPixels);
+        else if (result.failure == IntakeFailure::TooManyPixels)
+            m_.fetch.noteRefusedOnReading(slot, reason, Refusal::TooManyPixels);
+        else if (result.failure == IntakeFailure::TypeSwitchedOff)
+            m_.fetch.noteRefusedOnReading(slot, reason, Refusal::TypeSwitchedOff);
         else
             m_.fetch.noteEnd(slot, reason);
     }

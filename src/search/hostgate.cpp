@@ -170,6 +170,15 @@ void HostGate::rest(const QByteArray &address, qint64 milliseconds)
     kept = std::max(kept, until);
 }
 
+bool HostGate::forbids(const QByteArray &address) const
+{
+    if (!m_robots)
+        return false;
+    const auto robots = m_robotsOf.constFind(HostOf(address));
+    return robots != m_robotsOf.cend() && !robots->client
+        && !robots->rules.allows(RobotsRules::PathAndQueryOf(address));
+}
+
 bool HostGate::holdsBack() const
 {
     if (m_wake.isActive() || m_firstWake.isActive())

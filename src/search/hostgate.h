@@ -67,6 +67,10 @@ public:
     void started(const QByteArray &address);
     // The server asked to be left alone this long.
     void rest(const QByteArray &address, qint64 milliseconds);
+    // Whether robots.txt, obeyed and read for the address's host, forbids
+    // it. Asks for nothing: for requests beside the crawl's own (a page's
+    // style sheets), which never wait for a host.
+    bool forbids(const QByteArray &address) const;
     // Something will let a held host go later (or the first request is yet
     // to start): the run waits for it instead of finishing.
     bool holdsBack() const;

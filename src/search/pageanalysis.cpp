@@ -34,6 +34,7 @@
 PageAnalysis::PageAnalysis(const Parts &parts, FoundListQueue::Fault onFault)
     : m_(parts)
     , m_foundLists({parts.state, parts.admission, parts.fetch, parts.gauges, parts.display}, std::move(onFault))
+    , m_styleSheets(parts.fetch)
 {
 }
 
@@ -65,6 +66,7 @@ void PageAnalysis::keepSiteOfStartPage(const QByteArray &answeredFrom)
 void PageAnalysis::runStarted()
 {
     m_foundLists.clear();
+    m_styleSheets.runStarted();
     m_unrenderedStartPage.reset();
     // A page of an earlier run still being rendered is no longer waited for.
     m_.scripted.cancel();
@@ -154,12 +156,37 @@ void PageAnalysis::takeWholePage(const QByteArray &document, const QByteArray &a
     if (!behindThumbnail && found.isEmpty() && !m_.scripted.wanted() && m_.pageScanHook.linksFailingKeywords() == 0
         && m_.pageScanHook.picturesBelowMinimumSize() == 0 && LooksBuiltByScripts(document))
         m_.counters.pageNeedingScripts();
+    // Thumbnails stand in links; a sheet's backgrounds are no thumbnails,
+    // nor the picture behind one.
+    const QList<QByteArray> sheets = m_.run.extras.thumbnailsMode || behindThumbnail
+        ? QList<QByteArray>()
+        : m_.pageScanHook.styleSheets();
     if (m_.state.Phase.waitingForTitle())
         NameSearch(slot);
     if (m_.state.ShowSlotProgress)
         m_.gauges.show(slot, true, true, QString::fromUtf8(address));
     markRedirectEnd(slot, address);
-    admit(slot, found, level + 1, std::move(then));
+    if (sheets.isEmpty()) {
+        admit(slot, found, level + 1, std::move(then));
+        return;
+    }
+    m_styleSheets.setStartSiteRoot(m_.run.StartSiteRoot);
+    // Guarded as a rendered page is: a stop meanwhile gives the slot away.
+    const QPointer<const HttpClient> client(m_.fetch.clientOfSlot(slot));
+    const QByteArray page = CanonicalUrl(address);
+    m_styleSheets.read(sheets, [=, this](const QList<QByteArray> &pictures) {
+        if (!m_.state.Phase.going() || !client || m_.fetch.clientOfSlot(slot) != client.data())
+            return;
+        QList<QByteArray> all = found;
+        for (const QByteArray &picture : pictures) {
+            urlinfo record;
+            record.Url = picture;
+            record.Kind = ClassifyUrl(picture);
+            record.PageUrl = page;
+            all.append(EncodeLinkRecord(record));
+        }
+        admit(slot, all, level + 1, then);
+    });
 }
 
 void PageAnalysis::markRedirectEnd(int slot, const QByteArray &answeredFrom)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "search/foundlistqueue.h"
+#include "search/stylesheets.h"
 
 #include <QByteArray>
 #include <QList>
@@ -30,7 +31,9 @@ struct SearchRun;
 
 // A page read: its scan (through the substring phrase on a search's first
 // page), the search's name from its title, and the admission of what it
-// links to one level deeper.
+// links to one level deeper, with the pictures its style sheets name: the
+// page's admission waits for its sheets, so its slot stays taken until
+// they are read.
 class PageAnalysis
 {
 public:
@@ -75,6 +78,11 @@ public:
     void setAdmissionSlice(qint64 milliseconds) { m_foundLists.setSlice(milliseconds); }
     // A run begins: found lists of an earlier one are dropped.
     void runStarted();
+    // Style sheets this says no to are not read.
+    void setStyleSheetsForbidden(std::function<bool(const QByteArray &address)> forbidden)
+    {
+        m_styleSheets.setForbidden(std::move(forbidden));
+    }
 
 private:
     enum class Outcome { Admitting, SearchEnds };
@@ -104,6 +112,7 @@ private:
 
     Parts m_;
     FoundListQueue m_foundLists;
+    StyleSheets m_styleSheets;
     // The start page's note, until the search has its own store.
     std::optional<UnrenderedPage> m_unrenderedStartPage;
 };

@@ -51,6 +51,16 @@ void RunPreparation::prepareRunSettings()
     intake.skipDuplicates = m_parameters.skipduplicates;
     intake.minimumWidth = scan.width;
     intake.minimumHeight = scan.height;
+    // The bytes of a picture decide its type: a PNG at a .jpg address is
+    // kept with --no-jpg, a JPEG at a .png address is not.
+    for (const PictureType &type : kPictureTypes) {
+        const bool wanted = type.urlClass == UrlJpeg ? m_parameters.jpg
+            : type.urlClass == UrlGif                ? m_parameters.gif
+            : type.urlClass == UrlWebp               ? m_parameters.webp
+            : type.urlClass == UrlAvif               ? m_parameters.avif
+                                                     : true;
+        intake.typesWanted[std::size_t(PictureTypeIndex(type.urlClass))] = wanted;
+    }
     m_intake.setSettings(intake);
 
     m_admission.setStartSiteRoot(m_run.StartSiteRoot);

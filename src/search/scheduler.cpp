@@ -32,6 +32,7 @@ Scheduler::Scheduler(const Parts &parts)
           [this](const QString &reason) { m_.finish.StopOnFault(reason); })
     , m_filling({parts.state, parts.parameters, parts.fetch, parts.gauges, parts.store, m_ends}, [this] { hostFreed(); })
 {
+    m_analysis.setStyleSheetsForbidden([this](const QByteArray &address) { return m_filling.robotsForbid(address); });
 }
 
 void Scheduler::runStarted()
@@ -283,15 +284,19 @@ std::optional<AddressRow> Scheduler::endRowOf(int slot, const HttpClient &client
     if (s.EndKept)
         return std::nullopt;
     // The slots or the picture checks said why.
-    if (!s.EndReason.isEmpty())
+    if (!s.EndReason.isEmpty()) {
+        using Refusal = SlotState::ReadRefusal;
+        const AddressRow::SizeLimit limit = s.EndReadRefusal == Refusal::BelowMinimumPixels ? AddressRow::SizeLimit::MinimumPixels
+            : s.EndReadRefusal == Refusal::TooManyPixels                                    ? AddressRow::SizeLimit::MaximumPixels
+            : s.EndReadRefusal == Refusal::TypeSwitchedOff                                  ? AddressRow::SizeLimit::PictureType
+            : s.EndBelowMinimum                                                             ? AddressRow::SizeLimit::MinimumBytes
+                                                                                            : AddressRow::SizeLimit::MaximumBytes;
         return AddressRow{s.EndReason,
                           s.EndRefused   ? AddressEnd::RefusedBySize
                           : s.EndSkipped ? AddressEnd::Skipped
                                          : AddressEnd::Failed,
-                          s.EndBelowMinimumPixels ? AddressRow::SizeLimit::MinimumPixels
-                          : s.EndBelowMinimum     ? AddressRow::SizeLimit::MinimumBytes
-                                                  : AddressRow::SizeLimit::MaximumBytes,
-                          AddressRow::SkipCause::NeitherPageNorPicture};
+                          limit, AddressRow::SkipCause::NeitherPageNorPicture};
+    }
     const HttpOutcome &outcome = client.outcome();
     if (outcome.aborted)
         return s.picture ? std::optional(AddressRow{QStringLiteral("the transfer was aborted"), AddressEnd::Failed})

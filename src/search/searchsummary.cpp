@@ -1,5 +1,6 @@
 #include "search/searchsummary.h"
 
+#include "pictures/picturechecks.h"
 #include "search/crawlcounters.h"
 #include "settings/settingsrecords.h"
 
@@ -50,6 +51,8 @@ SearchSummary SearchSummary::Of(const SearchCounts &counts, const CrawlCounters 
             QStringLiteral("smaller than the minimum of %1x%2 pixels once read").arg(p.width).arg(p.height),
             QStringLiteral("Options > Search, Width Min and Height Min"), QStringLiteral("--min-width, --min-height"));
     }
+    add(counters.picturesRefusedBy(Size::AbovePixelLimit),
+        QStringLiteral("too large to show, over %1 million pixels").arg(kMaxPicturePixels / 1'000'000), {}, {});
     add(counters.linksRefused(Link::Type), QStringLiteral("of a picture type switched off"),
         QStringLiteral("Options > Search, Pictures"), QStringLiteral("the saved types, or leave out --no-jpg and the like"));
     add(counters.linksRefused(Link::Keyword), QStringLiteral("links left out by the keywords"),

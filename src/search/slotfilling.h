@@ -50,6 +50,8 @@ public:
     // that long, whichever of its addresses is next.
     void restHostIfAsked(const HttpClient &client);
     bool holdsBack() const { return m_gate.holdsBack(); }
+    // Whether robots.txt, obeyed and read, forbids the address (see HostGate).
+    bool robotsForbid(const QByteArray &address) const { return m_gate.forbids(address); }
     // The run has ended: the gate lets its waiting hosts go.
     void runEnded() { m_gate.runEnded(); }
 

@@ -937,7 +937,7 @@ TEST(Crawl, webpAndAvifAreSavedByteForByteBesideTheOtherTypesAndBadOnesFailWithT
                    "<img src=\"cut.webp\"><img src=\"cut.avif\"><img src=\"webp.avif\"><img src=\"png.webp\">"
                    "</body></html>");
     site.jpeg("/a.jpg");
-    const QByteArray png = site.png("/b.png");
+    site.png("/b.png");
     site.file("/c.gif", "image/gif", FixtureGif(40, 30, 3));
     site.file("/d.webp", "image/webp", webp);
     site.file("/e.avif", "image/avif", avif);
@@ -945,38 +945,43 @@ TEST(Crawl, webpAndAvifAreSavedByteForByteBesideTheOtherTypesAndBadOnesFailWithT
     // own structure tells.
     site.file("/cut.webp", "image/webp", webp.left(webp.size() - 40));
     site.file("/cut.avif", "image/avif", avif.left(avif.size() - 100));
-    // Mislabelled: a WebP sent as AVIF, a PNG named and sent as WebP.
-    site.file("/webp.avif", "image/avif", webp);
-    site.file("/png.webp", "image/webp", png);
+    // Mislabelled: a WebP sent as AVIF, a PNG named and sent as WebP. Their
+    // bytes say what they are, and they are saved under that type's name.
+    const QByteArray animated = fixturePicture("anim.webp");
+    const QByteArray otherPng = FixturePng(20, 10, 7);
+    site.file("/webp.avif", "image/avif", animated);
+    site.file("/png.webp", "image/webp", otherPng);
     site.start();
     TestProgram program(sandbox, kOlderSettings);
 
     program.start(&Controller::GetAnyPictures, site.url("/"));
     ASSERT_TRUE(program.waitIdle());
-    EXPECT_EQ(program.savedFiles(), (QStringList{"a.jpg", "b.png", "c.gif", "d.webp", "e.avif"}));
+    EXPECT_EQ(program.savedFiles(),
+              (QStringList{"a.jpg", "b.png", "c.gif", "d.webp", "e.avif", "png.png", "webp.webp"}));
     const auto fileBytes = [&](const char *name) {
         QFile file(program.pictureFolder() + QLatin1Char('/') + QLatin1String(name));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
     EXPECT_EQ(fileBytes("d.webp"), webp);
     EXPECT_EQ(fileBytes("e.avif"), avif);
-    EXPECT_EQ(program.controller.counts().PicturesSaved, 5);
-    EXPECT_EQ(program.controller.counts().PicturesFailed, 4);
+    EXPECT_EQ(fileBytes("webp.webp"), animated);
+    EXPECT_EQ(fileBytes("png.png"), otherPng);
+    EXPECT_EQ(program.controller.counts().PicturesSaved, 7);
+    EXPECT_EQ(program.controller.counts().PicturesFailed, 2);
 
     SearchStore &store = ControllerTestAccess::searchStore(program.controller);
     QMap<QString, int> types;
     for (const PictureRecord &record : store.PicturePage(0, 10))
         types.insert(record.PictureName, record.Type);
     EXPECT_EQ(types, (QMap<QString, int>{{"a.jpg", UrlJpeg}, {"b.png", UrlPng}, {"c.gif", UrlGif},
-                                         {"d.webp", UrlWebp}, {"e.avif", UrlAvif}}));
+                                         {"d.webp", UrlWebp}, {"e.avif", UrlAvif}, {"png.png", UrlPng},
+                                         {"webp.webp", UrlWebp}}));
 
     QList<FailedAddress> failures = store.Failures();
     std::sort(failures.begin(), failures.end(),
               [](const FailedAddress &a, const FailedAddress &b) { return a.Url < b.Url; });
     EXPECT_EQ(failures, (QList<FailedAddress>{{site.url("/cut.avif"), QStringLiteral("not a readable AVIF")},
-                                              {site.url("/cut.webp"), QStringLiteral("not a readable WebP")},
-                                              {site.url("/png.webp"), QStringLiteral("not a readable WebP")},
-                                              {site.url("/webp.avif"), QStringLiteral("not a readable AVIF")}}));
+                                              {site.url("/cut.webp"), QStringLiteral("not a readable WebP")}}));
 
     // With their boxes unchecked, the new types are not fetched at all.
     SearchParameters &parameters = ControllerTestAccess::searchParameters(program.controller);

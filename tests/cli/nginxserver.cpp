@@ -96,9 +96,9 @@ bool NginxServer::start(QString &error)
         "events { worker_connections 256; }\n"
         "http {\n  access_log %1/access.log;\n  client_body_temp_path %1/body;\n  proxy_temp_path %1/proxy;\n"
         "  fastcgi_temp_path %1/fastcgi;\n  uwsgi_temp_path %1/uwsgi;\n  scgi_temp_path %1/scgi;\n"
-        "  types { text/html html; image/jpeg jpg jpeg; image/png png; image/gif gif; }\n"
+        "  types { text/html html; text/css css; image/jpeg jpg jpeg; image/png png; image/gif gif; }\n"
         "  default_type application/octet-stream;\n"
-        "  server { listen 127.0.0.1:%2; root %3; }\n"
+        "  server { listen 127.0.0.1:%2; root %3; autoindex on; }\n"
         "  server { listen 127.0.0.1:%4; root %3;\n"
         "    location %5 { proxy_pass http://127.0.0.1:%6; } }\n}\n")
                                .arg(dir)

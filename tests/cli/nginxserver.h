@@ -6,7 +6,8 @@
 
 // nginx from the system serving a folder on 127.0.0.1, in one process of
 // its own (no daemon, no privilege drop), with a configuration written
-// here: a plain server, and a second one that serves the same folder but
+// here: a plain server (a folder without an index.html is listed, as
+// autoindex lists it), and a second one that serves the same folder but
 // passes the paths under one prefix to an upstream server on
 // 127.0.0.1:upstreamPort (which the test can make hold them), for runs that
 // must still be going when they are interrupted.

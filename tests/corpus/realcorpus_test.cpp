@@ -13,10 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QUrl>
 
 namespace {
@@ -44,6 +46,35 @@ QMap<QString, int> RequestsIn(const QString &accessLog)
 QString SitePathOf(const QByteArray &address)
 {
     return SitePath(QUrl(QString::fromUtf8(address)).path(QUrl::FullyDecoded));
+}
+
+// Site paths of the pictures wget saves from the server with
+// "-r -l depth -np -p": the pages to that depth and everything they need
+// to be shown, style sheets and their pictures included. wget keeps each
+// file under its address's path, whatever the file holds.
+QSet<QString> PicturesWgetSaves(const QString &startUrl, int depth, QString &error)
+{
+    QSet<QString> pictures;
+    QTemporaryDir folder;
+    QProcess wget;
+    wget.setWorkingDirectory(folder.path());
+    wget.start(QStringLiteral("wget"), {QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("-l"),
+                                        QString::number(depth), QStringLiteral("-np"), QStringLiteral("-p"),
+                                        QStringLiteral("-nH"), QStringLiteral("-e"), QStringLiteral("robots=off"),
+                                        startUrl});
+    if (!wget.waitForFinished(300000) || wget.exitStatus() != QProcess::NormalExit) {
+        error = QStringLiteral("wget did not finish: ") + wget.errorString();
+        return pictures;
+    }
+    static const QRegularExpression picture(QStringLiteral("\\.(png|jpe?g|gif|webp|avif)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QDirIterator files(folder.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = QDir(folder.path()).relativeFilePath(files.next());
+        if (picture.match(path).hasMatch())
+            pictures.insert(SitePath(path));
+    }
+    return pictures;
 }
 } // namespace
 
@@ -127,6 +158,25 @@ TEST_F(RealCorpus, EveryPageOnceAndEveryPictureSavedOrListedWithItsReason)
             ADD_FAILURE() << "neither saved nor listed: " << qPrintable(picture);
     }
     EXPECT_EQ(missing, 0) << "of " << reference.pictures.size() << " pictures";
+
+    // And every picture wget saves from the same server (1,965 of the
+    // manual of Debian 12: its pages' pictures, the two backgrounds only its
+    // style sheet names, five icons under 104 bytes, a PNG named .jpg).
+    QString wgetError;
+    const QSet<QString> wgetSaves = PicturesWgetSaves(url(QStringLiteral("index.html")), kDepth, wgetError);
+    ASSERT_TRUE(wgetError.isEmpty()) << qPrintable(wgetError);
+    ASSERT_GT(wgetSaves.size(), 1900);
+    QSet<QString> savedPaths;
+    for (const PictureRecord &picture : saved)
+        savedPaths.insert(SitePathOf(picture.WebDirectory + picture.OriginalName));
+    for (const DuplicatePicture &duplicate : store.Duplicates())
+        savedPaths.insert(SitePathOf(duplicate.Url));
+    int notSaved = 0;
+    for (const QString &picture : wgetSaves) {
+        if (!savedPaths.contains(picture) && ++notSaved <= 20)
+            ADD_FAILURE() << "wget saves it, the crawl did not: " << qPrintable(picture);
+    }
+    EXPECT_EQ(notSaved, 0) << "of " << wgetSaves.size() << " pictures wget saves";
     // Nothing found was left behind.
     EXPECT_EQ(store.WaitingPictureCount(), 0);
     EXPECT_EQ(store.WaitingPageCount(), 0);
@@ -155,6 +205,6 @@ TEST_F(RealCorpus, EveryPageOnceAndEveryPictureSavedOrListedWithItsReason)
     EXPECT_EQ(match.captured(4).toLongLong(), failures.size()) << qPrintable(counters);
     std::cout << "manual to depth " << kDepth << ": " << reference.pages.size() << " pages, "
               << reference.pictures.size() << " pictures named; saved " << saved.size() << ", listed "
-              << failures.size() << "; exit " << run.exitCode << "\n"
+              << failures.size() << "; wget saves " << wgetSaves.size() << "; exit " << run.exitCode << "\n"
               << qPrintable(run.out);
 }

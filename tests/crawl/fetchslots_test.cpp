@@ -114,6 +114,12 @@ TEST(FetchSlotsRules, ResponseClassFromContentType)
     for (const Case &c : cases)
         EXPECT_EQ(FetchSlots::ResponseClassOf({"HTTP/1.0 200 OK", c.line}, UrlClass(7)), c.expected) << c.line.constData();
     EXPECT_EQ(FetchSlots::ResponseClassOf({"HTTP/1.0 200 OK"}, UrlPng), UrlPng);
+    // Bytes of no stated kind are a picture where a picture was asked for.
+    EXPECT_EQ(FetchSlots::ResponseClassOf({"HTTP/1.0 200 OK", "Content-Type: application/octet-stream"}, UrlJpeg),
+              UrlJpeg);
+    EXPECT_EQ(FetchSlots::ResponseClassOf({"HTTP/1.0 200 OK", "Content-Type: application/octet-stream"}, UrlPage),
+              UrlPage);
+    EXPECT_EQ(FetchSlots::ResponseClassOf({"HTTP/1.0 200 OK", "Content-Type: image/x-png"}, UrlPage), UrlPng);
 }
 
 TEST(FetchSlotsRules, WhatAnAnswerIsComesFromItsTypeElseFromItsFirstBytes)

@@ -37,11 +37,6 @@ TEST(PageScanHook, AddsRecordsByLevelAndMode)
         {R"(<a href="7big.jpg"><img src="t/7.jpg"></a>)", true, 2,
          {"http://h/d/t/7.jpg|0|0|0|0|**http://h/d/7big.jpg|0|0|0|0|*#http://h/d/p.html|"}},
         {R"(<a href="7big.jpg"><img src="t/7.jpg"></a>)", true, 3, {}},
-        // The picture behind a link needs a Src of 6 characters, a page 7.
-        {R"(<a href="b.jpg"><img src="ab.gif"></a>)", true, 1, {"http://h/d/ab.gif|1|0|0|0|**http://h/d/b.jpg|0|0|0|0|*#http://h/d/p.html|"}},
-        {R"(<a href="b.jpg"><img src="a.gif"></a>)", true, 1, {}},
-        {R"(<a href="p.html"><img src="ab.gif"></a>)", true, 1, {}},
-        {R"(<a href="p.html"><img src="abc.gif"></a>)", true, 1, {"http://h/d/abc.gif|1|0|0|0|**http://h/d/p.html|2|0|0|0|*#http://h/d/p.html|"}},
         {R"(<a href="big.jpg">no picture</a>)", true, 1, {}},
         {"<a href=p.html><img src=abcdefg.jpg width=-2147483648 height=2147483647></a>", true, 1,
          {"http://h/d/abcdefg.jpg|0|-2147483648|2147483647|0|**http://h/d/p.html|2|0|0|0|*#http://h/d/p.html|"}},
@@ -49,8 +44,7 @@ TEST(PageScanHook, AddsRecordsByLevelAndMode)
         {R"(<a href="big.jpg"><img src="t.jpg"></a>)", false, 1,
          {"http://h/d/big.jpg|0|0|0|0|*#http://h/d/p.html|", "http://h/d/t.jpg|0|0|0|0|*#http://h/d/p.html|"}},
         {R"(<a href="big.jpg">)", false, 5, {"http://h/d/big.jpg|0|0|0|0|*#http://h/d/p.html|"}},
-        {R"(<a href="x.exe"><a href="a.htm"><a href="ab.htm"><a href="">)", false, 1,
-         {"http://h/d/ab.htm|2|0|0|0|*#http://h/d/p.html|"}},
+        {R"(<a href="x.exe"><a href="a.htm"><a href="">)", false, 1, {"http://h/d/a.htm|2|0|0|0|*#http://h/d/p.html|"}},
         {R"(<a href="ab.htm">)", false, 2, {}},
         {"<frame src=a.jpg><frame src=/f/b>", false, 1,
          {"http://h/d/a.jpg|2|0|0|0|*#http://h/d/p.html|", "http://h/f/b|2|0|0|0|*#http://h/d/p.html|"}},
@@ -62,6 +56,52 @@ TEST(PageScanHook, AddsRecordsByLevelAndMode)
     };
     for (const auto &c : cases)
         EXPECT_EQ(found(c.html, c.thumbnails, c.level), c.expected) << c.html << " level " << c.level;
+}
+
+// However short its written address: a directory listing's links are
+// "en/", "../" and "?C=N;O=D", an icon's source "a.gif".
+TEST(PageScanHook, TakesLinksAndThumbnailsWhateverTheLengthOfTheirAddress)
+{
+    const HookCase cases[] = {
+        {"<a href=en/>", false, 1, {"http://h/d/en/|2|0|0|0|*#http://h/d/p.html|"}},
+        {"<a href=../>", false, 1, {"http://h/|2|0|0|0|*#http://h/d/p.html|"}},
+        {"<a href=?p=2>", false, 1, {"http://h/d/p.html?p=2|2|0|0|0|*#http://h/d/p.html|"}},
+        {"<a href=?C=N;O=D>", false, 1, {"http://h/d/p.html?C=N;O=D|2|0|0|0|*#http://h/d/p.html|"}},
+        {"<a href=/abc/>", false, 1, {"http://h/abc/|2|0|0|0|*#http://h/d/p.html|"}},
+        {"<a href=a.jpg>", false, 1, {"http://h/d/a.jpg|0|0|0|0|*#http://h/d/p.html|"}},
+        {"<a href=a>", false, 1, {"http://h/d/a|2|0|0|0|*#http://h/d/p.html|"}},
+        {"<a href=a.jpg><img src=a.gif></a>", true, 1,
+         {"http://h/d/a.gif|1|0|0|0|**http://h/d/a.jpg|0|0|0|0|*#http://h/d/p.html|"}},
+        {"<a href=en/><img src=t.png></a>", true, 1,
+         {"http://h/d/t.png|4|0|0|0|**http://h/d/en/|2|0|0|0|*#http://h/d/p.html|"}},
+        {"<a href=?p=2><img src=/t.gif></a>", true, 1,
+         {"http://h/t.gif|1|0|0|0|**http://h/d/p.html?p=2|2|0|0|0|*#http://h/d/p.html|"}},
+        // The depth still decides: pages only below the last level.
+        {"<a href=en/>", false, 2, {}},
+        {"<a href=en/><img src=t.png></a>", true, 2, {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(found(c.html, c.thumbnails, c.level), c.expected) << c.html << " level " << c.level;
+}
+
+// A <style> block names fonts and cursors as it names pictures: only a
+// picture address is taken. Its sheets are collected, resolved, once each.
+TEST(PageScanHook, TakesThePicturesOfStyleBlocksAndCollectsTheStyleSheets)
+{
+    TagScanner scanner;
+    QString title;
+    const bool wanted = false;
+    PageScanSettings settings;
+    PageScanHook hook(scanner, settings, PageTitleRef{title, wanted});
+    QList<QByteArray> list;
+    hook.scan("<base href=/b/><link rel=stylesheet href=s.css><style>@import '../i.css';"
+              "@font-face{src:url(f.woff2)} p{background:url(bg.png);cursor:url(c.cur)}</style>"
+              "<link rel=stylesheet href=/b/s.css>",
+              kPage, 3, list);
+    EXPECT_EQ(list, QList<QByteArray>{"http://h/b/bg.png|4|0|0|0|*#http://h/d/p.html|"});
+    EXPECT_EQ(hook.styleSheets(), (QList<QByteArray>{"http://h/b/s.css", "http://h/i.css"}));
+    hook.scan("<p>", kPage, 1, list);
+    EXPECT_TRUE(hook.styleSheets().isEmpty());
 }
 
 TEST(PageScanHook, TakesTheLargestFormOfAPictureAndPairsItInThumbnailsMode)

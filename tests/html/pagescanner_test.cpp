@@ -1,6 +1,7 @@
 #include "html/charrefs.h"
 #include "html/pagescanner.h"
 #include "html/scriptbuiltpage.h"
+#include "html/styleurls.h"
 #include "html/tagscanner.h"
 
 #include <gtest/gtest.h>
@@ -24,13 +25,14 @@ public:
     }
     void pictureTag(const PictureTag &tag) override
     {
-        log += "IMG(" + tag.Src + "," + QByteArray::number(tag.Width) + "," + QByteArray::number(tag.Height);
+        log += (tag.FromStyleSheet ? "STYLE(" : "IMG(") + tag.Src + "," + QByteArray::number(tag.Width) + "," + QByteArray::number(tag.Height);
         if (!tag.Largest.isEmpty())
             log += " big=" + tag.Largest;
         log += ")";
     }
     void frameTag(const FrameTag &tag) override { log += "FRAME(" + tag.Src + ")"; }
     void baseTag(const BaseTag &tag) override { log += "BASE(" + tag.Href + ")"; }
+    void styleSheetTag(const StyleSheetTag &tag) override { log += "CSS(" + tag.Href + ")"; }
 
     QByteArray log;
 };
@@ -190,12 +192,12 @@ TEST(ScanPage, FindsPicturesBeyondTheClassicTags)
          false, "IMG(small.jpg,0,0 big=p.jpg)IMG(later.jpg,0,0)"},
         // Addresses outside IMG are pictures without a size.
         {R"~(<link rel="image_src" href="share.jpg"><link rel=stylesheet href=s.css><LINK REL="Shortcut Image_Src" HREF=i.png>)~",
-         false, "IMG(share.jpg,0,0)IMG(i.png,0,0)"},
+         false, "IMG(share.jpg,0,0)CSS(s.css)IMG(i.png,0,0)"},
         {R"~(<meta content="og.jpg" property="og:image"><meta name=og:image:url content=u.jpg><meta property=og:title content=x.jpg>)~",
          false, "IMG(og.jpg,0,0)IMG(u.jpg,0,0)"},
         {R"~(<div style="background: URL( 'bg.jpg' ) no-repeat; --x: myurl(no.jpg)"><p>url(text.jpg)</p>)~"
          R"~(<span style=background-image:url(&quot;s.png&quot;)></span><style>a{background:url(css.jpg)}</style>)~",
-         false, "IMG(bg.jpg,0,0)IMG(s.png,0,0)"},
+         false, "IMG(bg.jpg,0,0)IMG(s.png,0,0)STYLE(css.jpg,0,0)"},
         {R"~(<a href=x.html style="background:url(a.gif)"><img src=t.jpg style='background:url("b.gif"),url(c.gif)'></a>)~",
          false, "IMG(a.gif,0,0)A(x.html)IMG(b.gif,0,0)IMG(c.gif,0,0)IMG(t.jpg,0,0)"},
         {R"~(<script>x='<div style="background:url(no.jpg)">'</script><div style="background:url(yes.jpg)">)~", false,
@@ -209,6 +211,50 @@ TEST(ScanPage, FindsPicturesBeyondTheClassicTags)
     };
     for (const auto &c : cases)
         EXPECT_EQ(scanned(c.page, c.thumbnails), QByteArray(c.expected)) << c.page;
+}
+
+// The pictures a page names through CSS: style attributes, <style> blocks
+// (whose @import names a sheet) and linked sheets.
+TEST(ScanPage, ReportsStyleSheetsAndThePicturesOfStyleBlocks)
+{
+    const ScanCase cases[] = {
+        {"<link rel=stylesheet href=a.css><link rel='alternate Stylesheet' href=b.css><link rel=icon href=c.png>"
+         "<link rel=stylesheet href=''>",
+         false, "CSS(a.css)CSS(b.css)"},
+        {"<STYLE type=text/css>@import 'i.css'; @import url(j.css) screen; body{background:url(bg.png)}"
+         "a<b{x:url('a b.gif')}</Style><img src=after.jpg>",
+         false, "STYLE(bg.png,0,0)STYLE(a b.gif,0,0)CSS(i.css)CSS(j.css)IMG(after.jpg,0,0)"},
+        // The CSS is no HTML: a tag inside it is text; a block never closed
+        // takes the rest of the page.
+        {"<style>/* <img src=no.jpg> */ p{content:'<a href=no.html>'}</style><a href=yes.html>", false, "A(yes.html)"},
+        {"<style>p{background:url(x.png)}<img src=no.jpg>", false, "STYLE(x.png,0,0)"},
+        {R"~(<div style="background-image: image-set('a.png' 1x, 'a2.png' 2x)">)~", false,
+         "IMG(a.png,0,0)IMG(a2.png,0,0)"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(scanned(c.page, c.thumbnails), QByteArray(c.expected)) << c.page;
+}
+
+TEST(ReadStyleReferences, ReadsUrlsImageSetsAndImportsAndSkipsCommentsAndStrings)
+{
+    struct Case { const char *css; QList<QByteArray> urls; QList<QByteArray> imports; };
+    const Case cases[] = {
+        {"a{background:URL( 'bg.jpg' ) no-repeat} b{background:url(\"q.png\")} c{x:myurl(no.jpg)}",
+         {"bg.jpg", "q.png"}, {}},
+        {"a{background-image:-webkit-image-set(\"a.png\" 1x, url(b.png) 2x)}"
+         "b{background-image:image-set('c.avif' type('image/avif'), 'c.jpg' type(\"image/jpeg\"))}",
+         {"a.png", "b.png", "c.avif", "c.jpg"}, {}},
+        {"@import \"base.css\";@IMPORT url('print.css') print;@importx 'no.css';", {}, {"base.css", "print.css"}},
+        {"/* url(no.png) */ p::before{content:'url(no.gif)'} q{background:url(yes.gif)}", {"yes.gif"}, {}},
+        {"a{background:url()} b{background:url(  )} c{background:url(", {}, {}},
+        {"p{content:'it\\'s'} q{background:url(\"a\\\"b.png\")}", {"a\"b.png"}, {}},
+        {"/* never closed url(no.png)", {}, {}},
+    };
+    for (const Case &c : cases) {
+        const StyleReferences r = ReadStyleReferences(c.css);
+        EXPECT_EQ(r.urls, c.urls) << c.css;
+        EXPECT_EQ(r.imports, c.imports) << c.css;
+    }
 }
 
 TEST(DecodeAttributeCharRefs, DecodesReferencesAsBrowsersDo)

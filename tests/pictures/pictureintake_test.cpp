@@ -128,6 +128,33 @@ TEST_F(PictureIntakeTest, savesEveryFormatByteForByteWithItsRecord)
     EXPECT_EQ(savedFiles().size(), 6);
 }
 
+namespace {
+quint32 crc32Of(const QByteArray &bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A real PNG whose header claims another size, its checksum made right.
+QByteArray pngClaiming(quint32 width, quint32 height)
+{
+    QByteArray png = makePng();
+    const auto put = [&png](int at, quint32 value) {
+        for (int i = 0; i < 4; ++i)
+            png[at + i] = char(value >> (24 - 8 * i));
+    };
+    put(16, width);
+    put(20, height);
+    put(29, crc32Of(png.mid(12, 17)));
+    return png;
+}
+} // namespace
+
 TEST_F(PictureIntakeTest, refusedBodiesAreFailedAndNothingIsWritten)
 {
     QByteArray htmlPage = "<html><body>Not found</body></html>";
@@ -147,33 +174,88 @@ TEST_F(PictureIntakeTest, refusedBodiesAreFailedAndNothingIsWritten)
     ASSERT_GT(ispe, 0);
     hugeAvif.replace(ispe + 8, 8, QByteArray::fromHex("00002ee000002ee0"));
     ASSERT_EQ(ReadAvifHeader(hugeAvif).size, QSize(12000, 12000)); // refused by the program's bound
-    struct Case { const char *why; UrlClass type; QByteArray body; };
+    QByteArray jpegWithHtmlEarly = makeJpeg();
+    jpegWithHtmlEarly.insert(2, QByteArray("\xff\xfe\x00\x06HTML", 8)); // a comment segment
+    // The reasons name the type the bytes give, not the one they were sent as.
+    struct Case { const char *why; UrlClass type; QByteArray body; const char *reason; };
     const Case cases[] = {
-        {"error page sent as image/jpeg", UrlJpeg, htmlPage},
-        {"WebP cut in its picture data", UrlWebp, webp.left(webp.size() - 40)},
-        {"AVIF cut in its picture data", UrlAvif, avif.left(avif.size() - 100)},
-        {"AVIF cut in its header", UrlAvif, avif.left(200)},
-        {"AVIF claiming 144 megapixels", UrlAvif, hugeAvif},
-        {"WebP sent as AVIF", UrlAvif, webp},
-        {"AVIF sent as WebP", UrlWebp, avif},
-        {"PNG sent as WebP", UrlWebp, makePng()},
-        {"JPEG sent as AVIF", UrlAvif, makeJpeg()},
-        {"GIF sent as JPEG", UrlJpeg, makeGif()},
-        {"PNG sent as GIF", UrlGif, makePng()},
-        {"JPEG sent as PNG", UrlPng, makeJpeg()},
-        {"noise", UrlJpeg, QByteArray(400, '\x5a')},
-        {"a 103-byte GIF", UrlGif, makeGif().leftJustified(103, '\0', true)},
-        {"GIF without a picture", UrlGif, gifWithoutPicture},
-        {"PNG whose header checksum is wrong", UrlPng, pngWithBadHeaderSum},
-        {"refused class", UrlRefused, makeJpeg()},
+        {"error page sent as image/jpeg", UrlJpeg, htmlPage, "not a picture"},
+        {"WebP cut in its picture data", UrlWebp, webp.left(webp.size() - 40), "not a readable WebP"},
+        {"AVIF cut in its picture data", UrlAvif, avif.left(avif.size() - 100), "not a readable AVIF"},
+        {"AVIF cut in its header", UrlAvif, avif.left(200), "not a readable AVIF"},
+        {"WebP cut in its header, sent as JPEG", UrlJpeg, webp.left(20), "not a readable WebP"},
+        {"noise", UrlJpeg, QByteArray(400, '\x5a'), "not a picture"},
+        {"nothing", UrlPng, QByteArray(), "not a picture"},
+        {"a PNG signature alone", UrlPng, makePng().left(8), "not a readable PNG"},
+        {"GIF without a picture", UrlGif, gifWithoutPicture, "not a readable GIF"},
+        {"PNG whose header checksum is wrong", UrlPng, pngWithBadHeaderSum, "not a readable PNG"},
+        {"JPEG without its end", UrlJpeg, makeJpeg().chopped(2).leftJustified(2000, '\0'), "not a readable JPEG"},
     };
     for (const Case &c : cases) {
         const IntakeResult r = intake.take(picture("http://h/d/x.jpg", c.type, c.body));
         EXPECT_EQ(r.outcome, IntakeOutcome::PictureFailed) << c.why;
         EXPECT_EQ(r.failure, IntakeFailure::Content) << c.why;
-        EXPECT_FALSE(r.reason.isEmpty()) << c.why;
+        EXPECT_EQ(r.reason, QStringLiteral("http://h/d/x.jpg: ") + QLatin1String(c.reason)) << c.why;
     }
     EXPECT_TRUE(savedFiles().isEmpty());
+
+    // Too many pixels is no fault of the bytes: refused, with the size.
+    for (const QByteArray &huge : {hugeAvif, pngClaiming(30000, 30000)}) {
+        const IntakeResult r = intake.take(picture("http://h/d/huge", UrlJpeg, huge));
+        EXPECT_EQ(r.failure, IntakeFailure::TooManyPixels) << qPrintable(r.reason);
+        EXPECT_TRUE(r.reason.contains(huge == hugeAvif ? QStringLiteral("12000x12000 pixels")
+                                                       : QStringLiteral("30000x30000 pixels")))
+            << qPrintable(r.reason);
+    }
+    EXPECT_TRUE(savedFiles().isEmpty());
+    // "HTML" among a picture's first bytes is a comment, not an error page.
+    EXPECT_EQ(intake.take(picture("http://h/d/c.jpg", UrlJpeg, jpegWithHtmlEarly)).outcome,
+              IntakeOutcome::PictureSaved);
+}
+
+// What a picture is comes from its bytes: its size in bytes, its address's
+// ending and its Content-Type are guesses. The file gets the extension of
+// what it holds.
+TEST_F(PictureIntakeTest, aPictureIsJudgedByItsBytesAndNamedForTheirType)
+{
+    // A whole 1x1 grey PNG of 67 bytes.
+    const QByteArray tinyPng = QByteArray::fromHex(
+        "89504e470d0a1a0a0000000d49484452000000010000000108000000003a7e9b550000000a4944415478da63600000"
+        "00020001e527defc0000000049454e44ae426082");
+    ASSERT_EQ(tinyPng.size(), 67);
+    const QByteArray webp = fixturePicture("photo.webp");
+    const QByteArray avif = fixturePicture("photo.avif");
+    struct Case { const char *address; UrlClass sentAs; QByteArray body; UrlClass type; const char *file; };
+    const Case cases[] = {
+        {"http://h/d/dot.png", UrlPng, tinyPng, UrlPng, "dot.png"},
+        {"http://h/d/photo.jpg", UrlJpeg, makePng(), UrlPng, "photo.png"},
+        {"http://h/d/anim.JPEG", UrlJpeg, makeGif(), UrlGif, "anim.gif"},
+        {"http://h/d/p.gif", UrlGif, makePng(32, 24, 2), UrlPng, "p.png"},
+        {"http://h/d/j.png", UrlPng, makeJpeg(), UrlJpeg, "j.jpg"},
+        {"http://h/d/kept.JPEG", UrlPng, makeJpeg(32, 24, 2), UrlJpeg, "kept.JPEG"},
+        {"http://h/d/w.avif", UrlAvif, webp, UrlWebp, "w.webp"},
+        {"http://h/d/a.webp", UrlWebp, avif, UrlAvif, "a.avif"},
+        {"http://h/d/show.php?id=3", UrlJpeg, makeJpeg(32, 24, 3), UrlJpeg, "show.php-id=3.jpg"},
+        {"http://h/d/raw", UrlJpeg, makePng(32, 24, 3), UrlPng, "raw.png"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_FALSE(c.body.isEmpty()) << c.address;
+        const IntakeResult r = intake.take(picture(c.address, c.sentAs, c.body));
+        ASSERT_EQ(r.outcome, IntakeOutcome::PictureSaved) << c.address << ' ' << qPrintable(r.reason);
+        EXPECT_EQ(r.record.Type, c.type) << c.address;
+        EXPECT_EQ(r.record.PictureName, QString::fromLatin1(c.file));
+        EXPECT_EQ(fileBytes(QString::fromLatin1(c.file)), c.body) << c.address;
+    }
+
+    // The type switches mean the type the bytes give.
+    IntakeSettings settings = intake.settings();
+    settings.typesWanted[std::size_t(PictureTypeIndex(UrlJpeg))] = false;
+    intake.setSettings(settings);
+    const IntakeResult jpegAsPng = intake.take(picture("http://h/e/j.png", UrlPng, makeJpeg(32, 24, 4)));
+    EXPECT_EQ(jpegAsPng.failure, IntakeFailure::TypeSwitchedOff);
+    EXPECT_EQ(jpegAsPng.reason, QStringLiteral("http://h/e/j.png: a JPEG picture, a type switched off"));
+    EXPECT_EQ(intake.take(picture("http://h/e/p.jpg", UrlJpeg, makePng(32, 24, 4))).outcome,
+              IntakeOutcome::PictureSaved);
 }
 
 // The minimum width and height meet the picture's own size only where its
@@ -274,37 +356,13 @@ TEST_F(PictureIntakeTest, cutOrFailedTransfersAreNotSaved)
     EXPECT_EQ(intake.take(whole).outcome, IntakeOutcome::PictureSaved); // padding after the end is fine
 }
 
-namespace {
-quint32 crc32Of(const QByteArray &bytes)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char byte : bytes) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-// A real PNG whose header claims another size, its checksum made right.
-QByteArray pngClaiming(quint32 width, quint32 height)
-{
-    QByteArray png = makePng();
-    const auto put = [&png](int at, quint32 value) {
-        for (int i = 0; i < 4; ++i)
-            png[at + i] = char(value >> (24 - 8 * i));
-    };
-    put(16, width);
-    put(20, height);
-    put(29, crc32Of(png.mid(12, 17)));
-    return png;
-}
-} // namespace
 
 TEST_F(PictureIntakeTest, aPictureClaimingMoreThanAHundredMillionPixelsIsRefused)
 {
-    EXPECT_EQ(intake.take(picture("http://h/d/huge.png", UrlPng, pngClaiming(20000, 20000))).outcome,
-              IntakeOutcome::PictureFailed);
+    const IntakeResult huge = intake.take(picture("http://h/d/huge.png", UrlPng, pngClaiming(20000, 20000)));
+    EXPECT_EQ(huge.failure, IntakeFailure::TooManyPixels);
+    EXPECT_EQ(huge.reason, QStringLiteral("http://h/d/huge.png: refused as too large: 20000x20000 pixels, more than "
+                                          "the 100 million a picture may have"));
     EXPECT_EQ(intake.take(picture("http://h/d/big.png", UrlPng, pngClaiming(10000, 10000))).outcome,
               IntakeOutcome::PictureSaved);
     EXPECT_EQ(savedFiles(), QStringList{"big.png"});
@@ -332,13 +390,13 @@ TEST_F(PictureIntakeTest, namesAreTheAddressesLastSegmentAsAPersonReadsIt)
 {
     struct Case { QByteArray address; QByteArray original; QString file; };
     const Case cases[] = {
-        {"http://h/p/show.php?id=3", "show.php?id=3", QStringLiteral("show.php-id=3")},
+        {"http://h/p/show.php?id=3", "show.php?id=3", QStringLiteral("show.php-id=3.png")},
         // Escapes are decoded for the file, never into a path.
-        {"http://h/p/..%2f..%2fx.jpg", "..%2f..%2fx.jpg", QStringLiteral("---..-x.jpg")},
+        {"http://h/p/..%2f..%2fx.jpg", "..%2f..%2fx.jpg", QStringLiteral("---..-x.png")},
         {"http://h/p/a%20b.png", "a%20b.png", QStringLiteral("a b.png")},
         {"http://h/p/caf%C3%A9.png", "caf%C3%A9.png", QString::fromUtf8("caf\xc3\xa9.png")},
         {"http://h/p/caf\xc3\xa9\xc2\x85.png", "caf\xc3\xa9\xc2\x85.png", QString::fromUtf8("caf\xc3\xa9-.png")},
-        {"http://h/p/.bashrc", ".bashrc", QStringLiteral("-bashrc")},
+        {"http://h/p/.bashrc", ".bashrc", QStringLiteral("-bashrc.png")},
         {"http://h/p/x%E2%80%AEgnp.png", "x%E2%80%AEgnp.png", QStringLiteral("xgnp.png")},
         {"http://h/p/" + QByteArray(300, 'n') + ".png", QByteArray(300, 'n') + ".png", QString(245, u'n') + ".png"},
     };

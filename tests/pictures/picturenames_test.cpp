@@ -144,23 +144,27 @@ TEST(RetryAfterMs, readsSecondsAndTheThreeDateFormsOfHttp)
         EXPECT_EQ(RetryAfterMs({"HTTP/1.1 503 Service Unavailable", c.line}, now), c.ms) << c.line.toStdString();
 }
 
-TEST(LooksLikePicture, refusesShortBodiesAndHtmlInTheFirstHundredBytes)
+TEST(PictureClassOfBytes, readsTheSignatureOfEachTypeAndNothingElse)
 {
-    const QByteArray filler(200, 'x');
-    EXPECT_FALSE(LooksLikePicture(filler.left(103)));
-    EXPECT_TRUE(LooksLikePicture(filler.left(104)));
-
-    QByteArray html = filler;
-    html.replace(0, 6, "<html>");
-    EXPECT_FALSE(LooksLikePicture(html));
-
-    QByteArray lastChecked = filler; // "HTML" starting at position 100 (0-based 99)
-    lastChecked.replace(99, 4, "hTmL");
-    EXPECT_FALSE(LooksLikePicture(lastChecked));
-
-    QByteArray pastTheWindow = filler;
-    pastTheWindow.replace(100, 4, "HTML");
-    EXPECT_TRUE(LooksLikePicture(pastTheWindow));
+    struct Case { QByteArray bytes; UrlClass type; };
+    const Case cases[] = {
+        {QByteArray("\xff\xd8\xff\xe0", 4), UrlJpeg},
+        {QByteArray("\x89PNG\r\n\x1a\n", 8), UrlPng},
+        {"GIF87a", UrlGif},
+        {"GIF89a;", UrlGif},
+        {QByteArray("RIFF\x10\0\0\0WEBPVP8 ", 16), UrlWebp},
+        {QByteArray("\0\0\0\x1c" "ftypavif\0\0\0\0mif1", 20), UrlAvif},
+        // AVIF as a compatible brand of another major one.
+        {QByteArray("\0\0\0\x1c" "ftypmif1\0\0\0\0miafavif", 24), UrlAvif},
+        {QByteArray("\0\0\0\x14" "ftypmp42\0\0\0\0isomavif", 24), UrlPage}, // past its box
+        {QByteArray("RIFF\x10\0\0\0WAVEfmt ", 16), UrlPage},
+        {QByteArray("\x89PNG\r\n", 6), UrlPage},
+        {"GIF88a", UrlPage},
+        {"<html>", UrlPage},
+        {{}, UrlPage},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PictureClassOfBytes(c.bytes), c.type) << c.bytes.toHex().constData();
 }
 
 TEST(TransferComplete, failsOnErrorsStatusAndShortBodies)
