@@ -30,6 +30,16 @@ CurlMulti::CurlMulti(QObject *parent)
     curl_multi_setopt(m_multi.get(), CURLMOPT_SOCKETDATA, this);
     curl_multi_setopt(m_multi.get(), CURLMOPT_TIMERFUNCTION, &CurlMulti::timerCallback);
     curl_multi_setopt(m_multi.get(), CURLMOPT_TIMERDATA, this);
+    // Connections wait in the multi handle's cache for the next request to
+    // their server: two for each of the eight slots, so a crawl that moves
+    // between a few hosts finds them open. Requests at once to one host
+    // are the scheduler's to limit (the per-host setting), not libcurl's:
+    // a request libcurl held back would count its silence while it waits.
+    curl_multi_setopt(m_multi.get(), CURLMOPT_MAXCONNECTS, kCachedConnections);
+    curl_multi_setopt(m_multi.get(), CURLMOPT_MAX_HOST_CONNECTIONS, 0L);
+    curl_multi_setopt(m_multi.get(), CURLMOPT_MAX_TOTAL_CONNECTIONS, 0L);
+    // HTTP/2 streams share one connection.
+    curl_multi_setopt(m_multi.get(), CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
 
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);

@@ -23,6 +23,9 @@ class CurlMulti : public QObject
     Q_OBJECT
 
 public:
+    // Idle connections kept for reuse.
+    static constexpr long kCachedConnections = 16;
+
     explicit CurlMulti(QObject *parent = nullptr);
     ~CurlMulti() override;
 

@@ -5,6 +5,10 @@
 
 QString TransferFailureText(CURLcode result)
 {
+    // libcurl's words where they name what happened; these did not.
+    if (result == CURLE_BAD_CONTENT_ENCODING)
+        return QStringLiteral("transfer failed: the body could not be decoded from the Content-Encoding it was "
+                              "sent with");
     return QStringLiteral("transfer failed: %1").arg(QString::fromUtf8(curl_easy_strerror(result)));
 }
 

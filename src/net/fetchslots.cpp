@@ -215,6 +215,7 @@ HttpClient *FetchSlots::StartFetch(const FetchRequest &fetch, int slotNumber, in
     HttpRequest request = requestTo(fetch.url);
     request.referrer = fetch.referrer;
     request.tag = slotNumber;
+    request.acceptCompressed = !fetch.picture();
     // Until a response says what it is (and for one without a header),
     // its body is what the address looks like.
     request.bodyLimit = fetch.picture() ? pictureLimit() + 1 : PageBodyLimit;
@@ -242,7 +243,8 @@ HttpClient *FetchSlots::StartFetch(const FetchRequest &fetch, int slotNumber, in
     s.QueueKey = queueKey;
     s.Tries = 0;
     s.TimeoutLeft = m_parameters.timeout;
-    s.SecondsLeft = m_parameters.timeout * kTimeoutsPerRequest;
+    s.SpanSeconds = -1;
+    s.SpanBytes = 0;
     // Until a response says otherwise its body is what the address looks
     // like: a request that ends without any header is not taken for the
     // slot's previous response.
@@ -325,6 +327,7 @@ HttpClient *FetchSlots::StartSideRequest(const QByteArray &url, qint64 bodyLimit
 {
     HttpRequest request = requestTo(url);
     request.bodyLimit = bodyLimit;
+    request.acceptCompressed = true;
     // A child, so it goes before the multi handle it is attached to.
     auto *client = new HttpClient(m_multi, request, this);
     client->start();
@@ -361,30 +364,36 @@ void FetchSlots::tickOneSecond()
     m_bytesThisSecond = 0;
     Q_EMIT speedMeasured(m_bytesLastSecond);
 
+    // One request is given up per tick: the slots after it are not counted
+    // this second.
     HttpClient *silent = nullptr;
-    HttpClient *endless = nullptr;
+    HttpClient *slow = nullptr;
     for (HttpClient *client : std::as_const(m_activeClients)) {
         if (m_heldRequestDone.contains(client))
             continue; // the body is in; only its intake is still at work
         SlotState &s = slotState(client->tag());
-        --s.TimeoutLeft;
-        --s.SecondsLeft;
-        if (s.TimeoutLeft == 0) {
+        if (--s.TimeoutLeft == 0) {
             silent = client;
             break;
         }
-        if (s.SecondsLeft == 0) {
-            endless = client;
+        // timeout 0 means no bound at all, the rate's neither.
+        if (m_parameters.timeout <= 0 || s.SpanSeconds < 0 || ++s.SpanSeconds < m_parameters.timeout)
+            continue;
+        const bool tooSlow = s.SpanBytes < kSlowestBytesPerSecond * m_parameters.timeout;
+        s.SpanSeconds = 0;
+        s.SpanBytes = 0;
+        if (tooSlow) {
+            slow = client;
             break;
         }
     }
-    if (endless) {
+    if (slow) {
         // Not a passing fault: the same answer would trickle as long again.
-        const SlotState &s = slot(endless->tag());
-        Q_EMIT addressFailed(endless->address(), QStringLiteral("not finished within %1 s")
-                                                     .arg(m_parameters.timeout * kTimeoutsPerRequest));
-        Q_EMIT requestFailed(endless->tag(), s.picture);
-        endless->abort();
+        endRequest(slow->tag(),
+                   QStringLiteral("slower than %1 bytes/s for %2 s").arg(kSlowestBytesPerSecond).arg(m_parameters.timeout),
+                   false);
+        Q_EMIT requestFailed(slow->tag(), slot(slow->tag()).picture);
+        slow->abort();
     }
     if (silent) {
         // Silence is a passing fault like a refused connection: the record
@@ -393,7 +402,10 @@ void FetchSlots::tickOneSecond()
         if (s.QueueKey > 0 && s.Tries + 1 < kTriesBeforeFailing) {
             silent->timeOut();
         } else {
-            endRequest(silent->tag(), QStringLiteral("no answer within %1 s").arg(m_parameters.timeout), false);
+            // Before its body the server has not answered; after, it stopped.
+            const QString reason = s.SpanSeconds < 0 ? QStringLiteral("no answer within %1 s").arg(m_parameters.timeout)
+                                                     : QStringLiteral("no data for %1 s").arg(m_parameters.timeout);
+            endRequest(silent->tag(), reason, false);
             Q_EMIT requestFailed(silent->tag(), s.picture);
             silent->abort();
         }
@@ -437,7 +449,9 @@ void FetchSlots::HttpCli1HeaderEnd(HttpClient *client)
     else if (kind.is != ResponseKind::Is::Unsure)
         s.ResponseClass = UrlPage;
     s.Sniffing = kind.unsure();
-    s.ContentLength = ContentLengthOf(s.HeaderText);
+    // An encoded body is decoded as it comes: its declared length counts
+    // other bytes, and the picture limits judge what arrives instead.
+    s.ContentLength = client->outcome().decoded ? 0 : ContentLengthOf(s.HeaderText);
     if (HasConflictingContentLengths(client->headerLines())) {
         // No length can be trusted: the body may be cut or run into the
         // next response.
@@ -455,7 +469,7 @@ void FetchSlots::HttpCli1HeaderEnd(HttpClient *client)
     }
     // The size limits are a picture's: an address spelt as a picture that
     // answers with a page is read whatever its size.
-    if (IsPictureClass(s.RequestClass) && IsPictureClass(s.ResponseClass)) {
+    if (IsPictureClass(s.RequestClass) && IsPictureClass(s.ResponseClass) && !client->outcome().decoded) {
         const bool belowMinimum = s.ContentLength < pictureMinimum();
         if (belowMinimum || s.ContentLength > pictureLimit()) {
             refusePicture(client, belowMinimum);
@@ -554,6 +568,11 @@ void FetchSlots::HttpCli1DocData(HttpClient *client, qint64 bytes)
     const int number = client->tag();
     SlotState &s = slotState(number);
     s.TimeoutLeft = m_parameters.timeout;
+    // The rate is measured from the body's first bytes on: a slow answer
+    // to the request is the silence bound's.
+    if (s.SpanSeconds < 0)
+        s.SpanSeconds = 0;
+    s.SpanBytes += bytes;
     s.BytesReceived += bytes;
     m_bytesThisSecond += bytes;
     // Bytes of an error's answer are no answer to sniff.

@@ -4,6 +4,7 @@
 
 #include "net/curlmulti.h"
 #include "net/failuretext.h"
+#include "net/responseheaders.h"
 
 #include <QPointer>
 
@@ -82,7 +83,14 @@ CURLcode HttpClient::configure()
     set(CURLOPT_HEADERDATA, static_cast<void *>(this));
     set(CURLOPT_WRITEFUNCTION, &HttpClient::writeCallback);
     set(CURLOPT_WRITEDATA, static_cast<void *>(this));
-    set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
+    // HTTP/1.1 keeps the connection for the next request to the server
+    // (libcurl's connection cache lives in the multi handle); over TLS a
+    // server that offers HTTP/2 gets it.
+    set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
+    // Switches libcurl's decoding on: a body sent with a Content-Encoding
+    // arrives decoded, whether it was asked for or not (a page sent
+    // gzip-encoded anyway would otherwise be read as binary noise).
+    set(CURLOPT_ACCEPT_ENCODING, "");
     // Fewer, larger reads per body: one data event per 64 KB at most.
     set(CURLOPT_BUFFERSIZE, 64L * 1024);
 
@@ -105,10 +113,10 @@ CURLcode HttpClient::configure()
     if (!m_request.referrer.isEmpty())
         set(CURLOPT_REFERER, m_request.referrer.constData());
     m_headers.reset(curl_slist_append(nullptr, (QByteArray("Accept: ") + AcceptText).constData()));
-    // HTTP/1.0 closes the connection after every response unless asked
-    // otherwise; with keep-alive the next request to the same server reuses
-    // it from libcurl's connection cache.
-    curl_slist_append(m_headers.get(), "Connection: keep-alive");
+    // An empty header takes libcurl's Accept-Encoding off the request
+    // while its decoding stays on.
+    if (!m_request.acceptCompressed)
+        curl_slist_append(m_headers.get(), "Accept-Encoding:");
     set(CURLOPT_HTTPHEADER, m_headers.get());
 
     if (!m_request.serverUser.isEmpty()) {
@@ -169,8 +177,10 @@ bool HttpClient::onHeaderLine(QByteArray line)
     }
     if (m_inResponseHeaders) {
         m_currentHeaderBytes += line.size();
-        if (m_currentHeaderBytes > MaxHeaderBytes)
+        if (m_currentHeaderBytes > MaxHeaderBytes) {
+            m_outcome.headersTooLarge = HttpOutcome::HeadersTooLarge::InAll;
             return false; // libcurl ends the transfer with a write error
+        }
         m_currentLines.append(line);
     }
     return true;
@@ -192,6 +202,13 @@ void HttpClient::finishHeaders()
     curl_off_t length = -1;
     if (curl_easy_getinfo(m_easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
         m_outcome.declaredLength = length;
+    // libcurl checks the encoded bytes against the declared length itself
+    // (a short one ends as a partial file); the decoded body is longer.
+    m_outcome.decoded = IsContentEncoded(m_headerLines);
+    if (m_outcome.decoded) {
+        m_outcome.declaredLength = -1;
+        length = -1;
+    }
     if (m_request.bodyTermsFor && !m_sinkChosen) {
         // No byte is kept yet, so the budget can change hands.
         HttpRequest::BodyTerms terms = m_request.bodyTermsFor(m_headerLines);
@@ -255,6 +272,9 @@ void HttpClient::onTransferDone(CURLcode result)
         return;
     // The write error is our own stop at the body limit, not a fault.
     m_outcome.result = m_endedAtLimit && result == CURLE_WRITE_ERROR ? CURLE_OK : result;
+    // libcurl refuses a header line past its bound as if memory ran out.
+    if (result == CURLE_OUT_OF_MEMORY && !m_headerEndQueued && m_outcome.headersTooLarge == HttpOutcome::HeadersTooLarge::No)
+        m_outcome.headersTooLarge = HttpOutcome::HeadersTooLarge::OneLine;
     if (m_easy) {
         long status = 0;
         curl_easy_getinfo(m_easy.get(), CURLINFO_RESPONSE_CODE, &status);
@@ -406,6 +426,15 @@ QString HttpOutcome::failureText() const
 {
     if (multiResult != CURLM_OK)
         return MultiFailureText(multiResult);
+    switch (headersTooLarge) {
+    case HeadersTooLarge::InAll:
+        return QStringLiteral("the server's headers were larger than %1 KB").arg(HttpClient::MaxHeaderBytes / 1024);
+    case HeadersTooLarge::OneLine:
+        return QStringLiteral("a header line from the server was longer than %1 KB")
+            .arg(HttpClient::MaxHeaderLineBytes / 1024);
+    case HeadersTooLarge::No:
+        break;
+    }
     if (result != CURLE_OK && !(aborted && result == CURLE_ABORTED_BY_CALLBACK))
         return TransferFailureText(result);
     if (aborted)

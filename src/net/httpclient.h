@@ -60,6 +60,11 @@ struct HttpRequest
     // A PEM file of trusted authorities used instead of the system store;
     // empty: the system store.
     QByteArray caFile;
+    // Says Accept-Encoding (every coding libcurl decodes): pages, which
+    // compress well. A picture is asked for as it is stored, since its
+    // bytes are compressed already. Either way a body the server encodes
+    // all the same is decoded: the body is always what the server meant.
+    bool acceptCompressed = false;
 };
 
 // How a transfer ended, so that a receiver can tell a whole body from a
@@ -78,6 +83,13 @@ struct HttpOutcome
     qint64 declaredLength = -1; // -1: no length was declared
     bool aborted = false;
     bool bodyCut = false;       // bytes were dropped (the body limit, or the shared budget)
+    // The header lines passed MaxHeaderBytes, or one line passed libcurl's
+    // own bound on a line: the transfer ended there.
+    enum class HeadersTooLarge { No, InAll, OneLine };
+    HeadersTooLarge headersTooLarge = HeadersTooLarge::No;
+    // The body came with a Content-Encoding and was decoded: the declared
+    // length (which counts the encoded bytes) says nothing of what arrived.
+    bool decoded = false;
 
     // 407 comes from a proxy, never from the site: the page it sends is
     // the proxy's, and every other request would get the same.
@@ -116,7 +128,8 @@ protected:
     ~HttpClientListener() = default;
 };
 
-// One asynchronous HTTP/1.0 GET. Reports, in this order: headerBegin,
+// One asynchronous GET: HTTP/1.1 on a connection kept for the next
+// request to the same server, HTTP/2 over TLS where the server offers it. Reports, in this order: headerBegin,
 // headerEnd (the header lines of the final response, after at most five
 // redirections), dataReceived per chunk, documentEnd, requestDone. abort()
 // skips ahead to requestDone, which then arrives from the event loop.
@@ -132,6 +145,8 @@ public:
     // A response whose header lines pass this size fails like a transport
     // error: the lines are kept in memory until header end.
     static constexpr qsizetype MaxHeaderBytes = 256 * 1024;
+    // libcurl's own bound on one header line (CURL_MAX_HTTP_HEADER).
+    static constexpr qsizetype MaxHeaderLineBytes = CURL_MAX_HTTP_HEADER;
     // A body's declared length is reserved up to this size at header end.
     static constexpr qint64 kLargestReservedBody = 8 * 1024 * 1024;
     static constexpr const char *AcceptText = "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*";

@@ -53,6 +53,17 @@ QByteArray HeaderValue(const QList<QByteArray> &headerLines, QByteArrayView name
     return {};
 }
 
+bool IsContentEncoded(const QList<QByteArray> &headerLines)
+{
+    const QByteArray value = HeaderValue(headerLines, "Content-Encoding");
+    for (const QByteArray &coding : value.split(',')) {
+        const QByteArray name = coding.trimmed();
+        if (!name.isEmpty() && name.compare("identity", Qt::CaseInsensitive) != 0)
+            return true;
+    }
+    return false;
+}
+
 bool HasConflictingContentLengths(const QList<QByteArray> &headerLines)
 {
     QByteArray first;

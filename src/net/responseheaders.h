@@ -17,6 +17,10 @@ qint64 ContentLengthOf(const QByteArray &headerText);
 // no line has the name.
 QByteArray HeaderValue(const QList<QByteArray> &headerLines, QByteArrayView name);
 
+// True when a Content-Encoding other than identity applies to the body:
+// what arrives after decoding is not what Content-Length counted.
+bool IsContentEncoded(const QList<QByteArray> &headerLines);
+
 // True when the lines declare Content-Length more than once with different
 // values: the body's end cannot be known.
 bool HasConflictingContentLengths(const QList<QByteArray> &headerLines);

@@ -10,10 +10,13 @@
 // time-out, 5xx, 429) fails at this try.
 constexpr int kTriesBeforeFailing = 3;
 
-// A request may last this many time-outs in all, however steadily its
-// server sends: a body that trickles a byte now and then is never silent
-// for long, and would otherwise hold its slot for ever.
-constexpr int kTimeoutsPerRequest = 10;
+// A body that trickles a byte now and then is never silent for long, and
+// would hold its slot for ever: one that brings fewer bytes a second than
+// this, measured over spans as long as the time-out, ends at the end of
+// such a span. 1 KB/s is slower than any working line gives one request,
+// and bounds a request by its size: a 1 MB picture at that rate takes 17
+// minutes, and anything faster is never cut.
+constexpr qint64 kSlowestBytesPerSecond = 1024;
 
 // The record of one fetch slot for the request it runs (or ran last).
 struct SlotState
@@ -32,7 +35,10 @@ struct SlotState
     QByteArray HeaderText;      // header lines joined with nothing between
     QByteArray DocumentText;    // the body received so far
     int TimeoutLeft = 0;        // seconds of silence left
-    int SecondsLeft = 0;        // seconds left for the whole request, silent or not
+    // The span the rate is measured over: its seconds so far (-1 until the
+    // body's first bytes), and the bytes it brought.
+    int SpanSeconds = -1;
+    qint64 SpanBytes = 0;
     bool picture = false;       // counted among the pictures in flight, else the pages
     qint64 QueueKey = 0;        // the waiting record the request came from; 0: none
     int Tries = 0;              // tries of that record before this request

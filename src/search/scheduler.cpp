@@ -243,7 +243,9 @@ bool Scheduler::startPageFailed(HttpClient *client)
     // header: that is why nothing came.
     const SlotState &s = m_.fetch.slot(client->tag());
     const QString skipped = QStringLiteral("skipped: ");
+    // A bound of the slots that ended it names itself.
     const QString why = s.EndSkipped && s.EndReason.startsWith(skipped) ? s.EndReason.mid(skipped.size())
+        : !s.EndReason.isEmpty() && !s.EndRefused                        ? s.EndReason
                                                                          : outcome.failureText();
     if (why.isEmpty())
         return false;

@@ -21,7 +21,9 @@ struct SearchParameters
     int width = 0;      // minimum width, pixels
     int height = 0;     // minimum height, pixels
     int url_number = 30;
-    int timeout = 300;  // seconds
+    // Seconds a request may stay silent, and the span its body's rate is
+    // measured over (net/slotstate.h); 0: no bound.
+    int timeout = 60;
     bool gif = true;
     bool jpg = true;
     bool webp = true;
@@ -39,7 +41,7 @@ struct SearchParameters
     int reserved_number = 0;
     bool reserved_flag = false;
 
-    bool urllink = true;      // true: "All URLs"; false: "Within The Web"
+    bool urllink = false;     // true: "All URLs"; false: "Within The Web" (pages of the start site)
     bool selecttext = false;  // keyword limitation on
     QString includestext;
     QString notincludestext;
@@ -69,7 +71,7 @@ struct SearchParameters
     // obey each host's robots.txt.
     int hostslots = 0;
     int hostdelay = 0;
-    bool robots = false;
+    bool robots = true;
     // Render each page with the browser engine before it is read, so the
     // pictures its scripts put on it are found. Off unless asked for.
     bool scripts = false;

@@ -49,6 +49,9 @@ struct Setting
     const char *defaultText; // null where the default is not a fixed text
     Read read;
     Missing missing = Missing::WriteDefault;
+    // What a settings file from before the default changed takes when it
+    // lacks the value: what its program did without it. Null: defaultText.
+    const char *olderFileDefault = nullptr;
 };
 
 using P = SearchParameters;
@@ -65,13 +68,19 @@ constexpr Setting<P> kSearchParameterSettings[] = {
     {"width", &P::width, "0", Read::Number},
     {"height", &P::height, "0", Read::Number},
     {"url_number", &P::url_number, "30", Read::Number},
-    {"timeout", &P::timeout, "300", Read::Number},
+    // A server silent for a minute rarely answers after all, and a dead
+    // one then costs three tries of a minute instead of five; the rate a
+    // body must keep is measured over the same span.
+    {"timeout", &P::timeout, "60", Read::Number, Missing::WriteDefault, "300"},
     {"gif", &P::gif, "1", Read::FlagOne},
     {"jpg", &P::jpg, "1", Read::FlagOne},
     {"webp", &P::webp, "1", Read::FlagOne},
     {"avif", &P::avif, "1", Read::FlagOne},
     {"more", std::monostate{}, nullptr, Read::LoginRecord},
-    {"urllink", &P::urllink, "1", Read::FlagOne},
+    // Pages of the start site only ("Within The Web"): a crawl that leaves
+    // it follows other sites' links without end. Pictures of any host are
+    // taken either way.
+    {"urllink", &P::urllink, "0", Read::FlagOne, Missing::WriteDefault, "1"},
     {"selecttext", &P::selecttext, "0", Read::FlagOne},
     {"includestext", &P::includestext, "", Read::Text, kUseDefault},
     {"notincludestext", &P::notincludestext, "", Read::Text, kUseDefault},
@@ -81,7 +90,8 @@ constexpr Setting<P> kSearchParameterSettings[] = {
     {"ispicfirst", &P::ispicfirst, "1", Read::FlagZero},
     {"hostslots", &P::hostslots, "0", Read::Number},
     {"hostdelay", &P::hostdelay, "0", Read::Number},
-    {"robots", &P::robots, "0", Read::FlagOne},
+    // A site's robots.txt is obeyed unless the user says otherwise.
+    {"robots", &P::robots, "1", Read::FlagOne, Missing::WriteDefault, "0"},
     {"scripts", &P::scripts, "0", Read::FlagOne},
     {"ismultithreaddb", &P::ismultithreaddb, "1", Read::FlagOne},
     {"skipduplicates", &P::skipduplicates, "1", Read::FlagZero},
@@ -266,9 +276,11 @@ void SettingsStore::LoadSearchParameters(SearchParameters &p, const QString &pic
                 write(name, olderFile ? QByteArrayLiteral("mypic") : QByteArray(row.defaultText));
             readInto(p, row, m_registry.value(kSettingsKey, name));
             break;
-        default:
-            readInto(p, row, readOrDefault(name, row.defaultText, row.missing == Missing::WriteDefault));
+        default: {
+            const char *fallback = olderFile && row.olderFileDefault ? row.olderFileDefault : row.defaultText;
+            readInto(p, row, readOrDefault(name, fallback, row.missing == Missing::WriteDefault));
             break;
+        }
         }
     }
 }

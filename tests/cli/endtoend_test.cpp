@@ -58,8 +58,6 @@ std::vector<SiteFile> siteFiles(int offsitePort)
          "<a href=\"level2/page2.html\">More</a>\n"
          "<a href=\"" + away + "/away.html\">Elsewhere</a> <img src=\"" + away + "/away.jpg\">\n"
          "</body></html>\n"},
-        // Read only by a run that obeys it.
-        {"robots.txt", "User-agent: *\nDisallow: /pics/big2\nDisallow: /level2/\n"},
         {"thumbs/t1.jpg", FixtureJpeg(40, 30, 1)},
         {"thumbs/t2.png", FixturePng(32, 24, 2)},
         {"thumbs/t3.gif", FixtureGif(40, 30, 3)},
@@ -285,7 +283,8 @@ protected:
 
 TEST_F(EndToEnd, GetSavesExactlyThePicturesOfThreeDepthsWithinTheSite)
 {
-    const RunResult run = lumora({"get", url("index.html"), "--depth", "3", "--within-site", "--original-names",
+    // Pages of the start site only is a new settings file's default.
+    const RunResult run = lumora({"get", url("index.html"), "--depth", "3", "--original-names",
                                   "--subdir", "any", "--quiet"});
     ASSERT_EQ(run.exitCode, kSomeFailed) << qPrintable(run.err);
     // "Within the site" holds for pages; the off-site picture is tried and fails.
@@ -307,6 +306,28 @@ TEST_F(EndToEnd, GetSavesExactlyThePicturesOfThreeDepthsWithinTheSite)
     const QByteArray requests = log.readAll();
     EXPECT_FALSE(requests.contains("page4.html"));
     EXPECT_FALSE(requests.contains("deep4.jpg"));
+
+    // The pages came compressed (nginx's gzip ratio is "-" for an answer sent
+    // as it is), the pictures as they are, and the requests shared their
+    // connections: at most one per slot.
+    QSet<QByteArray> connections;
+    int pages = 0;
+    for (const QByteArray &line : requests.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const qsizetype at = line.indexOf(" connection=");
+        ASSERT_GE(at, 0) << line.constData();
+        connections.insert(line.mid(at + 12, line.indexOf(' ', at + 12) - at - 12));
+        const bool compressed = !line.endsWith("gzip=-");
+        if (line.contains(".html HTTP/")) {
+            ++pages;
+            EXPECT_TRUE(compressed) << line.constData();
+        } else if (line.contains(".jpg HTTP/") || line.contains(".png HTTP/") || line.contains(".gif HTTP/")) {
+            EXPECT_FALSE(compressed) << line.constData();
+        }
+    }
+    EXPECT_EQ(pages, 3);
+    EXPECT_LE(connections.size(), 6) << requests.constData();
 }
 
 TEST_F(EndToEnd, EqualBytesAreSavedOnceAndCountedApartUnlessKept)
@@ -327,7 +348,8 @@ TEST_F(EndToEnd, EqualBytesAreSavedOnceAndCountedApartUnlessKept)
 
 TEST_F(EndToEnd, OffSiteAddressesFailWithoutStoppingTheSearch)
 {
-    // Without --within-site the off-site picture is tried; nothing serves it.
+    // Pictures are taken from any host, also while pages stay on the start
+    // site: the off-site picture is tried, and nothing serves it.
     const RunResult run = lumora({"get", url("index.html"), "--depth", "1", "--original-names", "--subdir", "all",
                                   "--quiet"});
     ASSERT_EQ(run.exitCode, kSomeFailed) << qPrintable(run.err);
@@ -640,7 +662,7 @@ TEST_F(EndToEnd, OutputChoosesThePicturesFolderForTheRunOrWithSaveForGood)
 TEST_F(EndToEnd, InterruptedRunContinuesToTheSameSetAndLocksOutASecondProgram)
 {
     QProcess first;
-    startLumora(first, {"get", url("index.html", true), "--depth", "3", "--within-site", "--original-names",
+    startLumora(first, {"get", url("index.html", true), "--depth", "3", "--original-names",
                         "--threads", "2", "--subdir", "held"});
     // Interrupt once the run has asked for the third depth, which is held:
     // the search has its name and cannot have ended.
@@ -704,7 +726,7 @@ TEST_F(EndToEnd, ASettingsFileFromBeforeKeepsSavingIntoMypic)
 TEST_F(EndToEnd, AStoppedSearchContinuesIntoItsOwnFolder)
 {
     QProcess first;
-    startLumora(first, {"get", url("index.html", true), "--depth", "3", "--within-site", "--original-names",
+    startLumora(first, {"get", url("index.html", true), "--depth", "3", "--original-names",
                         "--threads", "2"});
     Gate &gate = s_upstream->gate();
     ASSERT_TRUE(waitFor([&] { return gate.held() >= 1 || first.state() != QProcess::Running; }, 30000));
@@ -727,7 +749,7 @@ TEST_F(EndToEnd, AStoppedSearchContinuesIntoItsOwnFolder)
 TEST_F(EndToEnd, AKilledRunContinuesToTheSameSet)
 {
     QProcess first;
-    startLumora(first, {"get", url("index.html", true), "--depth", "3", "--within-site", "--original-names",
+    startLumora(first, {"get", url("index.html", true), "--depth", "3", "--original-names",
                         "--threads", "2", "--subdir", "killed"});
     // Killed while the third depth is held: requests are in flight and the
     // search has its name, but nothing has ended it.
@@ -757,11 +779,36 @@ TEST_F(EndToEnd, AKilledRunContinuesToTheSameSet)
     EXPECT_EQ(lumora({"failures", "Fixture Home"}).out.count('\n'), 1);
 }
 
-TEST_F(EndToEnd, RobotsTxtIsObeyedWhenAskedAndWhatItForbidsIsListedAsSkipped)
+// A file of the site for one test, gone when it ends: the site is shared.
+class SiteFileFor
 {
-    const RunResult run = lumora({"get", url("index.html"), "--depth", "3", "--within-site", "--original-names",
-                                  "--subdir", "polite", "--robots", "--per-host", "2", "--host-delay", "20", "--quiet"});
+public:
+    SiteFileFor(const QString &path, const QByteArray &bytes)
+        : m_path(path)
+    {
+        QFile file(path);
+        m_written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+    ~SiteFileFor() { QFile::remove(m_path); }
+    bool written() const { return m_written; }
+
+private:
+    QString m_path;
+    bool m_written = false;
+};
+
+TEST_F(EndToEnd, RobotsTxtIsObeyedByDefaultAndWhatItAndTheSiteLimitLeftOutIsCounted)
+{
+    const SiteFileFor robots(s_site->filePath(QStringLiteral("robots.txt")),
+                             "User-agent: *\nDisallow: /pics/big2\nDisallow: /level2/\n");
+    ASSERT_TRUE(robots.written());
+    // A new settings file obeys robots.txt and keeps pages on the start site.
+    const RunResult run = lumora({"get", url("index.html"), "--depth", "3", "--original-names", "--subdir", "polite",
+                                  "--per-host", "2", "--host-delay", "20", "--quiet"});
     ASSERT_EQ(run.exitCode, kSomeFailed) << qPrintable(run.err);
+    // The end says what each default left out and the option that changes it.
+    EXPECT_TRUE(run.out.contains("  2 disallowed by robots.txt: --no-robots\n")) << qPrintable(run.out);
+    EXPECT_TRUE(run.out.contains("  1 links off the start site: --all-urls\n")) << qPrintable(run.out);
     // The start address is the user's own choice; below it robots.txt rules.
     EXPECT_EQ(savedFiles("polite"), (QStringList{"big1.jpg", "big3.gif", "t1.jpg", "t2.png", "t3.gif"}));
     EXPECT_TRUE(run.out.contains("5 saved, 1 failed")) << qPrintable(run.out);
@@ -820,7 +867,7 @@ TEST_F(EndToEnd, AHostDelayMakesTheCrawlWaitButNeverEndsIt)
     // the run waits through it to the same set as without a delay.
     QElapsedTimer clock;
     clock.start();
-    const RunResult run = lumora({"get", url("index.html"), "--depth", "3", "--within-site", "--original-names",
+    const RunResult run = lumora({"get", url("index.html"), "--depth", "3", "--original-names",
                                   "--host-delay", "300", "--subdir", "slow", "--quiet"});
     ASSERT_EQ(run.exitCode, 4) << qPrintable(run.err); // the off-site picture fails
     EXPECT_TRUE(run.out.contains("finished \"Fixture Home\": 10 saved, 1 failed")) << qPrintable(run.out);
@@ -895,7 +942,7 @@ TEST_F(EndToEnd, InAPipeTheProgressPrintsAtMostALineASecond)
 {
     QElapsedTimer clock;
     clock.start();
-    const RunResult run = lumora({"get", url("index.html"), "--depth", "3", "--within-site", "--subdir", "piped"});
+    const RunResult run = lumora({"get", url("index.html"), "--depth", "3", "--subdir", "piped"});
     const qint64 seconds = clock.elapsed() / 1000;
     ASSERT_EQ(run.exitCode, kSomeFailed) << qPrintable(run.err);
     EXPECT_FALSE(run.out.contains('\r')) << qPrintable(run.out);
@@ -904,7 +951,7 @@ TEST_F(EndToEnd, InAPipeTheProgressPrintsAtMostALineASecond)
     ASSERT_GE(closing, 0) << qPrintable(run.out);
     EXPECT_LE(closing, seconds + 1) << qPrintable(run.out);
 
-    const RunResult quiet = lumora({"get", url("index.html"), "--depth", "3", "--within-site", "--subdir", "none",
+    const RunResult quiet = lumora({"get", url("index.html"), "--depth", "3", "--subdir", "none",
                                     "--progress=none"});
     ASSERT_EQ(quiet.exitCode, kSomeFailed) << qPrintable(quiet.err);
     EXPECT_TRUE(quiet.out.startsWith("finished ")) << qPrintable(quiet.out);
@@ -918,7 +965,7 @@ TEST_F(EndToEnd, InAPipeTheProgressPrintsAtMostALineASecond)
 // and a summary last; everything a person reads goes to standard error.
 TEST_F(EndToEnd, JsonLinesListEveryAddressThatEndedAndASummary)
 {
-    const RunResult run = lumora({"get", url("index.html"), "--depth", "3", "--within-site", "--original-names",
+    const RunResult run = lumora({"get", url("index.html"), "--depth", "3", "--original-names",
                                   "--subdir", "json", "--json"});
     ASSERT_EQ(run.exitCode, kSomeFailed) << qPrintable(run.err);
     EXPECT_TRUE(run.err.contains("finished \"Fixture Home\"")) << qPrintable(run.err);

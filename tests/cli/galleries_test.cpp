@@ -153,7 +153,7 @@ protected:
 
 TEST_P(Galleries, ThumbnailsTickedAllThenBigGivesEveryPhotoOnce)
 {
-    RunResult run = lumora({"thumbs", galleryUrl(), "--within-site", "--quiet"});
+    RunResult run = lumora({"thumbs", galleryUrl(), "--quiet"});
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.out + run.err);
     const QString name = searchName();
     ASSERT_FALSE(name.isEmpty());

@@ -99,8 +99,6 @@ std::vector<SiteFile> siteFiles()
         {"styled/bg/deeper.png", FixturePng(16, 16, 11)},
         {"styled/bg/no.png", FixturePng(16, 16, 12)},
         {"styled/css/font.woff2", "wOF2 not a picture"},
-        // Read only by a run that obeys it.
-        {"robots.txt", "User-agent: *\nDisallow: /styled/css/more.css\n"},
     };
 }
 
@@ -166,7 +164,7 @@ protected:
 
 TEST_F(ListingAndStyles, AListedFolderIsCrawledLikeAPageAndEveryPictureJudgedByItsBytes)
 {
-    const RunResult run = lumora({"get", url("docs/"), "--depth", "3", "--within-site", "--original-names",
+    const RunResult run = lumora({"get", url("docs/"), "--depth", "3", "--original-names",
                                   "--subdir", "listing", "--quiet"});
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.out + run.err);
 
@@ -221,8 +219,13 @@ TEST_F(ListingAndStyles, PicturesNamedByStyleSheetsAreThePages)
 
 TEST_F(ListingAndStyles, ASheetRobotsTxtForbidsIsNotRead)
 {
+    // The site of this test alone has a robots.txt, which a new settings
+    // file obeys.
+    QFile robots(m_site.filePath(QStringLiteral("robots.txt")));
+    ASSERT_TRUE(robots.open(QIODevice::WriteOnly) && robots.write("User-agent: *\nDisallow: /styled/css/more.css\n") > 0);
+    robots.close();
     const RunResult run = lumora({"get", url("styled/index.html"), "--depth", "1", "--original-names", "--subdir",
-                                  "polite", "--robots", "--quiet"});
+                                  "polite", "--quiet"});
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.out + run.err);
     EXPECT_EQ(savedFiles("polite"), (QStringList{"block.png", "imported.gif", "linked.png", "loop-a.png",
                                                  "loop-b.png", "set1x.png", "set2x.png"}));

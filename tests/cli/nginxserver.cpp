@@ -94,7 +94,17 @@ bool NginxServer::start(QString &error)
     const QString config = QStringLiteral(
         "daemon off;\nmaster_process off;\nuser root root;\nworker_processes 1;\npid %1/nginx.pid;\nerror_log %1/error.log;\n"
         "events { worker_connections 256; }\n"
-        "http {\n  access_log %1/access.log;\n  client_body_temp_path %1/body;\n  proxy_temp_path %1/proxy;\n"
+        "http {\n"
+        // The request line as nginx logs it by default, then the connection's
+        // serial number and the gzip ratio ("-" when the answer went as it is).
+        "  log_format lumora '$remote_addr - - [$time_local] \"$request\" $status $body_bytes_sent \"$http_referer\" "
+        "\"$http_user_agent\" connection=$connection gzip=$gzip_ratio';\n"
+        "  access_log %1/access.log lumora;\n"
+        // Pages and style sheets go compressed to a client that asks, as
+        // most real servers send them.
+        "  gzip on;\n  gzip_min_length 1;\n  gzip_types text/css;\n"
+        "  keepalive_requests 1000;\n"
+        "  client_body_temp_path %1/body;\n  proxy_temp_path %1/proxy;\n"
         "  fastcgi_temp_path %1/fastcgi;\n  uwsgi_temp_path %1/uwsgi;\n  scgi_temp_path %1/scgi;\n"
         "  types { text/html html; text/css css; image/jpeg jpg jpeg; image/png png; image/gif gif; }\n"
         "  default_type application/octet-stream;\n"

@@ -502,35 +502,63 @@ TEST_F(FetchSlotsTest, ResetMidBodyStillEndsTheDocument)
     EXPECT_TRUE(fetch.slot(1).DocumentText.startsWith("<html>"));
 }
 
-TEST_F(FetchSlotsTest, ABodyThatKeepsTricklingIsGivenUpAfterTenTimeOuts)
+TEST_F(FetchSlotsTest, ABodyEndsAtTheBoundItPassedAndTheReasonNamesIt)
 {
-    // Before, a page that sent a little every second was never silent long
-    // enough for the time-out, and held its slot for ever.
-    TricklingServer trickle("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<html>");
+    // Before, a page that sent a little every second held its slot for ten
+    // time-outs (50 minutes at 300 s) and its reason then read "the
+    // transfer was aborted". Now a body slower than the least rate over a
+    // span of the time-out ends at the end of that span, one that stops
+    // ends after the time-out, and one fast enough runs on.
     parameters.timeout = 2;
-    QSignalSpy failed(&fetch, &FetchSlots::addressFailed);
-    QSignalSpy requestFailed(&fetch, &FetchSlots::requestFailed);
-    const QByteArray address = trickle.url("/slow.html");
-    start(address + "|2|0|0|0|*#|", 2);
-    ASSERT_TRUE(waitFor([&] { return trickle.answering(); }));
-    int ticks = 0;
-    for (; ticks < 25 && done.isEmpty(); ++ticks) {
-        const qint64 before = fetch.slot(1).BytesReceived;
-        trickle.send("<p>");
-        ASSERT_TRUE(waitFor([&] { return fetch.slot(1).BytesReceived > before; })) << ticks;
-        // The second is the test's: the run's own timer stays off.
-        fetch.tickOneSecond();
-        fetch.stopTicking();
-        QCoreApplication::processEvents(); // a give-up is delivered here
+    struct Case
+    {
+        std::size_t bytesPerSecond;
+        int ticks;           // seconds until it ends, or that it runs unharmed
+        const char *reason;  // null: still running
+    };
+    const Case cases[] = {
+        {3, 2, "slower than 1024 bytes/s for 2 s"},
+        {0, 2, "no data for 2 s"},
+        {1100, 7, nullptr},
+    };
+    for (const Case &c : cases) {
+        TricklingServer trickle("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n<html>");
+        QSignalSpy failed(&fetch, &FetchSlots::addressFailed);
+        QSignalSpy requestFailed(&fetch, &FetchSlots::requestFailed);
+        const QByteArray address = trickle.url("/slow.html");
+        const int asked = done.size();
+        start(address + "|2|0|0|0|*#|", 2);
+        ASSERT_TRUE(waitFor([&] { return trickle.answering() && fetch.slot(1).BytesReceived > 0; }));
+        int ticks = 0;
+        for (; ticks < c.ticks && done.size() == asked; ++ticks) {
+            if (c.bytesPerSecond > 0) {
+                const qint64 before = fetch.slot(1).BytesReceived;
+                trickle.send(std::string(c.bytesPerSecond, 'p'));
+                ASSERT_TRUE(waitFor([&] { return fetch.slot(1).BytesReceived > before; })) << ticks;
+            }
+            // The second is the test's: the run's own timer stays off.
+            fetch.tickOneSecond();
+            fetch.stopTicking();
+            QCoreApplication::processEvents(); // a give-up is delivered here
+        }
+        if (!c.reason) {
+            EXPECT_EQ(done.size(), asked) << c.bytesPerSecond;
+            EXPECT_EQ(failed.count(), 0) << c.bytesPerSecond;
+            fetch.abortAll();
+            ASSERT_TRUE(waitFor([&] { return done.size() == asked + 1; }));
+        } else {
+            ASSERT_TRUE(waitFor([&] { return done.size() == asked + 1; })) << c.bytesPerSecond;
+            EXPECT_EQ(ticks, c.ticks) << c.bytesPerSecond;
+            EXPECT_TRUE(outcomes.last().aborted);
+            ASSERT_EQ(failed.count(), 1) << c.bytesPerSecond;
+            EXPECT_EQ(failed[0][0].toByteArray(), address);
+            EXPECT_EQ(failed[0][1].toString(), QString::fromLatin1(c.reason));
+            // The row the scheduler writes says the same.
+            EXPECT_EQ(fetch.slot(1).EndReason, QString::fromLatin1(c.reason));
+            EXPECT_EQ(requestFailed.count(), 1);
+        }
     }
-    ASSERT_EQ(done.size(), 1);
-    EXPECT_EQ(ticks, 2 * 10);
-    EXPECT_TRUE(outcomes.first().aborted);
     EXPECT_TRUE(documentEnds.isEmpty());
-    ASSERT_EQ(failed.count(), 1);
-    EXPECT_EQ(failed[0][0].toByteArray(), address);
-    EXPECT_EQ(failed[0][1].toString(), QStringLiteral("not finished within 20 s"));
-    EXPECT_EQ(requestFailed.count(), 1);
 }
 
 TEST_F(FetchSlotsTest, APageWithoutLengthIsCutAtThePageBoundAndTakenAsItCame)

@@ -1,6 +1,7 @@
 #include "net/curlmulti.h"
 #include "net/httpclient.h"
 
+#include "gzipped.h"
 #include "loopbackservers.h"
 #include "support/sandbox.h"
 #include "support/waitfor.h"
@@ -14,6 +15,7 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <thread>
 
 namespace {
@@ -120,7 +122,9 @@ TEST_F(HttpClientTest, ReportsEventsInOrderWithTheRequestSettings)
 
     const auto seen = server.seenAtLeast(1);
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].version, "HTTP/1.0");
+    EXPECT_EQ(seen[0].version, "HTTP/1.1");
+    // A picture's bytes are asked for as they are stored.
+    EXPECT_EQ(seen[0].headers.count("Accept-Encoding"), 0u);
     EXPECT_EQ(seen[0].headers.at("User-Agent"), "Lumora-test");
     EXPECT_EQ(seen[0].headers.at("Referer"), "http://127.0.0.1/ref.html");
     EXPECT_EQ(seen[0].headers.at("Accept"), "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*");
@@ -336,18 +340,98 @@ TEST_F(HttpClientTest, CutBodyIsReportedAsNotWhole)
     EXPECT_FALSE(r.outcome.wholeBody());
 }
 
-TEST_F(HttpClientTest, EndlessHeadersFailTheTransfer)
+TEST_F(HttpClientTest, HeadersTooLargeFailTheTransferInWordsThatSaySo)
 {
-    std::string response = "HTTP/1.0 200 OK\r\n";
+    // Before, one line past libcurl's bound read "Out of memory", and too
+    // many lines a write error.
+    std::string many = "HTTP/1.1 200 OK\r\n";
     for (int i = 0; i < 6000; ++i)
-        response += "X-Filler-" + std::to_string(i) + ": " + std::string(60, 'f') + "\r\n";
-    RawResponseServer raw(response + "\r\nbody", RawResponseServer::Ending::StaySilent);
-    Recorder r;
-    make(raw.url("/headers"), r)->start();
-    ASSERT_TRUE(waitFor([&] { return r.done; }));
-    EXPECT_EQ(r.outcome.result, CURLE_WRITE_ERROR);
-    EXPECT_FALSE(r.outcome.wholeBody());
-    EXPECT_TRUE(r.body.isEmpty());
+        many += "X-Filler-" + std::to_string(i) + ": " + std::string(60, 'f') + "\r\n";
+    const std::string oneLine = "HTTP/1.1 200 OK\r\nX-Long: " + std::string(150 * 1024, 'l') + "\r\n";
+    struct Case { std::string head; std::string expected; };
+    const Case cases[] = {
+        {many, "the server's headers were larger than 256 KB"},
+        {oneLine, "a header line from the server was longer than 100 KB"},
+    };
+    for (const Case &c : cases) {
+        RawResponseServer raw(c.head + "\r\nbody", RawResponseServer::Ending::StaySilent);
+        Recorder r;
+        make(raw.url("/headers"), r)->start();
+        ASSERT_TRUE(waitFor([&] { return r.done; })) << c.expected;
+        EXPECT_EQ(r.outcome.failureText().toStdString(), c.expected);
+        EXPECT_FALSE(r.outcome.wholeBody());
+        EXPECT_TRUE(r.body.isEmpty());
+    }
+}
+
+TEST_F(HttpClientTest, ConnectionsAreKeptForTheNextRequestsToTheServer)
+{
+    // Before, every request was HTTP/1.0 and could close its connection.
+    server.server().set_keep_alive_max_count(1000);
+    constexpr int kAtOnce = 6;
+    for (int round = 0; round < 3; ++round) {
+        std::array<Recorder, kAtOnce> recorders;
+        for (Recorder &r : recorders)
+            make(server.url("/page"), r)->start();
+        ASSERT_TRUE(waitFor([&] { return std::all_of(recorders.begin(), recorders.end(), [](const Recorder &r) { return r.done; }); }));
+        for (const Recorder &r : recorders)
+            EXPECT_TRUE(r.outcome.wholeBody());
+    }
+    const auto seen = server.seenAtLeast(3 * kAtOnce);
+    ASSERT_EQ(seen.size(), std::size_t(3 * kAtOnce));
+    std::set<int> connections;
+    for (const auto &request : seen)
+        connections.insert(request.remotePort);
+    EXPECT_LE(connections.size(), std::size_t(kAtOnce));
+}
+
+TEST_F(HttpClientTest, PagesAskForCompressionAndAnEncodedBodyAlwaysArrivesDecoded)
+{
+    // Before, pages were asked for without compression, and a body a server
+    // encoded anyway came as the encoded bytes: a page gave nothing.
+    const std::string page = "<html><body>" + std::string(4000, 'w') + "<img src=\"a.jpg\"></body></html>";
+    QByteArray picture(3000, '\0');
+    for (qsizetype i = 0; i < picture.size(); ++i)
+        picture[i] = char(i * 7 % 251);
+    auto &s = server.server();
+    s.Get("/text", [&](const httplib::Request &, httplib::Response &r) { r.set_content(page, "text/html"); });
+    s.Get("/anyway", [&](const httplib::Request &, httplib::Response &r) {
+        r.set_header("Content-Encoding", "gzip");
+        r.set_content(Gzipped(picture).toStdString(), "image/png");
+    });
+    s.Get("/false", [](const httplib::Request &, httplib::Response &r) {
+        r.set_header("Content-Encoding", "gzip");
+        r.set_content("not gzip at all", "image/png");
+    });
+    struct Case { const char *path; bool acceptCompressed; QByteArray body; std::string failure; };
+    const Case cases[] = {
+        // The server compresses a page when asked (cpp-httplib: text types).
+        {"/text", true, QByteArray::fromStdString(page), ""},
+        {"/anyway", false, picture, ""},
+        {"/anyway", true, picture, ""},
+        {"/false", false, {}, "transfer failed: the body could not be decoded from the Content-Encoding it was sent with"},
+    };
+    std::size_t asked = 0;
+    for (const Case &c : cases) {
+        HttpRequest request;
+        request.url = server.url(c.path);
+        request.acceptCompressed = c.acceptCompressed;
+        Recorder r;
+        auto *client = new HttpClient(multi, request, &owner);
+        r.attach(client);
+        client->start();
+        ASSERT_TRUE(waitFor([&] { return r.done; })) << c.path;
+        const auto seen = server.seenAtLeast(++asked);
+        ASSERT_EQ(seen.size(), asked);
+        EXPECT_EQ(seen.back().headers.count("Accept-Encoding"), c.acceptCompressed ? 1u : 0u) << c.path;
+        EXPECT_EQ(r.outcome.failureText().toStdString(), c.failure) << c.path;
+        if (!c.failure.empty())
+            continue;
+        EXPECT_EQ(r.body, c.body) << c.path;
+        EXPECT_TRUE(r.outcome.decoded) << c.path;
+        EXPECT_TRUE(r.outcome.wholeBody()) << c.path;
+        EXPECT_EQ(r.outcome.bytesReceived, c.body.size()) << c.path;
+    }
 }
 
 TEST_F(HttpClientTest, BodyBufferStopsAtItsLimit)

@@ -66,6 +66,7 @@ LoopbackHttpServer::LoopbackHttpServer()
         Seen seen;
         seen.path = request.path;
         seen.version = request.version;
+        seen.remotePort = request.remote_port;
         for (const auto &[name, value] : request.headers)
             seen.headers[name] = value;
         std::lock_guard lock(m_mutex);

@@ -24,6 +24,7 @@ public:
         std::string path;
         std::string version;
         std::map<std::string, std::string> headers;
+        int remotePort = 0; // one per connection the client opened
     };
 
     LoopbackHttpServer();

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -42,9 +44,9 @@ TEST(SettingsStore, firstStartWritesEveryDefaultTextExactly)
     const std::pair<const char *, QByteArray> expected[] = {
         {"root_directory", f.defaultPictures().toUtf8()}, {"save_mode", "1"}, {"max_level", "2"}, {"thread_num", "6"},
         {"size", "0"}, {"size1", "51200"}, {"width", "0"}, {"height", "0"}, {"url_number", "30"},
-        {"timeout", "300"}, {"gif", "1"}, {"jpg", "1"}, {"webp", "1"}, {"avif", "1"}, {"more", ComplementEncode("0|||0|||||0|0|")},
-        {"urllink", "1"}, {"selecttext", "0"}, {"extendedlevel", "1"}, {"thumbsize", "300"}, {"ispicfirst", "1"},
-        {"hostslots", "0"}, {"hostdelay", "0"}, {"robots", "0"}, {"scripts", "0"},
+        {"timeout", "60"}, {"gif", "1"}, {"jpg", "1"}, {"webp", "1"}, {"avif", "1"}, {"more", ComplementEncode("0|||0|||||0|0|")},
+        {"urllink", "0"}, {"selecttext", "0"}, {"extendedlevel", "1"}, {"thumbsize", "300"}, {"ispicfirst", "1"},
+        {"hostslots", "0"}, {"hostdelay", "0"}, {"robots", "1"}, {"scripts", "0"},
         {"ismultithreaddb", "1"},
         {"skipduplicates", "1"}, {"subdirectory", ""},
         {"urlhisnum", "10"}, {"searchhisnum", "18"}, {"sitehisnum", "6"}, {"clearallafterexit", "0"},
@@ -103,6 +105,44 @@ TEST(SettingsStore, aSecondStartRewritesNothing)
     secondStore.LoadSystemSettings(s);
     EXPECT_EQ(f.sandbox.readFile(QStringLiteral("registry.conf")), before);
     EXPECT_EQ(QFileInfo(path).lastModified(), written);
+}
+
+TEST(SettingsStore, changedDefaultsAreANewFilesWhileAnOlderFileKeepsWhatItDid)
+{
+    // A new file keeps pages on the start site, obeys robots.txt and waits
+    // a minute of silence. A file written before (it holds root_directory)
+    // keeps the values it holds, and one that lacks them gets what its
+    // program did without them.
+    struct Case
+    {
+        const char *what;
+        std::vector<std::pair<const char *, QByteArray>> stored;
+        bool urllink;
+        bool robots;
+        int timeout;
+    };
+    const Case cases[] = {
+        {"new file", {}, false, true, 60},
+        {"older file holding the old defaults", {{"root_directory", "/p"}, {"urllink", "1"}, {"robots", "0"}, {"timeout", "300"}},
+         true, false, 300},
+        {"older file holding other values", {{"root_directory", "/p"}, {"urllink", "0"}, {"robots", "1"}, {"timeout", "20"}},
+         false, true, 20},
+        {"older file lacking them", {{"root_directory", "/p"}}, true, false, 300},
+    };
+    for (const Case &c : cases) {
+        Fixture f;
+        for (const auto &[name, text] : c.stored)
+            f.put(name, text);
+        SearchParameters p;
+        f.store.LoadSearchParameters(p, kPictures);
+        EXPECT_EQ(p.urllink, c.urllink) << c.what;
+        EXPECT_EQ(p.robots, c.robots) << c.what;
+        EXPECT_EQ(p.timeout, c.timeout) << c.what;
+        // Written back as read: the next start reads the same.
+        EXPECT_EQ(f.stored("urllink"), c.urllink ? "1" : "0") << c.what;
+        EXPECT_EQ(f.stored("robots"), c.robots ? "1" : "0") << c.what;
+        EXPECT_EQ(f.stored("timeout"), QByteArray::number(c.timeout)) << c.what;
+    }
 }
 
 // One row per stored text and what the record reads from it; an empty
@@ -377,6 +417,6 @@ TEST(SettingsStore, twoProgramsOnOneFileKeepWhatTheOtherSaved)
     Registry reread(path);
     EXPECT_EQ(reread.value(kKey, QStringLiteral("max_level")), "5");
     EXPECT_EQ(reread.value(kKey, QStringLiteral("tw")), "120");
-    EXPECT_EQ(reread.value(kKey, QStringLiteral("timeout")), "300");
+    EXPECT_EQ(reread.value(kKey, QStringLiteral("timeout")), "60");
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".lock")));
 }

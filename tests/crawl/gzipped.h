@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QByteArray>
+
+// The bytes gzip-encoded, as a server sends a body with
+// "Content-Encoding: gzip".
+QByteArray Gzipped(const QByteArray &plain);
