@@ -234,8 +234,8 @@ QWidget *OptionsDialog::buildConnectionPage()
     serverLayout->addWidget(m_timeout, 0, 1);
     serverLayout->addWidget(m_timeoutValue, 0, 2);
     serverLayout->addWidget(new QLabel(QStringLiteral("Sec"), server), 0, 3);
-    serverLayout->addWidget(Text(server, QStringLiteral("(If the web site you access does not respond within Timeout,\n"
-                                                        "the connection of the thread will be interrupted.)")),
+    serverLayout->addWidget(Text(server, QStringLiteral("(A request ends when the web site sends nothing for Timeout,\n"
+                                                        "or its answer comes slower than 1024 bytes a second over that long.)")),
                             1, 0, 1, 4);
     connect(m_timeout, &QSlider::valueChanged, this, &OptionsDialog::timeoutMoved);
     layout->addWidget(server);
@@ -248,10 +248,10 @@ QWidget *OptionsDialog::buildConnectionPage()
     m_hostDelayBox = Spin(politeness, "HostDelay", 0, 600000, 100);
     politenessLayout->addLayout(
         SpinRow(politeness, QStringLiteral("Wait between requests to one host"), m_hostDelayBox, QStringLiteral("ms")));
-    m_robotsBox = Check(politeness, "Robots", QStringLiteral("Obey robots.txt (off by default)"));
+    m_robotsBox = Check(politeness, "Robots", QStringLiteral("Obey robots.txt (on by default)"));
     politenessLayout->addWidget(m_robotsBox);
     politenessLayout->addWidget(Text(politeness, QStringLiteral("By default every thread may ask the same host, "
-                                                                "without waiting, and robots.txt is not read. "
+                                                                "without waiting, and each host's robots.txt is obeyed. "
                                                                 "A server that answers 429 or 503 with Retry-After "
                                                                 "is always left alone for that time.")));
     layout->addWidget(politeness);
@@ -299,6 +299,10 @@ QWidget *OptionsDialog::buildContentsPage()
     auto *urlLayout = new QHBoxLayout(url);
     m_allUrls = Named(new QRadioButton(QStringLiteral("All URLs"), url), "RadioButton3");
     m_withinTheSite = Named(new QRadioButton(QStringLiteral("Within The Web"), url), "RadioButton4");
+    // Pictures come from any host either way: the choice is the pages'.
+    m_allUrls->setToolTip(QStringLiteral("Follow pages on every site the links lead to"));
+    m_withinTheSite->setToolTip(QStringLiteral("Follow only pages of the start site (the default); pictures are taken "
+                                               "from any host either way"));
     urlLayout->addWidget(m_allUrls);
     urlLayout->addWidget(m_withinTheSite);
     layout->addWidget(url);

@@ -52,6 +52,9 @@ CrawlSteps::CrawlSteps()
     QDir().mkpath(mysearch);
     history.setMysearchFolder(mysearch);
     parameters.root_directory = sandbox.path() + QStringLiteral("/pictures");
+    // The steps are the crawl's own: robots.txt, a request before any other
+    // to a host, is on where a test of it turns it on.
+    parameters.robots = false;
     admission.setBeingFetched([this](const QByteArray &address) { return fetch.BeingFetched(address); });
     QObject::connect(&fetch, &FetchSlots::requestBegan, &gauges, &SlotGauges::requestBegan);
     QObject::connect(&fetch, &FetchSlots::bodyReceived, &gauges, &SlotGauges::bodyReceived);

@@ -132,7 +132,7 @@ TEST_F(OptionsDialogTest, OkStoresEveryControlsValue)
         type("Edit6", "bob"), p.proxy_user = QStringLiteral("bob");
         type("MaskEdit2", "pw|2"), p.proxy_password = QStringLiteral("pw|2");
         spin("SpinEdit5", 4), p.thread_num = 4;
-        control<QRadioButton>(*dialog, "RadioButton4")->setChecked(true), p.urllink = false;
+        control<QRadioButton>(*dialog, "RadioButton3")->setChecked(true), p.urllink = true;
         tick("CheckBox10", true), p.selecttext = true;
         type("Edit3", "red blue"), p.includestext = QStringLiteral("red blue");
         type("Edit7", "ads"), p.notincludestext = QStringLiteral("ads");
@@ -149,7 +149,7 @@ TEST_F(OptionsDialogTest, OkStoresEveryControlsValue)
         tick("CheckBox13", false), p.ispicfirst = false;
         spin("HostSlots", 2), p.hostslots = 2;
         spin("HostDelay", 300), p.hostdelay = 300;
-        tick("Robots", true), p.robots = true;
+        tick("Robots", false), p.robots = false;
         tick("CheckBox14", false), p.ismultithreaddb = false;
         tick("SkipDuplicates", false), p.skipduplicates = false;
         tick("CheckBox11", true);
@@ -340,7 +340,7 @@ TEST_F(OptionsDialogTest, ButtonsAndEnablingRules)
     EXPECT_EQ(maximum->text(), "200");
 
     auto *timeout = control<QSlider>(*dialog, "TrackBar2");
-    EXPECT_EQ(control<QLabel>(*dialog, "Label16")->text(), "300");
+    EXPECT_EQ(control<QLabel>(*dialog, "Label16")->text(), "60");
     timeout->setValue(42);
     EXPECT_EQ(control<QLabel>(*dialog, "Label16")->text(), "42");
 
