@@ -5,6 +5,7 @@
 #include "history/searchhistory.h"
 #include "history/uniquesearchname.h"
 #include "html/bigpicturechoice.h"
+#include "search/bigpicturethumbnails.h"
 #include "html/linkrecord.h"
 #include "html/pagescanhook.h"
 #include "html/phrase.h"
@@ -67,6 +68,7 @@ void PageAnalysis::runStarted()
 {
     m_foundLists.clear();
     m_styleSheets.runStarted();
+    m_thumbnailPairs.reset();
     m_unrenderedStartPage.reset();
     // A page of an earlier run still being rendered is no longer waited for.
     m_.scripted.cancel();
@@ -221,8 +223,14 @@ QList<QByteArray> PageAnalysis::scanPageBehindThumbnail(const QByteArray &text, 
         }
     }
     // The search's own pictures (its thumbnails, and what the gallery's
-    // pages showed beside them: logos, icons) are never its big pictures.
-    const auto known = [this](const QByteArray &picture) { return m_.store.PictureSaved(picture); };
+    // pages showed beside them: logos, icons) are never its big pictures,
+    // nor the big picture another thumbnail stands for: a thumbnail that
+    // links back to the gallery's index would take its neighbour's.
+    if (!m_thumbnailPairs)
+        m_thumbnailPairs = BigPictureThumbnails::PicturePairs(m_.store);
+    const auto known = [this](const QByteArray &picture) {
+        return m_thumbnailPairs->contains(picture) || m_.store.PictureSaved(picture);
+    };
     if (const std::optional<BigPictureChoice> choice = ChooseBigPicture(m_.tagScanner, text, address, known)) {
         urlinfo record;
         record.Url = choice->address;

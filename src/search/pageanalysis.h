@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 
 #include <QString>
 
@@ -115,4 +116,6 @@ private:
     StyleSheets m_styleSheets;
     // The start page's note, until the search has its own store.
     std::optional<UnrenderedPage> m_unrenderedStartPage;
+    // The big pictures of the search's thumbnails, read once a big run.
+    std::optional<QSet<QByteArray>> m_thumbnailPairs;
 };
