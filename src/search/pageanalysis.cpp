@@ -52,7 +52,15 @@ void PageAnalysis::noteUnrendered(const UnrenderedPage &page)
         m_unrenderedStartPage = page;
         return;
     }
-    m_.ends.readUnrendered(page.address, page.referrer, page.reason);
+    writeNote(page);
+}
+
+void PageAnalysis::writeNote(const UnrenderedPage &page)
+{
+    if (page.rendered)
+        m_.ends.renderedContained(page.address, page.referrer, page.reason);
+    else
+        m_.ends.readUnrendered(page.address, page.referrer, page.reason);
 }
 
 void PageAnalysis::keepSiteOfStartPage(const QByteArray &answeredFrom)
@@ -92,7 +100,12 @@ void PageAnalysis::analyse(int slot, const QByteArray &address, int level, const
             return;
         if (!page.failure.isEmpty())
             noteUnrendered({address, client->request().referrer,
-                            QStringLiteral("read without its scripts: %1").arg(page.failure)});
+                            page.refused.isEmpty()
+                                ? QStringLiteral("read without its scripts: %1").arg(page.failure)
+                                : QStringLiteral("read without its scripts: %1; %2").arg(page.failure, page.refused)});
+        else if (!page.refused.isEmpty())
+            noteUnrendered({address, client->request().referrer,
+                            QStringLiteral("rendered, but %1").arg(page.refused), true});
         if (analyseDocument(slot, page.document, address, level, contentType, then) == Outcome::SearchEnds)
             searchEnds();
     });
@@ -279,8 +292,7 @@ void PageAnalysis::NameSearch(int slot)
     m_.store.TakeWaitingPage(key);
     m_.fetch.setQueueKey(slot, key);
     if (m_unrenderedStartPage) {
-        m_.ends.readUnrendered(m_unrenderedStartPage->address, m_unrenderedStartPage->referrer,
-                               m_unrenderedStartPage->reason);
+        writeNote(*m_unrenderedStartPage);
         m_unrenderedStartPage.reset();
     }
     // Named, the search can be continued after a crash: its record exists

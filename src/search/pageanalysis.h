@@ -102,14 +102,17 @@ private:
                        const QByteArray &contentType, std::function<void()> then);
     void markRedirectEnd(int slot, const QByteArray &answeredFrom);
 
-    // A page read without its scripts, and why.
+    // A page read without its scripts, or rendered with some of its
+    // requests refused, and why.
     struct UnrenderedPage
     {
         QByteArray address;
         QByteArray referrer;
         QString reason;
+        bool rendered = false;
     };
     void noteUnrendered(const UnrenderedPage &page);
+    void writeNote(const UnrenderedPage &page);
 
     Parts m_;
     FoundListQueue m_foundLists;
