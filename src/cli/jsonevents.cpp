@@ -20,6 +20,8 @@ QString endName(AddressEndReport::End end)
         return QStringLiteral("skipped");
     case AddressEndReport::End::Unrendered:
         return QStringLiteral("unrendered");
+    case AddressEndReport::End::Contained:
+        return QStringLiteral("contained");
     case AddressEndReport::End::Failed:
         break;
     }
@@ -55,6 +57,7 @@ QJsonObject JsonEvents::eventOf(const AddressEndReport &report)
     case AddressEndReport::End::Failed:
     case AddressEndReport::End::Skipped:
     case AddressEndReport::End::Unrendered:
+    case AddressEndReport::End::Contained:
         event.insert(QStringLiteral("reason"), report.reason);
         break;
     }
@@ -82,6 +85,7 @@ void JsonEvents::writeSummary(const QString &outcome, int exitStatus, const QStr
         {QStringLiteral("skipped"), counts.AddressesSkipped},
         {QStringLiteral("duplicates"), counts.PicturesDuplicated},
         {QStringLiteral("unrendered"), counts.PagesUnrendered},
+        {QStringLiteral("contained"), counts.PagesContained},
         {QStringLiteral("needing_scripts"), summary.pagesNeedingScripts},
         {QStringLiteral("filters"), filters},
         {QStringLiteral("seconds"), seconds},

@@ -231,6 +231,8 @@ void SearchRunner::report(Outcome outcome) const
         duplicated += QStringLiteral(", %1 skipped").arg(skipped);
     if (const int unrendered = controller.counts().PagesUnrendered; unrendered > 0)
         duplicated += QStringLiteral(", %1 page%2 read without scripts").arg(unrendered).arg(unrendered == 1 ? "" : "s");
+    if (const int contained = controller.counts().PagesContained; contained > 0)
+        duplicated += QStringLiteral(", %1 page%2 with requests refused").arg(contained).arg(contained == 1 ? "" : "s");
     switch (outcome) {
     case Outcome::Finished:
     case Outcome::SomeFailed:

@@ -32,8 +32,7 @@ class CandidateCollector final : public TagHandler
 {
 public:
     explicit CandidateCollector(QByteArrayView pageUrl)
-        : m_page(pageUrl)
-        , m_base(m_page)
+        : m_links(pageUrl)
     {
     }
 
@@ -41,7 +40,7 @@ public:
 
     void linkTag(const LinkTag &tag) override
     {
-        const QByteArray target = m_base.resolve(tag.Href);
+        const QByteArray target = m_links.resolve(tag.Href);
         if (target.isEmpty()) {
             // "#" and "javascript:" open nothing: the picture stands alone.
             if (tag.HasPicture)
@@ -65,22 +64,14 @@ public:
 
     void frameTag(const FrameTag &) override {}
 
-    void baseTag(const BaseTag &tag) override
-    {
-        if (m_baseSeen)
-            return;
-        m_baseSeen = true;
-        const QByteArray address = m_page.resolve(tag.Href);
-        if (!address.isEmpty())
-            m_base = WebAddressBase(address);
-    }
+    void baseTag(const BaseTag &tag) override { m_links.takeBaseHref(tag.Href); }
 
 private:
     void addShown(const PictureTag &picture, Standing standing)
     {
         if (iconSized(picture))
             return;
-        const QByteArray address = m_base.resolve(picture.Largest.isEmpty() ? picture.Src : picture.Largest);
+        const QByteArray address = m_links.resolve(picture.Largest.isEmpty() ? picture.Src : picture.Largest);
         const UrlClass kind = ClassifyUrl(address);
         if (!address.isEmpty() && kind != UrlRefused)
             add({address, kind, picture.Width, picture.Height}, standing, areaOf(picture));
@@ -91,9 +82,7 @@ private:
         candidates.append({std::move(choice), standing, area});
     }
 
-    WebAddressBase m_page;
-    WebAddressBase m_base;
-    bool m_baseSeen = false;
+    PageLinkBase m_links;
 };
 
 // Of one standing, the largest shown area; a picture of unknown size comes

@@ -21,9 +21,7 @@ void PageScanHook::scan(QByteArrayView page, QByteArrayView pageUrl, int level, 
     m_failingKeywords = 0;
     m_styleSheets.clear();
     m_pageUrl = CanonicalUrl(pageUrl);
-    m_page = WebAddressBase(pageUrl);
-    m_base = m_page;
-    m_baseSeen = false;
+    m_links = PageLinkBase(pageUrl);
     m_level = level;
     m_found = &foundList;
     // The link text only feeds the keyword test, which applies on the start
@@ -95,14 +93,14 @@ void PageScanHook::pictureTag(const PictureTag &tag)
         ++m_belowMinimumSize;
         return;
     }
-    const QByteArray address = m_base.resolve(tag.Src);
+    const QByteArray address = m_links.resolve(tag.Src);
     if (tag.FromStyleSheet) {
         const UrlClass kind = ClassifyUrl(address);
         if (!address.isEmpty() && IsPictureClass(kind))
             add(address, kind, 0, 0);
         return;
     }
-    const QByteArray largest = tag.Largest.isEmpty() ? QByteArray() : m_base.resolve(tag.Largest);
+    const QByteArray largest = tag.Largest.isEmpty() ? QByteArray() : m_links.resolve(tag.Largest);
     if (largest.isEmpty() || largest == address) {
         if (!address.isEmpty())
             add(address, ClassifyUrl(address), tag.Width, tag.Height);
@@ -120,26 +118,19 @@ void PageScanHook::frameTag(const FrameTag &tag)
 {
     if (m_level >= m_settings.max_level)
         return;
-    const QByteArray address = m_base.resolve(tag.Src);
+    const QByteArray address = m_links.resolve(tag.Src);
     if (!address.isEmpty())
         add(address, UrlPage, 0, 0);
 }
 
 void PageScanHook::baseTag(const BaseTag &tag)
 {
-    // Only the first <base href> counts; one that is no web address leaves
-    // the page's own address in force.
-    if (m_baseSeen)
-        return;
-    m_baseSeen = true;
-    const QByteArray address = m_page.resolve(tag.Href);
-    if (!address.isEmpty())
-        m_base = WebAddressBase(address);
+    m_links.takeBaseHref(tag.Href);
 }
 
 void PageScanHook::styleSheetTag(const StyleSheetTag &tag)
 {
-    const QByteArray address = m_base.resolve(tag.Href);
+    const QByteArray address = m_links.resolve(tag.Href);
     if (!address.isEmpty() && !m_styleSheets.contains(address))
         m_styleSheets.append(address);
 }
@@ -154,7 +145,7 @@ void PageScanHook::linkTag(const LinkTag &tag)
     }
     const bool thumbnail = m_settings.thumbnails && tag.HasPicture;
     const PictureTag &picture = tag.Picture;
-    const QByteArray target = m_base.resolve(tag.Href);
+    const QByteArray target = m_links.resolve(tag.Href);
     if (target.isEmpty()) {
         // "#", "javascript:..." and the like open nothing to fetch; a
         // picture inside such a link is a picture like any other.
@@ -187,7 +178,7 @@ void PageScanHook::linkTag(const LinkTag &tag)
 
 void PageScanHook::addThumbnail(const PictureTag &picture, const QByteArray &target, UrlClass targetKind)
 {
-    const QByteArray address = m_base.resolve(picture.Src);
+    const QByteArray address = m_links.resolve(picture.Src);
     if (!address.isEmpty())
         add(address, ClassifyUrl(address), picture.Width, picture.Height, &target, targetKind);
 }

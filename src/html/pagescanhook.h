@@ -71,9 +71,7 @@ private:
 
     // Valid during scan().
     QByteArray m_pageUrl;     // canonical
-    WebAddressBase m_page;
-    WebAddressBase m_base;    // m_page until a <base href>
-    bool m_baseSeen = false;
+    PageLinkBase m_links;
     int m_level = 0;
     QList<QByteArray> *m_found = nullptr;
     QByteArray m_record;

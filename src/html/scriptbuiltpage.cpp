@@ -24,15 +24,18 @@ bool tagNamed(QByteArrayView page, qsizetype i, QByteArrayView upperName)
 bool LooksBuiltByScripts(QByteArrayView page)
 {
     const char *data = page.data();
+    bool scripted = false;
     qsizetype i = 0;
     while (i < page.size()) {
         const void *hit = std::memchr(data + i, '<', size_t(page.size() - i));
         if (!hit)
-            return false;
+            break;
         i = static_cast<const char *>(hit) - data;
+        if (tagNamed(page, i, "A"))
+            return false;
         if (tagNamed(page, i, "SCRIPT") || tagNamed(page, i, "NOSCRIPT"))
-            return true;
+            scripted = true;
         ++i;
     }
-    return false;
+    return scripted;
 }

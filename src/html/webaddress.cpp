@@ -398,3 +398,13 @@ QByteArray CanonicalUrl(QByteArrayView address)
     const QByteArray out = canonicalText(absoluteUrl(address));
     return out.isEmpty() ? address.toByteArray() : out;
 }
+
+void PageLinkBase::takeBaseHref(QByteArrayView href)
+{
+    if (m_baseSeen)
+        return;
+    m_baseSeen = true;
+    const QByteArray address = m_page.resolve(href);
+    if (!address.isEmpty())
+        m_base = WebAddressBase(address);
+}

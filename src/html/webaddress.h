@@ -53,6 +53,28 @@ private:
     qsizetype m_queryStart = 0;   // its '?', or its end
 };
 
+// What a page's links resolve against: the page's own address until its
+// first <base href>; a later one, or one that is no web address, changes
+// nothing.
+class PageLinkBase
+{
+public:
+    PageLinkBase() = default;
+    explicit PageLinkBase(QByteArrayView pageUrl)
+        : m_page(pageUrl)
+        , m_base(m_page)
+    {
+    }
+
+    QByteArray resolve(QByteArrayView link) const { return m_base.resolve(link); }
+    void takeBaseHref(QByteArrayView href);
+
+private:
+    WebAddressBase m_page;
+    WebAddressBase m_base;
+    bool m_baseSeen = false;
+};
+
 // The canonical form of an absolute web address: what every duplicate check
 // compares. Anything else (a relative address, another scheme, an address
 // that cannot be one) comes back unchanged, so it still compares as itself.

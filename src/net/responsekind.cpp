@@ -99,10 +99,11 @@ ResponseKind ResponseKindOf(const QList<QByteArray> &headerLines)
     }
     if (type.startsWith("image/")) {
         const QByteArrayView subtype = QByteArrayView(type).sliced(6);
-        // Spellings servers use for JPEG besides its registered one.
-        if (subtype == "jpg" || subtype == "pjpeg") {
+        // Spellings servers use for JPEG and PNG besides their registered
+        // ones.
+        if (subtype == "jpg" || subtype == "pjpeg" || subtype == "x-png") {
             kind.is = ResponseKind::Is::Picture;
-            kind.picture = UrlJpeg;
+            kind.picture = subtype == "x-png" ? UrlPng : UrlJpeg;
             return kind;
         }
         for (const PictureType &picture : kPictureTypes) {

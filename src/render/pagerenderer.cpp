@@ -20,6 +20,8 @@ QProcessEnvironment HelperEnvironment(const QByteArray &proxyFlags)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The helper ends with this program; it checks it was not already gone.
+    environment.insert(QStringLiteral("LUMORA_RENDER_PARENT"), QString::number(QCoreApplication::applicationPid()));
     const bool root = geteuid() == 0;
     if (root)
         environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
@@ -62,7 +64,7 @@ PageRenderer::PageRenderer(QString helperPath, Bounds bounds)
     m_timeBound.setSingleShot(true);
     connect(&m_timeBound, &QTimer::timeout, this, [this] {
         killHelper();
-        answer({QStringLiteral("the page ran out of time and its renderer was stopped"), {}, {}, {}});
+        answer(FailedRender(QStringLiteral("the page ran out of time and its renderer was stopped")));
     });
     connect(&m_memoryWatch, &QTimer::timeout, this, &PageRenderer::checkMemory);
 }
@@ -111,12 +113,12 @@ bool PageRenderer::ensureHelper(const RenderRequest &request, QString &error)
 void PageRenderer::render(const RenderRequest &request, Answered answered)
 {
     if (m_answered) {
-        answered({QStringLiteral("a page is being rendered already"), {}, {}, {}});
+        answered(FailedRender(QStringLiteral("a page is being rendered already")));
         return;
     }
     QString error;
     if (!ensureHelper(request, error)) {
-        answered({error, {}, {}, {}});
+        answered(FailedRender(error));
         return;
     }
     m_answered = std::move(answered);
@@ -161,9 +163,8 @@ void PageRenderer::checkMemory()
     if (bytes <= m_bounds.memoryBytes)
         return;
     killHelper();
-    answer({QStringLiteral("the page took more than %1 MB of memory and its renderer was stopped")
-                .arg(m_bounds.memoryBytes >> 20),
-            {}, {}, {}});
+    answer(FailedRender(QStringLiteral("the page took more than %1 MB of memory and its renderer was stopped")
+                .arg(m_bounds.memoryBytes >> 20)));
 }
 
 void PageRenderer::helperEnded()
@@ -171,7 +172,7 @@ void PageRenderer::helperEnded()
     // Started again for the next page.
     if (m_helper)
         m_helper.release()->deleteLater();
-    answer({QStringLiteral("the page renderer ended unexpectedly"), {}, {}, {}});
+    answer(FailedRender(QStringLiteral("the page renderer ended unexpectedly")));
 }
 
 void PageRenderer::killHelper()

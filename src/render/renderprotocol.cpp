@@ -36,6 +36,13 @@ QString Text(const QJsonObject &object, const char *name)
 
 } // namespace
 
+RenderAnswer FailedRender(const QString &why)
+{
+    RenderAnswer answer;
+    answer.error = why;
+    return answer;
+}
+
 QByteArray EncodeRenderRequest(const RenderRequest &r)
 {
     return Line({{"address", QString::fromUtf8(r.address)},
@@ -48,7 +55,9 @@ QByteArray EncodeRenderRequest(const RenderRequest &r)
                  {"loginUser", r.loginUser},
                  {"loginPassword", r.loginPassword},
                  {"timeBoundMs", r.timeBoundMs},
-                 {"screens", r.screens}});
+                 {"screens", r.screens},
+                 {"startHost", r.startHost},
+                 {"startPort", r.startPort}});
 }
 
 bool DecodeRenderRequest(const QByteArray &line, RenderRequest &r, QString &error)
@@ -71,19 +80,25 @@ bool DecodeRenderRequest(const QByteArray &line, RenderRequest &r, QString &erro
     r.loginPassword = Text(o, "loginPassword");
     r.timeBoundMs = o.value(QLatin1String("timeBoundMs")).toInt(r.timeBoundMs);
     r.screens = o.value(QLatin1String("screens")).toInt(r.screens);
+    r.startHost = Text(o, "startHost");
+    r.startPort = o.value(QLatin1String("startPort")).toInt();
     return true;
 }
 
 QByteArray EncodeRenderAnswer(const RenderAnswer &a)
 {
-    if (!a.rendered())
-        return Line({{"error", a.error}});
+    QJsonObject line{{"refused", a.refused}, {"refusedWhy", a.refusedWhy}};
+    if (!a.rendered()) {
+        line.insert(QStringLiteral("error"), a.error);
+        return Line(line);
+    }
     QJsonArray pictures;
     for (const QByteArray &picture : a.pictures)
         pictures.append(QString::fromUtf8(picture));
-    return Line({{"finalAddress", QString::fromUtf8(a.finalAddress)},
-                 {"html", QString::fromUtf8(a.html)},
-                 {"pictures", pictures}});
+    line.insert(QStringLiteral("finalAddress"), QString::fromUtf8(a.finalAddress));
+    line.insert(QStringLiteral("html"), QString::fromUtf8(a.html));
+    line.insert(QStringLiteral("pictures"), pictures);
+    return Line(line);
 }
 
 bool DecodeRenderAnswer(const QByteArray &line, RenderAnswer &a, QString &error)
@@ -92,6 +107,8 @@ bool DecodeRenderAnswer(const QByteArray &line, RenderAnswer &a, QString &error)
     if (!ObjectOf(line, o, error))
         return false;
     a = RenderAnswer();
+    a.refused = o.value(QLatin1String("refused")).toInt();
+    a.refusedWhy = Text(o, "refusedWhy");
     if (o.contains(QLatin1String("error"))) {
         a.error = Text(o, "error");
         if (a.error.isEmpty())

@@ -26,6 +26,10 @@ struct RenderRequest
     // "load more" fire, while that brings something new: it stops after
     // this many screens in a row that brought nothing (or at the bottom).
     int screens = 6;
+    // The search's start host and port: the one place on the machine or
+    // its local network the page's requests may reach.
+    QString startHost;
+    int startPort = 0;
 };
 
 struct RenderAnswer
@@ -37,9 +41,16 @@ struct RenderAnswer
     QByteArray html;
     // The pictures the page loaded, absolute addresses.
     QList<QByteArray> pictures;
+    // Requests the page made that the engine refused, rendered or not, and
+    // why (RefusedRequests::summary).
+    int refused = 0;
+    QString refusedWhy;
 
     bool rendered() const { return error.isEmpty(); }
 };
+
+// An answer that is only the reason the page was not rendered.
+RenderAnswer FailedRender(const QString &why);
 
 // One line each, ending in '\n'.
 QByteArray EncodeRenderRequest(const RenderRequest &request);
@@ -60,3 +71,4 @@ QByteArray QuietEngineFlags(bool root);
 // With no proxy the desktop's or the environment's is not used either: the
 // transport does not use one.
 QByteArray EngineProxyFlags(const RenderRequest &request);
+

@@ -4,14 +4,18 @@
 // when a page overruns its time or memory.
 #include "render/renderprotocol.h"
 #include "renderhelper/pagerendering.h"
+#include "renderhelper/requestguard.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <memory>
 #include <unistd.h>
 
@@ -49,6 +53,33 @@ void WriteAll(int fd, const QByteArray &bytes)
     }
 }
 
+// The crawl's helper leads a process group of its own, which the engine's
+// processes join: on its way out it takes them all with it.
+void EndWholeGroup(int)
+{
+    if (getpgrp() == getpid())
+        kill(0, SIGKILL);
+    _exit(1);
+}
+
+// However the program that started the helper ends (a crash, SIGKILL), the
+// helper and its engine end with it rather than render on for nobody. The
+// engine puts SIGTERM and SIGHUP back to their defaults as it starts, so
+// the signal is one it leaves alone. The parent may have gone before the
+// signal was asked for: it names itself.
+constexpr int kParentGone = SIGUSR2;
+
+void EndWithParent()
+{
+    struct sigaction action = {};
+    action.sa_handler = EndWholeGroup;
+    sigaction(kParentGone, &action, nullptr);
+    prctl(PR_SET_PDEATHSIG, kParentGone);
+    const QByteArray parent = qgetenv("LUMORA_RENDER_PARENT");
+    if (!parent.isEmpty() && parent.toLongLong() != qint64(getppid()))
+        EndWholeGroup(0);
+}
+
 // Started by hand, the helper takes the switches the crawl gives it.
 void KeepEngineQuiet()
 {
@@ -63,6 +94,7 @@ void KeepEngineQuiet()
 
 int main(int argc, char **argv)
 {
+    EndWithParent();
     const int answers = TakeAnswerChannel();
     const int requests = TakeRequestChannel();
     KeepEngineQuiet();
@@ -79,6 +111,9 @@ int main(int argc, char **argv)
     // No cache: clearing one between pages stalls the next page's load.
     profile.setHttpCacheType(QWebEngineProfile::NoCache);
     profile.setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    // Every request of every page passes the guard.
+    RequestGuard guard;
+    profile.setUrlRequestInterceptor(&guard);
     // Scripts cannot save files: every download a page starts is refused.
     QObject::connect(&profile, &QWebEngineProfile::downloadRequested, &app,
                      [](QWebEngineDownloadRequest *download) { download->cancel(); });
@@ -115,11 +150,11 @@ int main(int argc, char **argv)
             RenderRequest request;
             QString error;
             if (rendering)
-                WriteAll(answers, EncodeRenderAnswer({QStringLiteral("a page is being rendered already"), {}, {}, {}}));
+                WriteAll(answers, EncodeRenderAnswer(FailedRender(QStringLiteral("a page is being rendered already"))));
             else if (!DecodeRenderRequest(line, request, error))
-                WriteAll(answers, EncodeRenderAnswer({QStringLiteral("bad request: %1").arg(error), {}, {}, {}}));
+                WriteAll(answers, EncodeRenderAnswer(FailedRender(QStringLiteral("bad request: %1").arg(error))));
             else
-                rendering = std::make_unique<PageRendering>(profile, request, answer);
+                rendering = std::make_unique<PageRendering>(profile, guard, request, answer);
         }
     });
     return app.exec();

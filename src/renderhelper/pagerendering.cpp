@@ -1,5 +1,7 @@
 #include "renderhelper/pagerendering.h"
 
+#include "renderhelper/requestguard.h"
+
 #include <algorithm>
 
 #include <QAuthenticator>
@@ -76,6 +78,15 @@ const char kRecorderScript[] = R"(
     });
     return send.apply(this, arguments);
   };
+})();
+)";
+
+// Peer connections reach their STUN and TURN servers past every request
+// the guard sees: a page gets none, in any of its frames.
+const char kNoPeerConnectionsScript[] = R"(
+(function () {
+  for (const name of ['RTCPeerConnection', 'webkitRTCPeerConnection', 'RTCIceTransport', 'RTCSctpTransport'])
+    try { Object.defineProperty(window, name, { value: undefined, writable: false, configurable: false }); } catch (e) {}
 })();
 )";
 
@@ -193,9 +204,10 @@ const char kReadBackScript[] = R"(
 
 } // namespace
 
-PageRendering::PageRendering(QWebEngineProfile &profile, const RenderRequest &request,
+PageRendering::PageRendering(QWebEngineProfile &profile, RequestGuard &guard, const RenderRequest &request,
                              std::function<void(const RenderAnswer &)> done)
     : m_request(request)
+    , m_guard(guard)
     , m_done(std::move(done))
 {
     // The proxy itself is the engine's start switch (EngineProxyFlags); only
@@ -218,6 +230,7 @@ PageRendering::PageRendering(QWebEngineProfile &profile, const RenderRequest &re
     settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
     settings->setAttribute(QWebEngineSettings::AutoLoadImages, true);
     settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, true);
+    settings->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
 
     connect(m_page, &QWebEnginePage::authenticationRequired, this,
             [this](const QUrl &address, QAuthenticator *login) {
@@ -235,12 +248,12 @@ PageRendering::PageRendering(QWebEngineProfile &profile, const RenderRequest &re
     // A renderer that dies (out of memory, a crash) ends the page.
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus, int) {
-                finish({QStringLiteral("the page's renderer ended unexpectedly"), {}, {}, {}});
+                finish(FailedRender(QStringLiteral("the page's renderer ended unexpectedly")));
             });
 
     m_bound.setSingleShot(true);
     connect(&m_bound, &QTimer::timeout, this, [this] {
-        finish({QStringLiteral("the page's scripts ran out of time (%1 ms)").arg(m_request.timeBoundMs), {}, {}, {}});
+        finish(FailedRender(QStringLiteral("the page's scripts ran out of time (%1 ms)").arg(m_request.timeBoundMs)));
     });
     m_bound.start(m_request.timeBoundMs);
     m_step.setSingleShot(true);
@@ -253,21 +266,36 @@ PageRendering::PageRendering(QWebEngineProfile &profile, const RenderRequest &re
     recorder.setWorldId(QWebEngineScript::MainWorld);
     recorder.setRunsOnSubFrames(false);
     m_page->scripts().insert(recorder);
+    QWebEngineScript noPeers;
+    noPeers.setName(QStringLiteral("lumora-no-peers"));
+    noPeers.setSourceCode(QString::fromLatin1(kNoPeerConnectionsScript));
+    noPeers.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    noPeers.setWorldId(QWebEngineScript::MainWorld);
+    noPeers.setRunsOnSubFrames(true);
+    m_page->scripts().insert(noPeers);
 
+    m_guard.watch({QUrl::fromEncoded(m_request.address), {m_request.startHost, m_request.startPort}, &m_refused,
+                   [this](const QUrl &to) {
+                       finish(FailedRender(QStringLiteral("the page went to another address (%1)")
+                                   .arg(to.toString(QUrl::RemoveUserInfo).left(300))));
+                   }});
     m_clock.start();
     m_view->resize(kScreenWidth, kScreenHeight);
     m_view->show();
     m_page->load(QUrl::fromEncoded(m_request.address));
 }
 
-PageRendering::~PageRendering() = default;
+PageRendering::~PageRendering()
+{
+    m_guard.stopWatching();
+}
 
 void PageRendering::loaded(bool ok)
 {
     if (m_answered || m_step.isActive())
         return;
     if (!ok) {
-        finish({QStringLiteral("the page did not load"), {}, {}, {}});
+        finish(FailedRender(QStringLiteral("the page did not load")));
         return;
     }
     m_step.start(kProbeMs);
@@ -386,5 +414,10 @@ void PageRendering::finish(const RenderAnswer &answer)
     m_answered = true;
     m_bound.stop();
     m_step.stop();
-    m_done(answer);
+    // Whatever the page asks for from now on is refused uncounted.
+    m_guard.stopWatching();
+    RenderAnswer told = answer;
+    told.refused = m_refused.count();
+    told.refusedWhy = m_refused.summary();
+    m_done(told);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/renderprotocol.h"
+#include "render/requestpolicy.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -12,6 +13,7 @@
 class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
+class RequestGuard;
 
 // One page rendered: loaded in the helper's off-the-record profile (no
 // cookie, storage or cache reaches the disk; it keeps no cache, and its
@@ -21,11 +23,13 @@ class QWebEngineView;
 // that brings more, then read back with the pictures of the data it loaded.
 // Answers once, through done, and never later than the request's time
 // bound: what the page showed is read back while time is left for it.
+// Its requests pass the guard, which refuses what a reader of the page
+// would not load; a page that leaves for another address ends there.
 class PageRendering : public QObject
 {
     Q_OBJECT
 public:
-    PageRendering(QWebEngineProfile &profile, const RenderRequest &request,
+    PageRendering(QWebEngineProfile &profile, RequestGuard &guard, const RenderRequest &request,
                   std::function<void(const RenderAnswer &)> done);
     ~PageRendering() override;
 
@@ -52,6 +56,8 @@ private:
     };
 
     RenderRequest m_request;
+    RequestGuard &m_guard;
+    RefusedRequests m_refused;
     std::function<void(const RenderAnswer &)> m_done;
     std::unique_ptr<QWebEngineView> m_view;
     QWebEnginePage *m_page = nullptr; // owned by m_view

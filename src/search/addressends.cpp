@@ -58,6 +58,19 @@ void AddressEnds::readUnrendered(const QByteArray &address, const QByteArray &re
     m_display.reportAddressEnd(report);
 }
 
+void AddressEnds::renderedContained(const QByteArray &address, const QByteArray &referrer, const QString &reason)
+{
+    m_store.AppendFailure(address, reason, AddressEnd::RenderedContained);
+    m_counters.pageContained();
+    AddressEndReport report;
+    report.end = AddressEndReport::End::Contained;
+    report.picture = false;
+    report.address = address;
+    report.referrer = referrer;
+    report.reason = reason;
+    m_display.reportAddressEnd(report);
+}
+
 void AddressEnds::readElsewhere(qint64 pageId)
 {
     m_store.RecordPageRead();

@@ -39,6 +39,9 @@ public:
     // A page read as the server sent it, since its scripts could not be run:
     // listed with the reason, counted beside the pages read.
     void readUnrendered(const QByteArray &address, const QByteArray &referrer, const QString &reason);
+    // A page rendered with some of its requests refused: listed with the
+    // refusals, counted beside the pages read.
+    void renderedContained(const QByteArray &address, const QByteArray &referrer, const QString &reason);
     // A waiting page found read already under the address a redirection
     // led to leaves its table as read.
     void readElsewhere(qint64 pageId);

@@ -44,6 +44,19 @@ QList<BigPictureThumbnails::Pair> BigPictureThumbnails::PairsToFetch(CrawlStore 
     return pairs;
 }
 
+QSet<QByteArray> BigPictureThumbnails::PicturePairs(CrawlStore &store)
+{
+    QSet<QByteArray> pairs;
+    for (const PictureWithPair &row : store.PicturesWithPairs()) {
+        if (IsOwnBigPicture(row.UrlRef))
+            continue;
+        const urlinfo pair = DecodeLinkRecord(row.UrlRef);
+        if (IsPictureClass(pair.Kind))
+            pairs.insert(PairAddressOf(pair));
+    }
+    return pairs;
+}
+
 BigPictureThumbnails::BigPictureThumbnails(const Parts &parts)
     : m_(parts)
 {
@@ -75,9 +88,13 @@ void BigPictureThumbnails::bigPictureKept(const QByteArray &address, const QByte
         load();
     // Its own pair, or the page its pair led to (extended depth), or a pair
     // spelt as a picture that answered with the page it was found on.
-    for (const PictureRecord &thumbnail : m_byPicturePair.take(CanonicalUrl(address)))
+    const QList<PictureRecord> linkedIt = m_byPicturePair.take(CanonicalUrl(address));
+    for (const PictureRecord &thumbnail : linkedIt)
         retire(thumbnail, duplicate);
-    if (!referrer.isEmpty()) {
+    // A picture a thumbnail links came with the page that thumbnail stood
+    // on as its referrer: that page is no page behind another thumbnail (one
+    // that links back to its own gallery keeps its place).
+    if (linkedIt.isEmpty() && !referrer.isEmpty()) {
         const QByteArray page = CanonicalUrl(referrer);
         for (const PictureRecord &thumbnail : m_byPagePair.take(page))
             retire(thumbnail, duplicate);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
 
 #include <functional>
 
@@ -42,6 +43,9 @@ public:
     // that leads to a page only with an extended depth, none for a picture
     // that is its own big picture.
     static QList<Pair> PairsToFetch(CrawlStore &store, int extendedLevel);
+    // The big pictures the search's thumbnails link, ticked or not: on a
+    // page behind one thumbnail they are the others', not its own.
+    static QSet<QByteArray> PicturePairs(CrawlStore &store);
 
     explicit BigPictureThumbnails(const Parts &parts);
 

@@ -79,6 +79,12 @@ void CrawlCounters::pageUnrendered()
     Q_EMIT changed();
 }
 
+void CrawlCounters::pageContained()
+{
+    ++m_values.PagesContained;
+    Q_EMIT changed();
+}
+
 void CrawlCounters::linkRefused(LinkFilter filter, int count)
 {
     m_linksRefused[std::size_t(filter)] += std::max(0, count);
@@ -102,6 +108,7 @@ SearchCounts CrawlCounters::FromLedger(const LedgerFigures &ledger, qint64 pictu
     counts.AddressesSkipped = int(ledger.skipped);
     counts.PagesRead = int(ledger.pagesRead);
     counts.PagesUnrendered = int(ledger.unrendered);
+    counts.PagesContained = int(ledger.contained);
     return counts;
 }
 

@@ -35,6 +35,8 @@ public:
     void addressEnded(bool picture, End end);
     // A page read (or about to be) without its scripts: a note, not an end.
     void pageUnrendered();
+    // A page rendered with some of its requests refused: a note too.
+    void pageContained();
     // A link the search did not admit, by the filter that kept it out: a
     // count for the run only, of links (one address linked twice counts
     // twice), with no row in the store.

@@ -5,6 +5,7 @@
 #include "history/searchhistory.h"
 #include "history/uniquesearchname.h"
 #include "html/bigpicturechoice.h"
+#include "search/bigpicturethumbnails.h"
 #include "html/linkrecord.h"
 #include "html/pagescanhook.h"
 #include "html/phrase.h"
@@ -51,7 +52,15 @@ void PageAnalysis::noteUnrendered(const UnrenderedPage &page)
         m_unrenderedStartPage = page;
         return;
     }
-    m_.ends.readUnrendered(page.address, page.referrer, page.reason);
+    writeNote(page);
+}
+
+void PageAnalysis::writeNote(const UnrenderedPage &page)
+{
+    if (page.rendered)
+        m_.ends.renderedContained(page.address, page.referrer, page.reason);
+    else
+        m_.ends.readUnrendered(page.address, page.referrer, page.reason);
 }
 
 void PageAnalysis::keepSiteOfStartPage(const QByteArray &answeredFrom)
@@ -67,6 +76,7 @@ void PageAnalysis::runStarted()
 {
     m_foundLists.clear();
     m_styleSheets.runStarted();
+    m_thumbnailPairs.reset();
     m_unrenderedStartPage.reset();
     // A page of an earlier run still being rendered is no longer waited for.
     m_.scripted.cancel();
@@ -90,7 +100,12 @@ void PageAnalysis::analyse(int slot, const QByteArray &address, int level, const
             return;
         if (!page.failure.isEmpty())
             noteUnrendered({address, client->request().referrer,
-                            QStringLiteral("read without its scripts: %1").arg(page.failure)});
+                            page.refused.isEmpty()
+                                ? QStringLiteral("read without its scripts: %1").arg(page.failure)
+                                : QStringLiteral("read without its scripts: %1; %2").arg(page.failure, page.refused)});
+        else if (!page.refused.isEmpty())
+            noteUnrendered({address, client->request().referrer,
+                            QStringLiteral("rendered, but %1").arg(page.refused), true});
         if (analyseDocument(slot, page.document, address, level, contentType, then) == Outcome::SearchEnds)
             searchEnds();
     });
@@ -221,8 +236,14 @@ QList<QByteArray> PageAnalysis::scanPageBehindThumbnail(const QByteArray &text, 
         }
     }
     // The search's own pictures (its thumbnails, and what the gallery's
-    // pages showed beside them: logos, icons) are never its big pictures.
-    const auto known = [this](const QByteArray &picture) { return m_.store.PictureSaved(picture); };
+    // pages showed beside them: logos, icons) are never its big pictures,
+    // nor the big picture another thumbnail stands for: a thumbnail that
+    // links back to the gallery's index would take its neighbour's.
+    if (!m_thumbnailPairs)
+        m_thumbnailPairs = BigPictureThumbnails::PicturePairs(m_.store);
+    const auto known = [this](const QByteArray &picture) {
+        return m_thumbnailPairs->contains(picture) || m_.store.PictureSaved(picture);
+    };
     if (const std::optional<BigPictureChoice> choice = ChooseBigPicture(m_.tagScanner, text, address, known)) {
         urlinfo record;
         record.Url = choice->address;
@@ -271,8 +292,7 @@ void PageAnalysis::NameSearch(int slot)
     m_.store.TakeWaitingPage(key);
     m_.fetch.setQueueKey(slot, key);
     if (m_unrenderedStartPage) {
-        m_.ends.readUnrendered(m_unrenderedStartPage->address, m_unrenderedStartPage->referrer,
-                               m_unrenderedStartPage->reason);
+        writeNote(*m_unrenderedStartPage);
         m_unrenderedStartPage.reset();
     }
     // Named, the search can be continued after a crash: its record exists

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 
 #include <QString>
 
@@ -101,18 +102,23 @@ private:
                        const QByteArray &contentType, std::function<void()> then);
     void markRedirectEnd(int slot, const QByteArray &answeredFrom);
 
-    // A page read without its scripts, and why.
+    // A page read without its scripts, or rendered with some of its
+    // requests refused, and why.
     struct UnrenderedPage
     {
         QByteArray address;
         QByteArray referrer;
         QString reason;
+        bool rendered = false;
     };
     void noteUnrendered(const UnrenderedPage &page);
+    void writeNote(const UnrenderedPage &page);
 
     Parts m_;
     FoundListQueue m_foundLists;
     StyleSheets m_styleSheets;
     // The start page's note, until the search has its own store.
     std::optional<UnrenderedPage> m_unrenderedStartPage;
+    // The big pictures of the search's thumbnails, read once a big run.
+    std::optional<QSet<QByteArray>> m_thumbnailPairs;
 };

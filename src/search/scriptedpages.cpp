@@ -56,7 +56,7 @@ void ScriptedPages::render(const QByteArray &address, const QByteArray &serverDo
         QString why;
         const QString helper = PageRenderer::locateHelper(&why);
         if (helper.isEmpty()) {
-            done({serverDocument, why});
+            done({serverDocument, why, {}});
             return;
         }
         m_renderer = std::make_unique<PageRenderer>(helper, m_bounds);
@@ -76,6 +76,11 @@ void ScriptedPages::render(const QByteArray &address, const QByteArray &serverDo
         request.loginUser = m_parameters.login_user;
         request.loginPassword = m_parameters.login_password;
     }
+    // The one place on the user's own machine or network the page may
+    // reach is where the user pointed the search.
+    const QUrl start = QUrl::fromEncoded(m_run.StartUrl);
+    request.startHost = start.host();
+    request.startPort = start.port(start.scheme() == u"https" ? 443 : 80);
     // Never longer than a request may stay silent: a short --timeout is
     // meant for the whole page.
     request.timeBoundMs = std::min(m_pageTimeBoundMs, std::max(1, m_parameters.timeout) * 1000);
@@ -95,9 +100,9 @@ void ScriptedPages::renderNext()
         // The renderer is free again before this page is read, so a page
         // the reading finds and renders waits behind the others.
         if (answer.rendered())
-            done({DocumentWithPictures(answer.html, answer.pictures), {}});
+            done({DocumentWithPictures(answer.html, answer.pictures), {}, answer.refusedWhy});
         else
-            done({serverDocument, answer.error});
+            done({serverDocument, answer.error, answer.refusedWhy});
         if (m_renderer && !m_renderer->busy())
             renderNext();
     });

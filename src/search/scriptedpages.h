@@ -32,6 +32,8 @@ public:
     {
         QByteArray document;
         QString failure; // empty: rendered
+        // Requests of the page the engine refused, and why; empty: none.
+        QString refused;
     };
     // Answers once, later, from the event loop; never after cancel().
     // Pages are rendered in the order asked.

@@ -88,9 +88,11 @@ QString scriptsLine(int pages, const QString &how)
 {
     if (pages <= 0)
         return {};
-    return QStringLiteral("%1 %2 nothing to follow without its scripts and seems built by them: %3")
-        .arg(pages)
-        .arg(pages == 1 ? QStringLiteral("page gave") : QStringLiteral("pages gave"), how);
+    return pages == 1
+        ? QStringLiteral("1 page gave nothing to follow without its scripts and seems built by them: %1").arg(how)
+        : QStringLiteral("%1 pages gave nothing to follow without their scripts and seem built by them: %2")
+              .arg(pages)
+              .arg(how);
 }
 } // namespace
 

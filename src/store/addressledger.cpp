@@ -51,6 +51,7 @@ QList<FailedAddress> AddressLedger::failures()
                          kind == int(AddressEnd::RefusedBySize)     ? AddressEnd::RefusedBySize
                          : kind == int(AddressEnd::Skipped) ? AddressEnd::Skipped
                          : kind == int(AddressEnd::ReadUnrendered)  ? AddressEnd::ReadUnrendered
+                         : kind == int(AddressEnd::RenderedContained) ? AddressEnd::RenderedContained
                                                                      : AddressEnd::Failed});
     }
     return failures;
@@ -97,6 +98,7 @@ LedgerFigures AddressLedger::figures()
             case int(AddressEnd::RefusedBySize): figures.refusedBySize += count; break;
             case int(AddressEnd::Skipped): figures.skipped += count; break;
             case int(AddressEnd::ReadUnrendered): figures.unrendered += count; break;
+            case int(AddressEnd::RenderedContained): figures.contained += count; break;
             default: figures.failed += count; break;
             }
         }

@@ -41,6 +41,9 @@ struct SearchCounts
     // Pages among those read that were read without their scripts (the
     // scripts option could not run them); listed with the failures.
     int PagesUnrendered = 0;
+    // Pages rendered with some of their requests refused; listed with the
+    // failures too.
+    int PagesContained = 0;
 
     // Every address found has ended or still waits; the two make the
     // progress of a search: ended against found.

@@ -40,6 +40,8 @@ const char *AddressEndWord(AddressEnd end)
         return "skipped";
     case AddressEnd::ReadUnrendered:
         return "unrendered";
+    case AddressEnd::RenderedContained:
+        return "contained";
     }
     return "failed";
 }

@@ -52,8 +52,13 @@ enum class AddressEnd {
     // run: a note beside the page read, not an end of its own, so it is
     // neither counted as found nor tried again.
     ReadUnrendered = 3,
+    // A page rendered with some of its requests refused (they would have
+    // reached the user's machine or network, or sent something): a note
+    // like the one before.
+    RenderedContained = 4,
 };
-// "failed", "refused", "skipped", "unrendered": the word a listing shows.
+// "failed", "refused", "skipped", "unrendered", "contained": the word a
+// listing shows.
 const char *AddressEndWord(AddressEnd end);
 
 // A picture or page that failed, was refused or skipped, and why: kept so a
@@ -94,6 +99,8 @@ struct LedgerFigures
     qint64 skipped = 0;
     // Pages read without their scripts; they are among pagesRead.
     qint64 unrendered = 0;
+    // Pages rendered with some of their requests refused.
+    qint64 contained = 0;
     qint64 pagesWaiting = 0;
     qint64 picturesWaiting = 0;
 

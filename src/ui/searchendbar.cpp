@@ -85,6 +85,9 @@ QString SearchEndBar::TextOf(const SearchSummary &summary, bool stopped)
         others.append(QStringLiteral("%1 read without %2 scripts")
                           .arg(counts.PagesUnrendered == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(counts.PagesUnrendered),
                                counts.PagesUnrendered == 1 ? QStringLiteral("its") : QStringLiteral("their")));
+    if (counts.PagesContained > 0)
+        others.append(QStringLiteral("%1 with requests refused")
+                          .arg(counts.PagesContained == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(counts.PagesContained)));
     if (!others.isEmpty())
         lines.append(others.join(QStringLiteral(", ")) + QLatin1Char('.'));
     const QStringList skipped = summary.windowRefusalLines();
@@ -101,6 +104,7 @@ void SearchEndBar::showSummary(const SearchSummary &summary, bool stopped)
     m_folder = summary.folder;
     m_text->setText(TextOf(summary, stopped));
     m_openFolderButton->setEnabled(!m_folder.isEmpty());
-    m_showFailuresButton->setEnabled(summary.counts.PicturesFailed > 0 || summary.counts.PagesUnrendered > 0);
+    m_showFailuresButton->setEnabled(summary.counts.PicturesFailed > 0 || summary.counts.PagesUnrendered > 0
+                                     || summary.counts.PagesContained > 0);
     show();
 }

@@ -100,6 +100,10 @@ std::vector<SiteFile> siteFiles(int offsitePort)
                       "<a href=\"level2/level3/bighold/slide.html\"><img src=\"thumbs/t6.jpg\"></a>\n"
                       "<a href=\"pics/big1.jpg\"><img src=\"level2/level3/t7.jpg\"></a></body></html>\n"},
         {"thumbs/t6.jpg", FixtureJpeg(40, 30, 18)},
+        // Not linked either: a thumbnail that leads back to its own gallery.
+        {"home.html", "<html><head><title>Home</title></head><body><img src=\"thumbs/own.jpg\">\n"
+                      "<a href=\"home.html\"><img src=\"thumbs/t1.jpg\"></a>\n"
+                      "<a href=\"pics/big2.png\"><img src=\"thumbs/t2.png\"></a></body></html>\n"},
         {"level2/level3/t7.jpg", FixtureJpeg(40, 30, 19)},
         {"level2/level3/bighold/slide.html",
          "<html><body><a href=\"../../../held.html\">Index</a> <img src=\"../../../pics/huge.jpg\"></body></html>\n"},
@@ -505,6 +509,24 @@ TEST_F(EndToEnd, BigFollowsAThumbnailsPageUnlessTheExtendedDepthOfItsRunIsZero)
     EXPECT_EQ(storeCounts("Gallery").fetchedPages, 1);
 }
 
+TEST_F(EndToEnd, AThumbnailLeadingBackToItsGalleryTakesNoOtherThumbnailsPictureAndStays)
+{
+    RunResult run = lumora({"thumbs", url("home.html"), "--depth", "2", "--original-names", "--subdir", "home",
+                            "--quiet"});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    ASSERT_EQ(savedFiles("home"), (QStringList{"own.jpg", "t1.jpg", "t2.png"}));
+    ASSERT_EQ(lumora({"tick", "Home", "--all"}).exitCode, 0);
+    run = lumora({"big", "Home", "--quiet"});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err) << qPrintable(run.out);
+    // The gallery behind t1 shows only the search's own pictures and t2's
+    // big picture: t1 finds nothing there and keeps its place, ticked.
+    EXPECT_EQ(savedFiles("home"), (QStringList{"big2.png", "own.jpg", "t1.jpg"}));
+    expectSameBytes("home");
+    run = lumora({"pictures", "Home", "--checked"});
+    EXPECT_EQ(run.out.count('\n'), 1) << qPrintable(run.out);
+    EXPECT_TRUE(run.out.contains("t1.jpg")) << qPrintable(run.out);
+}
+
 TEST_F(EndToEnd, KilledThumbnailsAndBigRunsContinueAsWhatTheyWereWithTheUsersFilters)
 {
     const auto recordOf = [this](const QString &name) {
@@ -596,11 +618,18 @@ TEST_F(EndToEnd, BigKeepsPicturesOutsideLinksAndEveryThumbnailWhoseBigPictureWas
     EXPECT_EQ(run.out.count('\n'), 1) << qPrintable(run.out);
     EXPECT_TRUE(run.out.contains("t5.jpg")) << qPrintable(run.out);
 
-    // Run again without the limit, the thumbnail gives way at last.
-    run = lumora({"big", "Mixed", "--quiet"});
+    // Run again without the limit, the thumbnail gives way at last; the
+    // search keeps its name and its refusal is not listed any more.
+    run = lumora({"big", "Mixed"});
     EXPECT_FALSE(run.err.contains("Must select")) << qPrintable(run.err);
+    EXPECT_TRUE(run.out.contains("finished \"Mixed\": 3 saved, 0 failed")) << qPrintable(run.out);
     EXPECT_EQ(savedFiles("mixed"), (QStringList{"big1.jpg", "huge.jpg", "own.jpg"}));
     expectSameBytes("mixed");
+    EXPECT_EQ(lumora({"failures", "Mixed"}).out, QString());
+    // A third run finds nothing ticked, and says so.
+    run = lumora({"big", "Mixed", "--quiet"});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_EQ(savedFiles("mixed"), (QStringList{"big1.jpg", "huge.jpg", "own.jpg"}));
 }
 
 TEST_F(EndToEnd, SubstringQuestionIsAnsweredByTheOption)

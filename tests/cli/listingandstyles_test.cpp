@@ -25,29 +25,11 @@ QByteArray tinyPng()
                                "78da6360000000020001e527defc0000000049454e44ae426082");
 }
 
-quint32 crc32Of(const QByteArray &bytes)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char byte : bytes) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
 
 // A real PNG whose header claims 30000 x 30000 pixels, its checksum right.
 QByteArray hugePng()
 {
-    QByteArray png = FixturePng(8, 8, 99);
-    for (const int at : {16, 20}) {
-        for (int i = 0; i < 4; ++i)
-            png[at + i] = char(quint32(30000) >> (24 - 8 * i));
-    }
-    const quint32 crc = crc32Of(png.mid(12, 17));
-    for (int i = 0; i < 4; ++i)
-        png[29 + i] = char(crc >> (24 - 8 * i));
-    return png;
+    return PngClaimingSize(FixturePng(8, 8, 99), 30000, 30000);
 }
 
 struct SiteFile

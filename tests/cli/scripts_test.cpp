@@ -3,12 +3,18 @@
 #include "lumoraprocess.h"
 #include "scriptedsite.h"
 #include "support/sandbox.h"
+#include "support/waitfor.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDir>
+#include <QFile>
+#include <QMap>
 #include <QSet>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -16,6 +22,7 @@ struct Ends
 {
     QSet<QByteArray> saved;
     QList<QJsonObject> unrendered;
+    QList<QJsonObject> contained;
     QJsonObject summary;
 };
 
@@ -30,6 +37,8 @@ Ends EndsOf(const RunResult &run)
             ends.saved.insert(event.value(QLatin1String("address")).toString().toUtf8());
         else if (name == u"unrendered")
             ends.unrendered.append(event);
+        else if (name == u"contained")
+            ends.contained.append(event);
         else if (name == u"summary")
             ends.summary = event;
     }
@@ -136,6 +145,117 @@ TEST_F(ScriptsOption, APageWhoseScriptNeverStopsIsReadWithoutItsScriptsAndTheCra
     const RunResult listed = FinishLumora(failures, 30000);
     EXPECT_TRUE(listed.out.startsWith(url("/endless.html") + QLatin1String("\tread without its scripts: ")))
         << qPrintable(listed.out) << qPrintable(listed.err);
+}
+
+TEST_F(ScriptsOption, APageThatSendsItselfElsewhereIsReadAsItsOwnAddressServedWithTheReason)
+{
+    const RunResult run = lumora({"get", url("/leave.html"), "--scripts"});
+    const Ends ends = EndsOf(run);
+    // Its own picture, never the other page's under its address.
+    EXPECT_EQ(ends.saved, QSet<QByteArray>{s_site->url("/pictures/leave-own.png")}) << qPrintable(run.out);
+    ASSERT_EQ(ends.unrendered.size(), 1) << qPrintable(run.out);
+    EXPECT_EQ(ends.unrendered[0].value(QLatin1String("address")).toString(), url("/leave.html"));
+    EXPECT_EQ(ends.unrendered[0].value(QLatin1String("reason")).toString(),
+              QStringLiteral("read without its scripts: the page went to another address (%1)").arg(url("/elsewhere.html")))
+        << qPrintable(run.out);
+    for (const auto &seen : s_site->seen())
+        EXPECT_NE(seen.path, "/elsewhere.html");
+}
+
+TEST_F(ScriptsOption, APageRenderedWithRequestsRefusedIsListedWithThemAndKeepsItsPictures)
+{
+    const RunResult run = lumora({"get", url("/beacon.html"), "--scripts"});
+    const Ends ends = EndsOf(run);
+    EXPECT_EQ(ends.saved, QSet<QByteArray>{s_site->url("/pictures/beacon-own.png")}) << qPrintable(run.out);
+    ASSERT_EQ(ends.contained.size(), 1) << qPrintable(run.out);
+    EXPECT_EQ(ends.contained[0].value(QLatin1String("reason")).toString(),
+              QStringLiteral("rendered, but refused 1 of its requests: beacon or ping (1: %1)").arg(url("/collect")));
+    EXPECT_EQ(ends.summary.value(QLatin1String("contained")).toInt(), 1) << qPrintable(run.out);
+    EXPECT_EQ(run.exitCode, 0);
+    for (const auto &seen : s_site->seen())
+        EXPECT_NE(seen.path, "/collect");
+}
+
+// The processes below pid, from /proc: (pid, name).
+QList<QPair<qint64, QString>> DescendantsOf(qint64 pid)
+{
+    QMap<qint64, QList<qint64>> children;
+    QMap<qint64, QString> names;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 id = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(id));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        if (close < 0)
+            continue;
+        // pid (name) state ppid ...
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.size() < 2 || fields[0] == "Z")
+            continue;
+        children[fields[1].toLongLong()].append(id);
+        names[id] = QString::fromUtf8(line.mid(line.indexOf('(') + 1, close - line.indexOf('(') - 1));
+    }
+    QList<QPair<qint64, QString>> found;
+    QList<qint64> pending{pid};
+    while (!pending.isEmpty())
+        for (const qint64 child : children.value(pending.takeLast())) {
+            found.append({child, names.value(child)});
+            pending.append(child);
+        }
+    return found;
+}
+
+bool Running(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    // A zombie has ended; whoever inherited it reaps it in its own time.
+    return !line.mid(line.lastIndexOf(')') + 2).startsWith('Z');
+}
+
+TEST_F(ScriptsOption, AKilledProgramLeavesNoRendererBehind)
+{
+    QProcess process;
+    StartLumora(process, m_sandbox, {"get", url("/endless.html"), "--scripts", "--json", "--progress=none"});
+    // The engine is up once its own processes run below the helper.
+    QList<QPair<qint64, QString>> below;
+    const auto engineRunning = [&] {
+        below = DescendantsOf(process.processId());
+        for (const auto &[pid, name] : below)
+            if (name.startsWith(QLatin1String("QtWebEngine")))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(waitFor(engineRunning, 30000)) << "no engine started";
+    bool helperFound = false;
+    for (const auto &[pid, name] : below)
+        helperFound = helperFound || name == u"lumora-render";
+    EXPECT_TRUE(helperFound);
+
+    ::kill(pid_t(process.processId()), SIGKILL);
+    const bool allGone = waitFor([&] {
+        for (const auto &[pid, name] : below)
+            if (Running(pid))
+                return false;
+        return true;
+    }, 1000);
+    QStringList left;
+    for (const auto &[pid, name] : below)
+        if (Running(pid))
+            left.append(QStringLiteral("%1 %2").arg(pid).arg(name));
+    EXPECT_TRUE(allGone) << qPrintable(left.join(QStringLiteral(", ")));
+    process.waitForFinished(5000);
+    // Whatever is left goes, so the next test starts clean.
+    for (const auto &[pid, name] : below)
+        if (Running(pid))
+            ::kill(pid_t(pid), SIGKILL);
 }
 
 } // namespace

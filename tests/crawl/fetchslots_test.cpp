@@ -318,8 +318,9 @@ TEST_F(FetchSlotsTest, SizeGate)
     const Case cases[] = {
         {0, 0, 300, "", false},                             // no length: 0 is not below 0
         {0, 1, 300, "", true},                              // no length: 0 is below 1 KB
-        {1, 10, 300, "Content-Length: 10241\r\n", true},    // thumbnails: above 10 KB
-        {1, 10, 300, "Content-Length: 10240\r\n", false},
+        {1, 1, 300, "", false},                             // thumbnails: no minimum
+        {1, 1, 300, "Content-Length: 10241\r\n", true},     // thumbnails: above their 10 KB
+        {1, 1, 300, "Content-Length: 10240\r\n", false},
         {0, 2, 300, "Content-Length: 2047\r\n", true},      // below the minimum
         {0, 0, 1, "Content-Length: 1025\r\n", true},        // above the maximum
     };
@@ -330,6 +331,7 @@ TEST_F(FetchSlotsTest, SizeGate)
         state.thumbnails = c.mode == 1;
         parameters.size = c.size;
         parameters.size1 = c.size1;
+        parameters.thumbsize = 10;
         picturesWaiting(3);
         done.clear();
         documentEnds.clear();

@@ -369,7 +369,7 @@ TEST(TagScanner, ReadsTokensToTheEnd)
     EXPECT_TRUE(s.isName("X")); // the last token stays
 }
 
-TEST(LooksBuiltByScripts, AScriptOrNoscriptTagInAnyCase)
+TEST(LooksBuiltByScripts, AScriptOrNoscriptTagInAnyCaseAndNoLink)
 {
     const struct
     {
@@ -384,6 +384,10 @@ TEST(LooksBuiltByScripts, AScriptOrNoscriptTagInAnyCase)
         {"<body><p>Just text</p></body>", false},
         {"<body><scripts>not one</scripts><p>script</p>", false},
         {"<body><script-x></script-x>", false},
+        // Links of its own: read on the last level, or all filtered.
+        {"<body><script>go()</script><a href=next.html>Next</a>", false},
+        {"<body><A\nhref=x><abbr>no link</abbr><script></script>", false},
+        {"<body><abbr>a</abbr><script></script>", true},
         {"", false},
     };
     for (const auto &c : cases)

@@ -9,6 +9,7 @@
 #include "search/crawlcounters.h"
 #include "support/filesizelimit.h"
 #include "support/fixturepictures.h"
+#include "support/picturefiles.h"
 #include "support/sandbox.h"
 #include "support/waitfor.h"
 #include "testpictures.h"
@@ -129,29 +130,10 @@ TEST_F(PictureIntakeTest, savesEveryFormatByteForByteWithItsRecord)
 }
 
 namespace {
-quint32 crc32Of(const QByteArray &bytes)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char byte : bytes) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 // A real PNG whose header claims another size, its checksum made right.
 QByteArray pngClaiming(quint32 width, quint32 height)
 {
-    QByteArray png = makePng();
-    const auto put = [&png](int at, quint32 value) {
-        for (int i = 0; i < 4; ++i)
-            png[at + i] = char(value >> (24 - 8 * i));
-    };
-    put(16, width);
-    put(20, height);
-    put(29, crc32Of(png.mid(12, 17)));
-    return png;
+    return PngClaimingSize(makePng(), width, height);
 }
 } // namespace
 

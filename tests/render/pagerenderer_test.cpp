@@ -16,6 +16,16 @@ namespace {
 
 // One answer, waited for on the event loop; the renderer's own bounds end
 // every page, so no test timer is needed.
+// The pages are on the machine itself: the site is where the search
+// started, as the crawl tells the renderer.
+RenderRequest SiteRequest(const ScriptedSite &site)
+{
+    RenderRequest request;
+    request.startHost = QStringLiteral("127.0.0.1");
+    request.startPort = site.port();
+    return request;
+}
+
 RenderAnswer Render(PageRenderer &renderer, RenderRequest request)
 {
     std::optional<RenderAnswer> answer;
@@ -29,10 +39,10 @@ RenderAnswer Render(PageRenderer &renderer, RenderRequest request)
     return *answer;
 }
 
-RenderAnswer Render(PageRenderer &renderer, const QByteArray &address, int timeBoundMs = 10000)
+RenderAnswer Render(PageRenderer &renderer, const ScriptedSite &site, const std::string &path, int timeBoundMs = 10000)
 {
-    RenderRequest request;
-    request.address = address;
+    RenderRequest request = SiteRequest(site);
+    request.address = site.url(path);
     request.timeBoundMs = timeBoundMs;
     request.screens = 6;
     return Render(renderer, request);
@@ -60,7 +70,7 @@ TEST_F(PageRendererTest, PicturesMadeByScriptsAreAnsweredWithTheRenderedDocument
     // One helper for all three, as the crawl keeps it.
     for (const std::string page : {"/list.html", "/lazy.html", "/more.html", "/button.html"}) {
         SCOPED_TRACE(page);
-        const RenderAnswer answer = Render(renderer, s_site->url(page));
+        const RenderAnswer answer = Render(renderer, *s_site, page);
         ASSERT_TRUE(answer.rendered()) << qPrintable(answer.error);
         EXPECT_EQ(answer.finalAddress, s_site->url(page));
         for (const QByteArray &picture : s_site->scriptedPictures(page)) {
@@ -74,7 +84,7 @@ TEST_F(PageRendererTest, PicturesMadeByScriptsAreAnsweredWithTheRenderedDocument
 TEST_F(PageRendererTest, EveryPhotoOfTheDataAPageLoadsIsAnsweredNotOnlyTheOneItDraws)
 {
     PageRenderer renderer(helper);
-    const RenderAnswer answer = Render(renderer, s_site->url("/viewer.html"));
+    const RenderAnswer answer = Render(renderer, *s_site, "/viewer.html");
     ASSERT_TRUE(answer.rendered()) << qPrintable(answer.error);
     // Drawn, relative, rooted with a query, absolute, and absolute without
     // a picture's spelling but answering with one.
@@ -92,14 +102,14 @@ TEST_F(PageRendererTest, EndlessScrollingIsFollowedWhileItBringsMorePictures)
     // waits for the network to settle, so the page is given the crawl's
     // own time bound.
     PageRenderer renderer(helper);
-    const RenderAnswer answer = Render(renderer, s_site->url("/feed.html"), 20000);
+    const RenderAnswer answer = Render(renderer, *s_site, "/feed.html", 20000);
     ASSERT_TRUE(answer.rendered()) << qPrintable(answer.error);
     for (const QByteArray &picture : s_site->scriptedPictures("/feed.html"))
         EXPECT_TRUE(answer.pictures.contains(picture)) << picture.constData();
 
     // A bound too short for all of it ends the scrolling, not the page:
     // what came by then is answered.
-    const RenderAnswer early = Render(renderer, s_site->url("/feed.html"), 3000);
+    const RenderAnswer early = Render(renderer, *s_site, "/feed.html", 3000);
     ASSERT_TRUE(early.rendered()) << qPrintable(early.error);
     EXPECT_TRUE(early.pictures.contains(s_site->scriptedPictures("/feed.html").first()));
 }
@@ -107,11 +117,11 @@ TEST_F(PageRendererTest, EndlessScrollingIsFollowedWhileItBringsMorePictures)
 TEST_F(PageRendererTest, AScriptThatNeverStopsRunsOutOfTimeAndTheNextPageRenders)
 {
     PageRenderer renderer(helper);
-    const RenderAnswer endless = Render(renderer, s_site->url("/endless.html"), 1500);
+    const RenderAnswer endless = Render(renderer, *s_site, "/endless.html", 1500);
     EXPECT_FALSE(endless.rendered());
     EXPECT_TRUE(endless.error.contains(QLatin1String("ran out of time"))) << qPrintable(endless.error);
 
-    const RenderAnswer next = Render(renderer, s_site->url("/list.html"));
+    const RenderAnswer next = Render(renderer, *s_site, "/list.html");
     EXPECT_TRUE(next.rendered()) << qPrintable(next.error);
 }
 
@@ -120,12 +130,12 @@ TEST_F(PageRendererTest, APageThatTakesMemoryWithoutEndIsStoppedAtTheBoundAndThe
     PageRenderer::Bounds bounds;
     bounds.memoryBytes = qint64(900) << 20;
     PageRenderer renderer(helper, bounds);
-    const RenderAnswer hungry = Render(renderer, s_site->url("/hungry.html"), 30000);
+    const RenderAnswer hungry = Render(renderer, *s_site, "/hungry.html", 30000);
     EXPECT_FALSE(hungry.rendered());
     EXPECT_TRUE(hungry.error.contains(QLatin1String("memory"))) << qPrintable(hungry.error);
     EXPECT_GT(renderer.peakMemoryBytes(), bounds.memoryBytes);
 
-    const RenderAnswer next = Render(renderer, s_site->url("/list.html"));
+    const RenderAnswer next = Render(renderer, *s_site, "/list.html");
     EXPECT_TRUE(next.rendered()) << qPrintable(next.error);
 }
 
@@ -136,7 +146,7 @@ TEST_F(PageRendererTest, ThePageGoesThroughTheSearchsProxyWithItsLoginUserAgentA
     ASSERT_TRUE(proxy.available()) << proxy.error(); // the Makefile installs it: not a reason to skip
     PageRenderer renderer(helper);
 
-    RenderRequest request;
+    RenderRequest request = SiteRequest(*s_site);
     request.address = s_site->url("/private/list.html");
     request.timeBoundMs = 10000;
     request.loginHost = QStringLiteral("127.0.0.1");
@@ -178,14 +188,14 @@ TEST_F(PageRendererTest, ThePageGoesThroughTheSearchsProxyWithItsLoginUserAgentA
 TEST_F(PageRendererTest, AMissingHelperOrAnUnknownPageGivesAReasonNotAHang)
 {
     PageRenderer missing(QStringLiteral("/nonexistent/lumora-render"));
-    const RenderAnswer none = Render(missing, s_site->url("/list.html"));
+    const RenderAnswer none = Render(missing, *s_site, "/list.html");
     EXPECT_FALSE(none.rendered());
     EXPECT_FALSE(none.error.isEmpty());
 
     // A page the server does not have still renders (its error page): the
     // crawl decides what a 404 means, not the renderer.
     PageRenderer renderer(helper);
-    const RenderAnswer gone = Render(renderer, s_site->url("/gone.html"));
+    const RenderAnswer gone = Render(renderer, *s_site, "/gone.html");
     EXPECT_TRUE(gone.pictures.isEmpty());
 }
 

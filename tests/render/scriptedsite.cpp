@@ -120,6 +120,23 @@ document.getElementById('more').onclick = () => {
     {"/endless.html", R"(<html><body><img src="pictures/static.png"><script>
 for (;;) {}
 </script></body></html>)"},
+    // A page that sends itself to another page of the site, which makes a
+    // picture of its own: read as the first page is, nothing of the other.
+    {"/leave.html", R"(<html><body><img src="pictures/leave-own.png"><script>
+setTimeout(() => { location.href = 'elsewhere.html'; }, 50);
+</script></body></html>)"},
+    {"/elsewhere.html", R"(<html><body><script>
+const img = document.createElement('img');
+img.src = 'pictures/elsewhere.png';
+document.body.appendChild(img);
+</script></body></html>)"},
+    // A gallery that reports its visit with a beacon, as analytics do.
+    {"/beacon.html", R"(<html><body><div id="gallery"></div><script>
+navigator.sendBeacon('/collect', 'visit');
+const img = document.createElement('img');
+img.src = 'pictures/beacon-own.png';
+document.getElementById('gallery').appendChild(img);
+</script></body></html>)"},
     {"/hungry.html", R"(<html><body><img src="pictures/static.png"><script>
 const kept = [];
 setInterval(() => {
@@ -136,6 +153,8 @@ const std::map<std::string, QList<std::string>> kScripted = {
     {"/viewer.html", {"viewer-1", "viewer-2", "viewer-3", "viewer-4"}},
     {"/feed.html", {"feed-1", "feed-2", "feed-3", "feed-4", "feed-5", "feed-6", "feed-7", "feed-8"}},
     {"/button.html", {"button-1", "button-2", "button-3", "button-4"}},
+    {"/elsewhere.html", {"elsewhere"}},
+    {"/beacon.html", {"beacon-own"}},
 };
 
 // The pictures whose address is not /pictures/<name>.png.
@@ -179,6 +198,7 @@ ScriptedSite::ScriptedSite()
         for (const std::string &name : names)
             m_pictures["/pictures/" + name + ".png"] = PictureNamed(name);
     m_pictures["/pictures/static.png"] = PictureNamed("static");
+    m_pictures["/pictures/leave-own.png"] = PictureNamed("leave-own");
     m_server.server().Get(R"(/pictures/.*\.png)", [this](const httplib::Request &request, httplib::Response &response) {
         const auto picture = m_pictures.find(request.path);
         if (picture == m_pictures.end()) {

@@ -22,6 +22,9 @@
 //   /titled.html   a title with references and runs of blanks
 //   /plain.html    a picture in its HTML and a script that adds nothing
 //   /endless.html  a script that never stops, beside a picture in its HTML
+//   /leave.html    a picture in its HTML and a script that goes to
+//                  /elsewhere.html, whose script makes a picture
+//   /beacon.html   a picture made by its script, and a beacon sent home
 //   /hungry.html   a script that takes memory without end
 //   /index.html    links to list, lazy and more
 //   /private/list.html  list.html behind a login (reader, secret)
@@ -31,6 +34,7 @@ class ScriptedSite
 public:
     ScriptedSite();
     QByteArray url(const std::string &path) const { return m_server.url(path); }
+    int port() const { return m_server.port(); }
     // The pictures a page's scripts put on it, as absolute addresses.
     QList<QByteArray> scriptedPictures(const std::string &page) const;
     std::vector<LoopbackHttpServer::Seen> seen() const { return m_server.seen(); }

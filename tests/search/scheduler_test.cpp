@@ -141,7 +141,7 @@ TEST(Scheduler, ContinueRunRestartsAStoppedSearchFromItsWaitingTables)
     EXPECT_EQ(steps.history.currentSearchNode(), steps.searchNode());
 }
 
-TEST(Scheduler, ContinueRunOfAThumbnailsSearchSetsItsFiltersAsideAndAnEmptyOneWaitsForStop)
+TEST(Scheduler, ContinueRunOfAThumbnailsSearchLeavesTheUsersFiltersAndAnEmptyOneWaitsForStop)
 {
     CrawlSteps steps;
     steps.parameters.size = 40;
@@ -152,10 +152,11 @@ TEST(Scheduler, ContinueRunOfAThumbnailsSearchSetsItsFiltersAsideAndAnEmptyOneWa
 
     steps.scheduler.ContinueRun();
 
-    EXPECT_EQ(steps.parameters.size, 10);
-    EXPECT_EQ(steps.parameters.width, 0);
-    EXPECT_EQ(steps.parameters.height, 0);
+    // The thumbnails take no pixel minimum; the user's filters stay the
+    // user's, for the big pictures.
     EXPECT_EQ(steps.run.scanSettings.width, 0);
+    EXPECT_EQ(steps.run.scanSettings.height, 0);
+    EXPECT_EQ(steps.parameters.size, 40);
     // Nothing waits: no request, and the run stays on until it is stopped.
     EXPECT_TRUE(steps.fetch.activeClients().isEmpty());
     EXPECT_TRUE(steps.state.Phase.running());

@@ -335,6 +335,7 @@ LedgerFigures FakeCrawlStore::Ledger()
         case AddressEnd::RefusedBySize: ++figures.refusedBySize; break;
         case AddressEnd::Skipped: ++figures.skipped; break;
         case AddressEnd::ReadUnrendered: ++figures.unrendered; break;
+        case AddressEnd::RenderedContained: ++figures.contained; break;
         }
     }
     figures.pagesWaiting = t->pages.size();

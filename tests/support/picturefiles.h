@@ -91,3 +91,23 @@ inline QByteArray FixtureGif(int width, int height, quint32 seed)
     out.append(';');
     return out;
 }
+
+// A PNG whose header claims width x height pixels, its header checksum made
+// right again: a picture too large to read that is no damaged file.
+inline QByteArray PngClaimingSize(QByteArray png, quint32 width, quint32 height)
+{
+    const auto put = [&png](int at, quint32 value) {
+        for (int i = 0; i < 4; ++i)
+            png[at + i] = char(value >> (24 - 8 * i));
+    };
+    put(16, width);
+    put(20, height);
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : png.mid(12, 17)) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    put(29, ~crc);
+    return png;
+}
