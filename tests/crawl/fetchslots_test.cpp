@@ -347,12 +347,19 @@ TEST_F(FetchSlotsTest, SizeGate)
 
 TEST_F(FetchSlotsTest, PictureGrowingPastItsMaximumIsRefused)
 {
-    // No declared length, so the gate lets it in; the body itself is cut off.
-    RawResponseServer raw("HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\n\r\n" + std::string(400 * 1024, 'p'));
+    // No declared length, so the gate lets it in; the body itself is cut
+    // off, also one that never ends, and the reason says how much came
+    // (before, such a picture read "refused by the size limits (0 bytes)").
+    RawResponseServer raw("HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\n\r\n" + std::string(400 * 1024, 'p'),
+                          RawResponseServer::Ending::StaySilent);
     parameters.size1 = 100;
     picturesWaiting(1);
+    QSignalSpy failed(&fetch, &FetchSlots::addressFailed);
     start(pictureRecord(raw.url("/huge.jpg")));
     ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }));
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed[0][1].toString(),
+              QStringLiteral("refused by the size limits: larger than the 100 KB limit (more than 102400 bytes)"));
     EXPECT_TRUE(outcomes.first().aborted);
     EXPECT_TRUE(documentEnds.isEmpty());
     EXPECT_EQ(counts().PicturesWaiting, 0);
