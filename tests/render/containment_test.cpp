@@ -89,12 +89,6 @@ public:
     }
     int port() const { return m_port; }
     int connections() const { return m_connections; }
-    // Connections on which something was sent.
-    int requests() const
-    {
-        std::lock_guard lock(m_mutex);
-        return int(std::count_if(m_seen.begin(), m_seen.end(), [](const std::string &line) { return line != kNothingSent; }));
-    }
     static constexpr const char *kNothingSent = "(nothing sent)";
     // The first line of each connection.
     std::string seen() const
@@ -245,26 +239,30 @@ TEST_F(SiteWithServicesBeside, NothingOfAHostilePageReachesThemAndItsOwnPictureI
     // WebSockets, two beacons, two POSTs.
     EXPECT_GE(answer.refused, 16) << qPrintable(answer.refusedWhy);
 
-    // No request reached them. The engine still opens a bare connection
-    // now and then (a socket made ready ahead of a request the guard then
-    // refuses, sent nothing): that gap is the next test's.
-    EXPECT_EQ(m_v4.requests(), 0) << m_v4.seen();
-    EXPECT_EQ(m_v6.requests(), 0) << m_v6.seen();
+    // Nothing reached them, not even a connection made ready ahead of a
+    // request.
+    EXPECT_EQ(m_v4.connections(), 0) << m_v4.seen();
+    EXPECT_EQ(m_v6.connections(), 0) << m_v6.seen();
     // The site itself got no POST, beacon or WebSocket.
     EXPECT_FALSE(siteSaw("/post-here"));
     EXPECT_FALSE(siteSaw("/beacon-here"));
     EXPECT_FALSE(siteSaw("/socket-here"));
 }
 
-// Open: the guard sees requests, not the sockets under them, nor the second
-// step of a redirect: a picture, a frame or a fetch that the site
-// redirects to the machine may be fetched there, and refused requests may
-// leave a bare connection behind. Closing both needs the connections themselves checked
-// (a proxy of the helper's own that the engine must use).
-TEST_F(SiteWithServicesBeside, DISABLED_NoConnectionAtAllReachesThemNotEvenByARedirectedPicture)
+// The guard sees requests, not the sockets under them, nor the second
+// step of a redirect of a picture, a frame or a fetch: the helper's proxy
+// sees every connection, so not even a bare one reaches the services.
+TEST_F(SiteWithServicesBeside, NoConnectionAtAllReachesThemNotEvenByARedirectedPicture)
 {
     render("/hostile.html");
-    render("/redirected-picture.html");
+    const RenderAnswer redirected = render("/redirected-picture.html");
+    ASSERT_TRUE(redirected.rendered()) << qPrintable(redirected.error);
+    // The site was asked, the place it sent the engine to was not.
+    for (const char *from : {"/to-loopback.png", "/to-loopback-frame", "/to-loopback-fetch"}) {
+        EXPECT_TRUE(siteSaw(from)) << from;
+        EXPECT_TRUE(redirected.refusedWhy.contains(QLatin1String(from) + QLatin1String("-landed")))
+            << from << ": " << qPrintable(redirected.refusedWhy);
+    }
     EXPECT_EQ(m_v4.connections(), 0) << m_v4.seen();
     EXPECT_EQ(m_v6.connections(), 0) << m_v6.seen();
 }
