@@ -177,6 +177,10 @@ protected:
             server.Get(from, [to, from](const httplib::Request &, httplib::Response &r) {
                 r.set_redirect(to + from + std::string("-landed"));
             });
+        // Over TLS the engine asks its proxy to CONNECT.
+        server.Get("/to-loopback-tls.png", [v](const httplib::Request &, httplib::Response &r) {
+            r.set_redirect("https://127.0.0.1:" + v + "/to-loopback-tls.png-landed");
+        });
         server.Get("/pictures/own.png", [](const httplib::Request &, httplib::Response &r) { r.set_content(Png(), "image/png"); });
         for (const char *name : {"location", "refresh", "form"}) {
             const std::string step = name == std::string("location") ? "<script>setTimeout(() => { location.href = '/elsewhere.html'; }, 50);</script>"
@@ -187,7 +191,7 @@ protected:
             });
         }
         server.Get("/redirected-picture.html", [](const httplib::Request &, httplib::Response &r) {
-            r.set_content("<html><body><img src=\"/to-loopback.png\"><iframe src=\"/to-loopback-frame\"></iframe>"
+            r.set_content("<html><body><img src=\"/to-loopback.png\"><img src=\"/to-loopback-tls.png\"><iframe src=\"/to-loopback-frame\"></iframe>"
                       "<script>fetch('/to-loopback-fetch').catch(() => {});</script></body></html>", "text/html");
         });
         m_site.start();
@@ -257,12 +261,14 @@ TEST_F(SiteWithServicesBeside, NoConnectionAtAllReachesThemNotEvenByARedirectedP
     render("/hostile.html");
     const RenderAnswer redirected = render("/redirected-picture.html");
     ASSERT_TRUE(redirected.rendered()) << qPrintable(redirected.error);
-    // The site was asked, the place it sent the engine to was not.
-    for (const char *from : {"/to-loopback.png", "/to-loopback-frame", "/to-loopback-fetch"}) {
+    // The site was asked, the place it sent the engine to was not: each
+    // second step was refused (by the guard where it sees one, else by the
+    // proxy, over TLS as a CONNECT) and counted.
+    for (const char *from : {"/to-loopback.png", "/to-loopback-tls.png", "/to-loopback-frame", "/to-loopback-fetch"})
         EXPECT_TRUE(siteSaw(from)) << from;
-        EXPECT_TRUE(redirected.refusedWhy.contains(QLatin1String(from) + QLatin1String("-landed")))
-            << from << ": " << qPrintable(redirected.refusedWhy);
-    }
+    EXPECT_GE(redirected.refused, 4) << qPrintable(redirected.refusedWhy);
+    EXPECT_TRUE(redirected.refusedWhy.contains(QLatin1String("to the machine or its local network")))
+        << qPrintable(redirected.refusedWhy);
     EXPECT_EQ(m_v4.connections(), 0) << m_v4.seen();
     EXPECT_EQ(m_v6.connections(), 0) << m_v6.seen();
 }
