@@ -6,6 +6,7 @@
 #include "cli/progressview.h"
 #include "cli/runoptions.h"
 #include "cli/searchrunner.h"
+#include "cli/shellwords.h"
 #include "search/opensearchview.h"
 #include "search/searchsummary.h"
 
@@ -40,6 +41,21 @@ void printUsage(RunKind kind, std::FILE *to)
     std::fputs(RunOptions::helpText(), to);
 }
 
+const char *commandOf(RunKind kind)
+{
+    switch (kind) {
+    case RunKind::Any:
+        return "get";
+    case RunKind::Thumbnails:
+        return "thumbs";
+    case RunKind::Big:
+        return "big";
+    case RunKind::Continue:
+        return "continue";
+    }
+    return "get";
+}
+
 int fail(const QString &reason)
 {
     std::fprintf(stderr, "lumora: error: %s\n", qPrintable(reason.simplified()));
@@ -64,25 +80,27 @@ int runSearch(RunKind kind, const QStringList &arguments)
     QCommandLineParser parser;
     RunOptions::addTo(parser);
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
-    if (!parser.parse(QStringList{QStringLiteral("lumora")} + arguments)) {
-        std::fprintf(stderr, "lumora: error: %s\n", qPrintable(parser.errorText()));
-        printUsage(kind, stderr);
-        return 2;
-    }
+    if (!parser.parse(QStringList{QStringLiteral("lumora")} + arguments))
+        return UsageError(commandOf(kind), parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
         printUsage(kind, stdout);
         return 0;
     }
-    if (parser.positionalArguments().size() != 1) {
-        printUsage(kind, stderr);
-        return 2;
-    }
+    const bool byAddress = kind == RunKind::Any || kind == RunKind::Thumbnails;
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1)
+        return UsageError(commandOf(kind), QStringLiteral("one %1 only; also given: %2")
+                                               .arg(byAddress ? QStringLiteral("address") : QStringLiteral("search name"),
+                                                    positional.mid(1).join(QLatin1Char(' '))));
+    if (positional.isEmpty() || positional.constFirst().trimmed().isEmpty())
+        return UsageError(commandOf(kind), byAddress ? QStringLiteral("%1 needs an address").arg(commandOf(kind))
+                                                     : QStringLiteral("%1 needs the name of a search from lumora "
+                                                                      "searches")
+                                                           .arg(commandOf(kind)));
     RunOptions options;
     QString error;
-    if (!options.readFrom(parser, error)) {
-        std::fprintf(stderr, "lumora: error: %s\n", qPrintable(error));
-        return 2;
-    }
+    if (!options.readFrom(parser, error))
+        return UsageError(commandOf(kind), error);
     CliSession session;
     // Until the run goes on, a warning may be the reason it cannot: it is
     // told as an error when the command fails.
