@@ -152,7 +152,7 @@ int inSession(bool changesStore, const SessionCommand &command)
 constexpr const char *kSearchesUsage =
     "Usage: lumora searches [--json]\n\n"
     "Lists the search history, one search a line, the fields apart by tabs: name,\n"
-    "mode, state (stopped or finished), counters\n"
+    "mode, state (running while a program runs it, stopped, finished), counters\n"
     "as pages:pictures->saved:failed, pictures in the store and start address.\n"
     "On a terminal a header line comes first; an empty history is said on\n"
     "standard error.\n"

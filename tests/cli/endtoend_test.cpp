@@ -691,8 +691,15 @@ TEST_F(EndToEnd, InterruptedRunContinuesToTheSameSetAndLocksOutASecondProgram)
     EXPECT_GT(waiting.waitingPictures + waiting.waitingPages, 0);
     EXPECT_EQ(searchLine("Fixture Home").value(2), "stopped");
 
+    // A continued search is "stopped" in the history file while it runs;
+    // the held requests of the interrupted run still wait at the gate.
+    const int heldBefore = gate.held();
+    QProcess second;
+    startLumora(second, {"continue", "Fixture Home", "--quiet"});
+    ASSERT_TRUE(waitFor([&] { return gate.held() > heldBefore || second.state() != QProcess::Running; }, 30000));
+    EXPECT_EQ(searchLine("Fixture Home").value(2), "running");
     gate.open();
-    const RunResult continued = lumora({"continue", "Fixture Home", "--quiet"}, 120000);
+    const RunResult continued = finish(second, 120000);
     ASSERT_EQ(continued.exitCode, kSomeFailed) << qPrintable(continued.err);
     // Nothing lost, nothing fetched twice (a second copy would be "a(2).jpg").
     EXPECT_EQ(savedFiles("held"), kDepthThreeSet);
@@ -769,8 +776,15 @@ TEST_F(EndToEnd, AKilledRunContinuesToTheSameSet)
     // The history still says running; read again, the search is stopped.
     EXPECT_EQ(searchLine("Fixture Home").value(2), "stopped");
 
+    // A continued search is "stopped" in the history file while it runs;
+    // the held requests of the interrupted run still wait at the gate.
+    const int heldBefore = gate.held();
+    QProcess second;
+    startLumora(second, {"continue", "Fixture Home", "--quiet"});
+    ASSERT_TRUE(waitFor([&] { return gate.held() > heldBefore || second.state() != QProcess::Running; }, 30000));
+    EXPECT_EQ(searchLine("Fixture Home").value(2), "running");
     gate.open();
-    const RunResult continued = lumora({"continue", "Fixture Home", "--quiet"}, 120000);
+    const RunResult continued = finish(second, 120000);
     ASSERT_EQ(continued.exitCode, kSomeFailed) << qPrintable(continued.err) << qPrintable(continued.out);
     EXPECT_FALSE(continued.err.contains("substring")) << qPrintable(continued.err);
     EXPECT_EQ(savedFiles("killed"), kDepthThreeSet);
@@ -905,6 +919,8 @@ TEST_F(EndToEnd, ANameStartingWithADashWorksAfterDoubleDashAndInEveryHint)
     QProcess first;
     startLumora(first, {"get", QString::fromLatin1(site.url("/")), "--subdir", "dash", "--progress=none"});
     ASSERT_TRUE(waitFor([&] { return held.held() >= 1 || first.state() != QProcess::Running; }, 30000));
+    // The history file says nothing of the new search yet; its store is open.
+    EXPECT_EQ(searchLine(name).value(2), "running");
     ::kill(pid_t(first.processId()), SIGINT);
     const RunResult stopped = finish(first, 30000);
     ASSERT_EQ(stopped.exitCode, 130) << qPrintable(stopped.err);
