@@ -7,10 +7,14 @@
 #include "cli/runoptions.h"
 #include "cli/searchrunner.h"
 #include "cli/shellwords.h"
+#include "cli/terminalpassword.h"
+#include "html/addresslogin.h"
+#include "settings/settingsrecords.h"
 #include "search/opensearchview.h"
 #include "search/searchsummary.h"
 
 #include <QCommandLineParser>
+#include <QUrl>
 
 #include <cstdio>
 #include <memory>
@@ -75,6 +79,43 @@ ProgressView::Mode progressMode(const RunOptions &options, std::FILE *out)
 
 int runSearch(RunKind kind, const RunOptions &options, const QString &target, CliSession &session, JsonEvents *json);
 
+// The passwords the run's login and proxy need and no option, address or
+// keyring gave: asked on the terminal, or the reason the run cannot go on
+// (it would only collect refusals).
+bool completePasswords(Controller &controller, const RunOptions &options, const QString &address, QString &error)
+{
+    SearchParameters p = controller.searchParameters();
+    const QString host = QUrl(address).host();
+    const bool login = p.login_enabled && !p.login_user.isEmpty();
+    const bool proxyLogin = p.proxy_enabled && !p.proxy_address.isEmpty() && !p.proxy_user.isEmpty();
+    const auto ask = [&](const QString &what, const QString &user, const QString &where, QString &password) {
+        const std::optional<QString> typed =
+            AskPasswordOnTerminal(QStringLiteral("Password of %1 for %2 %3: ").arg(user, what, where));
+        if (!typed) {
+            error = QStringLiteral("the %1 login \"%2\" for %3 has no password here: give %4 (with --save-password "
+                                   "it is kept where there is no keyring)")
+                        .arg(what, user, where,
+                             what == u"proxy" ? QStringLiteral("it in --proxy http://USER:PASSWORD@HOST:PORT")
+                                              : QStringLiteral("--password PW or --ask-password on a terminal"));
+            return false;
+        }
+        password = *typed;
+        return true;
+    };
+    if (options.askPassword && !login) {
+        error = QStringLiteral("--ask-password asks the password of a login: give --user NAME");
+        return false;
+    }
+    if (login && (options.askPassword || p.login_password.isEmpty())
+        && !ask(QStringLiteral("site"), p.login_user, host, p.login_password))
+        return false;
+    if (proxyLogin && p.proxy_password.isEmpty()
+        && !ask(QStringLiteral("proxy"), p.proxy_user, p.proxy_address, p.proxy_password))
+        return false;
+    controller.setSearchParameters(p);
+    return true;
+}
+
 int runSearch(RunKind kind, const QStringList &arguments)
 {
     QCommandLineParser parser;
@@ -101,13 +142,26 @@ int runSearch(RunKind kind, const QStringList &arguments)
     QString error;
     if (!options.readFrom(parser, error))
         return UsageError(commandOf(kind), error);
-    CliSession session;
+    CliSession session(CliSession::Scope::Searches, options.savePassword);
     // Until the run goes on, a warning may be the reason it cannot: it is
     // told as an error when the command fails.
     session.prompts().holdWarnings();
     std::unique_ptr<JsonEvents> json =
         options.json ? std::make_unique<JsonEvents>(session.controller(), stdout) : nullptr;
-    const int status = runSearch(kind, options, parser.positionalArguments().constFirst(), session, json.get());
+    QString target = positional.constFirst();
+    if (byAddress) {
+        // A login in the address is the run's login, as --user and
+        // --password give it; the address goes on without it.
+        const AddressLogin login = TakeAddressLogin(target);
+        if (login.found && !login.user.isEmpty()) {
+            target = login.address;
+            if (!options.user)
+                options.user = login.user;
+            if (!login.password.isEmpty() && !options.password && !options.askPassword)
+                options.password = login.password;
+        }
+    }
+    const int status = runSearch(kind, options, target, session, json.get());
     // A script reading the lines gets its last one also when no run began.
     if (json && !json->summaryWritten())
         json->writeNotStarted(status);
@@ -144,11 +198,19 @@ int runSearch(RunKind kind, const RunOptions &options, const QString &target, Cl
         controller.setUrlText(target);
     }
 
+    // A search opened to continue takes its login and proxy passwords back
+    // from the keyring; the options may change them.
+    if (kind == RunKind::Big || kind == RunKind::Continue)
+        controller.recallRunPasswords();
     try {
         options.applyTo(session);
     } catch (const std::exception &e) {
         return fail(QString::fromUtf8(e.what()));
     }
+    if (!completePasswords(controller, options, kind == RunKind::Any || kind == RunKind::Thumbnails ? target
+                                                                                                   : controller.openedSearchAddress(),
+                           error))
+        return fail(error);
 
     // With --json standard output carries the JSON lines alone; what a
     // person reads goes to standard error.
@@ -179,6 +241,13 @@ int runSearch(RunKind kind, const RunOptions &options, const QString &target, Cl
     runner.report(outcome);
 
     QString historyError;
+    // The search's passwords for its continue and big runs, kept where
+    // passwords are kept (never in its store).
+    if (outcome != SearchRunner::Outcome::NotStarted && outcome != SearchRunner::Outcome::Failed)
+        controller.keepRunPasswords();
+    if (const QString file = session.passwordFileWritten(); !file.isEmpty())
+        std::fprintf(stderr, "lumora: note: without a keyring the passwords are kept in %s, readable by you "
+                             "only (delete it to forget them)\n", qPrintable(file));
     const bool historySaved = controller.saveSearchHistory(&historyError);
     const int status = historySaved ? runner.exitStatus(outcome) : 1;
     if (json)

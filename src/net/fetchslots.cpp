@@ -1,5 +1,7 @@
 #include "net/fetchslots.h"
 
+#include "net/proxyaddress.h"
+
 #include "net/fetchcontext.h"
 #include "net/responseheaders.h"
 #include "net/responsekind.h"
@@ -312,6 +314,13 @@ HttpRequest FetchSlots::requestTo(const QByteArray &url) const
         request.proxyPort = m_parameters.proxy_port.toLatin1();
         request.proxyUser = m_parameters.proxy_user.toLatin1();
         request.proxyPassword = m_parameters.proxy_password.toLatin1();
+    } else if (const std::optional<ProxyAddress> proxy = EnvironmentProxyFor(url)) {
+        // No proxy of its own: the one the environment names, as curl and
+        // wget take it.
+        request.proxyHost = proxy->host;
+        request.proxyPort = proxy->port;
+        request.proxyUser = proxy->user.toUtf8();
+        request.proxyPassword = proxy->password.toUtf8();
     }
     return request;
 }

@@ -117,6 +117,9 @@ CURLcode HttpClient::configure()
         set(CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
         set(CURLOPT_USERNAME, m_request.serverUser.constData());
         set(CURLOPT_PASSWORD, m_request.serverPassword.constData());
+    } else {
+        // As curl and wget do: the login ~/.netrc holds for the host, if any.
+        set(CURLOPT_NETRC, long(CURL_NETRC_OPTIONAL));
     }
 
     if (!m_request.proxyHost.isEmpty()) {
@@ -131,8 +134,8 @@ CURLcode HttpClient::configure()
             set(CURLOPT_PROXYPASSWORD, m_request.proxyPassword.constData());
         }
     } else {
-        // The proxy is the program's own setting: none means none, whatever
-        // the environment's http_proxy says.
+        // The request names its proxy, the environment's included: none
+        // means none, whatever libcurl would read from the environment.
         set(CURLOPT_PROXY, "");
     }
     return refused;
