@@ -204,6 +204,23 @@ TEST_F(Network, AServerRefusingTheLoginIsAnErrorThatLeavesNoSearch)
     EXPECT_EQ(right.exitCode, 0) << qPrintable(right.err);
 }
 
+// Without a login of its own a run takes the one ~/.netrc holds for the
+// host, as curl does; --user-agent names every request.
+TEST_F(Network, TheNetrcLoginAndTheUserAgentGoWithTheRequests)
+{
+    LockedSite site;
+    site.gate().open();
+    m_sandbox.writeFile(QStringLiteral(".netrc"), "machine 127.0.0.1 login ann password s3cret\n");
+    QFile::setPermissions(m_sandbox.path() + QStringLiteral("/.netrc"), QFile::ReadOwner | QFile::WriteOwner);
+    const RunResult run = lumora({"get", site.address(false), "--user-agent", "Tester/1.0", "--quiet"});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_EQ(site.refused(), 0);
+    const auto seen = site.server().seen();
+    ASSERT_GE(seen.size(), 5u);
+    for (const LoopbackHttpServer::Seen &request : seen)
+        EXPECT_EQ(request.headers.count("User-Agent") ? request.headers.find("User-Agent")->second : "", "Tester/1.0");
+}
+
 // A proxy with a login, given by --proxy or by the environment, carries
 // every request; no_proxy passes it by; a refused login is an error.
 TEST_F(Network, AProxyWithALoginCarriesTheRequestsAndARefusedOneIsAnError)
