@@ -6,6 +6,7 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -36,7 +37,7 @@ const char *const kFlags[] = {"no-jpg", "no-gif", "no-webp", "no-avif", "within-
                               "clear-substrings-if-missing", "save", "quiet", "keep-duplicates", "skip-duplicates", "json", "scripts",
                               "ask-password", "save-password"};
 const char *const kTexts[] = {"subdir", "include", "exclude", "substrings", "max-time", "progress",
-                              "proxy", "user", "password", "user-agent"};
+                              "proxy", "user", "password", "user-agent", "ca-certificate"};
 const char *const kPolitenessFlags[] = {"robots", "no-robots"};
 } // namespace
 
@@ -121,6 +122,10 @@ const char *RunOptions::helpText()
            "                         keeps them; without one they are asked again)\n"
            "  --user-agent TEXT      the User-Agent header of every request (default: the\n"
            "                         saved one, Lumora-Snaprill in a new settings file)\n"
+           "  --ca-certificate FILE  trust the certificate authorities of this PEM file besides\n"
+           "                         the system's, for a site signed by a private one (default:\n"
+           "                         Options > Connection > CA Certificate, none in a new\n"
+           "                         settings file)\n"
            "A search keeps its login and proxy for continue and big; their passwords go to\n"
            "the keyring, never to the search's store, the history or any output.\n"
            "\n"
@@ -282,6 +287,14 @@ bool RunOptions::readFrom(const QCommandLineParser &parser, QString &error)
             return false;
         }
     }
+    if (parser.isSet(QStringLiteral("ca-certificate"))) {
+        const QFileInfo file(QDir::current().absoluteFilePath(parser.value(QStringLiteral("ca-certificate")).trimmed()));
+        if (!file.isFile() || !file.isReadable()) {
+            error = QStringLiteral("--ca-certificate: cannot read the file %1").arg(file.absoluteFilePath());
+            return false;
+        }
+        caCertificate = file.absoluteFilePath();
+    }
     return true;
 }
 
@@ -370,9 +383,12 @@ void RunOptions::applyTo(CliSession &session) const
     controller.setSearchParameters(parameters);
     if (retryWait)
         controller.setRetryWait(*retryWait);
-    if (userAgent) {
+    if (userAgent || caCertificate) {
         SystemSettings system = controller.systemSettings();
-        system.agent = *userAgent;
+        if (userAgent)
+            system.agent = *userAgent;
+        if (caCertificate)
+            system.caFile = *caCertificate;
         controller.setSystemSettings(system);
     }
     if (substrings)
@@ -380,7 +396,7 @@ void RunOptions::applyTo(CliSession &session) const
     session.prompts().setClearSubstringsIfMissing(clearSubstringsIfMissing);
     if (save) {
         controller.saveSearchParameters();
-        if (userAgent)
+        if (userAgent || caCertificate)
             controller.saveSystemSettings();
     }
 }

@@ -61,6 +61,7 @@ struct RunOptions
     bool askPassword = false;
     bool savePassword = false;
     std::optional<QString> userAgent;
+    std::optional<QString> caCertificate; // absolute
 
     // Adds the options to a parser.
     static void addTo(QCommandLineParser &parser);

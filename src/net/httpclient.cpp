@@ -266,6 +266,10 @@ void HttpClient::onTransferDone(CURLcode result)
         long proxyStatus = 0;
         if (curl_easy_getinfo(m_easy.get(), CURLINFO_HTTP_CONNECTCODE, &proxyStatus) == CURLE_OK)
             m_outcome.proxyStatus = proxyStatus;
+        long verifyResult = 0;
+        if (result == CURLE_PEER_FAILED_VERIFICATION
+            && curl_easy_getinfo(m_easy.get(), CURLINFO_SSL_VERIFYRESULT, &verifyResult) == CURLE_OK)
+            m_outcome.tlsVerifyResult = verifyResult;
     }
     if (m_currentLines.isEmpty() == false && !m_headerEndQueued)
         finishHeaders();
@@ -409,6 +413,8 @@ QString HttpOutcome::failureText() const
 {
     if (multiResult != CURLM_OK)
         return MultiFailureText(multiResult);
+    if (result == CURLE_PEER_FAILED_VERIFICATION)
+        return CertificateFailureText(tlsVerifyResult);
     if (result != CURLE_OK && !(aborted && result == CURLE_ABORTED_BY_CALLBACK))
         return TransferFailureText(result);
     if (aborted)

@@ -19,6 +19,8 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
+#include <thread>
 
 namespace {
 // A gallery behind Basic authentication (ann / s3cret): a thumbnail linking
@@ -263,5 +265,76 @@ TEST_F(Network, AProxyWithALoginCarriesTheRequestsAndARefusedOneIsAnError)
     EXPECT_TRUE(refused.err.contains(QStringLiteral("(the proxy 127.0.0.1:%1 refused the login \"pu\")").arg(proxy.port())))
         << qPrintable(refused.err);
     EXPECT_EQ(lumora({"searches"}).out, searchesBefore);
+}
+// A private certificate authority made here: its server certificate is
+// trusted by naming the authority's file, and refused in words without it,
+// for another host name and once expired.
+TEST_F(Network, APrivateAuthorityIsTrustedByFileAndEachRefusalSaysWhy)
+{
+    const QString dir = m_sandbox.path() + QStringLiteral("/tls");
+    QDir().mkpath(dir);
+    const auto openssl = [&](const QString &arguments) {
+        return std::system(QStringLiteral("cd %1 && openssl %2 >/dev/null 2>&1").arg(dir, arguments).toLocal8Bit().constData());
+    };
+    ASSERT_EQ(openssl("req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj /CN=Private-CA"), 0);
+    ASSERT_EQ(openssl("req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj /CN=127.0.0.1"), 0);
+    const struct
+    {
+        const char *name;
+        const char *altName;
+        int days;
+    } certificates[] = {{"right", "IP:127.0.0.1", 2}, {"other", "DNS:elsewhere.example", 2}, {"expired", "IP:127.0.0.1", -1}};
+    for (const auto &c : certificates) {
+        QFile ext(dir + "/" + c.name + ".ext");
+        ASSERT_TRUE(ext.open(QIODevice::WriteOnly));
+        ext.write(QByteArray("subjectAltName=") + c.altName + "\n");
+        ext.close();
+        ASSERT_EQ(openssl(QStringLiteral("x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out %1.pem "
+                                         "-days %2 -extfile %1.ext")
+                              .arg(QLatin1String(c.name))
+                              .arg(c.days)),
+                  0);
+    }
+
+    const auto serve = [&](const char *name, const std::function<void(const QString &address)> &check) {
+        httplib::SSLServer tls((dir + "/" + name + ".pem").toLocal8Bit().constData(),
+                               (dir + "/server.key").toLocal8Bit().constData());
+        tls.Get("/", [](const httplib::Request &, httplib::Response &response) {
+            response.set_content("<html><head><title>Private</title></head><body><img src=\"p.jpg\"></body></html>",
+                                 "text/html");
+        });
+        const std::string picture = FixtureJpeg(40, 30, 7).toStdString();
+        tls.Get("/p.jpg", [&](const httplib::Request &, httplib::Response &response) {
+            response.set_content(picture, "image/jpeg");
+        });
+        const int port = tls.bind_to_any_port("127.0.0.1");
+        std::thread thread([&] { tls.listen_after_bind(); });
+        check(QStringLiteral("https://127.0.0.1:%1/").arg(port));
+        tls.stop();
+        thread.join();
+    };
+    const QString ca = dir + QStringLiteral("/ca.pem");
+    const auto refused = [&](const QStringList &arguments, const char *words) {
+        const RunResult run = lumora(arguments);
+        EXPECT_EQ(run.exitCode, 1) << qPrintable(arguments.join(' '));
+        EXPECT_TRUE(run.err.contains(QLatin1String(words))) << qPrintable(run.err);
+        EXPECT_EQ(run.err.count('\n'), 1) << qPrintable(run.err);
+        EXPECT_FALSE(run.err.contains("SSL peer certificate")) << qPrintable(run.err);
+    };
+    serve("right", [&](const QString &address) {
+        refused({"get", address}, "(unknown issuer): if you trust it, give its certificate with --ca-certificate FILE");
+        const RunResult trusted = lumora({"get", address, "--ca-certificate", ca, "--subdir", "tls", "--quiet"});
+        EXPECT_EQ(trusted.exitCode, 0) << qPrintable(trusted.err);
+        EXPECT_EQ(saved("tls").size(), 1);
+    });
+    serve("other", [&](const QString &address) {
+        refused({"get", address, "--ca-certificate", ca}, "is for another host name (wrong host name)");
+    });
+    serve("expired", [&](const QString &address) {
+        refused({"get", address, "--ca-certificate", ca}, "has expired");
+    });
+    const RunResult missing = lumora({"get", "https://127.0.0.1:9/", "--ca-certificate", dir + "/none.pem"});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_TRUE(missing.err.startsWith("lumora: error: --ca-certificate: cannot read the file")) << qPrintable(missing.err);
 }
 } // namespace
