@@ -989,6 +989,49 @@ TEST_F(EndToEnd, ListingsSayWhenEmptyAndGiveJsonLines)
     EXPECT_EQ(ticked.err, QStringLiteral("no ticked pictures in \"Fixture Home\"\n"));
 }
 
+// The manual page and the bash completion know every option the help
+// names, the page reads without groff's warnings, and the completion offers
+// the commands, the options and the searches' names quoted to paste.
+TEST_F(EndToEnd, TheManualAndTheCompletionKnowEveryOption)
+{
+    QFile manual(QStringLiteral(LUMORA_MANPAGE));
+    ASSERT_TRUE(manual.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(manual.readAll()).remove(QStringLiteral("\\"));
+    QFile script(QStringLiteral(LUMORA_COMPLETION));
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    const QString completion = QString::fromUtf8(script.readAll());
+    const QRegularExpression option(QStringLiteral("(--[a-z][a-z-]+)"));
+    for (const QString &command : {"get", "searches", "pictures", "failures", "tick", "delete"}) {
+        const RunResult help = lumora({command, "--help"});
+        ASSERT_EQ(help.exitCode, 0);
+        for (auto it = option.globalMatch(help.out); it.hasNext();) {
+            const QString name = it.next().captured(1);
+            EXPECT_TRUE(page.contains(name)) << qPrintable(command) << " " << qPrintable(name);
+            EXPECT_TRUE(completion.contains(name)) << qPrintable(command) << " " << qPrintable(name);
+        }
+    }
+    QProcess groff;
+    groff.start(QStringLiteral("groff"), {"-man", "-ww", "-z", QStringLiteral(LUMORA_MANPAGE)});
+    ASSERT_TRUE(groff.waitForFinished(20000));
+    EXPECT_EQ(groff.exitCode(), 0);
+    EXPECT_EQ(groff.readAllStandardError(), QByteArray());
+
+    ASSERT_EQ(lumora({"get", url("gallery.html"), "--depth", "1", "--quiet"}).exitCode, 0);
+    QProcess bash;
+    QProcessEnvironment env = LumoraEnvironment(m_sandbox);
+    env.insert(QStringLiteral("PATH"), QFileInfo(QStringLiteral(LUMORA_BINARY)).path() + ":" + env.value("PATH"));
+    bash.setProcessEnvironment(env);
+    bash.start(QStringLiteral("bash"),
+               {"-c", "source \"$0\"; offered() { COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); COMPREPLY=(); _lumora;"
+                      " printf '%s|' \"${COMPREPLY[@]}\"; echo; };"
+                      " offered lumora con; offered lumora continue Gal; offered lumora get --ca; offered lumora searches ''",
+                QStringLiteral(LUMORA_COMPLETION)});
+    ASSERT_TRUE(bash.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(bash.readAllStandardOutput()),
+              QStringLiteral("continue|\nGallery|\n--ca-certificate|\n|\n"))
+        << qPrintable(QString::fromUtf8(bash.readAllStandardError()));
+}
+
 TEST_F(EndToEnd, AHostDelayMakesTheCrawlWaitButNeverEndsIt)
 {
     // Between two requests to the site nothing runs for most of the delay:
