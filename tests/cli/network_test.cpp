@@ -266,6 +266,29 @@ TEST_F(Network, AProxyWithALoginCarriesTheRequestsAndARefusedOneIsAnError)
         << qPrintable(refused.err);
     EXPECT_EQ(lumora({"searches"}).out, searchesBefore);
 }
+// A stopped search keeps its proxy, and the proxy's password where
+// passwords are kept, for continue.
+TEST_F(Network, AStoppedSearchContinuesThroughItsProxy)
+{
+    TinyproxyFixture proxy(m_sandbox.path(), "pu", "pp");
+    ASSERT_TRUE(proxy.available()) << proxy.error();
+    LockedSite site;
+    QProcess first;
+    start(first, {"get", site.address(true), "--proxy", QStringLiteral("http://pu:pp@127.0.0.1:%1").arg(proxy.port()),
+                  "--save-password", "--subdir", "p"});
+    ASSERT_EQ(stopWhenHeld(first, site.gate()).exitCode, 130);
+    site.gate().open();
+
+    const RunResult continued = lumora({"continue", "Locked"});
+    ASSERT_EQ(continued.exitCode, 0) << qPrintable(continued.err);
+    const auto seen = site.server().seen();
+    ASSERT_GE(seen.size(), 5u);
+    for (const LoopbackHttpServer::Seen &request : seen)
+        EXPECT_EQ(request.headers.count("Via"), 1u) << request.path;
+    EXPECT_EQ(site.refused(), 0);
+    EXPECT_FALSE(everyFileBut(passwordFile()).contains("pp@"));
+}
+
 // A private certificate authority made here: its server certificate is
 // trusted by naming the authority's file, and refused in words without it,
 // for another host name and once expired.
