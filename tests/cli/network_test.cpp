@@ -223,6 +223,41 @@ TEST_F(Network, TheNetrcLoginAndTheUserAgentGoWithTheRequests)
         EXPECT_EQ(request.headers.count("User-Agent") ? request.headers.find("User-Agent")->second : "", "Tester/1.0");
 }
 
+// --ask-password asks on the terminal (script(1) gives the run one), and
+// what is typed is not shown.
+TEST_F(Network, AskPasswordAsksOnTheTerminalWithoutShowingIt)
+{
+    LockedSite site;
+    site.gate().open();
+    QProcess terminal;
+    QProcessEnvironment env = LumoraEnvironment(m_sandbox);
+    env.insert(QStringLiteral("HOME"), m_sandbox.path());
+    terminal.setProcessEnvironment(env);
+    terminal.setProcessChannelMode(QProcess::MergedChannels);
+    terminal.start(QStringLiteral("script"),
+                   {"-qec",
+                    QStringLiteral("'%1' get %2 --user ann --ask-password --quiet --subdir asked")
+                        .arg(QStringLiteral(LUMORA_BINARY), site.address(false)),
+                    "/dev/null"});
+    ASSERT_TRUE(terminal.waitForStarted(10000));
+    QByteArray shown;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            terminal.waitForReadyRead(100);
+            shown += terminal.readAll();
+            return shown.contains("Password of ann for site 127.0.0.1: ") || terminal.state() != QProcess::Running;
+        },
+        30000))
+        << shown.constData();
+    terminal.write("s3cret\n");
+    ASSERT_TRUE(terminal.waitForFinished(60000));
+    shown += terminal.readAll();
+    EXPECT_EQ(terminal.exitCode(), 0) << shown.constData();
+    EXPECT_FALSE(shown.contains("s3cret")) << shown.constData();
+    EXPECT_EQ(site.refused(), 0);
+    EXPECT_EQ(saved("asked").size(), 4);
+}
+
 // A proxy with a login, given by --proxy or by the environment, carries
 // every request; no_proxy passes it by; a refused login is an error.
 TEST_F(Network, AProxyWithALoginCarriesTheRequestsAndARefusedOneIsAnError)
@@ -257,6 +292,17 @@ TEST_F(Network, AProxyWithALoginCarriesTheRequestsAndARefusedOneIsAnError)
     ASSERT_EQ(lumora({"get", site.address(true), "--subdir", "c", "--quiet"}, environment).exitCode, 0);
     EXPECT_EQ(viaCount(), throughTwo);
     EXPECT_GT(int(site.server().seen().size()), throughTwo);
+
+    // A proxy user without a password is asked for it; in a script the
+    // command says how to give it, before any request.
+    const int seenBefore = int(site.server().seen().size());
+    const RunResult unasked =
+        lumora({"get", site.address(true), "--proxy", QStringLiteral("http://pu@127.0.0.1:%1").arg(proxy.port())});
+    EXPECT_EQ(unasked.exitCode, 1);
+    EXPECT_TRUE(unasked.err.startsWith("lumora: error: the proxy login \"pu\" for 127.0.0.1 has no password here: give "
+                                       "it in --proxy http://USER:PASSWORD@HOST:PORT"))
+        << qPrintable(unasked.err);
+    EXPECT_EQ(int(site.server().seen().size()), seenBefore);
 
     const QString searchesBefore = lumora({"searches"}).out;
     const RunResult refused = lumora({"get", site.address(false), "--proxy",
