@@ -198,10 +198,6 @@ int runSearch(RunKind kind, const RunOptions &options, const QString &target, Cl
         controller.setUrlText(target);
     }
 
-    // A search opened to continue takes its login and proxy passwords back
-    // from the keyring; the options may change them.
-    if (kind == RunKind::Big || kind == RunKind::Continue)
-        controller.recallRunPasswords();
     try {
         options.applyTo(session);
     } catch (const std::exception &e) {
@@ -241,10 +237,8 @@ int runSearch(RunKind kind, const RunOptions &options, const QString &target, Cl
     runner.report(outcome);
 
     QString historyError;
-    // The search's passwords for its continue and big runs, kept where
-    // passwords are kept (never in its store).
-    if (outcome != SearchRunner::Outcome::NotStarted && outcome != SearchRunner::Outcome::Failed)
-        controller.keepRunPasswords();
+    // The run kept its passwords for continue and big where passwords are
+    // kept (never in the store); a file is named.
     if (const QString file = session.passwordFileWritten(); !file.isEmpty())
         std::fprintf(stderr, "lumora: note: without a keyring the passwords are kept in %s, readable by you "
                              "only (delete it to forget them)\n", qPrintable(file));

@@ -6,8 +6,6 @@
 #include "search/scriptedpages.h"
 #include "search/pagescandryrun.h"
 
-#include <QUrl>
-
 static_assert(Controller::kMaxSlots == FetchSlots::MaxSlots);
 
 Controller::Controller(Registry &registry, SecretStore &secrets, UserPrompts &prompts, QObject *parent)
@@ -129,16 +127,6 @@ void Controller::setSearchParameters(const SearchParameters &parameters)
 void Controller::saveSearchParameters()
 {
     m_core->m_settingsStore.SaveSearchParameters(m_core->m_searchParameters);
-}
-
-void Controller::keepRunPasswords()
-{
-    m_core->m_passwordVault.keepOfRun(m_core->m_searchParameters, QUrl(m_core->m_run.extras.startAddress).host());
-}
-
-void Controller::recallRunPasswords()
-{
-    m_core->m_passwordVault.recallForRun(m_core->m_searchParameters, QUrl(m_core->m_run.extras.startAddress).host());
 }
 
 void Controller::setSystemSettings(const SystemSettings &settings)

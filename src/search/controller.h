@@ -77,11 +77,6 @@ public:
     // writing them to the settings.
     void setSearchParameters(const SearchParameters &parameters);
     void saveSearchParameters();
-    // The search's own login and proxy passwords, kept in the keyring under
-    // their user and host (never in the store): kept once a run has them,
-    // and recalled for a search opened to continue or fetch big pictures.
-    void keepRunPasswords();
-    void recallRunPasswords();
     void setDeletePicturesWithSearch(bool on);
     // The system settings a window changed (its tool windows' places); they
     // are written at exit. The URL and search history maxima hold at once:

@@ -304,6 +304,16 @@ void SettingsStore::SaveLogin(const SearchParameters &p)
     }
 }
 
+void SettingsStore::KeepSearchPasswords(const SearchParameters &p, const QString &loginHost)
+{
+    m_passwords.keepOfRun(p, loginHost);
+}
+
+void SettingsStore::RecallSearchPasswords(SearchParameters &p, const QString &loginHost)
+{
+    m_passwords.recallForRun(p, loginHost);
+}
+
 void SettingsStore::SaveMaxLevel(int maxLevel)
 {
     write(QStringLiteral("max_level"), numberText(maxLevel));
