@@ -880,6 +880,11 @@ TEST_F(EndToEnd, WrongUsageIsOneErrorLineNamingTheCommandsHelp)
         {{"searches", "x"}, "searches takes no name", "lumora searches --help"},
         {{"tick", "x"}, "give exactly one of --all", "lumora tick --help"},
         {{"pictures", "x", "--row", "1"}, "unknown option 'row'", "lumora pictures --help"},
+        {{"get", url("index.html"), "--proxy", "socks5://127.0.0.1:1080"},
+         "--proxy: only http proxies are used (the proxy address starts with socks5://)", "lumora get --help"},
+        {{"get", url("index.html"), "--proxy", "http://"}, "--proxy: \"http://\" is no proxy address", "lumora get --help"},
+        {{"continue", "x", "--password", "a", "--ask-password"}, "--password and --ask-password exclude each other",
+         "lumora continue --help"},
     };
     for (const auto &c : cases) {
         const RunResult run = lumora(c.arguments, 20000);
