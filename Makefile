@@ -21,6 +21,8 @@ PACKAGES += llgal igal2
 PACKAGES += qt6-image-formats-plugins libavif-dev
 # The browser engine of the page renderer (lumora-render, the scripts option).
 PACKAGES += qt6-webengine-dev
+# The manual page is checked with groff.
+PACKAGES += groff-base
 
 CCACHE := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

@@ -2,6 +2,7 @@
 
 #include "search/controller.h"
 #include "platform/appdatafolder.h"
+#include "platform/filesecretstore.h"
 #include "platform/keychainsecretstore.h"
 #include "platform/registry.h"
 #include "history/searchhistory.h"
@@ -11,25 +12,47 @@
 #include <QFileInfo>
 
 namespace {
-// Without a session bus there is no keyring to ask; asking would only wait
-// for the time-out.
-std::unique_ptr<SecretStore> makeSecretStore(CliSession::Scope scope)
+bool keyringReachable(CliSession::Scope scope)
 {
-    if (scope == CliSession::Scope::StoredSearches || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") || qEnvironmentVariableIsSet("LUMORA_NO_KEYRING")) {
-        auto memory = std::make_unique<MemorySecretStore>();
-        memory->available = false;
-        return memory;
-    }
-    return std::make_unique<KeychainSecretStore>();
+    // Without a session bus there is no keyring to ask; asking would only
+    // wait for the time-out.
+    return scope == CliSession::Scope::Searches && !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")
+        && !qEnvironmentVariableIsSet("LUMORA_NO_KEYRING");
+}
+
+std::unique_ptr<SecretStore> makeKeyring(CliSession::Scope scope)
+{
+    if (keyringReachable(scope))
+        return std::make_unique<KeychainSecretStore>();
+    auto memory = std::make_unique<MemorySecretStore>();
+    memory->available = false;
+    return memory;
 }
 } // namespace
 
-CliSession::CliSession(Scope scope)
+CliSession::CliSession(Scope scope, bool savePasswords)
     : m_scope(scope)
     , m_registry(std::make_unique<Registry>(ConfigFolder() + QStringLiteral("/Brackwell/Lumora/registry.conf")))
-    , m_secrets(makeSecretStore(scope))
-    , m_controller(std::make_unique<Controller>(*m_registry, *m_secrets, m_prompts))
 {
+    std::unique_ptr<SecretStore> keyring = makeKeyring(scope);
+    if (scope == Scope::Searches && (savePasswords || QFileInfo::exists(passwordFilePath()))) {
+        auto file = std::make_unique<FileSecretStore>(passwordFilePath());
+        m_passwordFile = file.get();
+        m_secrets = std::make_unique<FallbackSecretStore>(std::move(keyring), std::move(file));
+    } else {
+        m_secrets = std::move(keyring);
+    }
+    m_controller = std::make_unique<Controller>(*m_registry, *m_secrets, m_prompts);
+}
+
+QString CliSession::passwordFilePath()
+{
+    return ConfigFolder() + QStringLiteral("/Brackwell/Lumora/passwords");
+}
+
+QString CliSession::passwordFileWritten() const
+{
+    return m_passwordFile && m_passwordFile->written() ? m_passwordFile->path() : QString();
 }
 
 CliSession::~CliSession() = default;

@@ -7,6 +7,7 @@
 #include <memory>
 
 class Controller;
+class FileSecretStore;
 class Registry;
 class SecretStore;
 class SearchHistoryNode;
@@ -22,7 +23,10 @@ public:
     // they need no passwords, so the keyring is never asked.
     enum class Scope { Searches, StoredSearches };
 
-    explicit CliSession(Scope scope = Scope::Searches);
+    // savePasswords: where there is no keyring, the passwords go to a file
+    // readable by the user only (--save-password); once that file exists
+    // they are read from it and kept there without being asked again.
+    explicit CliSession(Scope scope = Scope::Searches, bool savePasswords = false);
     ~CliSession();
 
     // The start-up steps; false with a one-line reason on failure.
@@ -37,10 +41,15 @@ public:
 
     Controller &controller() { return *m_controller; }
     CliPrompts &prompts() { return m_prompts; }
+    // The file the passwords went to in this run, without a keyring; empty
+    // when none went there.
+    QString passwordFileWritten() const;
+    static QString passwordFilePath();
 
 private:
     Scope m_scope;
     std::unique_ptr<Registry> m_registry;
+    FileSecretStore *m_passwordFile = nullptr; // owned by m_secrets
     std::unique_ptr<SecretStore> m_secrets;
     CliPrompts m_prompts;
     std::unique_ptr<Controller> m_controller;

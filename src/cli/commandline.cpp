@@ -2,13 +2,13 @@
 
 #include "cli/clicommands.h"
 #include "cli/scancommand.h"
+#include "cli/shellwords.h"
 
 #include <QCoreApplication>
 #include <QString>
 #include <QTextStream>
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 constexpr const char *kUsage =
@@ -33,22 +33,21 @@ constexpr const char *kUsage =
     "Without a command and without a graphical session, lumora says so and ends\n"
     "with exit status 2; the commands need no display.\n"
     "\n"
-    "lumora COMMAND --help shows a command's options and their defaults.\n"
+    "lumora COMMAND --help shows a command's options and their defaults, man lumora\n"
+    "shows them all. A NAME that starts with \"-\" goes after --:\n"
+    "lumora continue -- '- Gallery -'.\n"
     "Exit status: 0 done, 4 done but some addresses failed (lumora failures NAME),\n"
     "5 addresses left waiting that the run could not start (continue later),\n"
     "130 stopped (Ctrl-C; continue later), 1 error, 2 wrong usage. Errors are\n"
     "printed as \"lumora: error: ...\" on standard error.\n";
 
-bool isCommand(const char *arg)
-{
-    return arg[0] != '-' || std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0
-        || std::strcmp(arg, "--version") == 0 || std::strcmp(arg, "-v") == 0;
-}
 } // namespace
 
-bool IsCommandLineRun(int argc, char **argv)
+bool IsCommandLineRun(int argc, char **)
 {
-    return argc > 1 && isCommand(argv[1]);
+    // The window takes no arguments: anything given is a command, or wrong
+    // usage told on the terminal, never a window opened in its place.
+    return argc > 1;
 }
 
 int RunCommandLine(int argc, char **argv)
@@ -84,6 +83,7 @@ int RunCommandLine(int argc, char **argv)
         return RunTickCommand(rest);
     if (command == QLatin1String("delete"))
         return RunDeleteCommand(rest);
-    std::fprintf(stderr, "lumora: error: unknown command '%s' (see lumora --help)\n", argv[1]);
-    return 2;
+    if (command.startsWith(QLatin1Char('-')))
+        return UsageError(nullptr, QStringLiteral("unknown option '%1'").arg(command));
+    return UsageError(nullptr, QStringLiteral("unknown command '%1'").arg(command));
 }

@@ -1,12 +1,20 @@
 #include "cli/clicommands.h"
 
 #include "cli/clisession.h"
+#include "cli/shellwords.h"
 #include "search/controller.h"
 
 #include <QCommandLineParser>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <cstdio>
 #include <functional>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 int fail(const QString &reason)
@@ -15,12 +23,13 @@ int fail(const QString &reason)
     return 1;
 }
 
-bool parse(QCommandLineParser &parser, const QStringList &arguments, const char *usage, int positional, int &status)
+// Parses the arguments of command, which takes one search name or none.
+bool parse(QCommandLineParser &parser, const QStringList &arguments, const char *command, const char *usage,
+           bool takesName, int &status)
 {
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
     if (!parser.parse(QStringList{QStringLiteral("lumora")} + arguments)) {
-        std::fprintf(stderr, "lumora: error: %s\n%s", qPrintable(parser.errorText()), usage);
-        status = 2;
+        status = UsageError(command, parser.errorText());
         return false;
     }
     if (parser.isSet(QStringLiteral("help"))) {
@@ -28,13 +37,67 @@ bool parse(QCommandLineParser &parser, const QStringList &arguments, const char 
         status = 0;
         return false;
     }
-    if (parser.positionalArguments().size() != positional) {
-        std::fputs(usage, stderr);
-        status = 2;
+    const QStringList positional = parser.positionalArguments();
+    if (!takesName && !positional.isEmpty()) {
+        status = UsageError(command, QStringLiteral("%1 takes no name; given: %2")
+                                         .arg(QLatin1String(command), positional.join(QLatin1Char(' '))));
+        return false;
+    }
+    if (takesName && positional.size() > 1) {
+        status = UsageError(command, QStringLiteral("one search name only; also given: %1")
+                                         .arg(positional.mid(1).join(QLatin1Char(' '))));
+        return false;
+    }
+    if (takesName && (positional.isEmpty() || positional.constFirst().trimmed().isEmpty())) {
+        status = UsageError(command,
+                            QStringLiteral("%1 needs the name of a search from lumora searches").arg(QLatin1String(command)));
         return false;
     }
     return true;
 }
+
+// A listing's rows as a person or a script reads them: fields apart by
+// tabs, with a header line only on a terminal (a script reading the pipe
+// keeps its lines), or with --json one object a line named by the header.
+class Listing
+{
+public:
+    Listing(QStringList header, bool json)
+        : m_header(std::move(header))
+        , m_json(json)
+    {
+    }
+
+    void add(const QJsonArray &row)
+    {
+        if (m_rows++ == 0 && !m_json && isatty(fileno(stdout)))
+            std::printf("%s\n", qPrintable(m_header.join(QLatin1Char('\t')).toUpper()));
+        if (m_json) {
+            QJsonObject object;
+            for (qsizetype i = 0; i < m_header.size(); ++i)
+                object.insert(m_header[i], row[i]);
+            std::printf("%s\n", QJsonDocument(object).toJson(QJsonDocument::Compact).constData());
+            return;
+        }
+        QStringList fields;
+        for (const QJsonValue &value : row)
+            fields.append(value.isDouble() ? QString::number(value.toInteger()) : value.toString());
+        std::printf("%s\n", qPrintable(fields.join(QLatin1Char('\t'))));
+    }
+
+    // Says so when there was nothing to list; standard output stays empty
+    // for a script.
+    void end(const QString &whenEmpty) const
+    {
+        if (m_rows == 0 && !m_json)
+            std::fprintf(stderr, "%s\n", qPrintable(whenEmpty));
+    }
+
+private:
+    QStringList m_header;
+    bool m_json;
+    qsizetype m_rows = 0;
+};
 
 const char *modeName(StoredSearchListing::Mode mode)
 {
@@ -86,17 +149,26 @@ int inSession(bool changesStore, const SessionCommand &command)
     return status;
 }
 
-constexpr const char *kSearchesUsage = "Usage: lumora searches\n\n"
-                                       "Lists the search history: name, mode, state, counters as\n"
-                                       "pages:pictures->saved:failed, pictures in the store and start address.\n"
-                                       "No options.\n";
+constexpr const char *kSearchesUsage =
+    "Usage: lumora searches [--json]\n\n"
+    "Lists the search history, one search a line, the fields apart by tabs: name,\n"
+    "mode, state (running while a program runs it, stopped, finished), counters\n"
+    "as pages:pictures->saved:failed, pictures in the store and start address.\n"
+    "On a terminal a header line comes first; an empty history is said on\n"
+    "standard error.\n"
+    "  --json       one JSON object a line: name, mode, state, counters, pictures,\n"
+    "               address\n"
+    "A name that starts with \"-\" is given after \"--\": lumora continue -- '-x-'.\n";
 constexpr const char *kPicturesUsage =
-    "Usage: lumora pictures NAME [--checked]\n\n"
+    "Usage: lumora pictures NAME [--checked] [--json]\n\n"
     "Lists the pictures of a search, one per line, the fields apart by tabs: row\n"
     "(for lumora tick), x when ticked or -, type, width x height in pixels (- when\n"
     "not known: saved by an older Lumora), bytes, file, address, and the address of\n"
-    "the big picture behind a thumbnail (- when none).\n"
+    "the big picture behind a thumbnail (- when none). On a terminal a header line\n"
+    "comes first.\n"
     "  --checked    only the ticked pictures (default: all)\n"
+    "  --json       one JSON object a line: row, ticked, type, size, bytes, file,\n"
+    "               address, big\n"
     "Reads a search the window has open too.\n";
 constexpr const char *kTickUsage =
     "Usage: lumora tick NAME (--all | --none | --same-dir WEBDIR | --row K...) [--off]\n\n"
@@ -106,10 +178,13 @@ constexpr const char *kTickUsage =
     "  --same-dir WEBDIR tick the pictures whose address is in this web folder\n"
     "  --row K           tick row K of lumora pictures (give it again for more rows)\n"
     "  --off             untick the rows or the web folder instead (default: tick)\n";
-constexpr const char *kFailuresUsage = "Usage: lumora failures NAME\n\n"
-                                       "Lists the pictures and pages of a search that failed, were refused by\n"
-                                       "the size limits or skipped by robots.txt, one per line: address, tab,\n"
-                                       "reason. Reads a search the window has open too. No options.\n";
+constexpr const char *kFailuresUsage =
+    "Usage: lumora failures NAME [--json]\n\n"
+    "Lists the pictures and pages of a search that failed, were refused by\n"
+    "the size limits or skipped by robots.txt, one per line: address, tab,\n"
+    "reason. On a terminal a header line comes first. Reads a search the window\n"
+    "has open too.\n"
+    "  --json       one JSON object a line: address, reason\n";
 constexpr const char *kDeleteUsage =
     "Usage: lumora delete NAME [--keep-pictures]\n\n"
     "Deletes a search from the history with its store, and its picture files too when\n"
@@ -140,17 +215,20 @@ int RunSearchesCommand(const QStringList &arguments)
 {
     QCommandLineParser parser;
     int status = 0;
-    if (!parse(parser, arguments, kSearchesUsage, 0, status))
+    parser.addOption(QCommandLineOption(QStringLiteral("json")));
+    if (!parse(parser, arguments, "searches", kSearchesUsage, false, status))
         return status;
-    return inSession(false, [](Controller &controller, QString &) {
+    const bool json = parser.isSet(QStringLiteral("json"));
+    return inSession(false, [json](Controller &controller, QString &) {
+        Listing listing({"name", "mode", "state", "counters", "pictures", "address"}, json);
         for (const StoredSearchListing &search : controller.storedSearchListings()) {
             // Busy in another program, or damaged: listed without figures.
             const QString counters = search.storeRead ? search.counters : QStringLiteral("-");
-            const QString pictures = search.storeRead ? QString::number(search.pictureCount) : QStringLiteral("-");
-            std::printf("%s\t%s\t%s\t%s\t%s\t%s\n", qPrintable(search.name), modeName(search.mode),
-                        stateName(search.state), qPrintable(counters), qPrintable(pictures),
-                        qPrintable(search.startAddress));
+            const QJsonValue pictures = search.storeRead ? QJsonValue(search.pictureCount) : QJsonValue(u"-"_s);
+            listing.add({search.name, QLatin1String(modeName(search.mode)), QLatin1String(stateName(search.state)),
+                         counters, pictures, search.startAddress});
         }
+        listing.end(QStringLiteral("no searches yet (lumora get URL starts one)"));
         return true;
     });
 }
@@ -159,25 +237,28 @@ int RunPicturesCommand(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.addOption(QCommandLineOption(QStringLiteral("checked")));
+    parser.addOption(QCommandLineOption(QStringLiteral("json")));
     int status = 0;
-    if (!parse(parser, arguments, kPicturesUsage, 1, status))
+    if (!parse(parser, arguments, "pictures", kPicturesUsage, true, status))
         return status;
     const bool checkedOnly = parser.isSet(QStringLiteral("checked"));
+    const bool json = parser.isSet(QStringLiteral("json"));
     return inSession(false, [&](Controller &controller, QString &error) {
+        const QString name = parser.positionalArguments().constFirst();
         QList<StoredPictureRow> rows;
-        if (!controller.storedPictures(parser.positionalArguments().constFirst(), rows, error))
+        if (!controller.storedPictures(name, rows, error))
             return false;
+        Listing listing({"row", "ticked", "type", "size", "bytes", "file", "address", "big"}, json);
         for (const StoredPictureRow &p : rows) {
             if (checkedOnly && !p.ticked)
                 continue;
-            const QByteArray size = p.width > 0 && p.height > 0
-                ? QByteArray::number(p.width) + 'x' + QByteArray::number(p.height)
-                : QByteArray("-");
-            std::printf("%lld\t%s\t%s\t%s\t%lld\t%s\t%s\t%s\n", static_cast<long long>(p.row),
-                        p.ticked ? "x" : "-", p.type.constData(), size.constData(),
-                        static_cast<long long>(p.bytes), qPrintable(p.file), p.address.constData(),
-                        p.pairedAddress.isEmpty() ? "-" : p.pairedAddress.constData());
+            const QString size = p.width > 0 && p.height > 0 ? QStringLiteral("%1x%2").arg(p.width).arg(p.height)
+                                                             : QStringLiteral("-");
+            listing.add({p.row, QLatin1String(p.ticked ? "x" : "-"), QString::fromLatin1(p.type), size, p.bytes,
+                         p.file, QString::fromUtf8(p.address),
+                         p.pairedAddress.isEmpty() ? u"-"_s : QString::fromUtf8(p.pairedAddress)});
         }
+        listing.end(QStringLiteral("no %1pictures in \"%2\"").arg(checkedOnly ? u"ticked "_s : QString(), name));
         return true;
     });
 }
@@ -186,14 +267,19 @@ int RunFailuresCommand(const QStringList &arguments)
 {
     QCommandLineParser parser;
     int status = 0;
-    if (!parse(parser, arguments, kFailuresUsage, 1, status))
+    parser.addOption(QCommandLineOption(QStringLiteral("json")));
+    if (!parse(parser, arguments, "failures", kFailuresUsage, true, status))
         return status;
+    const bool json = parser.isSet(QStringLiteral("json"));
     return inSession(false, [&](Controller &controller, QString &error) {
+        const QString name = parser.positionalArguments().constFirst();
         QList<StoredFailureRow> rows;
-        if (!controller.storedFailures(parser.positionalArguments().constFirst(), rows, error))
+        if (!controller.storedFailures(name, rows, error))
             return false;
+        Listing listing({"address", "reason"}, json);
         for (const StoredFailureRow &failure : rows)
-            std::printf("%s\t%s\n", failure.address.constData(), qPrintable(failure.reason.simplified()));
+            listing.add({QString::fromUtf8(failure.address), failure.reason.simplified()});
+        listing.end(QStringLiteral("nothing failed in \"%1\"").arg(name));
         return true;
     });
 }
@@ -207,21 +293,18 @@ int RunTickCommand(const QStringList &arguments)
     parser.addOption(QCommandLineOption(QStringLiteral("same-dir"), QString(), QStringLiteral("WEBDIR")));
     parser.addOption(QCommandLineOption(QStringLiteral("row"), QString(), QStringLiteral("K")));
     int status = 0;
-    if (!parse(parser, arguments, kTickUsage, 1, status))
+    if (!parse(parser, arguments, "tick", kTickUsage, true, status))
         return status;
     const int choices = int(parser.isSet(QStringLiteral("all"))) + int(parser.isSet(QStringLiteral("none")))
         + int(parser.isSet(QStringLiteral("same-dir"))) + int(parser.isSet(QStringLiteral("row")));
-    if (choices != 1) {
-        std::fputs(kTickUsage, stderr);
-        return 2;
-    }
+    if (choices != 1)
+        return UsageError("tick", QStringLiteral("give exactly one of --all, --none, --same-dir, --row"));
     TickRequest request;
     for (const QString &text : parser.values(QStringLiteral("row"))) {
         bool ok = false;
         const qint64 row = text.toLongLong(&ok);
         if (!ok || row < 1) {
-            std::fprintf(stderr, "lumora: error: --row needs a row number from lumora pictures\n");
-            return 2;
+            return UsageError("tick", QStringLiteral("--row needs a row number from lumora pictures"));
         }
         request.rows.append(row);
     }
@@ -255,7 +338,7 @@ int RunDeleteCommand(const QStringList &arguments)
     QCommandLineParser parser;
     parser.addOption(QCommandLineOption(QStringLiteral("keep-pictures")));
     int status = 0;
-    if (!parse(parser, arguments, kDeleteUsage, 1, status))
+    if (!parse(parser, arguments, "delete", kDeleteUsage, true, status))
         return status;
     CliSession session;
     session.prompts().holdWarnings();

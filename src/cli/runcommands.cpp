@@ -6,10 +6,15 @@
 #include "cli/progressview.h"
 #include "cli/runoptions.h"
 #include "cli/searchrunner.h"
+#include "cli/shellwords.h"
+#include "cli/terminalpassword.h"
+#include "html/addresslogin.h"
+#include "settings/settingsrecords.h"
 #include "search/opensearchview.h"
 #include "search/searchsummary.h"
 
 #include <QCommandLineParser>
+#include <QUrl>
 
 #include <cstdio>
 #include <memory>
@@ -40,6 +45,21 @@ void printUsage(RunKind kind, std::FILE *to)
     std::fputs(RunOptions::helpText(), to);
 }
 
+const char *commandOf(RunKind kind)
+{
+    switch (kind) {
+    case RunKind::Any:
+        return "get";
+    case RunKind::Thumbnails:
+        return "thumbs";
+    case RunKind::Big:
+        return "big";
+    case RunKind::Continue:
+        return "continue";
+    }
+    return "get";
+}
+
 int fail(const QString &reason)
 {
     std::fprintf(stderr, "lumora: error: %s\n", qPrintable(reason.simplified()));
@@ -59,37 +79,89 @@ ProgressView::Mode progressMode(const RunOptions &options, std::FILE *out)
 
 int runSearch(RunKind kind, const RunOptions &options, const QString &target, CliSession &session, JsonEvents *json);
 
+// The passwords the run's login and proxy need and no option, address or
+// keyring gave: asked on the terminal, or the reason the run cannot go on
+// (it would only collect refusals).
+bool completePasswords(Controller &controller, const RunOptions &options, const QString &address, QString &error)
+{
+    SearchParameters p = controller.searchParameters();
+    const QString host = QUrl(address).host();
+    const bool login = p.login_enabled && !p.login_user.isEmpty();
+    const bool proxyLogin = p.proxy_enabled && !p.proxy_address.isEmpty() && !p.proxy_user.isEmpty();
+    const auto ask = [&](const QString &what, const QString &user, const QString &where, QString &password) {
+        const std::optional<QString> typed =
+            AskPasswordOnTerminal(QStringLiteral("Password of %1 for %2 %3: ").arg(user, what, where));
+        if (!typed) {
+            error = QStringLiteral("the %1 login \"%2\" for %3 has no password here: give %4 (with --save-password "
+                                   "it is kept where there is no keyring)")
+                        .arg(what, user, where,
+                             what == u"proxy" ? QStringLiteral("it in --proxy http://USER:PASSWORD@HOST:PORT")
+                                              : QStringLiteral("--password PW or --ask-password on a terminal"));
+            return false;
+        }
+        password = *typed;
+        return true;
+    };
+    if (options.askPassword && !login) {
+        error = QStringLiteral("--ask-password asks the password of a login: give --user NAME");
+        return false;
+    }
+    if (login && (options.askPassword || p.login_password.isEmpty())
+        && !ask(QStringLiteral("site"), p.login_user, host, p.login_password))
+        return false;
+    if (proxyLogin && p.proxy_password.isEmpty()
+        && !ask(QStringLiteral("proxy"), p.proxy_user, p.proxy_address, p.proxy_password))
+        return false;
+    controller.setSearchParameters(p);
+    return true;
+}
+
 int runSearch(RunKind kind, const QStringList &arguments)
 {
     QCommandLineParser parser;
     RunOptions::addTo(parser);
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
-    if (!parser.parse(QStringList{QStringLiteral("lumora")} + arguments)) {
-        std::fprintf(stderr, "lumora: error: %s\n", qPrintable(parser.errorText()));
-        printUsage(kind, stderr);
-        return 2;
-    }
+    if (!parser.parse(QStringList{QStringLiteral("lumora")} + arguments))
+        return UsageError(commandOf(kind), parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
         printUsage(kind, stdout);
         return 0;
     }
-    if (parser.positionalArguments().size() != 1) {
-        printUsage(kind, stderr);
-        return 2;
-    }
+    const bool byAddress = kind == RunKind::Any || kind == RunKind::Thumbnails;
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1)
+        return UsageError(commandOf(kind), QStringLiteral("one %1 only; also given: %2")
+                                               .arg(byAddress ? QStringLiteral("address") : QStringLiteral("search name"),
+                                                    positional.mid(1).join(QLatin1Char(' '))));
+    if (positional.isEmpty() || positional.constFirst().trimmed().isEmpty())
+        return UsageError(commandOf(kind), byAddress ? QStringLiteral("%1 needs an address").arg(commandOf(kind))
+                                                     : QStringLiteral("%1 needs the name of a search from lumora "
+                                                                      "searches")
+                                                           .arg(commandOf(kind)));
     RunOptions options;
     QString error;
-    if (!options.readFrom(parser, error)) {
-        std::fprintf(stderr, "lumora: error: %s\n", qPrintable(error));
-        return 2;
-    }
-    CliSession session;
+    if (!options.readFrom(parser, error))
+        return UsageError(commandOf(kind), error);
+    CliSession session(CliSession::Scope::Searches, options.savePassword);
     // Until the run goes on, a warning may be the reason it cannot: it is
     // told as an error when the command fails.
     session.prompts().holdWarnings();
     std::unique_ptr<JsonEvents> json =
         options.json ? std::make_unique<JsonEvents>(session.controller(), stdout) : nullptr;
-    const int status = runSearch(kind, options, parser.positionalArguments().constFirst(), session, json.get());
+    QString target = positional.constFirst();
+    if (byAddress) {
+        // A login in the address is the run's login, as --user and
+        // --password give it; the address goes on without it.
+        const AddressLogin login = TakeAddressLogin(target);
+        if (login.found && !login.user.isEmpty()) {
+            target = login.address;
+            if (!options.user)
+                options.user = login.user;
+            if (!login.password.isEmpty() && !options.password && !options.askPassword)
+                options.password = login.password;
+        }
+    }
+    const int status = runSearch(kind, options, target, session, json.get());
     // A script reading the lines gets its last one also when no run began.
     if (json && !json->summaryWritten())
         json->writeNotStarted(status);
@@ -131,6 +203,10 @@ int runSearch(RunKind kind, const RunOptions &options, const QString &target, Cl
     } catch (const std::exception &e) {
         return fail(QString::fromUtf8(e.what()));
     }
+    if (!completePasswords(controller, options, kind == RunKind::Any || kind == RunKind::Thumbnails ? target
+                                                                                                   : controller.openedSearchAddress(),
+                           error))
+        return fail(error);
 
     // With --json standard output carries the JSON lines alone; what a
     // person reads goes to standard error.
@@ -161,6 +237,11 @@ int runSearch(RunKind kind, const RunOptions &options, const QString &target, Cl
     runner.report(outcome);
 
     QString historyError;
+    // The run kept its passwords for continue and big where passwords are
+    // kept (never in the store); a file is named.
+    if (const QString file = session.passwordFileWritten(); !file.isEmpty())
+        std::fprintf(stderr, "lumora: note: without a keyring the passwords are kept in %s, readable by you "
+                             "only (delete it to forget them)\n", qPrintable(file));
     const bool historySaved = controller.saveSearchHistory(&historyError);
     const int status = historySaved ? runner.exitStatus(outcome) : 1;
     if (json)

@@ -6,6 +6,8 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 struct NumberOption
@@ -32,8 +34,10 @@ const NumberOption kNumbers[] = {
 };
 
 const char *const kFlags[] = {"no-jpg", "no-gif", "no-webp", "no-avif", "within-site", "all-urls", "original-names", "stamp-names",
-                              "clear-substrings-if-missing", "save", "quiet", "keep-duplicates", "skip-duplicates", "json", "scripts"};
-const char *const kTexts[] = {"subdir", "include", "exclude", "substrings", "max-time", "progress"};
+                              "clear-substrings-if-missing", "save", "quiet", "keep-duplicates", "skip-duplicates", "json", "scripts",
+                              "ask-password", "save-password"};
+const char *const kTexts[] = {"subdir", "include", "exclude", "substrings", "max-time", "progress",
+                              "proxy", "user", "password", "user-agent", "ca-certificate"};
 const char *const kPolitenessFlags[] = {"robots", "no-robots"};
 } // namespace
 
@@ -102,6 +106,32 @@ const char *RunOptions::helpText()
            "                         read, so pictures that scripts put on the page are found;\n"
            "                         several times slower (default: off; needs lumora-render)\n"
            "  --save                 keep these options in the settings (default: this run only)\n"
+           "\n"
+           "Reaching the site:\n"
+           "  --proxy URL            the http proxy, http://[USER[:PASSWORD]@]HOST[:PORT]; a USER\n"
+           "                         without a password is asked for it on the terminal\n"
+           "                         (default: Options > Connection, else the http_proxy,\n"
+           "                         https_proxy, all_proxy and no_proxy variables)\n"
+           "  --user NAME            the site's login (Basic), sent to the start address's host\n"
+           "                         only; a login in the address (http://NAME:PW@host/) is the\n"
+           "                         same (default: Options > Connection, else ~/.netrc)\n"
+           "  --password PW          its password (seen by other users in the process list:\n"
+           "                         prefer --ask-password; default: the keyring's, else asked\n"
+           "                         on a terminal)\n"
+           "  --ask-password         ask the password on the terminal, not shown as typed (default:\n"
+           "                         asked only when no password is known)\n"
+           "  --save-password        where there is no keyring, keep the passwords in\n"
+           "                         ~/.config/Brackwell/Lumora/passwords, readable by you only,\n"
+           "                         so that continue and big find them (default: the keyring\n"
+           "                         keeps them; without one they are asked again)\n"
+           "  --user-agent TEXT      the User-Agent header of every request (default: the\n"
+           "                         saved one, Lumora-Snaprill in a new settings file)\n"
+           "  --ca-certificate FILE  trust the certificate authorities of this PEM file besides\n"
+           "                         the system's, for a site signed by a private one (default:\n"
+           "                         Options > Connection > CA Certificate, none in a new\n"
+           "                         settings file)\n"
+           "A search keeps its login and proxy for continue and big; their passwords go to\n"
+           "the keyring, never to the search's store, the history or any output.\n"
            "\n"
            "Output:\n"
            "  --progress=MODE        bar: one live line fitted to the terminal; lines: a line at\n"
@@ -236,11 +266,62 @@ bool RunOptions::readFrom(const QCommandLineParser &parser, QString &error)
             return false;
         }
     }
+    if (parser.isSet(QStringLiteral("proxy"))) {
+        QString why;
+        proxy = ParseProxyAddress(parser.value(QStringLiteral("proxy")), &why);
+        if (!proxy) {
+            error = QStringLiteral("--proxy: %1").arg(why);
+            return false;
+        }
+    }
+    text("user", user);
+    text("password", password);
+    if (user && user->isEmpty()) {
+        error = QStringLiteral("--user needs a name");
+        return false;
+    }
+    askPassword = flag("ask-password");
+    savePassword = flag("save-password");
+    if (askPassword && password) {
+        error = QStringLiteral("--password and --ask-password exclude each other");
+        return false;
+    }
+    if (parser.isSet(QStringLiteral("user-agent"))) {
+        userAgent = parser.value(QStringLiteral("user-agent")).trimmed();
+        if (userAgent->isEmpty() || userAgent->contains(QRegularExpression(QStringLiteral("[\\x00-\\x1f]")))) {
+            error = QStringLiteral("--user-agent needs a text on one line");
+            return false;
+        }
+    }
+    if (parser.isSet(QStringLiteral("ca-certificate"))) {
+        const QFileInfo file(QDir::current().absoluteFilePath(parser.value(QStringLiteral("ca-certificate")).trimmed()));
+        if (!file.isFile() || !file.isReadable()) {
+            error = QStringLiteral("--ca-certificate: cannot read the file %1").arg(file.absoluteFilePath());
+            return false;
+        }
+        caCertificate = file.absoluteFilePath();
+    }
     return true;
 }
 
 void RunOptions::applyTo(SearchParameters &p) const
 {
+    if (proxy) {
+        p.proxy_enabled = true;
+        p.proxy_address = QString::fromLatin1(proxy->host);
+        p.proxy_port = QString::fromLatin1(proxy->port);
+        p.proxy_user = proxy->user;
+        p.proxy_password = proxy->password;
+    }
+    if (user) {
+        // Another user's password is not this one's.
+        if (p.login_user != *user)
+            p.login_password.clear();
+        p.login_enabled = true;
+        p.login_user = *user;
+    }
+    if (password)
+        p.login_password = *password;
     if (output)
         p.root_directory = *output;
     if (subdirectory)
@@ -308,9 +389,20 @@ void RunOptions::applyTo(CliSession &session) const
     controller.setSearchParameters(parameters);
     if (retryWait)
         controller.setRetryWait(*retryWait);
+    if (userAgent || caCertificate) {
+        SystemSettings system = controller.systemSettings();
+        if (userAgent)
+            system.agent = *userAgent;
+        if (caCertificate)
+            system.caFile = *caCertificate;
+        controller.setSystemSettings(system);
+    }
     if (substrings)
         controller.setSubstrings(substrings->split(QLatin1Char('\n')));
     session.prompts().setClearSubstringsIfMissing(clearSubstringsIfMissing);
-    if (save)
+    if (save) {
         controller.saveSearchParameters();
+        if (userAgent || caCertificate)
+            controller.saveSystemSettings();
+    }
 }

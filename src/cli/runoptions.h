@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "net/proxyaddress.h"
+
 #include <optional>
 
 class QCommandLineParser;
@@ -50,6 +52,16 @@ struct RunOptions
     QString progress;
     bool json = false;
     int maxTime = 0; // seconds; 0 without a bound
+    // How to reach the site: a proxy (its login in the address), the site's
+    // own login, the user agent. Passwords are asked on the terminal when
+    // --ask-password is given or the proxy address names a user alone.
+    std::optional<ProxyAddress> proxy;
+    std::optional<QString> user;
+    std::optional<QString> password;
+    bool askPassword = false;
+    bool savePassword = false;
+    std::optional<QString> userAgent;
+    std::optional<QString> caCertificate; // absolute
 
     // Adds the options to a parser.
     static void addTo(QCommandLineParser &parser);

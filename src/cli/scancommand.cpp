@@ -1,5 +1,7 @@
 #include "cli/scancommand.h"
 
+#include "cli/shellwords.h"
+
 #include "search/controller.h"
 
 #include <QCommandLineParser>
@@ -26,6 +28,14 @@ constexpr const char *kScanUsage =
     "  --exclude WORDS   leave out links whose text holds one of the words (the same\n"
     "                    default); either one switches the keyword limitation on\n";
 
+// The scan writes to the streams it is given (tests read them), so it tells
+// wrong usage there, in the words of the other commands.
+int usageError(std::FILE *err, const QString &reason)
+{
+    std::fputs(qPrintable(UsageErrorLine("scan", reason)), err);
+    return 2;
+}
+
 bool readNumber(const QCommandLineParser &parser, const QString &name, std::optional<int> &value, std::FILE *err)
 {
     if (!parser.isSet(name))
@@ -33,7 +43,7 @@ bool readNumber(const QCommandLineParser &parser, const QString &name, std::opti
     bool ok = false;
     const int number = parser.value(name).toInt(&ok);
     if (!ok) {
-        std::fprintf(err, "lumora scan: error: --%s needs a whole number\n", qPrintable(name));
+        usageError(err, QStringLiteral("--%1 needs a whole number").arg(name));
         return false;
     }
     value = number;
@@ -59,26 +69,23 @@ int RunScanCommand(const QStringList &arguments, std::FILE *out, std::FILE *err)
     parser.addOption(QCommandLineOption(QStringLiteral("thumbnails")));
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
 
-    if (!parser.parse(QStringList{QStringLiteral("lumora-scan")} + arguments)) {
-        std::fprintf(err, "lumora scan: error: %s\n%s", qPrintable(parser.errorText()), kScanUsage);
-        return 2;
-    }
+    if (!parser.parse(QStringList{QStringLiteral("lumora-scan")} + arguments))
+        return usageError(err, parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
         std::fputs(kScanUsage, out);
         return 0;
     }
-    if (parser.positionalArguments().size() != 1 || !parser.isSet(QStringLiteral("page-url"))) {
-        std::fputs(kScanUsage, err);
-        return 2;
-    }
+    if (parser.positionalArguments().size() != 1)
+        return usageError(err, QStringLiteral("scan needs one saved page"));
+    if (!parser.isSet(QStringLiteral("page-url")))
+        return usageError(err, QStringLiteral("scan needs --page-url, the address the page was saved from"));
 
     // Links are resolved against the page's address: without a web address
     // every relative link would silently drop out.
     PageScanRequest request;
     request.pageUrl = parser.value(QStringLiteral("page-url")).toUtf8();
     if (!Controller::isScannablePageAddress(request.pageUrl)) {
-        std::fprintf(err, "lumora scan: error: --page-url needs an absolute http or https address\n");
-        return 2;
+        return usageError(err, QStringLiteral("--page-url needs an absolute http or https address"));
     }
 
     request.thumbnails = parser.isSet(QStringLiteral("thumbnails"));

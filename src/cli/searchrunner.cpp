@@ -1,5 +1,7 @@
 #include "cli/searchrunner.h"
 
+#include "cli/shellwords.h"
+
 #include "search/controller.h"
 #include "cli/clisession.h"
 #include "cli/progressview.h"
@@ -240,22 +242,24 @@ void SearchRunner::report(Outcome outcome) const
                     controller.counts().PicturesSaved, controller.counts().PicturesFailed, qPrintable(duplicated),
                     qPrintable(counters),
                     outcome == Outcome::SomeFailed
-                        ? qPrintable(QStringLiteral("; why: lumora failures \"%1\"").arg(name))
+                        ? qPrintable(QStringLiteral("; why: %1").arg(CommandHint("failures", name)))
                         : "");
         break;
     case Outcome::Unfinished: {
         const LedgerFigures ledger = controller.openSearchView().ledger();
         std::fprintf(m_out, "unfinished \"%s\": %lld addresses still waiting that the run could not start: %d saved, "
-                    "%d failed%s (%s); resume with: lumora continue \"%s\"\n",
+                    "%d failed%s (%s); resume with: %s\n",
                     qPrintable(name), static_cast<long long>(ledger.waiting()), controller.counts().PicturesSaved,
-                    controller.counts().PicturesFailed, qPrintable(duplicated), qPrintable(counters), qPrintable(name));
+                    controller.counts().PicturesFailed, qPrintable(duplicated), qPrintable(counters),
+                    qPrintable(CommandHint("continue", name)));
         break;
     }
     case Outcome::Stopped:
     case Outcome::TimedOut:
-        std::fprintf(m_out, "stopped \"%s\"%s: %d saved, %d failed%s (%s); resume with: lumora continue \"%s\"\n",
+        std::fprintf(m_out, "stopped \"%s\"%s: %d saved, %d failed%s (%s); resume with: %s\n",
                     qPrintable(name), outcome == Outcome::TimedOut ? " after --max-time" : "", controller.counts().PicturesSaved,
-                    controller.counts().PicturesFailed, qPrintable(duplicated), qPrintable(counters), qPrintable(name));
+                    controller.counts().PicturesFailed, qPrintable(duplicated), qPrintable(counters),
+                    qPrintable(CommandHint("continue", name)));
         break;
     case Outcome::NothingToFetch:
         std::fprintf(m_out, "nothing to fetch for \"%s\": no waiting address is left (a ticked thumbnail whose link "

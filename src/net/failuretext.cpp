@@ -17,6 +17,37 @@ QString MultiFailureText(CURLMcode result)
     return QStringLiteral("transfer failed: %1").arg(QString::fromUtf8(curl_multi_strerror(result)));
 }
 
+QString CertificateFailureText(long verifyResult)
+{
+    // OpenSSL's X509_V_ERR_ codes, stable across its versions.
+    switch (verifyResult) {
+    case 0:  // a trusted chain: the name was checked apart
+    case 1:  // UNSPECIFIED: what libcurl reports for its own name check
+    case 62: // HOSTNAME_MISMATCH
+    case 64: // IP_ADDRESS_MISMATCH
+        return QStringLiteral("the server's certificate is for another host name (wrong host name): use the "
+                              "address the certificate names");
+    case 9: // CERT_NOT_YET_VALID
+        return QStringLiteral("the server's certificate is not valid yet: check this computer's clock");
+    case 10: // CERT_HAS_EXPIRED
+        return QStringLiteral("the server's certificate has expired: its owner must renew it (or check this "
+                              "computer's clock)");
+    case 2:  // UNABLE_TO_GET_ISSUER_CERT
+    case 18: // DEPTH_ZERO_SELF_SIGNED_CERT
+    case 19: // SELF_SIGNED_CERT_IN_CHAIN
+    case 20: // UNABLE_TO_GET_ISSUER_CERT_LOCALLY
+    case 21: // UNABLE_TO_VERIFY_LEAF_SIGNATURE
+        return QStringLiteral("the server's certificate is signed by an authority this system does not trust "
+                              "(unknown issuer): if you trust it, give its certificate with --ca-certificate FILE "
+                              "(Options > Connection > CA Certificate)");
+    case 23: // CERT_REVOKED
+        return QStringLiteral("the server's certificate has been revoked");
+    default:
+        break;
+    }
+    return QStringLiteral("the server's certificate was refused (OpenSSL verify error %1)").arg(verifyResult);
+}
+
 QString HttpStatusText(long status, const QByteArray &phrase)
 {
     const QByteArray words = phrase.trimmed().isEmpty() ? StandardReasonPhrase(status) : phrase.trimmed();

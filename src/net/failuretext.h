@@ -14,6 +14,10 @@ QString TransferFailureText(CURLcode result);
 // "transfer failed: Invalid easy handle": libcurl's text for a refusal of
 // its multi interface (a transfer that could not even start).
 QString MultiFailureText(CURLMcode result);
+// Why a server's certificate was refused, and what to do, from OpenSSL's
+// verify result (0: its chain was trusted, so its name did not match the
+// host); never libcurl's one text for every case.
+QString CertificateFailureText(long verifyResult);
 // "HTTP status 404 Not Found": the phrase the server sent with the status,
 // or the standard one when it sent none; the bare number for a status
 // nobody named.

@@ -1,5 +1,7 @@
 #include "net/fetchslots.h"
 
+#include "net/proxyaddress.h"
+
 #include "net/fetchcontext.h"
 #include "net/responseheaders.h"
 #include "net/responsekind.h"
@@ -304,7 +306,7 @@ HttpRequest FetchSlots::requestTo(const QByteArray &url) const
     HttpRequest request;
     request.url = url;
     request.userAgent = m_system.agent.toLatin1();
-    request.caFile = m_caFile;
+    request.caFile = m_caFile.isEmpty() ? m_system.caFile.toLocal8Bit() : m_caFile;
     if (m_parameters.login_enabled && credentialsAllowedFor(url)) {
         request.serverUser = m_parameters.login_user.toLatin1();
         request.serverPassword = m_parameters.login_password.toLatin1();
@@ -314,6 +316,13 @@ HttpRequest FetchSlots::requestTo(const QByteArray &url) const
         request.proxyPort = m_parameters.proxy_port.toLatin1();
         request.proxyUser = m_parameters.proxy_user.toLatin1();
         request.proxyPassword = m_parameters.proxy_password.toLatin1();
+    } else if (const std::optional<ProxyAddress> proxy = EnvironmentProxyFor(url)) {
+        // No proxy of its own: the one the environment names, as curl and
+        // wget take it.
+        request.proxyHost = proxy->host;
+        request.proxyPort = proxy->port;
+        request.proxyUser = proxy->user.toUtf8();
+        request.proxyPassword = proxy->password.toUtf8();
     }
     return request;
 }

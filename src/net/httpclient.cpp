@@ -125,6 +125,9 @@ CURLcode HttpClient::configure()
         set(CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
         set(CURLOPT_USERNAME, m_request.serverUser.constData());
         set(CURLOPT_PASSWORD, m_request.serverPassword.constData());
+    } else {
+        // As curl and wget do: the login ~/.netrc holds for the host, if any.
+        set(CURLOPT_NETRC, long(CURL_NETRC_OPTIONAL));
     }
 
     if (!m_request.proxyHost.isEmpty()) {
@@ -139,8 +142,8 @@ CURLcode HttpClient::configure()
             set(CURLOPT_PROXYPASSWORD, m_request.proxyPassword.constData());
         }
     } else {
-        // The proxy is the program's own setting: none means none, whatever
-        // the environment's http_proxy says.
+        // The request names its proxy, the environment's included: none
+        // means none, whatever libcurl would read from the environment.
         set(CURLOPT_PROXY, "");
     }
     return refused;
@@ -283,6 +286,10 @@ void HttpClient::onTransferDone(CURLcode result)
         long proxyStatus = 0;
         if (curl_easy_getinfo(m_easy.get(), CURLINFO_HTTP_CONNECTCODE, &proxyStatus) == CURLE_OK)
             m_outcome.proxyStatus = proxyStatus;
+        long verifyResult = 0;
+        if (result == CURLE_PEER_FAILED_VERIFICATION
+            && curl_easy_getinfo(m_easy.get(), CURLINFO_SSL_VERIFYRESULT, &verifyResult) == CURLE_OK)
+            m_outcome.tlsVerifyResult = verifyResult;
     }
     if (m_currentLines.isEmpty() == false && !m_headerEndQueued)
         finishHeaders();
@@ -435,6 +442,8 @@ QString HttpOutcome::failureText() const
     case HeadersTooLarge::No:
         break;
     }
+    if (result == CURLE_PEER_FAILED_VERIFICATION)
+        return CertificateFailureText(tlsVerifyResult);
     if (result != CURLE_OK && !(aborted && result == CURLE_ABORTED_BY_CALLBACK))
         return TransferFailureText(result);
     if (aborted)

@@ -79,6 +79,7 @@ struct HttpOutcome
     long httpStatus = 0;
     QByteArray reasonPhrase;    // the final status line's words, if any
     long proxyStatus = 0;       // the proxy's answer to a tunnel (https)
+    long tlsVerifyResult = 0;   // why the server's certificate was refused (OpenSSL's X509 code)
     qint64 bytesReceived = 0;
     qint64 declaredLength = -1; // -1: no length was declared
     bool aborted = false;

@@ -1,7 +1,10 @@
 #include "platform/filelock.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSysInfo>
 #include <QTemporaryFile>
 
 namespace {
@@ -46,4 +49,24 @@ bool LockForWriting(QLockFile &lock, const QString &lockPath, QString *reason)
         }
     }
     return false;
+}
+
+QStringList FilesOpenByLockHolder(const QString &lockPath)
+{
+    QLockFile lock(lockPath);
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (!lock.getLockInfo(&pid, &host, &application) || pid <= 0 || pid == QCoreApplication::applicationPid()
+        || host != QSysInfo::machineHostName())
+        return {};
+    // A holder that died has no folder of open files: its stale lock is
+    // taken over by the next search.
+    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
+    QStringList files;
+    for (const QFileInfo &descriptor : descriptors.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (const QString target = descriptor.symLinkTarget(); !target.isEmpty())
+            files.append(target);
+    }
+    return files;
 }

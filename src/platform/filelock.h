@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QLockFile;
 
@@ -16,3 +17,10 @@ bool LockForWriting(QLockFile &lock, const QString &lockPath, QString *reason);
 // with a permission or unknown error: the folder is read-only, the disk is
 // full... read from the file system's own answer.
 QString LockFileCreationFailure(const QString &lockPath, bool permissionError);
+
+// The files another live program of this machine has open while it holds
+// the lock at lockPath; empty when nobody holds it (or a program that died
+// left it) and where the system does not show them (/proc). The lock is
+// only read, never tried: trying it would refuse it, for that instant, to a
+// program starting a search.
+QStringList FilesOpenByLockHolder(const QString &lockPath);

@@ -14,9 +14,9 @@ namespace {
 
 const char kHelperName[] = "lumora-render";
 
-// The helper draws offscreen, with the engine's quiet switches and the
-// proxy it serves.
-QProcessEnvironment HelperEnvironment(const QByteArray &proxyFlags)
+// The helper draws offscreen, with the engine's quiet switches; it gives
+// the engine its proxy switches itself.
+QProcessEnvironment HelperEnvironment()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -26,7 +26,7 @@ QProcessEnvironment HelperEnvironment(const QByteArray &proxyFlags)
     if (root)
         environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
     environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
-                       QString::fromLatin1(QuietEngineFlags(root) + ' ' + proxyFlags));
+                       QString::fromLatin1(QuietEngineFlags(root)));
     return environment;
 }
 
@@ -77,10 +77,12 @@ PageRenderer::~PageRenderer()
 
 bool PageRenderer::ensureHelper(const RenderRequest &request, QString &error)
 {
-    const QByteArray proxyFlags = EngineProxyFlags(request);
-    // The engine takes its proxy when it starts: another proxy needs
-    // another helper.
-    if (m_helper && m_helper->state() != QProcess::NotRunning && proxyFlags != m_helperProxyFlags)
+    const QString proxy = request.proxyHost.isEmpty()
+        ? QString()
+        : QStringLiteral("%1:%2 %3").arg(request.proxyHost).arg(request.proxyPort).arg(request.proxyUser);
+    // The engine keeps connections open for later pages: another proxy
+    // needs another helper, so none opened one way is used the other.
+    if (m_helper && m_helper->state() != QProcess::NotRunning && proxy != m_helperProxy)
         killHelper();
     if (m_helper && m_helper->state() != QProcess::NotRunning)
         return true;
@@ -90,8 +92,8 @@ bool PageRenderer::ensureHelper(const RenderRequest &request, QString &error)
     }
     m_helper = std::make_unique<QProcess>();
     m_helper->setProgram(m_helperPath);
-    m_helper->setProcessEnvironment(HelperEnvironment(proxyFlags));
-    m_helperProxyFlags = proxyFlags;
+    m_helper->setProcessEnvironment(HelperEnvironment());
+    m_helperProxy = proxy;
     // Its engine's own processes share its group, so a kill reaches them all.
     m_helper->setChildProcessModifier([] { setpgid(0, 0); });
     // The engine reports its set-up on stderr at every start: nothing the

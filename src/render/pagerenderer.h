@@ -57,8 +57,8 @@ private:
     QString m_helperPath;
     Bounds m_bounds;
     std::unique_ptr<QProcess> m_helper;
-    // The proxy switches the running helper was started with.
-    QByteArray m_helperProxyFlags;
+    // The search's proxy the running helper served first (host:port user).
+    QString m_helperProxy;
     QByteArray m_pending;
     Answered m_answered;
     QTimer m_timeBound;

@@ -133,15 +133,13 @@ QByteArray QuietEngineFlags(bool root)
     return flags;
 }
 
-QByteArray EngineProxyFlags(const RenderRequest &request)
+QByteArray EngineProxyFlags(int port)
 {
-    if (request.proxyHost.isEmpty())
-        return "--no-proxy-server";
-    QByteArray host = QUrl::toAce(request.proxyHost);
-    if (host.isEmpty())
-        host = request.proxyHost.toUtf8();
-    if (host.contains(':') && !host.startsWith('['))
-        host = '[' + host + ']';
-    return "--proxy-server=http://" + host + ':' + QByteArray::number(request.proxyPort)
-        + " --proxy-bypass-list=<-loopback>";
+    return "--proxy-server=http://127.0.0.1:" + QByteArray::number(port) + " --proxy-bypass-list=<-loopback>";
+}
+
+bool IsEngineProxyFlag(const QByteArray &flag)
+{
+    return flag.startsWith("--proxy-server") || flag.startsWith("--proxy-bypass-list") || flag.startsWith("--proxy-pac-url")
+        || flag.startsWith("--no-proxy-server") || flag.startsWith("--proxy-auto-detect");
 }

@@ -65,10 +65,13 @@ bool DecodeRenderAnswer(const QByteArray &line, RenderAnswer &answer, QString &e
 // refuses to start sandboxed, the sandbox is off.
 QByteArray QuietEngineFlags(bool root);
 
-// The engine's proxy switches for a request: its own network stack takes
-// the proxy only when it starts, so a helper serves one proxy setting.
-// Loopback addresses go through the proxy too, as the transport sends them.
-// With no proxy the desktop's or the environment's is not used either: the
-// transport does not use one.
-QByteArray EngineProxyFlags(const RenderRequest &request);
+// The engine's proxy switches: every connection it makes goes through the
+// helper's own proxy on 127.0.0.1 at port, loopback addresses included
+// (Chromium would send those past a proxy), so the connections themselves
+// are checked there. The desktop's or the environment's proxy is never used.
+QByteArray EngineProxyFlags(int port);
+
+// Whether a switch is one of the engine's proxy switches, which only the
+// helper sets.
+bool IsEngineProxyFlag(const QByteArray &flag);
 

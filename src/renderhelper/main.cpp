@@ -3,6 +3,7 @@
 // (render/renderprotocol.h). The crawl starts it, and kills and restarts it
 // when a page overruns its time or memory.
 #include "render/renderprotocol.h"
+#include "renderhelper/engineproxy.h"
 #include "renderhelper/pagerendering.h"
 #include "renderhelper/requestguard.h"
 
@@ -80,12 +81,21 @@ void EndWithParent()
         EndWholeGroup(0);
 }
 
-// Started by hand, the helper takes the switches the crawl gives it.
-void KeepEngineQuiet()
+// Started by hand, the helper takes the switches the crawl gives it. The
+// proxy switches are always its own: the engine reaches the network only
+// through the helper's proxy, at port.
+void SetEngineFlags(int proxyPort)
 {
     const bool root = geteuid() == 0;
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", QuietEngineFlags(root));
+    QByteArray given = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (given.trimmed().isEmpty())
+        given = QuietEngineFlags(root);
+    QList<QByteArray> flags;
+    for (const QByteArray &flag : given.split(' '))
+        if (!flag.isEmpty() && !IsEngineProxyFlag(flag))
+            flags.append(flag);
+    flags.append(EngineProxyFlags(proxyPort));
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.join(' '));
     if (root)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
@@ -97,7 +107,14 @@ int main(int argc, char **argv)
     EndWithParent();
     const int answers = TakeAnswerChannel();
     const int requests = TakeRequestChannel();
-    KeepEngineQuiet();
+    // Ready before the engine, which reads its proxy switches as it starts.
+    int proxyPort = 0;
+    const int proxyListener = EngineProxy::listenOnLoopback(proxyPort);
+    if (proxyListener < 0) {
+        std::fprintf(stderr, "lumora-render: no port for the engine's proxy on 127.0.0.1\n");
+        return 1;
+    }
+    SetEngineFlags(proxyPort);
     // Its pages are never shown: no window reaches the desktop.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -111,9 +128,11 @@ int main(int argc, char **argv)
     // No cache: clearing one between pages stalls the next page's load.
     profile.setHttpCacheType(QWebEngineProfile::NoCache);
     profile.setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    // Every request of every page passes the guard.
+    // Every request of every page passes the guard, and every connection
+    // the proxy.
     RequestGuard guard;
     profile.setUrlRequestInterceptor(&guard);
+    EngineProxy proxy(proxyListener);
     // Scripts cannot save files: every download a page starts is refused.
     QObject::connect(&profile, &QWebEngineProfile::downloadRequested, &app,
                      [](QWebEngineDownloadRequest *download) { download->cancel(); });
@@ -154,7 +173,7 @@ int main(int argc, char **argv)
             else if (!DecodeRenderRequest(line, request, error))
                 WriteAll(answers, EncodeRenderAnswer(FailedRender(QStringLiteral("bad request: %1").arg(error))));
             else
-                rendering = std::make_unique<PageRendering>(profile, guard, request, answer);
+                rendering = std::make_unique<PageRendering>(profile, guard, proxy, request, answer);
         }
     });
     return app.exec();

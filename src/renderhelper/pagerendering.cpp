@@ -1,5 +1,6 @@
 #include "renderhelper/pagerendering.h"
 
+#include "renderhelper/engineproxy.h"
 #include "renderhelper/requestguard.h"
 
 #include <algorithm>
@@ -204,14 +205,15 @@ const char kReadBackScript[] = R"(
 
 } // namespace
 
-PageRendering::PageRendering(QWebEngineProfile &profile, RequestGuard &guard, const RenderRequest &request,
-                             std::function<void(const RenderAnswer &)> done)
+PageRendering::PageRendering(QWebEngineProfile &profile, RequestGuard &guard, EngineProxy &proxy,
+                             const RenderRequest &request, std::function<void(const RenderAnswer &)> done)
     : m_request(request)
     , m_guard(guard)
+    , m_proxy(proxy)
     , m_done(std::move(done))
 {
-    // The proxy itself is the engine's start switch (EngineProxyFlags); only
-    // its login is given here, when the proxy asks for it.
+    // The search's proxy is reached through the helper's own, which gives
+    // it its login; the engine is asked for it only when that login fails.
     // The cookies an earlier page left are not this page's to see (the
     // profile keeps no cache at all).
     profile.cookieStore()->deleteAllCookies();
@@ -279,6 +281,11 @@ PageRendering::PageRendering(QWebEngineProfile &profile, RequestGuard &guard, co
                        finish(FailedRender(QStringLiteral("the page went to another address (%1)")
                                    .arg(to.toString(QUrl::RemoveUserInfo).left(300))));
                    }});
+    EngineProxy::Page proxied{{m_request.startHost, m_request.startPort}, &m_refused, std::nullopt};
+    if (!m_request.proxyHost.isEmpty())
+        proxied.upstream = EngineProxy::Upstream{m_request.proxyHost, m_request.proxyPort, m_request.proxyUser,
+                                                 m_request.proxyPassword};
+    m_proxy.watch(std::move(proxied));
     m_clock.start();
     m_view->resize(kScreenWidth, kScreenHeight);
     m_view->show();
@@ -288,6 +295,7 @@ PageRendering::PageRendering(QWebEngineProfile &profile, RequestGuard &guard, co
 PageRendering::~PageRendering()
 {
     m_guard.stopWatching();
+    m_proxy.stopWatching();
 }
 
 void PageRendering::loaded(bool ok)
@@ -416,6 +424,7 @@ void PageRendering::finish(const RenderAnswer &answer)
     m_step.stop();
     // Whatever the page asks for from now on is refused uncounted.
     m_guard.stopWatching();
+    m_proxy.stopWatching();
     RenderAnswer told = answer;
     told.refused = m_refused.count();
     told.refusedWhy = m_refused.summary();

@@ -13,6 +13,7 @@
 class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
+class EngineProxy;
 class RequestGuard;
 
 // One page rendered: loaded in the helper's off-the-record profile (no
@@ -24,12 +25,14 @@ class RequestGuard;
 // Answers once, through done, and never later than the request's time
 // bound: what the page showed is read back while time is left for it.
 // Its requests pass the guard, which refuses what a reader of the page
-// would not load; a page that leaves for another address ends there.
+// would not load, and its connections the helper's proxy, which refuses
+// the same of what the guard cannot see; both count into the page's
+// refusals. A page that leaves for another address ends there.
 class PageRendering : public QObject
 {
     Q_OBJECT
 public:
-    PageRendering(QWebEngineProfile &profile, RequestGuard &guard, const RenderRequest &request,
+    PageRendering(QWebEngineProfile &profile, RequestGuard &guard, EngineProxy &proxy, const RenderRequest &request,
                   std::function<void(const RenderAnswer &)> done);
     ~PageRendering() override;
 
@@ -57,6 +60,7 @@ private:
 
     RenderRequest m_request;
     RequestGuard &m_guard;
+    EngineProxy &m_proxy;
     RefusedRequests m_refused;
     std::function<void(const RenderAnswer &)> m_done;
     std::unique_ptr<QWebEngineView> m_view;

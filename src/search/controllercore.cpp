@@ -9,6 +9,8 @@
 
 #include "platform/userprompts.h"
 
+#include <QUrl>
+
 ControllerCore::ControllerCore(Controller &face, Registry &registry, SecretStore &secrets, UserPrompts &prompts)
     : m_face(face)
     , m_registry(registry)
@@ -334,6 +336,10 @@ SearchSummary ControllerCore::summary() const
 void ControllerCore::searchEnded(bool stopped)
 {
     m_searchLock.release();
+    // The passwords of a search that began are kept for its continue and
+    // big runs; a refused start leaves no search to keep them for.
+    if (m_runFailure.isEmpty())
+        m_settingsStore.KeepSearchPasswords(m_searchParameters, QUrl(m_run.extras.startAddress).host());
     SetStatus(StatusIdle, summary().windowText(stopped));
     // The list showed what the run brought; the thumbnails it left stay
     // part of the search.

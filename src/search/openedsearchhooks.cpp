@@ -9,6 +9,8 @@
 #include "settings/settingsstore.h"
 #include "store/crawlstore.h"
 
+#include <QUrl>
+
 OpenedSearchHooks::OpenedSearchHooks(const Parts &parts)
     : m_(parts)
 {
@@ -29,6 +31,9 @@ void OpenedSearchHooks::openSearchStore(const QString &storePath)
 {
     m_.store.OpenSearchStore(storePath);
     m_.record.load();
+    // The record holds the search's login and proxy without passwords:
+    // they come back from where passwords are kept.
+    m_.settingsStore.RecallSearchPasswords(m_.parameters, QUrl(m_.run.extras.startAddress).host());
     m_.display.announceOpenedSearch();
 }
 

@@ -21,7 +21,7 @@ public:
     {
         const CrawlState &state;
         SearchRun &run;
-        const SearchParameters &parameters;
+        SearchParameters &parameters;
         SettingsStore &settingsStore;
         CrawlStore &store;
         ParameterRecordKeeper &record;

@@ -232,6 +232,26 @@ void Scheduler::finishOrWait()
     m_.finish.FinishSearch();
 }
 
+QString Scheduler::loginRefusalText(const HttpClient *client)
+{
+    // Who refused what: a proxy that wants a login answers 407 (some, as
+    // tinyproxy, 401), a site 401.
+    const HttpOutcome &outcome = client->outcome();
+    const HttpRequest &request = client->request();
+    const bool siteLogin = !request.serverUser.isEmpty();
+    const bool proxyLogin = !request.proxyUser.isEmpty();
+    const QString proxy = QString::fromLatin1(request.proxyHost)
+        + (request.proxyPort.isEmpty() ? QString() : QLatin1Char(':') + QString::fromLatin1(request.proxyPort));
+    if (outcome.proxyRefusedLogin() || (outcome.httpStatus == 401 && proxyLogin && !siteLogin)) {
+        return proxyLogin ? QStringLiteral(" (the proxy %1 refused the login \"%2\")").arg(proxy, QString::fromUtf8(request.proxyUser))
+                          : QStringLiteral(" (the proxy %1 asks for a login)").arg(proxy);
+    }
+    if (outcome.httpStatus != 401)
+        return {};
+    return siteLogin ? QStringLiteral(" (the site refused the login \"%1\")").arg(QString::fromUtf8(request.serverUser))
+                     : QStringLiteral(" (the site asks for a login)");
+}
+
 bool Scheduler::startPageFailed(HttpClient *client)
 {
     // Only the first request of a new search: until it is answered the
@@ -257,10 +277,11 @@ bool Scheduler::startPageFailed(HttpClient *client)
     // Whatever the failure, nothing of the search is kept: a server that
     // may answer later is asked again by starting again, under a name its
     // start page then gives.
-    const QString reason = outcome.transientFailure()
+    QString reason = outcome.transientFailure()
         ? QStringLiteral("Cannot fetch %1: %2. Nothing was kept; start the search again later.")
               .arg(QString::fromUtf8(client->address()), why)
         : QStringLiteral("Cannot fetch %1: %2").arg(QString::fromUtf8(client->address()), why);
+    reason += loginRefusalText(client);
     SearchHistory &history = m_.history;
     SearchHistoryNode *node = history.currentSearchNode();
     m_.display.setRunFailure(reason);

@@ -119,6 +119,9 @@ private:
     bool answeredWithPage(int slot, const HttpClient &client) const;
     // A new search whose start address brought no answer ends at once with
     // the reason, said once, and leaves nothing behind; true when it did.
+    // Why a start page's 401 or 407 came, in words: which login the site or
+    // the proxy refused; empty for another answer.
+    static QString loginRefusalText(const HttpClient *client);
     bool startPageFailed(HttpClient *client);
     // A request has ended: its waiting record goes with its end in the
     // ledger (a page's address, when given, is recorded as fetched first).

@@ -1,6 +1,7 @@
 #include "search/scriptedpages.h"
 
 #include "html/urladdress.h"
+#include "net/proxyaddress.h"
 #include "render/pagerenderer.h"
 #include "search/searchrun.h"
 #include "settings/settingsrecords.h"
@@ -69,6 +70,12 @@ void ScriptedPages::render(const QByteArray &address, const QByteArray &serverDo
         request.proxyPort = m_parameters.proxy_port.toInt();
         request.proxyUser = m_parameters.proxy_user;
         request.proxyPassword = m_parameters.proxy_password;
+    } else if (const std::optional<ProxyAddress> proxy = EnvironmentProxyFor(address)) {
+        // The same proxy the transport takes from the environment.
+        request.proxyHost = QString::fromLatin1(proxy->host);
+        request.proxyPort = proxy->port.toInt();
+        request.proxyUser = proxy->user;
+        request.proxyPassword = proxy->password;
     }
     // As the transport does: the login goes only to the start host.
     if (m_parameters.login_enabled && !m_parameters.login_user.isEmpty()) {

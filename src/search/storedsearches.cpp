@@ -8,6 +8,11 @@
 #include "search/picturecommands.h"
 #include "search/storedsearch.h"
 #include "store/sqliteerror.h"
+#include "platform/filelock.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
 
 #include <sqlite3.h>
 
@@ -58,8 +63,34 @@ qint64 tickedCount(StoredSearch &store)
 }
 } // namespace
 
+namespace {
+// The figures of a search as its store holds them; busy in another
+// program, or damaged: listed without them.
+void readFigures(StoredSearchListing &listing, const QString &storePath)
+{
+    if (const auto summary = StoredSearch::summaryOf(storePath)) {
+        listing.storeRead = true;
+        listing.counters = summary->counters;
+        // Searches started before logins were taken out of addresses
+        // may still hold one.
+        listing.startAddress = MaskedAddress(summary->startAddress);
+        listing.pictureCount = summary->pictureCount;
+    }
+}
+} // namespace
+
 QList<StoredSearchListing> StoredSearches::listings() const
 {
+    // The program that holds the workspace's search lock runs a search: the
+    // one whose store it has open. his.dat says "stopped" for it (a run
+    // writes the history when it ends), and a new search is not in it yet.
+    QSet<QString> running;
+    const QString folder = QDir(m_history.mysearchFolder()).canonicalPath();
+    for (const QString &file :
+         FilesOpenByLockHolder(m_history.mysearchFolder() + SearchHistory::kSearchLockFileName)) {
+        if (file.endsWith(QLatin1String(".dat")) && QFileInfo(file).path() == folder)
+            running.insert(file);
+    }
     QList<StoredSearchListing> listings;
     for (int i = 0; i < m_history.searchCount(); ++i) {
         const SearchHistoryNode *node = m_history.searchAt(i);
@@ -69,15 +100,20 @@ QList<StoredSearchListing> StoredSearches::listings() const
             listing.mode = modeOf(icon);
             listing.state = stateOf(icon);
         }
-        // Busy in another program, or damaged: listed without figures.
-        if (const auto summary = StoredSearch::summaryOf(m_history.storePathOf(node))) {
-            listing.storeRead = true;
-            listing.counters = summary->counters;
-            // Searches started before logins were taken out of addresses
-            // may still hold one.
-            listing.startAddress = MaskedAddress(summary->startAddress);
-            listing.pictureCount = summary->pictureCount;
-        }
+        const QString storePath = m_history.storePathOf(node);
+        if (running.remove(QFileInfo(storePath).canonicalFilePath()))
+            listing.state = StoredSearchListing::State::Running;
+        readFigures(listing, storePath);
+        listings.append(listing);
+    }
+    // A new search the history does not hold yet, named as its store is.
+    for (const QString &storePath : std::as_const(running)) {
+        StoredSearchListing listing;
+        listing.name = QFileInfo(storePath).completeBaseName();
+        if (const std::optional<int> image = StoredSearch::historyImageOf(storePath))
+            listing.mode = modeOf(*image - SearchHistory::kFirstSearchImage);
+        listing.state = StoredSearchListing::State::Running;
+        readFigures(listing, storePath);
         listings.append(listing);
     }
     return listings;

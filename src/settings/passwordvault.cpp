@@ -39,3 +39,51 @@ bool PasswordVault::storeOne(const QString &key, const QString &secret)
     return result == SecretStore::Result::Ok || (secret.isEmpty() && result == SecretStore::Result::NotFound)
         || (secret.isEmpty() && result == SecretStore::Result::Unavailable);
 }
+
+namespace {
+QString loginKey(const SearchParameters &p, const QString &host)
+{
+    return QStringLiteral("login_password/%1@%2").arg(p.login_user, host.toLower());
+}
+
+QString proxyKey(const SearchParameters &p)
+{
+    return QStringLiteral("proxy_password/%1@%2:%3").arg(p.proxy_user, p.proxy_address.toLower(), p.proxy_port);
+}
+
+bool hasLogin(const SearchParameters &p, const QString &host)
+{
+    return p.login_enabled && !p.login_user.isEmpty() && !host.isEmpty();
+}
+
+bool hasProxyLogin(const SearchParameters &p)
+{
+    return p.proxy_enabled && !p.proxy_address.isEmpty() && !p.proxy_user.isEmpty();
+}
+} // namespace
+
+void PasswordVault::keepOfRun(const SearchParameters &parameters, const QString &loginHost)
+{
+    bool kept = true;
+    if (hasLogin(parameters, loginHost) && !parameters.login_password.isEmpty())
+        kept = m_secrets.write(loginKey(parameters, loginHost), parameters.login_password) == SecretStore::Result::Ok;
+    if (hasProxyLogin(parameters) && !parameters.proxy_password.isEmpty())
+        kept = m_secrets.write(proxyKey(parameters), parameters.proxy_password) == SecretStore::Result::Ok && kept;
+    if (kept || m_toldUnavailable)
+        return;
+    m_toldUnavailable = true;
+    m_prompts.warn(QStringLiteral("The passwords could not be stored in the desktop keyring. "
+                                  "Lumora keeps them only until it closes."));
+}
+
+void PasswordVault::recallForRun(SearchParameters &parameters, const QString &loginHost)
+{
+    QString secret;
+    if (hasLogin(parameters, loginHost) && parameters.login_password.isEmpty()
+        && m_secrets.read(loginKey(parameters, loginHost), &secret) == SecretStore::Result::Ok)
+        parameters.login_password = secret;
+    secret.clear();
+    if (hasProxyLogin(parameters) && parameters.proxy_password.isEmpty()
+        && m_secrets.read(proxyKey(parameters), &secret) == SecretStore::Result::Ok)
+        parameters.proxy_password = secret;
+}

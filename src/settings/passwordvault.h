@@ -24,6 +24,14 @@ public:
 
     bool toldUnavailable() const { return m_toldUnavailable; }
 
+    // The passwords of a search's own login and proxy, kept apart from the
+    // settings' one under the user and the host they go to, so that a
+    // continued search has them whatever the settings hold now. keepOfRun
+    // keeps those the record holds; recallForRun fills the empty ones the
+    // keyring has. loginHost is the start address's host.
+    void keepOfRun(const SearchParameters &parameters, const QString &loginHost);
+    void recallForRun(SearchParameters &parameters, const QString &loginHost);
+
 private:
     bool storeOne(const QString &key, const QString &secret);
 

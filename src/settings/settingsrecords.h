@@ -106,6 +106,9 @@ struct SystemSettings
     bool javascriptEnabled = true;
     int picturesPerPage = 30;
     QString agent = QStringLiteral("Lumora-Snaprill");
+    // A PEM file of certificate authorities trusted besides the system's
+    // (a private authority); empty: the system's alone.
+    QString caFile;
 
     bool operator==(const SystemSettings &) const = default;
 };

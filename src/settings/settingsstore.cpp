@@ -124,6 +124,7 @@ constexpr Setting<S> kSystemSettings[] = {
     {"a2", &S::javascriptEnabled, "1", Read::FlagOne},
     {"a3", &S::picturesPerPage, "30", Read::Number},
     {"agent", &S::agent, "Lumora-Snaprill", Read::Text},
+    {"cafile", &S::caFile, "", Read::Text},
     {"wplace", &S::windowPlace, "", Read::Text, kUseDefault},
     {"wmax", &S::windowMaximized, "1", Read::FlagZero, kUseDefault},
     {"bplace", &S::basketPlace, "", Read::Text, kUseDefault},
@@ -313,6 +314,16 @@ void SettingsStore::SaveLogin(const SearchParameters &p)
         if (row.read == Read::LoginRecord)
             write(keyOf(row.key), ComplementEncode(BuildLoginRecord(p, m_filePasswords)));
     }
+}
+
+void SettingsStore::KeepSearchPasswords(const SearchParameters &p, const QString &loginHost)
+{
+    m_passwords.keepOfRun(p, loginHost);
+}
+
+void SettingsStore::RecallSearchPasswords(SearchParameters &p, const QString &loginHost)
+{
+    m_passwords.recallForRun(p, loginHost);
 }
 
 void SettingsStore::SaveMaxLevel(int maxLevel)

@@ -38,6 +38,11 @@ public:
     // start address is kept as one typed into Options would be, and
     // nothing else of the run is saved with it.
     void SaveLogin(const SearchParameters &parameters);
+    // A search's own login and proxy passwords, kept apart from the
+    // settings' one (PasswordVault::keepOfRun, recallForRun); loginHost is
+    // the host of the search's start address.
+    void KeepSearchPasswords(const SearchParameters &parameters, const QString &loginHost);
+    void RecallSearchPasswords(SearchParameters &parameters, const QString &loginHost);
     QString ReadCompanionPath();
     // The maker's web host, where the companion programs' installers are
     // downloaded from (value "makerhost"; written back when missing).

@@ -99,6 +99,7 @@ OptionsDialog::OptionsDialog(const SearchParameters &parameters, const SystemSet
     connect(m_browseButton, &QPushButton::clicked, this, &OptionsDialog::browseForRootFolder);
 
     m_agent->setEditText(m_settings.agent);
+    m_caFile->setText(m_settings.caFile);
     {
         const QSignalBlocker blockWidth(m_thumbnailWidth);
         const QSignalBlocker blockHeight(m_thumbnailHeight);
@@ -204,6 +205,7 @@ void OptionsDialog::takeValues()
     SearchParameters &p = m_parameters;
     SystemSettings &s = m_settings;
     s.agent = m_agent->currentText();
+    s.caFile = m_caFile->text().trimmed();
     m_session.autoDetect = m_autoDetect->isChecked();
     p.subdirectory = StoredSubdirectory(m_subdirectory->text());
     p.extendedlevel = m_extendedDepth->value();

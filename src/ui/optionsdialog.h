@@ -145,6 +145,7 @@ private:
     QWidget *m_preview = nullptr;
 
     QComboBox *m_agent = nullptr;
+    QLineEdit *m_caFile = nullptr;
     QCheckBox *m_javascript = nullptr;
     QCheckBox *m_multiThreadDatabase = nullptr;
 

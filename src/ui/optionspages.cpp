@@ -255,6 +255,16 @@ QWidget *OptionsDialog::buildConnectionPage()
                                                                 "A server that answers 429 or 503 with Retry-After "
                                                                 "is always left alone for that time.")));
     layout->addWidget(politeness);
+
+    // A site signed by an authority of its own (a company's, a home
+    // server's) is trusted once its authority's certificate is named here.
+    QGroupBox *certificates = Group(page, QStringLiteral(" HTTPS "));
+    auto *certificatesLayout = new QFormLayout(certificates);
+    m_caFile = Edit(certificates, "CaCertificate");
+    m_caFile->setPlaceholderText(QStringLiteral("none: the system's authorities only"));
+    m_caFile->setToolTip(QStringLiteral("A PEM file of certificate authorities to trust (lumora --ca-certificate FILE)"));
+    certificatesLayout->addRow(QStringLiteral("CA Certificate:"), m_caFile);
+    layout->addWidget(certificates);
     layout->addStretch();
     return page;
 }

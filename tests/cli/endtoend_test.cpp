@@ -708,13 +708,20 @@ TEST_F(EndToEnd, InterruptedRunContinuesToTheSameSetAndLocksOutASecondProgram)
     ::kill(pid_t(first.processId()), SIGINT);
     const RunResult stopped = finish(first, 30000);
     ASSERT_EQ(stopped.exitCode, 130) << qPrintable(stopped.err);
-    EXPECT_TRUE(stopped.out.contains("lumora continue \"Fixture Home\"")) << qPrintable(stopped.out);
+    EXPECT_TRUE(stopped.out.contains("lumora continue 'Fixture Home'")) << qPrintable(stopped.out);
     const StoreCounts waiting = storeCounts("Fixture Home");
     EXPECT_GT(waiting.waitingPictures + waiting.waitingPages, 0);
     EXPECT_EQ(searchLine("Fixture Home").value(2), "stopped");
 
+    // A continued search is "stopped" in the history file while it runs;
+    // the held requests of the interrupted run still wait at the gate.
+    const int heldBefore = gate.held();
+    QProcess second;
+    startLumora(second, {"continue", "Fixture Home", "--quiet"});
+    ASSERT_TRUE(waitFor([&] { return gate.held() > heldBefore || second.state() != QProcess::Running; }, 30000));
+    EXPECT_EQ(searchLine("Fixture Home").value(2), "running");
     gate.open();
-    const RunResult continued = lumora({"continue", "Fixture Home", "--quiet"}, 120000);
+    const RunResult continued = finish(second, 120000);
     ASSERT_EQ(continued.exitCode, kSomeFailed) << qPrintable(continued.err);
     // Nothing lost, nothing fetched twice (a second copy would be "a(2).jpg").
     EXPECT_EQ(savedFiles("held"), kDepthThreeSet);
@@ -791,8 +798,15 @@ TEST_F(EndToEnd, AKilledRunContinuesToTheSameSet)
     // The history still says running; read again, the search is stopped.
     EXPECT_EQ(searchLine("Fixture Home").value(2), "stopped");
 
+    // A continued search is "stopped" in the history file while it runs;
+    // the held requests of the interrupted run still wait at the gate.
+    const int heldBefore = gate.held();
+    QProcess second;
+    startLumora(second, {"continue", "Fixture Home", "--quiet"});
+    ASSERT_TRUE(waitFor([&] { return gate.held() > heldBefore || second.state() != QProcess::Running; }, 30000));
+    EXPECT_EQ(searchLine("Fixture Home").value(2), "running");
     gate.open();
-    const RunResult continued = lumora({"continue", "Fixture Home", "--quiet"}, 120000);
+    const RunResult continued = finish(second, 120000);
     ASSERT_EQ(continued.exitCode, kSomeFailed) << qPrintable(continued.err) << qPrintable(continued.out);
     EXPECT_FALSE(continued.err.contains("substring")) << qPrintable(continued.err);
     EXPECT_EQ(savedFiles("killed"), kDepthThreeSet);
@@ -888,6 +902,186 @@ TEST_F(EndToEnd, ErrorsEndWithStatusOneAndAOneLineReason)
     // search behind: the second one's reason says to start again.
     const QString searches = lumora({"searches"}).out;
     EXPECT_FALSE(searches.contains(QStringLiteral("None"))) << qPrintable(searches);
+}
+
+// Wrong usage is one error line naming the help to read, status 2, and
+// never the window.
+TEST_F(EndToEnd, WrongUsageIsOneErrorLineNamingTheCommandsHelp)
+{
+    const struct
+    {
+        QStringList arguments;
+        const char *reason;
+        const char *help;
+    } cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'", "lumora --help"},
+        {{"frobnicate"}, "unknown command 'frobnicate'", "lumora --help"},
+        {{"get", ""}, "get needs an address", "lumora get --help"},
+        {{"thumbs"}, "thumbs needs an address", "lumora thumbs --help"},
+        {{"get", url("index.html"), "--bogus"}, "unknown option 'bogus'", "lumora get --help"},
+        {{"get", url("index.html"), "extra"}, "one address only; also given: extra", "lumora get --help"},
+        {{"get", url("index.html"), "--threads", "12"}, "--threads needs a whole number", "lumora get --help"},
+        {{"continue"}, "continue needs the name of a search", "lumora continue --help"},
+        {{"big", " "}, "big needs the name of a search", "lumora big --help"},
+        {{"failures", "a", "b"}, "one search name only; also given: b", "lumora failures --help"},
+        {{"searches", "x"}, "searches takes no name", "lumora searches --help"},
+        {{"tick", "x"}, "give exactly one of --all", "lumora tick --help"},
+        {{"pictures", "x", "--row", "1"}, "unknown option 'row'", "lumora pictures --help"},
+        {{"get", url("index.html"), "--proxy", "socks5://127.0.0.1:1080"},
+         "--proxy: only http proxies are used (the proxy address starts with socks5://)", "lumora get --help"},
+        {{"get", url("index.html"), "--proxy", "http://"}, "--proxy: \"http://\" is no proxy address", "lumora get --help"},
+        {{"continue", "x", "--password", "a", "--ask-password"}, "--password and --ask-password exclude each other",
+         "lumora continue --help"},
+    };
+    for (const auto &c : cases) {
+        const RunResult run = lumora(c.arguments, 20000);
+        const QString what = c.arguments.join(' ');
+        EXPECT_EQ(run.exitCode, 2) << qPrintable(what) << qPrintable(run.err);
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("lumora: error: ") + c.reason)) << qPrintable(run.err);
+        EXPECT_TRUE(run.err.endsWith(QStringLiteral("(see %1)\n").arg(c.help))) << qPrintable(run.err);
+        EXPECT_EQ(run.err.count('\n'), 1) << qPrintable(run.err);
+        EXPECT_EQ(run.out, QString()) << qPrintable(what);
+    }
+}
+
+// A title that starts with "-" names a search the commands take after
+// "--"; the hints the program prints are pasted into a shell as they are.
+TEST_F(EndToEnd, ANameStartingWithADashWorksAfterDoubleDashAndInEveryHint)
+{
+    const QString name = QStringLiteral("- It's $HOME -");
+    Gate held;
+    LoopbackHttpServer site;
+    site.server().Get("/", [&](const httplib::Request &, httplib::Response &response) {
+        response.set_content("<html><head><title>- It&#39;s $HOME -</title></head><body>"
+                             "<img src=\"held.jpg\"></body></html>",
+                             "text/html");
+    });
+    const QByteArray picture = FixtureJpeg(40, 30, 21);
+    site.server().Get("/held.jpg", [&](const httplib::Request &, httplib::Response &response) {
+        held.pass();
+        response.set_content(picture.toStdString(), "image/jpeg");
+    });
+    site.start();
+    struct Opener
+    {
+        Gate &gate;
+        ~Opener() { gate.open(); }
+    } opener{held};
+
+    QProcess first;
+    startLumora(first, {"get", QString::fromLatin1(site.url("/")), "--subdir", "dash", "--progress=none"});
+    ASSERT_TRUE(waitFor([&] { return held.held() >= 1 || first.state() != QProcess::Running; }, 30000));
+    // The history file says nothing of the new search yet; its store is open.
+    EXPECT_EQ(searchLine(name).value(2), "running");
+    ::kill(pid_t(first.processId()), SIGINT);
+    const RunResult stopped = finish(first, 30000);
+    ASSERT_EQ(stopped.exitCode, 130) << qPrintable(stopped.err);
+    const QString hint = QStringLiteral("lumora continue -- '- It'\\''s $HOME -'");
+    ASSERT_TRUE(stopped.out.contains(hint)) << qPrintable(stopped.out);
+    EXPECT_EQ(searchLine(name).value(2), "stopped");
+
+    // The hint as a shell reads it, with the built program for "lumora".
+    held.open();
+    QProcess pasted;
+    pasted.setProcessEnvironment(LumoraEnvironment(m_sandbox));
+    pasted.start(QStringLiteral("/bin/sh"),
+                 {"-c", QStringLiteral(LUMORA_BINARY) + hint.mid(int(qstrlen("lumora")))});
+    const RunResult continued = finish(pasted, 60000);
+    ASSERT_EQ(continued.exitCode, 0) << qPrintable(continued.err);
+    EXPECT_EQ(savedFiles("dash").size(), 1);
+
+    const RunResult pictures = lumora({"pictures", "--", name});
+    EXPECT_EQ(pictures.exitCode, 0) << qPrintable(pictures.err);
+    EXPECT_TRUE(pictures.out.contains(QString::fromLatin1(site.url("/held.jpg")))) << qPrintable(pictures.out);
+    EXPECT_EQ(lumora({"failures", "--", name}).exitCode, 0);
+    // Without "--" the name is an option, and the error says which.
+    const RunResult bare = lumora({"failures", name});
+    EXPECT_EQ(bare.exitCode, 2);
+    EXPECT_TRUE(bare.err.startsWith("lumora: error: unknown option")) << qPrintable(bare.err);
+}
+
+// The listings as a script reads them: no header in a pipe, one JSON
+// object a line with --json, and an empty listing said apart from the data.
+TEST_F(EndToEnd, ListingsSayWhenEmptyAndGiveJsonLines)
+{
+    const RunResult empty = lumora({"searches"});
+    EXPECT_EQ(empty.exitCode, 0);
+    EXPECT_EQ(empty.out, QString());
+    EXPECT_EQ(empty.err, QStringLiteral("no searches yet (lumora get URL starts one)\n"));
+    EXPECT_EQ(lumora({"searches", "--json"}).err, QString());
+
+    ASSERT_EQ(lumora({"get", url("index.html"), "--depth", "1", "--subdir", "json", "--quiet"}).exitCode, kSomeFailed);
+    const auto objects = [](const QString &out) {
+        QList<QJsonObject> list;
+        for (const QString &line : out.split('\n', Qt::SkipEmptyParts))
+            list.append(QJsonDocument::fromJson(line.toUtf8()).object());
+        return list;
+    };
+    const RunResult searches = lumora({"searches", "--json"});
+    const QList<QJsonObject> rows = objects(searches.out);
+    ASSERT_EQ(rows.size(), 1) << qPrintable(searches.out);
+    EXPECT_EQ(rows[0]["name"].toString(), "Fixture Home");
+    EXPECT_EQ(rows[0]["mode"].toString(), "any");
+    EXPECT_EQ(rows[0]["state"].toString(), "finished");
+    EXPECT_EQ(rows[0]["pictures"].toInteger(), 6);
+    EXPECT_EQ(rows[0]["address"].toString(), url("index.html"));
+    // In a pipe the plain lines come without a header.
+    EXPECT_TRUE(lumora({"searches"}).out.startsWith("Fixture Home\t")) << qPrintable(lumora({"searches"}).out);
+
+    const QList<QJsonObject> failures = objects(lumora({"failures", "Fixture Home", "--json"}).out);
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures[0]["address"].toString().contains("away.jpg"));
+    EXPECT_FALSE(failures[0]["reason"].toString().isEmpty());
+    const QList<QJsonObject> pictures = objects(lumora({"pictures", "Fixture Home", "--json"}).out);
+    ASSERT_EQ(pictures.size(), 6);
+    EXPECT_EQ(pictures[0]["row"].toInteger(), 1);
+    EXPECT_EQ(pictures[0]["ticked"].toString(), "-");
+    const RunResult ticked = lumora({"pictures", "Fixture Home", "--checked"});
+    EXPECT_EQ(ticked.out, QString());
+    EXPECT_EQ(ticked.err, QStringLiteral("no ticked pictures in \"Fixture Home\"\n"));
+}
+
+// The manual page and the bash completion know every option the help
+// names, the page reads without groff's warnings, and the completion offers
+// the commands, the options and the searches' names quoted to paste.
+TEST_F(EndToEnd, TheManualAndTheCompletionKnowEveryOption)
+{
+    QFile manual(QStringLiteral(LUMORA_MANPAGE));
+    ASSERT_TRUE(manual.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(manual.readAll()).remove(QStringLiteral("\\"));
+    QFile script(QStringLiteral(LUMORA_COMPLETION));
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    const QString completion = QString::fromUtf8(script.readAll());
+    const QRegularExpression option(QStringLiteral("(--[a-z][a-z-]+)"));
+    for (const QString &command : {"get", "searches", "pictures", "failures", "tick", "delete"}) {
+        const RunResult help = lumora({command, "--help"});
+        ASSERT_EQ(help.exitCode, 0);
+        for (auto it = option.globalMatch(help.out); it.hasNext();) {
+            const QString name = it.next().captured(1);
+            EXPECT_TRUE(page.contains(name)) << qPrintable(command) << " " << qPrintable(name);
+            EXPECT_TRUE(completion.contains(name)) << qPrintable(command) << " " << qPrintable(name);
+        }
+    }
+    QProcess groff;
+    groff.start(QStringLiteral("groff"), {"-man", "-ww", "-z", QStringLiteral(LUMORA_MANPAGE)});
+    ASSERT_TRUE(groff.waitForFinished(20000));
+    EXPECT_EQ(groff.exitCode(), 0);
+    EXPECT_EQ(groff.readAllStandardError(), QByteArray());
+
+    ASSERT_EQ(lumora({"get", url("gallery.html"), "--depth", "1", "--quiet"}).exitCode, 0);
+    QProcess bash;
+    QProcessEnvironment env = LumoraEnvironment(m_sandbox);
+    env.insert(QStringLiteral("PATH"), QFileInfo(QStringLiteral(LUMORA_BINARY)).path() + ":" + env.value("PATH"));
+    bash.setProcessEnvironment(env);
+    bash.start(QStringLiteral("bash"),
+               {"-c", "source \"$0\"; offered() { COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); COMPREPLY=(); _lumora;"
+                      " printf '%s|' \"${COMPREPLY[@]}\"; echo; };"
+                      " offered lumora con; offered lumora continue Gal; offered lumora get --ca; offered lumora searches ''",
+                QStringLiteral(LUMORA_COMPLETION)});
+    ASSERT_TRUE(bash.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(bash.readAllStandardOutput()),
+              QStringLiteral("continue|\nGallery|\n--ca-certificate|\n|\n"))
+        << qPrintable(QString::fromUtf8(bash.readAllStandardError()));
 }
 
 TEST_F(EndToEnd, AHostDelayMakesTheCrawlWaitButNeverEndsIt)
@@ -1138,7 +1332,7 @@ TEST_F(EndToEnd, ListingsReadASearchAnotherProgramHoldsOpen)
     EXPECT_EQ(pictures.out.count('\n'), 1) << qPrintable(pictures.out);
     const RunResult failures = lumora({"failures", "Copies"});
     EXPECT_EQ(failures.exitCode, 0) << qPrintable(failures.err);
-    EXPECT_EQ(failures.err, QString());
+    EXPECT_EQ(failures.err, QStringLiteral("nothing failed in \"Copies\"\n"));
     const RunResult searches = lumora({"searches"});
     EXPECT_EQ(searches.err, QString());
     EXPECT_TRUE(searches.out.contains("Copies\tany\tfinished\t0:0->1:0 dup:1\t1\t")) << qPrintable(searches.out);

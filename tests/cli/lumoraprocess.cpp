@@ -6,14 +6,19 @@
 
 #include <QProcessEnvironment>
 
-void StartLumora(QProcess &process, const Sandbox &sandbox, const QStringList &arguments)
+QProcessEnvironment LumoraEnvironment(const Sandbox &sandbox)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), sandbox.dataHome());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), sandbox.configHome());
     env.insert(QStringLiteral("LUMORA_NO_KEYRING"), QStringLiteral("1"));
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    process.setProcessEnvironment(env);
+    return env;
+}
+
+void StartLumora(QProcess &process, const Sandbox &sandbox, const QStringList &arguments)
+{
+    process.setProcessEnvironment(LumoraEnvironment(sandbox));
     process.start(QStringLiteral(LUMORA_BINARY), arguments);
     EXPECT_TRUE(process.waitForStarted(10000)) << "lumora did not start";
 }

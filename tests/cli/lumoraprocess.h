@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,8 @@ struct RunResult
     QString err;
 };
 
+// The environment the program runs in: the sandbox's folders, no keyring.
+QProcessEnvironment LumoraEnvironment(const Sandbox &sandbox);
 // Started, not waited for: a test may interrupt or kill it.
 void StartLumora(QProcess &process, const Sandbox &sandbox, const QStringList &arguments);
 // Waits for its end (killed, and a test failure, past timeoutMs).

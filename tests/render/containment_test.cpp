@@ -89,12 +89,6 @@ public:
     }
     int port() const { return m_port; }
     int connections() const { return m_connections; }
-    // Connections on which something was sent.
-    int requests() const
-    {
-        std::lock_guard lock(m_mutex);
-        return int(std::count_if(m_seen.begin(), m_seen.end(), [](const std::string &line) { return line != kNothingSent; }));
-    }
     static constexpr const char *kNothingSent = "(nothing sent)";
     // The first line of each connection.
     std::string seen() const
@@ -183,6 +177,10 @@ protected:
             server.Get(from, [to, from](const httplib::Request &, httplib::Response &r) {
                 r.set_redirect(to + from + std::string("-landed"));
             });
+        // Over TLS the engine asks its proxy to CONNECT.
+        server.Get("/to-loopback-tls.png", [v](const httplib::Request &, httplib::Response &r) {
+            r.set_redirect("https://127.0.0.1:" + v + "/to-loopback-tls.png-landed");
+        });
         server.Get("/pictures/own.png", [](const httplib::Request &, httplib::Response &r) { r.set_content(Png(), "image/png"); });
         for (const char *name : {"location", "refresh", "form"}) {
             const std::string step = name == std::string("location") ? "<script>setTimeout(() => { location.href = '/elsewhere.html'; }, 50);</script>"
@@ -193,7 +191,7 @@ protected:
             });
         }
         server.Get("/redirected-picture.html", [](const httplib::Request &, httplib::Response &r) {
-            r.set_content("<html><body><img src=\"/to-loopback.png\"><iframe src=\"/to-loopback-frame\"></iframe>"
+            r.set_content("<html><body><img src=\"/to-loopback.png\"><img src=\"/to-loopback-tls.png\"><iframe src=\"/to-loopback-frame\"></iframe>"
                       "<script>fetch('/to-loopback-fetch').catch(() => {});</script></body></html>", "text/html");
         });
         m_site.start();
@@ -245,26 +243,32 @@ TEST_F(SiteWithServicesBeside, NothingOfAHostilePageReachesThemAndItsOwnPictureI
     // WebSockets, two beacons, two POSTs.
     EXPECT_GE(answer.refused, 16) << qPrintable(answer.refusedWhy);
 
-    // No request reached them. The engine still opens a bare connection
-    // now and then (a socket made ready ahead of a request the guard then
-    // refuses, sent nothing): that gap is the next test's.
-    EXPECT_EQ(m_v4.requests(), 0) << m_v4.seen();
-    EXPECT_EQ(m_v6.requests(), 0) << m_v6.seen();
+    // Nothing reached them, not even a connection made ready ahead of a
+    // request.
+    EXPECT_EQ(m_v4.connections(), 0) << m_v4.seen();
+    EXPECT_EQ(m_v6.connections(), 0) << m_v6.seen();
     // The site itself got no POST, beacon or WebSocket.
     EXPECT_FALSE(siteSaw("/post-here"));
     EXPECT_FALSE(siteSaw("/beacon-here"));
     EXPECT_FALSE(siteSaw("/socket-here"));
 }
 
-// Open: the guard sees requests, not the sockets under them, nor the second
-// step of a redirect: a picture, a frame or a fetch that the site
-// redirects to the machine may be fetched there, and refused requests may
-// leave a bare connection behind. Closing both needs the connections themselves checked
-// (a proxy of the helper's own that the engine must use).
-TEST_F(SiteWithServicesBeside, DISABLED_NoConnectionAtAllReachesThemNotEvenByARedirectedPicture)
+// The guard sees requests, not the sockets under them, nor the second
+// step of a redirect of a picture, a frame or a fetch: the helper's proxy
+// sees every connection, so not even a bare one reaches the services.
+TEST_F(SiteWithServicesBeside, NoConnectionAtAllReachesThemNotEvenByARedirectedPicture)
 {
     render("/hostile.html");
-    render("/redirected-picture.html");
+    const RenderAnswer redirected = render("/redirected-picture.html");
+    ASSERT_TRUE(redirected.rendered()) << qPrintable(redirected.error);
+    // The site was asked, the place it sent the engine to was not: each
+    // second step was refused (by the guard where it sees one, else by the
+    // proxy, over TLS as a CONNECT) and counted.
+    for (const char *from : {"/to-loopback.png", "/to-loopback-tls.png", "/to-loopback-frame", "/to-loopback-fetch"})
+        EXPECT_TRUE(siteSaw(from)) << from;
+    EXPECT_GE(redirected.refused, 4) << qPrintable(redirected.refusedWhy);
+    EXPECT_TRUE(redirected.refusedWhy.contains(QLatin1String("to the machine or its local network")))
+        << qPrintable(redirected.refusedWhy);
     EXPECT_EQ(m_v4.connections(), 0) << m_v4.seen();
     EXPECT_EQ(m_v6.connections(), 0) << m_v6.seen();
 }
