@@ -47,23 +47,22 @@ void AddressEnds::list(const QByteArray &address, const QByteArray &referrer, bo
 
 void AddressEnds::readUnrendered(const QByteArray &address, const QByteArray &referrer, const QString &reason)
 {
-    m_store.AppendFailure(address, reason, AddressEnd::ReadUnrendered);
     m_counters.pageUnrendered();
-    AddressEndReport report;
-    report.end = AddressEndReport::End::Unrendered;
-    report.picture = false;
-    report.address = address;
-    report.referrer = referrer;
-    report.reason = reason;
-    m_display.reportAddressEnd(report);
+    notePageRead(address, referrer, reason, AddressEnd::ReadUnrendered, AddressEndReport::End::Unrendered);
 }
 
 void AddressEnds::renderedContained(const QByteArray &address, const QByteArray &referrer, const QString &reason)
 {
-    m_store.AppendFailure(address, reason, AddressEnd::RenderedContained);
     m_counters.pageContained();
+    notePageRead(address, referrer, reason, AddressEnd::RenderedContained, AddressEndReport::End::Contained);
+}
+
+void AddressEnds::notePageRead(const QByteArray &address, const QByteArray &referrer, const QString &reason,
+                               AddressEnd kind, AddressEndReport::End end)
+{
+    m_store.AppendFailure(address, reason, kind);
     AddressEndReport report;
-    report.end = AddressEndReport::End::Contained;
+    report.end = end;
     report.picture = false;
     report.address = address;
     report.referrer = referrer;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "search/addressendreport.h"
 #include "store/storerecords.h"
 
 #include <QByteArray>
@@ -50,6 +51,11 @@ public:
     void fetched(const QByteArray &address);
 
 private:
+    // A note beside a page that was read: a row of its own kind, reported,
+    // never an end of the address.
+    void notePageRead(const QByteArray &address, const QByteArray &referrer, const QString &reason, AddressEnd kind,
+                      AddressEndReport::End end);
+
     CrawlStore &m_store;
     CrawlCounters &m_counters;
     CrawlDisplay &m_display;
