@@ -101,7 +101,7 @@ const char *RunOptions::helpText()
            "                         --threads)\n"
            "  --host-delay MS        milliseconds at least between two requests to one host\n"
            "                         (default 0)\n"
-           "  --robots, --no-robots  obey each host's robots.txt, or not (default: --no-robots)\n"
+           "  --robots, --no-robots  obey each host's robots.txt, or not (default: --robots)\n"
            "  --scripts              run each page's scripts in a browser engine before it is\n"
            "                         read, so pictures that scripts put on the page are found;\n"
            "                         several times slower (default: off; needs lumora-render)\n"

@@ -71,7 +71,7 @@ struct SearchParameters
     // obey each host's robots.txt.
     int hostslots = 0;
     int hostdelay = 0;
-    bool robots = false;
+    bool robots = true;
     // Render each page with the browser engine before it is read, so the
     // pictures its scripts put on it are found. Off unless asked for.
     bool scripts = false;

@@ -91,7 +91,7 @@ constexpr Setting<P> kSearchParameterSettings[] = {
     {"hostslots", &P::hostslots, "0", Read::Number},
     {"hostdelay", &P::hostdelay, "0", Read::Number},
     // A site's robots.txt is obeyed unless the user says otherwise.
-    {"robots", &P::robots, "0", Read::FlagOne, Missing::WriteDefault, "0"},
+    {"robots", &P::robots, "1", Read::FlagOne, Missing::WriteDefault, "0"},
     {"scripts", &P::scripts, "0", Read::FlagOne},
     {"ismultithreaddb", &P::ismultithreaddb, "1", Read::FlagOne},
     {"skipduplicates", &P::skipduplicates, "1", Read::FlagZero},

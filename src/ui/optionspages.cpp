@@ -248,10 +248,10 @@ QWidget *OptionsDialog::buildConnectionPage()
     m_hostDelayBox = Spin(politeness, "HostDelay", 0, 600000, 100);
     politenessLayout->addLayout(
         SpinRow(politeness, QStringLiteral("Wait between requests to one host"), m_hostDelayBox, QStringLiteral("ms")));
-    m_robotsBox = Check(politeness, "Robots", QStringLiteral("Obey robots.txt"));
+    m_robotsBox = Check(politeness, "Robots", QStringLiteral("Obey robots.txt (on by default)"));
     politenessLayout->addWidget(m_robotsBox);
     politenessLayout->addWidget(Text(politeness, QStringLiteral("By default every thread may ask the same host, "
-                                                                "without waiting, and robots.txt is not read. "
+                                                                "without waiting, and each host's robots.txt is obeyed. "
                                                                 "A server that answers 429 or 503 with Retry-After "
                                                                 "is always left alone for that time.")));
     layout->addWidget(politeness);

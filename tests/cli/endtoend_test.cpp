@@ -840,14 +840,14 @@ private:
     bool m_written = false;
 };
 
-TEST_F(EndToEnd, RobotsTxtIsObeyedWhenAskedAndWhatItAndTheSiteLimitLeftOutIsCounted)
+TEST_F(EndToEnd, RobotsTxtIsObeyedByDefaultAndWhatItAndTheSiteLimitLeftOutIsCounted)
 {
     const SiteFileFor robots(s_site->filePath(QStringLiteral("robots.txt")),
                              "User-agent: *\nDisallow: /pics/big2\nDisallow: /level2/\n");
     ASSERT_TRUE(robots.written());
-    // A new settings file keeps pages on the start site.
+    // A new settings file obeys robots.txt and keeps pages on the start site.
     const RunResult run = lumora({"get", url("index.html"), "--depth", "3", "--original-names", "--subdir", "polite",
-                                  "--robots", "--per-host", "2", "--host-delay", "20", "--quiet"});
+                                  "--per-host", "2", "--host-delay", "20", "--quiet"});
     ASSERT_EQ(run.exitCode, kSomeFailed) << qPrintable(run.err);
     // The end says what each default left out and the option that changes it.
     EXPECT_TRUE(run.out.contains("  2 disallowed by robots.txt: --no-robots\n")) << qPrintable(run.out);

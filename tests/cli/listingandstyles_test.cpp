@@ -201,12 +201,13 @@ TEST_F(ListingAndStyles, PicturesNamedByStyleSheetsAreThePages)
 
 TEST_F(ListingAndStyles, ASheetRobotsTxtForbidsIsNotRead)
 {
-    // The site of this test alone has a robots.txt, obeyed when asked.
+    // The site of this test alone has a robots.txt, which a new settings
+    // file obeys.
     QFile robots(m_site.filePath(QStringLiteral("robots.txt")));
     ASSERT_TRUE(robots.open(QIODevice::WriteOnly) && robots.write("User-agent: *\nDisallow: /styled/css/more.css\n") > 0);
     robots.close();
-    const RunResult run = lumora({"get", url("styled/index.html"), "--depth", "1", "--robots", "--original-names",
-                                  "--subdir", "polite", "--quiet"});
+    const RunResult run = lumora({"get", url("styled/index.html"), "--depth", "1", "--original-names", "--subdir",
+                                  "polite", "--quiet"});
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.out + run.err);
     EXPECT_EQ(savedFiles("polite"), (QStringList{"block.png", "imported.gif", "linked.png", "loop-a.png",
                                                  "loop-b.png", "set1x.png", "set2x.png"}));

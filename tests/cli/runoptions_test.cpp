@@ -92,7 +92,7 @@ TEST(RunOptions, helpShowsTheDefaultOfEveryOption)
             << qPrintable(entry);
     }
     for (const char *shown : {"~/Pictures/Lumora", "named after each search", "(default 2)", "(default 6)",
-                              "(default 60)", "(default 51200", "(default: --within-site", "(default: --no-robots)"})
+                              "(default 60)", "(default 51200", "(default: --within-site", "(default: --robots)"})
         EXPECT_TRUE(help.contains(QLatin1String(shown))) << shown;
     for (const char *key : {"max_level", "thread_num", "isdeletepic", "extendedlevel", "size1", "urllink"})
         EXPECT_FALSE(help.contains(QLatin1String(key))) << key;

@@ -46,7 +46,7 @@ TEST(SettingsStore, firstStartWritesEveryDefaultTextExactly)
         {"size", "0"}, {"size1", "51200"}, {"width", "0"}, {"height", "0"}, {"url_number", "30"},
         {"timeout", "60"}, {"gif", "1"}, {"jpg", "1"}, {"webp", "1"}, {"avif", "1"}, {"more", ComplementEncode("0|||0|||||0|0|")},
         {"urllink", "0"}, {"selecttext", "0"}, {"extendedlevel", "1"}, {"thumbsize", "300"}, {"ispicfirst", "1"},
-        {"hostslots", "0"}, {"hostdelay", "0"}, {"robots", "0"}, {"scripts", "0"},
+        {"hostslots", "0"}, {"hostdelay", "0"}, {"robots", "1"}, {"scripts", "0"},
         {"ismultithreaddb", "1"},
         {"skipduplicates", "1"}, {"subdirectory", ""},
         {"urlhisnum", "10"}, {"searchhisnum", "18"}, {"sitehisnum", "6"}, {"clearallafterexit", "0"},
@@ -109,8 +109,8 @@ TEST(SettingsStore, aSecondStartRewritesNothing)
 
 TEST(SettingsStore, changedDefaultsAreANewFilesWhileAnOlderFileKeepsWhatItDid)
 {
-    // A new file keeps pages on the start site and waits a minute of
-    // silence. A file written before (it holds root_directory)
+    // A new file keeps pages on the start site, obeys robots.txt and waits
+    // a minute of silence. A file written before (it holds root_directory)
     // keeps the values it holds, and one that lacks them gets what its
     // program did without them.
     struct Case
@@ -122,7 +122,7 @@ TEST(SettingsStore, changedDefaultsAreANewFilesWhileAnOlderFileKeepsWhatItDid)
         int timeout;
     };
     const Case cases[] = {
-        {"new file", {}, false, false, 60},
+        {"new file", {}, false, true, 60},
         {"older file holding the old defaults", {{"root_directory", "/p"}, {"urllink", "1"}, {"robots", "0"}, {"timeout", "300"}},
          true, false, 300},
         {"older file holding other values", {{"root_directory", "/p"}, {"urllink", "0"}, {"robots", "1"}, {"timeout", "20"}},
