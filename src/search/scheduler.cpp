@@ -208,7 +208,13 @@ void Scheduler::finishOrWait()
         m_.display.SetStatus(StatusIdle, QStringLiteral("Waiting to try %1 address(es) again").arg(m_rests.count()));
         return;
     }
-    if (m_filling.holdsBack() && m_.store.WaitingPictureCount() + m_.store.WaitingPageCount() > 0) {
+    // Whether anything waits is read from the store with the writes queued
+    // before applied: a picture's record leaves through both its document
+    // end and its request's end, and while both deletes wait the kept count
+    // is one short. Read so, the last waiting record of a held host looked
+    // gone and the run finished without it.
+    const qint64 waiting = m_.store.Ledger().waiting();
+    if (m_filling.holdsBack() && waiting > 0) {
         m_.state.Phase.rest();
         m_.display.SetStatus(StatusIdle, QStringLiteral("Waiting until a server may be asked again"));
         return;
@@ -219,7 +225,7 @@ void Scheduler::finishOrWait()
     // could be started. That is a fault of the run, not an end of the
     // search: they stay waiting for a continue, and the run is not reported
     // finished.
-    const qint64 left = m_.store.WaitingPictureCount() + m_.store.WaitingPageCount();
+    const qint64 left = waiting;
     if (left > 0) {
         m_.store.ReturnAllTaken();
         const QString reason = QStringLiteral("%1 addresses still waiting: none of them could be started").arg(left);
