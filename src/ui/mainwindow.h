@@ -25,6 +25,7 @@ class PictureListWindow;
 class BasketWindow;
 class SearchHistoryWindow;
 class UrlBar;
+class WallpaperJob;
 struct CommandStates;
 
 // The main window: the tool bar, the URL bar, the dock site of the tool
@@ -197,6 +198,8 @@ private:
     QPointer<PictureListWindow> m_list;
     QPointer<PictureViewerWindow> m_picture;
     PictureShowRequest m_pictureShow;
+    // Made on first use: the desktop is told of a wallpaper off the loop.
+    WallpaperJob *m_wallpaperJob = nullptr;
     QPointer<SubstringsEditor> m_substringsEditor;
     QPointer<BasketWindow> m_basket;
     QPointer<QWidget> m_helpWindow;

@@ -3,6 +3,7 @@
 #include "search/controller.h"
 #include "search/picturepagemodel.h"
 #include "ui/desktopwallpaper.h"
+#include "ui/wallpaperjob.h"
 #include "ui/fullscreenwindow.h"
 #include "ui/messageboxprompts.h"
 #include "ui/picturelistwindow.h"
@@ -56,23 +57,24 @@ void MainWindow::setWallpaper(const QByteArray &style, bool clear)
     const QString picture = m_pictureShow.currentPicturePath();
     if (picture.isEmpty())
         return;
-    QString failure;
-    {
-        const BusyCursor busy;
-        DesktopWallpaper wallpaper(m_controller.WorkspaceFolder(),
-                                   [this](const QString &file, const QByteArray &s) { m_controller.RecordWallpaper(file, s); });
-        try {
-            failure = clear ? wallpaper.clear() : wallpaper.set(picture, style);
-        } catch (const std::exception &error) {
-            // The settings file could not take the wallpaper's values.
-            failure = QString::fromLocal8Bit(error.what());
-        }
+    if (!m_wallpaperJob) {
+        m_wallpaperJob = new WallpaperJob(
+            m_controller.WorkspaceFolder(),
+            [this](const QString &file, const QByteArray &s) { m_controller.RecordWallpaper(file, s); },
+            DesktopWallpaper::SetWallpaperThroughPortal, this);
+        connect(m_wallpaperJob, &WallpaperJob::finished, this, [this](const QString &failure) {
+            QApplication::restoreOverrideCursor();
+            if (failure.isEmpty())
+                return;
+            MessageBoxPrompts prompts;
+            prompts.setParent(this);
+            prompts.warnAbout(QStringLiteral("Wallpaper"), failure);
+        });
     }
-    if (!failure.isEmpty()) {
-        MessageBoxPrompts prompts;
-        prompts.setParent(this);
-        prompts.warnAbout(QStringLiteral("Wallpaper"), failure);
-    }
+    // A second choice while the desktop still answers the first waits for
+    // nothing: the first one's answer is the one shown.
+    if (clear ? m_wallpaperJob->clear() : m_wallpaperJob->set(picture, style))
+        QApplication::setOverrideCursor(Qt::BusyCursor);
 }
 
 void MainWindow::setCenteredWallpaper()

@@ -1,12 +1,18 @@
 #include "support/picturefiles.h"
 #include "support/sandbox.h"
 #include "ui/desktopwallpaper.h"
+#include "ui/wallpaperjob.h"
 
 #include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 #include <QImageReader>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -174,6 +180,40 @@ TEST_F(Wallpaper, ClearEmptiesTheValuesAndSkipsThePortal)
     EXPECT_EQ(calls(), QStringList({"gsettings [set] [org.gnome.desktop.background] [picture-uri] []",
                                     "gsettings [set] [org.gnome.desktop.background] [picture-uri-dark] []",
                                     "gsettings [set] [org.gnome.desktop.background] [picture-options] [none]"}));
+}
+
+TEST_F(Wallpaper, TheDesktopIsToldOffTheEventLoop)
+{
+    // gsettings waits until the test lets it go; meanwhile the loop that
+    // drives every transfer must go on.
+    const QString gate = sandbox.path() + "/gate";
+    ASSERT_EQ(::mkfifo(gate.toLocal8Bit().constData(), 0600), 0);
+    // Only the first call waits at the gate.
+    fake("gsettings", "0", QString("[ -e '%1.passed' ] || { : > '%1.passed'; read line < '%1'; }\n").arg(gate));
+    qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+    const QString picture = sandbox.writeFile("pic.png", FixturePng(64, 48, 1));
+    WallpaperJob job(
+        workspace, [this](const QString &file, const QByteArray &style) { recorded.append({file, style}); },
+        [](const QString &) { return false; });
+    QSignalSpy finished(&job, &WallpaperJob::finished);
+
+    ASSERT_TRUE(job.set(picture, "2"));
+    EXPECT_FALSE(job.set(picture, "1")); // one at a time
+    bool loopRan = false;
+    QTimer::singleShot(0, [&] { loopRan = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return loopRan; }, 10000));
+    EXPECT_TRUE(job.running());
+    EXPECT_TRUE(finished.isEmpty());
+
+    QFile opened(gate);
+    ASSERT_TRUE(opened.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    opened.write("go\n");
+    opened.close();
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(finished.first().first().toString(), QString());
+    ASSERT_EQ(recorded.size(), 1);
+    EXPECT_EQ(recorded.at(0).second, QByteArray("2"));
+    EXPECT_EQ(calls().size(), 3);
 }
 
 } // namespace
