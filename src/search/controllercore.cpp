@@ -104,10 +104,12 @@ ControllerCore::ControllerCore(Controller &face, Registry &registry, SecretStore
     // A search's store writes are committed in groups of a few
     // milliseconds: one commit per request was most of the crawl's system
     // time. A group that cannot be committed stops the search as a failing
-    // store does (a failure already reported stopped it before).
+    // store does. The last group is committed after the run has ended: its
+    // failure is told too, or the run would read "Finished" over changes
+    // that are not on the disk (unless the same failure already ended it).
     m_searchStore.setGroupCommitDelay(Controller::kGroupCommitMs);
     QObject::connect(&m_searchStore, &SearchStore::groupCommitFailed, context, [this](const QString &reason) {
-        if (m_state.Phase.going())
+        if (m_state.Phase.going() || reason != m_statusText)
             runCommand([&] { m_finish.StopOnFault(reason); });
     });
     // A picture's bytes go from the transport straight into its file.

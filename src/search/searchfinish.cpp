@@ -110,8 +110,9 @@ void SearchFinish::FinishSearch(Leaves leaves)
         try {
             m_.record.save();
             state.SearchDataChanged = false;
-        } catch (const std::exception &) {
-            m_.prompts.warn(QStringLiteral("err2"));
+        } catch (const std::exception &error) {
+            m_.prompts.warn(QStringLiteral("The continued search's settings could not be saved: ")
+                            + QString::fromUtf8(error.what()));
         }
         if (history.currentSearchNode())
             history.setSelectedNode(history.currentSearchNode());

@@ -10,6 +10,22 @@
 
 #include <QFile>
 
+#include <exception>
+
+namespace {
+// Closing or saving a store is a step on the way to something else the user
+// asked for; a failure there is told with its cause and the way goes on.
+template <typename Step>
+void warnOnFailure(UserPrompts &prompts, const QString &doing, Step step)
+{
+    try {
+        step();
+    } catch (const std::exception &error) {
+        prompts.warn(doing + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+    }
+}
+} // namespace
+
 SearchHistoryCommands::SearchHistoryCommands(SearchHistory &history, CrawlState &state,
                                              const SearchParameters &parameters, const SystemSettings &system,
                                              UserPrompts &prompts, SearchHistoryHooks &hooks, QObject *parent)
@@ -37,10 +53,9 @@ void SearchHistoryCommands::OpenSearch(SearchHistoryNode *node)
     if (node == m_history.currentSearchNode())
         return;
     if (m_history.currentSearchNode() && m_state.SearchDataChanged) {
-        try {
-            m_hooks.saveAndCloseCurrentStore();
-        } catch (...) {
-        }
+        warnOnFailure(m_prompts,
+                      QStringLiteral("The search \"%1\" could not be saved").arg(m_history.currentSearchNode()->text()),
+                      [this] { m_hooks.saveAndCloseCurrentStore(); });
         m_state.SearchDataChanged = false;
     }
     if (!node || node->isRoot()) {
@@ -127,10 +142,8 @@ SearchDeletion SearchHistoryCommands::DeleteCurrentSearch(DeletePath path)
         }
     }
 
-    try {
-        m_hooks.closeCurrentStore();
-    } catch (...) {
-    }
+    warnOnFailure(m_prompts, QStringLiteral("The search \"%1\" could not be closed cleanly").arg(done.name),
+                  [this] { m_hooks.closeCurrentStore(); });
     m_history.removeStoreFile(m_history.storePathOf(target));
     m_state.SearchDataChanged = false;
 
@@ -165,10 +178,8 @@ bool SearchHistoryCommands::isDeleteQuestion(const QString &text)
 
 void SearchHistoryCommands::leaveUnopened()
 {
-    try {
-        m_hooks.closeCurrentStore();
-    } catch (...) {
-    }
+    warnOnFailure(m_prompts, QStringLiteral("The search could not be closed cleanly"),
+                  [this] { m_hooks.closeCurrentStore(); });
     m_history.setCurrentSearchNode(nullptr);
     m_state.SearchDataChanged = false;
     setCommands(true, false, true);

@@ -209,7 +209,8 @@ TEST(SearchFinish, AStoreThatFailsGivesAWarningAndTheRunStillEnds)
     const Case cases[] = {
         {"the record of a new search", false, false, {"SaveParameterRecord"}, false,
          QStringLiteral("SaveParameterRecord: disk I/O error")},
-        {"the record of a continued search", true, false, {"SaveParameterRecord"}, false, QStringLiteral("err2")},
+        {"the record of a continued search", true, false, {"SaveParameterRecord"}, false,
+         QStringLiteral("The continued search's settings could not be saved: SaveParameterRecord: disk I/O error")},
         {"every write, on a stop", false, true, FakeCrawlStore::Writes, false,
          QStringLiteral("SaveParameterRecord: disk I/O error")},
         {"counting the pictures", false, false, {"PictureCount"}, false, QString()},
