@@ -102,13 +102,18 @@ bool PageRenderer::ensureHelper(const RenderRequest &request, QString &error)
     m_helper->setStandardErrorFile(QProcess::nullDevice());
     connect(m_helper.get(), &QProcess::readyReadStandardOutput, this, &PageRenderer::readAnswers);
     m_pending.clear();
-    m_helper->start();
-    if (!m_helper->waitForStarted()) {
-        error = QStringLiteral("the page renderer did not start: %1").arg(m_helper->errorString());
-        m_helper.reset();
-        return false;
-    }
+    // Not waited for: the event loop that drives the transfers goes on while
+    // the helper starts, and the request written meanwhile is held by the
+    // process until it runs. A helper that cannot start answers the page.
+    connect(m_helper.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError failure) {
+        if (failure != QProcess::FailedToStart || !m_helper)
+            return;
+        const QString reason = m_helper->errorString();
+        killHelper();
+        answer(FailedRender(QStringLiteral("the page renderer did not start: %1").arg(reason)));
+    });
     connect(m_helper.get(), &QProcess::finished, this, &PageRenderer::helperEnded);
+    m_helper->start();
     return true;
 }
 
@@ -121,6 +126,11 @@ void PageRenderer::render(const RenderRequest &request, Answered answered)
     QString error;
     if (!ensureHelper(request, error)) {
         answered(FailedRender(error));
+        return;
+    }
+    if (!m_helper) {
+        // Its start failed at once.
+        answered(FailedRender(QStringLiteral("the page renderer did not start")));
         return;
     }
     m_answered = std::move(answered);
@@ -184,8 +194,16 @@ void PageRenderer::killHelper()
     std::unique_ptr<QProcess> helper = std::move(m_helper);
     helper->disconnect(this);
     if (helper->state() != QProcess::NotRunning) {
-        ::kill(-pid_t(helper->processId()), SIGKILL);
-        helper->waitForFinished(5000);
+        if (helper->processId() > 0)
+            ::kill(-pid_t(helper->processId()), SIGKILL);
+        // Reaped by the event loop, not waited for here; the object goes
+        // once the process has (its destructor would wait for it).
+        QProcess *ending = helper.release();
+        connect(ending, &QProcess::stateChanged, ending, [ending](QProcess::ProcessState state) {
+            if (state == QProcess::NotRunning)
+                ending->deleteLater();
+        });
+        return;
     }
     // May be inside one of its own signals.
     helper.release()->deleteLater();

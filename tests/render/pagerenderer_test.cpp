@@ -8,6 +8,8 @@
 #include <QEventLoop>
 #include <QFileInfo>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -62,6 +64,18 @@ TEST_F(PageRendererTest, TheHelperIsBuiltBesideTheProgram)
 {
     ASSERT_FALSE(helper.isEmpty());
     EXPECT_TRUE(QFileInfo(helper).isExecutable());
+}
+
+TEST_F(PageRendererTest, AHelperThatCannotStartAnswersThePageWithoutHoldingTheLoop)
+{
+    // Started, not waited for: the answer comes from the event loop.
+    PageRenderer renderer(QStringLiteral("/nonexistent/lumora-render"));
+    std::optional<RenderAnswer> answer;
+    renderer.render(SiteRequest(*s_site), [&](const RenderAnswer &a) { answer = a; });
+    EXPECT_FALSE(answer.has_value());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10000));
+    EXPECT_TRUE(answer->error.startsWith(QStringLiteral("the page renderer did not start"))) << answer->error.toStdString();
+    EXPECT_FALSE(renderer.busy());
 }
 
 TEST_F(PageRendererTest, PicturesMadeByScriptsAreAnsweredWithTheRenderedDocument)
