@@ -281,6 +281,12 @@ SqliteConnection CreateStoreFile(const QString &path)
 {
     removeStoreFiles(path);
     SqliteConnection connection(path, SqliteConnection::Mode::Create);
+    // A new file is made on the event loop of a starting search. Its switch
+    // to the log would sync journal, file and folder (synchronous FULL is
+    // SQLite's default) for a file whose first contents, the schema, are a
+    // log commit that is not synced either: a power cut before the first
+    // checkpoint loses the new store whichever way it was made.
+    connection.exec("PRAGMA synchronous = OFF");
     choosePageSize(connection);
     configure(connection);
     SqliteSavepoint transaction(connection);
