@@ -1,5 +1,7 @@
 #include "store/storesession.h"
 
+#include <stdexcept>
+
 #include "store/sqliteerror.h"
 
 #include <QMetaObject>
@@ -99,11 +101,17 @@ void StoreSession::stopWriter()
 }
 
 // The writer's own thread owns the connection while it applies a write: a
-// hold there has nothing to wait for.
+// hold there has nothing to wait for. Any third thread would share the
+// connection with both unseen, so it is refused outright.
 void StoreSession::take()
 {
-    if (!m_writer || std::this_thread::get_id() != m_eventLoopThread)
+    if (!m_writer)
         return;
+    if (std::this_thread::get_id() != m_eventLoopThread) {
+        if (m_writer->onWriterThread())
+            return;
+        throw std::logic_error("the search store was used from a thread that neither opened it nor writes it");
+    }
     if (m_holds > 0) {
         ++m_holds;
         return;

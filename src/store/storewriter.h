@@ -67,6 +67,8 @@ public:
     // reported). After a failure the caller resumes.
     void commitTaken();
     bool groupOpen() const;
+    // Whether the caller is the writer's own thread.
+    bool onWriterThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
 
     // Failures so far: the owner compares it with those it has dealt with,
     // before its report arrives.

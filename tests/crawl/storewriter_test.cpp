@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <thread>
+
 namespace {
 
 PictureRecord picture(const QByteArray &name)
@@ -166,6 +169,29 @@ TEST(StoreSessionCounts, ACountReadWhileAQueuedWriteRunsShowsItsExpectedChangeOn
     session.commit();
     EXPECT_EQ(seenWhileRunning, 1);
     EXPECT_EQ(session.count(StoreTable::T_Listbox7), 1);
+    session.close();
+}
+
+TEST(StoreSessionThreads, AThirdThreadIsRefusedLoudly)
+{
+    // Neither the event loop nor the writer: it would use the connection
+    // unseen by both, and its reads would miss the queued writes.
+    Sandbox sandbox;
+    StoreSession session;
+    session.setGroupDelay(30);
+    session.open(CreateStoreFile(sandbox.path() + QStringLiteral("/s.dat")));
+    bool refused = false;
+    std::thread other([&] {
+        try {
+            const StoreSession::Hold held = session.hold();
+        } catch (const std::logic_error &) {
+            refused = true;
+        }
+    });
+    other.join();
+    EXPECT_TRUE(refused);
+    // The event loop's own hold still works.
+    { const StoreSession::Hold held = session.hold(); }
     session.close();
 }
 
