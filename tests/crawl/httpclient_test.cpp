@@ -292,8 +292,11 @@ TEST_F(HttpClientTest, AbortFromHeaderEndSkipsToRequestDone)
     EXPECT_EQ(r.events, QStringList({"begin", "end", "done"}));
     EXPECT_TRUE(r.outcome.aborted);
     EXPECT_FALSE(r.outcome.wholeBody());
-    // Nothing more arrives after the abort.
-    QTest::qWait(100);
+    // Nothing more arrives after the abort, also once the transport has
+    // served another whole request since.
+    Recorder later;
+    make(server.url("/big"), later)->start();
+    ASSERT_TRUE(waitFor([&] { return later.done; }));
     EXPECT_EQ(r.events.size(), 3);
 }
 

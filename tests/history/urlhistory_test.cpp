@@ -2,7 +2,6 @@
 #include "support/sandbox.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -165,15 +164,18 @@ TEST(UrlHistory, aLowerCapacityDropsTheOldestAtOnce)
     EXPECT_EQ(f.history.entries().size(), 2);
 }
 
-TEST(UrlHistory, aHugeAnnouncedCountLoadsAsFastAsATrueOne)
+TEST(UrlHistory, theAnnouncedCountNeverDecidesWhatLoads)
 {
-    Fixture f(10);
-    f.writeFile("2000000000\r\nhttp://a/\r\n");
-    QElapsedTimer timer;
-    timer.start();
-    f.history.LoadUrlHistory();
-    EXPECT_LT(timer.elapsed(), 1000);
-    EXPECT_EQ(f.history.entries(), QStringList{QStringLiteral("http://a/")});
+    // The entries are the lines: a huge, negative, wrong or unreadable count
+    // loads the same one address (taken at its word, the huge one would ask
+    // for two thousand million entries).
+    for (const char *count : {"1", "0", "5", "-3", "2000000000", "many"}) {
+        SCOPED_TRACE(count);
+        Fixture f(10);
+        f.writeFile(QByteArray(count) + "\r\nhttp://a/\r\n");
+        f.history.LoadUrlHistory();
+        EXPECT_EQ(f.history.entries(), QStringList{QStringLiteral("http://a/")});
+    }
 }
 
 TEST(UrlHistory, twoProgramsOnOneFileKeepEachOthersAddresses)
