@@ -42,8 +42,8 @@ struct Grouping<FakeCrawlStore>
     static void on(FakeCrawlStore &) {} // it always groups
     static std::shared_ptr<void> failCommits(FakeCrawlStore &store)
     {
-        store.failing.insert("commitGroup");
-        return std::shared_ptr<void>(nullptr, [&store](void *) { store.failing.remove("commitGroup"); });
+        store.failing.insert(FakeCrawlStore::Operation::commitGroup);
+        return std::shared_ptr<void>(nullptr, [&store](void *) { store.failing.erase(FakeCrawlStore::Operation::commitGroup); });
     }
 };
 

@@ -65,7 +65,7 @@ TEST(DocumentEnd, APageIsCountedButRecordedOnlyOnceItsLinksAreAdmitted)
         steps.beginRunning();
         steps.counters.restore({1, 0, 0, 0, 0});
         if (failing)
-            steps.store.failing = {"AppendFetchedPage"};
+            steps.store.failing = {FakeCrawlStore::Operation::AppendFetchedPage};
         QList<int> done;
         wire(steps, done);
 
@@ -96,7 +96,7 @@ TEST(DocumentEnd, APictureIsStoredWithItsPairBeforeItsRequestIsDoneOrStopsTheSea
         steps.beginRunning(SearchKind::Thumbnails);
         steps.counters.restore({0, 1, 0, 0, 0});
         if (fault == Fault::Store)
-            steps.store.failing = {"AppendPicture"};
+            steps.store.failing = {FakeCrawlStore::Operation::AppendPicture};
         std::optional<ReadOnlyFolder> readOnly;
         if (fault == Fault::Folder) {
             readOnly.emplace(steps.run.DiskDirectory);
@@ -163,7 +163,7 @@ TEST(DocumentEnd, APictureWhoseBytesWereSavedIsRecordedWithItsPairAsADuplicateUn
         const qint64 savedId = steps.store.AppendPicture(saved, "pair a");
         steps.counters.restore({0, 1, 1, 0, 0});
         if (c == Case::StoreFails)
-            steps.store.failing = {"AppendDuplicate"};
+            steps.store.failing = {FakeCrawlStore::Operation::AppendDuplicate};
         QList<int> done;
         wire(steps, done);
         QSignalSpy handedOn(&steps.intake, &PictureIntake::pictureSaved);
@@ -248,7 +248,7 @@ TEST(DocumentEnd, APictureThatFailsKeepsItsAddressAndReason)
         steps.waitingPictures({"/bad.jpg"});
         steps.counters.restore({0, 1, 0, 0, 0});
         if (storeFails)
-            steps.store.failing = {"AppendFailure"};
+            steps.store.failing = {FakeCrawlStore::Operation::AppendFailure};
         steps.completeRequestsAsTheControllerDoes();
         steps.scheduler.FillSlots();
         ASSERT_TRUE(waitFor([&] { return steps.fetch.activeClients().isEmpty() || !steps.state.Phase.running(); }, 15000));

@@ -175,14 +175,14 @@ TEST(Scheduler, AFailingStoreStopsTheSearchWithItsReasonAndEverythingWaitsAgain)
     {
         const char *name;
         bool picturesFirst;
-        QSet<QByteArray> failing;
+        std::set<FakeCrawlStore::Operation> failing;
     };
     const Case cases[] = {
-        {"pictures cannot be read", true, {"FirstWaitingPicture"}},
-        {"pictures cannot be counted", true, {"WaitingPictureCount"}},
-        {"pages cannot be counted", false, {"WaitingPageCount"}},
-        {"pages cannot be read", false, {"FirstWaitingPage"}},
-        {"a picture cannot be taken", true, {"TakeWaitingPicture"}},
+        {"pictures cannot be read", true, {FakeCrawlStore::Operation::FirstWaitingPicture}},
+        {"pictures cannot be counted", true, {FakeCrawlStore::Operation::WaitingPictureCount}},
+        {"pages cannot be counted", false, {FakeCrawlStore::Operation::WaitingPageCount}},
+        {"pages cannot be read", false, {FakeCrawlStore::Operation::FirstWaitingPage}},
+        {"a picture cannot be taken", true, {FakeCrawlStore::Operation::TakeWaitingPicture}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,8 +218,9 @@ TEST(Scheduler, AStoreFailingAtRequestCompletionFreesItsSlotAndStopsTheSearch)
 {
     // Before, the request kept its slot and client and the run waited for
     // ever.
-    for (const QByteArray operation : {"DeleteWaitingPicture", "WaitingPageCount"}) {
-        SCOPED_TRACE(operation.constData());
+    for (const auto operation :
+         {FakeCrawlStore::Operation::DeleteWaitingPicture, FakeCrawlStore::Operation::WaitingPageCount}) {
+        SCOPED_TRACE(FakeCrawlStore::nameOf(operation));
         CrawlSteps steps;
         steps.site.answerAtOnce("/a.jpg", "not a picture", "image/jpeg");
         steps.parameters.thread_num = 1;
@@ -239,7 +240,7 @@ TEST(Scheduler, AStoreFailingAtRequestCompletionFreesItsSlotAndStopsTheSearch)
         EXPECT_TRUE(steps.fetch.activeClients().isEmpty());
         EXPECT_EQ(steps.fetch.busyCount(), 0);
         ASSERT_EQ(steps.prompts.warnings.size(), 1);
-        EXPECT_TRUE(steps.prompts.warnings[0].contains(QString::fromLatin1(operation)));
+        EXPECT_TRUE(steps.prompts.warnings[0].contains(QString::fromLatin1(FakeCrawlStore::nameOf(operation))));
         steps.store.failing.clear();
         EXPECT_TRUE(steps.takenUrls().isEmpty());
         EXPECT_EQ(steps.waitingPageUrls(), steps.urls({"/q1.html"}));

@@ -202,18 +202,18 @@ TEST(SearchFinish, AStoreThatFailsGivesAWarningAndTheRunStillEnds)
         const char *name;
         bool continued;
         bool stopWithRequests;
-        QSet<QByteArray> failing;
+        std::set<FakeCrawlStore::Operation> failing;
         bool closed; // no store open at all
         QString warning; // empty: none
     };
     const Case cases[] = {
-        {"the record of a new search", false, false, {"SaveParameterRecord"}, false,
+        {"the record of a new search", false, false, {FakeCrawlStore::Operation::SaveParameterRecord}, false,
          QStringLiteral("SaveParameterRecord: disk I/O error")},
-        {"the record of a continued search", true, false, {"SaveParameterRecord"}, false,
+        {"the record of a continued search", true, false, {FakeCrawlStore::Operation::SaveParameterRecord}, false,
          QStringLiteral("The continued search's settings could not be saved: SaveParameterRecord: disk I/O error")},
         {"every write, on a stop", false, true, FakeCrawlStore::Writes, false,
          QStringLiteral("SaveParameterRecord: disk I/O error")},
-        {"counting the pictures", false, false, {"PictureCount"}, false, QString()},
+        {"counting the pictures", false, false, {FakeCrawlStore::Operation::PictureCount}, false, QString()},
         {"no store open", false, true, {}, true, QString()},
     };
     for (const Case &c : cases) {
@@ -250,7 +250,7 @@ TEST(SearchFinish, AStoreThatFailsGivesAWarningAndTheRunStillEnds)
         }
         if (!c.closed) {
             steps.store.failing.clear();
-            EXPECT_EQ(steps.store.tables().parameterRecord.has_value(), !c.failing.contains("SaveParameterRecord"));
+            EXPECT_EQ(steps.store.tables().parameterRecord.has_value(), !c.failing.contains(FakeCrawlStore::Operation::SaveParameterRecord));
             // Nothing was put back where writing failed.
             EXPECT_EQ(steps.store.WaitingPageCount() + steps.store.WaitingPictureCount(), 0);
         }

@@ -8,13 +8,120 @@
 
 #include <algorithm>
 
-const QSet<QByteArray> FakeCrawlStore::Writes = {
-    "EmptyTable",          "AppendWaitingPage", "DeleteWaitingPage", "AppendWaitingPicture", "DeleteWaitingPicture",
-    "TakeWaitingPage",     "TakeWaitingPicture", "ReturnWaitingPage", "ReturnWaitingPicture", "ReturnAllTaken",
-    "AppendFetchedPage",   "SaveParameterRecord", "AppendPicture",     "AppendFailure",
-    "ForgetFailure",       "RecordPageRead",
-    "RetryWaitingPage",    "RetryWaitingPicture", "AppendDuplicate",  "SetPictureChecked", "DeletePicture",
+const std::set<FakeCrawlStore::Operation> FakeCrawlStore::Writes = {
+    Operation::EmptyTable,
+    Operation::AppendWaitingPage,
+    Operation::DeleteWaitingPage,
+    Operation::AppendWaitingPicture,
+    Operation::DeleteWaitingPicture,
+    Operation::TakeWaitingPage,
+    Operation::TakeWaitingPicture,
+    Operation::ReturnWaitingPage,
+    Operation::ReturnWaitingPicture,
+    Operation::ReturnAllTaken,
+    Operation::AppendFetchedPage,
+    Operation::SaveParameterRecord,
+    Operation::AppendPicture,
+    Operation::AppendFailure,
+    Operation::ForgetFailure,
+    Operation::RecordPageRead,
+    Operation::RetryWaitingPage,
+    Operation::RetryWaitingPicture,
+    Operation::AppendDuplicate,
+    Operation::SetPictureChecked,
+    Operation::DeletePicture,
 };
+
+const char *FakeCrawlStore::nameOf(Operation operation)
+{
+    switch (operation) {
+    case Operation::AppendDuplicate:
+        return "AppendDuplicate";
+    case Operation::AppendFailure:
+        return "AppendFailure";
+    case Operation::AppendFetchedPage:
+        return "AppendFetchedPage";
+    case Operation::AppendPicture:
+        return "AppendPicture";
+    case Operation::AppendWaitingPage:
+        return "AppendWaitingPage";
+    case Operation::AppendWaitingPicture:
+        return "AppendWaitingPicture";
+    case Operation::CreateSearchStore:
+        return "CreateSearchStore";
+    case Operation::DeletePicture:
+        return "DeletePicture";
+    case Operation::DeleteWaitingPage:
+        return "DeleteWaitingPage";
+    case Operation::DeleteWaitingPicture:
+        return "DeleteWaitingPicture";
+    case Operation::DuplicateCount:
+        return "DuplicateCount";
+    case Operation::DuplicatePairsOf:
+        return "DuplicatePairsOf";
+    case Operation::EmptyTable:
+        return "EmptyTable";
+    case Operation::FirstWaitingPage:
+        return "FirstWaitingPage";
+    case Operation::FirstWaitingPicture:
+        return "FirstWaitingPicture";
+    case Operation::ForgetFailure:
+        return "ForgetFailure";
+    case Operation::HasCheckedPicture:
+        return "HasCheckedPicture";
+    case Operation::IsWaitingOrListed:
+        return "IsWaitingOrListed";
+    case Operation::Ledger:
+        return "Ledger";
+    case Operation::LoadParameterRecord:
+        return "LoadParameterRecord";
+    case Operation::OpenSearchStore:
+        return "OpenSearchStore";
+    case Operation::PageFetched:
+        return "PageFetched";
+    case Operation::PictureCount:
+        return "PictureCount";
+    case Operation::PictureNamed:
+        return "PictureNamed";
+    case Operation::PictureSaved:
+        return "PictureSaved";
+    case Operation::PictureWithBytes:
+        return "PictureWithBytes";
+    case Operation::PicturesWithPairs:
+        return "PicturesWithPairs";
+    case Operation::RecordCount:
+        return "RecordCount";
+    case Operation::RecordPageRead:
+        return "RecordPageRead";
+    case Operation::RetryWaitingPage:
+        return "RetryWaitingPage";
+    case Operation::RetryWaitingPicture:
+        return "RetryWaitingPicture";
+    case Operation::ReturnAllTaken:
+        return "ReturnAllTaken";
+    case Operation::ReturnWaitingPage:
+        return "ReturnWaitingPage";
+    case Operation::ReturnWaitingPicture:
+        return "ReturnWaitingPicture";
+    case Operation::SaveParameterRecord:
+        return "SaveParameterRecord";
+    case Operation::SetPictureChecked:
+        return "SetPictureChecked";
+    case Operation::TakeWaitingPage:
+        return "TakeWaitingPage";
+    case Operation::TakeWaitingPicture:
+        return "TakeWaitingPicture";
+    case Operation::WaitingPageCount:
+        return "WaitingPageCount";
+    case Operation::WaitingPictureCount:
+        return "WaitingPictureCount";
+    case Operation::commitGroup:
+        return "commitGroup";
+    case Operation::tables:
+        return "tables";
+    }
+    return "?";
+}
 
 namespace {
 // The first record not taken, fewest tries first, then in Url order; equal
@@ -69,13 +176,13 @@ void removeId(QList<Row> &rows, qint64 id)
 }
 } // namespace
 
-void FakeCrawlStore::fail(const char *operation) const
+void FakeCrawlStore::fail(Operation operation) const
 {
     if (failing.contains(operation))
-        throw SqliteError(10, std::string(operation) + ": disk I/O error");
+        throw SqliteError(10, std::string(nameOf(operation)) + ": disk I/O error");
 }
 
-qint64 FakeCrawlStore::count(const char *operation, StoreTable table)
+qint64 FakeCrawlStore::count(Operation operation, StoreTable table)
 {
     fail(operation);
     return RecordCount(table);
@@ -87,7 +194,7 @@ FakeCrawlStore::FakeCrawlStore()
     QObject::connect(&m_groupTimer, &QTimer::timeout, [this] { commitGroupReportingFailure(); });
 }
 
-FakeCrawlStore::Tables &FakeCrawlStore::openTables(const char *operation)
+FakeCrawlStore::Tables &FakeCrawlStore::openTables(Operation operation)
 {
     fail(operation);
     if (!isOpen())
@@ -95,7 +202,7 @@ FakeCrawlStore::Tables &FakeCrawlStore::openTables(const char *operation)
     return m_files[m_open];
 }
 
-FakeCrawlStore::Tables &FakeCrawlStore::use(const char *operation)
+FakeCrawlStore::Tables &FakeCrawlStore::use(Operation operation)
 {
     Tables &tables = openTables(operation);
     joinGroup();
@@ -117,7 +224,7 @@ void FakeCrawlStore::commitGroup()
         return;
     m_groupTimer.stop();
     m_groupOpen = false;
-    if (failing.contains("commitGroup")) {
+    if (failing.contains(Operation::commitGroup)) {
         m_files[m_open] = m_beforeGroup;
         m_followers.drop();
         throw SqliteError(10, "commitGroup: disk I/O error");
@@ -150,7 +257,7 @@ void FakeCrawlStore::announceAfterCommit(std::function<void()> action)
         action();
 }
 
-const FakeCrawlStore::Tables *FakeCrawlStore::look(const char *operation) const
+const FakeCrawlStore::Tables *FakeCrawlStore::look(Operation operation) const
 {
     if (failing.contains(operation) || !isOpen())
         return nullptr;
@@ -159,7 +266,7 @@ const FakeCrawlStore::Tables *FakeCrawlStore::look(const char *operation) const
 
 FakeCrawlStore::Tables &FakeCrawlStore::tables()
 {
-    return openTables("tables");
+    return openTables(Operation::tables);
 }
 
 const FakeCrawlStore::Tables *FakeCrawlStore::tablesAt(const QString &path) const
@@ -171,7 +278,7 @@ const FakeCrawlStore::Tables *FakeCrawlStore::tablesAt(const QString &path) cons
 void FakeCrawlStore::CreateSearchStore(const QString &path)
 {
     CloseSearchStore();
-    fail("CreateSearchStore");
+    fail(Operation::CreateSearchStore);
     m_files.insert(path, Tables{});
     created.append(path);
     m_open = path;
@@ -180,7 +287,7 @@ void FakeCrawlStore::CreateSearchStore(const QString &path)
 void FakeCrawlStore::OpenSearchStore(const QString &path)
 {
     CloseSearchStore();
-    fail("OpenSearchStore");
+    fail(Operation::OpenSearchStore);
     if (!m_files.contains(path))
         throw SqliteError(0, "Cannot open " + path.toStdString());
     m_open = path;
@@ -195,7 +302,7 @@ void FakeCrawlStore::CloseSearchStore()
 
 void FakeCrawlStore::EmptyTable(StoreTable table)
 {
-    Tables &t = use("EmptyTable");
+    Tables &t = use(Operation::EmptyTable);
     switch (table) {
     case StoreTable::T_Listboxs: t.parameterRecord.reset(); break;
     case StoreTable::T_Listbox1: t.found -= t.pages.size(); t.pages.clear(); break;
@@ -212,7 +319,7 @@ void FakeCrawlStore::EmptyTable(StoreTable table)
 
 qint64 FakeCrawlStore::RecordCount(StoreTable table)
 {
-    fail("RecordCount");
+    fail(Operation::RecordCount);
     if (!isOpen())
         return 0;
     const Tables &t = m_files[m_open];
@@ -229,7 +336,7 @@ qint64 FakeCrawlStore::RecordCount(StoreTable table)
 
 qint64 FakeCrawlStore::AppendWaitingPage(const QByteArray &url, const QByteArray &str, int level)
 {
-    Tables &t = use("AppendWaitingPage");
+    Tables &t = use(Operation::AppendWaitingPage);
     t.pages.append(WaitingPage{t.nextId++, url, str, level});
     ++t.found;
     return t.pages.last().id;
@@ -237,47 +344,47 @@ qint64 FakeCrawlStore::AppendWaitingPage(const QByteArray &url, const QByteArray
 
 std::optional<WaitingPage> FakeCrawlStore::FirstWaitingPage()
 {
-    return firstByUrl(use("FirstWaitingPage").pages);
+    return firstByUrl(use(Operation::FirstWaitingPage).pages);
 }
 
 std::optional<WaitingPage> FakeCrawlStore::FirstWaitingPageFrom(int tries, const QByteArray &url)
 {
-    return firstFrom(use("FirstWaitingPage").pages, tries, url);
+    return firstFrom(use(Operation::FirstWaitingPage).pages, tries, url);
 }
 
 std::optional<WaitingPicture> FakeCrawlStore::FirstWaitingPictureFrom(int tries, const QByteArray &url)
 {
-    return firstFrom(use("FirstWaitingPicture").pictures, tries, url);
+    return firstFrom(use(Operation::FirstWaitingPicture).pictures, tries, url);
 }
 
 void FakeCrawlStore::DeleteWaitingPage(qint64 id)
 {
-    removeId(use("DeleteWaitingPage").pages, id);
+    removeId(use(Operation::DeleteWaitingPage).pages, id);
 }
 
 void FakeCrawlStore::TakeWaitingPage(qint64 id)
 {
-    setTaken(use("TakeWaitingPage").pages, id, true);
+    setTaken(use(Operation::TakeWaitingPage).pages, id, true);
 }
 
 void FakeCrawlStore::ReturnWaitingPage(qint64 id)
 {
-    setTaken(use("ReturnWaitingPage").pages, id, false);
+    setTaken(use(Operation::ReturnWaitingPage).pages, id, false);
 }
 
 void FakeCrawlStore::TakeWaitingPicture(qint64 id)
 {
-    setTaken(use("TakeWaitingPicture").pictures, id, true);
+    setTaken(use(Operation::TakeWaitingPicture).pictures, id, true);
 }
 
 void FakeCrawlStore::ReturnWaitingPicture(qint64 id)
 {
-    setTaken(use("ReturnWaitingPicture").pictures, id, false);
+    setTaken(use(Operation::ReturnWaitingPicture).pictures, id, false);
 }
 
 void FakeCrawlStore::ReturnAllTaken()
 {
-    Tables &t = use("ReturnAllTaken");
+    Tables &t = use(Operation::ReturnAllTaken);
     for (WaitingPage &page : t.pages)
         page.taken = false;
     for (WaitingPicture &picture : t.pictures)
@@ -286,7 +393,7 @@ void FakeCrawlStore::ReturnAllTaken()
 
 void FakeCrawlStore::AppendWaitingPicture(const QByteArray &url, const QByteArray &str, int level)
 {
-    Tables &t = use("AppendWaitingPicture");
+    Tables &t = use(Operation::AppendWaitingPicture);
     t.pictures.append(WaitingPicture{t.nextId++, url, str});
     t.pictures.last().Level = level;
     ++t.found;
@@ -294,35 +401,35 @@ void FakeCrawlStore::AppendWaitingPicture(const QByteArray &url, const QByteArra
 
 std::optional<WaitingPicture> FakeCrawlStore::FirstWaitingPicture()
 {
-    return firstByUrl(use("FirstWaitingPicture").pictures);
+    return firstByUrl(use(Operation::FirstWaitingPicture).pictures);
 }
 
 void FakeCrawlStore::DeleteWaitingPicture(qint64 id)
 {
-    removeId(use("DeleteWaitingPicture").pictures, id);
+    removeId(use(Operation::DeleteWaitingPicture).pictures, id);
 }
 
 void FakeCrawlStore::AppendFailure(const QByteArray &url, const QString &reason, AddressEnd kind)
 {
-    use("AppendFailure").failures.append({url, reason, kind});
+    use(Operation::AppendFailure).failures.append({url, reason, kind});
 }
 
 bool FakeCrawlStore::ForgetFailure(const QByteArray &url, bool everyKind)
 {
-    return use("ForgetFailure").failures.removeIf([&](const FailedAddress &f) {
+    return use(Operation::ForgetFailure).failures.removeIf([&](const FailedAddress &f) {
         return f.Url == url && (everyKind || f.Kind == AddressEnd::Failed);
     }) > 0;
 }
 
 void FakeCrawlStore::RecordPageRead()
 {
-    ++use("RecordPageRead").pagesRead;
+    ++use(Operation::RecordPageRead).pagesRead;
 }
 
 LedgerFigures FakeCrawlStore::Ledger()
 {
     LedgerFigures figures;
-    const Tables *t = look("Ledger");
+    const Tables *t = look(Operation::Ledger);
     if (!t)
         return figures;
     figures.found = t->found;
@@ -345,18 +452,18 @@ LedgerFigures FakeCrawlStore::Ledger()
 
 void FakeCrawlStore::AppendFetchedPage(const QByteArray &url)
 {
-    use("AppendFetchedPage").fetched.append(url);
+    use(Operation::AppendFetchedPage).fetched.append(url);
 }
 
 bool FakeCrawlStore::PageFetched(const QByteArray &address)
 {
-    const Tables *t = look("PageFetched");
+    const Tables *t = look(Operation::PageFetched);
     return t && t->fetched.contains(address);
 }
 
 bool FakeCrawlStore::PictureSaved(const QByteArray &address)
 {
-    const Tables *t = look("PictureSaved");
+    const Tables *t = look(Operation::PictureSaved);
     if (!t)
         return false;
     const QByteArray name = OriginalNameOf(address);
@@ -370,7 +477,7 @@ bool FakeCrawlStore::PictureSaved(const QByteArray &address)
 
 bool FakeCrawlStore::PictureNamed(const QString &diskDirectory, const QString &pictureName)
 {
-    const Tables *t = look("PictureNamed");
+    const Tables *t = look(Operation::PictureNamed);
     return t && std::any_of(t->saved.cbegin(), t->saved.cend(), [&](const PictureWithPair &row) {
                return row.picture.DiskDirectory == diskDirectory && row.picture.PictureName == pictureName;
            });
@@ -378,7 +485,7 @@ bool FakeCrawlStore::PictureNamed(const QString &diskDirectory, const QString &p
 
 bool FakeCrawlStore::IsWaitingOrListed(const QByteArray &address)
 {
-    const Tables *t = look("IsWaitingOrListed");
+    const Tables *t = look(Operation::IsWaitingOrListed);
     if (!t)
         return false;
     return std::any_of(t->pages.cbegin(), t->pages.cend(), [&](const WaitingPage &p) { return p.Url == address; })
@@ -390,18 +497,18 @@ bool FakeCrawlStore::IsWaitingOrListed(const QByteArray &address)
 
 void FakeCrawlStore::SaveParameterRecord(const QByteArray &text)
 {
-    use("SaveParameterRecord").parameterRecord = text;
+    use(Operation::SaveParameterRecord).parameterRecord = text;
 }
 
 std::optional<QByteArray> FakeCrawlStore::LoadParameterRecord()
 {
-    return use("LoadParameterRecord").parameterRecord;
+    return use(Operation::LoadParameterRecord).parameterRecord;
 }
 
 qint64 FakeCrawlStore::AppendPicture(const PictureRecord &record, const QByteArray &urlRef,
                                      qint64 fetchedWaitingPicture)
 {
-    Tables &t = use("AppendPicture");
+    Tables &t = use(Operation::AppendPicture);
     removeId(t.pictures, fetchedWaitingPicture);
     PictureWithPair row{record, urlRef};
     row.picture.id = t.nextId++;
@@ -415,42 +522,42 @@ qint64 FakeCrawlStore::AppendPicture(const PictureRecord &record, const QByteArr
 
 bool FakeCrawlStore::HasCheckedPicture()
 {
-    const Tables &t = use("HasCheckedPicture");
+    const Tables &t = use(Operation::HasCheckedPicture);
     return std::any_of(t.saved.cbegin(), t.saved.cend(),
                        [](const PictureWithPair &row) { return row.picture.Checked == 1; });
 }
 
 QList<PictureWithPair> FakeCrawlStore::PicturesWithPairs()
 {
-    return use("PicturesWithPairs").saved;
+    return use(Operation::PicturesWithPairs).saved;
 }
 
 void FakeCrawlStore::SetPictureChecked(qint64 id, bool checked)
 {
-    for (PictureWithPair &row : use("SetPictureChecked").saved)
+    for (PictureWithPair &row : use(Operation::SetPictureChecked).saved)
         if (row.picture.id == id && (!checked || !IsOwnBigPicture(row.UrlRef)))
             row.picture.Checked = checked ? 1 : 0;
 }
 
 void FakeCrawlStore::DeletePicture(qint64 id)
 {
-    QList<PictureWithPair> &saved = use("DeletePicture").saved;
+    QList<PictureWithPair> &saved = use(Operation::DeletePicture).saved;
     saved.removeIf([id](const PictureWithPair &row) { return row.picture.id == id; });
 }
 
 void FakeCrawlStore::RetryWaitingPage(qint64 id)
 {
-    retry(use("RetryWaitingPage").pages, id);
+    retry(use(Operation::RetryWaitingPage).pages, id);
 }
 
 void FakeCrawlStore::RetryWaitingPicture(qint64 id)
 {
-    retry(use("RetryWaitingPicture").pictures, id);
+    retry(use(Operation::RetryWaitingPicture).pictures, id);
 }
 
 std::optional<PictureRecord> FakeCrawlStore::PictureWithBytes(const QByteArray &digest, qint64 size)
 {
-    const Tables *t = look("PictureWithBytes");
+    const Tables *t = look(Operation::PictureWithBytes);
     if (!t || digest.isEmpty())
         return std::nullopt;
     for (const PictureWithPair &row : t->saved) {
@@ -463,21 +570,21 @@ std::optional<PictureRecord> FakeCrawlStore::PictureWithBytes(const QByteArray &
 void FakeCrawlStore::AppendDuplicate(const QByteArray &url, const PictureRecord &saved, const QByteArray &urlRef,
                                      qint64 fetchedWaitingPicture)
 {
-    Tables &t = use("AppendDuplicate");
+    Tables &t = use(Operation::AppendDuplicate);
     removeId(t.pictures, fetchedWaitingPicture);
     t.duplicates.append({url, saved.id, saved.PictureName, urlRef});
 }
 
 qint64 FakeCrawlStore::DuplicateCount()
 {
-    fail("DuplicateCount");
+    fail(Operation::DuplicateCount);
     return isOpen() ? tables().duplicates.size() : 0;
 }
 
 QList<QByteArray> FakeCrawlStore::DuplicatePairsOf(qint64 pictureId)
 {
     QList<QByteArray> pairs;
-    for (const DuplicatePicture &d : use("DuplicatePairsOf").duplicates)
+    for (const DuplicatePicture &d : use(Operation::DuplicatePairsOf).duplicates)
         if (d.PictureId == pictureId)
             pairs.append(d.UrlRef);
     return pairs;

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <set>
 #include <vector>
 
 #include <optional>
@@ -43,11 +44,58 @@ public:
         qint64 picturesSaved = 0;
     };
 
-    // Operations named here (as in CrawlStore: "AppendWaitingPage" ...) throw
-    // SqliteError, as they would on a full disk or a file gone read-only.
-    QSet<QByteArray> failing;
+    // The operations of CrawlStore (and tables(), the tests' own look).
+    enum class Operation {
+        AppendDuplicate,
+        AppendFailure,
+        AppendFetchedPage,
+        AppendPicture,
+        AppendWaitingPage,
+        AppendWaitingPicture,
+        CreateSearchStore,
+        DeletePicture,
+        DeleteWaitingPage,
+        DeleteWaitingPicture,
+        DuplicateCount,
+        DuplicatePairsOf,
+        EmptyTable,
+        FirstWaitingPage,
+        FirstWaitingPicture,
+        ForgetFailure,
+        HasCheckedPicture,
+        IsWaitingOrListed,
+        Ledger,
+        LoadParameterRecord,
+        OpenSearchStore,
+        PageFetched,
+        PictureCount,
+        PictureNamed,
+        PictureSaved,
+        PictureWithBytes,
+        PicturesWithPairs,
+        RecordCount,
+        RecordPageRead,
+        RetryWaitingPage,
+        RetryWaitingPicture,
+        ReturnAllTaken,
+        ReturnWaitingPage,
+        ReturnWaitingPicture,
+        SaveParameterRecord,
+        SetPictureChecked,
+        TakeWaitingPage,
+        TakeWaitingPicture,
+        WaitingPageCount,
+        WaitingPictureCount,
+        commitGroup,
+        tables,
+    };
+    static const char *nameOf(Operation operation);
+
+    // Operations named here throw SqliteError, as they would on a full disk
+    // or a file gone read-only ("AppendPicture: disk I/O error").
+    std::set<Operation> failing;
     // Every operation that changes a store.
-    static const QSet<QByteArray> Writes;
+    static const std::set<Operation> Writes;
 
     // The open store's tables; throws when none is open.
     Tables &tables();
@@ -59,7 +107,7 @@ public:
     // Operations are committed in groups, as a running search's store
     // commits them: the first operation after a commit opens a group, which
     // is committed from the event loop, by commitGroup or by closing. What
-    // waits for the commit runs then, announcements last. "commitGroup" in
+    // waits for the commit runs then, announcements last. commitGroup in
     // failing makes a commit fail: the group's changes are undone and what
     // waited for it is dropped.
     void afterCommit(std::function<void()> action) override;
@@ -86,7 +134,7 @@ public:
     void DeleteWaitingPage(qint64 id) override;
     void RetryWaitingPage(qint64 id) override;
     std::optional<WaitingPage> FirstWaitingPageFrom(int tries, const QByteArray &url) override;
-    qint64 WaitingPageCount() override { return count("WaitingPageCount", StoreTable::T_Listbox1); }
+    qint64 WaitingPageCount() override { return count(Operation::WaitingPageCount, StoreTable::T_Listbox1); }
 
     void AppendWaitingPicture(const QByteArray &url, const QByteArray &str, int level = 0) override;
     std::optional<WaitingPicture> FirstWaitingPicture() override;
@@ -96,7 +144,7 @@ public:
     void RetryWaitingPicture(qint64 id) override;
     std::optional<WaitingPicture> FirstWaitingPictureFrom(int tries, const QByteArray &url) override;
     void ReturnAllTaken() override;
-    qint64 WaitingPictureCount() override { return count("WaitingPictureCount", StoreTable::T_Listbox7); }
+    qint64 WaitingPictureCount() override { return count(Operation::WaitingPictureCount, StoreTable::T_Listbox7); }
 
     void AppendFetchedPage(const QByteArray &url) override;
     bool PageFetched(const QByteArray &address) override;
@@ -114,7 +162,7 @@ public:
 
     qint64 AppendPicture(const PictureRecord &record, const QByteArray &urlRef,
                          qint64 fetchedWaitingPicture = 0) override;
-    qint64 PictureCount() override { return count("PictureCount", StoreTable::T_Listview1); }
+    qint64 PictureCount() override { return count(Operation::PictureCount, StoreTable::T_Listview1); }
     bool HasCheckedPicture() override;
     QList<PictureWithPair> PicturesWithPairs() override;
     void SetPictureChecked(qint64 id, bool checked) override;
@@ -126,16 +174,16 @@ public:
     QList<QByteArray> DuplicatePairsOf(qint64 pictureId) override;
 
 private:
-    void fail(const char *operation) const;
-    qint64 count(const char *operation, StoreTable table);
+    void fail(Operation operation) const;
+    qint64 count(Operation operation, StoreTable table);
     // Throws when the operation is set to fail or needs an open store;
     // otherwise the operation joins the open group.
-    Tables &use(const char *operation);
-    Tables &openTables(const char *operation);
+    Tables &use(Operation operation);
+    Tables &openTables(Operation operation);
     void joinGroup();
     void commitGroupReportingFailure();
     // A lookup: false on failure and when no store is open.
-    const Tables *look(const char *operation) const;
+    const Tables *look(Operation operation) const;
 
     QHash<QString, Tables> m_files;
     QString m_open;
