@@ -4,6 +4,7 @@
 #include "history/historyresync.h"
 #include "html/urlclass.h"
 #include "search/controller.h"
+#include "search/crawlwiring.h"
 #include "search/picturebodysink.h"
 #include "search/storedsearch.h"
 
@@ -91,15 +92,22 @@ ControllerCore::ControllerCore(Controller &face, Registry &registry, SecretStore
     // The connections are made with the face as their context: they end
     // with it, and its signals are what the windows hear.
     QObject *context = &face;
+    CrawlWiring{.fetch = m_fetchSlots,
+                .gauges = m_slotGauges,
+                .counters = m_counters,
+                .admission = m_admission,
+                .documentEnd = m_documentEnd,
+                .scheduler = m_scheduler,
+                .bigThumbnails = m_bigThumbnails,
+                .runStep = [this](const std::function<void()> &step) { runCommand(step); },
+                .pictureRetired = [this](qint64 id, bool deleted) { m_picturePages.pictureRetired(id, deleted); }}
+        .connect();
     QObject::connect(&m_fetchSlots, &FetchSlots::requestStageChanged, context,
                      [this](int slot, int stage) { SetStatus(stage, RequestStageText(slot, stage)); });
     QObject::connect(&m_historyCommands, &SearchHistoryCommands::commandStatesChanged, &face,
                      &Controller::historyCommandStatesChanged);
     QObject::connect(&m_fetchSlots, &FetchSlots::speedMeasured, &face,
                      [&face](qint64 bytesPerSecond) { Q_EMIT face.speedChanged(SpeedText(bytesPerSecond)); });
-    // The transport's facts become the gauges the windows show.
-    QObject::connect(&m_fetchSlots, &FetchSlots::requestBegan, &m_slotGauges, &SlotGauges::requestBegan);
-    QObject::connect(&m_fetchSlots, &FetchSlots::bodyReceived, &m_slotGauges, &SlotGauges::bodyReceived);
     QObject::connect(&m_slotGauges, &SlotGauges::changed, &face, &Controller::slotGaugeChanged);
     // A search's store writes are committed in groups of a few
     // milliseconds: one commit per request was most of the crawl's system
@@ -115,18 +123,7 @@ ControllerCore::ControllerCore(Controller &face, Registry &registry, SecretStore
     // A picture's bytes go from the transport straight into its file.
     m_fetchSlots.setPictureBodySinks(
         [this, folder = PictureBodyFolder()]() mutable { return PictureBodySink::Open(folder, m_intake.settings()); });
-    QObject::connect(&m_fetchSlots, &FetchSlots::secondPassed, &m_counters, &CrawlCounters::secondPassed);
     QObject::connect(&m_fetchSlots, &FetchSlots::secondPassed, context, [this] { refreshRunRecord(); });
-    // A request the slots end themselves (refused by its size, silent,
-    // two lengths) is listed and counted by the scheduler when it is done,
-    // with its waiting record: its row cannot be lost to a run that ends
-    // first.
-    // Handed over by a direct call, not a signal: the slots end with the
-    // controller's inside, which owns them.
-    m_fetchSlots.onDocumentEnded(
-        [this](int slot, HttpClient *client) { runCommand([&] { m_documentEnd.HttpCli1DocEnd(slot, client); }); });
-    m_fetchSlots.onRequestDone(
-        [this](int slot, HttpClient *client) { runCommand([&] { m_scheduler.SlotRequestDone(slot, client); }); });
     QObject::connect(&m_counters, &CrawlCounters::changed, context, [this] {
         Q_EMIT m_face.countersChanged(m_counters.text());
         Q_EMIT m_face.timesChanged(m_counters.timesText());
@@ -138,19 +135,10 @@ ControllerCore::ControllerCore(Controller &face, Registry &registry, SecretStore
     QObject::connect(&m_picturePages, &PicturePageModel::checkRequested, context,
                      [this](int row, bool checked) { m_pictureCommands.setChecked(row, checked); });
     QObject::connect(&face, &Controller::galleryCleared, &m_picturePages, &PicturePageModel::clear);
-    m_bigThumbnails.onRetired = [this](qint64 id, bool deleted) {
-        // The count of pictures saved is the search's rows: a thumbnail its
-        // big picture replaced is one no longer.
-        if (deleted)
-            m_counters.pictureDeleted();
-        m_picturePages.pictureRetired(id, deleted);
-    };
     QObject::connect(&face, &Controller::pictureListCleared, &m_picturePages, &PicturePageModel::clear);
     QObject::connect(&face, &Controller::pictureListCheckBoxesChanged, &m_picturePages,
                      &PicturePageModel::setCheckBoxesShown);
     QObject::connect(&face, &Controller::searchOpened, &m_picturePages, &PicturePageModel::ShowSearchPictures);
-    m_fetchSlots.setUrlClassifier([](const QByteArray &address) { return ClassifyUrl(address); });
-    m_admission.setBeingFetched([this](const QByteArray &address) { return m_fetchSlots.BeingFetched(address); });
     m_searchHistory.setStoreImageReader(&StoredSearch::historyImageOf);
     m_searchHistory.setStoreRemover([this](const QString &storePath) {
         if (m_searchStore.isOpen() && m_searchStore.path() == storePath)

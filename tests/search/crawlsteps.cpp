@@ -3,6 +3,7 @@
 #include "html/linkrecord.h"
 #include "html/urladdress.h"
 #include "html/urlclass.h"
+#include "search/crawlwiring.h"
 #include "store/parameterrecord.h"
 
 #include <QDir>
@@ -55,9 +56,17 @@ CrawlSteps::CrawlSteps()
     // The steps are the crawl's own: robots.txt, a request before any other
     // to a host, is on where a test of it turns it on.
     parameters.robots = false;
-    admission.setBeingFetched([this](const QByteArray &address) { return fetch.BeingFetched(address); });
-    QObject::connect(&fetch, &FetchSlots::requestBegan, &gauges, &SlotGauges::requestBegan);
-    QObject::connect(&fetch, &FetchSlots::bodyReceived, &gauges, &SlotGauges::bodyReceived);
+    // The program's own wiring; a step throwing goes to the test.
+    CrawlWiring{.fetch = fetch,
+                .gauges = gauges,
+                .counters = counters,
+                .admission = admission,
+                .documentEnd = documentEnd,
+                .scheduler = scheduler,
+                .bigThumbnails = bigThumbnails,
+                .runStep = [](const std::function<void()> &step) { step(); },
+                .pictureRetired = {}}
+        .connect();
 }
 
 void CrawlSteps::beginRunning(SearchKind mode)
@@ -167,12 +176,6 @@ CrawlSteps::ReadRecord CrawlSteps::readRecord()
     if (const std::optional<QByteArray> text = store.tables().parameterRecord)
         ReadParameterRecord(*text, read.extras, read.run, read.parameters);
     return read;
-}
-
-void CrawlSteps::completeRequestsAsTheControllerDoes()
-{
-    fetch.onDocumentEnded([this](int slot, HttpClient *client) { documentEnd.HttpCli1DocEnd(slot, client); });
-    fetch.onRequestDone([this](int slot, HttpClient *client) { scheduler.SlotRequestDone(slot, client); });
 }
 
 QByteArray CrawlSteps::waitPicture(const QByteArray &url, const QByteArray &pageUrl)

@@ -58,7 +58,8 @@ private:
     LoopbackHttpServer m_server;
 };
 
-// The steps of a search wired as the controller wires them, with the store,
+// The steps of a search wired by the controller's own wiring (request ends
+// reach the document end and the scheduler), with the store,
 // the windows and the questions faked; the fetch slots are real and fetch
 // from a HeldSite.
 struct CrawlSteps
@@ -69,9 +70,6 @@ struct CrawlSteps
     // slot free; pictures go below the sandbox.
     void beginRunning(SearchKind mode = SearchKind::AnyPicture);
 
-    // Request ends reach the document end and the scheduler as the
-    // controller wires them.
-    void completeRequestsAsTheControllerDoes();
     // Appends a waiting picture found on pageUrl; returns its address.
     QByteArray waitPicture(const QByteArray &url, const QByteArray &pageUrl);
 

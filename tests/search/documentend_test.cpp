@@ -249,7 +249,6 @@ TEST(DocumentEnd, APictureThatFailsKeepsItsAddressAndReason)
         steps.counters.restore({0, 1, 0, 0, 0});
         if (storeFails)
             steps.store.failing = {FakeCrawlStore::Operation::AppendFailure};
-        steps.completeRequestsAsTheControllerDoes();
         steps.scheduler.FillSlots();
         ASSERT_TRUE(waitFor([&] { return steps.fetch.activeClients().isEmpty() || !steps.state.Phase.running(); }, 15000));
 

@@ -116,7 +116,6 @@ void startRun(CrawlSteps &steps)
     steps.parameters.save_mode = false;
     steps.beginRunning();
     steps.scheduler.runStarted();
-    steps.completeRequestsAsTheControllerDoes();
 }
 
 } // namespace

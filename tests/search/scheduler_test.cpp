@@ -37,7 +37,6 @@ void onStepClock(CrawlSteps &steps, const LoopbackHttpServer &server, qint64 &no
     steps.run.StartUrl = server.url("/");
     steps.scheduler.setRestPlan({0, 0});
     steps.siteWatch.setClock([&now, stepMs] { return now += stepMs; });
-    steps.completeRequestsAsTheControllerDoes();
 }
 
 } // namespace
@@ -364,7 +363,6 @@ TEST(Scheduler, AProxyRefusingTheLoginStopsTheSearchInsteadOfNamingItAfterItsPag
     steps.parameters.proxy_password = "wrong";
     steps.beginRunning();
     steps.state.Phase.wantTitle();
-    steps.completeRequestsAsTheControllerDoes();
 
     steps.startRequest("/", 1);
     ASSERT_TRUE(waitFor([&] { return !steps.state.Phase.running(); }, 15000));
@@ -407,7 +405,6 @@ TEST(Scheduler, APassingFaultLeavesTheAddressWaitingAndItFailsOnlyAtItsThirdTry)
     steps.parameters.save_mode = false;
     steps.beginRunning();
     steps.scheduler.setRestPlan({600000, 600000});
-    steps.completeRequestsAsTheControllerDoes();
     for (const char *path : {"/down.jpg", "/flaky.jpg"}) {
         steps.waitPicture(server.url(path), server.url("/"));
     }
@@ -476,7 +473,6 @@ TEST(Scheduler, AFaultedRecordRestsBeforeItsNextTryAndTheSearchWaitsForIt)
     steps.beginRunning();
     // The test opens the gate: the record rests until then.
     steps.scheduler.setRestPlan({600000, 600000});
-    steps.completeRequestsAsTheControllerDoes();
     const QByteArray picture = steps.waitPicture(server.url("/p.jpg"), server.url("/"));
     steps.counters.restore({0, 1, 0, 0, 0});
 
@@ -567,7 +563,6 @@ TEST(Scheduler, ARunWhoseWaitingAddressesCannotStartLeavesThemWaitingAndIsNotFin
     CrawlSteps steps;
     steps.site.answerAtOnce("/a.jpg", "not a picture", "image/jpeg");
     steps.beginRunning();
-    steps.completeRequestsAsTheControllerDoes();
     steps.waitingPictures({"/a.jpg", "/stuck.jpg"});
     steps.counters.restore({0, 2, 0, 0, 0});
     // A record left taken, as a request that never started leaves it: no
