@@ -103,6 +103,43 @@ test: build corpus
 clean:
 	rm -rf $(BUILD_DIR)
 
+# The layout of .clang-format, and clang-tidy's checks of .clang-tidy over
+# the program's sources (needs a configured build for compile_commands.json).
+FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h' | grep -v '^tests/fuzz/corpus/')
+.PHONY: format check-tidy
+format:
+	@$(call install_missing,clang-format)
+	clang-format -i $(FORMAT_FILES)
+check-tidy: configure
+	@$(call install_missing,clang-tidy)
+	run-clang-tidy -quiet -p $(BUILD_DIR) -j $(JOBS) '^$(abspath src)/'
+
+# The suite under AddressSanitizer and UndefinedBehaviorSanitizer, then the
+# store, intake and checkpointer tests (the code that hands work between
+# threads) under ThreadSanitizer. Each has its own build folder; the first
+# report fails the run. Leaks inside the libraries we only call (fontconfig,
+# D-Bus, the GL stack) are listed in tests/sanitizers/lsan.supp.
+SANITIZER_ENV := ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:strict_string_checks=1 \
+	LSAN_OPTIONS=suppressions=$(abspath tests/sanitizers/lsan.supp):print_suppressions=0 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(abspath tests/sanitizers/tsan.supp)
+.PHONY: check-sanitizers check-asan check-tsan
+check-sanitizers: check-asan check-tsan
+check-asan: deps corpus
+	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_BUILD_BENCH=OFF \
+	  "-DLUMORA_SANITIZE=address;undefined" $(CCACHE) >/dev/null
+	cmake --build build-asan -j $(JOBS)
+	@mkdir -p build-asan && ln -sfn $(CORPUS_DIR) build-asan/corpus
+	cd build-asan && env QT_QPA_PLATFORM=offscreen $(SANITIZER_ENV) \
+	  ctest --output-on-failure -j $(JOBS) --timeout 900
+check-tsan: deps
+	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_BUILD_BENCH=OFF \
+	  -DLUMORA_SANITIZE=thread $(CCACHE) >/dev/null
+	cmake --build build-tsan -j $(JOBS) --target store_tests pictures_tests
+	cd build-tsan && env QT_QPA_PLATFORM=offscreen $(SANITIZER_ENV) tests/crawl/store_tests
+	cd build-tsan && env QT_QPA_PLATFORM=offscreen $(SANITIZER_ENV) tests/pictures/pictures_tests
+
+
 # Page-analysis fuzzing with libFuzzer (clang). New inputs collect in
 # build-fuzz/corpus; `make fuzz-merge` folds the interesting ones into the
 # kept corpus that `make test` replays.
