@@ -155,7 +155,7 @@ QWidget *OptionsDialog::buildSearchPage()
     NotAvailable(m_autoDetect, QStringLiteral("Not available yet: the depth is not detected by itself. "
                                               "Set Max Depth and Extended Depth above."));
     depthLayout->addWidget(m_autoDetect, 2, 0);
-    depthLayout->addWidget(Text(depth, QStringLiteral("If you cannot get big pictures,\nlook one page further behind thumbnails:")), 0, 1, 2, 1);
+    depthLayout->addWidget(Text(depth, QStringLiteral("If you cannot get big pictures, look one page further behind thumbnails:")), 0, 1, 2, 1);
     auto *bigPictures = Named(new QPushButton(QStringLiteral("Set Extended Depth to 1"), depth), "BitBtn1");
     depthLayout->addWidget(bigPictures, 2, 1);
     connect(bigPictures, &QPushButton::clicked, this, [this] {
@@ -217,7 +217,7 @@ QWidget *OptionsDialog::buildConnectionPage()
     auto *threadsLayout = new QGridLayout(threads);
     m_maxThreads = Spin(threads, "SpinEdit5", 2, 8);
     threadsLayout->addLayout(SpinRow(threads, QStringLiteral("Max Threads"), m_maxThreads), 0, 0, 1, 2);
-    threadsLayout->addWidget(Text(threads, QStringLiteral("If your downloaded pictures show mosaic,\nfewer threads at once may help:")), 1, 0);
+    threadsLayout->addWidget(Text(threads, QStringLiteral("If your downloaded pictures show mosaic, fewer threads at once may help:")), 1, 0);
     auto *mosaic = Named(new QPushButton(QStringLiteral("Set Max Threads to 3"), threads), "SpeedButton3");
     threadsLayout->addWidget(mosaic, 1, 1);
     connect(mosaic, &QPushButton::clicked, this, [this] { m_maxThreads->setValue(3); });
@@ -476,6 +476,8 @@ QWidget *OptionsDialog::buildAdvancedPage()
                                         "new search alike."));
     pages->setToolTip(system->toolTip());
     systemLayout->addWidget(pages);
+    // A whole grey group says why in sight, not only in a tooltip.
+    systemLayout->addWidget(Text(system, system->toolTip()));
     layout->addWidget(system);
 
     QGroupBox *database = Group(page, QStringLiteral("Database access threads "));
@@ -484,6 +486,7 @@ QWidget *OptionsDialog::buildAdvancedPage()
     NotAvailable(database, QStringLiteral("Not available yet: the search store is always written by one thread."));
     m_multiThreadDatabase->setToolTip(database->toolTip());
     databaseLayout->addWidget(m_multiThreadDatabase);
+    databaseLayout->addWidget(Text(database, database->toolTip()));
     layout->addWidget(database);
     layout->addStretch();
     return page;

@@ -25,10 +25,11 @@ QPixmap PaletteIconEngine::pixmap(const QSize &size, QIcon::Mode mode, QIcon::St
 {
     // Read at each painting: the palette may change while the program runs.
     const QPalette palette = QGuiApplication::palette();
-    const QColor ink = palette.color(mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active,
-                                     QPalette::WindowText);
+    const QPalette::ColorGroup group = mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active;
     QByteArray drawing = m_drawing;
-    drawing.replace(kInk, ink.name().toLatin1());
+    drawing.replace(kInk, palette.color(group, QPalette::WindowText).name().toLatin1());
+    for (const char *paper : kPapers)
+        drawing.replace(paper, palette.color(group, QPalette::Base).name().toLatin1());
     QPixmap result(size);
     result.fill(Qt::transparent);
     QSvgRenderer renderer(drawing);

@@ -5,14 +5,18 @@
 #include <QIconEngine>
 #include <QPixmap>
 
-// One of our SVG drawings whose ink follows the palette: the drawing's ink
-// colour is swapped for the palette's text colour when it is painted, so a
-// dark outline does not vanish on a dark window. Its other colours stay.
+// One of our SVG drawings whose ink and paper follow the palette: the
+// drawing's ink colour is swapped for the palette's text colour and its paper
+// colours for the palette's base when it is painted, so a dark outline does
+// not vanish on a dark window, nor a light one on light paper. Its other
+// colours stay.
 class PaletteIconEngine : public QIconEngine
 {
 public:
     // The colour the drawings are inked in.
     static constexpr const char *kInk = "#34495e";
+    // The light fills the drawings are drawn on.
+    static constexpr const char *kPapers[] = {"#e8eef5", "#fdf6e3"};
 
     explicit PaletteIconEngine(const QString &resource);
 
