@@ -25,6 +25,10 @@
 #include <algorithm>
 #include <utility>
 
+namespace {
+const QSize kFrameAllowance(16, 56);
+} // namespace
+
 OptionsDialog::OptionsDialog(const SearchParameters &parameters, const SystemSettings &settings, OptionsSession &session,
                qint64 freeBytes, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
@@ -152,8 +156,11 @@ OptionsDialog::OptionsDialog(const SearchParameters &parameters, const SystemSet
     fill(freeBytes);
 
     const QScreen *desktop = parent ? parent->screen() : screen();
+    // The window manager's frame is not known before the dialog is shown:
+    // room is left for a title bar and borders, so the buttons stay on the
+    // screen at a large font.
     if (desktop)
-        fixed = fixed.boundedTo(desktop->availableGeometry().size());
+        fixed = fixed.boundedTo(desktop->availableGeometry().size() - kFrameAllowance);
     setFixedSize(fixed);
     if (desktop) {
         QRect frame(QPoint(), size());
