@@ -31,6 +31,7 @@
 #include <QListWidget>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -577,6 +578,23 @@ TEST_F(OptionsDialogTest, HelpButtonAndF1OpenTheOptionsPage)
     press(*dialog, "HelpButton");
     EXPECT_EQ(opened, (QStringList{"options.html", "options.html"}));
     EXPECT_TRUE(dialog->isVisible()); // Help is not an answer
+}
+
+// Without a stand-in, the help window itself opens on the Options page, over
+// the modal dialog so that it can be read and scrolled.
+TEST_F(OptionsDialogTest, HelpOpensTheHelpWindowOnTheOptionsPage)
+{
+    auto dialog = open();
+    dialog->show();
+    press(*dialog, "HelpButton");
+    auto *help = dialog->findChild<QWidget *>(QStringLiteral("HelpWindow"));
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    auto *page = help->findChild<QTextBrowser *>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->source().fileName(), "options.html");
+    EXPECT_TRUE(page->toPlainText().contains("Options")) << page->toPlainText().left(200).toStdString();
+    help->close();
 }
 
 } // namespace
