@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -41,8 +42,10 @@ FullScreenWindow::FullScreenWindow(QStringList pagePaths, int index, QWidget *pa
     m_scrollBox->setPalette(black);
     m_scrollBox->horizontalScrollBar()->setSingleStep(kKeyScroll / 2);
     m_scrollBox->verticalScrollBar()->setSingleStep(kKeyScroll / 2);
-    // The window takes the keys, not the scroll box.
+    // The window takes the keys, not the scroll box; the wheel browses a
+    // fitted picture and scrolls one at its own size.
     m_scrollBox->setFocusPolicy(Qt::NoFocus);
+    m_scrollBox->viewport()->installEventFilter(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scrollBox);
@@ -285,6 +288,14 @@ void FullScreenWindow::keyPressEvent(QKeyEvent *event)
 
 bool FullScreenWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_scrollBox->viewport() && event->type() == QEvent::Wheel && !m_actualSize) {
+        const int delta = static_cast<QWheelEvent *>(event)->angleDelta().y();
+        if (delta < 0)
+            NextPicture();
+        else if (delta > 0)
+            PreviousPicture();
+        return true;
+    }
     if (watched != m_image)
         return QDialog::eventFilter(watched, event);
     switch (event->type()) {

@@ -13,8 +13,8 @@ class QScrollArea;
 
 // The full-screen window: the pictures of one gallery page on a black
 // ground, each fitted to the screen (never enlarged), browsed with the
-// arrows, Space and Backspace, Page Up and Page Down, Home and End, a
-// context menu and the mouse; 1 shows a picture at its own size, to scroll
+// arrows, Space and Backspace, Page Up and Page Down, Home and End, the
+// wheel, a context menu and the mouse; 1 shows a picture at its own size, to scroll
 // with the Up and Down keys and the mouse, 0 fits it again. A short hint
 // on entry names the keys, then fades. Made for one use and shown modally.
 class FullScreenWindow : public QDialog

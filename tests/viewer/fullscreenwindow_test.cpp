@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,14 @@ TEST_F(FullScreen, BrowsingKeys)
     for (const Step &step : steps) {
         QTest::keyClick(&window, step.key);
         EXPECT_EQ(window.currentIndex(), step.index) << step.key;
+    }
+    // The wheel browses too, a notch a picture.
+    for (const auto &[notch, index] : {std::pair{-120, 2}, std::pair{-120, 3}, std::pair{120, 2}}) {
+        QWidget *surface = window.scrollArea()->viewport();
+        QWheelEvent wheel(QPointF(10, 10), QPointF(surface->mapToGlobal(QPoint(10, 10))), QPoint(), QPoint(0, notch),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(surface, &wheel);
+        EXPECT_EQ(window.currentIndex(), index) << notch;
     }
     EXPECT_TRUE(window.isVisible());
     QTest::keyClick(&window, Qt::Key_Escape);
