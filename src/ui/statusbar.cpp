@@ -84,9 +84,6 @@ StatusBar::StatusBar(QWidget *parent)
     m_statusLabel = new ElidedLabel(this);
     m_statusLabel->setObjectName(QStringLiteral("StatusText"));
     m_statusLabel->setMinimumWidth(kLeastStatusWidth);
-    // The status text is elided and gives way first: the figures at the
-    // right keep their whole width while the window has it.
-    m_statusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     addWidget(m_statusLabel, 1);
 
     // The parts at the right, in one row that a narrow window cuts at its
