@@ -126,7 +126,7 @@ ControllerCore::ControllerCore(Controller &face, Registry &registry, SecretStore
     QObject::connect(&m_fetchSlots, &FetchSlots::secondPassed, context, [this] { refreshRunRecord(); });
     QObject::connect(&m_counters, &CrawlCounters::changed, context, [this] {
         Q_EMIT m_face.countersChanged(m_counters.text());
-        Q_EMIT m_face.timesChanged(m_counters.timesText());
+        Q_EMIT m_face.timesChanged(m_counters.timesText(m_scriptedPages.wanted()));
     });
     // The page of pictures follows the search before any window hears of it.
     QObject::connect(&m_intake, &PictureIntake::pictureSaved, &m_picturePages, &PicturePageModel::AddNewestPicture);

@@ -134,7 +134,7 @@ QString CrawlCounters::text() const
     return counters;
 }
 
-QString CrawlCounters::timesText() const
+QString CrawlCounters::timesText(bool rendering) const
 {
     if (m_values.PicturesSaved <= 0)
         return {};
@@ -144,7 +144,8 @@ QString CrawlCounters::timesText() const
         qint64(m_values.PicturesSaved) + m_values.PicturesDuplicated + m_values.PicturesFailed / 10;
     const qint64 remaining =
         qint64(m_values.PagesWaiting + m_values.PicturesWaiting) * m_values.ElapsedSeconds / divisor;
-    return FormatDuration(m_values.ElapsedSeconds) + QLatin1Char('|') + FormatDuration(remaining);
+    return FormatDuration(m_values.ElapsedSeconds) + QLatin1Char('|') + (rendering ? QStringLiteral("about ") : QString())
+        + FormatDuration(remaining);
 }
 
 QString CrawlCounters::FormatDuration(qint64 seconds)

@@ -72,7 +72,10 @@ public:
     // " refused:N" and " skipped:N" once there are any.
     QString text() const;
     // Panel 11: elapsed|remaining, empty until a picture is saved.
-    QString timesText() const;
+    // "elapsed|remaining"; a remaining time of pages that are rendered is
+    // only a rough guess (a page's scripts take as long as they take), and
+    // says so.
+    QString timesText(bool rendering = false) const;
     // s seconds as hh:mm:ss (hours may have more digits).
     static QString FormatDuration(qint64 seconds);
 

@@ -93,6 +93,9 @@ void PageAnalysis::analyse(int slot, const QByteArray &address, int level, const
     }
     // Guarded: a client released meanwhile may leave its address to a new one.
     const QPointer<const HttpClient> client(m_.fetch.clientOfSlot(slot));
+    // The slot's own words said it was downloading; the wait now is the
+    // browser engine's.
+    m_.display.SetStatus(StatusAnalysing, QStringLiteral("Rendering page %1 \u2026").arg(QString::fromUtf8(address)));
     m_.scripted.render(address, served, [=, this](const ScriptedPages::Page &page) {
         // Stopped meanwhile: Stop put the page back to wait, and its slot
         // may serve another request by now.

@@ -14,16 +14,15 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QUrl>
-
-#include <algorithm>
+#include <QVBoxLayout>
 
 namespace {
-QPushButton *button(const char *caption, const char *name, QPoint place, QWidget *parent)
+QPushButton *button(const QString &caption, const char *name, QWidget *parent)
 {
-    auto *b = new QPushButton(QString::fromLatin1(caption), parent);
+    auto *b = new QPushButton(caption, parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->move(place);
-    b->resize(std::max(b->sizeHint().width(), 75), 25);
+    // Enter in the editor is a line break, not "OK".
+    b->setAutoDefault(false);
     return b;
 }
 } // namespace
@@ -36,28 +35,28 @@ SubstringsEditor::SubstringsEditor(Controller &controller, std::function<QString
 {
     setObjectName(QStringLiteral("TForm3"));
     setWindowTitle(QStringLiteral("Substrings editor"));
-    setFixedSize(442, 312);
 
+    // Laid out, not placed: at a larger font or in another style every
+    // control keeps its own room.
     auto *Label2 = new QLabel(QStringLiteral("of URL:"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    // Right-aligned up to the address panel, for fonts wider than the design's.
-    Label2->setGeometry(2, 8, 44, 25);
-    Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     auto *Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel1->setGeometry(48, 8, 353, 25);
+    Panel1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_address = new QLabel(Panel1);
     m_address->setObjectName(QStringLiteral("Label1"));
     m_address->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long address is cut in the panel, not widening the dialog.
+    m_address->setMinimumWidth(1);
+    m_address->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto *addressRow = new QHBoxLayout(Panel1);
-    addressRow->setContentsMargins(4, 0, 4, 0);
+    addressRow->setContentsMargins(4, 2, 4, 2);
     addressRow->addWidget(m_address);
 
     m_viewPage = new QToolButton(this);
     m_viewPage->setObjectName(QStringLiteral("SpeedButton1"));
-    m_viewPage->setGeometry(408, 8, 25, 25);
     m_viewPage->setCursor(Qt::PointingHandCursor);
     m_viewPage->setToolTip(QStringLiteral("View the web page"));
     m_viewPage->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
@@ -66,23 +65,39 @@ SubstringsEditor::SubstringsEditor(Controller &controller, std::function<QString
 
     m_substrings = new QPlainTextEdit(this);
     m_substrings->setObjectName(QStringLiteral("RichEdit1"));
-    m_substrings->setGeometry(8, 56, 425, 201);
     // Copied lines keep their breaks: both scroll bars, no wrapping.
     m_substrings->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_substrings->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_substrings->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_substrings->setToolTip(QStringLiteral("One substring a line"));
 
-    QPushButton *Button1 = button("&Get from clipboard", "Button1", {8, 272}, this);
-    QPushButton *Button2 = button("Clea&r", "Button2", {128, 272}, this);
-    QPushButton *Button3 = button("&Ok", "Button3", {288, 272}, this);
-    QPushButton *Button4 = button("&Cancel", "Button4", {368, 272}, this);
-    // Enter in the editor is a line break, not "&Ok".
-    for (QPushButton *b : {Button1, Button2, Button3, Button4})
-        b->setAutoDefault(false);
+    QPushButton *Button1 = button(QStringLiteral("&Get from clipboard"), "Button1", this);
+    Button1->setToolTip(QStringLiteral("Put the copied text in place of the lines"));
+    QPushButton *Button2 = button(QStringLiteral("Clea&r"), "Button2", this);
+    Button2->setToolTip(QStringLiteral("Empty the lines: no substrings"));
+    QPushButton *Button3 = button(QStringLiteral("&OK"), "Button3", this);
+    QPushButton *Button4 = button(QStringLiteral("&Cancel"), "Button4", this);
     connect(Button1, &QPushButton::clicked, this, &SubstringsEditor::pasteFromClipboard);
     connect(Button2, &QPushButton::clicked, this, &SubstringsEditor::clearSubstringBox);
     connect(Button3, &QPushButton::clicked, this, &SubstringsEditor::applySubstrings);
     connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(Label2);
+    top->addWidget(Panel1, 1);
+    top->addWidget(m_viewPage);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    buttons->addStretch(1);
+    buttons->addWidget(Button3);
+    buttons->addWidget(Button4);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_substrings, 1);
+    layout->addLayout(buttons);
+    // The size it was made for, grown to what the font needs.
+    resize(sizeHint().expandedTo(QSize(442, 312)));
 }
 
 void SubstringsEditor::showEvent(QShowEvent *event)

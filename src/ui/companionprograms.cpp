@@ -1,8 +1,8 @@
 #include "ui/companionprograms.h"
 
 #include "platform/userprompts.h"
-#include "settings/settingsstore.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -14,9 +14,8 @@ bool startDetached(const QString &program)
 }
 } // namespace
 
-CompanionPrograms::CompanionPrograms(UserPrompts &prompts, std::function<void(const QUrl &)> openAddress)
+CompanionPrograms::CompanionPrograms(UserPrompts &prompts)
     : m_prompts(prompts)
-    , m_openAddress(std::move(openAddress))
 {
 }
 
@@ -36,15 +35,32 @@ QString CompanionPrograms::PictureSearcherPath(const QString &installRoot)
     return installRoot + QStringLiteral("qrx/lumoraqrx.exe");
 }
 
-QUrl CompanionPrograms::NewsgroupInstallerAddress(const QString &makerHost)
+bool CompanionPrograms::PictureSearcherInstalled(const QString &programFolder)
 {
-    QUrl address;
-    address.setScheme(QStringLiteral("https"));
-    address.setHost(makerHost.trimmed(), QUrl::StrictMode);
-    if (address.host().isEmpty() || !address.isValid())
-        address.setHost(SettingsStore::kDefaultMakerHost);
-    address.setPath(QStringLiteral("/gvt.exe"));
-    return address;
+    const QString root = InstallRoot(programFolder);
+    return !root.isEmpty() && QFileInfo(PictureSearcherPath(root)).isFile();
+}
+
+bool CompanionPrograms::NewsgroupProgramInstalled(const QString &runPath)
+{
+    return !runPath.isEmpty() && QFileInfo(runPath).isFile();
+}
+
+void CompanionPrograms::DescribeItems(QAction *pictureSearch, QAction *newsgroups, bool pictureSearcherInstalled,
+                                      bool newsgroupProgramInstalled)
+{
+    const auto describe = [](QAction *item, const QString &caption, bool installed, const QString &what) {
+        item->setText(installed ? caption : caption + QStringLiteral(" (not installed)"));
+        const QString tip = installed ? what
+                                      : what + QStringLiteral(" It is not installed on this computer, and Lumora "
+                                                              "does not do this itself.");
+        item->setToolTip(tip);
+        item->setStatusTip(tip);
+    };
+    describe(pictureSearch, QStringLiteral("&Search the web for pictures with Quarrix"), pictureSearcherInstalled,
+             QStringLiteral("Quarrix is a separate program for searching the web for pictures by keyword."));
+    describe(newsgroups, QStringLiteral("&Download pictures from newsgroups with Grovelet"), newsgroupProgramInstalled,
+             QStringLiteral("Grovelet is a separate program for downloading pictures posted to Usenet newsgroups."));
 }
 
 bool CompanionPrograms::LaunchPictureSearcher(const QString &programFolder)
@@ -54,7 +70,9 @@ bool CompanionPrograms::LaunchPictureSearcher(const QString &programFolder)
         return false;
     const QString program = PictureSearcherPath(root);
     if (!QFileInfo(program).isFile()) {
-        m_prompts.warn(QStringLiteral("Quarrix does not exist."));
+        m_prompts.warn(QStringLiteral("Quarrix, a separate program for searching the web for pictures, is not "
+                                      "installed on this computer. To search the web for pictures, use the image "
+                                      "search of your web browser."));
         return false;
     }
     // Closing this program when the other did not start would leave the
@@ -66,13 +84,14 @@ bool CompanionPrograms::LaunchPictureSearcher(const QString &programFolder)
     return true;
 }
 
-void CompanionPrograms::LaunchNewsgroupProgram(const QString &runPath, const QString &makerHost)
+void CompanionPrograms::LaunchNewsgroupProgram(const QString &runPath)
 {
-    if (!runPath.isEmpty() && QFileInfo(runPath).isFile()) {
+    if (NewsgroupProgramInstalled(runPath)) {
         startDetached(runPath);
         return;
     }
-    if (m_prompts.offer(QStringLiteral("Grovelet does not exist on your hard disk. Do you want to download the "
-                                         "newest version of Grovelet now?")))
-        m_openAddress(NewsgroupInstallerAddress(makerHost));
+    // Its installer is a program for another system: nothing to offer.
+    m_prompts.warn(QStringLiteral("Grovelet, a separate program for downloading pictures from newsgroups, is not "
+                                  "installed on this computer. Lumora does not read newsgroups itself; a newsreader "
+                                  "from your desktop's software centre can."));
 }

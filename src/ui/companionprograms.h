@@ -1,10 +1,8 @@
 #pragma once
 
 #include <QString>
-#include <QUrl>
 
-#include <functional>
-
+class QAction;
 class UserPrompts;
 
 // The hand-over to the maker's companion programs: the picture-search
@@ -16,26 +14,29 @@ class CompanionPrograms
 public:
     static inline const QString kStartArgument = QStringLiteral("homepagea");
 
-    // openAddress shows an address in the desktop's browser.
-    CompanionPrograms(UserPrompts &prompts, std::function<void(const QUrl &)> openAddress);
+    explicit CompanionPrograms(UserPrompts &prompts);
 
     // The parent folder of the program's folder with a final "/", empty
     // when the program's folder is the file system's root.
     static QString InstallRoot(const QString &programFolder);
     static QString PictureSearcherPath(const QString &installRoot);
-    // Where the newsgroup program's installer is downloaded; the default
-    // host when the one given is not a host name.
-    static QUrl NewsgroupInstallerAddress(const QString &makerHost);
+    static bool PictureSearcherInstalled(const QString &programFolder);
+    static bool NewsgroupProgramInstalled(const QString &runPath);
+
+    // The menu items name what the program would do, and say so when it is
+    // not installed: neither program is one a Linux user would know by name.
+    static void DescribeItems(QAction *pictureSearch, QAction *newsgroups, bool pictureSearcherInstalled,
+                              bool newsgroupProgramInstalled);
 
     // True when the picture-search program was started: this program then
     // closes without asking. A missing program is told; one that cannot be
     // started is told too, and this program stays open.
     bool LaunchPictureSearcher(const QString &programFolder);
-    // Starts the newsgroup program at runPath, or offers its installer when
-    // there is no file there.
-    void LaunchNewsgroupProgram(const QString &runPath, const QString &makerHost);
+    // Starts the newsgroup program at runPath, or says plainly that it is
+    // not installed when there is no file there; no installer of a program
+    // for another system is offered.
+    void LaunchNewsgroupProgram(const QString &runPath);
 
 private:
     UserPrompts &m_prompts;
-    std::function<void(const QUrl &)> m_openAddress;
 };

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -9,11 +10,13 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPropertyAnimation>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -39,8 +42,10 @@ FullScreenWindow::FullScreenWindow(QStringList pagePaths, int index, QWidget *pa
     m_scrollBox->setPalette(black);
     m_scrollBox->horizontalScrollBar()->setSingleStep(kKeyScroll / 2);
     m_scrollBox->verticalScrollBar()->setSingleStep(kKeyScroll / 2);
-    // The window takes the keys, not the scroll box.
+    // The window takes the keys, not the scroll box; the wheel browses a
+    // fitted picture and scrolls one at its own size.
     m_scrollBox->setFocusPolicy(Qt::NoFocus);
+    m_scrollBox->viewport()->installEventFilter(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scrollBox);
@@ -72,7 +77,46 @@ FullScreenWindow::FullScreenWindow(QStringList pagePaths, int index, QWidget *pa
             [this](const QPoint &at) { m_menu->popup(mapToGlobal(at)); });
     m_scrollBox->setContextMenuPolicy(Qt::NoContextMenu);
 
+    // Nothing on a black screen says how to leave it or go on: a hint does,
+    // and goes out of the way before the pictures are looked at.
+    m_hint = new QLabel(QStringLiteral("←/→ or Space: next · 1: actual size · 0: fit · Esc leaves"),
+                        this);
+    m_hint->setObjectName(QStringLiteral("KeyHint"));
+    m_hint->setStyleSheet(QStringLiteral("QLabel { color: white; background: rgba(40, 40, 40, 200); "
+                                         "border-radius: 6px; padding: 8px 14px; }"));
+    m_hint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_hint->adjustSize();
+    m_hintWait.setSingleShot(true);
+    m_hintWait.setInterval(kHintMs);
+    connect(&m_hintWait, &QTimer::timeout, this, &FullScreenWindow::fadeHint);
+
     showPicture(m_index);
+}
+
+QSize FullScreenWindow::FitSize(const QSize &picture, const QSize &room)
+{
+    if (picture.isEmpty() || room.isEmpty() || (picture.width() <= room.width() && picture.height() <= room.height()))
+        return picture;
+    return picture.scaled(room, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+void FullScreenWindow::fadeHint()
+{
+    m_hintWait.stop();
+    auto *effect = new QGraphicsOpacityEffect(m_hint);
+    m_hint->setGraphicsEffect(effect);
+    auto *fade = new QPropertyAnimation(effect, "opacity", m_hint);
+    fade->setDuration(400);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    connect(fade, &QPropertyAnimation::finished, m_hint, &QWidget::hide);
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void FullScreenWindow::placeHint()
+{
+    m_hint->move((width() - m_hint->width()) / 2, height() - m_hint->height() - height() / 12);
+    m_hint->raise();
 }
 
 QPoint FullScreenWindow::PicturePlace(const QSize &client, const QSize &picture)
@@ -101,17 +145,22 @@ void FullScreenWindow::showEvent(QShowEvent *event)
     m_scrollBox->horizontalScrollBar()->setValue(0);
     m_scrollBox->verticalScrollBar()->setValue(0);
     placePicture();
+    placeHint();
+    m_hint->show();
+    m_hintWait.start();
 }
 
 void FullScreenWindow::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
     placePicture();
+    placeHint();
 }
 
 void FullScreenWindow::showPicture(int index)
 {
     m_image->setVisible(true);
+    m_actualSize = false;
     if (index < 0 || index >= m_paths.size())
         return;
     QImageReader reader(m_paths.at(index));
@@ -119,6 +168,7 @@ void FullScreenWindow::showPicture(int index)
     const QImage picture = reader.read();
     if (picture.isNull()) {
         // The window stays usable: the keys and the menu still browse and close.
+        m_picture = {};
         m_pictureSize = {};
         m_image->clear();
         m_panel->hide();
@@ -130,11 +180,20 @@ void FullScreenWindow::showPicture(int index)
         return;
     }
     m_note->hide();
-    m_pictureSize = picture.size();
-    m_image->setPixmap(QPixmap::fromImage(picture));
-    m_image->resize(m_pictureSize);
-    m_panel->resize(m_pictureSize);
+    m_picture = picture;
+    m_pictureSize = {};
+    m_image->clear();
     m_panel->show();
+    placePicture();
+}
+
+void FullScreenWindow::setActualSize(bool actual)
+{
+    if (m_picture.isNull() || actual == m_actualSize)
+        return;
+    m_actualSize = actual;
+    m_scrollBox->horizontalScrollBar()->setValue(0);
+    m_scrollBox->verticalScrollBar()->setValue(0);
     placePicture();
 }
 
@@ -148,6 +207,16 @@ void FullScreenWindow::placePicture()
         m_note->move(PicturePlace(whole, m_note->size()));
         return;
     }
+    // Scaled once for the room it gets, not at every paint.
+    const QSize shown = m_actualSize ? m_picture.size() : FitSize(m_picture.size(), whole);
+    if (shown != m_pictureSize) {
+        m_pictureSize = shown;
+        m_image->setPixmap(QPixmap::fromImage(
+            shown == m_picture.size() ? m_picture
+                                      : m_picture.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        m_image->resize(m_pictureSize);
+        m_panel->resize(m_pictureSize);
+    }
     const int barExtent = m_scrollBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scrollBox);
     const QSize client = ClientArea(whole, m_pictureSize, barExtent);
     const QPoint place = PicturePlace(client, m_pictureSize);
@@ -158,19 +227,20 @@ void FullScreenWindow::placePicture()
 
 void FullScreenWindow::PreviousPicture()
 {
-    if (m_index - 1 < 0)
-        return;
-    --m_index;
-    m_scrollBox->horizontalScrollBar()->setValue(0);
-    m_scrollBox->verticalScrollBar()->setValue(0);
-    showPicture(m_index);
+    showPictureAt(m_index - 1);
 }
 
 void FullScreenWindow::NextPicture()
 {
-    if (m_index + 1 > count() - 1)
+    showPictureAt(m_index + 1);
+}
+
+void FullScreenWindow::showPictureAt(int index)
+{
+    // The ends of the page stop the browsing; they do not wrap round.
+    if (index < 0 || index > count() - 1 || index == m_index)
         return;
-    ++m_index;
+    m_index = index;
     m_scrollBox->horizontalScrollBar()->setValue(0);
     m_scrollBox->verticalScrollBar()->setValue(0);
     showPicture(m_index);
@@ -178,23 +248,32 @@ void FullScreenWindow::NextPicture()
 
 void FullScreenWindow::keyPressEvent(QKeyEvent *event)
 {
-    QScrollBar *across = m_scrollBox->horizontalScrollBar();
     QScrollBar *down = m_scrollBox->verticalScrollBar();
     switch (event->key()) {
     case Qt::Key_Escape:
         close();
         return;
     case Qt::Key_PageUp:
+    case Qt::Key_Left:
+    case Qt::Key_Backspace:
         PreviousPicture();
         return;
     case Qt::Key_PageDown:
+    case Qt::Key_Right:
+    case Qt::Key_Space:
         NextPicture();
         return;
-    case Qt::Key_Left:
-        across->setValue(across->value() - 2 * across->singleStep());
+    case Qt::Key_Home:
+        showPictureAt(0);
         return;
-    case Qt::Key_Right:
-        across->setValue(across->value() + 2 * across->singleStep());
+    case Qt::Key_End:
+        showPictureAt(count() - 1);
+        return;
+    case Qt::Key_1:
+        setActualSize(true);
+        return;
+    case Qt::Key_0:
+        setActualSize(false);
         return;
     case Qt::Key_Up:
         down->setValue(down->value() - 2 * down->singleStep());
@@ -209,6 +288,14 @@ void FullScreenWindow::keyPressEvent(QKeyEvent *event)
 
 bool FullScreenWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_scrollBox->viewport() && event->type() == QEvent::Wheel && !m_actualSize) {
+        const int delta = static_cast<QWheelEvent *>(event)->angleDelta().y();
+        if (delta < 0)
+            NextPicture();
+        else if (delta > 0)
+            PreviousPicture();
+        return true;
+    }
     if (watched != m_image)
         return QDialog::eventFilter(watched, event);
     switch (event->type()) {

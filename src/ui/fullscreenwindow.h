@@ -1,17 +1,22 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
 #include <QPoint>
 #include <QSize>
 #include <QStringList>
+#include <QTimer>
 
 class QLabel;
 class QMenu;
 class QScrollArea;
 
 // The full-screen window: the pictures of one gallery page on a black
-// ground, browsed with Page Up and Page Down, the arrows, a context menu and
-// the mouse. Made for one use and shown modally.
+// ground, each fitted to the screen (never enlarged), browsed with the
+// arrows, Space and Backspace, Page Up and Page Down, Home and End, the
+// wheel, a context menu and the mouse; 1 shows a picture at its own size, to scroll
+// with the Up and Down keys and the mouse, 0 fits it again. A short hint
+// on entry names the keys, then fades. Made for one use and shown modally.
 class FullScreenWindow : public QDialog
 {
     Q_OBJECT
@@ -30,6 +35,9 @@ public:
     // needed too). Read from the picture's own size, never from the scroll
     // bars the picture before it needed.
     static QSize ClientArea(const QSize &window, const QSize &picture, int barExtent);
+    // The size a picture is shown at in `room`: its own when it fits,
+    // otherwise the largest of its shape inside.
+    static QSize FitSize(const QSize &picture, const QSize &room);
     // Pixels one arrow key scrolls.
     static constexpr int kKeyScroll = 16;
 
@@ -41,9 +49,16 @@ public:
     // The short message shown in place of a picture that cannot be read.
     QLabel *failureNote() const { return m_note; }
     QMenu *contextMenu() const { return m_menu; }
+    // The key hint shown on entry, and the wait before it fades.
+    QLabel *keyHint() const { return m_hint; }
+    const QTimer &hintWait() const { return m_hintWait; }
+    static constexpr int kHintMs = 2500;
+    bool showsActualSize() const { return m_actualSize; }
 
     void PreviousPicture();
     void NextPicture();
+    void showPictureAt(int index);
+    void fadeHint();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -54,6 +69,8 @@ protected:
 private:
     void showPicture(int index);
     void placePicture();
+    void placeHint();
+    void setActualSize(bool actual);
 
     QStringList m_paths;
     int m_index = 0;
@@ -63,6 +80,12 @@ private:
     QLabel *m_image = nullptr;
     QLabel *m_note = nullptr;
     QMenu *m_menu = nullptr;
+    QLabel *m_hint = nullptr;
+    QTimer m_hintWait;
+    QImage m_picture;
+    // The picture is shown at its own size, not fitted; for this picture only.
+    bool m_actualSize = false;
+    // The size the picture is shown at.
     QSize m_pictureSize;
     bool m_dragging = false;
     QPoint m_dragAnchor;

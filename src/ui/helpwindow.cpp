@@ -77,7 +77,7 @@ private:
 class HelpWindow : public QWidget
 {
 public:
-    explicit HelpWindow(QWidget *parent)
+    HelpWindow(QWidget *parent, const QString &page)
         : QWidget(parent, Qt::Window)
     {
         setObjectName(QStringLiteral("HelpWindow"));
@@ -118,7 +118,8 @@ public:
         // The contents are read in the background; open the top once there.
         connect(m_engine->contentModel(), &QHelpContentModel::contentsCreated, this,
                 [this] { m_engine->contentWidget()->expandToDepth(0); });
-        m_browser->setSource(QUrl(QStringLiteral("qthelp://org.lumora.help/doc/index.html")));
+        m_browser->setSource(QUrl(QStringLiteral("qthelp://org.lumora.help/doc/")
+                                  + (page.isEmpty() ? QStringLiteral("index.html") : page)));
     }
 
 private:
@@ -143,7 +144,7 @@ private:
 };
 } // namespace
 
-QWidget *CreateHelpWindow(QWidget *parent)
+QWidget *CreateHelpWindow(QWidget *parent, const QString &page)
 {
-    return new HelpWindow(parent);
+    return new HelpWindow(parent, page);
 }

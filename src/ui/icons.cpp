@@ -1,11 +1,15 @@
 #include "ui/icons.h"
 
+#include "ui/paletteiconengine.h"
+
 #include <QString>
 
 namespace {
 QIcon themed(const char *themeName, const QString &resource)
 {
-    return QIcon::fromTheme(QString::fromLatin1(themeName), QIcon(resource));
+    // Our drawings are inked in the palette's text colour, as a theme's
+    // symbolic icons are: visible on a dark palette as on a light one.
+    return QIcon::fromTheme(QString::fromLatin1(themeName), QIcon(new PaletteIconEngine(resource)));
 }
 } // namespace
 

@@ -55,6 +55,7 @@ MainMenu BuildMainMenu(QMenuBar &bar, bool basketShown)
     m.Unselectall1 = item(edit, "U&nselect all thumbnails ", "Unselectall1");
 
     QMenu *download = bar.addMenu(QStringLiteral("&Download"));
+    download->setToolTipsVisible(true);
     QMenu *run = subMenu(download, "&Run", "New");
     m.New = run->menuAction();
     m.GetanyPcitures1 = item(run, "Get &any picture", "GetanyPcitures1");
@@ -65,9 +66,9 @@ MainMenu BuildMainMenu(QMenuBar &bar, bool basketShown)
     m.Continue1->setEnabled(false);
     m.Stop = item(download, "S&top", "Stop");
     m.Stop->setEnabled(false);
-    m.Searchontheweb1 = item(download, "&Search in the world", "Searchontheweb1");
+    m.Searchontheweb1 = item(download, "&Search the web for pictures with Quarrix", "Searchontheweb1");
     m.Downloadpicturesfromnewsgroups1 =
-        item(download, "&Download pictures from newsgroups", "Downloadpicturesfromnewsgroups1");
+        item(download, "&Download pictures from newsgroups with Grovelet", "Downloadpicturesfromnewsgroups1");
 
     QMenu *view = bar.addMenu(QStringLiteral("&View"));
     m.Toolbar2 = item(view, "&Standard buttons", "Toolbar2", Checked);

@@ -7,6 +7,7 @@
 #include "ui/aboutdialog.h"
 #include "ui/desktopnotifier.h"
 #include "ui/dockshare.h"
+#include "ui/companionprograms.h"
 #include "ui/helpwindow.h"
 #include "ui/icons.h"
 #include "ui/picturelistwindow.h"
@@ -23,9 +24,11 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QToolBar>
@@ -52,6 +55,15 @@ MainWindow::MainWindow(Controller &controller, QWidget *parent)
     m_menu = BuildMainMenu(*menuBar(), m_controller.systemSettings().bwindow);
     buildPanels();
     connectMenu();
+    // Looked at when the menu opens: a program may be installed meanwhile.
+    if (auto *download = qobject_cast<QMenu *>(m_menu.Searchontheweb1->parent()))
+        connect(download, &QMenu::aboutToShow, this, [this] {
+            CompanionPrograms::DescribeItems(
+                m_menu.Searchontheweb1, m_menu.Downloadpicturesfromnewsgroups1,
+                CompanionPrograms::PictureSearcherInstalled(
+                    m_programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_programFolder),
+                CompanionPrograms::NewsgroupProgramInstalled(m_controller.ReadCompanionPath()));
+        });
     connectToolBar();
     followController();
     m_controller.setOptionsBeforeSearch([this] { return OptionsBeforeSearch(); });

@@ -14,7 +14,6 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDesktopServices>
 
 void MainWindow::addToFavorites()
 {
@@ -50,7 +49,7 @@ void MainWindow::launchPictureSearcher()
 {
     MessageBoxPrompts prompts;
     prompts.setParent(this);
-    CompanionPrograms companions(prompts, [](const QUrl &address) { QDesktopServices::openUrl(address); });
+    CompanionPrograms companions(prompts);
     const QString programFolder =
         m_programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_programFolder;
     if (!companions.LaunchPictureSearcher(programFolder))
@@ -64,11 +63,5 @@ void MainWindow::launchNewsgroupProgram()
 {
     MessageBoxPrompts prompts;
     prompts.setParent(this);
-    CompanionPrograms companions(prompts, [](const QUrl &address) { QDesktopServices::openUrl(address); });
-    try {
-        companions.LaunchNewsgroupProgram(m_controller.ReadCompanionPath(), m_controller.ReadMakerHost());
-    } catch (const std::exception &error) {
-        // The settings file could not take the default host.
-        prompts.warn(QString::fromUtf8(error.what()));
-    }
+    CompanionPrograms(prompts).LaunchNewsgroupProgram(m_controller.ReadCompanionPath());
 }

@@ -1,5 +1,6 @@
 #include "ui/optionsdialog.h"
 
+#include "ui/helpwindow.h"
 #include "ui/optionsfigures.h"
 
 #include <QCheckBox>
@@ -15,6 +16,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -22,6 +24,10 @@
 
 #include <algorithm>
 #include <utility>
+
+namespace {
+const QSize kFrameAllowance(16, 56);
+} // namespace
 
 OptionsDialog::OptionsDialog(const SearchParameters &parameters, const SystemSettings &settings, OptionsSession &session,
                qint64 freeBytes, QWidget *parent)
@@ -33,35 +39,51 @@ OptionsDialog::OptionsDialog(const SearchParameters &parameters, const SystemSet
     , m_chooseFolder([](QWidget *parent, const QString &current) {
         return QFileDialog::getExistingDirectory(parent, QStringLiteral("Pictures Folder"), current);
     })
+    , m_openHelp([](QWidget *parent, const QString &page) {
+        QWidget *help = CreateHelpWindow(parent, page);
+        help->show();
+        help->raise();
+    })
 {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Options"));
 
     // Every page caption in sight at once: a list at the side, its pages
-    // stacked beside it. The starred pages hold the program's own settings,
-    // the others those each search keeps.
+    // stacked beside it. The last three pages hold the program's own
+    // settings, the others those each search keeps; a line over the page
+    // says which.
     m_pageList = new QListWidget(this);
     m_pageList->setObjectName(QStringLiteral("PageList"));
     m_pages = new QStackedWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl1"));
-    const std::pair<const char *, QWidget *> pages[] = {
-        {"Directory/Picture Names", buildNamesPage()},
-        {"Search", buildSearchPage()},
-        {"Connection", buildConnectionPage()},
-        {"Log in", buildLoginPage()},
-        {"Contents", buildContentsPage()},
-        {"*System*", buildSystemPage()},
-        {"*Thumbnails*", buildThumbnailsPage()},
-        {"*Advanced*", buildAdvancedPage()},
+    const struct
+    {
+        const char *caption;
+        QWidget *page;
+        bool program;
+    } pages[] = {
+        {"Directory/Picture Names", buildNamesPage(), false},
+        {"Search", buildSearchPage(), false},
+        {"Connection", buildConnectionPage(), false},
+        {"Log in", buildLoginPage(), false},
+        {"Contents", buildContentsPage(), false},
+        {"System", buildSystemPage(), true},
+        {"Thumbnails", buildThumbnailsPage(), true},
+        {"Advanced", buildAdvancedPage(), true},
     };
-    for (const auto &[caption, page] : pages) {
+    const QString programScope = QStringLiteral("Settings of the program, the same for every search");
+    const QString searchScope = QStringLiteral("Settings each search keeps with it");
+    for (const auto &[caption, page, program] : pages) {
         auto *item = new QListWidgetItem(QLatin1String(caption), m_pageList);
-        if (caption[0] == '*')
-            item->setToolTip(QStringLiteral("Settings of the program, the same for every search"));
-        else
-            item->setToolTip(QStringLiteral("Settings each search keeps with it"));
+        item->setToolTip(program ? programScope : searchScope);
         m_pages->addWidget(page);
     }
+    m_pageScope = new QLabel(this);
+    m_pageScope->setObjectName(QStringLiteral("PageScope"));
+    m_pageScope->setWordWrap(true);
+    QFont scopeFont = m_pageScope->font();
+    scopeFont.setItalic(true);
+    m_pageScope->setFont(scopeFont);
     m_pageList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pageList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pageList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -69,17 +91,27 @@ OptionsDialog::OptionsDialog(const SearchParameters &parameters, const SystemSet
     m_pageList->setMinimumHeight(m_pageList->sizeHintForRow(0) * kPageCount + 2 * m_pageList->frameWidth());
     connect(m_pageList, &QListWidget::currentRowChanged, m_pages, &QStackedWidget::setCurrentIndex);
     connect(m_pages, &QStackedWidget::currentChanged, m_pageList, [this](int page) { m_pageList->setCurrentRow(page); });
+    connect(m_pageList, &QListWidget::currentItemChanged, m_pageScope, [this](QListWidgetItem *item) {
+        m_pageScope->setText(item ? item->toolTip() + QLatin1Char('.') : QString());
+    });
 
     m_showBeforeDownload = new QCheckBox(QStringLiteral("Show this form before downloading"), this);
     m_showBeforeDownload->setObjectName(QStringLiteral("CheckBox6"));
     auto *buttons = new QDialogButtonBox(this);
-    QPushButton *ok = buttons->addButton(QStringLiteral("&Ok"), QDialogButtonBox::AcceptRole);
+    QPushButton *ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("OkButton"));
     ok->setDefault(true);
     QPushButton *cancel = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("CancelButton"));
     connect(buttons, &QDialogButtonBox::accepted, this, &OptionsDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &OptionsDialog::reject);
+    QPushButton *help = buttons->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);
+    help->setObjectName(QStringLiteral("HelpButton"));
+    help->setToolTip(QStringLiteral("What each option does (F1)"));
+    help->setAutoDefault(false);
+    connect(buttons, &QDialogButtonBox::helpRequested, this, &OptionsDialog::showHelp);
+    auto *helpKey = new QShortcut(QKeySequence::HelpContents, this);
+    connect(helpKey, &QShortcut::activated, this, &OptionsDialog::showHelp);
 
     // A screen too small for the tallest page scrolls the pages instead of
     // cutting them off.
@@ -87,9 +119,12 @@ OptionsDialog::OptionsDialog(const SearchParameters &parameters, const SystemSet
     pageArea->setFrameShape(QFrame::NoFrame);
     pageArea->setWidgetResizable(true);
     pageArea->setWidget(m_pages);
+    auto *pageColumn = new QVBoxLayout;
+    pageColumn->addWidget(m_pageScope);
+    pageColumn->addWidget(pageArea, 1);
     auto *pagesRow = new QHBoxLayout;
     pagesRow->addWidget(m_pageList);
-    pagesRow->addWidget(pageArea, 1);
+    pagesRow->addLayout(pageColumn, 1);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(pagesRow, 1);
@@ -97,6 +132,7 @@ OptionsDialog::OptionsDialog(const SearchParameters &parameters, const SystemSet
     layout->addWidget(buttons);
 
     connect(m_browseButton, &QPushButton::clicked, this, &OptionsDialog::browseForRootFolder);
+    describeControls();
 
     m_agent->setEditText(m_settings.agent);
     m_caFile->setText(m_settings.caFile);
@@ -120,8 +156,11 @@ OptionsDialog::OptionsDialog(const SearchParameters &parameters, const SystemSet
     fill(freeBytes);
 
     const QScreen *desktop = parent ? parent->screen() : screen();
+    // The window manager's frame is not known before the dialog is shown:
+    // room is left for a title bar and borders, so the buttons stay on the
+    // screen at a large font.
     if (desktop)
-        fixed = fixed.boundedTo(desktop->availableGeometry().size());
+        fixed = fixed.boundedTo(desktop->availableGeometry().size() - kFrameAllowance);
     setFixedSize(fixed);
     if (desktop) {
         QRect frame(QPoint(), size());
@@ -263,6 +302,12 @@ void OptionsDialog::takeValues()
     p.hostslots = m_hostSlotsBox->value();
     p.hostdelay = m_hostDelayBox->value();
     p.robots = m_robotsBox->isChecked();
+}
+
+void OptionsDialog::showHelp()
+{
+    if (m_openHelp)
+        m_openHelp(this, QLatin1String(kHelpPage));
 }
 
 void OptionsDialog::keywordFieldsFollowLimitation()

@@ -55,6 +55,12 @@ public:
     using FolderChooser = std::function<QString(QWidget *parent, const QString &current)>;
     void setFolderChooser(FolderChooser chooser) { m_chooseFolder = std::move(chooser); }
 
+    // Opens a help page by its file name ("options.html"). The dialog's own
+    // opens the help window over the dialog, which is modal.
+    using HelpOpener = std::function<void(QWidget *parent, const QString &page)>;
+    void setHelpOpener(HelpOpener opener) { m_openHelp = std::move(opener); }
+    static constexpr const char *kHelpPage = "options.html";
+
 private:
     // Building, one function per page.
     QWidget *buildNamesPage();
@@ -67,6 +73,9 @@ private:
     QWidget *buildAdvancedPage();
 
     void fill(qint64 freeBytes);
+    // A tooltip for every control: what it sets, a spin box its range.
+    void describeControls();
+    void showHelp();
     void takeValues();
 
     // The rules the controls keep among themselves.
@@ -84,6 +93,8 @@ private:
     SystemSettings m_settings;
     OptionsSession &m_session;
     FolderChooser m_chooseFolder;
+    HelpOpener m_openHelp;
+    QLabel *m_pageScope = nullptr;
 
     QListWidget *m_pageList = nullptr;
     QStackedWidget *m_pages = nullptr;

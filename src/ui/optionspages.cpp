@@ -155,8 +155,8 @@ QWidget *OptionsDialog::buildSearchPage()
     NotAvailable(m_autoDetect, QStringLiteral("Not available yet: the depth is not detected by itself. "
                                               "Set Max Depth and Extended Depth above."));
     depthLayout->addWidget(m_autoDetect, 2, 0);
-    depthLayout->addWidget(Text(depth, QStringLiteral("If you cannot get big pictures,\nclick the button below")), 0, 1, 2, 1);
-    auto *bigPictures = Named(new QPushButton(QStringLiteral("Get big pictures"), depth), "BitBtn1");
+    depthLayout->addWidget(Text(depth, QStringLiteral("If you cannot get big pictures, look one page further behind thumbnails:")), 0, 1, 2, 1);
+    auto *bigPictures = Named(new QPushButton(QStringLiteral("Set Extended Depth to 1"), depth), "BitBtn1");
     depthLayout->addWidget(bigPictures, 2, 1);
     connect(bigPictures, &QPushButton::clicked, this, [this] {
         if (m_extendedDepth->value() == 0)
@@ -172,9 +172,9 @@ QWidget *OptionsDialog::buildSearchPage()
 
     QGroupBox *pictures = Group(page, QStringLiteral(" Pictures "));
     auto *picturesLayout = new QGridLayout(pictures);
-    m_jpeg = Check(pictures, "CheckBox1", QStringLiteral("Jpeg"));
-    m_gif = Check(pictures, "CheckBox2", QStringLiteral("Gif"));
-    m_png = Check(pictures, "CheckBox15", QStringLiteral("Png"));
+    m_jpeg = Check(pictures, "CheckBox1", QStringLiteral("JPEG"));
+    m_gif = Check(pictures, "CheckBox2", QStringLiteral("GIF"));
+    m_png = Check(pictures, "CheckBox15", QStringLiteral("PNG"));
     m_png->setChecked(true);
     NotAvailable(m_png, QStringLiteral("PNG pictures are always saved: they have no switch of their own yet."));
     // Independent of the rule that keeps Jpeg or Gif checked.
@@ -217,8 +217,8 @@ QWidget *OptionsDialog::buildConnectionPage()
     auto *threadsLayout = new QGridLayout(threads);
     m_maxThreads = Spin(threads, "SpinEdit5", 2, 8);
     threadsLayout->addLayout(SpinRow(threads, QStringLiteral("Max Threads"), m_maxThreads), 0, 0, 1, 2);
-    threadsLayout->addWidget(Text(threads, QStringLiteral("If your downloaded pictures show mosaic,\nclick the button on the right.")), 1, 0);
-    auto *mosaic = Named(new QPushButton(QStringLiteral("Avoid mosaic"), threads), "SpeedButton3");
+    threadsLayout->addWidget(Text(threads, QStringLiteral("If your downloaded pictures show mosaic, fewer threads at once may help:")), 1, 0);
+    auto *mosaic = Named(new QPushButton(QStringLiteral("Set Max Threads to 3"), threads), "SpeedButton3");
     threadsLayout->addWidget(mosaic, 1, 1);
     connect(mosaic, &QPushButton::clicked, this, [this] { m_maxThreads->setValue(3); });
     layout->addWidget(threads);
@@ -281,7 +281,7 @@ QWidget *OptionsDialog::buildLoginPage()
     login->addRow(QStringLiteral("Password:"), m_loginPassword);
     layout->addLayout(login);
 
-    m_useProxy = Check(page, "CheckBox3", QStringLiteral("Utilize Proxy Server"));
+    m_useProxy = Check(page, "CheckBox3", QStringLiteral("Use a proxy server"));
     connect(m_useProxy, &QCheckBox::clicked, this, &OptionsDialog::proxyFieldsFollowProxy);
     layout->addWidget(m_useProxy);
 
@@ -308,7 +308,7 @@ QWidget *OptionsDialog::buildContentsPage()
     QGroupBox *url = Group(page, QStringLiteral(" URL "));
     auto *urlLayout = new QHBoxLayout(url);
     m_allUrls = Named(new QRadioButton(QStringLiteral("All URLs"), url), "RadioButton3");
-    m_withinTheSite = Named(new QRadioButton(QStringLiteral("Within The Web"), url), "RadioButton4");
+    m_withinTheSite = Named(new QRadioButton(QStringLiteral("Within the site"), url), "RadioButton4");
     // Pictures come from any host either way: the choice is the pages'.
     m_allUrls->setToolTip(QStringLiteral("Follow pages on every site the links lead to"));
     m_withinTheSite->setToolTip(QStringLiteral("Follow only pages of the start site (the default); pictures are taken "
@@ -317,7 +317,7 @@ QWidget *OptionsDialog::buildContentsPage()
     urlLayout->addWidget(m_withinTheSite);
     layout->addWidget(url);
 
-    m_textLimitation = Check(page, "CheckBox10", QStringLiteral("Enable Text Limitation"));
+    m_textLimitation = Check(page, "CheckBox10", QStringLiteral("Enable text limitation"));
     connect(m_textLimitation, &QCheckBox::clicked, this, &OptionsDialog::keywordFieldsFollowLimitation);
     // Only a thumbnail search reads the text of its links.
     const QString thumbnailsOnly = QStringLiteral("For thumbnail searches (Get Thumbnails) only: the text of each "
@@ -347,11 +347,11 @@ QWidget *OptionsDialog::buildSystemPage()
     auto *historyLayout = new QVBoxLayout(history);
     m_urlHistoryMax = Spin(history, "SpinEdit7", 6, 30);
     m_siteHistoryMax = Spin(history, "SpinEdit9", 6, 10);
-    historyLayout->addLayout(SpinRow(history, QStringLiteral("URL History Max Number"), m_urlHistoryMax));
-    historyLayout->addLayout(SpinRow(history, QStringLiteral("Site History Max Number"), m_siteHistoryMax));
+    historyLayout->addLayout(SpinRow(history, QStringLiteral("URL history max number"), m_urlHistoryMax));
+    historyLayout->addLayout(SpinRow(history, QStringLiteral("Site history max number"), m_siteHistoryMax));
     NotAvailable(m_siteHistoryMax, QStringLiteral("Not available yet: the site history is not shown anywhere, "
                                                   "so it has no length to keep."));
-    m_clearHistoryOnExit = Check(history, "CheckBox7", QStringLiteral("Clear All History After Exit"));
+    m_clearHistoryOnExit = Check(history, "CheckBox7", QStringLiteral("Clear all history on exit"));
     historyLayout->addWidget(m_clearHistoryOnExit);
     layout->addWidget(history);
 
@@ -363,7 +363,7 @@ QWidget *OptionsDialog::buildSystemPage()
 
     QGroupBox *deletion = Group(page, QStringLiteral(" Delete Pictures "));
     auto *deletionLayout = new QVBoxLayout(deletion);
-    m_deleteThumbnails = Check(deletion, "CheckBox8", QStringLiteral("Delete Thumbnails Before Downloading Big Size Pictures"));
+    m_deleteThumbnails = Check(deletion, "CheckBox8", QStringLiteral("Delete thumbnails before downloading big pictures"));
     m_deleteIncludedPictures = Check(deletion, "CheckBox9", QStringLiteral("Delete All Included Pictures When Deleting My Search Items"));
     NotAvailable(m_deleteThumbnails, QStringLiteral("Not available yet: a thumbnail whose big picture is saved is "
                                                     "deleted when the box below is checked, and unticked otherwise."));
@@ -453,6 +453,14 @@ QWidget *OptionsDialog::buildAdvancedPage()
     else
         NotAvailable(javascript, noScripts);
     javascriptLayout->addWidget(m_javascript);
+    // The cost is said where the choice is made, not only in a tooltip.
+    auto *scriptsCost = Named(Text(javascript, QStringLiteral("Slower: pages are read several times more slowly, and "
+                                                              "the browser engine takes a few hundred MB of memory "
+                                                              "while the search runs.")),
+                              "ScriptsCost");
+    javascriptLayout->addWidget(scriptsCost);
+    if (!noScripts.isEmpty())
+        javascriptLayout->addWidget(Named(Text(javascript, noScripts), "ScriptsUnavailable"));
     layout->addWidget(javascript);
 
     QGroupBox *system = Group(page, QStringLiteral(" Set the parameters below as the system parameters "));
@@ -468,6 +476,8 @@ QWidget *OptionsDialog::buildAdvancedPage()
                                         "new search alike."));
     pages->setToolTip(system->toolTip());
     systemLayout->addWidget(pages);
+    // A whole grey group says why in sight, not only in a tooltip.
+    systemLayout->addWidget(Text(system, system->toolTip()));
     layout->addWidget(system);
 
     QGroupBox *database = Group(page, QStringLiteral("Database access threads "));
@@ -476,7 +486,75 @@ QWidget *OptionsDialog::buildAdvancedPage()
     NotAvailable(database, QStringLiteral("Not available yet: the search store is always written by one thread."));
     m_multiThreadDatabase->setToolTip(database->toolTip());
     databaseLayout->addWidget(m_multiThreadDatabase);
+    databaseLayout->addWidget(Text(database, database->toolTip()));
     layout->addWidget(database);
     layout->addStretch();
     return page;
+}
+
+void OptionsDialog::describeControls()
+{
+    // A control that cannot act keeps the reason it was given.
+    const std::pair<const char *, const char *> tips[] = {
+        {"Edit1", "The folder your pictures are saved in; choose it with Browse..."},
+        {"BrowseButton", "Choose the folder your pictures are saved in"},
+        {"Edit9", "The folder inside it for this search's pictures; empty: one named after each search"},
+        {"RadioButton1", "Keep each picture's name from the web site (a number is added when the name is taken)"},
+        {"RadioButton2", "Add the date and time of saving to each picture's name"},
+        {"SpinEdit2", "How many links deep the search follows pages from the start page"},
+        {"BitBtn1", "Sets Extended Depth to 1 when it is 0; changes nothing else"},
+        {"CheckBox13", "Fetch the pictures found before the pages still waiting"},
+        {"CheckBox1", "Save JPEG pictures (JPEG or GIF stays ticked)"},
+        {"CheckBox2", "Save GIF pictures (JPEG or GIF stays ticked)"},
+        {"CheckBox16", "Save WebP pictures"},
+        {"CheckBox17", "Save AVIF pictures"},
+        {"SpinEdit1", "Smaller pictures are not saved"},
+        {"SpinEdit6", "Larger pictures are not saved"},
+        {"SpinEdit3", "Narrower pictures are not saved"},
+        {"SpinEdit4", "Lower pictures are not saved"},
+        {"SpinEdit5", "How many requests the search makes at once"},
+        {"SpeedButton3", "Sets Max Threads to 3; changes nothing else"},
+        {"TrackBar2", "How long a request may go without an answer, in seconds"},
+        {"HostSlots", "How many requests one host gets at once"},
+        {"HostDelay", "How long to wait between two requests to the same host"},
+        {"Robots", "Leave alone what a site's robots.txt asks robots to leave alone"},
+        {"Edit2", "The user name the start site asks for, if it asks for one"},
+        {"MaskEdit1", "The password the start site asks for, if it asks for one"},
+        {"CheckBox3", "Go to the web through the proxy server below"},
+        {"Edit4", "The proxy server's name or address (tick Use a proxy server to fill it in)"},
+        {"Edit5", "The proxy server's port (tick Use a proxy server to fill it in)"},
+        {"Edit6", "The user name the proxy server asks for (tick Use a proxy server to fill it in)"},
+        {"MaskEdit2", "The password the proxy server asks for (tick Use a proxy server to fill it in)"},
+        {"Edit3", "Follow only links whose text holds one of these words (tick Enable text limitation to fill it in)"},
+        {"Edit7", "Do not follow links whose text holds one of these words (tick Enable text limitation to fill it in)"},
+        {"SpinEdit7", "How many addresses the URL box remembers"},
+        {"CheckBox7", "Forget the addresses and searches when the program closes"},
+        {"SpinEdit8", "How many searches My Search History keeps; the oldest go first"},
+        {"CheckBox9", "Deleting a search from My Search History deletes its picture files too"},
+        {"SpinEdit11", "How many pictures each page of the gallery shows"},
+        {"TrackBar1", "The width of the thumbnails in the gallery"},
+        {"TrackBar3", "The height of the thumbnails in the gallery"},
+        {"ComboBox1", "The name the search gives web sites for itself (its user agent); type one of your own if you like"},
+        {"CheckBox6", "Show Options before every new search, to check the settings first"},
+        {"OkButton", "Keep these options"},
+        {"CancelButton", "Leave the options as they were"},
+        {"PageList", "The pages of options; click one to show it"},
+    };
+    for (const auto &[name, tip] : tips) {
+        QWidget *control = findChild<QWidget *>(QLatin1String(name));
+        if (control && control->toolTip().isEmpty())
+            control->setToolTip(QString::fromUtf8(tip));
+    }
+    // A number typed beyond the range is brought to the nearer end: the
+    // tooltip says where the ends are.
+    for (QSpinBox *box : findChildren<QSpinBox *>()) {
+        const QString range = QStringLiteral("From %1 to %2%3; a number beyond is brought to the nearer end.")
+                                  .arg(box->minimum())
+                                  .arg(box->maximum())
+                                  .arg(box->suffix());
+        QString tip = box->toolTip();
+        if (!tip.isEmpty())
+            tip += tip.endsWith(QLatin1Char('.')) ? QStringLiteral("\n") : QStringLiteral(".\n");
+        box->setToolTip(tip + range);
+    }
 }

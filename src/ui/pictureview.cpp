@@ -3,11 +3,13 @@
 #include "ui/lanczosscale.h"
 
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMovie>
 #include <QResizeEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -32,6 +34,8 @@ PictureView::PictureView(QWidget *parent)
     connect(&m_rest, &QTimer::timeout, this, &PictureView::drawSharp);
     connect(&m_sharpWork, &QFutureWatcher<QImage>::finished, this, &PictureView::sharpDrawn);
     setMouseMode(MouseMode::Ordinary);
+    // Clicked or wheeled, the view takes the zoom keys.
+    setFocusPolicy(Qt::WheelFocus);
 }
 
 PictureView::~PictureView()
@@ -41,6 +45,20 @@ PictureView::~PictureView()
 }
 
 bool PictureView::loadFile(const QString &filePath)
+{
+    const bool samePicture = filePath == m_filePath && hasPicture();
+    const bool fitting = m_fitting;
+    if (!samePicture && !m_keepZoom)
+        m_fitting = true;
+    if (!readFile(filePath)) {
+        m_fitting = fitting;
+        return false;
+    }
+    m_filePath = filePath;
+    return true;
+}
+
+bool PictureView::readFile(const QString &filePath)
 {
     QImageReader reader(filePath);
     reader.setAutoTransform(true);
@@ -73,6 +91,7 @@ bool PictureView::loadFile(const QString &filePath)
 
 void PictureView::clear()
 {
+    m_filePath.clear();
     m_movie.reset();
     m_picture = {};
     pictureChanged();
@@ -95,10 +114,29 @@ void PictureView::setZoom(double percent)
     zoomAround(percent / 100.0, viewport()->rect().center());
 }
 
+void PictureView::zoomIn()
+{
+    m_fitting = false;
+    zoomAround(m_zoom * kZoomStep, viewport()->rect().center());
+}
+
+void PictureView::zoomOut()
+{
+    m_fitting = false;
+    zoomAround(m_zoom / kZoomStep, viewport()->rect().center());
+}
+
 void PictureView::fitPicture()
 {
     m_fitting = true;
     fitNow();
+}
+
+void PictureView::setEnlargeSmall(bool enlarge)
+{
+    m_enlargeSmall = enlarge;
+    if (m_fitting)
+        fitNow();
 }
 
 void PictureView::fitNow()
@@ -106,7 +144,10 @@ void PictureView::fitNow()
     if (!hasPicture())
         return;
     const QSize room = maximumViewportSize();
-    const double zoom = std::min(double(room.width()) / m_picture.width(), double(room.height()) / m_picture.height());
+    double zoom = std::min(double(room.width()) / m_picture.width(), double(room.height()) / m_picture.height());
+    // A logo of 119x27 stays a logo: blown up it only shows its pixels.
+    if (!m_enlargeSmall)
+        zoom = std::min(zoom, 1.0);
     zoomAround(zoom, viewport()->rect().center());
 }
 
@@ -167,8 +208,11 @@ void PictureView::updateScrollBars()
 void PictureView::zoomAround(double zoom, const QPoint &viewportPoint)
 {
     zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+    const bool changed = zoom != m_zoom;
     if (!hasPicture()) {
         m_zoom = zoom;
+        if (changed)
+            Q_EMIT zoomChanged(this->zoom());
         return;
     }
     // The picture point under `viewportPoint` stays there.
@@ -180,6 +224,8 @@ void PictureView::zoomAround(double zoom, const QPoint &viewportPoint)
     verticalScrollBar()->setValue(int(std::lround(zoomedPoint.y() - viewportPoint.y())));
     viewport()->update();
     m_rest.start();
+    if (changed)
+        Q_EMIT zoomChanged(this->zoom());
 }
 
 void PictureView::drawSharp()
@@ -286,4 +332,40 @@ void PictureView::mouseReleaseEvent(QMouseEvent *)
     m_dragging = false;
     viewport()->setCursor(Qt::OpenHandCursor);
     m_rest.start();
+}
+
+void PictureView::wheelEvent(QWheelEvent *event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier) || !hasPicture()) {
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    // One notch is one zoom step; a touchpad's finer steps add up to it.
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches == 0)
+        return;
+    m_fitting = false;
+    zoomAround(m_zoom * std::pow(kZoomStep, notches), event->position().toPoint());
+    event->accept();
+}
+
+void PictureView::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        zoomIn();
+        return;
+    case Qt::Key_Minus:
+        zoomOut();
+        return;
+    case Qt::Key_0:
+        fitPicture();
+        return;
+    case Qt::Key_1:
+        setZoom(100);
+        return;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+    }
 }

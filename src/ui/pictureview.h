@@ -15,7 +15,11 @@ class QMovie;
 // a zoom. Moving and zooming draw with Qt's fast scaling; once the mouse
 // rests the visible region is drawn again with the Lanczos-3 filter, on a
 // worker thread, so a large picture never holds up the window.
-// Animated pictures play.
+// Animated pictures play. Each new picture is fitted to the view unless the
+// user keeps a zoom: a zoom chosen for one picture is for that picture only.
+// Ctrl+wheel zooms about the pointer while the plain wheel scrolls, as in a
+// document: the view sits in a window beside the gallery, where the wheel
+// scrolls everywhere else too. +, -, 0 (fit) and 1 (100 %) zoom by keys.
 class PictureView : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -27,8 +31,8 @@ public:
     ~PictureView() override;
 
     // Reads the file, its format told by its contents; false, with the view
-    // unchanged, when it cannot be read. The zoom stays as it is, unless the
-    // view fits its pictures: then the new one is fitted too.
+    // unchanged, when it cannot be read. Another picture is fitted, unless
+    // the zoom is kept; the same file read again keeps its zoom.
     bool loadFile(const QString &filePath);
     // No picture: only the background.
     void clear();
@@ -38,11 +42,20 @@ public:
     // Per cent of the picture's own size.
     double zoom() const { return m_zoom * 100.0; }
     void setZoom(double percent);
-    // The largest zoom showing the whole picture, kept for every picture
-    // loaded after it and every resize until the zoom is set otherwise (by
-    // setZoom or the mouse). Without a picture only that choice is kept.
+    void zoomIn();
+    void zoomOut();
+    // The largest zoom showing the whole picture, never above 100 % unless
+    // small pictures are enlarged; kept through resizes until the zoom is
+    // set otherwise (by setZoom, a key, the wheel or the mouse). Without a
+    // picture only that choice is kept.
     void fitPicture();
     bool fitsPictures() const { return m_fitting; }
+    // Whether the zoom of one picture is kept for the pictures after it.
+    void setKeepZoom(bool keep) { m_keepZoom = keep; }
+    bool keepsZoom() const { return m_keepZoom; }
+    // Whether fitting may blow a picture smaller than the view up past 100 %.
+    void setEnlargeSmall(bool enlarge);
+    bool enlargesSmall() const { return m_enlargeSmall; }
     void scrollToOrigin();
 
     MouseMode mouseMode() const { return m_mouseMode; }
@@ -56,6 +69,8 @@ public:
 Q_SIGNALS:
     // The visible area changed size.
     void resized();
+    // The zoom changed, in per cent.
+    void zoomChanged(double percent);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -64,6 +79,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QSize zoomedSize() const;
@@ -74,6 +91,7 @@ private:
     void updateScrollBars();
     void zoomAround(double zoom, const QPoint &viewportPoint);
     void fitNow();
+    bool readFile(const QString &filePath);
     void pictureChanged();
     void drawSharp();
     void sharpDrawn();
@@ -81,7 +99,11 @@ private:
     QImage m_picture;
     std::unique_ptr<QMovie> m_movie;
     double m_zoom = 1.0;
-    bool m_fitting = false;
+    bool m_fitting = true;
+    bool m_keepZoom = false;
+    bool m_enlargeSmall = false;
+    // The file shown, to tell a new picture from the same one read again.
+    QString m_filePath;
     MouseMode m_mouseMode = MouseMode::Ordinary;
     bool m_dragging = false;
     QPoint m_dragAnchor;

@@ -7,6 +7,8 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -44,9 +46,29 @@ PictureViewerWindow::PictureViewerWindow(PictureShowRequest &requests, QWidget *
     m_reset = bar->addAction(ViewerToolImage(2),
                              QStringLiteral("Reset to the original size"));
     m_reset->setObjectName(QStringLiteral("ToolButton5"));
+    m_reset->setToolTip(QStringLiteral("Reset to the original size (1)"));
     m_fit = bar->addAction(ViewerToolImage(3),
                            QStringLiteral("Fit the picture to the window"));
     m_fit->setObjectName(QStringLiteral("ToolButton3"));
+    m_fit->setToolTip(QStringLiteral("Fit the picture to the window (0); Ctrl+wheel, + and - zoom"));
+    bar->addSeparator();
+    m_keepZoom = bar->addAction(QStringLiteral("Keep zoom"));
+    m_keepZoom->setObjectName(QStringLiteral("KeepZoom"));
+    m_keepZoom->setCheckable(true);
+    m_keepZoom->setToolTip(QStringLiteral("Show the next pictures at this zoom too; when off, each new picture "
+                                          "is fitted to the window"));
+    m_enlargeSmall = bar->addAction(QStringLiteral("Enlarge small"));
+    m_enlargeSmall->setObjectName(QStringLiteral("EnlargeSmall"));
+    m_enlargeSmall->setCheckable(true);
+    m_enlargeSmall->setToolTip(QStringLiteral("Let fitting blow pictures smaller than the window up past 100 %"));
+    auto *gap = new QWidget(bar);
+    gap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    bar->addWidget(gap);
+    m_zoomFigure = new QLabel(bar);
+    m_zoomFigure->setObjectName(QStringLiteral("ZoomFigure"));
+    m_zoomFigure->setToolTip(QStringLiteral("The zoom, in per cent of the picture's own size"));
+    m_zoomFigure->setContentsMargins(4, 0, 6, 0);
+    bar->addWidget(m_zoomFigure);
     layout->addWidget(bar);
 
     m_pages = new QStackedWidget(panel);
@@ -64,7 +86,11 @@ PictureViewerWindow::PictureViewerWindow(PictureShowRequest &requests, QWidget *
     connect(m_zoom, &QAction::triggered, this, [this] { SetMouseMode(PictureView::MouseMode::Zoom); });
     connect(m_reset, &QAction::triggered, this, &PictureViewerWindow::ResetZoom);
     connect(m_fit, &QAction::triggered, this, &PictureViewerWindow::FitPicture);
+    connect(m_keepZoom, &QAction::toggled, m_view, &PictureView::setKeepZoom);
+    connect(m_enlargeSmall, &QAction::toggled, m_view, &PictureView::setEnlargeSmall);
+    connect(m_view, &PictureView::zoomChanged, this, &PictureViewerWindow::showZoomFigure);
     connect(m_view, &PictureView::resized, this, &PictureViewerWindow::ScrollBox1Resize);
+    showZoomFigure();
     connect(&m_requests, &PictureShowRequest::showCurrentPicture, this, &PictureViewerWindow::ShowCurrentPicture);
 }
 
@@ -89,6 +115,7 @@ void PictureViewerWindow::ShowCurrentPicture()
         load(path);
     else
         m_view->clear();
+    showZoomFigure();
 }
 
 void PictureViewerWindow::showSavedPicture(const QString &filePath)
@@ -114,6 +141,7 @@ void PictureViewerWindow::ClearPicture()
 {
     m_requests.forget();
     m_view->clear();
+    showZoomFigure();
 }
 
 void PictureViewerWindow::SetMouseMode(PictureView::MouseMode mode)
@@ -131,6 +159,7 @@ bool PictureViewerWindow::load(const QString &filePath)
 {
     if (!m_view->loadFile(filePath))
         return false;
+    showZoomFigure();
     Q_EMIT pictureLoaded(filePath);
     return true;
 }
@@ -141,6 +170,14 @@ void PictureViewerWindow::ScrollBox1Resize()
     const QString path = m_requests.currentPicturePath();
     if (!coverVisible() && QFileInfo(path).isFile())
         load(path);
+}
+
+void PictureViewerWindow::showZoomFigure()
+{
+    // Whole per cents, except below 10 % where a whole figure says too little.
+    const double zoom = m_view->zoom();
+    m_zoomFigure->setText(m_view->hasPicture() ? QStringLiteral("%1 %").arg(QLocale().toString(zoom, 'f', zoom < 10 ? 1 : 0))
+                                               : QString());
 }
 
 void PictureViewerWindow::closeEvent(QCloseEvent *event)

@@ -25,6 +25,10 @@ public:
     QAction *zoomAction() const { return m_zoom; }
     QAction *resetZoomAction() const { return m_reset; }
     QAction *fitAction() const { return m_fit; }
+    QAction *keepZoomAction() const { return m_keepZoom; }
+    QAction *enlargeSmallAction() const { return m_enlargeSmall; }
+    // The zoom in figures, "100 %".
+    QLabel *zoomFigure() const { return m_zoomFigure; }
 
     void ShowCurrentPicture();
     void FitPicture();
@@ -53,6 +57,7 @@ private:
     void hideCover();
     bool load(const QString &filePath);
     void ScrollBox1Resize();
+    void showZoomFigure();
 
     PictureShowRequest &m_requests;
     QStackedWidget *m_pages = nullptr;
@@ -61,6 +66,9 @@ private:
     QAction *m_zoom = nullptr;
     QAction *m_reset = nullptr;
     QAction *m_fit = nullptr;
+    QAction *m_keepZoom = nullptr;
+    QAction *m_enlargeSmall = nullptr;
+    QLabel *m_zoomFigure = nullptr;
     // The show asked for is of a picture just saved: it starts at the
     // picture's top left corner.
     bool m_savedPictureShown = false;

@@ -5,9 +5,11 @@
 #include "ui/progresspanel.h"
 #include "ui/slotgaugebar.h"
 
-#include <QHBoxLayout>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
+
+#include <algorithm>
 
 namespace {
 constexpr int kStatusIconSize = 16;
@@ -68,7 +70,8 @@ StatusBar::StatusBar(QWidget *parent)
 {
     setObjectName(QStringLiteral("StatusBar1"));
     setSizeGripEnabled(false);
-    setFixedHeight(kDesignHeight);
+    // The design's height, or what a larger font needs to show whole.
+    setFixedHeight(std::max(kDesignHeight, fontMetrics().height() + 5));
     m_pace.setSingleShot(true);
     m_pace.setInterval(kPaceMs);
     connect(&m_pace, &QTimer::timeout, this, &StatusBar::paceIntervalEnded);

@@ -43,7 +43,6 @@ UrlBar::UrlBar(QWidget *parent)
 {
     setObjectName(QStringLiteral("Panel4"));
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    setFixedHeight(kDesignHeight);
 
     m_urlPanel = new PlacedPanel(this, [this] { Panel8Resize(); });
     m_urlPanel->setObjectName(QStringLiteral("Panel8"));
@@ -58,6 +57,8 @@ UrlBar::UrlBar(QWidget *parent)
     m_url->setMaxVisibleItems(kListLines);
     m_url->setToolTip(QStringLiteral("The URL of the website you want to access"));
     connect(m_url, &QComboBox::editTextChanged, this, &UrlBar::urlEdited);
+    // The design's height, or the box's own at a larger font.
+    setFixedHeight(std::max(kDesignHeight, m_url->sizeHint().height() + 2 * frameWidth() + 1));
 
     m_indicatorPanel = new QWidget(this);
     m_indicatorPanel->setObjectName(QStringLiteral("Panel9"));
@@ -86,8 +87,11 @@ void UrlBar::Panel8Resize()
     const int innerHeight = m_urlPanel->height();
     const int boxHeight = std::min(m_url->sizeHint().height(), std::max(innerHeight, 0));
     m_urlLabel->move(kLabelLeft, (innerHeight - m_urlLabel->height()) / 2);
-    m_url->setGeometry(kBoxLeft, (innerHeight - boxHeight) / 2,
-                             std::max(m_urlPanel->width() - m_urlLabel->width() - kBoxMargin, 0), boxHeight);
+    // A label wider than the design's (a larger font) pushes the box along.
+    const int boxLeft = std::max(kBoxLeft, kLabelLeft + m_urlLabel->width() + 4);
+    m_url->setGeometry(boxLeft, (innerHeight - boxHeight) / 2,
+                       std::max(m_urlPanel->width() - m_urlLabel->width() - kBoxMargin - (boxLeft - kBoxLeft), 0),
+                       boxHeight);
 }
 
 void UrlBar::showUrlHistory(const QStringList &entries, const QString &editText)

@@ -178,6 +178,8 @@ TEST(CrawlCountersText, DurationAndTimesPanel)
     counters.restore({5, 15, 10, 25, 60});
     EXPECT_EQ(counters.text(), "5:15->10:25");
     EXPECT_EQ(counters.timesText(), "00:01:00|00:01:40");
+    // Rendered pages take as long as their scripts do: only a guess.
+    EXPECT_EQ(counters.timesText(true), "00:01:00|about 00:01:40");
     counters.restore({5, 15, 0, 25, 60});
     EXPECT_EQ(counters.timesText(), "");
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 TEST(ScriptedCrawl, APageThatTakesMemoryWithoutEndIsReadAsServedAndItsPicturesAreStillFetched)
@@ -31,6 +33,11 @@ setInterval(() => {
     EXPECT_FALSE(report.picture);
     EXPECT_EQ(report.address, steps.site.url("/hungry.html"));
     EXPECT_TRUE(report.reason.contains(QLatin1String("memory"))) << qPrintable(report.reason);
+    // While the engine had the page the status said so, not "downloading".
+    const QStringList statuses = steps.display.statusTexts();
+    EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(), [](const QString &status) {
+        return status.startsWith(QLatin1String("Rendering page ")) && status.contains(QLatin1String("/hungry.html"));
+    })) << qPrintable(statuses.join(QLatin1Char('\n')));
     // The served page was read: its picture is fetched by the crawl.
     ASSERT_TRUE(waitFor([&] { return steps.slotAddresses().contains(steps.site.url("/static.jpg")); }, 15000));
     steps.site.open();

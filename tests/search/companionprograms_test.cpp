@@ -3,6 +3,7 @@
 #include "support/scriptedprompts.h"
 #include "support/waitfor.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -36,8 +37,7 @@ struct Companions
 {
     Sandbox sandbox;
     ScriptedPrompts prompts;
-    QList<QUrl> opened;
-    CompanionPrograms programs{prompts, [this](const QUrl &address) { opened.append(address); }};
+    CompanionPrograms programs{prompts};
 };
 } // namespace
 
@@ -66,7 +66,8 @@ TEST(CompanionPrograms, missingOrBrokenPictureSearcherIsToldAndThisProgramStays)
 {
     Companions c;
     EXPECT_FALSE(c.programs.LaunchPictureSearcher(c.sandbox.path() + QStringLiteral("/bin")));
-    EXPECT_EQ(c.prompts.warnings, QStringList{"Quarrix does not exist."});
+    ASSERT_EQ(c.prompts.warnings.size(), 1);
+    EXPECT_TRUE(c.prompts.warnings.first().contains("is not installed")) << c.prompts.warnings.first().toStdString();
 
     // There, but not a program that can run.
     c.sandbox.writeFile(QStringLiteral("qrx/lumoraqrx.exe"), "not a program");
@@ -84,24 +85,37 @@ TEST(CompanionPrograms, newsgroupProgramStartsFromItsPath)
 {
     Companions c;
     const QString program = writeFakeProgram(c.sandbox, QStringLiteral("gvt dir/gvt; echo x"));
-    c.programs.LaunchNewsgroupProgram(program, QStringLiteral("maker.test"));
+    c.programs.LaunchNewsgroupProgram(program);
     EXPECT_EQ(argumentsOf(program), QByteArray("homepagea\n"));
     EXPECT_TRUE(c.prompts.questions.isEmpty());
-    EXPECT_TRUE(c.opened.isEmpty());
 }
 
-TEST(CompanionPrograms, missingNewsgroupProgramOffersItsInstaller)
+// A program for another system is never offered for download: the person
+// is told plainly what it would have done and that it is not there.
+TEST(CompanionPrograms, missingNewsgroupProgramIsToldPlainlyAndNothingIsOffered)
 {
-    const QString question = QStringLiteral(
-        "Grovelet does not exist on your hard disk. Do you want to download the newest version of Grovelet now?");
     Companions c;
-    c.prompts.answers = {false, true, true};
-    c.programs.LaunchNewsgroupProgram(QString(), QStringLiteral("maker.test"));
-    EXPECT_TRUE(c.opened.isEmpty());
-    c.programs.LaunchNewsgroupProgram(c.sandbox.path() + QStringLiteral("/deleted.exe"), QStringLiteral("maker.test"));
-    // A host that is no host name falls back to the maker's own.
-    c.programs.LaunchNewsgroupProgram(QString(), QStringLiteral("evil.test/x?y#"));
-    EXPECT_EQ(c.prompts.questions, QStringList(3, question));
-    EXPECT_EQ(c.opened, (QList<QUrl>{QUrl(QStringLiteral("https://maker.test/gvt.exe")),
-                                    QUrl(QStringLiteral("https://lumora.brackwell.example/gvt.exe"))}));
+    c.programs.LaunchNewsgroupProgram(QString());
+    c.programs.LaunchNewsgroupProgram(c.sandbox.path() + QStringLiteral("/deleted.exe"));
+    EXPECT_TRUE(c.prompts.questions.isEmpty());
+    ASSERT_EQ(c.prompts.warnings.size(), 2);
+    EXPECT_TRUE(c.prompts.warnings.first().contains("newsgroups"));
+    EXPECT_TRUE(c.prompts.warnings.first().contains("not installed"));
+}
+
+TEST(CompanionPrograms, menuItemsSayWhatTheyDoAndWhetherTheProgramIsThere)
+{
+    Companions c;
+    EXPECT_FALSE(CompanionPrograms::PictureSearcherInstalled(c.sandbox.path() + QStringLiteral("/bin")));
+    EXPECT_FALSE(CompanionPrograms::NewsgroupProgramInstalled(QString()));
+    const QString newsgroups = writeFakeProgram(c.sandbox, QStringLiteral("gvt/gvt"));
+    EXPECT_TRUE(CompanionPrograms::NewsgroupProgramInstalled(newsgroups));
+
+    QAction search(QStringLiteral("search")), news(QStringLiteral("news"));
+    CompanionPrograms::DescribeItems(&search, &news, false, true);
+    EXPECT_EQ(search.text(), "&Search the web for pictures with Quarrix (not installed)");
+    EXPECT_TRUE(search.toolTip().contains("not installed"));
+    EXPECT_EQ(news.text(), "&Download pictures from newsgroups with Grovelet");
+    EXPECT_FALSE(news.toolTip().contains("not installed"));
+    EXPECT_FALSE(news.statusTip().isEmpty());
 }

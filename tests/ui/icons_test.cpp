@@ -1,6 +1,8 @@
 #include "ui/icons.h"
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QPalette>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -55,6 +57,43 @@ TEST(Icons, EveryFallbackDrawingRenders)
     EXPECT_TRUE(SearchHistoryImage(9).isNull());
     EXPECT_TRUE(SearchHistoryImage(11).isNull());
     EXPECT_TRUE(SearchHistoryImage(21).isNull());
+}
+
+// The mean lightness of the painted pixels, 0 to 255.
+int inkLightness(const QIcon &icon)
+{
+    const QImage image = icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+    qint64 sum = 0;
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 200) {
+                sum += QColor(image.pixel(x, y)).lightness();
+                ++count;
+            }
+    return count ? int(sum / count) : -1;
+}
+
+// The pan tool's arrows are nothing but ink: on a dark palette they must
+// come out light, on a light one dark.
+TEST(Icons, InkFollowsThePalette)
+{
+    const QPalette before = QGuiApplication::palette();
+    QPalette dark = before;
+    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    QGuiApplication::setPalette(dark);
+    const int onDark = inkLightness(ViewerToolImage(0));
+    QPalette light = before;
+    light.setColor(QPalette::Window, QColor(0xef, 0xef, 0xef));
+    light.setColor(QPalette::WindowText, QColor(0x10, 0x10, 0x10));
+    QGuiApplication::setPalette(light);
+    const int onLight = inkLightness(ViewerToolImage(0));
+    QGuiApplication::setPalette(before);
+    EXPECT_GT(onDark, 180);
+    EXPECT_LT(onLight, 80);
+    // The drawings' own colours stay: the zoom glass keeps its blue cross.
+    EXPECT_GT(paintedPixels(ViewerToolImage(1)), 40);
 }
 
 } // namespace

@@ -31,6 +31,7 @@
 #include <QListWidget>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -369,7 +370,7 @@ TEST_F(OptionsDialogTest, ButtonsAndEnablingRules)
 TEST_F(OptionsDialogTest, ThePageListShowsEveryPage)
 {
     const char *const captions[] = {"Directory/Picture Names", "Search", "Connection", "Log in",
-                                    "Contents", "*System*", "*Thumbnails*", "*Advanced*"};
+                                    "Contents", "System", "Thumbnails", "Advanced"};
     // A control on each page, in the order of the list.
     const char *const onPage[] = {"Edit1", "SpinEdit2", "SpinEdit5", "Edit2",
                                   "Edit3", "SpinEdit7", "SpinEdit11", "ComboBox1"};
@@ -387,6 +388,8 @@ TEST_F(OptionsDialogTest, ThePageListShowsEveryPage)
         EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(row)))) << captions[row];
         list->setCurrentRow(row);
         EXPECT_EQ(pages->currentIndex(), row);
+        // Whose settings the page holds is said over it.
+        EXPECT_EQ(control<QLabel>(*dialog, "PageScope")->text().startsWith("Settings of the program"), row >= 5);
         auto *control = dialog->findChild<QWidget *>(QLatin1String(onPage[row]));
         ASSERT_NE(control, nullptr) << onPage[row];
         EXPECT_TRUE(control->isVisible()) << onPage[row];
@@ -530,6 +533,68 @@ TEST_F(OptionsDialogTest, FreeSpaceAndThumbnailPreviewFigures)
     width->setValue(170);
     height->setValue(170);
     EXPECT_EQ(preview->geometry(), QRect(5, 2, 191, 148));
+}
+
+// Every control says what it sets; a number box gives its range too.
+TEST_F(OptionsDialogTest, EveryControlHasATooltipAndNumberBoxesTheirRange)
+{
+    auto dialog = open();
+    int controls = 0;
+    for (QWidget *widget : dialog->findChildren<QWidget *>()) {
+        // The editors inside spin boxes and combo boxes are theirs.
+        if (qobject_cast<QAbstractSpinBox *>(widget->parentWidget()) || qobject_cast<QComboBox *>(widget->parentWidget()))
+            continue;
+        const bool control = qobject_cast<QAbstractButton *>(widget) || qobject_cast<QAbstractSpinBox *>(widget)
+            || qobject_cast<QLineEdit *>(widget) || qobject_cast<QComboBox *>(widget)
+            || qobject_cast<QSlider *>(widget) || qobject_cast<QListWidget *>(widget);
+        if (!control)
+            continue;
+        ++controls;
+        EXPECT_FALSE(widget->toolTip().isEmpty()) << widget->objectName().toStdString() << " "
+                                                  << widget->metaObject()->className();
+    }
+    EXPECT_GT(controls, 50);
+    EXPECT_TRUE(control<QSpinBox>(*dialog, "SpinEdit5")->toolTip().contains("From 2 to 8"));
+    EXPECT_TRUE(control<QSpinBox>(*dialog, "HostDelay")->toolTip().contains("From 0 to 600000"));
+    // Buttons that only put a number in a box are named for it.
+    EXPECT_EQ(control<QPushButton>(*dialog, "BitBtn1")->text(), "Set Extended Depth to 1");
+    EXPECT_EQ(control<QPushButton>(*dialog, "SpeedButton3")->text(), "Set Max Threads to 3");
+    EXPECT_EQ(control<QPushButton>(*dialog, "OkButton")->text(), "&OK");
+    EXPECT_FALSE(control<QLabel>(*dialog, "ScriptsCost")->text().isEmpty());
+}
+
+// F1 and the Help button open the Options page of the help.
+TEST_F(OptionsDialogTest, HelpButtonAndF1OpenTheOptionsPage)
+{
+    auto dialog = open();
+    QStringList opened;
+    dialog->setHelpOpener([&](QWidget *parent, const QString &page) {
+        EXPECT_EQ(parent, dialog.get());
+        opened << page;
+    });
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog.get(), Qt::Key_F1);
+    press(*dialog, "HelpButton");
+    EXPECT_EQ(opened, (QStringList{"options.html", "options.html"}));
+    EXPECT_TRUE(dialog->isVisible()); // Help is not an answer
+}
+
+// Without a stand-in, the help window itself opens on the Options page, over
+// the modal dialog so that it can be read and scrolled.
+TEST_F(OptionsDialogTest, HelpOpensTheHelpWindowOnTheOptionsPage)
+{
+    auto dialog = open();
+    dialog->show();
+    press(*dialog, "HelpButton");
+    auto *help = dialog->findChild<QWidget *>(QStringLiteral("HelpWindow"));
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    auto *page = help->findChild<QTextBrowser *>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->source().fileName(), "options.html");
+    EXPECT_TRUE(page->toPlainText().contains("Options")) << page->toPlainText().left(200).toStdString();
+    help->close();
 }
 
 } // namespace

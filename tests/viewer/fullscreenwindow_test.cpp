@@ -1,5 +1,6 @@
 #include "support/picturefiles.h"
 #include "support/sandbox.h"
+#include "support/waitfor.h"
 #include "ui/fullscreenwindow.h"
 
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -119,9 +121,9 @@ TEST_F(FullScreen, UnreadablePictureShowsANoteAndTheWindowStaysUsable)
     EXPECT_FALSE(window.isVisible());
 }
 
-// Each picture is centred by its own size, whatever the one before it
-// needed: small after big, big after small, and back.
-TEST_F(FullScreen, EveryPictureIsCentredByItsOwnSizeInSequence)
+// Each picture is fitted and centred by its own size, whatever the one
+// before it needed: small after big, big after small, and back.
+TEST_F(FullScreen, EveryPictureIsFittedAndCentredByItsOwnSizeInSequence)
 {
     const QList<QSize> sizes = {{100, 60}, {2000, 1500}, {120, 80}, {2000, 100}, {90, 90}, {100, 1600}, {100, 60}};
     QStringList paths;
@@ -130,52 +132,112 @@ TEST_F(FullScreen, EveryPictureIsCentredByItsOwnSizeInSequence)
     FullScreenWindow window(paths, 0);
     open(window);
     const QSize whole = window.scrollArea()->maximumViewportSize();
-    const int bar = window.scrollArea()->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window.scrollArea());
     for (int i = 0; i < sizes.size(); ++i) {
         SCOPED_TRACE(i);
         if (i > 0)
             QTest::keyClick(&window, Qt::Key_PageDown);
-        const QSize client = FullScreenWindow::ClientArea(whole, sizes[i], bar);
-        EXPECT_EQ(window.picturePanel()->pos(), FullScreenWindow::PicturePlace(client, sizes[i]));
-        // What the scroll area made of it agrees.
+        const QSize shown = FullScreenWindow::FitSize(sizes[i], whole);
+        EXPECT_EQ(window.pictureLabel()->size(), shown);
+        EXPECT_EQ(window.picturePanel()->pos(), FullScreenWindow::PicturePlace(whole, shown));
+        // Nothing to scroll: the scroll area agrees.
         QCoreApplication::processEvents();
-        EXPECT_EQ(window.scrollArea()->viewport()->size(), client);
+        EXPECT_EQ(window.scrollArea()->viewport()->size(), whole);
     }
 }
 
-TEST_F(FullScreen, PlacementArrowKeysAndDragScrollTheBigPicture)
+TEST(FullScreenFit, ShrinksToTheScreenButNeverEnlarges)
+{
+    const QSize screen(1366, 768);
+    struct Case
+    {
+        QSize picture, shown;
+    };
+    const Case cases[] = {
+        {{1300, 940}, {1062, 768}}, // taller than the screen: whole, in its shape
+        {{119, 27}, {119, 27}},     // a logo stays a logo
+        {{1366, 768}, {1366, 768}},
+        {{4000, 500}, {1366, 170}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FullScreenWindow::FitSize(c.picture, screen), c.shown) << c.picture.width();
+}
+
+TEST_F(FullScreen, BrowsingKeys)
+{
+    FullScreenWindow window(page(6), 2);
+    open(window);
+    struct Step
+    {
+        Qt::Key key;
+        int index;
+    };
+    const Step steps[] = {{Qt::Key_Right, 3}, {Qt::Key_Space, 4}, {Qt::Key_Left, 3}, {Qt::Key_Backspace, 2},
+                          {Qt::Key_End, 5},   {Qt::Key_Right, 5}, {Qt::Key_Home, 0}, {Qt::Key_Left, 0},
+                          {Qt::Key_PageDown, 1}};
+    for (const Step &step : steps) {
+        QTest::keyClick(&window, step.key);
+        EXPECT_EQ(window.currentIndex(), step.index) << step.key;
+    }
+    // The wheel browses too, a notch a picture.
+    for (const auto &[notch, index] : {std::pair{-120, 2}, std::pair{-120, 3}, std::pair{120, 2}}) {
+        QWidget *surface = window.scrollArea()->viewport();
+        QWheelEvent wheel(QPointF(10, 10), QPointF(surface->mapToGlobal(QPoint(10, 10))), QPoint(), QPoint(0, notch),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(surface, &wheel);
+        EXPECT_EQ(window.currentIndex(), index) << notch;
+    }
+    EXPECT_TRUE(window.isVisible());
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(FullScreen, KeyHintShowsOnEntryThenFades)
+{
+    FullScreenWindow window(page(2), 0);
+    open(window);
+    EXPECT_TRUE(window.keyHint()->isVisible());
+    EXPECT_TRUE(window.keyHint()->text().contains("Esc"));
+    EXPECT_TRUE(window.hintWait().isActive());
+    EXPECT_EQ(window.hintWait().interval(), FullScreenWindow::kHintMs);
+    // The wait's end, without waiting it out.
+    window.fadeHint();
+    EXPECT_TRUE(waitFor([&] { return !window.keyHint()->isVisible(); }));
+}
+
+TEST_F(FullScreen, ActualSizeScrollsByKeysAndDragForThatPictureOnly)
 {
     const QStringList paths = {sandbox.writeFile("small.png", FixturePng(100, 60, 1)),
                                sandbox.writeFile("big.png", FixturePng(2000, 1500, 2))};
-    FullScreenWindow window(paths, 0);
+    FullScreenWindow window(paths, 1);
     open(window);
-    const QSize client = window.scrollArea()->viewport()->size();
-    EXPECT_EQ(window.picturePanel()->pos(), FullScreenWindow::PicturePlace(client, {100, 60}));
-
-    QTest::keyClick(&window, Qt::Key_PageDown);
-    EXPECT_EQ(window.picturePanel()->pos(), QPoint(0, 0));
     QScrollBar *across = window.scrollArea()->horizontalScrollBar();
     QScrollBar *down = window.scrollArea()->verticalScrollBar();
+    EXPECT_EQ(across->maximum(), 0);
+
+    QTest::keyClick(&window, Qt::Key_1);
+    EXPECT_TRUE(window.showsActualSize());
+    EXPECT_EQ(window.pictureLabel()->size(), QSize(2000, 1500));
+    EXPECT_EQ(window.picturePanel()->pos(), QPoint(0, 0));
+    const QSize client = window.scrollArea()->viewport()->size();
     EXPECT_EQ(across->maximum(), 2000 - client.width());
 
-    QTest::keyClick(&window, Qt::Key_Right);
-    QTest::keyClick(&window, Qt::Key_Right);
     QTest::keyClick(&window, Qt::Key_Down);
-    EXPECT_EQ(across->value(), 2 * FullScreenWindow::kKeyScroll);
     EXPECT_EQ(down->value(), FullScreenWindow::kKeyScroll);
-    QTest::keyClick(&window, Qt::Key_Left);
-    EXPECT_EQ(across->value(), FullScreenWindow::kKeyScroll);
-
     // The grabbed point follows the pointer.
     QLabel *image = window.pictureLabel();
     QTest::mousePress(image, Qt::LeftButton, {}, QPoint(300, 300));
     QTest::mouseMove(image, QPoint(260, 280));
     QTest::mouseRelease(image, Qt::LeftButton, {}, QPoint(260, 280));
-    EXPECT_EQ(across->value(), FullScreenWindow::kKeyScroll + 40);
+    EXPECT_EQ(across->value(), 40);
     EXPECT_EQ(down->value(), FullScreenWindow::kKeyScroll + 20);
 
-    // Next or previous starts again at the top left.
-    QTest::keyClick(&window, Qt::Key_PageUp);
+    QTest::keyClick(&window, Qt::Key_0);
+    EXPECT_EQ(across->maximum(), 0);
+    QTest::keyClick(&window, Qt::Key_1);
+    // The next picture is fitted again, from the top left.
+    QTest::keyClick(&window, Qt::Key_Left);
+    QTest::keyClick(&window, Qt::Key_Right);
+    EXPECT_FALSE(window.showsActualSize());
     EXPECT_EQ(across->value(), 0);
     EXPECT_EQ(down->value(), 0);
 

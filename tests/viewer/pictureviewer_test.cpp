@@ -8,6 +8,8 @@
 #include "ui/pictureviewerwindow.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QWheelEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -117,6 +119,7 @@ TEST_F(PictureWindow, FitShowsTheWholePictureAndResetGoesBackTo100)
 
     window.ShowPicture(picture("big.png", 1600, 900));
     settle();
+    window.resetZoomAction()->trigger();
     window.fitAction()->trigger();
     const QSize room = view.viewport()->size();
     const double zoom = view.zoom() / 100.0;
@@ -139,37 +142,104 @@ double fittingZoom(const PictureView &view, QSize picture)
     return std::min(double(room.width()) / picture.width(), double(room.height()) / picture.height()) * 100.0;
 }
 
-TEST_F(PictureWindow, FitHoldsForEveryLaterPictureUntilTheZoomIsSet)
+TEST_F(PictureWindow, EachNewPictureIsFittedUnlessTheZoomIsKept)
 {
     PictureView &view = *window.view();
     window.ShowPicture(picture("big.png", 1600, 900));
     settle();
-    window.fitAction()->trigger();
-
-    // A small picture after a big one is fitted too, not shown tiny.
-    for (const QSize size : {QSize(120, 300), QSize(2400, 600)}) {
-        window.ShowPicture(picture(QString("p%1.png").arg(size.width()), size.width(), size.height()));
-        settle();
-        EXPECT_NEAR(view.zoom(), fittingZoom(view, size), 0.01) << size.width();
-    }
+    EXPECT_NEAR(view.zoom(), fittingZoom(view, {1600, 900}), 0.01);
     // A resize fits again.
     window.resize(360, 520);
-    ASSERT_TRUE(waitFor([&] { return std::abs(view.zoom() - fittingZoom(view, {2400, 600})) < 0.01; }));
+    ASSERT_TRUE(waitFor([&] { return std::abs(view.zoom() - fittingZoom(view, {1600, 900})) < 0.01; }));
 
-    // Setting a zoom ends the fitting: the next picture keeps that zoom.
+    // A zoom chosen for one picture is for that picture only.
     window.resetZoomAction()->trigger();
-    window.ShowPicture(picture("after.png", 1600, 900));
-    settle();
     EXPECT_EQ(view.zoom(), 100.0);
+    window.ShowPicture(picture("wide.png", 2400, 600));
+    settle();
+    EXPECT_NEAR(view.zoom(), fittingZoom(view, {2400, 600}), 0.01);
 
-    // So does zooming with the mouse.
-    window.fitAction()->trigger();
+    // So is one chosen with the mouse.
     window.zoomAction()->trigger();
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.viewport()->rect().center());
-    const double zoomed = view.zoom();
-    window.ShowPicture(picture("last.png", 300, 200));
+    window.ShowPicture(picture("tall.png", 300, 1200));
     settle();
-    EXPECT_EQ(view.zoom(), zoomed);
+    EXPECT_NEAR(view.zoom(), fittingZoom(view, {300, 1200}), 0.01);
+
+    // Kept, the zoom stays for the pictures after it.
+    window.keepZoomAction()->trigger();
+    view.setZoom(80);
+    for (const QSize size : {QSize(1600, 900), QSize(50, 40)}) {
+        window.ShowPicture(picture(QString("k%1.png").arg(size.width()), size.width(), size.height()));
+        settle();
+        EXPECT_EQ(view.zoom(), 80.0) << size.width();
+    }
+}
+
+TEST_F(PictureWindow, FittingNeverEnlargesASmallPictureUnlessAsked)
+{
+    PictureView &view = *window.view();
+    window.ShowPicture(picture("logo.png", 119, 27));
+    settle();
+    EXPECT_EQ(view.zoom(), 100.0);
+    window.fitAction()->trigger();
+    EXPECT_EQ(view.zoom(), 100.0);
+    EXPECT_EQ(window.zoomFigure()->text(), "100 %");
+
+    window.enlargeSmallAction()->trigger();
+    EXPECT_NEAR(view.zoom(), fittingZoom(view, {119, 27}), 0.01);
+    EXPECT_GT(view.zoom(), 100.0);
+    window.ShowPicture(picture("icon.png", 40, 40));
+    settle();
+    EXPECT_NEAR(view.zoom(), fittingZoom(view, {40, 40}), 0.01);
+}
+
+void wheel(QWidget *surface, QPoint at, int notches, Qt::KeyboardModifiers modifiers)
+{
+    QWheelEvent event(QPointF(at), QPointF(surface->mapToGlobal(at)), QPoint(), QPoint(0, 120 * notches),
+                      Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(surface, &event);
+}
+
+TEST_F(PictureWindow, ZoomKeysWheelAndFigure)
+{
+    PictureView &view = *window.view();
+    window.ShowPicture(picture("big.png", 1600, 1200));
+    settle();
+    view.setFocus();
+    const double fitted = view.zoom();
+    EXPECT_EQ(window.zoomFigure()->text(), QStringLiteral("%1 %").arg(std::lround(fitted)));
+
+    struct Step
+    {
+        Qt::Key key;
+        double zoom;
+    };
+    const Step steps[] = {{Qt::Key_1, 100.0}, {Qt::Key_Plus, 125.0}, {Qt::Key_Equal, 156.25},
+                          {Qt::Key_Minus, 125.0}, {Qt::Key_0, fitted}};
+    for (const Step &step : steps) {
+        QTest::keyClick(&view, step.key);
+        EXPECT_NEAR(view.zoom(), step.zoom, 0.01) << step.key;
+        EXPECT_EQ(window.zoomFigure()->text(), QStringLiteral("%1 %").arg(std::lround(step.zoom))) << step.key;
+    }
+
+    // The plain wheel scrolls; Ctrl+wheel zooms about the pointer.
+    QTest::keyClick(&view, Qt::Key_1);
+    QWidget *surface = view.viewport();
+    wheel(surface, surface->rect().center(), -1, Qt::NoModifier);
+    EXPECT_EQ(view.zoom(), 100.0);
+    EXPECT_GT(view.verticalScrollBar()->value(), 0);
+
+    const QPoint pointer(40, 30);
+    const QPointF underPointer((pointer.x() + view.horizontalScrollBar()->value()) / 1.0,
+                               (pointer.y() + view.verticalScrollBar()->value()) / 1.0);
+    wheel(surface, pointer, 2, Qt::ControlModifier);
+    EXPECT_NEAR(view.zoom(), 156.25, 0.01);
+    EXPECT_EQ(window.zoomFigure()->text(), "156 %");
+    EXPECT_NEAR((pointer.x() + view.horizontalScrollBar()->value()) / 1.5625, underPointer.x(), 1.0);
+    EXPECT_NEAR((pointer.y() + view.verticalScrollBar()->value()) / 1.5625, underPointer.y(), 1.0);
+    wheel(surface, pointer, -4, Qt::ControlModifier);
+    EXPECT_NEAR(view.zoom(), 64.0, 0.01);
 }
 
 TEST_F(PictureWindow, ClearingForgetsThePicture)
@@ -219,6 +289,8 @@ TEST_F(PictureWindow, MouseModes)
     PictureView &view = *window.view();
     window.ShowPicture(picture("big.png", 1600, 1200));
     settle();
+    view.setZoom(100);
+    view.scrollToOrigin();
     QWidget *surface = view.viewport();
     const QPoint middle = surface->rect().center();
 

@@ -1,0 +1,51 @@
+#include "ui/paletteiconengine.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPalette>
+#include <QSvgRenderer>
+
+PaletteIconEngine::PaletteIconEngine(const QString &resource)
+{
+    QFile file(resource);
+    if (file.open(QIODevice::ReadOnly))
+        m_drawing = file.readAll();
+}
+
+void PaletteIconEngine::paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state)
+{
+    const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    QPixmap drawn = pixmap(rect.size() * scale, mode, state);
+    drawn.setDevicePixelRatio(scale);
+    painter->drawPixmap(rect, drawn);
+}
+
+QPixmap PaletteIconEngine::pixmap(const QSize &size, QIcon::Mode mode, QIcon::State)
+{
+    // Read at each painting: the palette may change while the program runs.
+    const QPalette palette = QGuiApplication::palette();
+    const QPalette::ColorGroup group = mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active;
+    QByteArray drawing = m_drawing;
+    drawing.replace(kInk, palette.color(group, QPalette::WindowText).name().toLatin1());
+    for (const char *paper : kPapers)
+        drawing.replace(paper, palette.color(group, QPalette::Base).name().toLatin1());
+    QPixmap result(size);
+    result.fill(Qt::transparent);
+    QSvgRenderer renderer(drawing);
+    if (renderer.isValid()) {
+        QPainter painter(&result);
+        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    }
+    return result;
+}
+
+QIconEngine *PaletteIconEngine::clone() const
+{
+    return new PaletteIconEngine(*this);
+}
+
+QString PaletteIconEngine::key() const
+{
+    return QStringLiteral("PaletteIconEngine");
+}

@@ -1,0 +1,169 @@
+// Every dialog at a large font in a dark Fusion palette: laid out to its
+// contents, nothing cut and nothing over anything else.
+#include "support/controllerparts.h"
+#include "tools/downloaddialog.h"
+#include "tools/substringseditor.h"
+#include "ui/aboutdialog.h"
+#include "ui/addtofavoritedialog.h"
+#include "ui/destinationdialog.h"
+#include "ui/favoritesfolder.h"
+#include "ui/geturldialog.h"
+#include "ui/newpathdialog.h"
+#include "ui/optionsdialog.h"
+#include "ui/organizefavoritesdialog.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QDir>
+#include <QStackedWidget>
+#include <QStyleFactory>
+#include <QTabBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Widgets whose insides are their own business: their children are not
+// laid out by us.
+bool ownsItsInsides(const QWidget *widget)
+{
+    return qobject_cast<const QAbstractSpinBox *>(widget) || qobject_cast<const QComboBox *>(widget)
+        || qobject_cast<const QAbstractScrollArea *>(widget) || qobject_cast<const QTabBar *>(widget)
+        || qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QLineEdit *>(widget);
+}
+
+// A text that needs more room than it has is cut.
+bool isCut(const QWidget *widget)
+{
+    const bool text = qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QLineEdit *>(widget)
+        || qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget);
+    const auto *label = qobject_cast<const QLabel *>(widget);
+    if (label && !label->wordWrap() && !label->text().isEmpty() && label->pixmap().isNull())
+        return widget->width() < label->minimumSizeHint().width() || widget->height() < label->minimumSizeHint().height();
+    if (!text)
+        return false;
+    const QSize needed = widget->minimumSizeHint();
+    return widget->width() < needed.width() || widget->height() < needed.height();
+}
+
+// Each fault as "Parent > child: what".
+QStringList layoutFaults(QWidget *parent)
+{
+    QStringList faults;
+    QList<QWidget *> shown;
+    for (QWidget *child : parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible() && !child->isWindow())
+            shown << child;
+    const QString where = parent->objectName().isEmpty() ? QLatin1String(parent->metaObject()->className())
+                                                         : parent->objectName();
+    for (int i = 0; i < shown.size(); ++i) {
+        QWidget *child = shown[i];
+        const QString name = QStringLiteral("%1 > %2 %3").arg(where, QLatin1String(child->metaObject()->className()),
+                                                            child->objectName());
+        // A stacked page or a scrolled area may be larger than its room.
+        const bool scrolled = qobject_cast<QStackedWidget *>(parent) || parent->objectName() == "qt_scrollarea_viewport";
+        if (!scrolled && !parent->rect().contains(child->geometry()))
+            faults << name + QStringLiteral(": outside its parent");
+        if (isCut(child))
+            faults << name + QStringLiteral(": text cut");
+        for (int j = i + 1; j < shown.size(); ++j)
+            if (child->geometry().intersects(shown[j]->geometry()))
+                faults << name + QStringLiteral(": over ") + shown[j]->objectName() + QLatin1Char(' ')
+                        + QLatin1String(shown[j]->metaObject()->className());
+        if (!ownsItsInsides(child))
+            faults << layoutFaults(child);
+    }
+    return faults;
+}
+
+class LargeFont : public ::testing::Test, protected ControllerParts
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_style = QApplication::style()->name();
+        s_palette = QApplication::palette();
+        s_font = QApplication::font();
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::WindowText, Qt::white);
+        dark.setColor(QPalette::Base, QColor(0x23, 0x23, 0x23));
+        dark.setColor(QPalette::Text, Qt::white);
+        dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::ButtonText, Qt::white);
+        QApplication::setPalette(dark);
+        QFont font = QApplication::font();
+        font.setPointSize(14);
+        QApplication::setFont(font);
+    }
+    static void TearDownTestSuite()
+    {
+        QApplication::setFont(s_font);
+        QApplication::setPalette(s_palette);
+        QApplication::setStyle(QStyleFactory::create(s_style));
+    }
+
+    // Shows the dialog and gives its faults.
+    QStringList faultsOf(QDialog &dialog)
+    {
+        dialog.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QCoreApplication::sendPostedEvents();
+        return layoutFaults(&dialog);
+    }
+
+    static inline QString s_style;
+    static inline QPalette s_palette;
+    static inline QFont s_font;
+};
+
+TEST_F(LargeFont, EveryDialogIsLaidOutToItsContents)
+{
+    controller.startUp(sandbox.dataHome());
+    const QString root = sandbox.path() + QStringLiteral("/Favorites");
+    QDir().mkpath(root);
+    FavoritesFolder favorites(root);
+    OptionsSession session;
+
+    std::vector<std::unique_ptr<QDialog>> dialogs;
+    dialogs.push_back(std::make_unique<OptionsDialog>(controller.searchParameters(), controller.systemSettings(),
+                                                      session, 123456789));
+    dialogs.push_back(std::make_unique<SubstringsEditor>(controller, [] { return QStringLiteral("https://example.test/"); }));
+    dialogs.push_back(std::make_unique<AboutDialog>(QStringLiteral("https://lumora.brackwell.example/")));
+    dialogs.push_back(std::make_unique<GetUrlDialog>(favorites));
+    dialogs.push_back(std::make_unique<DestinationDialog>(favorites));
+    dialogs.push_back(std::make_unique<NewPathDialog>(prompts));
+    dialogs.push_back(std::make_unique<OrganizeFavoritesDialog>(favorites, prompts));
+    dialogs.push_back(std::make_unique<AddToFavoriteDialog>(favorites, prompts, QStringLiteral("A page"),
+                                                            QByteArray("https://example.test/")));
+    dialogs.push_back(std::make_unique<DownloadDialog>(QStringLiteral("https://example.test/gallery/")));
+    for (auto &dialog : dialogs) {
+        SCOPED_TRACE(dialog->metaObject()->className());
+        if (auto *options = qobject_cast<OptionsDialog *>(dialog.get())) {
+            // Every page of it.
+            auto *list = options->findChild<QListWidget *>(QStringLiteral("PageList"));
+            for (int page = 0; page < OptionsDialog::kPageCount; ++page) {
+                list->setCurrentRow(page);
+                const QStringList faults = faultsOf(*dialog);
+                EXPECT_TRUE(faults.isEmpty()) << "page " << page << ":\n" << faults.join('\n').toStdString();
+            }
+            continue;
+        }
+        const QStringList faults = faultsOf(*dialog);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+        dialog->hide();
+    }
+}
+
+} // namespace
