@@ -2,6 +2,7 @@
 
 #include "html/substrings.h"
 #include "search/controller.h"
+#include "ui/helpwindow.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -36,6 +37,7 @@ SubstringsEditor::SubstringsEditor(Controller &controller, std::function<QString
 {
     setObjectName(QStringLiteral("TForm3"));
     setWindowTitle(QStringLiteral("Substrings editor"));
+    AddHelpKey(this, QStringLiteral("substrings.html"));
     setFixedSize(442, 312);
 
     auto *Label2 = new QLabel(QStringLiteral("of URL:"), this);

@@ -129,6 +129,7 @@ public Q_SLOTS:
     void showOptions();
     // "&Edit " (the picture list's commands)
     void deleteCurrent();
+    void undoDelete();
     void selectPicture();
     void unselectPicture();
     void selectPicturesAtSameWebDirectory();
@@ -179,6 +180,7 @@ private:
     void showStatus(int icon, const QString &text);
     void tellSearchEnded(bool stopped);
     void showFailures();
+    void showUndoableDeletion();
 
     Controller &m_controller;
     // The tool windows' places as read at start: a Picture window made
@@ -199,7 +201,6 @@ private:
     PictureShowRequest m_pictureShow;
     QPointer<SubstringsEditor> m_substringsEditor;
     QPointer<BasketWindow> m_basket;
-    QPointer<QWidget> m_helpWindow;
     std::function<bool(QWidget *)> m_optionsDialog;
     QString m_programFolder;
 
@@ -211,4 +212,5 @@ private:
     bool m_pictureWindowFlag = true;
     bool m_historyWindowFlag = true;
     bool m_followSelection = true;
+    QString m_undoableName;
 };
