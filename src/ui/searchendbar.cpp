@@ -123,9 +123,11 @@ QString SearchEndBar::noFileManagerText(const QString &folder)
 
 void SearchEndBar::overlay(QWidget *host)
 {
+    // A sibling laid over it, not a child: the host raising a window of
+    // its own must not bring that window over the bar.
     m_host = host;
     const bool shown = isVisible();
-    setParent(host);
+    setParent(host->parentWidget());
     host->installEventFilter(this);
     placeOverHost();
     setVisible(shown);
@@ -137,13 +139,13 @@ void SearchEndBar::placeOverHost()
         return;
     const int width = m_host->width();
     const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
-    setGeometry(0, 0, width, qMax(height, minimumSizeHint().height()));
+    setGeometry(m_host->x(), m_host->y(), width, qMax(height, minimumSizeHint().height()));
     raise();
 }
 
 bool SearchEndBar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_host && event->type() == QEvent::Resize && isVisible())
+    if (watched == m_host && (event->type() == QEvent::Resize || event->type() == QEvent::Move) && isVisible())
         placeOverHost();
     return QFrame::eventFilter(watched, event);
 }

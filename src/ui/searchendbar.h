@@ -28,8 +28,8 @@ public:
     static QString TextOf(const SearchSummary &summary, bool stopped);
 
     void showSummary(const SearchSummary &summary, bool stopped);
-    // Lays the bar over the top of `host` as wide as it, rather than in a
-    // layout: coming and going it moves nothing under the pointer.
+    // Lays the bar over the top of `host` as wide as it (a sibling of it,
+    // in no layout): coming and going it moves nothing under the pointer.
     void overlay(QWidget *host);
     // Told when "Open folder" found nothing to open the folder with: the
     // path, already on the clipboard.

@@ -254,7 +254,14 @@ TEST_F(ProgramStart, TheEndBarMovesNothingUnderThePointer)
     EXPECT_EQ(places(), before);
     EXPECT_EQ(bar.width(), mainWindow().dockHost()->width());
     EXPECT_GE(bar.height(), bar.minimumSizeHint().height());
-    EXPECT_EQ(bar.mapTo(mainWindow().dockHost(), QPoint()), QPoint());
+    EXPECT_EQ(bar.mapToGlobal(QPoint()), mainWindow().dockHost()->mapToGlobal(QPoint()));
+    // A tool window brought forward stays under it.
+    Q_EMIT bar.failuresWanted();
+    QWidget *site = bar.parentWidget();
+    const QList<QObject *> stack = site->children();
+    EXPECT_GT(stack.indexOf(&bar), stack.indexOf(mainWindow().dockHost()));
+    const QWidget *onTop = site->childAt(site->mapFromGlobal(bar.mapToGlobal(QPoint(4, 4))));
+    EXPECT_TRUE(onTop == &bar || bar.isAncestorOf(onTop));
     bar.closeButton()->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(places(), before);
