@@ -187,7 +187,8 @@ constexpr const char *kFailuresUsage =
     "  --json       one JSON object a line: address, reason\n";
 constexpr const char *kDeleteUsage =
     "Usage: lumora delete NAME [--keep-pictures]\n\n"
-    "Deletes a search from the history with its store, and its picture files too when\n"
+    "Deletes a search from the history with its store, and moves its picture files to\n"
+    "the desktop's trash too when\n"
     "Options > *System* > Delete All Included Pictures When Deleting My Search Items\n"
     "is on (default: on). Asks nothing; prints what it removed.\n"
     "  --keep-pictures  keep the picture files whatever the option says\n";
@@ -199,7 +200,7 @@ QString deletionReport(const SearchDeletion &done)
     switch (done.pictures) {
     case SearchDeletion::Pictures::Removed:
         return search
-            + QStringLiteral(" and its %1 in %2").arg(done.removedPicturesText(), done.pictureFolder);
+            + QStringLiteral(" and moved its %1 in %2 to the trash").arg(done.removedPicturesText(), done.pictureFolder);
     case SearchDeletion::Pictures::Kept:
         return search + QStringLiteral(", kept its pictures");
     case SearchDeletion::Pictures::Unknown:

@@ -15,7 +15,7 @@ SearchHistory::SearchHistory(QObject *parent)
     , m_mySearch(std::make_unique<SearchHistoryNode>(SearchHistoryNode::Kind::MySearchRoot,
                                                      QStringLiteral("My Search"), kMySearchImage))
     , m_deleted(std::make_unique<SearchHistoryNode>(SearchHistoryNode::Kind::DeletedRoot,
-                                                    QStringLiteral("Deleted"), kDeletedImage))
+                                                    QStringLiteral("Delete"), kDeletedImage))
 {
 }
 
@@ -330,6 +330,14 @@ QVariant SearchHistory::data(const QModelIndex &index, int role) const
         return node->text();
     case ImageIndexRole:
         return node->imageIndex();
+    case Qt::ToolTipRole:
+        // A search's name may be elided; the store names the file it lives in.
+        if (node->kind() == SearchHistoryNode::Kind::Search)
+            return node->text() + QLatin1Char('\n') + storePathOf(node);
+        if (node->kind() == SearchHistoryNode::Kind::DeletedRoot)
+            return QStringLiteral("Drop a search here to delete it (its pictures go to the trash), or a picture "
+                                  "to move it to the trash. A deleted search cannot be brought back.");
+        return {};
     default:
         return {};
     }

@@ -154,6 +154,7 @@ void Controller::setShowSlotProgress(bool on)
 void Controller::setTrackLatest(bool on)
 {
     m_core->m_state.TrackLatest = on;
+    m_core->m_picturePages.setFollowNewest(on);
 }
 
 void Controller::setRetryWait(int seconds)
@@ -383,6 +384,11 @@ int Controller::pictureSortArrowColumn() const
     return m_core->m_pictureCommands.sortArrowColumn();
 }
 
+bool Controller::pictureSortDescending() const
+{
+    return m_core->m_pictureCommands.sortDescending();
+}
+
 void Controller::showPicturePage(PageCommand step)
 {
     m_core->runCommand([&] { m_core->m_picturePages.ShowPage(step); });
@@ -439,6 +445,18 @@ bool Controller::deletePicture(int row)
     bool deleted = false;
     m_core->runCommand([&] { deleted = m_core->m_pictureCommands.DeletePicture(row); });
     return deleted;
+}
+
+QString Controller::undoableDeletion() const
+{
+    return m_core->m_pictureCommands.undoableDeletion();
+}
+
+bool Controller::undoDelete()
+{
+    bool undone = false;
+    m_core->runCommand([&] { undone = m_core->m_pictureCommands.UndoDelete(); });
+    return undone;
 }
 
 int Controller::retryFailures()

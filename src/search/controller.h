@@ -135,7 +135,11 @@ public:
     // Ticks or unticks every picture of the row's web folder.
     void setPicturesCheckedInFolder(int row, bool checked);
     // False when the picture was not deleted.
+    // Deleted pictures go to the desktop's trash: the name of the last one
+    // while it can be brought back (empty: none), and bringing it back.
     bool deletePicture(int row);
+    QString undoableDeletion() const;
+    bool undoDelete();
     // Puts the failed addresses back to waiting; how many.
     int retryFailures();
     // Writes his.dat when it changed; false when it could not, with the file
@@ -233,6 +237,7 @@ public:
     const PicturePageModel &picturePages() const;
     QAbstractItemModel *pictureItemModel();
     int pictureSortArrowColumn() const;
+    bool pictureSortDescending() const;
     int runningRequests() const;
     // Addresses resting after a passing fault: the search waits for them.
     int restingAddresses() const;

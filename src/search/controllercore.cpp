@@ -229,6 +229,8 @@ void ControllerCore::runSearchCommand(const std::function<void()> &command)
         m_prompts.warn(m_searchLock.failureText());
         return;
     }
+    // A run may fetch the deleted picture again: its undo would make two.
+    m_pictureCommands.forgetUndo();
     runCommand(command);
     if (!m_state.Phase.running())
         m_searchLock.release();
@@ -263,7 +265,7 @@ void ControllerCore::reportAddressEnd(const AddressEndReport &report)
 
 QString ControllerCore::idleCaption() const
 {
-    return QStringLiteral("Lumora-") + m_state.SiteFileName;
+    return SearchHistoryCommands::captionFor(QString(), m_state.SiteFileName);
 }
 
 QString ControllerCore::searchCaption() const
@@ -315,12 +317,16 @@ void ControllerCore::clearSpeed()
 
 void ControllerCore::announceOpenedSearch()
 {
+    m_pictureCommands.forgetUndo();
     Q_EMIT m_face.searchOpened();
 }
 
 SearchSummary ControllerCore::summary() const
 {
-    return SearchSummary::Of(m_counters.values(), m_counters, m_searchParameters, thumbnailsRun(), m_run.DiskDirectory);
+    SearchSummary summary =
+        SearchSummary::Of(m_counters.values(), m_counters, m_searchParameters, thumbnailsRun(), m_run.DiskDirectory);
+    summary.leftWaiting = m_leftWaiting;
+    return summary;
 }
 
 void ControllerCore::searchEnded(bool stopped)
@@ -330,6 +336,14 @@ void ControllerCore::searchEnded(bool stopped)
     // big runs; a refused start leaves no search to keep them for.
     if (m_runFailure.isEmpty())
         m_settingsStore.KeepSearchPasswords(m_searchParameters, QUrl(m_run.extras.startAddress).host());
+    // What the store still holds waiting is what the command line calls
+    // unfinished: the window says the same.
+    m_leftWaiting = 0;
+    try {
+        if (m_searchStore.isOpen())
+            m_leftWaiting = m_searchStore.WaitingPictureCount() + m_searchStore.WaitingPageCount();
+    } catch (const std::exception &) {
+    }
     SetStatus(StatusIdle, summary().windowText(stopped));
     // The list showed what the run brought; the thumbnails it left stay
     // part of the search.

@@ -158,5 +158,7 @@ private:
     QString m_statusText;
     QString m_caption;
     QString m_runFailure;
+    // Addresses the last run left waiting, read when it ended.
+    qint64 m_leftWaiting = 0;
     StoredSearches m_storedSearches{m_searchHistory};
 };

@@ -161,6 +161,12 @@ void CrawlCounters::pictureDeleted()
     Q_EMIT changed();
 }
 
+void CrawlCounters::pictureRestored()
+{
+    ++m_values.PicturesSaved;
+    Q_EMIT changed();
+}
+
 void CrawlCounters::failuresRequeued(int pages, int pictures)
 {
     m_values.PagesWaiting += pages;

@@ -61,6 +61,8 @@ public:
     // A saved picture's record was deleted: by the user, or a thumbnail
     // its big picture replaced.
     void pictureDeleted();
+    // A deleted picture came back (undo).
+    void pictureRestored();
     // Failed addresses put back into the waiting tables: they wait again
     // and no longer count as failed.
     void failuresRequeued(int pages, int pictures);

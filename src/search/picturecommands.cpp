@@ -2,6 +2,7 @@
 
 #include "html/linkrecord.h"
 #include "html/urlclass.h"
+#include "pictures/picturedigest.h"
 #include "platform/userprompts.h"
 #include "search/crawlcounters.h"
 #include "search/crawldisplay.h"
@@ -10,7 +11,9 @@
 #include "settings/settingsrecords.h"
 #include "store/searchstore.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 // The ascending index of each column; Height has none.
@@ -18,6 +21,8 @@ const char *const kAscendingIndexes[] = {
     "Listview1_OriginalNameIndex", "Listview1_WebDirectoryIndex", "Listview1_PictureNameIndex",
     "Listview1_DiskDirectoryIndex", "Listview1_SizeIndex", "Listview1_WidthIndex", nullptr,
 };
+// The ticks are set in the window: its own command is the one to name.
+const QString kWindowBigCommand = QStringLiteral("Download > Run > Get big size pictures");
 } // namespace
 
 PictureCommands::PictureCommands(const Parts &parts)
@@ -45,9 +50,11 @@ int PictureCommands::SortByColumn(int column)
         return sortArrowColumn();
     if (const char *ascending = kAscendingIndexes[column]) {
         const QString name = QString::fromLatin1(ascending);
-        // The descending name is no index of the store: it means saving
-        // order, so a second click shows the pictures as they came.
-        m_.store.SetPictureOrder(m_.store.PictureOrder() == name ? name + QStringLiteral("Descend") : name);
+        // The first click sorts up, the second down, the third goes back
+        // to the order the pictures came in.
+        const QString descending = name + QStringLiteral("Descend");
+        const QString now = m_.store.PictureOrder();
+        m_.store.SetPictureOrder(now == name ? descending : now == descending ? QString() : name);
     }
     m_.pages.ShowPage(PicturePageModel::PageCommand::First);
     return column == PicturePageModel::Height ? -1 : sortArrowColumn();
@@ -57,15 +64,22 @@ int PictureCommands::sortArrowColumn() const
 {
     const QString order = m_.store.PictureOrder();
     for (int column = 0; column < PicturePageModel::ColumnCount; ++column)
-        if (kAscendingIndexes[column] && order == QLatin1StringView(kAscendingIndexes[column]))
+        if (kAscendingIndexes[column]
+            && (order == QLatin1StringView(kAscendingIndexes[column])
+                || order == QLatin1StringView(kAscendingIndexes[column]) + QStringLiteral("Descend")))
             return column;
     return -1;
 }
 
-QString PictureCommands::notTickedText(qint64 pictures)
+bool PictureCommands::sortDescending() const
+{
+    return m_.store.PictureOrder().endsWith(QStringLiteral("Descend"));
+}
+
+QString PictureCommands::notTickedText(qint64 pictures, const QString &bigCommand)
 {
     return QStringLiteral("%1 picture(s) not inside a link were not ticked: each is already its own big picture, "
-                          "and lumora big keeps it.").arg(pictures);
+                          "and %2 keeps it.").arg(pictures).arg(bigCommand);
 }
 
 void PictureCommands::setChecked(int row, bool checked)
@@ -77,7 +91,7 @@ void PictureCommands::setChecked(int row, bool checked)
     const bool nowChecked = checked && m_.store.PictureChecked(record->id);
     m_.pages.setRowChecked(row, nowChecked);
     if (checked && !nowChecked)
-        m_.prompts.warn(notTickedText(1));
+        m_.prompts.warn(notTickedText(1, kWindowBigCommand));
 }
 
 void PictureCommands::toggleChecked(int row)
@@ -92,7 +106,7 @@ void PictureCommands::setAllChecked(bool checked)
         return;
     showStoredTicks();
     if (const qint64 own = checked ? m_.store.OwnBigPictureCount() : 0)
-        m_.prompts.warn(notTickedText(own));
+        m_.prompts.warn(notTickedText(own, kWindowBigCommand));
 }
 
 void PictureCommands::setCheckedInDirectory(int row, bool checked)
@@ -123,14 +137,76 @@ bool PictureCommands::DeletePicture(int row)
     const PictureRecord *record = m_.pages.recordAt(row);
     if (!record)
         return false;
-    const PictureRecord deleted = *record;
-    if (!write([&] { m_.store.DeletePicture(deleted.id); }))
+    Deleted deleted{*record, {}, {}};
+    const QString file = deleted.record.filePath();
+    // The pair row goes with the record: kept, so an undo brings it back.
+    try {
+        for (const PictureWithPair &pair : m_.store.PicturesWithPairs())
+            if (pair.picture.id == deleted.record.id)
+                deleted.urlRef = pair.UrlRef;
+    } catch (const std::exception &) {
+    }
+    if (QFileInfo::exists(file) && !QFile::moveToTrash(file, &deleted.trashedAt)) {
+        m_.prompts.warn(QStringLiteral("%1 could not be moved to the trash; it was not deleted.").arg(file));
         return false;
-    QFile::remove(deleted.filePath());
+    }
+    if (!write([&] { m_.store.DeletePicture(deleted.record.id); })) {
+        if (!deleted.trashedAt.isEmpty())
+            QFile::rename(deleted.trashedAt, file);
+        return false;
+    }
+    m_undo = deleted;
     m_.counters.pictureDeleted();
     m_.pages.rowDeleted(row);
     if (m_.pages.pictureCount() == 0)
         m_.display.clearPictureViewer();
+    return true;
+}
+
+QString PictureCommands::undoableDeletion() const
+{
+    return m_undo ? m_undo->record.PictureName : QString();
+}
+
+bool PictureCommands::UndoDelete()
+{
+    if (!m_undo || m_.state.Phase.running())
+        return false;
+    const Deleted deleted = *m_undo;
+    const QString file = deleted.record.filePath();
+    if (!deleted.trashedAt.isEmpty()) {
+        if (QFileInfo::exists(file)) {
+            m_.prompts.warn(QStringLiteral("%1 is there again; the deleted picture stays in the trash.").arg(file));
+            return false;
+        }
+        QDir().mkpath(deleted.record.DiskDirectory);
+        if (!QFile::rename(deleted.trashedAt, file)) {
+            m_.prompts.warn(QStringLiteral("%1 is no longer in the trash.").arg(deleted.record.PictureName));
+            m_undo.reset();
+            return false;
+        }
+        // The trash's note of where the file came from goes with it.
+        const QFileInfo trashed(deleted.trashedAt);
+        QFile::remove(trashed.dir().absoluteFilePath(QStringLiteral("../info/") + trashed.fileName()
+                                                     + QStringLiteral(".trashinfo")));
+    }
+    PictureRecord record = deleted.record;
+    record.id = 0;
+    // The record read back has no digest; without it a later copy of the
+    // same bytes would not be known as a duplicate.
+    QFile bytes(file);
+    if (bytes.open(QIODevice::ReadOnly))
+        record.Digest = PictureDigest(bytes.readAll());
+    if (!write([&] { m_.store.AppendPicture(record, deleted.urlRef); })) {
+        if (!deleted.trashedAt.isEmpty())
+            QFile::moveToTrash(file);
+        return false;
+    }
+    m_undo.reset();
+    m_.counters.pictureRestored();
+    const qint64 page = m_.pages.currentPage();
+    m_.pages.ShowSearchPictures();
+    m_.pages.ShowPageNumber(page);
     return true;
 }
 

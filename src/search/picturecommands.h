@@ -1,6 +1,12 @@
 #pragma once
 
+#include "pictures/picturerecord.h"
+
+#include <QByteArray>
+#include <QString>
 #include <QtGlobal>
+
+#include <optional>
 
 class CrawlCounters;
 class CrawlDisplay;
@@ -31,25 +37,40 @@ public:
     explicit PictureCommands(const Parts &parts);
 
     // A click on a column header: the first click orders by the column,
-    // the second goes back to saving order (Height keeps the order). Shows
+    // the second the other way round, the third goes back to saving order
+    // (Height keeps the order). Shows
     // the first page; returns the column that shows the arrow, or -1.
     int SortByColumn(int column);
     int sortArrowColumn() const;
+    // Whether the arrow points down.
+    bool sortDescending() const;
 
     // Rows of the page shown, from 0.
     void setChecked(int row, bool checked);
     void toggleChecked(int row);
     void setAllChecked(bool checked);
     // Told when a tick was asked for pictures saved outside a link.
-    static QString notTickedText(qint64 pictures);
+    // bigCommand: how the front end that ticked gets the big pictures.
+    static QString notTickedText(qint64 pictures, const QString &bigCommand);
     // Every picture of the search with the row's web directory.
     void setCheckedInDirectory(int row, bool checked);
 
-    // Refused with a warning while a search runs. Deletes the file (a
-    // failure is ignored), the record with its pair row, counts it off the
-    // saved pictures. True when it was deleted.
+    // Refused with a warning while a search runs. Moves the file to the
+    // desktop's trash (a missing file is no reason to keep the record; a
+    // file the trash refuses keeps it, with a warning), deletes the record
+    // with its pair row, counts it off the saved pictures. True when it was
+    // deleted; the last deletion can then be undone.
     bool DeletePicture(int row);
     bool DeletePictureWithId(qint64 id);
+    // The file name of the picture the last deletion took; empty when
+    // there is nothing to undo.
+    QString undoableDeletion() const;
+    // Brings the last deleted picture back from the trash and its record
+    // (with its pair row, under a new id) into the search. False, with a
+    // warning, when the file is no longer in the trash or its place is
+    // taken. Nothing is undone across a search opened or a run started.
+    bool UndoDelete();
+    void forgetUndo() { m_undo.reset(); }
 
     // Puts the failed pictures and pages back into the waiting tables, so
     // Continue fetches them; those waiting or saved meanwhile are left out
@@ -62,4 +83,11 @@ private:
     void showStoredTicks();
 
     Parts m_;
+    struct Deleted
+    {
+        PictureRecord record;
+        QByteArray urlRef;
+        QString trashedAt; // empty: the file was gone already
+    };
+    std::optional<Deleted> m_undo;
 };

@@ -3,6 +3,7 @@
 #include "search/opensearchview.h"
 #include "html/addresslogin.h"
 
+#include <QLocale>
 #include <QMimeData>
 #include <QUrl>
 
@@ -24,6 +25,32 @@ QString PicturePageModel::ShortName(const QString &name)
     if (name.size() < 20)
         return name;
     return name.left(6) + QStringLiteral("...") + name.right(10);
+}
+
+QString PicturePageModel::SizeText(qint64 bytes)
+{
+    // KB and MB as file managers count them, in the user's own digits.
+    return QLocale().formattedDataSize(bytes, bytes < 1024 * 1024 ? 0 : 1, QLocale::DataSizeTraditionalFormat);
+}
+
+QString PicturePageModel::CaptionOf(const PictureRecord &record)
+{
+    // A saved name may carry a time stamp that set it apart from an
+    // earlier file: the name on the web is the one people know.
+    const QString original = QUrl::fromPercentEncoding(record.OriginalName).trimmed();
+    return original.isEmpty() ? record.PictureName : original;
+}
+
+QString PicturePageModel::ToolTipOf(const PictureRecord &record)
+{
+    QStringList lines{record.PictureName};
+    if (CaptionOf(record) != record.PictureName)
+        lines << QStringLiteral("On the web: %1").arg(CaptionOf(record));
+    QString size = SizeText(record.Size);
+    if (record.Width > 0 && record.Height > 0)
+        size += QStringLiteral(", %1 × %2 pixels").arg(record.Width).arg(record.Height);
+    lines << size << QString::fromUtf8(MaskedAddress(record.WebDirectory + record.OriginalName));
+    return lines.join(QLatin1Char('\n'));
 }
 
 qint64 PicturePageModel::PageCountOf(qint64 pictures, int pageSize)
@@ -119,6 +146,7 @@ void PicturePageModel::addNewestMatch(const PictureRecord &record)
     for (const PictureRecord &match : std::as_const(m_matches))
         if (match.id == record.id)
             return;
+    const qint64 lastPageBefore = pageCount();
     m_matches.append(record);
     recount();
     const qint64 pages = pageCount();
@@ -127,6 +155,9 @@ void PicturePageModel::addNewestMatch(const PictureRecord &record)
     int row = -1;
     if (m_currentPage == pages && m_rows.size() < m_pageSize) {
         row = appendRow(record);
+    } else if (m_currentPage < lastPageBefore || !m_followNewest) {
+        // The user looks at an earlier page, or keeps to this one.
+        return;
     } else {
         m_currentPage = pages;
         fillPage();
@@ -171,6 +202,23 @@ void PicturePageModel::AddNewestPicture(const PictureRecord &record)
     const qint64 pages = pageCount();
     if (pages != m_announcedPageCount)
         rebuildPageBox();
+    // Someone reading an earlier page stays on it: only the page box tells
+    // of the new pictures. On the last page, a picture that opens a new one
+    // is followed only while the newest is tracked; otherwise the page is
+    // completed where it stands.
+    const qint64 lastPageBefore = std::max<qint64>(1, PageCountOf(coveredBefore, m_pageSize));
+    if (m_currentPage < lastPageBefore)
+        return;
+    if (!m_followNewest && pages > m_currentPage && m_view.pictureOrder().isEmpty()) {
+        if (m_rows.size() < m_pageSize)
+            fillPage();
+        else
+            m_rowsCover = m_pictureCount;
+        const int row = rowOfRecord(record.id);
+        if (row >= 0)
+            Q_EMIT newestPictureAppended(row);
+        return;
+    }
     int row = rowOfRecord(record.id);
     if (row < 0 && m_pictureCount != coveredBefore) {
         if (m_pictureCount == coveredBefore + 1 && m_currentPage == pages && m_rows.size() < m_pageSize) {
@@ -375,7 +423,7 @@ QVariant PicturePageModel::data(const QModelIndex &index, int role) const
         case DiskDirectory:
             return record->DiskDirectory;
         case Size:
-            return QString::number(record->Size);
+            return SizeText(record->Size);
         case Width:
             return QString::number(record->Width);
         case Height:
@@ -400,6 +448,10 @@ QVariant PicturePageModel::data(const QModelIndex &index, int role) const
         return record->filePath();
     case ShortNameRole:
         return ShortName(record->PictureName);
+    case CaptionRole:
+        return CaptionOf(*record);
+    case Qt::ToolTipRole:
+        return ToolTipOf(*record);
     case CheckedRole:
         return record->Checked == 1;
     case RecordIdRole:

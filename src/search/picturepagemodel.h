@@ -29,6 +29,7 @@ public:
     enum Role {
         FilePathRole = Qt::UserRole + 1, // DiskDirectory followed by PictureName
         ShortNameRole,
+        CaptionRole, // the name the picture had on the web (the saved name when none)
         CheckedRole, // bool: the record's tick
         RecordIdRole,
         WebDirectoryRole, // the bytes as stored
@@ -41,6 +42,12 @@ public:
     // The name itself under 20 characters, else its first 6, "..." and its
     // last 10.
     static QString ShortName(const QString &name);
+    // "512 KB", "1.4 MB": a size as people read it, in their locale.
+    static QString SizeText(qint64 bytes);
+    // What a thumbnail is called under its picture, and all it tells when
+    // pointed at: the saved name, the web's name, size, pixels, address.
+    static QString CaptionOf(const PictureRecord &record);
+    static QString ToolTipOf(const PictureRecord &record);
     // (N - 1) div P + 1: an empty table has one page.
     static qint64 PageCountOf(qint64 pictures, int pageSize);
 
@@ -70,6 +77,10 @@ public:
     QString filterText() const { return m_filter.text(); }
     // A record the intake just appended (the count read now includes it).
     void AddNewestPicture(const PictureRecord &record);
+    // Whether a new picture that opens a page takes the last page along
+    // ("Track the latest picture"). Either way a user on an earlier page
+    // stays there.
+    void setFollowNewest(bool on) { m_followNewest = on; }
     // Both views emptied; the count is read again.
     void clear();
 
@@ -133,6 +144,7 @@ private:
 
     const OpenSearchView &m_view;
     int m_pageSize = 30;
+    bool m_followNewest = true;
     qint64 m_pictureCount = 0;
     qint64 m_currentPage = 1;
     qint64 m_announcedPageCount = 1; // the page box's

@@ -32,6 +32,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -82,6 +83,14 @@ QString SearchCommands::nothingToFetchText()
     return QStringLiteral("Nothing to fetch: the ticked thumbnails link to pages, and pages are followed only with "
                           "an extended depth above 0 (Options > Search, Extended Depth; --extended-depth 1). "
                           "Nothing was changed.");
+}
+
+QString SearchCommands::notAnAddressText(const QString &typed)
+{
+    return QStringLiteral("\"%1\" is not a web address. Type the address of a page with pictures, such as "
+                          "https://www.example.com/gallery/ (Lumora fetches the pictures of a site; it does not "
+                          "search the web for words). No search was started.")
+        .arg(typed);
 }
 
 QString SearchCommands::unsupportedSchemeText(const QString &address, const QString &scheme)
@@ -276,7 +285,20 @@ bool SearchCommands::StartSearch()
         prompts.warn(unsupportedSchemeText(urls.editText(), QString::fromUtf8(scheme)));
         return false;
     }
-    urls.setEditText(QString::fromUtf8(NormaliseStartUrl(urls.editText().toUtf8())));
+    // Words typed where the address goes ("gimp manual") would become a
+    // search of a host named after them, failing with the network's words.
+    const QString normalised = QString::fromUtf8(NormaliseStartUrl(urls.editText().toUtf8()));
+    const QUrl address(normalised);
+    QString typedHost = urls.editText();
+    if (const qsizetype afterScheme = typedHost.indexOf(QStringLiteral("://")); afterScheme >= 0)
+        typedHost = typedHost.mid(afterScheme + 3);
+    typedHost = typedHost.section(QLatin1Char('/'), 0, 0);
+    const bool spaced = std::any_of(typedHost.cbegin(), typedHost.cend(), [](QChar c) { return c.isSpace(); });
+    if (spaced || !address.isValid() || address.host().isEmpty()) {
+        prompts.warn(notAnAddressText(urls.editText()));
+        return false;
+    }
+    urls.setEditText(normalised);
     if (state.SearchMode != SearchKind::BigPictures && !mayRemoveOldestSearch())
         return false;
 

@@ -68,6 +68,9 @@ public:
     // depth to follow them.
     static QString nothingToFetchText();
     static QString unsupportedSchemeText(const QString &address, const QString &scheme);
+    // Told when the typed text cannot be a web address (words, a space in
+    // the host).
+    static QString notAnAddressText(const QString &typed);
     // Asked before a new search pushes the oldest one, whose store holds
     // pictures (pictures < 0: a store that could not be read), out of a
     // full history; No keeps it and refuses the new search.

@@ -171,14 +171,20 @@ void SearchFinish::saveChangedSearch()
     }
 }
 
+QString SearchFinish::stopAndExitQuestion()
+{
+    return QStringLiteral("A search is running. Stop it and exit? Continue takes it up again after the next start.");
+}
+
 bool SearchFinish::FormClose(const std::function<void()> &recordWindowPlaces)
 {
+    // Only a run has anything to lose: then the user is asked, and a yes
+    // stops it as Stop does (Continue takes it up after the next start).
     if (m_.state.Phase.running()) {
-        m_.prompts.warn(QStringLiteral("Stop the search before exiting."));
-        return false;
+        if (!m_.prompts.confirm(stopAndExitQuestion()))
+            return false;
+        StopSearch();
     }
-    if (!m_.state.CompanionSwitch && !m_.prompts.confirm(QStringLiteral("Do you want to exit?")))
-        return false;
     // Both ways out keep a changed picture list's record.
     saveChangedSearch();
     m_.store.CloseSearchStore();

@@ -58,11 +58,12 @@ public:
     enum class Leaves { ItsSearch, Nothing };
     void FinishSearch(Leaves leaves = Leaves::ItsSearch);
 
-    // The closing rules: refused while a search runs, no question when the
-    // companion program takes over, otherwise "Do you want to exit?". On
-    // yes the exit steps run; recordWindowPlaces writes the tool windows'
-    // places into the system settings first. True when the window may close.
+    // The closing rules: while a search runs, stopAndExitQuestion, and a
+    // yes stops it; otherwise no question. Then the exit steps run;
+    // recordWindowPlaces writes the tool windows' places into the system
+    // settings first. True when the window may close.
     bool FormClose(const std::function<void()> &recordWindowPlaces = {});
+    static QString stopAndExitQuestion();
 
 private:
     void putBackRunningRequests();

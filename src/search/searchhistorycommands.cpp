@@ -8,7 +8,11 @@
 #include "platform/userprompts.h"
 #include "settings/settingsrecords.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 
 #include <exception>
 
@@ -132,7 +136,7 @@ SearchDeletion SearchHistoryCommands::DeleteCurrentSearch(DeletePath path)
                 return done;
             done.pictures = SearchDeletion::Pictures::Removed;
             done.pictureFolder = files.folder();
-            done.removedPictures = deletePictureFiles(files.removable);
+            done.removedPictures = trashPictureFiles(files);
         }
         if (!files.refused.isEmpty()) {
             m_prompts.warn(
@@ -165,7 +169,7 @@ SearchDeletion SearchHistoryCommands::DeleteCurrentSearch(DeletePath path)
 
 QString SearchHistoryCommands::deleteQuestion(const QString &name, qsizetype pictures, const QString &folder)
 {
-    return QStringLiteral("Delete the search \"%1\" and its %2 in %3?\n\n"
+    return QStringLiteral("Delete the search \"%1\" and move its %2 in %3 to the trash?\n\n"
                           "No keeps the search and its pictures. To delete searches without their pictures, "
                           "turn off \"Delete All Included Pictures When Deleting My Search Items\" in Options.")
         .arg(name, PictureCountText(pictures), folder);
@@ -185,19 +189,40 @@ void SearchHistoryCommands::leaveUnopened()
     setCommands(true, false, true);
 }
 
-qsizetype SearchHistoryCommands::deletePictureFiles(const QStringList &files)
+qsizetype SearchHistoryCommands::trashPictureFiles(const SearchPictureFiles &files)
 {
+    const QString root = QDir::cleanPath(m_parameters.root_directory);
+    const QString folder = files.folder();
+    // A folder that holds this search's pictures and nothing else goes to
+    // the trash as one, as the user would have moved it.
+    if (IsBelowPicturesRoot(root, folder)) {
+        const QSet<QString> listed(files.removable.cbegin(), files.removable.cend());
+        bool onlyThese = true;
+        QDirIterator inside(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (onlyThese && inside.hasNext())
+            onlyThese = listed.contains(QDir::cleanPath(inside.next()));
+        if (onlyThese && QFile::moveToTrash(folder))
+            return files.removable.size();
+    }
     QStringList failed;
-    for (const QString &file : files) {
-        if (!QFile::remove(file))
+    QSet<QString> folders;
+    for (const QString &file : files.removable) {
+        if (QFile::moveToTrash(file))
+            folders.insert(QFileInfo(file).absolutePath());
+        else
             failed.append(file);
     }
+    // A folder the pictures emptied would be left for the user to find.
+    for (QString emptied : std::as_const(folders)) {
+        while (IsBelowPicturesRoot(root, emptied) && QDir().rmdir(emptied))
+            emptied = QFileInfo(emptied).absolutePath();
+    }
     if (!failed.isEmpty()) {
-        m_prompts.warn(QStringLiteral("%1 picture file(s) could not be deleted, such as %2")
+        m_prompts.warn(QStringLiteral("%1 picture file(s) could not be moved to the trash and were kept, such as %2")
                            .arg(failed.size())
                            .arg(failed.first()));
     }
-    return files.size() - failed.size();
+    return files.removable.size() - failed.size();
 }
 
 void SearchHistoryCommands::dragEnded(SearchHistoryNode *dragged, SearchHistoryNode *target)
@@ -232,9 +257,12 @@ bool SearchHistoryCommands::windowCloseRequested()
 
 QString SearchHistoryCommands::captionFor(const QString &title, const QString &siteFileName)
 {
-    if (title.isEmpty())
-        return QStringLiteral("NoneTitle--Lumora-") + siteFileName;
-    return title + QStringLiteral("--Lumora-") + siteFileName;
+    // "Cats — Lumora", as desktop programs name their document; a site file
+    // other than the usual one is named after the program.
+    QString caption = QStringLiteral("Lumora");
+    if (siteFileName != QLatin1String("default.sit"))
+        caption += QStringLiteral(" (%1)").arg(siteFileName);
+    return title.isEmpty() ? caption : title + QStringLiteral(" \u2014 ") + caption;
 }
 
 void SearchHistoryCommands::setCommands(bool deleteEnabled, bool selectEnabled, bool historyIsContext)

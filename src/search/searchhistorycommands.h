@@ -9,6 +9,7 @@ class SearchHistory;
 class SearchHistoryHooks;
 class SearchHistoryNode;
 class UserPrompts;
+struct SearchPictureFiles;
 struct CrawlState;
 struct SearchParameters;
 struct SystemSettings;
@@ -61,7 +62,10 @@ Q_SIGNALS:
 private:
     void setCommands(bool deleteEnabled, bool selectEnabled, bool historyIsContext);
     void leaveUnopened();
-    qsizetype deletePictureFiles(const QStringList &files);
+    // Moves the pictures to the desktop's trash, their folder as one when
+    // it holds nothing else, and removes the folders left empty; how many
+    // went.
+    qsizetype trashPictureFiles(const SearchPictureFiles &files);
 
     SearchHistory &m_history;
     CrawlState &m_state;

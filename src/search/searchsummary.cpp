@@ -106,14 +106,20 @@ QString SearchSummary::commandLineScriptsLine() const
     return scriptsLine(pagesNeedingScripts, QStringLiteral("try --scripts"));
 }
 
+QString SearchSummary::endWord(bool stopped) const
+{
+    if (stopped)
+        return QStringLiteral("Stopped");
+    return leftWaiting > 0 ? QStringLiteral("Unfinished") : QStringLiteral("Finished");
+}
+
 QString SearchSummary::windowText(bool stopped) const
 {
-    QString text = QStringLiteral("%1: %2 saved in %3")
-                       .arg(stopped ? QStringLiteral("Stopped") : QStringLiteral("Finished"))
-                       .arg(counts.PicturesSaved)
-                       .arg(folder);
+    QString text = QStringLiteral("%1: %2 saved in %3").arg(endWord(stopped)).arg(counts.PicturesSaved).arg(folder);
     if (counts.PicturesFailed > 0)
         text += QStringLiteral(", %1 failed").arg(counts.PicturesFailed);
+    if (leftWaiting > 0)
+        text += QStringLiteral(", %1 still waiting (Continue fetches them)").arg(leftWaiting);
     const QStringList skipped = windowRefusalLines();
     if (!skipped.isEmpty())
         text += QStringLiteral("; skipped ") + skipped.join(QStringLiteral("; "));

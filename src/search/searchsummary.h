@@ -33,6 +33,9 @@ struct SearchSummary
     // Pages that gave nothing read as served and seem built by their
     // scripts, in a run without them.
     int pagesNeedingScripts = 0;
+    // Addresses the run left waiting, as the store counts them at its end:
+    // a run that left any is unfinished, however it ended.
+    qint64 leftWaiting = 0;
 
     // counts: the search's, from its ledger; counters: the run's, by
     // filter; parameters: the limits the run was given (a thumbnails run's
@@ -51,4 +54,6 @@ struct SearchSummary
     // The status text at the end of a run: how it ended, what was saved
     // where and what the filters skipped.
     QString windowText(bool stopped) const;
+    // How the run ended in a word: "Stopped", "Unfinished" or "Finished".
+    QString endWord(bool stopped) const;
 };

@@ -197,7 +197,7 @@ bool StoredSearches::tick(const QString &name, const TickRequest &request, TickO
             outcome.ticked = tickedCount(store);
             outcome.pictures = store.pictureCount();
             outcome.refused = refused;
-            outcome.notTicked = refused > 0 ? PictureCommands::notTickedText(refused) : QString();
+            outcome.notTicked = refused > 0 ? PictureCommands::notTickedText(refused, QStringLiteral("lumora big")) : QString();
             return true;
         },
         error);

@@ -24,6 +24,9 @@ constexpr PictureIndex kPictureIndexes[] = {
     {"Listview1_HeightIndex", "Height"},
 };
 
+// The descending order of an index is the index read backwards: no index
+// of its own.
+const QLatin1StringView kDescending("Descend");
 } // namespace
 
 GalleryPaging::GalleryPaging(StoreSession &session)
@@ -34,8 +37,10 @@ GalleryPaging::GalleryPaging(StoreSession &session)
 void GalleryPaging::setOrder(const QString &indexName)
 {
     m_order.clear();
+    const bool descending = indexName.endsWith(kDescending);
+    const QString ascending = descending ? indexName.chopped(kDescending.size()) : indexName;
     for (const PictureIndex &index : kPictureIndexes) {
-        if (indexName != QLatin1StringView(index.name))
+        if (ascending != QLatin1StringView(index.name))
             continue;
         m_order = indexName;
         // Without its index the order is still right, only each page is
@@ -63,12 +68,15 @@ QList<PictureRecord> GalleryPaging::page(qint64 first, int count)
     if (first < 0 || count <= 0)
         return page;
     if (!m_pageInOrder.isValid()) {
-        const char *column = "id";
-        for (const PictureIndex &index : kPictureIndexes)
+        std::string order = "id";
+        for (const PictureIndex &index : kPictureIndexes) {
             if (m_order == QLatin1StringView(index.name))
-                column = index.column;
-        const std::string sql = std::string("SELECT ") + kPictureColumns + " FROM T_Listview1 ORDER BY " + column
-                                + ", id LIMIT ?2 OFFSET ?1";
+                order = std::string(index.column) + ", id";
+            else if (m_order == QLatin1StringView(index.name) + kDescending)
+                order = std::string(index.column) + " DESC, id DESC";
+        }
+        const std::string sql =
+            std::string("SELECT ") + kPictureColumns + " FROM T_Listview1 ORDER BY " + order + " LIMIT ?2 OFFSET ?1";
         m_pageInOrder = m_session.connection().prepare(QByteArrayView(sql.data(), qsizetype(sql.size())));
     }
     StatementReset reset(m_pageInOrder);

@@ -6,13 +6,16 @@
 #include "tools/downloaddialog.h"
 #include "tools/droptarget.h"
 #include "ui/icons.h"
+#include "ui/messageboxprompts.h"
 
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QUrl>
 #include <QWindow>
 
 #include <algorithm>
@@ -42,6 +45,9 @@ BasketWindow::BasketWindow(Controller &controller)
     // Closing the main window ends the program even while the basket shows.
     setAttribute(Qt::WA_QuitOnClose, false);
     setFixedSize(kSize, kSize);
+    // A small picture on top of everything says nothing by itself.
+    setToolTip(QStringLiteral("Lumora's basket: drop a link or address from the browser here to get its "
+                              "pictures, or words to look for in links. Right-click for more; drag to move."));
 
     m_frame = new QFrame(this);
     m_frame->setObjectName(QStringLiteral("Panel1"));
@@ -167,6 +173,13 @@ void BasketWindow::placeBeside(QWidget *dialog) const
     dialog->move(place.topLeft());
 }
 
+QString BasketWindow::localFileDropText(const QString &file)
+{
+    return QStringLiteral("%1 is a file of this computer. The basket takes a link or an address dragged from the "
+                          "browser, or words to look for in links; nothing was changed.")
+        .arg(QUrl(file).isLocalFile() ? QUrl(file).toLocalFile() : file);
+}
+
 void BasketWindow::DropTextTarget1Drop(const DroppedData &dropped)
 {
     if (!m_idle)
@@ -174,6 +187,15 @@ void BasketWindow::DropTextTarget1Drop(const DroppedData &dropped)
     const QString &text = dropped.text;
     if (IsWebAddress(text)) {
         OfferDownload(text);
+        return;
+    }
+    // A file from the file manager carries its path as text: taken as words
+    // to look for it would quietly replace the substrings.
+    const QString first = text.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (QUrl(first).isLocalFile() || (first.startsWith(QLatin1Char('/')) && QFileInfo::exists(first))) {
+        MessageBoxPrompts prompts;
+        prompts.setParent(this);
+        prompts.warnAbout(QStringLiteral("Basket"), localFileDropText(first));
         return;
     }
     if (!m_controller.setDroppedSubstrings(text))

@@ -66,7 +66,10 @@ public:
 
     void SetBasketIdle(bool idle);
     void OfferDownload(const QString &address);
+    // A web address offers its download; a local file is refused with
+    // localFileDropText; other text becomes the substrings.
     void DropTextTarget1Drop(const DroppedData &dropped);
+    static QString localFileDropText(const QString &file);
 
 Q_SIGNALS:
     // A choice's "&Ok": start a search on address from the URL box.

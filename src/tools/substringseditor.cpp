@@ -2,6 +2,7 @@
 
 #include "html/substrings.h"
 #include "search/controller.h"
+#include "ui/helpwindow.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -35,6 +36,7 @@ SubstringsEditor::SubstringsEditor(Controller &controller, std::function<QString
 {
     setObjectName(QStringLiteral("TForm3"));
     setWindowTitle(QStringLiteral("Substrings editor"));
+    AddHelpKey(this, QStringLiteral("substrings.html"));
 
     // Laid out, not placed: at a larger font or in another style every
     // control keeps its own room.

@@ -24,7 +24,7 @@ FailuresView::FailuresView(QWidget *parent)
 
     auto *row = new QHBoxLayout;
     m_retry = new QPushButton(QStringLiteral("&Try them again"), this);
-    m_retry->setToolTip(QStringLiteral("Put the failed addresses back to wait; Continue fetches them"));
+    m_retry->setToolTip(QStringLiteral("Fetch the failed addresses again, continuing the search"));
     row->addStretch(1);
     row->addWidget(m_retry);
     column->addLayout(row);

@@ -1,6 +1,7 @@
 #include "ui/helpwindow.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,8 @@
 #include <QHelpSearchEngine>
 #include <QHelpSearchQueryWidget>
 #include <QHelpSearchResultWidget>
+#include <QPointer>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -20,6 +23,9 @@
 namespace {
 const QString kCollection = QStringLiteral("lumora.qhc");
 const QString kDocumentation = QStringLiteral("lumora.qch");
+const QString kPageRoot = QStringLiteral("qthelp://org.lumora.help/doc/");
+const QString kMainPage = QStringLiteral("window.html");
+const char kHelpPageProperty[] = "helpPage";
 
 // The installed collection (share/lumora/help beside the program's bin
 // folder), else the one the build made.
@@ -60,7 +66,19 @@ public:
         : QTextBrowser(parent)
         , m_engine(engine)
     {
-        setOpenExternalLinks(true);
+        // The pages live inside the collection: nothing outside this window
+        // can open a qthelp address, so links are ours to follow.
+        setOpenLinks(false);
+        connect(this, &QTextBrowser::anchorClicked, this, &HelpBrowser::follow);
+    }
+
+    void follow(const QUrl &link)
+    {
+        const QUrl url = source().resolved(link);
+        if (url.scheme() == QLatin1String("qthelp"))
+            setSource(url);
+        else
+            QDesktopServices::openUrl(url);
     }
 
     QVariant loadResource(int type, const QUrl &url) override
@@ -118,8 +136,14 @@ public:
         // The contents are read in the background; open the top once there.
         connect(m_engine->contentModel(), &QHelpContentModel::contentsCreated, this,
                 [this] { m_engine->contentWidget()->expandToDepth(0); });
-        m_browser->setSource(QUrl(QStringLiteral("qthelp://org.lumora.help/doc/")
-                                  + (page.isEmpty() ? QStringLiteral("index.html") : page)));
+        m_browser->setSource(QUrl(kPageRoot + (page.isEmpty() ? QStringLiteral("index.html") : page)));
+    }
+
+    void showPage(const QString &page)
+    {
+        if (m_engine->registeredDocumentations().isEmpty())
+            return;
+        m_browser->setSource(QUrl(kPageRoot + page));
     }
 
 private:
@@ -147,4 +171,97 @@ private:
 QWidget *CreateHelpWindow(QWidget *parent, const QString &page)
 {
     return new HelpWindow(parent, page);
+}
+
+namespace {
+QWidget *TopWindow(QWidget *widget)
+{
+    QWidget *top = widget ? widget->window() : nullptr;
+    while (top && top->parentWidget())
+        top = top->parentWidget()->window();
+    return top;
+}
+
+HelpWindow *FindHelpWindow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *help = dynamic_cast<HelpWindow *>(window))
+            return help;
+    // Lent to a modal dialog it is not a top-level widget of its own.
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal->findChild<HelpWindow *>(QString(), Qt::FindDirectChildrenOnly);
+    return nullptr;
+}
+
+// A modal dialog blocks every window but its own: while one is open the
+// help window is lent to it, and handed back to the top window when the
+// dialog closes, so closing the dialog does not take the help along.
+class HelpLoan : public QObject
+{
+public:
+    HelpLoan(QWidget *dialog, HelpWindow *help, QWidget *owner)
+        : QObject(dialog)
+        , m_help(help)
+        , m_owner(owner)
+    {
+        dialog->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && m_help && m_help->parentWidget() == watched) {
+            const QRect place = m_help->geometry();
+            const bool shown = m_help->isVisible();
+            m_help->setParent(m_owner, Qt::Window);
+            m_help->setGeometry(place);
+            if (shown)
+                m_help->show();
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<HelpWindow> m_help;
+    QPointer<QWidget> m_owner;
+};
+} // namespace
+
+void ShowHelpPage(QWidget *from, const QString &page)
+{
+    QWidget *owner = TopWindow(from);
+    HelpWindow *help = FindHelpWindow();
+    if (!help)
+        help = new HelpWindow(owner, QString());
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal && help->parentWidget() != modal) {
+        const QRect place = help->geometry();
+        help->setParent(modal, Qt::Window);
+        help->setGeometry(place);
+        new HelpLoan(modal, help, owner);
+    }
+    help->showPage(page.isEmpty() ? kMainPage : page);
+    help->show();
+    help->raise();
+    help->activateWindow();
+}
+
+QString HelpPageFor(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        const QVariant page = w->property(kHelpPageProperty);
+        if (page.isValid() && !page.toString().isEmpty())
+            return page.toString();
+    }
+    return kMainPage;
+}
+
+void AddHelpKey(QWidget *window, const QString &page)
+{
+    window->setProperty(kHelpPageProperty, page);
+    auto *key = new QShortcut(QKeySequence::HelpContents, window);
+    key->setContext(Qt::WindowShortcut);
+    QObject::connect(key, &QShortcut::activated, window, [window] {
+        ShowHelpPage(window, HelpPageFor(window->focusWidget() ? window->focusWidget() : window));
+    });
 }

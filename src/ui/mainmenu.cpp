@@ -41,6 +41,8 @@ MainMenu BuildMainMenu(QMenuBar &bar, bool basketShown)
 
     QMenu *edit = bar.addMenu(QStringLiteral("&Edit "));
     m.Delete1 = item(edit, "&Delete", "Delete1");
+    m.Undo1 = item(edit, "&Undo delete", "Undo1");
+    m.Undo1->setEnabled(false);
     edit->addSeparator();
     m.FilterPictures1 = item(edit, "&Filter pictures", "FilterPictures1");
     edit->addSeparator();

@@ -14,6 +14,8 @@ struct MainMenu
     QAction *GoToAddress1 = nullptr;
     QAction *exit2 = nullptr;
     // "&Edit "
+    // Brings back the picture the last Delete moved to the trash.
+    QAction *Undo1 = nullptr;
     QAction *Delete1 = nullptr;
     QAction *FilterPictures1 = nullptr;
     QAction *Select = nullptr;

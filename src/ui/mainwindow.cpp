@@ -92,7 +92,6 @@ void MainWindow::buildPanels()
     column->addWidget(m_urlBar);
 
     m_searchEndBar = new SearchEndBar(Panel1);
-    column->addWidget(m_searchEndBar);
     connect(m_searchEndBar, &SearchEndBar::failuresWanted, this, &MainWindow::showFailures);
 
     // A window of its own inside the frame, so the tool windows dock below
@@ -104,6 +103,9 @@ void MainWindow::buildPanels()
     m_dockHost->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks | QMainWindow::AllowTabbedDocks);
     column->addWidget(m_dockHost, 1);
     setCentralWidget(Panel1);
+    // Over the top of the tool windows, so its coming and going moves
+    // neither the history nor the gallery under the pointer.
+    m_searchEndBar->overlay(m_dockHost);
     m_historyShare =
         new DockShare(*m_dockHost, HistoryShare(m_placesAtStart.twidth, m_placesAtStart.lwidth), this);
 
@@ -149,6 +151,7 @@ void MainWindow::connectMenu()
         {m.GoToAddress1, &MainWindow::focusUrlBox},
         {m.exit2, &MainWindow::exitProgram},
         {m.Delete1, &MainWindow::deleteCurrent},
+        {m.Undo1, &MainWindow::undoDelete},
         {m.FilterPictures1, &MainWindow::focusPictureFilter},
         {m.Select, &MainWindow::selectPicture},
         {m.Unselect1, &MainWindow::unselectPicture},
@@ -226,7 +229,10 @@ void MainWindow::followController()
     connect(&m_controller, &Controller::captionChanged, this, &QWidget::setWindowTitle);
     connect(&m_controller, &Controller::statusChanged, this, &MainWindow::showStatus);
     connect(&m_controller, &Controller::countersChanged, this,
-            [this] { m_statusBar->showCounts(m_controller.counts()); });
+            [this] {
+                m_statusBar->showCounts(m_controller.counts());
+                showUndoableDeletion();
+            });
     connect(&m_controller, &Controller::speedChanged, m_statusBar, &StatusBar::setSpeedText);
     connect(&m_controller, &Controller::timesChanged, m_statusBar, &StatusBar::setTimesText);
     connect(&m_controller, &Controller::slotGaugeChanged, m_statusBar, &StatusBar::showSlotGauge);
@@ -263,6 +269,7 @@ void MainWindow::applyCommandStates(const CommandStates &s)
     m_tools.bigpic->setEnabled(s.getBigPicturesEnabled);
     m_menu.Continue1->setEnabled(s.continueEnabled);
     m_menu.Stop->setEnabled(s.stopEnabled);
+    m_statusBar->setRunGoesOn(s.stopEnabled);
     m_menu.Option1->setEnabled(s.optionsEnabled);
     m_menu.Add1->setEnabled(s.favoritesAddEnabled);
     m_menu.Searchontheweb1->setEnabled(s.searchInTheWorldEnabled);
@@ -390,11 +397,8 @@ void MainWindow::stopSearch()
 
 void MainWindow::showHelp()
 {
-    if (!m_helpWindow)
-        m_helpWindow = CreateHelpWindow(this);
-    m_helpWindow->show();
-    m_helpWindow->raise();
-    m_helpWindow->activateWindow();
+    // F1 and "&Contents" open the page of the part that has the focus.
+    ShowHelpPage(this, HelpPageFor(focusWidget()));
 }
 
 void MainWindow::openHomePage()

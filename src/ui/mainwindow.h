@@ -130,6 +130,7 @@ public Q_SLOTS:
     void showOptions();
     // "&Edit " (the picture list's commands)
     void deleteCurrent();
+    void undoDelete();
     void selectPicture();
     void unselectPicture();
     void selectPicturesAtSameWebDirectory();
@@ -180,6 +181,7 @@ private:
     void showStatus(int icon, const QString &text);
     void tellSearchEnded(bool stopped);
     void showFailures();
+    void showUndoableDeletion();
 
     Controller &m_controller;
     // The tool windows' places as read at start: a Picture window made
@@ -202,7 +204,6 @@ private:
     WallpaperJob *m_wallpaperJob = nullptr;
     QPointer<SubstringsEditor> m_substringsEditor;
     QPointer<BasketWindow> m_basket;
-    QPointer<QWidget> m_helpWindow;
     std::function<bool(QWidget *)> m_optionsDialog;
     QString m_programFolder;
 
@@ -214,4 +215,5 @@ private:
     bool m_pictureWindowFlag = true;
     bool m_historyWindowFlag = true;
     bool m_followSelection = true;
+    QString m_undoableName;
 };

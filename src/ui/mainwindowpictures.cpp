@@ -26,6 +26,7 @@ void MainWindow::connectPictureList()
         else
             m_pictureShow.forget();
     });
+    connect(m_list, &PictureListWindow::failuresRequeued, this, &MainWindow::continueSearch);
     connect(m_list, &PictureListWindow::editCommandsChanged, this, [this](bool selectCommands) {
         for (QAction *item : {m_menu.Select, m_menu.Unselect1, m_menu.SelectAS1, m_menu.SelectpicturesatallsameURL1,
                               m_menu.SelectAll1, m_menu.Unselectall1})
@@ -45,6 +46,27 @@ void MainWindow::deleteCurrent()
         m_list->Delete();
     else
         m_controller.deleteCurrentSearch();
+}
+
+void MainWindow::undoDelete()
+{
+    m_controller.undoDelete();
+}
+
+void MainWindow::showUndoableDeletion()
+{
+    const QString name = m_controller.undoableDeletion();
+    // Deleting and undoing both change the saved count: followed from there.
+    if (name == m_undoableName)
+        return;
+    m_undoableName = name;
+    m_menu.Undo1->setEnabled(!name.isEmpty());
+    m_menu.Undo1->setText(name.isEmpty() ? QStringLiteral("&Undo delete")
+                                         : QStringLiteral("&Undo delete of %1").arg(name));
+    // The offer goes with the undo it offers.
+    showStatus(m_controller.statusIcon(),
+               name.isEmpty() ? m_controller.statusText()
+                              : QStringLiteral("%1 moved to the trash. Ctrl+Z brings it back.").arg(name));
 }
 
 void MainWindow::focusPictureFilter()

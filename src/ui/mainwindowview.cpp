@@ -5,6 +5,8 @@
 #include "tools/substringseditor.h"
 #include "ui/picturelistwindow.h"
 #include "ui/compactviews.h"
+#include "ui/messageboxprompts.h"
+#include "ui/searchendbar.h"
 #include "ui/dockshare.h"
 #include "ui/pictureviewerwindow.h"
 #include "ui/searchhistorywindow.h"
@@ -13,8 +15,10 @@
 #include "pictures/picturerecord.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QUrl>
 
@@ -239,12 +243,17 @@ void MainWindow::ToggleBasketWindow()
 
 void MainWindow::openPictureFolder()
 {
-    // The shell reports its own failures; the program says nothing.
+    // The file manager reports its own failures; without one, the path is
+    // handed over some other way.
     if (!m_list)
         return;
     const QString folder = m_list->selectedDiskDirectory();
-    if (!folder.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    if (folder.isEmpty() || QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        return;
+    QGuiApplication::clipboard()->setText(folder);
+    MessageBoxPrompts prompts;
+    prompts.setParent(this);
+    prompts.warnAbout(QStringLiteral("Open folder"), SearchEndBar::noFileManagerText(folder));
 }
 
 void MainWindow::SetViewMode(int mode)

@@ -1,5 +1,7 @@
 #include "ui/messageboxprompts.h"
 
+#include "search/controller.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -20,7 +22,11 @@ void MessageBoxPrompts::fail(const QString &text)
 
 bool MessageBoxPrompts::confirm(const QString &text)
 {
-    return QMessageBox::question(m_parent, QApplication::applicationName(), text, QMessageBox::Yes | QMessageBox::No)
+    // Enter must not throw away a search and its pictures.
+    const QMessageBox::StandardButton byDefault =
+        Controller::isDeleteSearchQuestion(text) ? QMessageBox::No : QMessageBox::Yes;
+    return QMessageBox::question(m_parent, QApplication::applicationName(), text, QMessageBox::Yes | QMessageBox::No,
+                                 byDefault)
         == QMessageBox::Yes;
 }
 

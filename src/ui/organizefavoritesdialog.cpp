@@ -50,7 +50,8 @@ OrganizeFavoritesDialog::OrganizeFavoritesDialog(const FavoritesFolder &favorite
     auto *makeFolder = new QPushButton(QStringLiteral("&New"), this);
     m_move = new QPushButton(QStringLiteral("&Move to "), this);
     m_delete = new QPushButton(QStringLiteral("&Delete"), this);
-    // Every change is on the disk already: both only close.
+    // Every change is on the disk already: OK closes, Cancel moves back what
+    // was moved.
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(makeFolder, &QPushButton::clicked, this, &OrganizeFavoritesDialog::createFolder);
@@ -164,6 +165,8 @@ void OrganizeFavoritesDialog::moveFolder()
         m_prompts.warn(QStringLiteral("Cannot move %1 to %2").arg(source, *destination));
         return;
     }
+    m_moves.append({QDir::cleanPath(source),
+                    QDir::cleanPath(*destination) + QLatin1Char('/') + QFileInfo(QDir::cleanPath(source)).fileName()});
     QTreeWidgetItem *parentNode = node->parent();
     delete node;
     // The destination shows the folder it took; relisting it may remove the
@@ -187,10 +190,24 @@ void OrganizeFavoritesDialog::favoriteDropped(QTreeWidgetItem *node)
         m_prompts.warn(QStringLiteral("You cannot move a URL onto itself."));
         return;
     case FavoritesFolder::FavoriteMove::Moved:
+        m_moves.append({file, QDir::cleanPath(m_folderTree->folderOf(node)) + QLatin1Char('/') + QFileInfo(file).fileName()});
         delete m_favoriteList->currentItem();
         updateButtons();
         return;
     case FavoritesFolder::FavoriteMove::Failed:
         return;
     }
+}
+
+void OrganizeFavoritesDialog::reject()
+{
+    QStringList failed;
+    for (auto move = m_moves.crbegin(); move != m_moves.crend(); ++move) {
+        if (QFileInfo::exists(move->first) || !QDir().rename(move->second, move->first))
+            failed.append(move->second);
+    }
+    m_moves.clear();
+    if (!failed.isEmpty())
+        m_prompts.warn(QStringLiteral("Could not move back %1").arg(failed.join(QStringLiteral(", "))));
+    QDialog::reject();
 }

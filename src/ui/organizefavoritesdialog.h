@@ -3,6 +3,10 @@
 #include "ui/newpathdialog.h"
 
 #include <QDialog>
+#include <QList>
+#include <QString>
+
+#include <utility>
 
 class FavoriteFolderTree;
 class FavoriteList;
@@ -12,7 +16,8 @@ class QTreeWidgetItem;
 class UserPrompts;
 
 // "Organize": makes, moves and deletes favourites folders and deletes and
-// moves favourites. Every change is made on the disk at once.
+// moves favourites. Every change is made on the disk at once; Cancel moves
+// back what was moved.
 class OrganizeFavoritesDialog : public QDialog
 {
     Q_OBJECT
@@ -40,6 +45,10 @@ public:
     // A favourite of the list dropped on a folder node.
     void favoriteDropped(QTreeWidgetItem *node);
 
+    // Cancel takes back the moves made since the dialog opened, the last
+    // first; folders made or deleted stay as they are.
+    void reject() override;
+
 private:
     void updateButtons();
 
@@ -52,4 +61,6 @@ private:
     QPushButton *m_move = nullptr;
     QPushButton *m_delete = nullptr;
     bool m_listContext = false;
+    // Each move made: where it came from and where it went.
+    QList<std::pair<QString, QString>> m_moves;
 };

@@ -8,6 +8,7 @@ PictureFilterBox::PictureFilterBox(Controller &controller, QWidget *parent)
     : QLineEdit(parent)
 {
     setObjectName(QStringLiteral("FilterBox"));
+    setProperty("helpPage", QStringLiteral("filters.html"));
     setPlaceholderText(QStringLiteral("Filter by file name or address"));
     setClearButtonEnabled(true);
     connect(this, &QLineEdit::textChanged, &controller, &Controller::filterPictures);

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -147,6 +148,16 @@ QWidget *PictureListWindow::buildPicturesPane()
     m_list->header()->setStretchLastSection(false);
     m_list->setColumnWidth(PicturePageModel::OriginalName, 90);
     m_list->setColumnWidth(PicturePageModel::WebDirectory, 120);
+    // A page shown, or a picture added to it, may bring longer names; the
+    // columns follow once the model is done.
+    m_fitColumns = new QTimer(this);
+    m_fitColumns->setSingleShot(true);
+    m_fitColumns->setInterval(0);
+    connect(m_fitColumns, &QTimer::timeout, this, &PictureListWindow::fitColumnsToContents);
+    connect(m_controller.pictureItemModel(), &QAbstractItemModel::modelReset, m_fitColumns,
+            qOverload<>(&QTimer::start));
+    connect(m_controller.pictureItemModel(), &QAbstractItemModel::rowsInserted, m_fitColumns,
+            qOverload<>(&QTimer::start));
 
     m_delegate = new ThumbnailDelegate(*m_shelf, this);
     m_grid = new QListView(pane);
@@ -348,6 +359,9 @@ void PictureListWindow::setThumbnailView(bool on)
 {
     m_thumbnailView = on;
     m_views->setCurrentWidget(on ? static_cast<QWidget *>(m_grid) : m_list);
+    // A hidden list measures nothing: its columns fit once it shows.
+    if (!on)
+        m_fitColumns->start();
     if (on && pageHasRows() && currentRow() != 0)
         m_list->selectionModel()->setCurrentIndex(m_pages.index(0, 0),
                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -393,7 +407,21 @@ void PictureListWindow::showSortArrow(int column)
     QHeaderView *header = m_list->header();
     header->setSortIndicatorShown(column >= 0);
     if (column >= 0)
-        header->setSortIndicator(column, Qt::AscendingOrder);
+        header->setSortIndicator(column, m_controller.pictureSortDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void PictureListWindow::fitColumnsToContents()
+{
+    // Each column as wide as what the page shows in it, a long name or
+    // address no wider than would crowd the others out.
+    if (!m_list->isVisible())
+        return;
+    const int widest = qMax(120, m_list->viewport()->width() * 2 / 5);
+    for (int column = 0; column < PicturePageModel::ColumnCount; ++column) {
+        m_list->resizeColumnToContents(column);
+        if (m_list->columnWidth(column) > widest)
+            m_list->setColumnWidth(column, widest);
+    }
 }
 
 void PictureListWindow::showPictureActionsState()
@@ -440,8 +468,12 @@ void PictureListWindow::SelectSameWebDirectory(bool checked)
 
 void PictureListWindow::RetryFailures()
 {
-    if (m_controller.retryFailures() > 0 || m_controller.openSearchView().failures().isEmpty())
+    const int retried = m_controller.retryFailures();
+    if (retried > 0 || m_controller.openSearchView().failures().isEmpty())
         m_failures->showFailures(m_controller.openSearchView().failures());
+    // The button says "try": waiting again is only half of it.
+    if (retried > 0)
+        Q_EMIT failuresRequeued();
 }
 
 void PictureListWindow::closeEvent(QCloseEvent *event)

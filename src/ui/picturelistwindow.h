@@ -15,6 +15,7 @@ class QListView;
 class QMenu;
 class QStackedWidget;
 class QTabWidget;
+class QTimer;
 class QTreeView;
 class ThumbnailDelegate;
 class ThumbnailShelf;
@@ -68,6 +69,8 @@ public:
     void SelectAll(bool checked);
     void SelectSameWebDirectory(bool checked);
     // The addresses that failed, put back to wait for Continue.
+    // Puts the failed addresses back to wait; failuresRequeued asks for the
+    // run that fetches them.
     void RetryFailures();
     // Brings the tab of the failed addresses to the front.
     void showFailures();
@@ -84,6 +87,8 @@ Q_SIGNALS:
     void pictureChosen(const QString &file);
     // The six select commands are enabled (check boxes shown), or Delete.
     void editCommandsChanged(bool selectCommandsEnabled);
+    // "Try them again" put failed addresses back to wait.
+    void failuresRequeued();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -99,6 +104,7 @@ private:
     void rowSelected(int row);
     void sortBy(int column);
     void showSortArrow(int column);
+    void fitColumnsToContents();
     void checkBoxesChanged(bool shown);
     void updateEditCommands();
     void showPictureActionsState();
@@ -120,6 +126,7 @@ private:
     QMenu *m_contextMenu = nullptr;
     QList<QAction *> m_selectActions;
     QAction *m_deleteAction = nullptr;
+    QTimer *m_fitColumns = nullptr;
     bool m_thumbnailView = true;
     bool m_pictureListFocus = false;
     // Set while the window selects a row itself (a new picture tracked):

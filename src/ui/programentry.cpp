@@ -40,5 +40,6 @@ int RunProgram(QApplication &application)
 
     ProgramWindows windows = CreateProgramWindows(controller);
     prompts.setParent(windows.mainWindow.get());
+    OpenLastSearch(controller);
     return application.exec();
 }

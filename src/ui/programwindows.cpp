@@ -1,6 +1,7 @@
 #include "ui/programwindows.h"
 
 #include "search/controller.h"
+#include "history/searchhistory.h"
 #include "tools/basketwindow.h"
 #include "tools/substringseditor.h"
 #include "ui/mainwindow.h"
@@ -53,6 +54,12 @@ ProgramWindows::ProgramWindows(ProgramWindows &&) noexcept = default;
 ProgramWindows &ProgramWindows::operator=(ProgramWindows &&) noexcept = default;
 
 ProgramWindows::~ProgramWindows() = default;
+
+void OpenLastSearch(Controller &controller)
+{
+    if (SearchHistoryNode *last = controller.searchHistory().lastSearch())
+        controller.openSearch(last);
+}
 
 ProgramWindows CreateProgramWindows(Controller &controller)
 {

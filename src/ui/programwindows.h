@@ -27,3 +27,7 @@ struct ProgramWindows
 // order), the substrings editor (hidden) and the basket (shown when the
 // `bwindow` setting is on). The controller has run its start-up already.
 ProgramWindows CreateProgramWindows(Controller &controller);
+
+// A program started again shows the search made last, as it was left,
+// rather than an empty window.
+void OpenLastSearch(Controller &controller);

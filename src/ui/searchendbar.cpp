@@ -2,7 +2,12 @@
 
 #include "search/searchsummary.h"
 
+#include "ui/messageboxprompts.h"
+
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -60,9 +65,14 @@ SearchEndBar::SearchEndBar(QWidget *parent)
     row->addWidget(m_closeButton, 0, Qt::AlignTop);
 
     connect(m_openFolderButton, &QPushButton::clicked, this, [this] {
-        // The file manager reports its own failures.
-        if (!m_folder.isEmpty())
-            m_openFolder(QUrl::fromLocalFile(m_folder));
+        // The file manager reports its own failures; without one, the
+        // path is handed over some other way.
+        if (m_folder.isEmpty() || m_openFolder(QUrl::fromLocalFile(m_folder)))
+            return;
+        QGuiApplication::clipboard()->setText(m_folder);
+        MessageBoxPrompts prompts;
+        prompts.setParent(this);
+        prompts.warnAbout(QStringLiteral("Open folder"), noFileManagerText(m_folder));
     });
     connect(m_showFailuresButton, &QPushButton::clicked, this, &SearchEndBar::failuresWanted);
     connect(m_closeButton, &QToolButton::clicked, this, &QWidget::hide);
@@ -73,10 +83,15 @@ QString SearchEndBar::TextOf(const SearchSummary &summary, bool stopped)
 {
     const SearchCounts &counts = summary.counts;
     QStringList lines;
-    lines.append(QStringLiteral("%1 after %2: %3 saved in %4")
-                     .arg(stopped ? QStringLiteral("Search stopped") : QStringLiteral("Search finished"),
-                          durationText(counts.ElapsedSeconds), picturesText(counts.PicturesSaved), summary.folder));
+    lines.append(QStringLiteral("Search %1 after %2: %3 saved in %4")
+                     .arg(summary.endWord(stopped).toLower(), durationText(counts.ElapsedSeconds),
+                          picturesText(counts.PicturesSaved), summary.folder));
     QStringList others;
+    if (summary.leftWaiting > 0)
+        others.append(QStringLiteral("%1 still waiting: Continue (F5) fetches %2")
+                          .arg(summary.leftWaiting == 1 ? QStringLiteral("1 address")
+                                                        : QStringLiteral("%1 addresses").arg(summary.leftWaiting),
+                               summary.leftWaiting == 1 ? QStringLiteral("it") : QStringLiteral("them")));
     if (counts.PicturesFailed > 0)
         others.append(QStringLiteral("%1 failed").arg(counts.PicturesFailed));
     if (counts.PicturesDuplicated > 0)
@@ -97,6 +112,48 @@ QString SearchEndBar::TextOf(const SearchSummary &summary, bool stopped)
     if (!scripts.isEmpty())
         lines.append(scripts);
     return lines.join(QLatin1Char('\n'));
+}
+
+QString SearchEndBar::noFileManagerText(const QString &folder)
+{
+    return QStringLiteral("No file manager opened the folder\n%1\n\nIts path is on the clipboard: paste it into "
+                          "the file manager or terminal you use.")
+        .arg(folder);
+}
+
+void SearchEndBar::overlay(QWidget *host)
+{
+    // A sibling laid over it, not a child: the host raising a window of
+    // its own must not bring that window over the bar.
+    m_host = host;
+    const bool shown = isVisible();
+    setParent(host->parentWidget());
+    host->installEventFilter(this);
+    placeOverHost();
+    setVisible(shown);
+}
+
+void SearchEndBar::placeOverHost()
+{
+    if (!m_host)
+        return;
+    const int width = m_host->width();
+    const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
+    setGeometry(m_host->x(), m_host->y(), width, qMax(height, minimumSizeHint().height()));
+    raise();
+}
+
+bool SearchEndBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_host && (event->type() == QEvent::Resize || event->type() == QEvent::Move) && isVisible())
+        placeOverHost();
+    return QFrame::eventFilter(watched, event);
+}
+
+void SearchEndBar::showEvent(QShowEvent *event)
+{
+    placeOverHost();
+    QFrame::showEvent(event);
 }
 
 void SearchEndBar::showSummary(const SearchSummary &summary, bool stopped)

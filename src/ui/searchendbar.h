@@ -28,6 +28,12 @@ public:
     static QString TextOf(const SearchSummary &summary, bool stopped);
 
     void showSummary(const SearchSummary &summary, bool stopped);
+    // Lays the bar over the top of `host` as wide as it (a sibling of it,
+    // in no layout): coming and going it moves nothing under the pointer.
+    void overlay(QWidget *host);
+    // Told when "Open folder" found nothing to open the folder with: the
+    // path, already on the clipboard.
+    static QString noFileManagerText(const QString &folder);
     // How "Open folder" opens it: the desktop's file manager unless a test
     // gives its own.
     void setFolderOpener(FolderOpener opener) { m_openFolder = std::move(opener); }
@@ -37,11 +43,18 @@ public:
     QPushButton *showFailuresButton() const { return m_showFailuresButton; }
     QToolButton *closeButton() const { return m_closeButton; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 Q_SIGNALS:
     // "Show failures": the list of failed addresses is wanted.
     void failuresWanted();
 
 private:
+    void placeOverHost();
+
+    QWidget *m_host = nullptr;
     QLabel *m_text = nullptr;
     QPushButton *m_openFolderButton = nullptr;
     QPushButton *m_showFailuresButton = nullptr;

@@ -27,6 +27,8 @@ SearchHistoryTree::SearchHistoryTree(const SearchHistory &history, QAbstractItem
     m_icons->setSourceModel(historyModel);
     setModel(m_icons);
     setHeaderHidden(true);
+    // Names of one site often share their start: the end tells them apart.
+    setTextElideMode(Qt::ElideMiddle);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setDragEnabled(true);

@@ -13,6 +13,7 @@ SearchHistoryWindow::SearchHistoryWindow(Controller &controller, QWidget *parent
     , m_historyTree(new SearchHistoryTree(controller.searchHistory(), controller.historyItemModel(), this))
 {
     setObjectName(QStringLiteral("TTreeform"));
+    setProperty("helpPage", QStringLiteral("history.html"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWidget(m_historyTree);
 

@@ -12,6 +12,7 @@ const QList<CommandShortcut> &CommandShortcuts()
         {"Continue1", {QKeySequence(Qt::Key_F5)}, Qt::WindowShortcut},
         {"Stop", {QKeySequence(Qt::Key_Escape)}, Qt::WindowShortcut},
         {"Content1", {QKeySequence(Qt::Key_F1)}, Qt::WindowShortcut},
+        {"Undo1", {QKeySequence(Qt::CTRL | Qt::Key_Z)}, Qt::WindowShortcut},
         // The picture commands, where a picture is chosen. The Edit menu's
         // Delete shows the key the picture list and the history tree take
         // themselves, each for what it shows.

@@ -160,6 +160,14 @@ void StatusBar::setSpeedText(const QString &text)
     applyPaced();
 }
 
+void StatusBar::setRunGoesOn(bool on)
+{
+    if (on == m_runGoesOn)
+        return;
+    m_runGoesOn = on;
+    applyPaced();
+}
+
 void StatusBar::setTimesText(const QString &text)
 {
     if (text == m_timesText)
@@ -229,7 +237,7 @@ void StatusBar::applyPending()
     m_progress->showCounts(m_counts);
 
     m_speed->setText(m_speedText.isEmpty() ? QString() : QStringLiteral("Speed %1").arg(m_speedText));
-    m_speed->setVisible(!m_speedText.isEmpty());
+    m_speed->setVisible(m_runGoesOn && !m_speedText.isEmpty());
     const QStringList times = m_timesText.split(QLatin1Char('|'));
     const QString elapsed = m_timesText.isEmpty() ? QString() : times.value(0);
     const QString remaining = times.value(1);
@@ -237,7 +245,8 @@ void StatusBar::applyPending()
     m_elapsed->setVisible(!elapsed.isEmpty());
     m_remaining->setText(QStringLiteral("Remaining %1").arg(remaining));
     // Nothing waits: nothing remains, whatever the estimate said last.
-    m_remaining->setVisible(!remaining.isEmpty() && m_counts.PagesWaiting + m_counts.PicturesWaiting > 0);
+    m_remaining->setVisible(m_runGoesOn && !remaining.isEmpty()
+                            && m_counts.PagesWaiting + m_counts.PicturesWaiting > 0);
 
     for (int slot = 1; slot <= kSlotCount; ++slot)
         m_gauges[slot - 1]->setVisible(m_gaugeShown[slot - 1]);

@@ -48,6 +48,9 @@ public Q_SLOTS:
     void showCounts(const SearchCounts &counts);
     // The controller's speed text ("12 k/s"); empty hides it.
     void setSpeedText(const QString &text);
+    // Speed and time remaining belong to a run that goes on: once it has
+    // stopped or ended they are not shown, whatever they said last.
+    void setRunGoesOn(bool on);
     // The controller's times text, "elapsed|remaining"; empty hides them.
     void setTimesText(const QString &text);
     // Shows a slot's gauge as the fetch slots report it: visible or hidden,
@@ -81,4 +84,5 @@ private:
     std::array<bool, kSlotCount> m_gaugeShown{};
     QTimer m_pace;
     bool m_pending = false;
+    bool m_runGoesOn = true;
 };

@@ -41,18 +41,17 @@ void ThumbnailDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     // one of black and white that reads on it.
     painter->fillRect(top, kTopTextBackground);
     painter->setPen(ContrastingTextColour(kTopTextBackground));
-    // The names are shown in a smaller type, as captions are; one still
-    // too wide (a large desktop font) is cut at its end, with an ellipsis
-    // that says so.
+    // The names are shown in a smaller type, as captions are; one too wide
+    // is cut in its middle, so its start and its type both stay (the
+    // tooltip gives the whole).
     QFont small = option.font;
     small.setPointSizeF(small.pointSizeF() * 0.85);
     painter->setFont(small);
     const QFontMetrics metrics(small);
     const QRect nameBox = top.adjusted(1, 0, -1, 0);
-    const QString shortName = index.data(PicturePageModel::ShortNameRole).toString();
-    const bool fits = metrics.horizontalAdvance(shortName) <= nameBox.width();
-    painter->drawText(nameBox, (fits ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter,
-                      fits ? shortName : metrics.elidedText(shortName, Qt::ElideRight, nameBox.width()));
+    const QString caption = index.data(PicturePageModel::CaptionRole).toString();
+    painter->drawText(nameBox, Qt::AlignHCenter | Qt::AlignVCenter,
+                      metrics.elidedText(caption, Qt::ElideMiddle, nameBox.width()));
 
     const QRect picture(inner.left(), top.bottom() + 1 + kUpperGap, inner.width(), m_thumbSize.height());
     const QString file = index.data(PicturePageModel::FilePathRole).toString();

@@ -5,8 +5,11 @@
 #include <algorithm>
 
 namespace {
-// Room left between the basket and the edges of the screen.
-constexpr int kBasketMargin = 16;
+// Room left between the basket and the edges of the screen: in a maximised
+// main window a scroll bar runs down the right edge and the status bar
+// along the bottom, and the basket must not hide either.
+constexpr int kBasketRightMargin = 26;
+constexpr int kBasketBottomMargin = 32;
 
 std::optional<QList<int>> numbers(const QString &text, int count)
 {
@@ -55,7 +58,7 @@ QPoint BasketPlace(const QSize &basket, const QRect &available, const std::optio
 {
     if (saved)
         return FitOnScreen(QRect(*saved, basket), available).topLeft();
-    const QPoint corner = available.bottomRight() - QPoint(kBasketMargin, kBasketMargin);
+    const QPoint corner = available.bottomRight() - QPoint(kBasketRightMargin, kBasketBottomMargin);
     return FitOnScreen(QRect(corner - QPoint(basket.width() - 1, basket.height() - 1), basket), available).topLeft();
 }
 

@@ -63,7 +63,7 @@ TEST(Crawl, savesWhatTheRulesAdmitAndNamesTheSearchAfterItsTitle)
     EXPECT_EQ(counts.PicturesWaiting, 0);
     EXPECT_EQ(program.controller.countersText(), QStringLiteral("0:0->3:0"));
     EXPECT_EQ(program.controller.statusText(), QStringLiteral("Finished: 3 saved in %1/").arg(program.pictureFolder()));
-    EXPECT_EQ(program.controller.caption(), QStringLiteral("Cats--Lumora-default.sit"));
+    EXPECT_EQ(program.controller.caption(), QStringLiteral("Cats \u2014 Lumora"));
     EXPECT_EQ(program.searchNames(), QStringList{"Cats"});
     EXPECT_EQ(program.iconOf(0), SearchHistoryIcon(SearchKind::AnyPicture, SearchFinished));
     EXPECT_TRUE(program.prompts.warnings.isEmpty()) << program.prompts.warnings.join('\n').toStdString();
@@ -645,7 +645,7 @@ TEST(Crawl, deletingASearchAsksFirstWhenItsPicturesWouldGo)
     program.controller.deleteCurrentSearch();
     ASSERT_EQ(program.prompts.questions.size(), 1);
     EXPECT_TRUE(program.prompts.questions[0].startsWith(
-        QStringLiteral("Delete the search \"One\" and its 2 pictures in %1?").arg(program.pictureFolder())))
+        QStringLiteral("Delete the search \"One\" and move its 2 pictures in %1 to the trash?").arg(program.pictureFolder())))
         << program.prompts.questions[0].toStdString();
     EXPECT_EQ(program.searchNames(), (QStringList{"One", "Two"}));
     EXPECT_TRUE(QFile::exists(oneStore));
@@ -683,6 +683,11 @@ TEST(SearchStart, refusedStartsWarnAndChangeNothingLasting)
          SearchCommands::unsupportedSchemeText(QStringLiteral("FILE:///etc/passwd"), QStringLiteral("file"))},
         {QStringLiteral("mypic"), QStringLiteral("javascript:alert(1)"),
          SearchCommands::unsupportedSchemeText(QStringLiteral("javascript:alert(1)"), QStringLiteral("javascript"))},
+        // Words typed as if the box searched the web.
+        {QStringLiteral("mypic"), QStringLiteral("gimp manual"),
+         SearchCommands::notAnAddressText(QStringLiteral("gimp manual"))},
+        {QStringLiteral("mypic"), QStringLiteral("http://gimp manual/docs"),
+         SearchCommands::notAnAddressText(QStringLiteral("http://gimp manual/docs"))},
     };
     for (const Case &c : cases) {
         Sandbox sandbox;
@@ -742,14 +747,12 @@ TEST(Exit, closingFollowsItsRulesAndKeepsWhatChanged)
     ASSERT_TRUE(waitFor([&] { return program.controller.runningRequests() == 1
                                      && program.controller.counts().PicturesWaiting == 1; }));
 
-    EXPECT_FALSE(program.controller.FormClose());
-    EXPECT_EQ(program.prompts.warnings, QStringList{"Stop the search before exiting."});
-    EXPECT_TRUE(program.prompts.questions.isEmpty());
-
-    program.controller.StopSearch();
+    // A running search makes closing ask; No keeps it running.
     program.prompts.answers = {false};
     EXPECT_FALSE(program.controller.FormClose());
-    EXPECT_EQ(program.prompts.questions, QStringList{"Do you want to exit?"});
+    ASSERT_EQ(program.prompts.questions.size(), 1);
+    EXPECT_TRUE(program.prompts.questions[0].startsWith(QStringLiteral("A search is running. Stop it and exit?")));
+    EXPECT_TRUE(program.controller.state().Phase.running());
 
     // A changed picture list is written on the way out.
     ControllerTestAccess::state(program.controller).SearchDataChanged = true;

@@ -43,7 +43,7 @@ TEST(StartUp, firstStartCreatesTheWorkspaceInOrderAndASecondCreatesNothing)
         EXPECT_EQ(program.controller.statusText(), QStringLiteral("Ready"));
         EXPECT_EQ(program.controller.statusIcon(), StatusNone);
         EXPECT_EQ(status.count(), 1);
-        EXPECT_EQ(program.controller.idleCaption(), QStringLiteral("Lumora-default.sit"));
+        EXPECT_EQ(program.controller.idleCaption(), QStringLiteral("Lumora"));
         EXPECT_EQ(program.controller.countersText(), QStringLiteral("0:0->0:0"));
         EXPECT_TRUE(QFile::exists(w + "/sites/sitehistory.txt"));
     }

@@ -1113,7 +1113,7 @@ TEST_F(EndToEnd, DeleteAsksNothingAndSaysWhatItRemoved)
 
     const RunResult removed = lumora({"delete", "Gallery"});
     EXPECT_EQ(removed.exitCode, 0) << qPrintable(removed.err);
-    EXPECT_EQ(removed.out, QStringLiteral("removed the search \"Gallery\" and its %1 pictures in %2\n")
+    EXPECT_EQ(removed.out, QStringLiteral("removed the search \"Gallery\" and moved its %1 pictures in %2 to the trash\n")
                                .arg(gallery)
                                .arg(picturesDir("gone")));
     EXPECT_TRUE(savedFiles("gone").isEmpty());

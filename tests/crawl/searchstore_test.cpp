@@ -182,9 +182,9 @@ TEST_F(SearchStoreTest, pictureTableOrdersByGalleryIndexNames)
         {QStringLiteral("Listview1_OriginalNameIndex"), {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}},
         {QStringLiteral("Listview1_WebDirectoryIndex"), {"a.jpg", "d.jpg", "c.jpg", "b.jpg"}},
         {QStringLiteral("Listview1_SizeIndex"), {"a.jpg", "d.jpg", "c.jpg", "b.jpg"}}, // numbers, not texts
-        // The gallery's second click asks for a descending index the store
-        // does not define: saving order.
-        {QStringLiteral("Listview1_SizeIndexDescend"), saving},
+        // The gallery's second click: the index read backwards.
+        {QStringLiteral("Listview1_SizeIndexDescend"), {"b.jpg", "c.jpg", "d.jpg", "a.jpg"}},
+        {QStringLiteral("Listview1_NoSuchIndexDescend"), saving},
         {QString(), saving},
     };
     for (const Case &c : cases) {

@@ -99,7 +99,7 @@ TEST_F(SearchHistoryCommandsTest, openingASearchOpensItsStoreAndRefreshes)
                                         QStringLiteral("refresh")}));
     EXPECT_EQ(history.currentSearchNode(), node("B"));
     EXPECT_EQ(state.PageTitle, QStringLiteral("B"));
-    EXPECT_EQ(hooks.caption, QStringLiteral("B--Lumora-default.sit"));
+    EXPECT_EQ(hooks.caption, QStringLiteral("B \u2014 Lumora"));
     EXPECT_FALSE(state.Phase.waitingForTitle());
     EXPECT_TRUE(commands.commandStates().deleteEnabled);
     EXPECT_FALSE(commands.commandStates().selectEnabled);
@@ -275,10 +275,11 @@ TEST(SearchPictureFiles, countsEachFileOnDiskOnceAndNamesTheFolderThatHoldsThemA
         EXPECT_EQ(PictureCountText(count), QLatin1String(text));
 }
 
-TEST(SearchCaption, namesTheSearchOrNoneTitle)
+TEST(SearchCaption, namesTheSearchThenTheProgram)
 {
     EXPECT_EQ(SearchHistoryCommands::captionFor(QStringLiteral("Cats"), QStringLiteral("default.sit")),
-              QStringLiteral("Cats--Lumora-default.sit"));
-    EXPECT_EQ(SearchHistoryCommands::captionFor(QString(), QStringLiteral("default.sit")),
-              QStringLiteral("NoneTitle--Lumora-default.sit"));
+              QStringLiteral("Cats \u2014 Lumora"));
+    EXPECT_EQ(SearchHistoryCommands::captionFor(QString(), QStringLiteral("default.sit")), QStringLiteral("Lumora"));
+    EXPECT_EQ(SearchHistoryCommands::captionFor(QStringLiteral("Cats"), QStringLiteral("other.sit")),
+              QStringLiteral("Cats \u2014 Lumora (other.sit)"));
 }

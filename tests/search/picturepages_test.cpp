@@ -182,12 +182,49 @@ TEST_F(PicturePages, NewestPicturesFillThePageAndStartTheNext)
     EXPECT_EQ(pages.rowCount(), 2);
     EXPECT_EQ(appended.at(1).at(0).toInt(), 1);
 
-    // Looking at page 1 when a picture lands on page 2: page 2 is shown.
+    // Looking at page 1 when a picture lands on page 2: page 1 stays,
+    // rows and all; going to the last page shows the new one.
     pages.ShowPage(Command::First);
     add(33);
     pages.AddNewestPicture(*store.PictureAt(32));
-    EXPECT_EQ(pages.currentPage(), 2);
+    EXPECT_EQ(pages.currentPage(), 1);
+    EXPECT_EQ(pages.rowCount(), 30);
+    EXPECT_EQ(name(0), QStringLiteral("pic1.jpg"));
+    EXPECT_EQ(appended.size(), 2);
+    pages.ShowPage(Command::Last);
     EXPECT_EQ(pages.rowCount(), 3);
+}
+
+// Without "Track the latest picture" the last page is completed where it
+// stands and a new page is not followed; with it, it is.
+TEST_F(PicturePages, OnlyATrackedLastPageFollowsANewPage)
+{
+    for (const bool tracked : {false, true}) {
+        SCOPED_TRACE(tracked ? "tracked" : "not tracked");
+        QTemporaryDir folder;
+        SearchStore own;
+        own.CreateSearchStore(folder.path() + QStringLiteral("/search.dat"));
+        OpenSearchView ownView{own};
+        PicturePageModel model{ownView};
+        model.setPageSize(2);
+        model.setFollowNewest(tracked);
+        PictureRecord r;
+        r.DiskDirectory = folder.path() + QLatin1Char('/');
+        const auto addOne = [&](int i) {
+            r.OriginalName = "n" + QByteArray::number(i) + ".jpg";
+            r.PictureName = QString::fromLatin1(r.OriginalName);
+            r.id = own.AppendPicture(r, "pair|0|0|0|0|*#page|");
+            model.AddNewestPicture(r);
+        };
+        addOne(1);
+        model.ShowSearchPictures();
+        addOne(2); // completes page 1
+        EXPECT_EQ(model.rowCount(), 2);
+        addOne(3); // opens page 2
+        EXPECT_EQ(model.pageCount(), 2);
+        EXPECT_EQ(model.currentPage(), tracked ? 2 : 1);
+        EXPECT_EQ(model.rowCount(), tracked ? 1 : 2);
+    }
 }
 
 TEST_F(PicturePages, PicturesAnnouncedAfterTheirGroupWasStoredAreShownOnce)
@@ -282,9 +319,12 @@ TEST_F(PicturePages, FilteredPagesFollowNewDeletedAndTickedPictures)
     pages.AddNewestPicture(*store.PictureAt(6));
     pages.AddNewestPicture(*store.PictureAt(6)); // told twice, shown once
     EXPECT_EQ(pages.pictureCount(), 4);
-    EXPECT_EQ(pages.currentPage(), 2);
+    // The user reads page 1: it stays.
+    EXPECT_EQ(pages.currentPage(), 1);
+    EXPECT_EQ(names(), (QStringList{"pic1.jpg", "pic3.jpg"}));
+    EXPECT_EQ(appended.size(), 0);
+    pages.ShowPage(Command::Last);
     EXPECT_EQ(names(), (QStringList{"pic5.jpg", "pic7.jpg"}));
-    EXPECT_EQ(appended.size(), 1);
 
     commands.setAllChecked(true);
     ASSERT_TRUE(commands.DeletePicture(0)); // pic5
@@ -334,6 +374,12 @@ TEST_F(PicturePages, ColumnClicksSortThenGoBackToSavingOrder)
     EXPECT_EQ(commands.SortByColumn(PicturePageModel::PictureName), PicturePageModel::PictureName);
     EXPECT_EQ(pages.currentPage(), 1);
     EXPECT_EQ(pictureNames(), (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
+    EXPECT_FALSE(commands.sortDescending());
+    // The second click: the other way round.
+    EXPECT_EQ(commands.SortByColumn(PicturePageModel::PictureName), PicturePageModel::PictureName);
+    EXPECT_TRUE(commands.sortDescending());
+    EXPECT_EQ(pictureNames(), (QStringList{QStringLiteral("c.jpg"), QStringLiteral("b.jpg")}));
+    // The third: saving order, no arrow.
     EXPECT_EQ(commands.SortByColumn(PicturePageModel::PictureName), -1);
     EXPECT_EQ(pictureNames(), (QStringList{QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}));
     // Size orders by the number.
@@ -416,4 +462,39 @@ TEST_F(PicturePages, FailedAddressesWaitAgainForContinue)
     EXPECT_EQ(store.Failures().size(), 3);
 }
 
+} // namespace
+
+namespace {
+// A thumbnail is called by its name on the web (a saved name may carry a
+// time stamp); the tooltip tells the rest; sizes read in the user's locale.
+TEST(PictureCaptions, NameOnTheWebSizeInUnitsAndTheWholeInTheTooltip)
+{
+    PictureRecord r;
+    r.OriginalName = "blur%20background.png";
+    r.WebDirectory = "http://site.example/img/";
+    r.PictureName = QStringLiteral("blur background-2026-12-14-05-00-14.png");
+    r.Size = 1468006;
+    r.Width = 1300;
+    r.Height = 940;
+    EXPECT_EQ(PicturePageModel::CaptionOf(r), QStringLiteral("blur background.png"));
+    const QString tip = PicturePageModel::ToolTipOf(r);
+    for (const QString &part : {r.PictureName, QStringLiteral("1300 × 940 pixels"),
+                                QStringLiteral("http://site.example/img/blur%20background.png")})
+        EXPECT_TRUE(tip.contains(part)) << tip.toStdString();
+    r.OriginalName.clear();
+    EXPECT_EQ(PicturePageModel::CaptionOf(r), r.PictureName);
+
+    const QLocale before;
+    const std::pair<QLocale::Language, QStringList> cases[] = {
+        {QLocale::English, {QStringLiteral("512 bytes"), QStringLiteral("2 kB"), QStringLiteral("1.4 MB")}},
+        {QLocale::German, {QStringLiteral("512 Bytes"), QStringLiteral("2 kB"), QStringLiteral("1,4 MB")}},
+    };
+    for (const auto &[language, shown] : cases) {
+        QLocale::setDefault(QLocale(language));
+        EXPECT_EQ((QStringList{PicturePageModel::SizeText(512), PicturePageModel::SizeText(2000),
+                               PicturePageModel::SizeText(1468006)}),
+                  shown);
+    }
+    QLocale::setDefault(before);
+}
 } // namespace

@@ -255,6 +255,18 @@ TEST(FavoriteDialogs, droppingAFavoriteMovesItUnlessOntoItsOwnFolder)
     EXPECT_TRUE(QFile::exists(f.at("AB/site.url")));
     EXPECT_FALSE(QFile::exists(f.at("A/site.url")));
     EXPECT_TRUE(entries(dialog.favoriteList()).isEmpty());
+
+    // Cancel moves back what was moved, the folder too.
+    selectFolder(dialog.folderTree(), QStringLiteral("A/B"));
+    dialog.setDestinationAsker([&](QWidget *) { return std::optional<QString>(QDir::cleanPath(f.at("AB"))); });
+    dialog.moveFolder();
+    ASSERT_TRUE(QFileInfo(f.at("AB/B")).isDir());
+    dialog.reject();
+    EXPECT_TRUE(QFile::exists(f.at("A/site.url")));
+    EXPECT_FALSE(QFile::exists(f.at("AB/site.url")));
+    EXPECT_TRUE(QFileInfo(f.at("A/B")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(f.at("AB/B")));
+    EXPECT_EQ(f.prompts.warnings, QStringList{"You cannot move a URL onto itself."});
 }
 
 TEST(FavoriteDialogs, getFromFavoritesGivesTheChosenFile)

@@ -29,6 +29,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTest>
+#include <QToolButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -61,7 +63,7 @@ protected:
 TEST_F(ProgramStart, MainWindowShowsTheIdleState)
 {
     start();
-    EXPECT_EQ(mainWindow().windowTitle(), QStringLiteral("Lumora-default.sit"));
+    EXPECT_EQ(mainWindow().windowTitle(), QStringLiteral("Lumora"));
     // Nothing has run: no mark of a finish, and no empty boxes.
     EXPECT_EQ(statusBar().statusText(), QStringLiteral("Ready"));
     EXPECT_TRUE(statusBar().statusIcon().isNull());
@@ -100,6 +102,21 @@ TEST_F(ProgramStart, MainWindowFollowsTheController)
     EXPECT_EQ(statusBar().remainingLabel()->text(), QStringLiteral("Remaining 00:01:40"));
     // Nothing waits in the controller's counts: nothing remains to be timed.
     EXPECT_FALSE(statusBar().remainingLabel()->isVisibleTo(&statusBar()));
+    // While a run goes on its speed shows; once stopped, speed and time
+    // remaining go, though addresses still wait.
+    CommandStates running = controller.commandStates();
+    running.stopEnabled = true;
+    SearchCounts waiting;
+    waiting.PicturesWaiting = 3;
+    statusBar().showCounts(waiting);
+    Q_EMIT controller.commandStatesChanged(running);
+    ASSERT_TRUE(waitFor([&] { return statusBar().speedLabel()->isVisibleTo(&statusBar()); }));
+    EXPECT_TRUE(statusBar().remainingLabel()->isVisibleTo(&statusBar()));
+    running.stopEnabled = false;
+    Q_EMIT controller.commandStatesChanged(running);
+    ASSERT_TRUE(waitFor([&] { return !statusBar().speedLabel()->isVisibleTo(&statusBar()); }));
+    EXPECT_FALSE(statusBar().remainingLabel()->isVisibleTo(&statusBar()));
+    EXPECT_TRUE(statusBar().elapsedLabel()->isVisibleTo(&statusBar()));
 
     SlotGaugeState gauge;
     gauge.visible = true;
@@ -163,20 +180,12 @@ TEST_F(ProgramStart, WebExitEndsTheEventLoop)
     QAction *exit2 = web->menu()->actions().value(web->menu()->actions().size() - 1);
     ASSERT_NE(exit2, nullptr);
     EXPECT_EQ(exit2->text(), QStringLiteral("&Exit"));
-    // "No" keeps the window; "Yes" closes it.
-    prompts.answers = {false, true};
-    // The second try follows what the first one queued, not a clock.
-    QTimer::singleShot(0, exit2, [&] {
-        exit2->trigger();
-        QTimer::singleShot(0, exit2, [&] {
-            EXPECT_TRUE(mainWindow().isVisible());
-            exit2->trigger();
-        });
-    });
+    // Nothing runs: nothing to lose, no question.
+    QTimer::singleShot(0, exit2, [&] { exit2->trigger(); });
     QTimer::singleShot(30000, qApp, [] { QCoreApplication::exit(2); }); // a deadline only
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(mainWindow().isVisible());
-    EXPECT_EQ(prompts.questions, (QStringList{"Do you want to exit?", "Do you want to exit?"}));
+    EXPECT_TRUE(prompts.questions.isEmpty());
     // Where the windows were is kept for the next start.
     const auto stored = [&](const char *name) {
         return registry.value(SettingsStore::kSettingsKey, QString::fromLatin1(name));
@@ -219,6 +228,43 @@ TEST_F(ProgramStart, TheEndOfASearchShowsItsSummaryAndLeadsToItsFailures)
     EXPECT_FALSE(list.failuresView()->isVisible());
     Q_EMIT bar.failuresWanted();
     EXPECT_TRUE(list.failuresView()->isVisible());
+}
+
+// The bar lies over the top of the tool windows: coming and going it moves
+// neither the history nor the gallery under the pointer.
+TEST_F(ProgramStart, TheEndBarMovesNothingUnderThePointer)
+{
+    start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow()));
+    SearchEndBar &bar = *mainWindow().searchEndBar();
+    QWidget *tree = mainWindow().historyWindow()->widget();
+    QWidget *gallery = mainWindow().pictureListWindow()->widget();
+    const auto places = [&] {
+        return QList<QRect>{QRect(tree->mapToGlobal(QPoint()), tree->size()),
+                            QRect(gallery->mapToGlobal(QPoint()), gallery->size())};
+    };
+    // The dock site shares its width out once laid out, from the event loop.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    const QList<QRect> before = places();
+    Q_EMIT controller.searchFinished(false);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(bar.isVisible());
+    EXPECT_EQ(places(), before);
+    EXPECT_EQ(bar.width(), mainWindow().dockHost()->width());
+    EXPECT_GE(bar.height(), bar.minimumSizeHint().height());
+    EXPECT_EQ(bar.mapToGlobal(QPoint()), mainWindow().dockHost()->mapToGlobal(QPoint()));
+    // A tool window brought forward stays under it.
+    Q_EMIT bar.failuresWanted();
+    QWidget *site = bar.parentWidget();
+    const QList<QObject *> stack = site->children();
+    EXPECT_GT(stack.indexOf(&bar), stack.indexOf(mainWindow().dockHost()));
+    const QWidget *onTop = site->childAt(site->mapFromGlobal(bar.mapToGlobal(QPoint(4, 4))));
+    EXPECT_TRUE(onTop == &bar || bar.isAncestorOf(onTop));
+    bar.closeButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(places(), before);
 }
 
 } // namespace

@@ -74,7 +74,7 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrderWithSeparators)
     const QList<std::pair<QString, QStringList>> expected = {
         {"&Web ", {"Go to the &address box", "-", "&Exit"}},
         {"&Edit ",
-         {"&Open", "Open &containing folder", "-", "Cop&y picture", "Copy add&ress", "Sa&ve as...", "-", "&Delete", "-",
+         {"&Open", "Open &containing folder", "-", "Cop&y picture", "Copy add&ress", "Sa&ve as...", "-", "&Delete", "&Undo delete", "-",
           "&Filter pictures", "-", "&Select", "&Unselect", "-", "Select all thumbnails in the &same web directory",
           "Unselect all thumbnails in the sa&me web directory", "-", "Select &all thumbnails ", "U&nselect all thumbnails "}},
         {"&Download",
@@ -440,20 +440,19 @@ TEST_F(MainWindowSearch, CommandStatesFollowTheSearchAndExitWaitsForStop)
     EXPECT_EQ(window().urlBar()->urlBox()->findText(QString::fromUtf8(site.url("/"))), 0);
 
     ASSERT_TRUE(waitFor([&] { return site.held("/a.jpg") == 1; }, 20000));
+    // Only a running search makes closing ask; No keeps both.
+    prompts.answers = {false};
     EXPECT_FALSE(window().close());
-    EXPECT_EQ(prompts.warnings, QStringList{"Stop the search before exiting."});
-    EXPECT_TRUE(prompts.questions.isEmpty());
+    ASSERT_EQ(prompts.questions.size(), 1);
+    EXPECT_TRUE(prompts.questions[0].startsWith(QStringLiteral("A search is running. Stop it and exit?")));
+    EXPECT_TRUE(controller.state().Phase.running());
     EXPECT_TRUE(window().isVisible());
 
     tools().ToolButton7->defaultAction()->trigger();
     EXPECT_FALSE(controller.state().Phase.running());
     expectStates({.run = true, .big = false, .cont = true, .stop = false, .options = true});
     EXPECT_TRUE(menu().Searchontheweb1->isEnabled());
-
-    prompts.answers = {false};
-    EXPECT_FALSE(window().close());
-    EXPECT_EQ(prompts.questions, QStringList{"Do you want to exit?"});
-    EXPECT_TRUE(window().isVisible());
+    EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join('\n').toStdString();
     site.release("/a.jpg");
 }
 

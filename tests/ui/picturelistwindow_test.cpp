@@ -16,6 +16,7 @@
 #include "ui/programwindows.h"
 #include "ui/searchhistorytree.h"
 #include "ui/searchhistorywindow.h"
+#include "ui/statusbar.h"
 #include "ui/thumbnaildelegate.h"
 #include "ui/thumbnailshelf.h"
 
@@ -341,4 +342,48 @@ TEST_F(PictureListWindowTest, EditMenuActsOnThePictureList)
     EXPECT_EQ(list.selectedDiskDirectory(), sandbox.path() + QStringLiteral("/pictures/"));
 }
 
+} // namespace
+
+namespace {
+// The Delete key moves the picture to the desktop's trash (in the sandbox's
+// data home); Ctrl+Z brings the file and its row back, once.
+TEST_F(PictureListWindowTest, DeleteMovesThePictureToTheTrashAndCtrlZBringsItBack)
+{
+    SearchHistoryNode *node = makeSearch(3, SearchKind::AnyPicture, 30);
+    ProgramWindows windows = CreateProgramWindows(controller);
+    MainWindow &main = *windows.mainWindow;
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    controller.openSearch(node);
+    PictureListWindow &list = *main.pictureListWindow();
+    const QAction *undo = main.menu().Undo1;
+    EXPECT_FALSE(undo->isEnabled());
+
+    main.SetViewMode(0);
+    list.pictureList()->setFocus();
+    list.pictureList()->setCurrentIndex(controller.picturePages().index(1, 0));
+    QTest::keyClick(list.pictureList(), Qt::Key_Delete);
+
+    const QString trashed = sandbox.dataHome() + QStringLiteral("/Trash/files/p2.jpg");
+    EXPECT_EQ(controller.openSearchView().pictureCount(), 2);
+    EXPECT_FALSE(QFile::exists(file(2)));
+    EXPECT_TRUE(QFile::exists(trashed));
+    EXPECT_TRUE(QFile::exists(sandbox.dataHome() + QStringLiteral("/Trash/info/p2.jpg.trashinfo")));
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_TRUE(undo->text().contains(QStringLiteral("p2.jpg")));
+    EXPECT_TRUE(main.statusPanel()->statusText().contains(QStringLiteral("trash")));
+
+    QTest::keyClick(&main, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(controller.openSearchView().pictureCount(), 3);
+    EXPECT_TRUE(QFile::exists(file(2)));
+    EXPECT_FALSE(QFile::exists(trashed));
+    EXPECT_FALSE(QFile::exists(sandbox.dataHome() + QStringLiteral("/Trash/info/p2.jpg.trashinfo")));
+    EXPECT_FALSE(undo->isEnabled());
+    QStringList names;
+    for (int row = 0; row < controller.picturePages().rowCount(); ++row)
+        names << controller.picturePages().recordAt(row)->PictureName;
+    EXPECT_TRUE(names.contains(QStringLiteral("p2.jpg"))) << names.join(' ').toStdString();
+    EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join('\n').toStdString();
+}
 } // namespace

@@ -35,6 +35,16 @@ TEST(SearchEndBar, TellsHowTheSearchEndedAndWhatEachFilterSkipped)
                              "Skipped 5 links off the start site: Options > Contents, All URLs"));
     EXPECT_EQ(SearchEndBar::TextOf(summaryOf(1, 0, 0, 9), true),
               QStringLiteral("Search stopped after 00:00:09: 1 picture saved in /home/u/Pictures/Lumora/Cats/"));
+    // A run that left a picture waiting is unfinished, in the bar and in
+    // the status line, as the command line says.
+    SearchSummary waiting = summaryOf(27, 0, 0, 9);
+    waiting.leftWaiting = 1;
+    EXPECT_EQ(SearchEndBar::TextOf(waiting, false),
+              QStringLiteral("Search unfinished after 00:00:09: 27 pictures saved in /home/u/Pictures/Lumora/Cats/\n"
+                             "1 address still waiting: Continue (F5) fetches it."));
+    EXPECT_TRUE(waiting.windowText(false).startsWith(QStringLiteral("Unfinished: 27 saved in ")));
+    EXPECT_TRUE(waiting.windowText(false).contains(QStringLiteral("1 still waiting")));
+    EXPECT_TRUE(waiting.windowText(true).startsWith(QStringLiteral("Stopped: 27 saved in ")));
     SearchSummary unrendered = summaryOf(1, 0, 0, 9);
     unrendered.counts.PagesUnrendered = 2;
     EXPECT_EQ(SearchEndBar::TextOf(unrendered, false),

@@ -7,7 +7,10 @@
 #include "support/scriptedprompts.h"
 #include "support/waitfor.h"
 #include "ui/icons.h"
+#include "search/opensearchview.h"
+#include "ui/failuresview.h"
 #include "ui/mainwindow.h"
+#include "ui/picturelistwindow.h"
 #include "ui/programwindows.h"
 #include "ui/searchhistorytree.h"
 #include "ui/searchhistorywindow.h"
@@ -22,6 +25,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -53,6 +57,8 @@ protected:
             site.jpeg(page + name + ".jpg");
         }
         site.hold("/slow/slow.jpg");
+        // Its picture is missing until a test puts it there.
+        site.page("/fish/", "<html><head><title>Fish</title></head><body><img src=\"fish.jpg\"></body></html>");
     }
     ~HistoryWindowTest() override { site.release("/slow/slow.jpg"); }
 
@@ -158,7 +164,7 @@ TEST_F(HistoryWindowTest, SelectingAnEntryOpensItsSearchAndARootOpensNothing)
 
     click(search("Cats"));
     EXPECT_EQ(current(), QStringLiteral("Cats"));
-    EXPECT_EQ(window().windowTitle(), QStringLiteral("Cats--Lumora-default.sit"));
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("Cats \u2014 Lumora"));
     EXPECT_TRUE(menu().Delete1->isEnabled());
     EXPECT_FALSE(menu().Select->isEnabled());
     EXPECT_FALSE(menu().Unselect1->isEnabled());
@@ -174,7 +180,7 @@ TEST_F(HistoryWindowTest, SelectingAnEntryOpensItsSearchAndARootOpensNothing)
     QTest::keyClick(tree(), Qt::Key_Down);
     EXPECT_EQ(selectedInTree(), QStringLiteral("Dogs"));
     EXPECT_EQ(current(), QStringLiteral("Dogs"));
-    EXPECT_EQ(window().windowTitle(), QStringLiteral("Dogs--Lumora-default.sit"));
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("Dogs \u2014 Lumora"));
     EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join('\n').toStdString();
     // Labels are names of store files: no editing in place.
     EXPECT_EQ(tree()->editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -207,6 +213,16 @@ TEST_P(HistoryWindowDelete, TheDeleteKeyDeletesTheCurrentSearch)
     EXPECT_FALSE(QFile::exists(storeFile("Dogs")));
     EXPECT_EQ(QFile::exists(dogPicture), !isdeletepic);
     EXPECT_TRUE(QFile::exists(catPicture));
+    // The pictures went to the desktop's trash, and no empty folder stayed.
+    const QString dogFolder = QFileInfo(dogPicture).absolutePath();
+    EXPECT_EQ(QFileInfo::exists(dogFolder), !isdeletepic);
+    const QStringList trashed = QDir(sandbox.dataHome() + QStringLiteral("/Trash/files")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    EXPECT_EQ(trashed.size(), isdeletepic ? 1 : 0) << trashed.join(' ').toStdString();
+    if (isdeletepic && !trashed.isEmpty()) {
+        QDirIterator inTrash(sandbox.dataHome() + QStringLiteral("/Trash/files"), {QFileInfo(dogPicture).fileName()},
+                             QDir::Files, QDirIterator::Subdirectories);
+        EXPECT_TRUE(inTrash.hasNext());
+    }
     QFile hisDat(controller.workspace().mysearchFolder + QStringLiteral("his.dat"));
     ASSERT_TRUE(hisDat.open(QIODevice::ReadOnly));
     EXPECT_EQ(hisDat.readAll(), QByteArray("14\r\nCats\r\n14\r\nBirds\r\n"));
@@ -291,7 +307,7 @@ TEST_F(HistoryWindowTest, WhileASearchRunsNothingIsOpenedDeletedOrClosed)
     click(search("Cats"));
     EXPECT_EQ(selectedInTree(), QStringLiteral("Cats"));
     EXPECT_EQ(current(), QStringLiteral("Slow"));
-    EXPECT_EQ(window().windowTitle(), QStringLiteral("Slow--Lumora-default.sit"));
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("Slow \u2014 Lumora"));
 
     QTest::keyClick(tree(), Qt::Key_Delete);
     const auto slow = searchDrag(search("Slow"));
@@ -345,6 +361,42 @@ TEST_F(HistoryWindowTest, FocusInTheTreeEnablesDeleteAndFocusLeavingItDisablesIt
     EXPECT_FALSE(menu().Delete1->isEnabled());
     EXPECT_FALSE(menu().Select->isEnabled());
     EXPECT_FALSE(controller.historyCommandStates().historyIsDeleteContext);
+}
+
+// "Try them again" fetches the failed pictures: the search continues and
+// what failed before is saved now.
+TEST_F(HistoryWindowTest, TryThemAgainFetchesTheFailedPictures)
+{
+    start();
+    crawl("fish");
+    const OpenSearchView &search = controller.openSearchView();
+    ASSERT_EQ(search.failures().size(), 1);
+    ASSERT_EQ(search.pictureCount(), 0);
+
+    site.jpeg("/fish/fish.jpg");
+    PictureListWindow &list = *window().pictureListWindow();
+    list.showFailures();
+    list.failuresView()->retryButton()->click();
+    EXPECT_TRUE(controller.state().Phase.running() || search.pictureCount() == 1);
+    ASSERT_TRUE(waitFor([&] { return !controller.state().Phase.running(); }, 20000));
+    EXPECT_EQ(search.pictureCount(), 1);
+    EXPECT_TRUE(search.failures().isEmpty());
+    EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join('\n').toStdString();
+}
+
+// A program started again shows the search made last.
+TEST_F(HistoryWindowTest, TheLastSearchIsOpenedAtStart)
+{
+    start();
+    crawl("cats");
+    crawl("dogs");
+    click(search("Cats"));
+    ASSERT_EQ(current(), QStringLiteral("Cats"));
+    OpenLastSearch(controller);
+    EXPECT_EQ(current(), QStringLiteral("Dogs"));
+    EXPECT_EQ(selectedInTree(), QStringLiteral("Dogs"));
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("Dogs \u2014 Lumora"));
+    EXPECT_EQ(controller.openSearchView().pictureCount(), 1);
 }
 
 } // namespace

@@ -66,9 +66,12 @@ TEST(WindowGeometry, TheBasketCoversNoMenuAndStaysOnTheScreen)
         // A maximised main window's title and menu bars lie along the top.
         const QRect menuBand(available.topLeft(), QSize(available.width(), 80));
         EXPECT_FALSE(placed.intersects(menuBand)) << placed.x() << "," << placed.y();
-        // Near the bottom-right corner.
+        // Near the bottom-right corner, clear of a maximised window's
+        // scroll bar and status bar.
         EXPECT_LT(available.right() - placed.right(), 40);
         EXPECT_LT(available.bottom() - placed.bottom(), 40);
+        EXPECT_GE(available.right() - placed.right(), 24);
+        EXPECT_GE(available.bottom() - placed.bottom(), 28);
     }
     // Where the user left it; a screen that shrank since brings it back.
     EXPECT_EQ(BasketPlace(basket, kScreen1x, QPoint(700, 500)), QPoint(700, 500));
