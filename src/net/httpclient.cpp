@@ -79,6 +79,7 @@ CURLcode HttpClient::configure()
     set(CURLOPT_URL, m_request.url.constData());
     set(CURLOPT_PRIVATE, static_cast<void *>(this));
     set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_SHARE, m_multi.share());
     set(CURLOPT_HEADERFUNCTION, &HttpClient::headerCallback);
     set(CURLOPT_HEADERDATA, static_cast<void *>(this));
     set(CURLOPT_WRITEFUNCTION, &HttpClient::writeCallback);
@@ -105,8 +106,13 @@ CURLcode HttpClient::configure()
     // so that nobody switches them off by accident).
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!m_request.caFile.isEmpty())
+    if (!m_request.caFile.isEmpty()) {
+        // The file alone: libcurl builds its store from a file once and
+        // keeps it for every later connection, while a directory of
+        // certificates would be read again at each TLS connection.
         set(CURLOPT_CAINFO, m_request.caFile.constData());
+        set(CURLOPT_CAPATH, static_cast<const char *>(nullptr));
+    }
 
     if (!m_request.userAgent.isEmpty())
         set(CURLOPT_USERAGENT, m_request.userAgent.constData());

@@ -57,8 +57,9 @@ struct HttpRequest
         std::shared_ptr<BodyBudget> sharedBudget;
     };
     std::function<BodyTerms(const QList<QByteArray> &headerLines)> bodyTermsFor;
-    // A PEM file of trusted authorities used instead of the system store;
-    // empty: the system store.
+    // A PEM file of all the authorities to trust, read instead of the
+    // system's (TrustBundle joins the system's to the user's own); empty:
+    // libcurl's defaults.
     QByteArray caFile;
     // Says Accept-Encoding (every coding libcurl decodes): pages, which
     // compress well. A picture is asked for as it is stored, since its
