@@ -126,8 +126,13 @@ bool DocumentEnd::recordedAsDuplicate(int slot, const QByteArray &address, const
         return true;
     }
     m_.fetch.noteKept(slot);
-    m_.counters.addressEnded(m_.fetch.slot(slot).picture, CrawlCounters::End::Duplicate);
-    m_.display.reportAddressEnd(keptReport(AddressEndReport::End::Duplicate, address, referrer, *saved));
+    // Counted once its row is committed, as a saved picture is.
+    m_.store.announceAfterCommit(
+        [this, picture = m_.fetch.slot(slot).picture, report = keptReport(AddressEndReport::End::Duplicate, address,
+                                                                           referrer, *saved)] {
+            m_.counters.addressEnded(picture, CrawlCounters::End::Duplicate);
+            m_.display.reportAddressEnd(report);
+        });
     return true;
 }
 
@@ -182,12 +187,14 @@ void DocumentEnd::record(int slot, const QByteArray &address, const QByteArray &
     }
     if (result.outcome == IntakeOutcome::PictureSaved) {
         m_.fetch.noteKept(slot);
-        m_.counters.addressEnded(m_.fetch.slot(slot).picture, CrawlCounters::End::Saved);
+        // Counted and shown once its row is committed and its file, and
+        // every file committed with it, has its name: a group a full disk
+        // refuses leaves its pictures waiting, and counted as waiting.
+        m_.store.announceAfterCommit(
+            [this, picture = m_.fetch.slot(slot).picture, record = result.record, address, referrer] {
+                m_.counters.addressEnded(picture, CrawlCounters::End::Saved);
+                m_.intake.handOn(record);
+                m_.display.reportAddressEnd(keptReport(AddressEndReport::End::Saved, address, referrer, record));
+            });
     }
-    // Shown once its file, and every file committed with it, has its name.
-    if (result.outcome == IntakeOutcome::PictureSaved)
-        m_.store.announceAfterCommit([this, record = result.record, address, referrer] {
-            m_.intake.handOn(record);
-            m_.display.reportAddressEnd(keptReport(AddressEndReport::End::Saved, address, referrer, record));
-        });
 }

@@ -102,7 +102,7 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
         return;
 
     if (client->outcome().proxyRefusedLogin()) {
-        m_.finish.StopOnFault(QStringLiteral("The proxy refused the login"));
+        m_.finish.StopOnFault(QStringLiteral("The proxy refused the login"), SearchFinish::Fault::Network);
         return;
     }
     // Tried again and again, every address would end failed: the search
@@ -110,7 +110,8 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
     if (m_.siteWatch.siteIsDown(*client)) {
         m_.finish.StopOnFault(QStringLiteral("Every request has failed for %1 s (%2): the site seems down")
                                   .arg(SiteWatch::kSiteDownMs / 1000)
-                                  .arg(PassingFaultText(client->outcome())));
+                                  .arg(PassingFaultText(client->outcome())),
+                              SearchFinish::Fault::Network);
         return;
     }
     const QByteArray address = client->address();
@@ -372,6 +373,7 @@ void Scheduler::finishWaitingRecord(int slot, const HttpClient &client, const QB
 void Scheduler::ContinueRun()
 {
     m_.display.setRunFailure({});
+    m_.display.setRunFault({});
     CrawlState &state = m_.state;
     FetchSlots &fetch = m_.fetch;
     SearchRun &run = m_.run;
