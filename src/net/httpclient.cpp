@@ -292,6 +292,9 @@ void HttpClient::onTransferDone(CURLcode result)
         long proxyStatus = 0;
         if (curl_easy_getinfo(m_easy.get(), CURLINFO_HTTP_CONNECTCODE, &proxyStatus) == CURLE_OK)
             m_outcome.proxyStatus = proxyStatus;
+        long proxyAuth = 0;
+        if (!m_request.proxyHost.isEmpty() && curl_easy_getinfo(m_easy.get(), CURLINFO_PROXYAUTH_AVAIL, &proxyAuth) == CURLE_OK)
+            m_outcome.proxyAskedLogin = proxyAuth != 0;
         long verifyResult = 0;
         if (result == CURLE_PEER_FAILED_VERIFICATION
             && curl_easy_getinfo(m_easy.get(), CURLINFO_SSL_VERIFYRESULT, &verifyResult) == CURLE_OK)
@@ -299,6 +302,12 @@ void HttpClient::onTransferDone(CURLcode result)
     }
     if (m_currentLines.isEmpty() == false && !m_headerEndQueued)
         finishHeaders();
+    if (!m_request.proxyHost.isEmpty() && !m_headerLines.isEmpty()) {
+        // Over https the proxy only tunnels, and its own answer is the
+        // CONNECT's (proxyStatus).
+        const QByteArray answered = m_finalAddress.isEmpty() ? m_request.url : m_finalAddress;
+        m_outcome.proxyOwnAnswer = answered.startsWith("http:") && HeaderValue(m_headerLines, "Via").isEmpty();
+    }
     detach();
     queue(EventType::DocumentEnd);
     queueCompletion();

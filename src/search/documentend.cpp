@@ -65,9 +65,10 @@ FetchedDocument DocumentEnd::fetchedDocument(const FetchSlots &fetch, int slot, 
 
 void DocumentEnd::HttpCli1DocEnd(int slot, HttpClient *client)
 {
-    // Not the site's answer, or the site is down: request done stops the
-    // search, and the address waits.
-    if (m_.state.Phase.stopRequested() || client->outcome().proxyRefusedLogin() || m_.siteWatch.siteIsDown(*client))
+    // Not the site's answer, a login refused, or the site is down: request
+    // done stops the search, and the address waits.
+    if (m_.state.Phase.stopRequested() || client->outcome().proxyRefusedLogin() || client->siteRefusedLogin()
+        || m_.siteWatch.siteIsDown(*client))
         return;
     // Tried again later: neither taken in nor failed now.
     if (m_.siteWatch.triedAgain(m_.fetch.slot(slot), *client))

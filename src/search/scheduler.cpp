@@ -101,8 +101,21 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
     if (!state.Phase.going() || !fetch.activeClients().contains(client))
         return;
 
-    if (client->outcome().proxyRefusedLogin()) {
+    // (A new search's start page refused says so as its start failing,
+    // and leaves no search.)
+    if (!m_startRunning && client->outcome().proxyRefusedLogin()) {
         m_.finish.StopOnFault(QStringLiteral("The proxy refused the login"), SearchFinish::Fault::Network);
+        return;
+    }
+    // A kept login the site no longer takes (its password changed): every
+    // address would fail with 401. The search stops at the first refusal
+    // with its addresses waiting, to continue with the right password.
+    if (!m_startRunning && client->siteRefusedLogin()) {
+        m_.finish.StopOnFault(QStringLiteral("Cannot fetch %1: %2%3; continue the search with the right password "
+                                             "(--user NAME --ask-password)")
+                                  .arg(QString::fromUtf8(client->address()), client->outcome().failureText(),
+                                       loginRefusalText(client)),
+                              SearchFinish::Fault::Network);
         return;
     }
     // Tried again and again, every address would end failed: the search
