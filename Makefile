@@ -164,14 +164,16 @@ bench-scan: build
 
 # Crawl benchmark against wget, HTTrack and curl --parallel on a synthetic
 # site, the growth series and the endless-pages run, inside a loopback-only
-# network namespace (needs root). REPS=5, GROWTH_REPS=2 by default; SERIES
-# picks among "compare growth endless".
+# network namespace (needs root), and the same crawl over HTTPS on loopback
+# and 40 ms away. REPS=5, GROWTH_REPS=2, HTTPS_REPS=3 by default; SERIES
+# picks among "compare growth https endless".
 CRAWL_BENCH_PACKAGES := wget httrack curl time iproute2
 .PHONY: bench-crawl
 bench-crawl: build
 	@$(call install_missing,$(CRAWL_BENCH_PACKAGES))
 	$(SUDO) env BUILD_DIR=$(BUILD_DIR) REPS=$${REPS:-5} GROWTH_REPS=$${GROWTH_REPS:-2} \
-	  SERIES="$${SERIES:-compare growth endless}" bench/crawl_bench.sh
+	  HTTPS_REPS=$${HTTPS_REPS:-3} \
+	  SERIES="$${SERIES:-compare growth https endless}" bench/crawl_bench.sh
 
 # Where one loopback crawl spends its processor time: perf stat, perf record
 # (callgrind where perf cannot sample) and strace -c (needs root).

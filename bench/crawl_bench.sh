@@ -9,6 +9,11 @@
 #  growth   Lumora alone on sites of about 1,000, 10,000 and 50,000 pages of
 #           small pictures: pictures per second, processor time per picture,
 #           peak memory and store size as the site grows.
+#  https    Lumora, wget and curl --parallel (the picture list) over HTTPS
+#           signed by a certificate authority made for the run, each given
+#           that authority's file: on loopback (the big site: processor
+#           time), and 40 ms away (the small site through delay_relay,
+#           which holds every byte 20 ms each way). HTTPS_REPS runs each.
 #  endless  Lumora against a server whose pages are huge (declared 64 MB) or
 #           never end, bounded by --max-time: peak memory while crawling it.
 #
@@ -30,7 +35,10 @@ REPS=${REPS:-5}                     # compare: runs of each tool in each regime
 GROWTH_REPS=${GROWTH_REPS:-2}       # growth: runs of each site size
 GROWTH_PAGES=${GROWTH_PAGES:-"1000 10000 50000"}
 GROWTH_KB=${GROWTH_KB:-8}           # largest picture of the growth sites
-SERIES=${SERIES:-"compare growth endless"}
+SERIES=${SERIES:-"compare growth https endless"}
+HTTPS_REPS=${HTTPS_REPS:-3}
+HTTPS_TOOLS=${HTTPS_TOOLS:-"lumora wget curl"}
+RELAY_DELAY_MS=${RELAY_DELAY_MS:-20}   # each way
 WORK=${WORK:-/tmp/lumora-crawl-bench}
 NS=${NS:-lumora-bench}
 BIG_FANOUT=${BIG_FANOUT:-31}        # 1 + 31 + 961 = 993 pages
@@ -48,9 +56,13 @@ PORT_SLOW=18081
 OFFSITE=18082
 PORT_ENDLESS=18083
 PORT_GROWTH=18090                   # and up, one port per growth site
+PORT_TLS=18443                      # the big site over HTTPS
+PORT_TLS_SMALL=18444                # the small site over HTTPS, behind the relay
+PORT_RELAY=18445
 LUMORA=$BUILD_DIR/src/lumora
 SITEGEN=$BUILD_DIR/bench/crawl_sitegen
 ENDLESS=$BUILD_DIR/bench/crawl_endless_server
+RELAY=$BUILD_DIR/bench/delay_relay
 
 has() { [[ " $SERIES " == *" $1 "* ]]; }
 
@@ -71,6 +83,12 @@ NR == 1 {next}
   # column says whether the run saved what it should.
   expected[key] = $10; if ($14 != 0 && !($14 == 4 && $2 ~ /^lumora/) && !($14 == 130 && $2 == "lumora-endless")) bad[key]++
 }
+function med(key, f,   i, j, t, a, c) {
+  c = n[key]
+  for (i = 1; i <= c; i++) a[i] = v[key, f, i] + 0
+  for (i = 1; i <= c; i++) for (j = i + 1; j <= c; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+  return (c % 2) ? a[(c + 1) / 2] : (a[c / 2] + a[c / 2 + 1]) / 2
+}
 function stat(key, f, fmt,   i, j, t, m, a, c) {
   c = n[key]
   for (i = 1; i <= c; i++) a[i] = v[key, f, i] + 0
@@ -82,7 +100,7 @@ END {
   h = "\n| regime | tool | runs | wall s | CPU s | user s | sys s | CPU us/picture | peak RSS MB | pictures (expected) | MB | load |\n|---|---|---|---|---|---|---|---|---|---|---|---|"
   for (o = 1; o <= keys; o++) {
     key = order[o]; split(key, p, "\t")
-    if (p[1] != "loopback" && p[1] != "remote-like") continue
+    if (p[1] != "loopback" && p[1] != "remote-like" && p[1] !~ /^https-/) continue
     if (h != "") { print h; h = "" }
     printf "| %s | %s | %d | %s | %s | %s | %s | %s | %s | %s (%d) | %s | %s |\n", p[1], p[2], n[key],
       stat(key, "wall", "%.2f"), stat(key, "cpu", "%.2f"), stat(key, "user", "%.2f"), stat(key, "sys", "%.2f"),
@@ -108,6 +126,16 @@ END {
       stat(key, "user", "%.2f"), stat(key, "sys", "%.2f"), stat(key, "rss", "%.0f"), stat(key, "pics", "%.0f"),
       stat(key, "load", "%.2f")
   }
+  # The HTTPS targets: processor time beside that of wget, wall time
+  # beside the picture list fetched by curl --parallel.
+  for (o = 1; o <= keys; o++) {
+    key = order[o]; split(key, p, "\t")
+    if (p[1] !~ /^https-/ || p[2] != "lumora") continue
+    w = p[1] "\twget"; c = p[1] "\tcurl"
+    if (w in n) printf "\n%s: Lumora CPU / wget CPU = %.2f", p[1], med(key, "cpu") / med(w, "cpu")
+    if (c in n) printf "\n%s: Lumora wall / curl --parallel wall = %.2f", p[1], med(key, "wall") / med(c, "wall")
+  }
+  print ""
   for (key in bad) printf "\nWARNING: %d run(s) of %s ended with an unexpected exit status (see %s)\n", bad[key], key, "results.tsv"
 }' "$1"
 }
@@ -122,7 +150,7 @@ for tool in "${tools[@]}"; do
 done
 [[ " $COMPARE_TOOLS " != *" lumora-base "* ]] || [ -x "${LUMORA_BASE:-}" ] ||
   { echo "lumora-base needs LUMORA_BASE, the other build's lumora" >&2; exit 1; }
-for program in "$LUMORA" "$SITEGEN" "$ENDLESS"; do
+for program in "$LUMORA" "$SITEGEN" "$ENDLESS" "$RELAY"; do
   [ -x "$program" ] || { echo "missing $program (build the lumora, crawl_sitegen and crawl_endless_server targets)" >&2; exit 1; }
 done
 
@@ -130,6 +158,7 @@ mkdir -p "$WORK"
 cleanup() {
   [ -f "$WORK/nginx.pid" ] && kill "$(cat "$WORK/nginx.pid")" 2>/dev/null || true
   [ -f "$WORK/endless.pid" ] && kill "$(cat "$WORK/endless.pid")" 2>/dev/null || true
+  [ -f "$WORK/relay.pid" ] && kill "$(cat "$WORK/relay.pid")" 2>/dev/null || true
   rm -rf "$WORK/out"
   ip netns del "$NS" 2>/dev/null || true
 }
@@ -167,6 +196,26 @@ if has compare; then
   server { listen 127.0.0.1:$PORT_SLOW sndbuf=16k; sendfile off; limit_rate 1m; root $WORK/site-small; }
 "
 fi
+if has https; then
+  gen "$WORK/site-big" "$BIG_FANOUT" 290
+  gen "$WORK/site-small" "$SMALL_FANOUT" 290
+  # A certificate authority of the run's own and the server's certificate
+  # it signs, for 127.0.0.1; every tool is given the authority's file.
+  if [ ! -f "$WORK/tls/server.pem" ]; then
+    mkdir -p "$WORK/tls"
+    openssl req -x509 -newkey rsa:2048 -nodes -keyout "$WORK/tls/ca.key" -out "$WORK/tls/ca.pem" -days 30 \
+      -subj "/CN=Lumora bench CA" 2>/dev/null
+    openssl req -newkey rsa:2048 -nodes -keyout "$WORK/tls/server.key" -out "$WORK/tls/server.csr" \
+      -subj /CN=127.0.0.1 2>/dev/null
+    printf 'subjectAltName=IP:127.0.0.1\n' > "$WORK/tls/san.ext"
+    openssl x509 -req -in "$WORK/tls/server.csr" -CA "$WORK/tls/ca.pem" -CAkey "$WORK/tls/ca.key" \
+      -CAcreateserial -days 30 -extfile "$WORK/tls/san.ext" -out "$WORK/tls/server.pem" 2>/dev/null
+  fi
+  tls="ssl_certificate $WORK/tls/server.pem; ssl_certificate_key $WORK/tls/server.key;"
+  servers+="  server { listen 127.0.0.1:$PORT_TLS ssl; $tls root $WORK/site-big; }
+  server { listen 127.0.0.1:$PORT_TLS_SMALL ssl; $tls root $WORK/site-small; }
+"
+fi
 growth_sizes=()
 if has growth; then
   i=0
@@ -199,7 +248,12 @@ run_one() { # series tool rep url expected [site-list]
   local series=$1 tool=$2 rep=$3 url=$4 expected=$5 list=${6:-} out="$WORK/out" status=0 load
   in_budget "$series $tool $rep" || return 0
   rm -rf "$out"; mkdir -p "$out"
-  local cmd limit=$RUN_LIMIT
+  local cmd limit=$RUN_LIMIT lumora_ca=() wget_ca=() curl_ca=()
+  if [[ $url == https:* ]]; then
+    lumora_ca=(--ca-certificate "$WORK/tls/ca.pem")
+    wget_ca=(--ca-certificate="$WORK/tls/ca.pem")
+    curl_ca=(--cacert "$WORK/tls/ca.pem")
+  fi
   case $tool in
     lumora|lumora-endless|lumora-base)
       [ "$tool" = lumora-endless ] && limit=$ENDLESS_SECONDS
@@ -210,16 +264,16 @@ run_one() { # series tool rep url expected [site-list]
       # HOME too: the pictures go under its Pictures folder.
       cmd=(env HOME="$out" XDG_DATA_HOME="$out/data" XDG_CONFIG_HOME="$out/config" LUMORA_NO_KEYRING=1
            "$program" get "$url" --depth 3 --within-site --threads 8 --original-names --subdir bench
-           --quiet --max-time "$limit" ${LUMORA_OPTIONS:---keep-duplicates}) ;;
+           --quiet --max-time "$limit" "${lumora_ca[@]}" ${LUMORA_OPTIONS:---keep-duplicates}) ;;
     wget)
-      cmd=(wget -q -r -l 3 -A jpg,jpeg,gif,png -e robots=off -P "$out" "$url") ;;
+      cmd=(wget -q -r -l 3 -A jpg,jpeg,gif,png -e robots=off "${wget_ca[@]}" -P "$out" "$url") ;;
     httrack)
       cmd=(httrack "$url" -O "$out" -r4 -c8 -%! -A1000000000 -%c0 -q -s0 -I0) ;;
     curl)
       # The pictures' names are unique across the site: one flat folder.
       awk -v base="${url%/index.html}" '{printf "url = \"%s/%s\"\n", base, $0}' "$list" > "$WORK/curl.cfg"
       cmd=(curl -s --parallel --parallel-max 8 --remote-name-all --output-dir "$out/pictures"
-           --create-dirs -K "$WORK/curl.cfg") ;;
+           --create-dirs "${curl_ca[@]}" -K "$WORK/curl.cfg") ;;
   esac
   load=$(load1)
   inns timeout $((limit + 60)) /usr/bin/time -f '%e %U %S %M' -o "$WORK/time.txt" "${cmd[@]}" \
@@ -272,6 +326,29 @@ if has growth; then
     done
     i=$((i + 1))
   done
+fi
+
+if has https; then
+  wait_quiet "https, loopback ($(info "$WORK/site-big" pages) pages, $(info "$WORK/site-big" pictures) pictures)"
+  for rep in $(seq 1 "$HTTPS_REPS"); do
+    for tool in $HTTPS_TOOLS; do
+      run_one https-loopback "$tool" "$rep" "https://127.0.0.1:$PORT_TLS/index.html" \
+        "$(info "$WORK/site-big" pictures)" "$WORK/site-big.list"
+    done
+  done
+  ip netns exec "$NS" "$RELAY" "$PORT_RELAY" "$PORT_TLS_SMALL" "$RELAY_DELAY_MS" "$BUDGET" > "$WORK/relay.log" 2>&1 &
+  echo $! > "$WORK/relay.pid"
+  sleep 1
+  wait_quiet "https, $((2 * RELAY_DELAY_MS)) ms away ($(info "$WORK/site-small" pages) pages, $(info "$WORK/site-small" pictures) pictures)"
+  for rep in $(seq 1 "$HTTPS_REPS"); do
+    for tool in $HTTPS_TOOLS; do
+      run_one "https-$((2 * RELAY_DELAY_MS))ms" "$tool" "$rep" "https://127.0.0.1:$PORT_RELAY/index.html" \
+        "$(info "$WORK/site-small" pictures)" "$WORK/site-small.list"
+    done
+  done
+  kill "$(cat "$WORK/relay.pid")" 2>/dev/null || true
+  wait "$(cat "$WORK/relay.pid")" 2>/dev/null || true
+  rm -f "$WORK/relay.pid"
 fi
 
 if has endless; then

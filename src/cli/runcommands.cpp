@@ -213,7 +213,9 @@ int runSearch(RunKind kind, const RunOptions &options, const QString &target, Cl
     std::FILE *human = options.json ? stderr : stdout;
     ProgressView view(controller, progressMode(options, human), human);
     session.prompts().setBeforePrint([&view] { view.clearLine(); });
-    session.prompts().setEndsRun([&controller](const QString &text) { return text == controller.runFailure(); });
+    session.prompts().setEndsRun([&controller](const QString &text) {
+        return text == controller.runFailure() || text == controller.runFault();
+    });
     SearchRunner runner(session, view, human);
     const SearchRunner::Outcome outcome = runner.run(
         [&] {

@@ -94,6 +94,8 @@ SearchRunner::Outcome SearchRunner::run(const std::function<void()> &startComman
     if (!controller.searchRunning()) {
         if (!controller.runFailure().isEmpty())
             return Outcome::Failed;
+        if (!controller.runFault().isEmpty())
+            return Outcome::Faulted;
         return m_ended ? (m_stopped ? Outcome::Stopped : byLedger(Outcome::Finished)) : Outcome::NotStarted;
     }
 
@@ -117,6 +119,8 @@ SearchRunner::Outcome SearchRunner::run(const std::function<void()> &startComman
 
     if (!controller.runFailure().isEmpty())
         return Outcome::Failed;
+    if (!controller.runFault().isEmpty())
+        return Outcome::Faulted;
     if (m_stoppedIdle)
         return byLedger(Outcome::NothingToFetch);
     if (m_timedOut)
@@ -165,6 +169,8 @@ QString SearchRunner::outcomeName(Outcome outcome)
         return QStringLiteral("nothing-to-fetch");
     case Outcome::Failed:
         return QStringLiteral("failed");
+    case Outcome::Faulted:
+        return QStringLiteral("error");
     case Outcome::NotStarted:
         break;
     }
@@ -213,6 +219,7 @@ int SearchRunner::exitStatus(Outcome outcome) const
         return 130;
     case Outcome::NotStarted:
     case Outcome::Failed:
+    case Outcome::Faulted:
         break;
     }
     return 1;
@@ -260,6 +267,13 @@ void SearchRunner::report(Outcome outcome) const
                     qPrintable(name), outcome == Outcome::TimedOut ? " after --max-time" : "", controller.counts().PicturesSaved,
                     controller.counts().PicturesFailed, qPrintable(duplicated), qPrintable(counters),
                     qPrintable(CommandHint("continue", name)));
+        break;
+    case Outcome::Faulted:
+        // The error line above said why.
+        std::fprintf(m_out, "stopped \"%s\" on an error: %d saved, %d failed%s (%s); once it is mended, resume with: "
+                    "%s\n",
+                    qPrintable(name), controller.counts().PicturesSaved, controller.counts().PicturesFailed,
+                    qPrintable(duplicated), qPrintable(counters), qPrintable(CommandHint("continue", name)));
         break;
     case Outcome::NothingToFetch:
         std::fprintf(m_out, "nothing to fetch for \"%s\": no waiting address is left (a ticked thumbnail whose link "

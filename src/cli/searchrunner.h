@@ -27,7 +27,9 @@ public:
     // Finished: every address found has ended, none failed. SomeFailed:
     // every one has ended, some failed. Unfinished: the run ended with
     // addresses still waiting that it could not start.
-    enum class Outcome { NotStarted, Failed, Finished, SomeFailed, Unfinished, Stopped, NothingToFetch, TimedOut };
+    // Faulted: stopped on a fault no request could get past (a full disk),
+    // its search left to continue once the cause is mended.
+    enum class Outcome { NotStarted, Failed, Finished, SomeFailed, Unfinished, Stopped, NothingToFetch, TimedOut, Faulted };
 
     // Exit statuses besides 0, 1 (error), 2 (usage) and 130 (stopped).
     static constexpr int kExitSomeFailed = 4;

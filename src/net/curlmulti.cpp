@@ -26,6 +26,9 @@ CurlMulti::CurlMulti(QObject *parent)
 {
     ensureCurlGlobal();
     m_multi.reset(curl_multi_init());
+    // One thread only: no lock functions.
+    m_share.reset(curl_share_init());
+    curl_share_setopt(m_share.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
     curl_multi_setopt(m_multi.get(), CURLMOPT_SOCKETFUNCTION, &CurlMulti::socketCallback);
     curl_multi_setopt(m_multi.get(), CURLMOPT_SOCKETDATA, this);
     curl_multi_setopt(m_multi.get(), CURLMOPT_TIMERFUNCTION, &CurlMulti::timerCallback);

@@ -30,6 +30,12 @@ public:
     ~CurlMulti() override;
 
     CURLM *handle() const { return m_multi.get(); }
+    // What the transfers share beyond the multi handle's connections: TLS
+    // sessions, so that a new connection to a server resumes the session
+    // of an earlier one instead of a full handshake (libcurl keeps them per
+    // easy handle otherwise, and the kept handles take turns). Every
+    // transfer sets it; it outlives the kept easy handles.
+    CURLSH *share() const { return m_share.get(); }
 
     // Adds or removes a client's transfer. Never called from inside a
     // libcurl callback (the clients make sure of that).
@@ -72,6 +78,7 @@ private:
     void deliverPending();
 
     CurlMultiPtr m_multi;
+    CurlSharePtr m_share;
     QTimer m_timer;
     QHash<curl_socket_t, Watch> m_watches;
     QList<QPointer<HttpClient>> m_pending;

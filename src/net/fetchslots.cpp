@@ -306,7 +306,10 @@ HttpRequest FetchSlots::requestTo(const QByteArray &url) const
     HttpRequest request;
     request.url = url;
     request.userAgent = m_system.agent.toLatin1();
-    request.caFile = m_caFile.isEmpty() ? m_system.caFile.toLocal8Bit() : m_caFile;
+    const QByteArray extra = m_caFile.isEmpty() ? m_system.caFile.toLocal8Bit() : m_caFile;
+    if (!m_trust || m_trust->extraAuthorities() != extra)
+        m_trust = std::make_unique<TrustBundle>(extra);
+    request.caFile = m_trust->file();
     if (m_parameters.login_enabled && credentialsAllowedFor(url)) {
         request.serverUser = m_parameters.login_user.toLatin1();
         request.serverPassword = m_parameters.login_password.toLatin1();

@@ -4,6 +4,7 @@
 #include "net/fetchrequest.h"
 #include "net/httpclient.h"
 #include "net/slotstate.h"
+#include "net/trustbundle.h"
 #include "html/urlclass.h"
 
 #include <QByteArray>
@@ -95,7 +96,8 @@ public:
     // kStreamedPictureBytes or of unknown length; unset, or a null answer,
     // keeps the body in memory as a page's is.
     void setPictureBodySinks(std::function<std::unique_ptr<BodySink>()> open) { m_pictureSinks = std::move(open); }
-    // A certificate file used instead of the system store (tests).
+    // Authorities trusted besides the system's, instead of the settings'
+    // (tests).
     void setCaFile(const QByteArray &path) { m_caFile = path; }
 
     // Starts one request on a taken slot, with the search's time-out.
@@ -240,5 +242,7 @@ private:
     QString m_startHost;
     int m_startPort = -1;
     QByteArray m_caFile;
+    // Built at the first request, and again only if the authorities change.
+    mutable std::unique_ptr<TrustBundle> m_trust;
     qint64 m_bytesLastSecond = 0;
 };

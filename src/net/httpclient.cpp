@@ -79,6 +79,7 @@ CURLcode HttpClient::configure()
     set(CURLOPT_URL, m_request.url.constData());
     set(CURLOPT_PRIVATE, static_cast<void *>(this));
     set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_SHARE, m_multi.share());
     set(CURLOPT_HEADERFUNCTION, &HttpClient::headerCallback);
     set(CURLOPT_HEADERDATA, static_cast<void *>(this));
     set(CURLOPT_WRITEFUNCTION, &HttpClient::writeCallback);
@@ -105,8 +106,13 @@ CURLcode HttpClient::configure()
     // so that nobody switches them off by accident).
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!m_request.caFile.isEmpty())
+    if (!m_request.caFile.isEmpty()) {
+        // The file alone: libcurl builds its store from a file once and
+        // keeps it for every later connection, while a directory of
+        // certificates would be read again at each TLS connection.
         set(CURLOPT_CAINFO, m_request.caFile.constData());
+        set(CURLOPT_CAPATH, static_cast<const char *>(nullptr));
+    }
 
     if (!m_request.userAgent.isEmpty())
         set(CURLOPT_USERAGENT, m_request.userAgent.constData());
@@ -286,6 +292,9 @@ void HttpClient::onTransferDone(CURLcode result)
         long proxyStatus = 0;
         if (curl_easy_getinfo(m_easy.get(), CURLINFO_HTTP_CONNECTCODE, &proxyStatus) == CURLE_OK)
             m_outcome.proxyStatus = proxyStatus;
+        long proxyAuth = 0;
+        if (!m_request.proxyHost.isEmpty() && curl_easy_getinfo(m_easy.get(), CURLINFO_PROXYAUTH_AVAIL, &proxyAuth) == CURLE_OK)
+            m_outcome.proxyAskedLogin = proxyAuth != 0;
         long verifyResult = 0;
         if (result == CURLE_PEER_FAILED_VERIFICATION
             && curl_easy_getinfo(m_easy.get(), CURLINFO_SSL_VERIFYRESULT, &verifyResult) == CURLE_OK)
@@ -293,6 +302,12 @@ void HttpClient::onTransferDone(CURLcode result)
     }
     if (m_currentLines.isEmpty() == false && !m_headerEndQueued)
         finishHeaders();
+    if (!m_request.proxyHost.isEmpty() && !m_headerLines.isEmpty()) {
+        // Over https the proxy only tunnels, and its own answer is the
+        // CONNECT's (proxyStatus).
+        const QByteArray answered = m_finalAddress.isEmpty() ? m_request.url : m_finalAddress;
+        m_outcome.proxyOwnAnswer = answered.startsWith("http:") && HeaderValue(m_headerLines, "Via").isEmpty();
+    }
     detach();
     queue(EventType::DocumentEnd);
     queueCompletion();

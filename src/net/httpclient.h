@@ -57,8 +57,9 @@ struct HttpRequest
         std::shared_ptr<BodyBudget> sharedBudget;
     };
     std::function<BodyTerms(const QList<QByteArray> &headerLines)> bodyTermsFor;
-    // A PEM file of trusted authorities used instead of the system store;
-    // empty: the system store.
+    // A PEM file of all the authorities to trust, read instead of the
+    // system's (TrustBundle joins the system's to the user's own); empty:
+    // libcurl's defaults.
     QByteArray caFile;
     // Says Accept-Encoding (every coding libcurl decodes): pages, which
     // compress well. A picture is asked for as it is stored, since its
@@ -92,9 +93,22 @@ struct HttpOutcome
     // length (which counts the encoded bytes) says nothing of what arrived.
     bool decoded = false;
 
+    // The proxy asked for a login (a Proxy-Authenticate header came).
+    bool proxyAskedLogin = false;
+    // The final answer to a plain http request through a proxy came from
+    // the proxy itself: a proxy adds Via to every answer it relays from a
+    // server, and this one had none.
+    bool proxyOwnAnswer = false;
+
     // 407 comes from a proxy, never from the site: the page it sends is
-    // the proxy's, and every other request would get the same.
-    bool proxyRefusedLogin() const { return httpStatus == 407 || proxyStatus == 407; }
+    // the proxy's, and every other request would get the same. Some
+    // proxies (tinyproxy) refuse a login with 401 instead, as a site
+    // would: that one is the proxy's own answer, or asks for a proxy login.
+    bool proxyRefusedLogin() const
+    {
+        return httpStatus == 407 || proxyStatus == 407 || proxyStatus == 401
+            || (httpStatus == 401 && (proxyAskedLogin || proxyOwnAnswer));
+    }
 
     bool wholeBody() const
     {
@@ -173,6 +187,12 @@ public:
     // address until headers arrived.
     const QByteArray &finalAddress() const { return m_finalAddress.isEmpty() ? m_request.url : m_finalAddress; }
     const HttpRequest &request() const { return m_request; }
+    // The site answered 401 to the login this request carried: every
+    // other request to it would be refused the same way.
+    bool siteRefusedLogin() const
+    {
+        return m_outcome.httpStatus == 401 && !m_request.serverUser.isEmpty() && !m_outcome.proxyRefusedLogin();
+    }
     // The body kept in memory: empty when a sink took it.
     const QByteArray &body() const { return m_body; }
     // The sink that took the body, or null.

@@ -57,7 +57,8 @@ QByteArray EncodeRenderRequest(const RenderRequest &r)
                  {"timeBoundMs", r.timeBoundMs},
                  {"screens", r.screens},
                  {"startHost", r.startHost},
-                 {"startPort", r.startPort}});
+                 {"startPort", r.startPort},
+                 {"caFile", r.caFile}});
 }
 
 bool DecodeRenderRequest(const QByteArray &line, RenderRequest &r, QString &error)
@@ -82,6 +83,7 @@ bool DecodeRenderRequest(const QByteArray &line, RenderRequest &r, QString &erro
     r.screens = o.value(QLatin1String("screens")).toInt(r.screens);
     r.startHost = Text(o, "startHost");
     r.startPort = o.value(QLatin1String("startPort")).toInt();
+    r.caFile = Text(o, "caFile");
     return true;
 }
 

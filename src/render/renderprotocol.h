@@ -30,6 +30,9 @@ struct RenderRequest
     // its local network the page's requests may reach.
     QString startHost;
     int startPort = 0;
+    // A PEM file of certificate authorities trusted besides the engine's
+    // own (--ca-certificate, Options > Connection); empty: none.
+    QString caFile;
 };
 
 struct RenderAnswer

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QVariantMap>
 #include <QWebEngineCookieStore>
+#include <QWebEngineCertificateError>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -208,6 +209,7 @@ const char kReadBackScript[] = R"(
 PageRendering::PageRendering(QWebEngineProfile &profile, RequestGuard &guard, EngineProxy &proxy,
                              const RenderRequest &request, std::function<void(const RenderAnswer &)> done)
     : m_request(request)
+    , m_authority(request.caFile)
     , m_guard(guard)
     , m_proxy(proxy)
     , m_done(std::move(done))
@@ -241,6 +243,16 @@ PageRendering::PageRendering(QWebEngineProfile &profile, RequestGuard &guard, En
                     login->setPassword(m_request.loginPassword);
                 }
             });
+    // A server signed by the user's own authority: the engine knows it as
+    // an unknown issuer, and the search trusts it as the transport does.
+    connect(m_page, &QWebEnginePage::certificateError, this, [this](const QWebEngineCertificateError &refused) {
+        QWebEngineCertificateError error = refused;
+        if (error.type() == QWebEngineCertificateError::CertificateAuthorityInvalid && error.isOverridable()
+            && m_authority.vouchesFor(error.certificateChain(), error.url().host()))
+            error.acceptCertificate();
+        else
+            error.rejectCertificate();
+    });
     connect(m_page, &QWebEnginePage::proxyAuthenticationRequired, this,
             [this](const QUrl &, QAuthenticator *login, const QString &) {
                 login->setUser(m_request.proxyUser);

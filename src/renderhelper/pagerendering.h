@@ -2,6 +2,7 @@
 
 #include "render/renderprotocol.h"
 #include "render/requestpolicy.h"
+#include "renderhelper/privateauthority.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -59,6 +60,8 @@ private:
     };
 
     RenderRequest m_request;
+    // The user's own authorities, read once per page.
+    PrivateAuthority m_authority;
     RequestGuard &m_guard;
     EngineProxy &m_proxy;
     RefusedRequests m_refused;

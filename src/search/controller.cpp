@@ -501,6 +501,11 @@ const QString &Controller::runFailure() const
     return m_core->m_runFailure;
 }
 
+const QString &Controller::runFault() const
+{
+    return m_core->m_runFault;
+}
+
 int Controller::statusIcon() const
 {
     return m_core->m_statusIcon;

@@ -249,6 +249,9 @@ public:
     // Why the last run ended before it could begin (its start page could not
     // be fetched); empty when it did not.
     const QString &runFailure() const;
+    // Why the last run stopped on a fault (a full disk), if it did; its
+    // search stays to continue.
+    const QString &runFault() const;
 
     int statusIcon() const;
     QString statusText() const;

@@ -79,6 +79,7 @@ private:
     void announceOpenedSearch() override;
     void searchEnded(bool stopped) override;
     void setRunFailure(const QString &reason) override { m_runFailure = reason; }
+    void setRunFault(const QString &reason) override { m_runFault = reason; }
     void reportAddressEnd(const AddressEndReport &report) override;
     const CommandStates &commandStates() const override { return m_commandStates; }
 
@@ -160,5 +161,6 @@ private:
     QString m_runFailure;
     // Addresses the last run left waiting, read when it ended.
     qint64 m_leftWaiting = 0;
+    QString m_runFault;
     StoredSearches m_storedSearches{m_searchHistory};
 };

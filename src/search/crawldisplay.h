@@ -30,6 +30,9 @@ public:
     virtual void searchEnded(bool stopped) = 0;
     // The run ended early for this reason (empty: it did not, or a new one began).
     virtual void setRunFailure(const QString &reason) = 0;
+    // The run stopped on a fault it could not get past, for this reason
+    // (empty: it did not, or a new one began); its search stays to continue.
+    virtual void setRunFault(const QString &reason) = 0;
     // An address of the run ended (after its row was written).
     virtual void reportAddressEnd(const AddressEndReport &) {}
 

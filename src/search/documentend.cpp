@@ -65,9 +65,10 @@ FetchedDocument DocumentEnd::fetchedDocument(const FetchSlots &fetch, int slot, 
 
 void DocumentEnd::HttpCli1DocEnd(int slot, HttpClient *client)
 {
-    // Not the site's answer, or the site is down: request done stops the
-    // search, and the address waits.
-    if (m_.state.Phase.stopRequested() || client->outcome().proxyRefusedLogin() || m_.siteWatch.siteIsDown(*client))
+    // Not the site's answer, a login refused, or the site is down: request
+    // done stops the search, and the address waits.
+    if (m_.state.Phase.stopRequested() || client->outcome().proxyRefusedLogin() || client->siteRefusedLogin()
+        || m_.siteWatch.siteIsDown(*client))
         return;
     // Tried again later: neither taken in nor failed now.
     if (m_.siteWatch.triedAgain(m_.fetch.slot(slot), *client))
@@ -126,8 +127,13 @@ bool DocumentEnd::recordedAsDuplicate(int slot, const QByteArray &address, const
         return true;
     }
     m_.fetch.noteKept(slot);
-    m_.counters.addressEnded(m_.fetch.slot(slot).picture, CrawlCounters::End::Duplicate);
-    m_.display.reportAddressEnd(keptReport(AddressEndReport::End::Duplicate, address, referrer, *saved));
+    // Counted once its row is committed, as a saved picture is.
+    m_.store.announceAfterCommit(
+        [this, picture = m_.fetch.slot(slot).picture, report = keptReport(AddressEndReport::End::Duplicate, address,
+                                                                           referrer, *saved)] {
+            m_.counters.addressEnded(picture, CrawlCounters::End::Duplicate);
+            m_.display.reportAddressEnd(report);
+        });
     return true;
 }
 
@@ -182,12 +188,14 @@ void DocumentEnd::record(int slot, const QByteArray &address, const QByteArray &
     }
     if (result.outcome == IntakeOutcome::PictureSaved) {
         m_.fetch.noteKept(slot);
-        m_.counters.addressEnded(m_.fetch.slot(slot).picture, CrawlCounters::End::Saved);
+        // Counted and shown once its row is committed and its file, and
+        // every file committed with it, has its name: a group a full disk
+        // refuses leaves its pictures waiting, and counted as waiting.
+        m_.store.announceAfterCommit(
+            [this, picture = m_.fetch.slot(slot).picture, record = result.record, address, referrer] {
+                m_.counters.addressEnded(picture, CrawlCounters::End::Saved);
+                m_.intake.handOn(record);
+                m_.display.reportAddressEnd(keptReport(AddressEndReport::End::Saved, address, referrer, record));
+            });
     }
-    // Shown once its file, and every file committed with it, has its name.
-    if (result.outcome == IntakeOutcome::PictureSaved)
-        m_.store.announceAfterCommit([this, record = result.record, address, referrer] {
-            m_.intake.handOn(record);
-            m_.display.reportAddressEnd(keptReport(AddressEndReport::End::Saved, address, referrer, record));
-        });
 }

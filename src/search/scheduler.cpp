@@ -101,8 +101,21 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
     if (!state.Phase.going() || !fetch.activeClients().contains(client))
         return;
 
-    if (client->outcome().proxyRefusedLogin()) {
-        m_.finish.StopOnFault(QStringLiteral("The proxy refused the login"));
+    // (A new search's start page refused says so as its start failing,
+    // and leaves no search.)
+    if (!m_startRunning && client->outcome().proxyRefusedLogin()) {
+        m_.finish.StopOnFault(QStringLiteral("The proxy refused the login"), SearchFinish::Fault::Network);
+        return;
+    }
+    // A kept login the site no longer takes (its password changed): every
+    // address would fail with 401. The search stops at the first refusal
+    // with its addresses waiting, to continue with the right password.
+    if (!m_startRunning && client->siteRefusedLogin()) {
+        m_.finish.StopOnFault(QStringLiteral("Cannot fetch %1: %2%3; continue the search with the right password "
+                                             "(--user NAME --ask-password)")
+                                  .arg(QString::fromUtf8(client->address()), client->outcome().failureText(),
+                                       loginRefusalText(client)),
+                              SearchFinish::Fault::Network);
         return;
     }
     // Tried again and again, every address would end failed: the search
@@ -110,7 +123,8 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
     if (m_.siteWatch.siteIsDown(*client)) {
         m_.finish.StopOnFault(QStringLiteral("Every request has failed for %1 s (%2): the site seems down")
                                   .arg(SiteWatch::kSiteDownMs / 1000)
-                                  .arg(PassingFaultText(client->outcome())));
+                                  .arg(PassingFaultText(client->outcome())),
+                              SearchFinish::Fault::Network);
         return;
     }
     const QByteArray address = client->address();
@@ -372,6 +386,7 @@ void Scheduler::finishWaitingRecord(int slot, const HttpClient &client, const QB
 void Scheduler::ContinueRun()
 {
     m_.display.setRunFailure({});
+    m_.display.setRunFault({});
     CrawlState &state = m_.state;
     FetchSlots &fetch = m_.fetch;
     SearchRun &run = m_.run;

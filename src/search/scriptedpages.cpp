@@ -92,6 +92,8 @@ void ScriptedPages::render(const QByteArray &address, const QByteArray &serverDo
     // meant for the whole page.
     request.timeBoundMs = std::min(m_pageTimeBoundMs, std::max(1, m_parameters.timeout) * 1000);
     request.screens = kScreens;
+    // The authorities the transport trusts besides the system's.
+    request.caFile = m_system.caFile;
     m_waiting.append({request, serverDocument, std::move(done)});
     if (!m_renderer->busy())
         renderNext();

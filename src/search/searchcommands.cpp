@@ -326,6 +326,7 @@ bool SearchCommands::StartSearch()
 void SearchCommands::BeginRun()
 {
     m_.display.setRunFailure({});
+    m_.display.setRunFault({});
     CrawlState &state = m_.state;
     SearchRun &run = m_.run;
     SearchHistory &history = m_.history;

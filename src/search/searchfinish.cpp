@@ -13,6 +13,9 @@
 #include "search/searchrun.h"
 #include "settings/settingsrecords.h"
 #include "store/crawlstore.h"
+#include "platform/freespace.h"
+
+#include <QFileInfo>
 
 SearchFinish::SearchFinish(const Parts &parts)
     : m_(parts)
@@ -38,13 +41,46 @@ void SearchFinish::StopSearchWhenConfirmed()
     StopSearch();
 }
 
-void SearchFinish::StopOnFault(const QString &reason)
+QString SearchFinish::withFreeSpace(const QString &reason) const
 {
+    const QString store = m_.store.isOpen() ? QFileInfo(m_.store.path()).absolutePath() + QLatin1Char('/') : QString();
+    const QString space = FreeSpaceNote({m_.run.DiskDirectory, store});
+    return space.isEmpty() ? reason : QStringLiteral("%1 (%2)").arg(reason, space);
+}
+
+void SearchFinish::StopOnFault(const QString &reason, Fault fault)
+{
+    const QString told = fault == Fault::Writing ? withFreeSpace(reason) : reason;
+    // Set before the stop, so that whoever hears of the end knows it was
+    // no Stop of the person's; the finish's own last commit, failing for
+    // the same cause, says nothing more.
+    m_.display.setRunFault(told);
+    m_faultTold = true;
     if (m_.state.Phase.going())
         StopSearch();
+    m_faultTold = false;
     // Said after the finish, whose "Finished" would hide it.
-    m_.display.SetStatus(StatusIdle, reason);
-    m_.prompts.warn(reason);
+    m_.display.SetStatus(StatusIdle, told);
+    m_.prompts.warn(told);
+}
+
+bool SearchFinish::commitRun()
+{
+    try {
+        if (m_.store.isOpen())
+            m_.store.commitGroup();
+        return true;
+    } catch (const std::exception &error) {
+        // The group's pictures wait again, uncounted: the run ended in
+        // error all the same.
+        if (!m_faultTold) {
+            const QString told = withFreeSpace(QString::fromUtf8(error.what()));
+            m_.display.setRunFault(told);
+            m_.prompts.warn(told);
+            m_faultTold = true;
+        }
+        return false;
+    }
 }
 
 void SearchFinish::putBackRunningRequests()
@@ -105,6 +141,10 @@ void SearchFinish::FinishSearch(Leaves leaves)
     for (int slot = 1; slot <= FetchSlots::MaxSlots; ++slot)
         m_.gauges.show(slot, false, false, QString());
     m_.display.SetStatus(StatusIdle, QStringLiteral("Finished"));
+    // The pictures are counted once committed: the counts the record keeps
+    // are those of the committed run.
+    const bool faultAlreadyTold = m_faultTold;
+    commitRun();
 
     if (state.Phase.continued()) {
         try {
@@ -127,12 +167,8 @@ void SearchFinish::FinishSearch(Leaves leaves)
     }
     // Everything of the run is in the store, and every picture has its
     // name, before the run is reported ended.
-    try {
-        if (m_.store.isOpen())
-            m_.store.commitGroup();
-    } catch (const std::exception &error) {
-        m_.prompts.warn(QString::fromUtf8(error.what()));
-    }
+    commitRun();
+    m_faultTold = faultAlreadyTold;
     state.Phase.ended();
 
     CommandStates commands = m_.display.commandStates();

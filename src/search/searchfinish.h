@@ -46,10 +46,14 @@ public:
 
     void StopSearch();
     // A fault no later request can get past (a full disk, a refused write,
-    // a failing store): the search stops as Stop stops it, so what runs
-    // waits again and nothing is counted failed, and the person is told
-    // why. Continue finishes it once the cause is gone.
-    void StopOnFault(const QString &reason);
+    // a failing store, a proxy that refuses the login, a site that is
+    // down): the search stops as Stop stops it, so what runs waits again
+    // and nothing is counted failed, and the person is told why. The run
+    // ended in error (CrawlDisplay::setRunFault); Continue finishes it once
+    // the cause is gone. A write fault also names the disks the run writes
+    // to with their free space.
+    enum class Fault { Writing, Network };
+    void StopOnFault(const QString &reason, Fault fault = Fault::Writing);
     // A stop asked for by a single key, which is easily pressed by mistake:
     // stops only once the person confirms.
     void StopSearchWhenConfirmed();
@@ -67,8 +71,14 @@ public:
 
 private:
     void putBackRunningRequests();
+    // The reason with the free space of the disks the run writes to.
+    QString withFreeSpace(const QString &reason) const;
+    // Commits what the run wrote last; a failure ends the run in error.
+    bool commitRun();
     void saveChangedSearch();
     void exitSteps(const std::function<void()> &recordWindowPlaces);
 
     Parts m_;
+    // A fault has been told for the run ending now.
+    bool m_faultTold = false;
 };

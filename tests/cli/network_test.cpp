@@ -190,6 +190,31 @@ TEST_F(Network, WithoutAKeptPasswordContinueAsksForItAndChangesNothing)
     EXPECT_EQ(saved("open").size(), 4);
 }
 
+// A login the site no longer takes stops continue at its first refusal:
+// an error that names the login, nothing counted failed, and the search
+// left to continue with the right password.
+TEST_F(Network, AWrongPasswordStopsContinueAtTheFirstRefusal)
+{
+    LockedSite site;
+    QProcess first;
+    start(first, {"get", site.address(true), "--subdir", "wrong", "--original-names"});
+    ASSERT_EQ(stopWhenHeld(first, site.gate()).exitCode, 130);
+    site.gate().open();
+
+    const RunResult wrong = lumora({"continue", "Locked", "--password", "nope"});
+    EXPECT_EQ(wrong.exitCode, 1) << qPrintable(wrong.err + wrong.out);
+    EXPECT_TRUE(wrong.err.contains("lumora: error: Cannot fetch ")) << qPrintable(wrong.err);
+    EXPECT_TRUE(wrong.err.contains("(the site refused the login \"ann\")")) << qPrintable(wrong.err);
+    EXPECT_TRUE(wrong.out.contains("resume with: lumora continue Locked")) << qPrintable(wrong.out);
+    EXPECT_GE(site.refused(), 1);
+    const RunResult failures = lumora({"failures", "Locked"});
+    EXPECT_EQ(failures.out, QString()) << qPrintable(failures.out);
+
+    const RunResult right = lumora({"continue", "Locked", "--password", "s3cret"});
+    EXPECT_EQ(right.exitCode, 0) << qPrintable(right.err + right.out);
+    EXPECT_EQ(saved("wrong").size(), 4);
+}
+
 // --user and --password are the login of the address; a wrong one is an
 // error that names it, and leaves no search behind.
 TEST_F(Network, AServerRefusingTheLoginIsAnErrorThatLeavesNoSearch)
@@ -310,6 +335,13 @@ TEST_F(Network, AProxyWithALoginCarriesTheRequestsAndARefusedOneIsAnError)
     EXPECT_EQ(refused.exitCode, 1) << qPrintable(refused.err + refused.out);
     EXPECT_TRUE(refused.err.contains(QStringLiteral("(the proxy 127.0.0.1:%1 refused the login \"pu\")").arg(proxy.port())))
         << qPrintable(refused.err);
+    // With a site login as well, the refusal is still the proxy's.
+    const RunResult both = lumora({"get", site.address(true), "--proxy",
+                                   QStringLiteral("http://pu:wrong@127.0.0.1:%1").arg(proxy.port()), "--subdir", "e"});
+    EXPECT_EQ(both.exitCode, 1) << qPrintable(both.err + both.out);
+    EXPECT_TRUE(both.err.contains(QStringLiteral("(the proxy 127.0.0.1:%1 refused the login \"pu\")").arg(proxy.port())))
+        << qPrintable(both.err);
+    EXPECT_FALSE(both.err.contains(QStringLiteral("the site refused"))) << qPrintable(both.err);
     EXPECT_EQ(lumora({"searches"}).out, searchesBefore);
 }
 // A stopped search keeps its proxy, and the proxy's password where

@@ -1,5 +1,6 @@
 #include "net/curlmulti.h"
 #include "net/httpclient.h"
+#include "net/trustbundle.h"
 
 #include "gzipped.h"
 #include "loopbackservers.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QPointer>
 #include <QTest>
 
@@ -472,12 +474,18 @@ TEST(HttpClientTls, UntrustedCertificateFailsTheRequest)
 
     CurlMulti multi;
     QObject owner;
-    for (const bool trustIt : {false, true}) {
+    // The system's authorities alone; the certificate alone; the
+    // certificate joined to the system's, as a run trusts a file of the
+    // user's. Each is the request's only source (no certificate folder).
+    const TrustBundle systemOnly({});
+    const TrustBundle joined(cert.toLocal8Bit());
+    ASSERT_NE(joined.file(), cert.toLocal8Bit());
+    for (const QByteArray &caFile : {systemOnly.file(), cert.toLocal8Bit(), joined.file()}) {
+        const bool trustIt = caFile != systemOnly.file();
         Recorder r;
         HttpRequest request;
         request.url = QByteArray("https://127.0.0.1:") + QByteArray::number(port) + "/p";
-        if (trustIt)
-            request.caFile = cert.toLocal8Bit();
+        request.caFile = caFile;
         auto *client = new HttpClient(multi, request, &owner);
         r.attach(client);
         client->start();
@@ -492,6 +500,39 @@ TEST(HttpClientTls, UntrustedCertificateFailsTheRequest)
     }
     tls.stop();
     thread.join();
+}
+
+TEST(TrustBundle, JoinsTheSystemBundleToTheUsersFileInAPrivateFileOfItsOwn)
+{
+    Sandbox sandbox;
+    const QByteArray system = QFile::encodeName(sandbox.path() + "/system.pem");
+    const QByteArray extra = QFile::encodeName(sandbox.path() + "/mine.pem");
+    const auto write = [](const QByteArray &path, const QByteArray &text) {
+        QFile file(QFile::decodeName(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write(system, "SYSTEM AUTHORITIES"); // no newline at its end
+    write(extra, "MY AUTHORITY\n");
+
+    // Nothing of the user's: the system bundle itself.
+    EXPECT_EQ(TrustBundle({}, system).file(), system);
+    // A file that cannot be read is given as it is, for libcurl to refuse.
+    const QByteArray missing = QFile::encodeName(sandbox.path() + "/missing.pem");
+    EXPECT_EQ(TrustBundle(missing, system).file(), missing);
+
+    QString joinedPath;
+    {
+        const TrustBundle bundle(extra, system);
+        joinedPath = QFile::decodeName(bundle.file());
+        ASSERT_NE(bundle.file(), extra);
+        QFile joined(joinedPath);
+        ASSERT_TRUE(joined.open(QIODevice::ReadOnly));
+        EXPECT_EQ(joined.readAll(), QByteArray("SYSTEM AUTHORITIES\nMY AUTHORITY\n"));
+        EXPECT_EQ(joined.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                  QFile::Permissions());
+    }
+    EXPECT_FALSE(QFile::exists(joinedPath));
 }
 
 } // namespace

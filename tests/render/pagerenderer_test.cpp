@@ -5,14 +5,20 @@
 #include "support/sandbox.h"
 #include "scriptedsite.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <optional>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -214,3 +220,86 @@ TEST_F(PageRendererTest, AMissingHelperOrAnUnknownPageGivesAReasonNotAHang)
 }
 
 } // namespace
+
+namespace {
+// Runs openssl in dir; 0 when it succeeded.
+int OpenSsl(const QString &dir, const QString &arguments)
+{
+    return std::system(QStringLiteral("cd %1 && openssl %2 >/dev/null 2>&1").arg(dir, arguments).toLocal8Bit().constData());
+}
+} // namespace
+
+// The engine checks a server's certificate itself; one signed by the
+// authority the search trusts by file (--ca-certificate) renders, and
+// nothing else the engine refuses is let through: no file, another
+// authority's file, or the right authority's certificate for another host.
+TEST_F(PageRendererTest, APrivateAuthorityGivenByFileIsTrustedForItsOwnCertificatesOnly)
+{
+    Sandbox sandbox;
+    const QString dir = sandbox.path() + QStringLiteral("/tls");
+    QDir().mkpath(dir);
+    ASSERT_EQ(OpenSsl(dir, "req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj /CN=Private-CA"), 0);
+    ASSERT_EQ(OpenSsl(dir, "req -x509 -newkey rsa:2048 -nodes -keyout other.key -out other-ca.pem -days 2 "
+                           "-subj /CN=Other-CA"),
+              0);
+    ASSERT_EQ(OpenSsl(dir, "req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj /CN=127.0.0.1"), 0);
+    for (const auto &[name, altName] : {std::pair{"right", "IP:127.0.0.1"}, std::pair{"elsewhere", "DNS:elsewhere.example"}}) {
+        QFile ext(dir + "/" + name + ".ext");
+        ASSERT_TRUE(ext.open(QIODevice::WriteOnly));
+        ext.write(QByteArray("subjectAltName=") + altName + "\n");
+        ext.close();
+        ASSERT_EQ(OpenSsl(dir, QStringLiteral("x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial "
+                                              "-out %1.pem -days 2 -extfile %1.ext")
+                                   .arg(QLatin1String(name))),
+                  0);
+    }
+
+    const struct
+    {
+        const char *name;
+        const char *certificate;
+        QString caFile;
+        bool trusted;
+    } cases[] = {{"its authority", "right", dir + "/ca.pem", true},
+                 {"no file", "right", QString(), false},
+                 {"another authority", "right", dir + "/other-ca.pem", false},
+                 {"another host's certificate", "elsewhere", dir + "/ca.pem", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        httplib::SSLServer tls((dir + "/" + c.certificate + ".pem").toLocal8Bit().constData(),
+                               (dir + "/server.key").toLocal8Bit().constData());
+        std::atomic<int> pages{0};
+        tls.Get("/", [&](const httplib::Request &, httplib::Response &response) {
+            ++pages;
+            response.set_content("<html><body><script>const i = document.createElement('img'); i.src = 'made.png';"
+                                 "document.body.appendChild(i);</script></body></html>",
+                                 "text/html");
+        });
+        tls.Get("/made.png", [](const httplib::Request &, httplib::Response &response) {
+            response.set_content(std::string("\x89PNG\r\n\x1a\n", 8), "image/png");
+        });
+        const int port = tls.bind_to_any_port("127.0.0.1");
+        std::thread thread([&] { tls.listen_after_bind(); });
+
+        // A helper of its own: the engine remembers a certificate it let through.
+        PageRenderer renderer(helper);
+        RenderRequest request;
+        request.address = QByteArray("https://127.0.0.1:") + QByteArray::number(port) + "/";
+        request.startHost = QStringLiteral("127.0.0.1");
+        request.startPort = port;
+        request.timeBoundMs = 10000;
+        request.caFile = c.caFile;
+        const RenderAnswer answer = Render(renderer, request);
+        const QByteArray made = request.address + "made.png";
+        if (c.trusted) {
+            EXPECT_TRUE(answer.rendered()) << qPrintable(answer.error);
+            EXPECT_TRUE(answer.pictures.contains(made));
+            EXPECT_EQ(pages.load(), 1);
+        } else {
+            EXPECT_FALSE(answer.pictures.contains(made));
+            EXPECT_EQ(pages.load(), 0);
+        }
+        tls.stop();
+        thread.join();
+    }
+}

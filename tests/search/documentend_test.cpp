@@ -200,7 +200,11 @@ TEST(DocumentEnd, APictureWhoseBytesWereSavedIsRecordedWithItsPairAsADuplicateUn
             EXPECT_EQ(steps.waitingPictureUrls(), steps.urls({"/copy.jpg"}));
             EXPECT_TRUE(savedFiles(steps).isEmpty()) << savedFiles(steps).join(' ').toStdString();
             EXPECT_EQ(steps.counters.values(), (SearchCounts{0, 1, 1, 0, 0}));
-            EXPECT_EQ(steps.prompts.warnings, QStringList{QStringLiteral("AppendDuplicate: disk I/O error")});
+            // The fault, then where the run writes and how much room is left.
+            ASSERT_EQ(steps.prompts.warnings.size(), 1);
+            EXPECT_TRUE(steps.prompts.warnings.first().startsWith(QStringLiteral("AppendDuplicate: disk I/O error (")))
+                << steps.prompts.warnings.first().toStdString();
+            EXPECT_TRUE(steps.prompts.warnings.first().contains(QStringLiteral(" free on the disk of ")));
             break;
         }
     }
@@ -264,7 +268,11 @@ TEST(DocumentEnd, APictureThatFailsKeepsItsAddressAndReason)
         // Not left holding its slot: the search stops and the picture waits.
         EXPECT_TRUE(steps.fetch.activeClients().isEmpty());
         EXPECT_EQ(steps.waitingPictureUrls(), steps.urls({"/bad.jpg"}));
-        EXPECT_EQ(steps.prompts.warnings, QStringList{QStringLiteral("AppendFailure: disk I/O error")});
+        // The fault, then where the run writes and how much room is left.
+        ASSERT_EQ(steps.prompts.warnings.size(), 1);
+        EXPECT_TRUE(steps.prompts.warnings.first().startsWith(QStringLiteral("AppendFailure: disk I/O error (")))
+            << steps.prompts.warnings.first().toStdString();
+        EXPECT_TRUE(steps.prompts.warnings.first().contains(QStringLiteral(" free on the disk of ")));
         EXPECT_EQ(steps.counters.values(), (SearchCounts{0, 1, 0, 0, 0}));
     }
 }

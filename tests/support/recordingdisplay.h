@@ -56,6 +56,7 @@ public:
         ended.append(stopped);
     }
     void setRunFailure(const QString &reason) override { runFailure = reason; }
+    void setRunFault(const QString &reason) override { runFault = reason; }
     void reportAddressEnd(const AddressEndReport &report) override { addressEnds.append(report); }
 
     QStringList statusTexts() const
@@ -71,6 +72,7 @@ public:
     QList<bool> ended; // searchEnded's argument, once per ended run
     QList<AddressEndReport> addressEnds;
     QString runFailure;
+    QString runFault;
     CommandStates states;
     QString caption;
     QStringList substrings;
