@@ -9,6 +9,21 @@
 
 const QColor ThumbnailDelegate::kTopTextBackground = QColor::fromRgb(0xD0, 0xEF, 0xEF);
 
+namespace {
+QBrush transparencyChequer()
+{
+    static const QBrush chequer = [] {
+        QPixmap tile(16, 16);
+        tile.fill(QColor(0xCC, 0xCC, 0xCC));
+        QPainter p(&tile);
+        p.fillRect(0, 0, 8, 8, QColor(0x99, 0x99, 0x99));
+        p.fillRect(8, 8, 8, 8, QColor(0x99, 0x99, 0x99));
+        return QBrush(tile);
+    }();
+    return chequer;
+}
+} // namespace
+
 ThumbnailDelegate::ThumbnailDelegate(ThumbnailShelf &shelf, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_shelf(shelf)
@@ -65,6 +80,11 @@ void ThumbnailDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
                                                               Qt::SmoothTransformation);
             QRect place(QPoint(), scaled.size());
             place.moveCenter(picture.center());
+            // A picture with see-through parts (a logo, a wallpaper PNG) is
+            // drawn on a chequer, as picture programs show transparency:
+            // on the cell's own colour a mostly clear one looked blank.
+            if (scaled.hasAlphaChannel())
+                painter->fillRect(place, transparencyChequer());
             painter->drawPixmap(place, scaled);
         }
     } else {

@@ -21,12 +21,14 @@
 #include "ui/thumbnailshelf.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QFile>
 #include <QListView>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -99,6 +101,33 @@ TEST_F(PictureListWindowTest, ThumbnailsShowTheirSizeOrThePlaceholderOnThePaleTo
     const QImage drawn = grid().viewport()->grab().toImage();
     const QPoint inTopText = cell.topLeft() + QPoint(ThumbnailDelegate::kBorder + 1, ThumbnailDelegate::kBorder + 1);
     EXPECT_EQ(QColor(drawn.pixel(inTopText)), QColor(0xD0, 0xEF, 0xEF));
+}
+
+// A picture that is mostly see-through is drawn on a chequer: on the
+// cell's own colour it looked like a missing thumbnail.
+TEST_F(PictureListWindowTest, ASeeThroughPictureIsDrawnOnAChequer)
+{
+    QImage clear(64, 48, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    makeSearch(1, SearchKind::AnyPicture, 30, {1});
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && clear.save(&buffer, "PNG"));
+    sandbox.writeFile(QStringLiteral("pictures/p1.jpg"), png);
+    form = std::make_unique<PictureListWindow>(controller);
+    form->resize(700, 500);
+    form->show();
+    controller.openSearch(controller.searchHistory().lastSearch());
+    ThumbnailShelf &shelf = form->thumbnails();
+    ASSERT_TRUE(waitFor([&] { return shelf.find(file(1)) && !shelf.find(file(1))->pixmap.isNull(); }));
+
+    const QRect cell = grid().visualRect(controller.picturePages().index(0, 0));
+    const QImage drawn = grid().viewport()->grab().toImage();
+    QSet<QRgb> colours;
+    for (int x = cell.center().x() - 10; x <= cell.center().x() + 10; ++x)
+        colours.insert(drawn.pixel(x, cell.center().y()));
+    EXPECT_FALSE(colours.contains(grid().palette().color(QPalette::Base).rgb()));
+    EXPECT_GE(colours.size(), 2);
 }
 
 // In a dark theme the size text under a thumbnail is drawn in the palette's
