@@ -10,6 +10,14 @@
 const QColor ThumbnailDelegate::kTopTextBackground = QColor::fromRgb(0xD0, 0xEF, 0xEF);
 
 namespace {
+// The names and sizes are shown in a smaller type, as captions are.
+QFont captionFont(const QFont &base)
+{
+    QFont small = base;
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    return small;
+}
+
 QBrush transparencyChequer()
 {
     static const QBrush chequer = [] {
@@ -39,7 +47,11 @@ bool ThumbnailDelegate::hitsCheckImage(const QPoint &inCell) const
 QSize ThumbnailDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
     const int text = option.fontMetrics.height();
-    return {m_thumbSize.width() + 2 * kBorder,
+    // A cell is as wide as its thumbnail, or as the widest size line at the
+    // caption font, so a larger font widens the cells instead of cutting
+    // "1920x1200x24b" at both ends.
+    const int sizeLine = QFontMetrics(captionFont(option.font)).horizontalAdvance(QStringLiteral("8888x8888x32b")) + 2;
+    return {qMax(m_thumbSize.width(), sizeLine) + 2 * kBorder,
             kBorder + text + 2 + kUpperGap + m_thumbSize.height() + kBottomGap + text + kBorder};
 }
 
@@ -56,11 +68,9 @@ void ThumbnailDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     // one of black and white that reads on it.
     painter->fillRect(top, kTopTextBackground);
     painter->setPen(ContrastingTextColour(kTopTextBackground));
-    // The names are shown in a smaller type, as captions are; one too wide
-    // is cut in its middle, so its start and its type both stay (the
+    // A name too wide is cut in its middle, so its start and its type both stay (the
     // tooltip gives the whole).
-    QFont small = option.font;
-    small.setPointSizeF(small.pointSizeF() * 0.85);
+    const QFont small = captionFont(option.font);
     painter->setFont(small);
     const QFontMetrics metrics(small);
     const QRect nameBox = top.adjusted(1, 0, -1, 0);
@@ -93,7 +103,7 @@ void ThumbnailDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     }
     const QRect bottom(inner.left(), picture.bottom() + 1 + kBottomGap, inner.width(), text);
     painter->setPen(option.palette.color(QPalette::Text));
-    painter->drawText(bottom, Qt::AlignCenter, bottomText);
+    painter->drawText(bottom, Qt::AlignCenter, metrics.elidedText(bottomText, Qt::ElideRight, bottom.width()));
 
     if (m_checkImagesShown) {
         // The style draws the check box in the palette's colours.

@@ -130,6 +130,26 @@ TEST_F(PictureListWindowTest, ASeeThroughPictureIsDrawnOnAChequer)
     EXPECT_GE(colours.size(), 2);
 }
 
+// At a larger font the cells widen to the size line instead of cutting it
+// at both ends ("920x1080x24" was seen at 14 points).
+TEST_F(PictureListWindowTest, AtALargerFontTheCellsHoldTheWholeSizeLine)
+{
+    open(1, SearchKind::AnyPicture);
+    auto *delegate = qobject_cast<ThumbnailDelegate *>(grid().itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    for (const qreal points : {9.0, 14.0, 20.0}) {
+        SCOPED_TRACE(points);
+        QStyleOptionViewItem option;
+        option.font.setPointSizeF(points);
+        option.fontMetrics = QFontMetrics(option.font);
+        QFont caption = option.font;
+        caption.setPointSizeF(points * 0.85);
+        const int line = QFontMetrics(caption).horizontalAdvance(QStringLiteral("1920x1200x24b"));
+        EXPECT_GE(delegate->sizeHint(option, {}).width() - 2 * ThumbnailDelegate::kBorder, line);
+        EXPECT_GE(delegate->sizeHint(option, {}).width(), delegate->thumbnailSize().width() + 2 * ThumbnailDelegate::kBorder);
+    }
+}
+
 // In a dark theme the size text under a thumbnail is drawn in the palette's
 // text colour on its base, not in black; the name chip keeps its colour.
 TEST_F(PictureListWindowTest, InADarkPaletteTheSizeTextTakesThePalettesText)
