@@ -27,7 +27,10 @@ ControllerCore::ControllerCore(Controller &face, Registry &registry, SecretStore
                       .record = m_record,
                       .fetch = m_fetchSlots,
                       .counters = m_counters,
-                      .display = display()})
+                      .display = display(),
+                      .browsedStore = m_browsedStore,
+                      .browsedView = m_browsedView,
+                      .pages = m_picturePages})
     , m_historyCommands(m_searchHistory, m_state, m_searchParameters, m_systemSettings, prompts, m_historyHooks)
     , m_finish({.state = m_state,
                 .run = m_run,
@@ -135,6 +138,11 @@ ControllerCore::ControllerCore(Controller &face, Registry &registry, SecretStore
     QObject::connect(&m_picturePages, &PicturePageModel::checkRequested, context,
                      [this](int row, bool checked) { m_pictureCommands.setChecked(row, checked); });
     QObject::connect(&face, &Controller::galleryCleared, &m_picturePages, &PicturePageModel::clear);
+    // The gallery is emptied before a new search's store exists, so its
+    // count was the previous search's: a store made or opened empties it
+    // again with its own, or the first pictures of the new search (as many
+    // as the previous one had) never reached the list.
+    QObject::connect(&m_searchStore, &SearchStore::storeOpened, &m_picturePages, &PicturePageModel::clear);
     QObject::connect(&face, &Controller::pictureListCleared, &m_picturePages, &PicturePageModel::clear);
     QObject::connect(&face, &Controller::pictureListCheckBoxesChanged, &m_picturePages,
                      &PicturePageModel::setCheckBoxesShown);
@@ -347,7 +355,8 @@ void ControllerCore::searchEnded(bool stopped)
     SetStatus(StatusIdle, summary().windowText(stopped));
     // The list showed what the run brought; the thumbnails it left stay
     // part of the search.
-    if (m_state.SearchMode == SearchKind::BigPictures)
+    if (m_state.SearchMode == SearchKind::BigPictures && !m_picturePages.showsOtherSearch())
         m_picturePages.ShowSearchPictures();
     Q_EMIT m_face.searchFinished(stopped);
+    runCommand([this] { m_historyCommands.runEnded(); });
 }

@@ -122,6 +122,9 @@ private:
     CommandStates m_commandStates;
     SearchStore m_searchStore;
     OpenSearchView m_openSearchView{m_searchStore};
+    // Another search looked at while one runs, read only.
+    SearchStore m_browsedStore;
+    OpenSearchView m_browsedView{m_browsedStore};
     FetchSlots m_fetchSlots{*this, m_searchParameters, m_systemSettings};
     SlotGauges m_slotGauges{m_state};
     SearchHistory m_searchHistory;
@@ -148,6 +151,7 @@ private:
     bool m_historySaveFailureTold = false;
     PicturePageModel m_picturePages{m_openSearchView};
     PictureCommands m_pictureCommands{{.store = m_searchStore,
+                                       .browsedStore = m_browsedStore,
                                        .pages = m_picturePages,
                                        .counters = m_counters,
                                        .state = m_state,

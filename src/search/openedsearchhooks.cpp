@@ -5,9 +5,11 @@
 #include "search/crawldisplay.h"
 #include "search/crawlstate.h"
 #include "search/parameterrecordkeeper.h"
+#include "search/picturepagemodel.h"
 #include "search/searchrun.h"
 #include "settings/settingsstore.h"
 #include "store/crawlstore.h"
+#include "store/searchstore.h"
 
 #include <QUrl>
 
@@ -35,6 +37,20 @@ void OpenedSearchHooks::openSearchStore(const QString &storePath)
     // they come back from where passwords are kept.
     m_.settingsStore.RecallSearchPasswords(m_.parameters, QUrl(m_.run.extras.startAddress).host());
     m_.display.announceOpenedSearch();
+}
+
+void OpenedSearchHooks::browseSearchStore(const QString &storePath)
+{
+    // Read only: the running search is the one writer of the stores, and its
+    // settings, record and counters stay what the windows talk about.
+    m_.browsedStore.OpenSearchStoreToRead(storePath);
+    m_.pages.showOtherSearch(m_.browsedView);
+}
+
+void OpenedSearchHooks::endBrowsing()
+{
+    m_.pages.showOpenSearch();
+    m_.browsedStore.CloseSearchStore();
 }
 
 QStringList OpenedSearchHooks::listedPictureFiles()

@@ -6,6 +6,9 @@ class CrawlCounters;
 class CrawlDisplay;
 class CrawlStore;
 class FetchSlots;
+class OpenSearchView;
+class PicturePageModel;
+class SearchStore;
 class ParameterRecordKeeper;
 class SettingsStore;
 struct CrawlState;
@@ -28,6 +31,10 @@ public:
         FetchSlots &fetch;
         CrawlCounters &counters;
         CrawlDisplay &display;
+        // Another search looked at while one runs, and the pages showing it.
+        SearchStore &browsedStore;
+        const OpenSearchView &browsedView;
+        PicturePageModel &pages;
     };
 
     explicit OpenedSearchHooks(const Parts &parts);
@@ -35,6 +42,8 @@ public:
     void saveAndCloseCurrentStore() override;
     void closeCurrentStore() override;
     void openSearchStore(const QString &storePath) override;
+    void browseSearchStore(const QString &storePath) override;
+    void endBrowsing() override;
     QStringList listedPictureFiles() override;
     void clearPictureList() override;
     void clearPicture() override;

@@ -44,6 +44,20 @@ bool PictureCommands::write(F &&change)
     }
 }
 
+SearchStore &PictureCommands::shownStore() const
+{
+    return m_.pages.showsOtherSearch() ? m_.browsedStore : m_.store;
+}
+
+bool PictureCommands::refusedWhileBrowsing()
+{
+    if (!m_.pages.showsOtherSearch())
+        return false;
+    m_.prompts.warn(QStringLiteral("The pictures shown belong to another search than the one running: they can be "
+                                   "ticked or deleted once the running search ends."));
+    return true;
+}
+
 int PictureCommands::SortByColumn(int column)
 {
     if (column < 0 || column >= PicturePageModel::ColumnCount)
@@ -53,8 +67,8 @@ int PictureCommands::SortByColumn(int column)
         // The first click sorts up, the second down, the third goes back
         // to the order the pictures came in.
         const QString descending = name + QStringLiteral("Descend");
-        const QString now = m_.store.PictureOrder();
-        m_.store.SetPictureOrder(now == name ? descending : now == descending ? QString() : name);
+        const QString now = shownStore().PictureOrder();
+        shownStore().SetPictureOrder(now == name ? descending : now == descending ? QString() : name);
     }
     m_.pages.ShowPage(PicturePageModel::PageCommand::First);
     return column == PicturePageModel::Height ? -1 : sortArrowColumn();
@@ -62,7 +76,7 @@ int PictureCommands::SortByColumn(int column)
 
 int PictureCommands::sortArrowColumn() const
 {
-    const QString order = m_.store.PictureOrder();
+    const QString order = shownStore().PictureOrder();
     for (int column = 0; column < PicturePageModel::ColumnCount; ++column)
         if (kAscendingIndexes[column]
             && (order == QLatin1StringView(kAscendingIndexes[column])
@@ -73,7 +87,7 @@ int PictureCommands::sortArrowColumn() const
 
 bool PictureCommands::sortDescending() const
 {
-    return m_.store.PictureOrder().endsWith(QStringLiteral("Descend"));
+    return shownStore().PictureOrder().endsWith(QStringLiteral("Descend"));
 }
 
 QString PictureCommands::notTickedText(qint64 pictures, const QString &bigCommand)
@@ -84,6 +98,8 @@ QString PictureCommands::notTickedText(qint64 pictures, const QString &bigComman
 
 void PictureCommands::setChecked(int row, bool checked)
 {
+    if (refusedWhileBrowsing())
+        return;
     const PictureRecord *record = m_.pages.recordAt(row);
     if (!record || !write([&] { m_.store.SetPictureChecked(record->id, checked); }))
         return;
@@ -102,6 +118,8 @@ void PictureCommands::toggleChecked(int row)
 
 void PictureCommands::setAllChecked(bool checked)
 {
+    if (refusedWhileBrowsing())
+        return;
     if (m_.pages.rowCount() == 0 || !write([&] { m_.store.SetAllPicturesChecked(checked); }))
         return;
     showStoredTicks();
@@ -112,7 +130,7 @@ void PictureCommands::setAllChecked(bool checked)
 void PictureCommands::setCheckedInDirectory(int row, bool checked)
 {
     const PictureRecord *record = m_.pages.recordAt(row);
-    if (!record)
+    if (!record || refusedWhileBrowsing())
         return;
     const QByteArray directory = record->WebDirectory;
     if (write([&] { m_.store.SetPicturesCheckedInDirectory(directory, checked); }))

@@ -27,6 +27,8 @@ public:
     struct Parts
     {
         SearchStore &store;
+        // Another search's store, read only, while the pages show it.
+        SearchStore &browsedStore;
         PicturePageModel &pages;
         CrawlCounters &counters;
         const CrawlState &state;
@@ -45,7 +47,8 @@ public:
     // Whether the arrow points down.
     bool sortDescending() const;
 
-    // Rows of the page shown, from 0.
+    // Rows of the page shown, from 0. Ticks are refused while another
+    // search than the running one is shown.
     void setChecked(int row, bool checked);
     void toggleChecked(int row);
     void setAllChecked(bool checked);
@@ -80,6 +83,11 @@ public:
 private:
     template<typename F>
     bool write(F &&change);
+    // The store of the pictures shown: the order is theirs.
+    SearchStore &shownStore() const;
+    // True, with a warning, while the pages show another search than the
+    // running one: nothing in that search changes until the run ends.
+    bool refusedWhileBrowsing();
     void showStoredTicks();
 
     Parts m_;

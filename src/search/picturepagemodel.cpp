@@ -16,7 +16,8 @@ const char *const kHeaders[] = {"Original Name", "Web Directory", "Picture Name"
 
 PicturePageModel::PicturePageModel(const OpenSearchView &view, QObject *parent)
     : QAbstractTableModel(parent)
-    , m_view(view)
+    , m_openView(view)
+    , m_view(&view)
 {
 }
 
@@ -121,6 +122,30 @@ void PicturePageModel::ShowSearchPictures()
     ShowPage(PageCommand::First);
 }
 
+void PicturePageModel::showOtherSearch(const OpenSearchView &view)
+{
+    m_view = &view;
+    m_matches.clear();
+    ShowSearchPictures();
+}
+
+void PicturePageModel::showOpenSearch()
+{
+    if (!showsOtherSearch())
+        return;
+    m_view = &m_openView;
+    m_matches.clear();
+    if (m_filter.active())
+        readMatches();
+    recount();
+    rebuildPageBox();
+    // The run went on meanwhile: following it means being on its last page,
+    // where the next picture arrives. One page is shown, so the windows see
+    // one return.
+    m_currentPage = m_followNewest ? pageCount() : 1;
+    fillPage();
+}
+
 void PicturePageModel::setFilter(const QString &text)
 {
     const PictureFilter filter(text);
@@ -133,8 +158,8 @@ void PicturePageModel::setFilter(const QString &text)
 
 void PicturePageModel::readMatches()
 {
-    m_matches = MatchingPictures(m_view, m_filter);
-    m_matchesOrder = m_view.pictureOrder();
+    m_matches = MatchingPictures(*m_view, m_filter);
+    m_matchesOrder = m_view->pictureOrder();
 }
 
 void PicturePageModel::addNewestMatch(const PictureRecord &record)
@@ -188,6 +213,8 @@ void PicturePageModel::setMatchesChecked(Pick &&pick, bool checked)
 
 void PicturePageModel::AddNewestPicture(const PictureRecord &record)
 {
+    if (showsOtherSearch())
+        return;
     if (m_filter.active()) {
         addNewestMatch(record);
         return;
@@ -209,7 +236,7 @@ void PicturePageModel::AddNewestPicture(const PictureRecord &record)
     const qint64 lastPageBefore = std::max<qint64>(1, PageCountOf(coveredBefore, m_pageSize));
     if (m_currentPage < lastPageBefore)
         return;
-    if (!m_followNewest && pages > m_currentPage && m_view.pictureOrder().isEmpty()) {
+    if (!m_followNewest && pages > m_currentPage && m_view->pictureOrder().isEmpty()) {
         if (m_rows.size() < m_pageSize)
             fillPage();
         else
@@ -230,8 +257,8 @@ void PicturePageModel::AddNewestPicture(const PictureRecord &record)
             // with the search (a fifth of a 100,000-picture crawl's time).
             const int count = int(m_pictureCount - coveredBefore);
             const QList<PictureRecord> added = m_rows.isEmpty()
-                                                   ? m_view.picturePage(coveredBefore, count)
-                                                   : m_view.picturesAfter(m_rows.last().id, count);
+                                                   ? m_view->picturePage(coveredBefore, count)
+                                                   : m_view->picturesAfter(m_rows.last().id, count);
             if (m_currentPage == pages) {
                 if (!added.isEmpty()) {
                     const int first = int(m_rows.size());
@@ -272,14 +299,18 @@ bool PicturePageModel::showsTheTail(qint64 coveredBefore) const
     // In saving order the new pictures follow the shown rows when those are
     // the last page as it was before them, whole.
     const qint64 lastPageBefore = std::max<qint64>(1, (coveredBefore + m_pageSize - 1) / m_pageSize);
-    return m_view.pictureOrder().isEmpty() && m_currentPage == lastPageBefore
+    return m_view->pictureOrder().isEmpty() && m_currentPage == lastPageBefore
            && m_rows.size() == coveredBefore - (lastPageBefore - 1) * m_pageSize;
 }
 
 void PicturePageModel::clear()
 {
+    // Another search looked at keeps its pages; the open one's are read
+    // anew when it is shown again.
+    if (showsOtherSearch())
+        return;
     m_matches.clear();
-    m_matchesOrder = m_view.pictureOrder();
+    m_matchesOrder = m_view->pictureOrder();
     recount();
     m_rowsCover = m_pictureCount;
     m_currentPage = 1;
@@ -342,6 +373,8 @@ void PicturePageModel::rowDeleted(int row)
 
 void PicturePageModel::pictureRetired(qint64 id, bool deleted)
 {
+    if (showsOtherSearch())
+        return;
     const int row = rowOfRecord(id);
     if (!deleted) {
         setMatchesChecked([id](const PictureRecord &match) { return match.id == id; }, false);
@@ -360,7 +393,7 @@ void PicturePageModel::pictureRetired(qint64 id, bool deleted)
 
 void PicturePageModel::recount()
 {
-    m_pictureCount = m_filter.active() ? m_matches.size() : m_view.pictureCount();
+    m_pictureCount = m_filter.active() ? m_matches.size() : m_view->pictureCount();
 }
 
 void PicturePageModel::rebuildPageBox()
@@ -371,7 +404,7 @@ void PicturePageModel::rebuildPageBox()
 
 void PicturePageModel::fillPage()
 {
-    if (m_filter.active() && m_matchesOrder != m_view.pictureOrder())
+    if (m_filter.active() && m_matchesOrder != m_view->pictureOrder())
         readMatches();
     recount();
     const qint64 pages = pageCount();
@@ -385,7 +418,7 @@ void PicturePageModel::fillPage()
     else if (m_filter.active())
         showRows(m_matches.mid(first, rows));
     else
-        showRows(m_view.picturePage(first, rows));
+        showRows(m_view->picturePage(first, rows));
 }
 
 void PicturePageModel::showRows(const QList<PictureRecord> &rows)

@@ -20,6 +20,10 @@ class QMimeData;
 // current page C (from 1) and the rows of that page. It reads the store
 // only through the read-only view; the controller's picture commands write
 // the store and then tell it what they changed.
+//
+// While a search runs the user may look at another one (showOtherSearch):
+// the pages are then read from that search's view, and what the run adds or
+// retires is not theirs to show; showOpenSearch returns to the run.
 class PicturePageModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -81,7 +85,15 @@ public:
     // ("Track the latest picture"). Either way a user on an earlier page
     // stays there.
     void setFollowNewest(bool on) { m_followNewest = on; }
-    // Both views emptied; the count is read again.
+    // The pages of another search than the open one, read through view,
+    // from page 1; the open search's pictures are no longer followed.
+    void showOtherSearch(const OpenSearchView &view);
+    // Back to the open search's pictures: its last page while the newest
+    // is tracked, else its first.
+    void showOpenSearch();
+    bool showsOtherSearch() const { return m_view != &m_openView; }
+    // Both views emptied; the count is read again. Nothing while another
+    // search is shown.
     void clear();
 
     const PictureRecord *recordAt(int row) const;
@@ -142,7 +154,8 @@ private:
     template<typename Pick>
     void setMatchesChecked(Pick &&pick, bool checked);
 
-    const OpenSearchView &m_view;
+    const OpenSearchView &m_openView;
+    const OpenSearchView *m_view; // the open search's, or the one looked at
     int m_pageSize = 30;
     bool m_followNewest = true;
     qint64 m_pictureCount = 0;

@@ -51,8 +51,10 @@ void SearchHistoryCommands::selectAndOpen(SearchHistoryNode *node)
 
 void SearchHistoryCommands::OpenSearch(SearchHistoryNode *node)
 {
-    if (m_state.Phase.running())
+    if (m_state.Phase.running()) {
+        browse(node);
         return;
+    }
     m_selectionIsRoot = node && node->isRoot();
     if (node == m_history.currentSearchNode())
         return;
@@ -87,6 +89,50 @@ void SearchHistoryCommands::OpenSearch(SearchHistoryNode *node)
     m_state.SearchDataChanged = false;
     m_history.setCurrentSearchNode(node);
     setCommands(true, false, true);
+}
+
+void SearchHistoryCommands::browse(SearchHistoryNode *node)
+{
+    // A root shows nothing of its own: the pictures shown stay.
+    if (!node || node->isRoot())
+        return;
+    m_selectionIsRoot = false;
+    if (node == m_history.currentSearchNode()) {
+        stopBrowsing();
+        return;
+    }
+    if (node == m_browsedNode)
+        return;
+    const QString storePath = m_history.storePathOf(node);
+    if (storePath.isEmpty()) {
+        m_prompts.warn(QStringLiteral("Cannot open the search ") + node->text());
+        return;
+    }
+    m_hooks.clearPicture();
+    try {
+        m_hooks.browseSearchStore(storePath);
+    } catch (...) {
+        // The running search is shown again rather than an empty list.
+        stopBrowsing();
+        throw;
+    }
+    m_browsedNode = node;
+}
+
+void SearchHistoryCommands::stopBrowsing()
+{
+    m_browsedNode = nullptr;
+    m_hooks.endBrowsing();
+}
+
+void SearchHistoryCommands::runEnded()
+{
+    if (!m_browsedNode)
+        return;
+    // The end of the run, its status and counters are told of the run's
+    // search: the list and the history's choice go back to it too.
+    stopBrowsing();
+    m_history.setSelectedNode(m_history.currentSearchNode());
 }
 
 void SearchHistoryCommands::RefreshAfterOpen()

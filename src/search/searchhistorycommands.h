@@ -29,9 +29,16 @@ public:
 
     // The user selected an entry: select it and open it.
     void selectAndOpen(SearchHistoryNode *node);
-    // The selection-change behaviour: opens the node's search unless a
-    // search runs, it is already the current one, or it is a root.
+    // The selection-change behaviour: opens the node's search unless it is
+    // already the current one, or it is a root. While a search runs it is
+    // only looked at (browse): the running search stays the open one.
     void OpenSearch(SearchHistoryNode *node);
+    // The search looked at while another runs; null while the pages show
+    // the open search.
+    SearchHistoryNode *browsedNode() const { return m_browsedNode; }
+    // The run is over: the list and the history's choice go back from a
+    // search looked at to the run's, which the end of the run tells about.
+    void runEnded();
     // Deletes the current search for good, or the selected entry whose store
     // could not be opened. When picture files would go with it, the user is
     // asked first: Yes deletes the search and the files, No neither.
@@ -62,6 +69,8 @@ Q_SIGNALS:
 private:
     void setCommands(bool deleteEnabled, bool selectEnabled, bool historyIsContext);
     void leaveUnopened();
+    void browse(SearchHistoryNode *node);
+    void stopBrowsing();
     // Moves the pictures to the desktop's trash, their folder as one when
     // it holds nothing else, and removes the folders left empty; how many
     // went.
@@ -75,4 +84,5 @@ private:
     SearchHistoryHooks &m_hooks;
     HistoryCommandStates m_commands;
     bool m_selectionIsRoot = false;
+    SearchHistoryNode *m_browsedNode = nullptr;
 };

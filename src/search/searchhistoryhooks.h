@@ -18,6 +18,13 @@ public:
     // OpenSearchStore at the path, LoadParameterRecord into the current
     // parameters and crawl state, ShowSearchPictures. Errors propagate.
     virtual void openSearchStore(const QString &storePath) { Q_UNUSED(storePath); }
+    // While a search runs: the pages show the search of the store at the
+    // path, opened to be read only, and no longer the running one. Errors
+    // propagate.
+    virtual void browseSearchStore(const QString &storePath) { Q_UNUSED(storePath); }
+    // The pages show the open (running) search again; the store looked at
+    // is closed.
+    virtual void endBrowsing() {}
     // The picture list's rows as file paths: folder column + file name column.
     virtual QStringList listedPictureFiles() { return {}; }
     virtual void clearPictureList() {}

@@ -47,6 +47,12 @@ void SearchStore::OpenSearchStore(const QString &path)
     Q_EMIT storeOpened();
 }
 
+void SearchStore::OpenSearchStoreToRead(const QString &path)
+{
+    CloseSearchStore();
+    m_session.open(OpenStoreFileToRead(path));
+}
+
 void SearchStore::setGroupCommitDelay(int milliseconds)
 {
     m_session.setGroupDelay(milliseconds);

@@ -59,6 +59,9 @@ public:
     // Closes the open store and opens the one at path. A file that is not a
     // search store, or is damaged, throws and is left untouched.
     void OpenSearchStore(const QString &path) override;
+    // Closes the open store and opens the one at path to be read only (its
+    // pictures looked at while another store is written); any write throws.
+    void OpenSearchStoreToRead(const QString &path);
     // Commits the open group first.
     void CloseSearchStore() override;
     bool isOpen() const override { return m_session.isOpen(); }

@@ -14,7 +14,9 @@ struct sqlite3;
 class SqliteConnection
 {
 public:
-    enum class Mode { OpenExisting, Create };
+    // ReadOnly: a reader beside another connection's writes, which it never
+    // makes (a store looked at while another search runs).
+    enum class Mode { OpenExisting, Create, ReadOnly };
 
     SqliteConnection() = default;
     // Throws SqliteError naming the path when the file cannot be opened.

@@ -316,6 +316,19 @@ SqliteConnection OpenStoreFile(const QString &path)
     return connection;
 }
 
+SqliteConnection OpenStoreFileToRead(const QString &path)
+{
+    if (!QFile::exists(path))
+        throw SqliteError(0, "Cannot open " + pathText(path) + ": the file does not exist");
+    SqliteConnection connection(path, SqliteConnection::Mode::ReadOnly);
+    checkIsSearchStore(connection);
+    if (connection.queryNumber("PRAGMA user_version") < kSchemaVersion)
+        throw SqliteError(0, pathText(path) + " was written by an older version of Lumora and can be shown only"
+                                              " when no search runs");
+    connection.exec("PRAGMA temp_store = MEMORY;");
+    return connection;
+}
+
 void DeleteStoreFiles(const QString &path)
 {
     for (const char *suffix : kStoreFileSuffixes)

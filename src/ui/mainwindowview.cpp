@@ -1,6 +1,7 @@
 #include "ui/mainwindow.h"
 
 #include "search/controller.h"
+#include "search/picturepagemodel.h"
 #include "tools/basketwindow.h"
 #include "tools/substringseditor.h"
 #include "ui/picturelistwindow.h"
@@ -104,8 +105,13 @@ void MainWindow::newPictureWindow()
 {
     m_picture = new PictureViewerWindow(m_pictureShow, m_dockHost);
     dockToolWindow(m_picture, Qt::RightDockWidgetArea);
+    // The run's newest picture is shown only while the list shows the run:
+    // someone looking at another search keeps his picture.
     connect(&m_controller, &Controller::pictureSaved, m_picture,
-            [picture = m_picture.data()](const PictureRecord &record) { picture->showSavedPicture(record.filePath()); });
+            [picture = m_picture.data(), &pages = m_controller.picturePages()](const PictureRecord &record) {
+                if (!pages.showsOtherSearch())
+                    picture->showSavedPicture(record.filePath());
+            });
     connect(&m_controller, &Controller::pictureViewerCleared, m_picture, &PictureViewerWindow::ClearPicture);
     // A window made again shows the picture asked for last.
     if (!m_pictureShow.currentPicturePath().isEmpty())

@@ -271,8 +271,20 @@ void PictureListWindow::pageShown()
 {
     askThumbnails();
     // While a search runs the viewer shows each picture it saves; the row
-    // follows the newest with "Track the latest picture".
-    if (m_controller.searchRunning()) {
+    // follows the newest with "Track the latest picture". Another search
+    // looked at meanwhile is shown as when none runs.
+    const bool back = std::exchange(m_showedOtherSearch, m_pages.showsOtherSearch()) && !m_pages.showsOtherSearch();
+    if (m_controller.searchRunning() && !m_pages.showsOtherSearch()) {
+        // Back from another search: the viewer still shows that one's
+        // picture, and the run's newest shown here replaces it.
+        if (back) {
+            const int newest = m_pages.rowCount() - 1;
+            if (newest >= 0 && m_controller.trackLatest())
+                selectRowQuietly(newest);
+            Q_EMIT pictureChosen(newest >= 0 ? m_pages.index(newest, 0).data(PicturePageModel::FilePathRole).toString()
+                                             : QString());
+            return;
+        }
         if (m_pages.rowCount() > 0 && m_controller.trackLatest())
             selectRowQuietly(0);
         return;

@@ -132,4 +132,5 @@ private:
     // Set while the window selects a row itself (a new picture tracked):
     // that selection does not send the picture to the viewer.
     bool m_quietSelection = false;
+    bool m_showedOtherSearch = false; // the last page shown was of a search looked at during a run
 };

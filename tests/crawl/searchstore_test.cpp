@@ -525,3 +525,34 @@ TEST_F(SearchStoreTest, aVersionThreeStoreGetsDigestsAndDuplicatesAndKeepsItsPic
     EXPECT_EQ(store.PictureWithBytes(fresh.Digest, 700)->id, added);
     EXPECT_EQ(store.DuplicateCount(), 1);
 }
+
+// A store looked at while another is written: it is read beside its writer
+// and never changed, so one that would need an upgrade is refused.
+TEST_F(SearchStoreTest, aStoreOpenedToReadIsReadBesideItsWriterAndNeverChanged)
+{
+    store.AppendPicture(picture("http://h/", "a.jpg", 700), "pair a");
+    SearchStore reader;
+    reader.OpenSearchStoreToRead(path);
+    EXPECT_EQ(reader.PictureCount(), 1);
+    reader.SetPictureOrder(QStringLiteral("Listview1_SizeIndex"));
+    ASSERT_EQ(reader.PicturePage(0, 5).size(), 1);
+    EXPECT_EQ(reader.PicturePage(0, 5).first().PictureName, QStringLiteral("a.jpg"));
+    EXPECT_THROW(reader.AppendPicture(picture("http://h/", "b.jpg", 800), "pair b"), SqliteError);
+    EXPECT_EQ(store.PictureCount(), 1);
+    reader.CloseSearchStore();
+
+    store.CloseSearchStore();
+    {
+        SqliteConnection older(path, SqliteConnection::Mode::OpenExisting);
+        older.exec("PRAGMA user_version = 5;");
+    }
+    try {
+        reader.OpenSearchStoreToRead(path);
+        FAIL() << "an older store was opened to read";
+    } catch (const SqliteError &error) {
+        EXPECT_NE(std::string(error.what()).find("older version"), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(reader.isOpen());
+    SqliteConnection check(path, SqliteConnection::Mode::OpenExisting);
+    EXPECT_EQ(check.queryNumber("PRAGMA user_version"), 5);
+}

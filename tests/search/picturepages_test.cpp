@@ -59,6 +59,7 @@ protected:
 
     QTemporaryDir dir;
     SearchStore store;
+    SearchStore browsedStore;
     OpenSearchView view{store};
     PicturePageModel pages{view};
     CrawlCounters counters;
@@ -66,7 +67,7 @@ protected:
     SearchParameters parameters;
     RecordingDisplay display;
     ScriptedPrompts prompts;
-    PictureCommands commands{{store, pages, counters, state, parameters, display, prompts}};
+    PictureCommands commands{{store, browsedStore, pages, counters, state, parameters, display, prompts}};
 };
 
 TEST_F(PicturePages, PageCountAndRowsOfEachPage)

@@ -1,4 +1,5 @@
 #include "search/controller.h"
+#include "search/picturepagemodel.h"
 #include "fixturesite.h"
 #include "platform/registry.h"
 #include "platform/secretstore.h"
@@ -6,6 +7,7 @@
 #include "support/sandbox.h"
 #include "support/scriptedprompts.h"
 #include "support/waitfor.h"
+#include "ui/pictureshowrequest.h"
 #include "ui/icons.h"
 #include "search/opensearchview.h"
 #include "ui/failuresview.h"
@@ -340,6 +342,38 @@ TEST_F(HistoryWindowTest, WhileASearchRunsNothingIsOpenedDeletedOrClosed)
     EXPECT_FALSE(menu().Tree1->isChecked());
     EXPECT_FALSE(window().historyWindowShown());
     EXPECT_EQ(prompts.warnings.size(), 4);
+}
+
+// While a search runs, the entry clicked is what the list and the Picture
+// window show; the running one clicked again shows its own, and its newest
+// picture arrives there. The run's status and title stay its own.
+TEST_F(HistoryWindowTest, AnEntryClickedWhileASearchRunsIsShownAndTheRunningOneAgainShowsTheRun)
+{
+    start();
+    crawl("cats");
+    crawl("slow", false);
+    ASSERT_TRUE(waitFor([&] { return site.held("/slow/slow.jpg") == 1; }, 20000));
+    const PicturePageModel &pages = controller.picturePages();
+    const PictureShowRequest &viewer = window().pictureShowRequest();
+
+    click(search("Cats"));
+    ASSERT_EQ(pages.rowCount(), 1);
+    EXPECT_EQ(pages.index(0, 0).data(PicturePageModel::FilePathRole).toString(), pictureFile("cats*.jpg"));
+    EXPECT_EQ(viewer.currentPicturePath(), pictureFile("cats*.jpg"));
+    EXPECT_EQ(current(), QStringLiteral("Slow"));
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("Slow \u2014 Lumora"));
+    EXPECT_TRUE(controller.state().Phase.running());
+
+    click(search("Slow"));
+    EXPECT_EQ(pages.rowCount(), 0);
+    EXPECT_TRUE(viewer.currentPicturePath().isEmpty());
+    site.release("/slow/slow.jpg");
+    ASSERT_TRUE(waitFor([&] { return pages.rowCount() == 1; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return !controller.state().Phase.running(); }, 20000));
+    EXPECT_EQ(pages.index(0, 0).data(PicturePageModel::FilePathRole).toString(), pictureFile("slow*.jpg"));
+    EXPECT_EQ(viewer.currentPicturePath(), pictureFile("slow*.jpg"));
+    EXPECT_EQ(selectedInTree(), QStringLiteral("Slow"));
+    EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join('\n').toStdString();
 }
 
 // The window is active while the keyboard focus is in it: the Delete
