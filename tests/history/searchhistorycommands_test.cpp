@@ -31,6 +31,7 @@ public:
         if (state)
             state->PageTitle = QStringLiteral("  ") + path.section(u'/', -1).chopped(4) + QStringLiteral(" ");
     }
+    void browseSearchStore(const QString &path) override { calls.append(QStringLiteral("browse ") + path.section(u'/', -1)); }
     QStringList listedPictureFiles() override { return pictures; }
     void clearPictureList() override { calls.append(QStringLiteral("clearList")); }
     void clearPicture() override { calls.append(QStringLiteral("clearPicture")); }
@@ -125,12 +126,13 @@ TEST_F(SearchHistoryCommandsTest, openingASearchOpensItsStoreAndRefreshes)
     EXPECT_FALSE(commands.commandStates().deleteEnabled);
 }
 
-TEST_F(SearchHistoryCommandsTest, whileASearchRunsTheSelectionMovesButNothingOpens)
+TEST_F(SearchHistoryCommandsTest, whileASearchRunsTheChoiceIsBrowsedAndNothingOpensOrCloses)
 {
     state.Phase.begin(false);
     commands.selectAndOpen(node("A"));
     EXPECT_EQ(history.selectedNode(), node("A"));
-    EXPECT_TRUE(hooks.calls.isEmpty());
+    // Shown read-only beside the run; the running search's store stays open.
+    EXPECT_EQ(hooks.calls, (QStringList{QStringLiteral("clearPicture"), QStringLiteral("browse A.dat")}));
     EXPECT_EQ(history.currentSearchNode(), nullptr);
 
     commands.DeleteCurrentSearch(SearchHistoryCommands::DeletePath::Menu);
