@@ -295,7 +295,11 @@ private:
             // Or-ing 0x20 maps only 'U' and 'u' to 'u', and so on.
             if ((text[i - 3] | 0x20) == 'u' && (text[i - 2] | 0x20) == 'r' && (text[i - 1] | 0x20) == 'l')
                 return i - 3;
-            if (i >= 9 && NameIs(QByteArrayView(text + i - 9, 9), "IMAGE-SET"))
+            // Only one that begins at or after `from`: a search from inside
+            // an "image-set(" already passed would find it again, before
+            // `from`, and the owner's search back to `from` would be given a
+            // negative length (a read far outside the page).
+            if (i - 9 >= from && NameIs(QByteArrayView(text + i - 9, 9), "IMAGE-SET"))
                 return i - 9;
             p = i + 1;
         }
