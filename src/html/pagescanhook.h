@@ -38,6 +38,8 @@ class PageScanHook final : public TagHandler
 {
 public:
     PageScanHook(TagScanner &scanner, const PageScanSettings &settings, PageTitleRef title);
+    // The settings are read at every scan: a temporary would be gone by then.
+    PageScanHook(TagScanner &scanner, const PageScanSettings &&settings, PageTitleRef title) = delete;
 
     // Empties foundList, scans page (found at pageUrl, link level level) and
     // appends what it finds. contentType is the response's Content-Type

@@ -199,6 +199,9 @@ void PageRenderer::killHelper()
         // Reaped by the event loop, not waited for here; the object goes
         // once the process has (its destructor would wait for it).
         QProcess *ending = helper.release();
+        // Kept as a child meanwhile: a renderer destroyed first takes it
+        // along (its destructor then reaps the killed process at once).
+        ending->setParent(this);
         connect(ending, &QProcess::stateChanged, ending, [ending](QProcess::ProcessState state) {
             if (state == QProcess::NotRunning)
                 ending->deleteLater();

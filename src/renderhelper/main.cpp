@@ -102,6 +102,19 @@ void SetEngineFlags(int proxyPort)
 
 } // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// Built with AddressSanitizer (make check-sanitizers), this program is
+// mostly the browser engine, which AddressSanitizer does not know: the
+// engine deletes objects through a base of another size and keeps what it
+// allocated until the end. Those reports are the engine's, so they are off
+// here; every other check stays on, and the program that starts this one
+// keeps them all.
+extern "C" const char *__asan_default_options()
+{
+    return "new_delete_type_mismatch=0:detect_leaks=0";
+}
+#endif
+
 int main(int argc, char **argv)
 {
     EndWithParent();

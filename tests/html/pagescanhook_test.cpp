@@ -232,7 +232,8 @@ TEST(PageScanHook, ReadsAPageAsDocBookWritesIt)
     TagScanner scanner;
     QString title = QStringLiteral("None");
     const bool wanted = true;
-    PageScanHook hook(scanner, PageScanSettings{}, PageTitleRef{title, wanted});
+    const PageScanSettings settings;
+    PageScanHook hook(scanner, settings, PageTitleRef{title, wanted});
     QList<QByteArray> list;
     hook.scan(page, "http://h/manual//en/index.html", 1, list);
     EXPECT_EQ(title, QStringLiteral("GIMP Manual"));
