@@ -36,7 +36,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir(folder.isEmpty() ? QDir::tempPath() + QStringLiteral("/commit-stall-XXXXXX")
                                        : folder + QStringLiteral("/commit-stall-XXXXXX"));
     SearchStore store;
-    store.CreateSearchStore(SearchStore::StorePath(dir.path() + QStringLiteral("/"), QStringLiteral("bench")));
+    store.createSearchStore(SearchStore::storePath(dir.path() + QStringLiteral("/"), QStringLiteral("bench")));
     store.setGroupCommitDelay(60 * 60 * 1000); // committed below, not by the timer
 
     std::mt19937 random(7);
@@ -49,9 +49,9 @@ int main(int argc, char **argv)
             const QByteArray directory = "http://site.test/" + QByteArray::number(r % 40) + "/d"
                                          + QByteArray::number((r >> 8) % 300) + "/";
             const QByteArray name = "p" + QByteArray::number(done) + "-" + QByteArray::number(r, 36) + ".jpg";
-            store.AppendWaitingPicture(directory + name, directory + name + "|2|0|0|0|*#http://site.test/|");
-            const auto waiting = store.FirstWaitingPicture();
-            store.TakeWaitingPicture(waiting->id);
+            store.appendWaitingPicture(directory + name, directory + name + "|2|0|0|0|*#http://site.test/|");
+            const auto waiting = store.firstWaitingPicture();
+            store.takeWaitingPicture(waiting->id);
             PictureRecord record;
             record.OriginalName = name;
             record.WebDirectory = directory;
@@ -62,7 +62,7 @@ int main(int argc, char **argv)
             record.Height = 480;
             record.Type = UrlJpeg;
             record.Digest = QByteArray::number(r) + QByteArray::number(done);
-            store.AppendPicture(record, "dir/*#http://site.test/index.html", waiting->id);
+            store.appendPicture(record, "dir/*#http://site.test/index.html", waiting->id);
         }
         QElapsedTimer commit;
         commit.start();
@@ -86,6 +86,6 @@ int main(int argc, char **argv)
             std::printf(" %zu: %.1f", i, commits[i]);
     }
     std::printf("\n");
-    store.CloseSearchStore();
+    store.closeSearchStore();
     return 0;
 }

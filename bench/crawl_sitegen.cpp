@@ -50,12 +50,12 @@ QByteArray pictureOfSize(int kind, int kb, quint32 seed)
     }
     case 1: { // GIF: one byte per pixel
         const int w = qMax(16, int(std::sqrt(pixels * 1.3)));
-        return FixtureGif(w, qMax(12, int(pixels / w)), seed);
+        return fixtureGif(w, qMax(12, int(pixels / w)), seed);
     }
     default: { // PNG of noise: about 3 bytes per pixel
         const double px = pixels / 3.0;
         const int w = qMax(16, int(std::sqrt(px * 1.3)));
-        return FixturePng(w, qMax(12, int(px / w)), seed);
+        return fixturePng(w, qMax(12, int(px / w)), seed);
     }
     }
 }

@@ -75,7 +75,7 @@ SlotRun runSlots(const std::vector<QByteArray> &urls)
     SearchParameters parameters;
     SystemSettings system;
     parameters.thread_num = SlotCount;
-    parameters.size1 = 300;
+    parameters.maxPictureSize = 300;
     FetchSlots fetch(state, parameters, system);
     fetch.resetSlots(SlotCount);
 
@@ -84,7 +84,7 @@ SlotRun runSlots(const std::vector<QByteArray> &urls)
     const auto startNext = [&] {
         while (next < urls.size() && fetch.freeCount() > 0) {
             const int slot = fetch.takeFreeSlot(true);
-            fetch.StartFetch(FetchRequestOf(DecodeLinkRecord(urls[next++] + "|0|0|0|0|*#http://127.0.0.1/index.html|")),
+            fetch.startFetch(fetchRequestOf(decodeLinkRecord(urls[next++] + "|0|0|0|0|*#http://127.0.0.1/index.html|")),
                              slot, 0);
         }
     };

@@ -90,7 +90,7 @@ Figures showOnce(const QString &home, int pictures, int pageSize, int distinctFi
     controller.setSystemSettings(settings);
 
     SearchHistory &history = ControllerTestAccess::searchHistory(controller);
-    SearchHistoryNode *node = history.AddSearchNode(QStringLiteral("bench"), 12);
+    SearchHistoryNode *node = history.addSearchNode(QStringLiteral("bench"), 12);
     history.setCurrentSearchNode(nullptr);
     const QString folder = home + QStringLiteral("/pictures/");
     if (create) {
@@ -101,7 +101,7 @@ Figures showOnce(const QString &home, int pictures, int pageSize, int distinctFi
                 file.write(pictureBytes(800, 600, quint32(i + 1)));
         }
         SearchStore store;
-        store.CreateSearchStore(controller.searchHistory().storePathOf(node));
+        store.createSearchStore(controller.searchHistory().storePathOf(node));
         SearchStore::Batch batch(store);
         for (int i = 0; i < pictures; ++i) {
             PictureRecord r;
@@ -110,7 +110,7 @@ Figures showOnce(const QString &home, int pictures, int pageSize, int distinctFi
             r.PictureName = QStringLiteral("p%1.jpg").arg(i % distinctFiles);
             r.DiskDirectory = folder;
             r.Size = 50000 + i;
-            store.AppendPicture(r, "pair");
+            store.appendPicture(r, "pair");
         }
         batch.commit();
     }

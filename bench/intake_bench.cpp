@@ -38,7 +38,7 @@ void BM_DecodesAs(benchmark::State &state, int width, int height, const char *fo
 {
     const QByteArray body = encoded(width, height, format);
     for (auto _ : state)
-        benchmark::DoNotOptimize(DecodesAs(body, responseClass));
+        benchmark::DoNotOptimize(decodesAs(body, responseClass));
     state.counters["body_KB"] = double(body.size()) / 1024.0;
     state.SetBytesProcessed(state.iterations() * body.size());
 }
@@ -54,7 +54,7 @@ void BM_DecodesAsAvif(benchmark::State &state)
     }
     const QByteArray body = file.readAll();
     for (auto _ : state)
-        benchmark::DoNotOptimize(DecodesAs(body, UrlAvif));
+        benchmark::DoNotOptimize(decodesAs(body, UrlAvif));
     state.counters["body_KB"] = double(body.size()) / 1024.0;
 }
 
@@ -92,7 +92,7 @@ void BM_Digest(benchmark::State &state, int width, int height, int algorithm)
     const QByteArray body = encoded(width, height, "JPEG");
     for (auto _ : state) {
         if (algorithm < 0)
-            benchmark::DoNotOptimize(PictureDigest(body));
+            benchmark::DoNotOptimize(pictureDigest(body));
         else
             benchmark::DoNotOptimize(QCryptographicHash::hash(body, QCryptographicHash::Algorithm(algorithm)));
     }

@@ -33,7 +33,7 @@ struct Figures
     qint64 peakBytes = 0;
 };
 
-Figures RunOnce(const QString &program, const QString &start, bool scripts, int pagesOfTheSite)
+Figures runOnce(const QString &program, const QString &start, bool scripts, int pagesOfTheSite)
 {
     QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -57,7 +57,7 @@ Figures RunOnce(const QString &program, const QString &start, bool scripts, int 
     lumora.waitForStarted();
     // Sampled, not waited on: a bench may poll, a test may not.
     while (!lumora.waitForFinished(20))
-        figures.peakBytes = std::max(figures.peakBytes, ProcessTreeResidentBytes(lumora.processId()));
+        figures.peakBytes = std::max(figures.peakBytes, processTreeResidentBytes(lumora.processId()));
     figures.seconds = clock.nsecsElapsed() / 1e9;
     for (const QByteArray &line : lumora.readAllStandardOutput().split('\n')) {
         const QJsonObject event = QJsonDocument::fromJson(line).object();
@@ -82,7 +82,7 @@ int main(int argc, char **argv)
     auto measure = [runs](const char *siteName, const QString &start, int pages) {
         for (const bool scripts : {false, true}) {
             for (int run = 0; run < runs; ++run) {
-                const Figures f = RunOnce(QStringLiteral(LUMORA_BINARY), start, scripts, pages);
+                const Figures f = runOnce(QStringLiteral(LUMORA_BINARY), start, scripts, pages);
                 std::printf("%-10s %-10s %8.2f %10.2f %9d %14.0f\n", siteName, scripts ? "scripts" : "plain",
                             f.seconds, f.pages / f.seconds, f.pictures, f.peakBytes / 1048576.0);
                 std::fflush(stdout);

@@ -29,7 +29,7 @@ QByteArray largeSession(int windows)
         }
         windowArray.append(QJsonObject{{"tabs", tabs}, {"selected", 1}});
     }
-    return CompressMozLz4(QJsonDocument(QJsonObject{{"windows", windowArray}}).toJson(QJsonDocument::Compact));
+    return compressMozLz4(QJsonDocument(QJsonObject{{"windows", windowArray}}).toJson(QJsonDocument::Compact));
 }
 
 void BM_ReadFirefoxSession(benchmark::State &state)
@@ -37,9 +37,9 @@ void BM_ReadFirefoxSession(benchmark::State &state)
     const QByteArray file = largeSession(int(state.range(0)));
     qsizetype jsonBytes = 0;
     for (auto _ : state) {
-        const std::optional<QByteArray> json = DecompressMozLz4(file);
+        const std::optional<QByteArray> json = decompressMozLz4(file);
         jsonBytes = json ? json->size() : 0;
-        benchmark::DoNotOptimize(FirefoxSessionTabs(*json));
+        benchmark::DoNotOptimize(firefoxSessionTabs(*json));
     }
     state.counters["json_MB"] = double(jsonBytes) / (1024 * 1024);
 }

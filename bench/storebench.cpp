@@ -77,19 +77,19 @@ Grown buildGrownStore(const QString &path, int scale)
     std::mt19937 random(7);
     Grown g;
     SearchStore store;
-    store.CreateSearchStore(path);
+    store.createSearchStore(path);
     SearchStore::Batch batch(store);
     for (int i = 0; i < 80000 / scale; ++i) {
         g.waitingPages.append(address(random, "page", i) + ".html");
-        store.AppendWaitingPage(g.waitingPages.last(), rec(g.waitingPages.last(), 2), 2);
+        store.appendWaitingPage(g.waitingPages.last(), rec(g.waitingPages.last(), 2), 2);
     }
     for (int i = 0; i < 20000 / scale; ++i) {
         g.waitingPictures.append(address(random, "pic", i) + ".jpg");
-        store.AppendWaitingPicture(g.waitingPictures.last(), rec(g.waitingPictures.last(), 0));
+        store.appendWaitingPicture(g.waitingPictures.last(), rec(g.waitingPictures.last(), 0));
     }
     for (int i = 0; i < 50000 / scale; ++i) {
         g.fetchedPages.append(address(random, "done", i) + ".html");
-        store.AppendFetchedPage(g.fetchedPages.last());
+        store.appendFetchedPage(g.fetchedPages.last());
     }
     for (int i = 0; i < 20000 / scale; ++i) {
         const QByteArray a = address(random, "saved", i) + ".jpg";
@@ -100,7 +100,7 @@ Grown buildGrownStore(const QString &path, int scale)
         r.PictureName = QString::fromLatin1(r.OriginalName);
         r.DiskDirectory = QStringLiteral("/home/user/Pictures/mypic/");
         r.Size = 20000 + i;
-        store.AppendPicture(r, rec(a, 0));
+        store.appendPicture(r, rec(a, 0));
     }
     batch.commit();
     return g;
@@ -145,7 +145,7 @@ Rate admissionRun(const QString &base, const QString &work, const QList<QByteArr
 {
     copyFile(base, work);
     SearchStore store;
-    store.OpenSearchStore(work);
+    store.openSearchStore(work);
     CrawlCounters counters;
     SearchParameters parameters;
     SearchExtras extras;
@@ -158,18 +158,18 @@ Rate admissionRun(const QString &base, const QString &work, const QList<QByteArr
     const double cpuStart = cpuSeconds();
     if (listSize == 0) {
         for (const QByteArray &text : found)
-            admission.AdmitFoundRecord(text, 2);
+            admission.admitFoundRecord(text, 2);
     } else {
         for (qsizetype first = 0; first < found.size(); first += listSize) {
             SearchStore::Batch batch(store);
             for (qsizetype i = first; i < std::min(found.size(), first + listSize); ++i)
-                admission.AdmitFoundRecord(found[i], 2);
+                admission.admitFoundRecord(found[i], 2);
             batch.commit();
         }
     }
     const double cpu = cpuSeconds() - cpuStart;
     const double seconds = timer.nsecsElapsed() / 1e9;
-    store.CloseSearchStore();
+    store.closeSearchStore();
     *fileSize = QFileInfo(work).size() + QFileInfo(work + QStringLiteral("-wal")).size();
     return Rate{found.size() / seconds, found.size() / cpu};
 }
@@ -180,30 +180,30 @@ Rate takeFirstCost(const QString &path, int rows, int takes, qint64 *fileSize, d
 {
     std::mt19937 random(rows);
     SearchStore store;
-    store.CreateSearchStore(path);
+    store.createSearchStore(path);
     {
         SearchStore::Batch batch(store);
         for (int i = 0; i < rows; ++i) {
             const QByteArray a = address(random, "page", i) + ".html";
-            store.AppendWaitingPage(a, rec(a, 2), 2);
+            store.appendWaitingPage(a, rec(a, 2), 2);
         }
         batch.commit();
     }
-    store.OpenSearchStore(path); // a cold start, as after opening a search
+    store.openSearchStore(path); // a cold start, as after opening a search
     QElapsedTimer timer;
     timer.start();
     const double cpuStart = cpuSeconds();
     for (int i = 0; i < takes; ++i) {
-        if (const std::optional<WaitingPage> page = store.FirstWaitingPage())
-            store.DeleteWaitingPage(page->id);
+        if (const std::optional<WaitingPage> page = store.firstWaitingPage())
+            store.deleteWaitingPage(page->id);
     }
     const double cpu = cpuSeconds() - cpuStart;
     const double micros = timer.nsecsElapsed() / 1e3 / takes;
     // The first count after opening reads the table; later ones are kept.
     timer.restart();
-    store.WaitingPageCount();
+    store.waitingPageCount();
     *countMicros = timer.nsecsElapsed() / 1e3;
-    store.CloseSearchStore();
+    store.closeSearchStore();
     *fileSize = QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size();
     return Rate{micros, cpu * 1e6 / takes};
 }

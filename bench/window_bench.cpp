@@ -146,15 +146,15 @@ int main(int argc, char *argv[])
         return 2;
     }
     const QString url = QString::fromLocal8Bit(argv[argc - 1]);
-    Registry registry(ConfigFolder() + QStringLiteral("/Brackwell/Lumora/registry.conf"));
+    Registry registry(configFolder() + QStringLiteral("/Brackwell/Lumora/registry.conf"));
     MemorySecretStore secrets;
     PrintedPrompts prompts;
     Controller controller(registry, secrets, prompts);
     // A fresh data home may not exist yet; the program creates it, as the
     // window's start does.
-    QDir().mkpath(AppDataFolder());
+    QDir().mkpath(appDataFolder());
     try {
-        controller.startUp(AppDataFolder());
+        controller.startUp(appDataFolder());
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
@@ -169,9 +169,9 @@ int main(int argc, char *argv[])
 
     ProgramWindows windows;
     if (!headless)
-        windows = CreateProgramWindows(controller);
+        windows = createProgramWindows(controller);
     if (noGauges)
-        windows.mainWindow->menu().Progressonstatusbar1->trigger();
+        windows.mainWindow->menu().showSlotProgress->trigger();
     StallProbe probe;
     QElapsedTimer wall;
     double processorAtStart = 0;
@@ -195,10 +195,10 @@ int main(int argc, char *argv[])
         probe.start();
         if (headless) {
             controller.setUrlText(url);
-            controller.GetAnyPictures();
+            controller.getAnyPictures();
         } else {
             windows.mainWindow->urlBar()->urlBox()->setEditText(url);
-            windows.mainWindow->menu().GetanyPcitures1->trigger();
+            windows.mainWindow->menu().getAnyPictures->trigger();
         }
     });
     return application.exec();

@@ -63,7 +63,7 @@ void BM_LanczosAtRest(benchmark::State &state)
     const double zoom = state.range(0) / 100.0;
     const QRect region = viewAt(zoom);
     for (auto _ : state)
-        benchmark::DoNotOptimize(LanczosScaledRegion(bigPicture(), zoom, region));
+        benchmark::DoNotOptimize(lanczosScaledRegion(bigPicture(), zoom, region));
 }
 
 // Zoom in per cent: shrinking, and enlarging.

@@ -18,11 +18,11 @@ int main(int argc, char **argv)
     QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));
 
     // The command line needs no display: decide before any window exists.
-    if (IsCommandLineRun(argc, argv))
-        return RunCommandLine(argc, argv);
-    if (!GraphicalSessionReachable())
-        return RefuseWindowWithoutGraphicalSession();
+    if (isCommandLineRun(argc, argv))
+        return runCommandLine(argc, argv);
+    if (!graphicalSessionReachable())
+        return refuseWindowWithoutGraphicalSession();
 
     QApplication application(argc, argv);
-    return RunProgram(application);
+    return runProgram(application);
 }

@@ -32,7 +32,7 @@ std::unique_ptr<SecretStore> makeKeyring(CliSession::Scope scope)
 
 CliSession::CliSession(Scope scope, bool savePasswords)
     : m_scope(scope)
-    , m_registry(std::make_unique<Registry>(ConfigFolder() + QStringLiteral("/Brackwell/Lumora/registry.conf")))
+    , m_registry(std::make_unique<Registry>(configFolder() + QStringLiteral("/Brackwell/Lumora/registry.conf")))
 {
     std::unique_ptr<SecretStore> keyring = makeKeyring(scope);
     if (scope == Scope::Searches && (savePasswords || QFileInfo::exists(passwordFilePath()))) {
@@ -47,7 +47,7 @@ CliSession::CliSession(Scope scope, bool savePasswords)
 
 QString CliSession::passwordFilePath()
 {
-    return ConfigFolder() + QStringLiteral("/Brackwell/Lumora/passwords");
+    return configFolder() + QStringLiteral("/Brackwell/Lumora/passwords");
 }
 
 QString CliSession::passwordFileWritten() const
@@ -59,7 +59,7 @@ CliSession::~CliSession() = default;
 
 bool CliSession::start(QString &error)
 {
-    const QString baseFolder = AppDataFolder();
+    const QString baseFolder = appDataFolder();
     if (!baseFolder.isEmpty() && !QFileInfo::exists(baseFolder) && QDir().mkpath(baseFolder))
         QFile::setPermissions(baseFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     try {

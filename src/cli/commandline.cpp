@@ -43,14 +43,14 @@ constexpr const char *kUsage =
 
 } // namespace
 
-bool IsCommandLineRun(int argc, char **)
+bool isCommandLineRun(int argc, char **)
 {
     // The window takes no arguments: anything given is a command, or wrong
     // usage told on the terminal, never a window opened in its place.
     return argc > 1;
 }
 
-int RunCommandLine(int argc, char **argv)
+int runCommandLine(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Lumora"));
@@ -66,24 +66,24 @@ int RunCommandLine(int argc, char **argv)
     }
     const QStringList rest = application.arguments().mid(2);
     if (command == QLatin1String("scan"))
-        return RunScanCommand(rest, stdout, stderr);
+        return runScanCommand(rest, stdout, stderr);
     if (command == QLatin1String("get") || command == QLatin1String("thumbs"))
-        return RunGetCommand(rest, command == QLatin1String("thumbs"));
+        return runGetCommand(rest, command == QLatin1String("thumbs"));
     if (command == QLatin1String("big"))
-        return RunBigCommand(rest);
+        return runBigCommand(rest);
     if (command == QLatin1String("continue"))
-        return RunContinueCommand(rest);
+        return runContinueCommand(rest);
     if (command == QLatin1String("searches"))
-        return RunSearchesCommand(rest);
+        return runSearchesCommand(rest);
     if (command == QLatin1String("pictures"))
-        return RunPicturesCommand(rest);
+        return runPicturesCommand(rest);
     if (command == QLatin1String("failures"))
-        return RunFailuresCommand(rest);
+        return runFailuresCommand(rest);
     if (command == QLatin1String("tick"))
-        return RunTickCommand(rest);
+        return runTickCommand(rest);
     if (command == QLatin1String("delete"))
-        return RunDeleteCommand(rest);
+        return runDeleteCommand(rest);
     if (command.startsWith(QLatin1Char('-')))
-        return UsageError(nullptr, QStringLiteral("unknown option '%1'").arg(command));
-    return UsageError(nullptr, QStringLiteral("unknown command '%1'").arg(command));
+        return usageError(nullptr, QStringLiteral("unknown option '%1'").arg(command));
+    return usageError(nullptr, QStringLiteral("unknown command '%1'").arg(command));
 }

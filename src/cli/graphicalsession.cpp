@@ -69,7 +69,7 @@ bool waylandReachable(const QByteArray &display)
 }
 } // namespace
 
-bool GraphicalSessionReachable()
+bool graphicalSessionReachable()
 {
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         return true;
@@ -80,7 +80,7 @@ bool GraphicalSessionReachable()
     return !x11.isEmpty() && x11Reachable(x11);
 }
 
-int RefuseWindowWithoutGraphicalSession()
+int refuseWindowWithoutGraphicalSession()
 {
     std::fputs("lumora: the window needs a graphical session, and none could be reached.\n"
                "The commands work without one, for example:\n"

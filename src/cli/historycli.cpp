@@ -29,7 +29,7 @@ bool parse(QCommandLineParser &parser, const QStringList &arguments, const char 
 {
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
     if (!parser.parse(QStringList{QStringLiteral("lumora")} + arguments)) {
-        status = UsageError(command, parser.errorText());
+        status = usageError(command, parser.errorText());
         return false;
     }
     if (parser.isSet(QStringLiteral("help"))) {
@@ -39,17 +39,17 @@ bool parse(QCommandLineParser &parser, const QStringList &arguments, const char 
     }
     const QStringList positional = parser.positionalArguments();
     if (!takesName && !positional.isEmpty()) {
-        status = UsageError(command, QStringLiteral("%1 takes no name; given: %2")
+        status = usageError(command, QStringLiteral("%1 takes no name; given: %2")
                                          .arg(QLatin1String(command), positional.join(QLatin1Char(' '))));
         return false;
     }
     if (takesName && positional.size() > 1) {
-        status = UsageError(command, QStringLiteral("one search name only; also given: %1")
+        status = usageError(command, QStringLiteral("one search name only; also given: %1")
                                          .arg(positional.mid(1).join(QLatin1Char(' '))));
         return false;
     }
     if (takesName && (positional.isEmpty() || positional.constFirst().trimmed().isEmpty())) {
-        status = UsageError(command,
+        status = usageError(command,
                             QStringLiteral("%1 needs the name of a search from lumora searches").arg(QLatin1String(command)));
         return false;
     }
@@ -212,7 +212,7 @@ QString deletionReport(const SearchDeletion &done)
 }
 } // namespace
 
-int RunSearchesCommand(const QStringList &arguments)
+int runSearchesCommand(const QStringList &arguments)
 {
     QCommandLineParser parser;
     int status = 0;
@@ -234,7 +234,7 @@ int RunSearchesCommand(const QStringList &arguments)
     });
 }
 
-int RunPicturesCommand(const QStringList &arguments)
+int runPicturesCommand(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.addOption(QCommandLineOption(QStringLiteral("checked")));
@@ -264,7 +264,7 @@ int RunPicturesCommand(const QStringList &arguments)
     });
 }
 
-int RunFailuresCommand(const QStringList &arguments)
+int runFailuresCommand(const QStringList &arguments)
 {
     QCommandLineParser parser;
     int status = 0;
@@ -285,7 +285,7 @@ int RunFailuresCommand(const QStringList &arguments)
     });
 }
 
-int RunTickCommand(const QStringList &arguments)
+int runTickCommand(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.addOption(QCommandLineOption(QStringLiteral("all")));
@@ -299,13 +299,13 @@ int RunTickCommand(const QStringList &arguments)
     const int choices = int(parser.isSet(QStringLiteral("all"))) + int(parser.isSet(QStringLiteral("none")))
         + int(parser.isSet(QStringLiteral("same-dir"))) + int(parser.isSet(QStringLiteral("row")));
     if (choices != 1)
-        return UsageError("tick", QStringLiteral("give exactly one of --all, --none, --same-dir, --row"));
+        return usageError("tick", QStringLiteral("give exactly one of --all, --none, --same-dir, --row"));
     TickRequest request;
     for (const QString &text : parser.values(QStringLiteral("row"))) {
         bool ok = false;
         const qint64 row = text.toLongLong(&ok);
         if (!ok || row < 1) {
-            return UsageError("tick", QStringLiteral("--row needs a row number from lumora pictures"));
+            return usageError("tick", QStringLiteral("--row needs a row number from lumora pictures"));
         }
         request.rows.append(row);
     }
@@ -334,7 +334,7 @@ int RunTickCommand(const QStringList &arguments)
     });
 }
 
-int RunDeleteCommand(const QStringList &arguments)
+int runDeleteCommand(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.addOption(QCommandLineOption(QStringLiteral("keep-pictures")));

@@ -90,7 +90,7 @@ bool completePasswords(Controller &controller, const RunOptions &options, const 
     const bool proxyLogin = p.proxy_enabled && !p.proxy_address.isEmpty() && !p.proxy_user.isEmpty();
     const auto ask = [&](const QString &what, const QString &user, const QString &where, QString &password) {
         const std::optional<QString> typed =
-            AskPasswordOnTerminal(QStringLiteral("Password of %1 for %2 %3: ").arg(user, what, where));
+            askPasswordOnTerminal(QStringLiteral("Password of %1 for %2 %3: ").arg(user, what, where));
         if (!typed) {
             error = QStringLiteral("the %1 login \"%2\" for %3 has no password here: give %4 (with --save-password "
                                    "it is kept where there is no keyring)")
@@ -122,7 +122,7 @@ int runSearch(RunKind kind, const QStringList &arguments)
     RunOptions::addTo(parser);
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
     if (!parser.parse(QStringList{QStringLiteral("lumora")} + arguments))
-        return UsageError(commandOf(kind), parser.errorText());
+        return usageError(commandOf(kind), parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
         printUsage(kind, stdout);
         return 0;
@@ -130,18 +130,18 @@ int runSearch(RunKind kind, const QStringList &arguments)
     const bool byAddress = kind == RunKind::Any || kind == RunKind::Thumbnails;
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1)
-        return UsageError(commandOf(kind), QStringLiteral("one %1 only; also given: %2")
+        return usageError(commandOf(kind), QStringLiteral("one %1 only; also given: %2")
                                                .arg(byAddress ? QStringLiteral("address") : QStringLiteral("search name"),
                                                     positional.mid(1).join(QLatin1Char(' '))));
     if (positional.isEmpty() || positional.constFirst().trimmed().isEmpty())
-        return UsageError(commandOf(kind), byAddress ? QStringLiteral("%1 needs an address").arg(commandOf(kind))
+        return usageError(commandOf(kind), byAddress ? QStringLiteral("%1 needs an address").arg(commandOf(kind))
                                                      : QStringLiteral("%1 needs the name of a search from lumora "
                                                                       "searches")
                                                            .arg(commandOf(kind)));
     RunOptions options;
     QString error;
     if (!options.readFrom(parser, error))
-        return UsageError(commandOf(kind), error);
+        return usageError(commandOf(kind), error);
     CliSession session(CliSession::Scope::Searches, options.savePassword);
     // Until the run goes on, a warning may be the reason it cannot: it is
     // told as an error when the command fails.
@@ -152,7 +152,7 @@ int runSearch(RunKind kind, const QStringList &arguments)
     if (byAddress) {
         // A login in the address is the run's login, as --user and
         // --password give it; the address goes on without it.
-        const AddressLogin login = TakeAddressLogin(target);
+        const AddressLogin login = takeAddressLogin(target);
         if (login.found && !login.user.isEmpty()) {
             target = login.address;
             if (!options.user)
@@ -221,16 +221,16 @@ int runSearch(RunKind kind, const RunOptions &options, const QString &target, Cl
         [&] {
             switch (kind) {
             case RunKind::Any:
-                controller.GetAnyPictures();
+                controller.getAnyPictures();
                 break;
             case RunKind::Thumbnails:
-                controller.GetThumbnails();
+                controller.getThumbnails();
                 break;
             case RunKind::Big:
-                controller.GetBigPictures();
+                controller.getBigPictures();
                 break;
             case RunKind::Continue:
-                controller.ContinueSearch();
+                controller.continueSearch();
                 break;
             }
         },
@@ -256,17 +256,17 @@ int runSearch(RunKind kind, const RunOptions &options, const QString &target, Cl
 }
 } // namespace
 
-int RunGetCommand(const QStringList &arguments, bool thumbnails)
+int runGetCommand(const QStringList &arguments, bool thumbnails)
 {
     return runSearch(thumbnails ? RunKind::Thumbnails : RunKind::Any, arguments);
 }
 
-int RunBigCommand(const QStringList &arguments)
+int runBigCommand(const QStringList &arguments)
 {
     return runSearch(RunKind::Big, arguments);
 }
 
-int RunContinueCommand(const QStringList &arguments)
+int runContinueCommand(const QStringList &arguments)
 {
     return runSearch(RunKind::Continue, arguments);
 }

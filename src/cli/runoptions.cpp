@@ -268,7 +268,7 @@ bool RunOptions::readFrom(const QCommandLineParser &parser, QString &error)
     }
     if (parser.isSet(QStringLiteral("proxy"))) {
         QString why;
-        proxy = ParseProxyAddress(parser.value(QStringLiteral("proxy")), &why);
+        proxy = parseProxyAddress(parser.value(QStringLiteral("proxy")), &why);
         if (!proxy) {
             error = QStringLiteral("--proxy: %1").arg(why);
             return false;
@@ -335,7 +335,7 @@ void RunOptions::applyTo(SearchParameters &p) const
     if (minSize)
         p.size = *minSize;
     if (maxSize)
-        p.size1 = *maxSize;
+        p.maxPictureSize = *maxSize;
     if (minWidth)
         p.width = *minWidth;
     if (minHeight)

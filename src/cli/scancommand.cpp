@@ -32,7 +32,7 @@ constexpr const char *kScanUsage =
 // wrong usage there, in the words of the other commands.
 int usageError(std::FILE *err, const QString &reason)
 {
-    std::fputs(qPrintable(UsageErrorLine("scan", reason)), err);
+    std::fputs(qPrintable(usageErrorLine("scan", reason)), err);
     return 2;
 }
 
@@ -57,7 +57,7 @@ void writeLine(std::FILE *out, const QByteArray &line)
 }
 } // namespace
 
-int RunScanCommand(const QStringList &arguments, std::FILE *out, std::FILE *err)
+int runScanCommand(const QStringList &arguments, std::FILE *out, std::FILE *err)
 {
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("the saved page"));

@@ -8,4 +8,4 @@
 // saved page. Prints the page title, then the found list, one link record
 // text per line, as the crawl would hand them to admission. arguments are
 // the ones after "scan". Returns the exit status.
-int RunScanCommand(const QStringList &arguments, std::FILE *out, std::FILE *err);
+int runScanCommand(const QStringList &arguments, std::FILE *out, std::FILE *err);

@@ -107,7 +107,7 @@ SearchRunner::Outcome SearchRunner::run(const std::function<void()> &startComman
     if (maxTimeSeconds > 0) {
         connect(&limit, &QTimer::timeout, this, [this] {
             m_timedOut = true;
-            m_session.controller().StopSearch();
+            m_session.controller().stopSearch();
         });
         limit.start(maxTimeSeconds * 1000);
     }
@@ -185,7 +185,7 @@ void SearchRunner::onSignal()
     m_view.clearLine();
     std::fputs("lumora: stopping (press Ctrl-C again to quit at once)\n", stderr);
     std::fflush(stderr);
-    m_session.controller().StopSearch();
+    m_session.controller().stopSearch();
 }
 
 void SearchRunner::watch()
@@ -201,7 +201,7 @@ void SearchRunner::watch()
     if (++m_idleChecks < kIdleTicks)
         return;
     m_stoppedIdle = true;
-    controller.StopSearch();
+    controller.stopSearch();
 }
 
 int SearchRunner::exitStatus(Outcome outcome) const
@@ -249,7 +249,7 @@ void SearchRunner::report(Outcome outcome) const
                     controller.counts().PicturesSaved, controller.counts().PicturesFailed, qPrintable(duplicated),
                     qPrintable(counters),
                     outcome == Outcome::SomeFailed
-                        ? qPrintable(QStringLiteral("; why: %1").arg(CommandHint("failures", name)))
+                        ? qPrintable(QStringLiteral("; why: %1").arg(commandHint("failures", name)))
                         : "");
         break;
     case Outcome::Unfinished: {
@@ -258,7 +258,7 @@ void SearchRunner::report(Outcome outcome) const
                     "%d failed%s (%s); resume with: %s\n",
                     qPrintable(name), static_cast<long long>(ledger.waiting()), controller.counts().PicturesSaved,
                     controller.counts().PicturesFailed, qPrintable(duplicated), qPrintable(counters),
-                    qPrintable(CommandHint("continue", name)));
+                    qPrintable(commandHint("continue", name)));
         break;
     }
     case Outcome::Stopped:
@@ -266,14 +266,14 @@ void SearchRunner::report(Outcome outcome) const
         std::fprintf(m_out, "stopped \"%s\"%s: %d saved, %d failed%s (%s); resume with: %s\n",
                     qPrintable(name), outcome == Outcome::TimedOut ? " after --max-time" : "", controller.counts().PicturesSaved,
                     controller.counts().PicturesFailed, qPrintable(duplicated), qPrintable(counters),
-                    qPrintable(CommandHint("continue", name)));
+                    qPrintable(commandHint("continue", name)));
         break;
     case Outcome::Faulted:
         // The error line above said why.
         std::fprintf(m_out, "stopped \"%s\" on an error: %d saved, %d failed%s (%s); once it is mended, resume with: "
                     "%s\n",
                     qPrintable(name), controller.counts().PicturesSaved, controller.counts().PicturesFailed,
-                    qPrintable(duplicated), qPrintable(counters), qPrintable(CommandHint("continue", name)));
+                    qPrintable(duplicated), qPrintable(counters), qPrintable(commandHint("continue", name)));
         break;
     case Outcome::NothingToFetch:
         std::fprintf(m_out, "nothing to fetch for \"%s\": no waiting address is left (a ticked thumbnail whose link "

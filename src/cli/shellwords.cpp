@@ -11,7 +11,7 @@ bool isPlain(QChar c)
 }
 } // namespace
 
-QString ShellQuoted(const QString &word)
+QString shellQuoted(const QString &word)
 {
     if (!word.isEmpty() && std::all_of(word.begin(), word.end(), isPlain))
         return word;
@@ -20,14 +20,14 @@ QString ShellQuoted(const QString &word)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
-QString CommandHint(const char *command, const QString &name)
+QString commandHint(const char *command, const QString &name)
 {
     return QStringLiteral("lumora %1 %2%3")
         .arg(QLatin1String(command), name.startsWith(QLatin1Char('-')) ? QStringLiteral("-- ") : QString(),
-             ShellQuoted(name));
+             shellQuoted(name));
 }
 
-QString UsageErrorLine(const char *command, const QString &reason)
+QString usageErrorLine(const char *command, const QString &reason)
 {
     QString text = reason.simplified();
     // The parser's sentences ("Unknown option 'x'.") read as the rest of ours.
@@ -40,9 +40,9 @@ QString UsageErrorLine(const char *command, const QString &reason)
     return QStringLiteral("lumora: error: %1 (see %2)\n").arg(text, help);
 }
 
-int UsageError(const char *command, const QString &reason)
+int usageError(const char *command, const QString &reason)
 {
-    std::fputs(qPrintable(UsageErrorLine(command, reason)), stderr);
+    std::fputs(qPrintable(usageErrorLine(command, reason)), stderr);
     std::fflush(stderr);
     return 2;
 }

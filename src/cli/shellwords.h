@@ -6,14 +6,14 @@
 
 // The word as a POSIX shell reads it back unchanged: bare when it holds only
 // characters no shell treats specially, else in single quotes.
-QString ShellQuoted(const QString &word);
+QString shellQuoted(const QString &word);
 
 // "lumora COMMAND NAME" ready to paste: NAME quoted, and after "--" when it
 // starts with "-", so that it is not read as an option.
-QString CommandHint(const char *command, const QString &name);
+QString commandHint(const char *command, const QString &name);
 
 // "lumora: error: REASON (see lumora COMMAND --help)" and a new line; the
 // reason may be a sentence of Qt's parser. A null command names lumora --help.
-QString UsageErrorLine(const char *command, const QString &reason);
+QString usageErrorLine(const char *command, const QString &reason);
 // Prints that line on standard error and returns 2, the status of wrong usage.
-int UsageError(const char *command, const QString &reason);
+int usageError(const char *command, const QString &reason);

@@ -7,7 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-std::optional<QString> AskPasswordOnTerminal(const QString &prompt)
+std::optional<QString> askPasswordOnTerminal(const QString &prompt)
 {
     const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (tty < 0)

@@ -2,7 +2,7 @@
 
 #include "platform/atomicfile.h"
 
-QList<QByteArray> SplitTextLines(const QByteArray &text)
+QList<QByteArray> splitTextLines(const QByteArray &text)
 {
     QList<QByteArray> lines;
     qsizetype start = 0;
@@ -19,7 +19,7 @@ QList<QByteArray> SplitTextLines(const QByteArray &text)
     return lines;
 }
 
-bool WriteCrlfLines(const QString &path, const QList<QByteArray> &lines, QString *error)
+bool writeCrlfLines(const QString &path, const QList<QByteArray> &lines, QString *error)
 {
     QByteArray text;
     for (const QByteArray &line : lines) {
@@ -27,7 +27,7 @@ bool WriteCrlfLines(const QString &path, const QList<QByteArray> &lines, QString
         text += "\r\n";
     }
     QString reason;
-    if (WriteFileAtomically(path, text, &reason))
+    if (writeFileAtomically(path, text, &reason))
         return true;
     if (error)
         *error = QStringLiteral("Cannot write %1: %2").arg(path, reason);

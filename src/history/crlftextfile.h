@@ -7,8 +7,8 @@
 // Small history files are plain text with CR LF line ends, rewritten whole.
 
 // Splits a file's text into lines, accepting CR LF, LF or CR line ends.
-QList<QByteArray> SplitTextLines(const QByteArray &text);
+QList<QByteArray> splitTextLines(const QByteArray &text);
 // Writes the lines, each ended by CR LF, replacing the file atomically. On
 // failure the old file is untouched, and error (when given) gets "Cannot
 // write <path>: <reason>".
-bool WriteCrlfLines(const QString &path, const QList<QByteArray> &lines, QString *error = nullptr);
+bool writeCrlfLines(const QString &path, const QList<QByteArray> &lines, QString *error = nullptr);

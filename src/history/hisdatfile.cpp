@@ -22,13 +22,13 @@ bool isReadableName(const QByteArray &line)
 }
 } // namespace
 
-HisDatReading ReadHisDat(const QByteArray &text, int firstImage, int imageCount)
+HisDatReading readHisDat(const QByteArray &text, int firstImage, int imageCount)
 {
     HisDatReading reading;
     reading.blank = text.trimmed().isEmpty();
     if (reading.blank)
         return reading;
-    const QList<QByteArray> lines = SplitTextLines(text);
+    const QList<QByteArray> lines = splitTextLines(text);
     reading.damaged = lines.size() % 2 != 0;
     for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
         bool ok = false;
@@ -42,7 +42,7 @@ HisDatReading ReadHisDat(const QByteArray &text, int firstImage, int imageCount)
     return reading;
 }
 
-QList<HisDatEntry> SearchesFromStores(const QString &mysearchFolder, const StoreImageReader &reader,
+QList<HisDatEntry> searchesFromStores(const QString &mysearchFolder, const StoreImageReader &reader,
                                       const std::function<bool(const QString &name)> &skip)
 {
     QList<HisDatEntry> found;
@@ -65,7 +65,7 @@ QList<HisDatEntry> SearchesFromStores(const QString &mysearchFolder, const Store
     return found;
 }
 
-QString KeepFileAside(const QString &path, const QDateTime &now)
+QString keepFileAside(const QString &path, const QDateTime &now)
 {
     const QString base = path + QStringLiteral(".damaged-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString aside = base;

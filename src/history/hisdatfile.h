@@ -28,7 +28,7 @@ struct HisDatReading
 };
 
 // firstImage, imageCount: the search icons a node may carry.
-HisDatReading ReadHisDat(const QByteArray &text, int firstImage, int imageCount);
+HisDatReading readHisDat(const QByteArray &text, int firstImage, int imageCount);
 
 // The history icon of the search a store file holds; empty when the file
 // is no readable search store.
@@ -37,10 +37,10 @@ using StoreImageReader = std::function<std::optional<int>(const QString &storePa
 // Every search store of the mysearch folder that reader recognises, as
 // history entries named after their files, oldest file first. skip names
 // files that are no store whatever they hold.
-QList<HisDatEntry> SearchesFromStores(const QString &mysearchFolder, const StoreImageReader &reader,
+QList<HisDatEntry> searchesFromStores(const QString &mysearchFolder, const StoreImageReader &reader,
                                       const std::function<bool(const QString &name)> &skip);
 
 // Renames the file to "<name>.damaged-<date>-<time>" beside it (a number
 // is added when that name is taken). The new path, or empty when it could
 // not be moved.
-QString KeepFileAside(const QString &path, const QDateTime &now);
+QString keepFileAside(const QString &path, const QDateTime &now);

@@ -27,14 +27,14 @@ QList<QByteArray> linesOfTree(const SearchHistory &history)
 }
 } // namespace
 
-void ResyncSearchHistory(SearchHistory &history)
+void resyncSearchHistory(SearchHistory &history)
 {
     if (history.historyChanged())
         return;
     QFile file(history.filePath());
     QList<QByteArray> onDisk;
     if (file.open(QIODevice::ReadOnly))
-        onDisk = SplitTextLines(file.readAll());
+        onDisk = splitTextLines(file.readAll());
     while (!onDisk.isEmpty() && onDisk.last().isEmpty())
         onDisk.removeLast();
     if (onDisk == linesOfTree(history))
@@ -45,7 +45,7 @@ void ResyncSearchHistory(SearchHistory &history)
     const SearchHistoryNode *root = selected;
     const QString selectedName = selected && !rootSelected ? selected->text() : QString();
     const QString currentName = history.currentSearchNode() ? history.currentSearchNode()->text() : QString();
-    history.LoadSearchHistory();
+    history.loadSearchHistory();
     if (!currentName.isEmpty())
         history.setCurrentSearchNode(searchNamed(history, currentName));
     if (rootSelected)

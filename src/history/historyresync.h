@@ -8,4 +8,4 @@ class SearchHistory;
 // deleted. The selected entry and the current search keep their places by
 // name. Nothing happens while this program has unsaved history changes.
 // Called with the search lock held, so the other program is not writing.
-void ResyncSearchHistory(SearchHistory &history);
+void resyncSearchHistory(SearchHistory &history);

@@ -8,7 +8,7 @@ namespace {
 // As long as a title is kept, in bytes of UTF-8.
 constexpr int kLongestName = 200;
 
-QString AddressName(const QByteArray &address)
+QString addressName(const QByteArray &address)
 {
     const QUrl url = QUrl::fromEncoded(address.trimmed());
     if (!url.isValid())
@@ -25,10 +25,10 @@ QString AddressName(const QByteArray &address)
 }
 } // namespace
 
-QString PageSearchName(const QString &title, const QByteArray &address)
+QString pageSearchName(const QString &title, const QByteArray &address)
 {
     QString name = title.simplified();
     if (name.isEmpty())
-        name = FitFileName(AddressName(address), kLongestName);
-    return SanitizeFileName(name).trimmed();
+        name = fitFileName(addressName(address), kLongestName);
+    return sanitizeFileName(name).trimmed();
 }

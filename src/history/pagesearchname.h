@@ -11,4 +11,4 @@
 // site, the last segment which page of it; the whole path would mostly be
 // noise and its slashes would not survive as a file name. Made a file
 // name as every search name is.
-QString PageSearchName(const QString &title, const QByteArray &address);
+QString pageSearchName(const QString &title, const QByteArray &address);

@@ -103,7 +103,7 @@ QString SearchHistory::storePathOf(const SearchHistoryNode *node) const
     return m_mysearchFolder + node->text() + QStringLiteral(".dat");
 }
 
-QString SearchHistory::LoadSearchHistory()
+QString SearchHistory::loadSearchHistory()
 {
     beginResetModel();
     if (m_current && searchIndexOf(m_current) >= 0)
@@ -116,7 +116,7 @@ QString SearchHistory::LoadSearchHistory()
     QFile file(filePath());
     const bool opened = file.open(QIODevice::ReadOnly);
     if (opened) {
-        reading = ReadHisDat(file.readAll(), kFirstSearchImage, 9);
+        reading = readHisDat(file.readAll(), kFirstSearchImage, 9);
         file.close();
     }
     // One damaged file must not hide every search: their stores and
@@ -124,10 +124,10 @@ QString SearchHistory::LoadSearchHistory()
     QString note;
     QList<HisDatEntry> entries = reading.entries;
     if (opened && (reading.damaged || reading.blank)) {
-        const QList<HisDatEntry> found = SearchesFromStores(
+        const QList<HisDatEntry> found = searchesFromStores(
             m_mysearchFolder, m_readStoreImage, [](const QString &name) { return isWorkspaceFileName(name); });
         if (reading.damaged || !found.isEmpty()) {
-            const QString aside = KeepFileAside(filePath(), QDateTime::currentDateTime());
+            const QString aside = keepFileAside(filePath(), QDateTime::currentDateTime());
             note = QStringLiteral("The search history %1 was %2. ").arg(filePath(), reading.blank ? QStringLiteral("empty") : QStringLiteral("damaged"));
             note += aside.isEmpty() ? QStringLiteral("It could not be kept aside. ")
                                     : QStringLiteral("It is kept as %1. ").arg(aside);
@@ -147,32 +147,32 @@ QString SearchHistory::LoadSearchHistory()
     }
     endResetModel();
     m_changed = false;
-    if (!note.isEmpty() && !SaveSearchHistory())
+    if (!note.isEmpty() && !saveSearchHistory())
         m_changed = true;
     return note;
 }
 
-bool SearchHistory::SaveSearchHistory(QString *error) const
+bool SearchHistory::saveSearchHistory(QString *error) const
 {
     QList<QByteArray> lines;
     for (const auto &node : m_searches) {
         lines.append(QByteArray::number(node->imageIndex()));
         lines.append(node->text().toUtf8());
     }
-    return WriteCrlfLines(filePath(), lines, error);
+    return writeCrlfLines(filePath(), lines, error);
 }
 
-bool SearchHistory::SaveSearchHistoryIfChanged(QString *error)
+bool SearchHistory::saveSearchHistoryIfChanged(QString *error)
 {
     if (!m_changed)
         return true;
-    if (!SaveSearchHistory(error))
+    if (!saveSearchHistory(error))
         return false;
     m_changed = false;
     return true;
 }
 
-SearchHistoryNode *SearchHistory::AddSearchNode(const QString &name, int imageIndex)
+SearchHistoryNode *SearchHistory::addSearchNode(const QString &name, int imageIndex)
 {
     if (searchCount() >= m_capacity && searchCount() > 0) {
         SearchHistoryNode *oldest = searchAt(0);

@@ -83,19 +83,19 @@ public:
     // renamed aside and the history rebuilt from the stores (through the
     // store image reader) and written; the answer then tells the user what
     // happened, and is empty otherwise.
-    QString LoadSearchHistory();
+    QString loadSearchHistory();
     // Rewrites his.dat atomically from the tree. False when it could not;
     // error then gets the file and the reason.
-    bool SaveSearchHistory(QString *error = nullptr) const;
+    bool saveSearchHistory(QString *error = nullptr) const;
     // Saves when HistoryChanged is set and clears it on success; callers run
     // it at the end of every command, so a crash loses no search. A failed
     // write keeps HistoryChanged for the next try.
-    bool SaveSearchHistoryIfChanged(QString *error = nullptr);
+    bool saveSearchHistoryIfChanged(QString *error = nullptr);
 
     // A new search: when the tree is full the oldest search and its store
     // file go first; the new node is appended and becomes the current
     // search (the selection stays where it is), and HistoryChanged is set.
-    SearchHistoryNode *AddSearchNode(const QString &name, int imageIndex);
+    SearchHistoryNode *addSearchNode(const QString &name, int imageIndex);
     void setNodeImage(SearchHistoryNode *node, int imageIndex);
     // Renames a search node (the search took its final name).
     void setNodeText(SearchHistoryNode *node, const QString &text);

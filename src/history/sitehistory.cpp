@@ -5,12 +5,12 @@
 
 #include <QFile>
 
-bool SiteHistory::LoadSiteHistory(const QString &sitesFolder, QString *error)
+bool SiteHistory::loadSiteHistory(const QString &sitesFolder, QString *error)
 {
     QFile file(sitesFolder + kFileName);
     if (!file.open(QIODevice::ReadOnly))
-        return WriteCrlfLines(sitesFolder + kFileName, {}, error);
-    for (const QByteArray &line : SplitTextLines(file.readAll())) {
+        return writeCrlfLines(sitesFolder + kFileName, {}, error);
+    for (const QByteArray &line : splitTextLines(file.readAll())) {
         const QString entry = QString::fromUtf8(line).trimmed();
         if (!entry.isEmpty())
             m_entries.append(entry);
@@ -18,7 +18,7 @@ bool SiteHistory::LoadSiteHistory(const QString &sitesFolder, QString *error)
     return true;
 }
 
-void DeleteHistoryFiles(const QString &sitesFolder)
+void deleteHistoryFiles(const QString &sitesFolder)
 {
     QFile::remove(sitesFolder + UrlHistory::kFileName);
     QFile::remove(sitesFolder + SiteHistory::kFileName);

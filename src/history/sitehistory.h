@@ -13,7 +13,7 @@ public:
     // Reads the file, trimming each line and keeping the non-empty ones; a
     // missing or unreadable file is replaced by an empty one. False when
     // that empty file could not be written; error then says why.
-    bool LoadSiteHistory(const QString &sitesFolder, QString *error = nullptr);
+    bool loadSiteHistory(const QString &sitesFolder, QString *error = nullptr);
     const QStringList &entries() const { return m_entries; }
 
 private:
@@ -22,4 +22,4 @@ private:
 
 // At exit with "clear all after exit" on: both history files go; failures
 // are ignored.
-void DeleteHistoryFiles(const QString &sitesFolder);
+void deleteHistoryFiles(const QString &sitesFolder);

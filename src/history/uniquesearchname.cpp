@@ -22,12 +22,12 @@ QString nextCandidate(const QString &name)
 }
 } // namespace
 
-QString UniqueSearchName(const QString &title, const SearchHistory &history)
+QString uniqueSearchName(const QString &title, const SearchHistory &history)
 {
     QString name = title.trimmed();
     if (name.isEmpty())
         name = QStringLiteral("NoneTitle");
-    name = SanitizeFileName(name);
+    name = sanitizeFileName(name);
     // Every step makes a name not tried before, and the history and the
     // mysearch folder hold a few dozen names, so this ends quickly.
     while (history.searchNameTaken(name))

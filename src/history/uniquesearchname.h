@@ -10,4 +10,4 @@ class SearchHistory;
 // file name; while taken, a final "(n)" counts up, or "(2)" is appended.
 // "Cats" gives "Cats(2)", then "Cats(3)"; a taken "Cats(x)" gives
 // "Cats(x)(2)"; a taken "12)" gives "13)"; "his" gives "his(2)".
-QString UniqueSearchName(const QString &title, const SearchHistory &history);
+QString uniqueSearchName(const QString &title, const SearchHistory &history);

@@ -12,18 +12,18 @@
 namespace {
 // The one spelling an address is kept under: the address a search would
 // start from. Empty for blank text and for a scheme no search starts from.
-QString NormalForm(const QString &text)
+QString normalForm(const QString &text)
 {
     const QByteArray typed = text.trimmed().toUtf8();
     if (typed.isEmpty())
         return {};
-    const QByteArray scheme = StartAddressScheme(typed);
+    const QByteArray scheme = startAddressScheme(typed);
     if (!scheme.isEmpty() && scheme != "http" && scheme != "https")
         return {};
-    return QString::fromUtf8(NormaliseStartUrl(typed));
+    return QString::fromUtf8(normaliseStartUrl(typed));
 }
 
-qsizetype IndexOf(const QStringList &entries, const QString &entry)
+qsizetype indexOf(const QStringList &entries, const QString &entry)
 {
     for (qsizetype i = 0; i < entries.size(); ++i) {
         if (entries[i].compare(entry, Qt::CaseInsensitive) == 0)
@@ -33,7 +33,7 @@ qsizetype IndexOf(const QStringList &entries, const QString &entry)
 }
 } // namespace
 
-void UrlHistory::LoadUrlHistory()
+void UrlHistory::loadUrlHistory()
 {
     if (readFile())
         m_editText.clear();
@@ -44,7 +44,7 @@ bool UrlHistory::readFile()
     QFile file(filePath());
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return false;
-    const QList<QByteArray> lines = SplitTextLines(file.readAll());
+    const QList<QByteArray> lines = splitTextLines(file.readAll());
     // The first line counts the entries, but the entries are the lines
     // themselves: a count damaged or out of step with them must neither
     // drop addresses nor invent blank ones. Only the last capacity entries
@@ -53,8 +53,8 @@ bool UrlHistory::readFile()
     // counts once, where it was used last.
     QStringList entries;
     for (qsizetype i = lines.size() - 1; i >= 1 && entries.size() < m_capacity; --i) {
-        const QString entry = NormalForm(QString::fromUtf8(lines[i]));
-        if (!entry.isEmpty() && IndexOf(entries, entry) < 0)
+        const QString entry = normalForm(QString::fromUtf8(lines[i]));
+        if (!entry.isEmpty() && indexOf(entries, entry) < 0)
             entries.prepend(entry);
     }
     if (entries.isEmpty())
@@ -71,7 +71,7 @@ bool UrlHistory::changeFile(const std::function<void()> &change, QString *error)
     const QString lockPath = filePath() + QStringLiteral(".lock");
     QLockFile lock(lockPath);
     QString lockError;
-    const bool locked = LockForWriting(lock, lockPath, &lockError);
+    const bool locked = lockForWriting(lock, lockPath, &lockError);
     if (locked)
         readFile();
     change();
@@ -83,15 +83,15 @@ bool UrlHistory::changeFile(const std::function<void()> &change, QString *error)
     return save(error);
 }
 
-bool UrlHistory::AddToUrlHistory(const QString &text, QString *error)
+bool UrlHistory::addToUrlHistory(const QString &text, QString *error)
 {
     m_editText = text;
-    const QString entry = NormalForm(text);
+    const QString entry = normalForm(text);
     if (entry.isEmpty())
         return true;
     return changeFile(
         [&] {
-            const qsizetype found = IndexOf(m_entries, entry);
+            const qsizetype found = indexOf(m_entries, entry);
             if (found < 0) {
                 if (m_entries.size() >= m_capacity && !m_entries.isEmpty())
                     m_entries.removeFirst();
@@ -122,5 +122,5 @@ bool UrlHistory::save(QString *error) const
     lines.append(QByteArray::number(m_entries.size()));
     for (const QString &entry : m_entries)
         lines.append(entry.toUtf8());
-    return WriteCrlfLines(filePath(), lines, error);
+    return writeCrlfLines(filePath(), lines, error);
 }

@@ -31,7 +31,7 @@ public:
     // Reads the file: the newest capacity of the addresses it lists, whatever
     // its count line says, each in its normal form and once. A missing file, or one without an address, leaves
     // the list as it is.
-    void LoadUrlHistory();
+    void loadUrlHistory();
     // Records a start address in its normal form at the end of the list
     // (the newest), once: an entry naming the same address moves there.
     // Blank text, and an address of a scheme no search starts from (not
@@ -39,7 +39,7 @@ public:
     // what another program wrote to it meanwhile (under urlhistory.dat.lock).
     // False when the file could not be written (the list has changed all
     // the same); error then gets the file and the reason.
-    bool AddToUrlHistory(const QString &text, QString *error = nullptr);
+    bool addToUrlHistory(const QString &text, QString *error = nullptr);
 
     QString filePath() const { return m_sitesFolder + kFileName; }
 

@@ -38,7 +38,7 @@ QString decoded(const QString &text)
 }
 } // namespace
 
-AddressLogin TakeAddressLogin(const QString &address)
+AddressLogin takeAddressLogin(const QString &address)
 {
     AddressLogin login;
     const UserPart part = userPartOf(address);
@@ -55,7 +55,7 @@ AddressLogin TakeAddressLogin(const QString &address)
     return login;
 }
 
-QString MaskedAddress(const QString &address)
+QString maskedAddress(const QString &address)
 {
     const UserPart part = userPartOf(address);
     if (part.at < 0)
@@ -66,7 +66,7 @@ QString MaskedAddress(const QString &address)
     return address.left(colon + 1) + QStringLiteral("***") + address.mid(part.at);
 }
 
-QByteArray MaskedAddress(const QByteArray &address)
+QByteArray maskedAddress(const QByteArray &address)
 {
-    return MaskedAddress(QString::fromUtf8(address)).toUtf8();
+    return maskedAddress(QString::fromUtf8(address)).toUtf8();
 }

@@ -16,9 +16,9 @@ struct AddressLogin
 
 // Splits the user part off an address, with or without its scheme; an
 // address without one comes back unchanged.
-AddressLogin TakeAddressLogin(const QString &address);
+AddressLogin takeAddressLogin(const QString &address);
 
 // The address as it may be shown: a password in it as "***"
 // ("http://user:***@host/"); an address without one unchanged.
-QString MaskedAddress(const QString &address);
-QByteArray MaskedAddress(const QByteArray &address);
+QString maskedAddress(const QString &address);
+QByteArray maskedAddress(const QByteArray &address);

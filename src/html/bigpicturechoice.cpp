@@ -47,8 +47,8 @@ public:
                 pictureTag(tag.Picture);
             return;
         }
-        const UrlClass kind = ClassifyUrl(target);
-        if (IsPictureClass(kind)) {
+        const UrlClass kind = classifyUrl(target);
+        if (isPictureClass(kind)) {
             if (!tag.HasPicture)
                 add({target, kind, 0, 0}, Standing::PictureLink, 0);
             else if (!iconSized(tag.Picture))
@@ -72,7 +72,7 @@ private:
         if (iconSized(picture))
             return;
         const QByteArray address = m_links.resolve(picture.Largest.isEmpty() ? picture.Src : picture.Largest);
-        const UrlClass kind = ClassifyUrl(address);
+        const UrlClass kind = classifyUrl(address);
         if (!address.isEmpty() && kind != UrlRefused)
             add({address, kind, picture.Width, picture.Height}, standing, areaOf(picture));
     }
@@ -95,7 +95,7 @@ bool better(const Candidate &a, const Candidate &b)
 }
 } // namespace
 
-std::optional<BigPictureChoice> ChooseBigPicture(TagScanner &scanner, QByteArrayView page, QByteArrayView pageUrl,
+std::optional<BigPictureChoice> chooseBigPicture(TagScanner &scanner, QByteArrayView page, QByteArrayView pageUrl,
                                                  const std::function<bool(const QByteArray &address)> &known)
 {
     CandidateCollector collector(pageUrl);
@@ -103,7 +103,7 @@ std::optional<BigPictureChoice> ChooseBigPicture(TagScanner &scanner, QByteArray
     const bool titleWanted = false;
     // Thumbnails mode reports a picture inside a link with its link, which
     // tells an original behind a scaled copy from a slide's navigation.
-    ScanPage(scanner, page, true, PageTitleRef{title, titleWanted}, collector, false);
+    scanPage(scanner, page, true, PageTitleRef{title, titleWanted}, collector, false);
     const Candidate *best = nullptr;
     for (const Candidate &candidate : collector.candidates) {
         if (known && known(candidate.choice.address))

@@ -34,5 +34,5 @@ struct BigPictureChoice
 
 inline constexpr int kIconSide = 100;
 
-std::optional<BigPictureChoice> ChooseBigPicture(TagScanner &scanner, QByteArrayView page, QByteArrayView pageUrl,
+std::optional<BigPictureChoice> chooseBigPicture(TagScanner &scanner, QByteArrayView page, QByteArrayView pageUrl,
                                                  const std::function<bool(const QByteArray &address)> &known);

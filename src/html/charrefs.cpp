@@ -131,7 +131,7 @@ qsizetype decodeOne(QByteArrayView value, qsizetype i, QByteArray &out)
 }
 } // namespace
 
-QByteArray DecodeAttributeCharRefs(QByteArrayView value)
+QByteArray decodeAttributeCharRefs(QByteArrayView value)
 {
     qsizetype amp = value.indexOf('&');
     if (amp < 0)

@@ -8,4 +8,4 @@
 // HTML. What they stand for is written in UTF-8. An old reference written
 // without its ";" is decoded unless a letter, a digit or "=" follows, so
 // "?a=1&copy=2" keeps its "&copy". Anything that is no reference stays as it is.
-QByteArray DecodeAttributeCharRefs(QByteArrayView value);
+QByteArray decodeAttributeCharRefs(QByteArrayView value);

@@ -3,17 +3,17 @@
 #include "html/bytetext.h"
 #include "html/tagscanner.h"
 
-void SplitKeywords(QByteArrayView text, QList<QByteArray> &list)
+void splitKeywords(QByteArrayView text, QList<QByteArray> &list)
 {
     list.clear();
     TagScanner scanner;
     scanner.setText(text);
-    while (scanner.NextToken())
+    while (scanner.nextToken())
         if (scanner.kind() == TagScanner::Word)
             list.append(ByteText::toUpper(scanner.token()));
 }
 
-bool PassesLinkTextTest(QByteArrayView linkText, int level, const KeywordLimits &limits)
+bool passesLinkTextTest(QByteArrayView linkText, int level, const KeywordLimits &limits)
 {
     if (!limits.selecttext || level != 1 || linkText.isEmpty())
         return true;

@@ -15,10 +15,10 @@ struct KeywordLimits
 
 // Empties list and adds every word token of text, upper-cased (a..z only).
 // Blanks, punctuation and bytes above 127 separate words.
-void SplitKeywords(QByteArrayView text, QList<QByteArray> &list);
+void splitKeywords(QByteArrayView text, QList<QByteArray> &list);
 
 // The link-text test. It applies only with the limitation on, on the start
 // page (level 1) and to a non-empty link text; then an include word must
 // occur in the upper-cased text as a substring (when any include word is
 // given) and no exclude word may.
-bool PassesLinkTextTest(QByteArrayView linkText, int level, const KeywordLimits &limits);
+bool passesLinkTextTest(QByteArrayView linkText, int level, const KeywordLimits &limits);

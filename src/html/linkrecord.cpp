@@ -30,12 +30,12 @@ void appendNumber(QByteArray &out, qint32 n)
 }
 } // namespace
 
-QByteArray ReadField(QByteArrayView text, qsizetype &position)
+QByteArray readField(QByteArrayView text, qsizetype &position)
 {
     return fieldView(text, position).toByteArray();
 }
 
-QByteArray EncodeLinkRecord(const urlinfo &r)
+QByteArray encodeLinkRecord(const urlinfo &r)
 {
     if (ByteText::isBlankText(r.Url))
         return {};
@@ -62,11 +62,11 @@ QByteArray EncodeLinkRecord(const urlinfo &r)
     return out;
 }
 
-urlinfo DecodeLinkRecord(QByteArrayView text)
+urlinfo decodeLinkRecord(QByteArrayView text)
 {
     urlinfo r;
     qsizetype position = 0;
-    r.Url = ReadField(text, position);
+    r.Url = readField(text, position);
     r.Kind = UrlClass(numberField(text, position));
     r.Width = numberField(text, position);
     r.Height = numberField(text, position);
@@ -76,7 +76,7 @@ urlinfo DecodeLinkRecord(QByteArrayView text)
     r.HasPair = pair >= 0;
     if (r.HasPair) {
         position = pair + 2;
-        r.PairUrl = ReadField(text, position);
+        r.PairUrl = readField(text, position);
         r.PairKind = UrlClass(numberField(text, position));
         r.PairWidth = numberField(text, position);
         r.PairHeight = numberField(text, position);
@@ -87,11 +87,11 @@ urlinfo DecodeLinkRecord(QByteArrayView text)
     // records of older stores may rely on it, so it stays that way.
     const qsizetype page = text.indexOf("*#");
     position = page < 0 ? 1 : page + 2;
-    r.PageUrl = ReadField(text, position);
+    r.PageUrl = readField(text, position);
     return r;
 }
 
-bool IsOwnBigPicture(QByteArrayView pairRow)
+bool isOwnBigPicture(QByteArrayView pairRow)
 {
     const qsizetype bar = pairRow.indexOf('|');
     if (bar <= 0)

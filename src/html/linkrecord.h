@@ -27,19 +27,19 @@ struct urlinfo
 };
 
 // The text form; empty when Url is empty or only blanks.
-QByteArray EncodeLinkRecord(const urlinfo &record);
+QByteArray encodeLinkRecord(const urlinfo &record);
 
 // The record of a text form. Number fields that are empty or not whole
 // numbers give 0; "**" anywhere marks a pair; PageUrl follows the first "*#"
 // (without one it is read from the second character).
-urlinfo DecodeLinkRecord(QByteArrayView text);
+urlinfo decodeLinkRecord(QByteArrayView text);
 
 // One '|'-terminated field: the bytes from position (0-based) up to the next
 // '|' or the end of the text. position moves just past that '|' (or to the
 // end). A position at or past the end gives the empty field.
-QByteArray ReadField(QByteArrayView text, qsizetype &position);
+QByteArray readField(QByteArrayView text, qsizetype &position);
 
 // Whether a picture's pair row names no link: a picture saved outside one
 // gets the directory placeholder "dir/*#page|" (or nothing at all), which
 // leads to no bigger picture. Such a picture is its own big picture.
-bool IsOwnBigPicture(QByteArrayView pairRow);
+bool isOwnBigPicture(QByteArrayView pairRow);

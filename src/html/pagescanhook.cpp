@@ -20,7 +20,7 @@ void PageScanHook::scan(QByteArrayView page, QByteArrayView pageUrl, int level, 
     m_belowMinimumSize = 0;
     m_failingKeywords = 0;
     m_styleSheets.clear();
-    m_pageUrl = CanonicalUrl(pageUrl);
+    m_pageUrl = canonicalUrl(pageUrl);
     m_links = PageLinkBase(pageUrl);
     m_level = level;
     m_found = &foundList;
@@ -28,15 +28,15 @@ void PageScanHook::scan(QByteArrayView page, QByteArrayView pageUrl, int level, 
     // page with the limitation on.
     const bool linkTextWanted = m_settings.keywords.selecttext && level == 1;
     PageTitleRef title = m_title;
-    title.charset = CharsetOfContentType(contentType);
-    ScanPage(m_scanner, page, m_settings.thumbnails, title, *this, linkTextWanted);
+    title.charset = charsetOfContentType(contentType);
+    scanPage(m_scanner, page, m_settings.thumbnails, title, *this, linkTextWanted);
     m_found = nullptr;
 }
 
 void PageScanHook::add(QByteArrayView url, UrlClass kind, int width, int height, const QByteArray *pairUrl,
                        UrlClass pairKind, int pairWidth, int pairHeight)
 {
-    // The text form of EncodeLinkRecord.
+    // The text form of encodeLinkRecord.
     // Written straight into a reused buffer: this runs for every record of
     // every page.
     // Room for: Url| four numbers of at most 11 characters and their bars,
@@ -95,22 +95,22 @@ void PageScanHook::pictureTag(const PictureTag &tag)
     }
     const QByteArray address = m_links.resolve(tag.Src);
     if (tag.FromStyleSheet) {
-        const UrlClass kind = ClassifyUrl(address);
-        if (!address.isEmpty() && IsPictureClass(kind))
+        const UrlClass kind = classifyUrl(address);
+        if (!address.isEmpty() && isPictureClass(kind))
             add(address, kind, 0, 0);
         return;
     }
     const QByteArray largest = tag.Largest.isEmpty() ? QByteArray() : m_links.resolve(tag.Largest);
     if (largest.isEmpty() || largest == address) {
         if (!address.isEmpty())
-            add(address, ClassifyUrl(address), tag.Width, tag.Height);
+            add(address, classifyUrl(address), tag.Width, tag.Height);
     } else if (m_settings.thumbnails && !address.isEmpty()) {
         // The picture as shown is the thumbnail, its largest form the big
         // picture (a picture inside a link never gets here: its link is
         // its pair).
-        add(address, ClassifyUrl(address), tag.Width, tag.Height, &largest, ClassifyUrl(largest));
+        add(address, classifyUrl(address), tag.Width, tag.Height, &largest, classifyUrl(largest));
     } else {
-        add(largest, ClassifyUrl(largest), tag.Width, tag.Height);
+        add(largest, classifyUrl(largest), tag.Width, tag.Height);
     }
 }
 
@@ -139,7 +139,7 @@ void PageScanHook::linkTag(const LinkTag &tag)
 {
     if (tag.Href.isEmpty())
         return;
-    if (!PassesLinkTextTest(tag.LinkText, m_level, m_settings.keywords)) {
+    if (!passesLinkTextTest(tag.LinkText, m_level, m_settings.keywords)) {
         ++m_failingKeywords;
         return;
     }
@@ -153,7 +153,7 @@ void PageScanHook::linkTag(const LinkTag &tag)
             pictureTag(picture);
         return;
     }
-    const UrlClass kind = ClassifyUrl(target);
+    const UrlClass kind = classifyUrl(target);
     if (kind == UrlRefused)
         return;
     if (kind == UrlPage) {
@@ -165,7 +165,7 @@ void PageScanHook::linkTag(const LinkTag &tag)
         }
         return;
     }
-    if (!IsPictureClass(kind))
+    if (!isPictureClass(kind))
         return;
     if (thumbnail) {
         // A big picture behind a thumbnail needs only level <= max level.
@@ -180,5 +180,5 @@ void PageScanHook::addThumbnail(const PictureTag &picture, const QByteArray &tar
 {
     const QByteArray address = m_links.resolve(picture.Src);
     if (!address.isEmpty())
-        add(address, ClassifyUrl(address), picture.Width, picture.Height, &target, targetKind);
+        add(address, classifyUrl(address), picture.Width, picture.Height, &target, targetKind);
 }

@@ -44,7 +44,7 @@ bool listHolds(QByteArrayView list, QByteArrayView upperWord)
         const qsizetype start = i;
         while (i < list.size() && !TagScanner::isBlank(static_cast<unsigned char>(list[i])))
             ++i;
-        if (i > start && NameIs(list.sliced(start, i - start), upperWord))
+        if (i > start && nameMatchesUpper(list.sliced(start, i - start), upperWord))
             return true;
     }
     return false;
@@ -58,24 +58,24 @@ PictureAttribute pictureAttribute(QByteArrayView name)
 {
     switch (name.size()) {
     case 3:
-        return NameIs(name, "SRC") ? PictureAttribute::Src : PictureAttribute::None;
+        return nameMatchesUpper(name, "SRC") ? PictureAttribute::Src : PictureAttribute::None;
     case 5:
-        return NameIs(name, "WIDTH") ? PictureAttribute::Width : PictureAttribute::None;
+        return nameMatchesUpper(name, "WIDTH") ? PictureAttribute::Width : PictureAttribute::None;
     case 6:
-        return NameIs(name, "HEIGHT") ? PictureAttribute::Height
-            : NameIs(name, "SRCSET")  ? PictureAttribute::Srcset
+        return nameMatchesUpper(name, "HEIGHT") ? PictureAttribute::Height
+            : nameMatchesUpper(name, "SRCSET")  ? PictureAttribute::Srcset
                                       : PictureAttribute::None;
     case 8:
-        return NameIs(name, "DATA-SRC") ? PictureAttribute::DataSrc : PictureAttribute::None;
+        return nameMatchesUpper(name, "DATA-SRC") ? PictureAttribute::DataSrc : PictureAttribute::None;
     case 9:
-        return NameIs(name, "DATA-FULL") ? PictureAttribute::Big : PictureAttribute::None;
+        return nameMatchesUpper(name, "DATA-FULL") ? PictureAttribute::Big : PictureAttribute::None;
     case 10:
-        return NameIs(name, "DATA-LARGE") ? PictureAttribute::Big : PictureAttribute::None;
+        return nameMatchesUpper(name, "DATA-LARGE") ? PictureAttribute::Big : PictureAttribute::None;
     case 11:
-        return NameIs(name, "DATA-SRCSET") ? PictureAttribute::DataSrcset : PictureAttribute::None;
+        return nameMatchesUpper(name, "DATA-SRCSET") ? PictureAttribute::DataSrcset : PictureAttribute::None;
     case 13:
-        return NameIs(name, "DATA-LAZY-SRC")  ? PictureAttribute::DataLazySrc
-            : NameIs(name, "DATA-ORIGINAL") ? PictureAttribute::DataOriginal
+        return nameMatchesUpper(name, "DATA-LAZY-SRC")  ? PictureAttribute::DataLazySrc
+            : nameMatchesUpper(name, "DATA-ORIGINAL") ? PictureAttribute::DataOriginal
                                             : PictureAttribute::None;
     default:
         return PictureAttribute::None;
@@ -99,7 +99,7 @@ public:
         findStyleUrlOwner(0);
         while (s.skipPast('<')) {
             readStyleUrlsAt(s.position() - 1);
-            if (!s.NextToken())
+            if (!s.nextToken())
                 break;
             if (s.kind() != TagScanner::Word) {
                 if (m_inPicture && s.isSingle('/'))
@@ -107,9 +107,9 @@ public:
                 continue;
             }
             if (s.isName("A")) {
-                ReadLinkTag();
+                readLinkTag();
             } else if (s.isName("IMG")) {
-                ReadPictureTag(m_picture, m_inPicture);
+                readPictureTag(m_picture, m_inPicture);
                 m_inPicture = false; // its sources are spent on its one IMG
                 m_handler.pictureTag(m_picture);
             } else if (s.isName("PICTURE")) {
@@ -125,13 +125,13 @@ public:
             } else if (s.isName("META")) {
                 readImageMeta();
             } else if (s.isName("FRAME")) {
-                ReadFrameTag();
+                readFrameTag();
             } else if (s.isName("BASE")) {
-                ReadBaseTag();
+                readBaseTag();
             } else if (s.isName("SCRIPT")) {
-                SkipScript();
+                skipScript();
             } else if (s.isName("TITLE")) {
-                ReadTitle(s, m_title);
+                readTitle(s, m_title);
             }
         }
     }
@@ -186,11 +186,11 @@ private:
                 end = s.length();
                 break;
             }
-            if (s.data()[end + 1] == '/' && NameIs(QByteArrayView(s.data() + end + 2, 5), "STYLE"))
+            if (s.data()[end + 1] == '/' && nameMatchesUpper(QByteArrayView(s.data() + end + 2, 5), "STYLE"))
                 break;
             ++end;
         }
-        const StyleReferences references = ReadStyleReferences(QByteArrayView(s.data() + from, end - from));
+        const StyleReferences references = readStyleReferences(QByteArrayView(s.data() + from, end - from));
         for (const QByteArray &url : references.urls) {
             m_extra.Src = url;
             m_extra.FromStyleSheet = true;
@@ -220,7 +220,7 @@ private:
         }
         s.setPosition(after);
         auto marks = [](const std::optional<QByteArray> &value) {
-            return value && (NameIs(*value, "OG:IMAGE") || NameIs(*value, "OG:IMAGE:URL"));
+            return value && (nameMatchesUpper(*value, "OG:IMAGE") || nameMatchesUpper(*value, "OG:IMAGE:URL"));
         };
         if ((marks(property) || marks(name)) && content && !content->isEmpty())
             reportPictureAddress(*content);
@@ -237,7 +237,7 @@ private:
             bool *seen = a.nameIs("SRCSET") ? &srcset : a.nameIs("DATA-SRCSET") ? &dataSrcset : nullptr;
             if (seen && !*seen) {
                 *seen = true;
-                AppendSrcset(a.value(), m_sources);
+                appendSrcset(a.value(), m_sources);
             }
         }
         s.setPosition(after);
@@ -246,12 +246,12 @@ private:
     // After "</" inside a <picture>.
     void readPictureEnd()
     {
-        if (!s.NextToken())
+        if (!s.nextToken())
             return;
         if (s.isName("PICTURE"))
             m_inPicture = false;
         else if (s.isSingle('<'))
-            s.PushBack(s.token());
+            s.pushBack(s.token());
     }
 
     // url(...) in a style attribute. The page is searched for "url(" once,
@@ -299,7 +299,7 @@ private:
             // an "image-set(" already passed would find it again, before
             // `from`, and the owner's search back to `from` would be given a
             // negative length (a read far outside the page).
-            if (i - 9 >= from && NameIs(QByteArrayView(text + i - 9, 9), "IMAGE-SET"))
+            if (i - 9 >= from && nameMatchesUpper(QByteArrayView(text + i - 9, 9), "IMAGE-SET"))
                 return i - 9;
             p = i + 1;
         }
@@ -318,11 +318,11 @@ private:
                 return;
         }
         const qsizetype after = s.position();
-        if (s.NextToken() && s.kind() == TagScanner::Word) {
+        if (s.nextToken() && s.kind() == TagScanner::Word) {
             TagAttributes a(s);
             while (a.next()) {
                 if (a.nameIs("STYLE")) {
-                    const QList<QByteArray> urls = StyleUrls(a.value());
+                    const QList<QByteArray> urls = styleUrls(a.value());
                     for (const QByteArray &url : urls)
                         reportPictureAddress(url);
                     break;
@@ -333,7 +333,7 @@ private:
         findStyleUrlOwner(tagStart + 1);
     }
 
-    void ReadLinkTag()
+    void readLinkTag()
     {
         LinkTag &tag = m_link;
         tag.Href.resize(0);
@@ -356,7 +356,7 @@ private:
     {
         // Without the link text only '<' matters: words and other bytes
         // between tags are skipped either way.
-        while (m_linkTextWanted ? s.NextToken() : s.skipPast('<')) {
+        while (m_linkTextWanted ? s.nextToken() : s.skipPast('<')) {
             if (s.kind() == TagScanner::Word && m_linkTextWanted) {
                 const qsizetype old = tag.LinkText.size();
                 tag.LinkText.resize(old + 1 + s.token().size());
@@ -367,16 +367,16 @@ private:
             if (m_linkTextWanted && !s.isSingle('<'))
                 continue;
             readStyleUrlsAt(s.position() - 1);
-            if (!s.NextToken())
+            if (!s.nextToken())
                 return;
             if (s.isName("IMG")) {
-                ReadPictureTag(tag.Picture, false);
+                readPictureTag(tag.Picture, false);
                 tag.HasPicture = true;
             } else if (s.isSingle('/')) {
-                if (!s.NextToken())
+                if (!s.nextToken())
                     return;
                 if (s.isName("A")) {
-                    s.NextToken(); // the closing '>'
+                    s.nextToken(); // the closing '>'
                     return;
                 }
             }
@@ -384,7 +384,7 @@ private:
     }
 
     // withSources: the IMG of a <picture>, whose <source> candidates count.
-    void ReadPictureTag(PictureTag &tag, bool withSources)
+    void readPictureTag(PictureTag &tag, bool withSources)
     {
         tag.Src.resize(0);
         tag.Largest.resize(0);
@@ -432,13 +432,13 @@ private:
         m_candidates.resize(0);
         if (!tag.Src.isEmpty())
             m_candidates.append(PictureCandidate{tag.Src});
-        AppendSrcset(m_srcset, m_candidates);
-        AppendSrcset(m_dataSrcset, m_candidates);
+        appendSrcset(m_srcset, m_candidates);
+        appendSrcset(m_dataSrcset, m_candidates);
         if (withSources)
             m_candidates += m_sources;
         if (!m_big.isEmpty())
             m_candidates.append(PictureCandidate{m_big, PictureCandidate::Full});
-        const QByteArray largest = LargestCandidate(m_candidates, tag.Width);
+        const QByteArray largest = largestCandidate(m_candidates, tag.Width);
         // Without a SRC the browser shows a candidate; the largest stands
         // for it.
         if (tag.Src.isEmpty())
@@ -447,7 +447,7 @@ private:
             tag.Largest = largest;
     }
 
-    void ReadFrameTag()
+    void readFrameTag()
     {
         m_frame.Src.resize(0);
         bool hasSrc = false;
@@ -461,7 +461,7 @@ private:
         m_handler.frameTag(m_frame);
     }
 
-    void ReadBaseTag()
+    void readBaseTag()
     {
         BaseTag tag;
         bool hasHref = false;
@@ -478,13 +478,13 @@ private:
 
     // Up to "<", "/", "SCRIPT" (blanks between allowed); the closing '>' is
     // left to the main loop. A '<' that breaks the sequence starts it anew.
-    void SkipScript()
+    void skipScript()
     {
         while (s.skipPast('<')) {
             bool restart = true;
             while (restart) {
                 restart = false;
-                if (!s.NextToken())
+                if (!s.nextToken())
                     return;
                 if (s.isSingle('<')) {
                     restart = true;
@@ -492,7 +492,7 @@ private:
                 }
                 if (!s.isSingle('/'))
                     break;
-                if (!s.NextToken())
+                if (!s.nextToken())
                     return;
                 if (s.isSingle('<')) {
                     restart = true;
@@ -533,7 +533,7 @@ private:
 
 } // namespace
 
-void ScanPage(TagScanner &scanner, QByteArrayView page, bool thumbnails, PageTitleRef title, TagHandler &handler,
+void scanPage(TagScanner &scanner, QByteArrayView page, bool thumbnails, PageTitleRef title, TagHandler &handler,
               bool linkTextWanted)
 {
     scanner.setText(page);
@@ -549,7 +549,7 @@ QString limitedTitle(const QString &text)
 }
 } // namespace
 
-void ReadTitle(TagScanner &s, PageTitleRef title)
+void readTitle(TagScanner &s, PageTitleRef title)
 {
     // Its attributes (DocBook writes an xmlns on it) name nothing.
     TagAttributes attributes(s);
@@ -562,12 +562,12 @@ void ReadTitle(TagScanner &s, PageTitleRef title)
         // A title in another charset than UTF-8 is read in the one the
         // response or the page declares, else as Latin-1.
         const QByteArray charset =
-            title.charset.isEmpty() ? DeclaredPageCharset(QByteArrayView(s.data(), s.length())) : title.charset;
-        const QString text = DecodePageText(QByteArrayView(s.data() + s.position(), end - s.position()), charset);
+            title.charset.isEmpty() ? declaredPageCharset(QByteArrayView(s.data(), s.length())) : title.charset;
+        const QString text = decodePageText(QByteArrayView(s.data() + s.position(), end - s.position()), charset);
         // Read as a browser shows it: its references decoded (a page
         // rendered by its scripts comes back with them written out, and
         // must give the same name), its words with single blanks.
-        title.PageTitle = limitedTitle(QString::fromUtf8(DecodeAttributeCharRefs(text.toUtf8())).simplified());
+        title.PageTitle = limitedTitle(QString::fromUtf8(decodeAttributeCharRefs(text.toUtf8())).simplified());
     } else if (title.PageTitle.size() > kMaxTitleBytes / 3) {
         title.PageTitle = limitedTitle(title.PageTitle);
     }

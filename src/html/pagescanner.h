@@ -93,7 +93,7 @@ inline constexpr qsizetype kMaxTitleBytes = 200;
 // such; reading them is the crawl's business.
 // linkTextWanted false leaves LinkText empty (nothing else changes) for
 // callers that will not look at it, which makes thumbnails mode faster.
-void ScanPage(TagScanner &scanner, QByteArrayView page, bool thumbnails, PageTitleRef title, TagHandler &handler,
+void scanPage(TagScanner &scanner, QByteArrayView page, bool thumbnails, PageTitleRef title, TagHandler &handler,
               bool linkTextWanted = true);
 
 // The TITLE reader, right after "<TITLE": past its attributes, the tokens
@@ -101,4 +101,4 @@ void ScanPage(TagScanner &scanner, QByteArrayView page, bool thumbnails, PageTit
 // wanted. The title is then cut to kMaxTitleBytes without splitting a
 // UTF-8 character. A TITLE tag the page ends in, or that a '<' cuts off,
 // gives no title.
-void ReadTitle(TagScanner &scanner, PageTitleRef title);
+void readTitle(TagScanner &scanner, PageTitleRef title);

@@ -2,18 +2,18 @@
 
 #include "html/tagscanner.h"
 
-int SplitPhrase(QByteArrayView substringText, QList<QByteArray> &words)
+int splitPhrase(QByteArrayView substringText, QList<QByteArray> &words)
 {
     words.clear();
     TagScanner scanner;
     scanner.setText(substringText);
-    while (words.size() < kMaxPhraseWords && scanner.NextToken())
+    while (words.size() < kMaxPhraseWords && scanner.nextToken())
         if (scanner.kind() == TagScanner::Word)
             words.append(scanner.token().toByteArray());
     return int(words.size());
 }
 
-PhraseSpan LocatePhrase(TagScanner &s, QByteArrayView page, const QList<QByteArray> &words, int count,
+PhraseSpan locatePhrase(TagScanner &s, QByteArrayView page, const QList<QByteArray> &words, int count,
                         PageTitleRef title)
 {
     count = std::min<qsizetype>(count, words.size());
@@ -23,12 +23,12 @@ PhraseSpan LocatePhrase(TagScanner &s, QByteArrayView page, const QList<QByteArr
     int matched = 0;
     qsizetype start = 0;
     qsizetype end = -1;
-    while (s.NextToken()) {
+    while (s.nextToken()) {
         if (s.isSingle('<')) {
-            if (!s.NextToken())
+            if (!s.nextToken())
                 break;
             if (s.isName("TITLE"))
-                ReadTitle(s, title);
+                readTitle(s, title);
             else if (!s.isSingle('>'))
                 s.skipPast('>');
             continue;

@@ -14,7 +14,7 @@ inline constexpr int kMaxPhraseWords = 1000;
 
 // Fills words with the word tokens of the substring text, case kept, and
 // returns their number. A longer text keeps its first kMaxPhraseWords words.
-int SplitPhrase(QByteArrayView substringText, QList<QByteArray> &words);
+int splitPhrase(QByteArrayView substringText, QList<QByteArray> &words);
 
 // Where the phrase stands in a page: start is 0-based, end is just after
 // the last phrase word. Not found is (0, 0).
@@ -29,5 +29,5 @@ struct PhraseSpan
 // page's text outside tags (punctuation and tags do not break the match).
 // The start moves back to the nearest "<a" or "<A" before the first word.
 // A TITLE tag met on the way is read as by the page scan.
-PhraseSpan LocatePhrase(TagScanner &scanner, QByteArrayView page, const QList<QByteArray> &words, int count,
+PhraseSpan locatePhrase(TagScanner &scanner, QByteArrayView page, const QList<QByteArray> &words, int count,
                         PageTitleRef title);

@@ -24,7 +24,7 @@ double descriptorNumber(QByteArrayView descriptor)
 }
 } // namespace
 
-void AppendSrcset(QByteArrayView srcset, QList<PictureCandidate> &out)
+void appendSrcset(QByteArrayView srcset, QList<PictureCandidate> &out)
 {
     const qsizetype n = srcset.size();
     qsizetype i = 0;
@@ -72,7 +72,7 @@ void AppendSrcset(QByteArrayView srcset, QList<PictureCandidate> &out)
     }
 }
 
-QByteArray LargestCandidate(const QList<PictureCandidate> &candidates, int ownWidth)
+QByteArray largestCandidate(const QList<PictureCandidate> &candidates, int ownWidth)
 {
     // Compared as (rank, size): Full 3; a width, or a density with a known
     // own width, 2 in pixels; a density alone 1.

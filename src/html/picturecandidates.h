@@ -18,11 +18,11 @@ struct PictureCandidate
 // Appends the candidates of a srcset value. Commas separate candidates; a
 // comma inside an address (as in "w_400,h_300/a.jpg 400w") belongs to the
 // address because an address runs to the next blank.
-void AppendSrcset(QByteArrayView srcset, QList<PictureCandidate> &out);
+void appendSrcset(QByteArrayView srcset, QList<PictureCandidate> &out);
 
 // The address of the largest candidate. A width beats a density unless the
 // picture's own width (its WIDTH attribute, 0 when unknown) turns the
 // density into pixels; a Full candidate (a page's "big version" attribute)
 // beats both. On a tie the earlier candidate wins, so the shown address,
 // listed first, is kept over an equal one. Empty when there is none.
-QByteArray LargestCandidate(const QList<PictureCandidate> &candidates, int ownWidth);
+QByteArray largestCandidate(const QList<PictureCandidate> &candidates, int ownWidth);

@@ -21,7 +21,7 @@ bool tagNamed(QByteArrayView page, qsizetype i, QByteArrayView upperName)
 }
 } // namespace
 
-bool LooksBuiltByScripts(QByteArrayView page)
+bool looksBuiltByScripts(QByteArrayView page)
 {
     const char *data = page.data();
     bool scripted = false;

@@ -8,4 +8,4 @@
 // page, read as served, probably puts its pictures and links on screen with
 // them. A page with links that gave nothing was read on the last level,
 // where links are not followed, or its links were all filtered.
-bool LooksBuiltByScripts(QByteArrayView page);
+bool looksBuiltByScripts(QByteArrayView page);

@@ -184,12 +184,12 @@ private:
 };
 } // namespace
 
-StyleReferences ReadStyleReferences(QByteArrayView css)
+StyleReferences readStyleReferences(QByteArrayView css)
 {
     return Reader(css).run();
 }
 
-QList<QByteArray> StyleUrls(QByteArrayView style)
+QList<QByteArray> styleUrls(QByteArrayView style)
 {
-    return ReadStyleReferences(style).urls;
+    return readStyleReferences(style).urls;
 }

@@ -20,7 +20,7 @@ struct StyleReferences
 // value): function and rule names in any case, comments and the text of
 // other strings skipped, so "url(" inside a comment or a content string
 // names nothing. Never fails: what it cannot read it steps over.
-StyleReferences ReadStyleReferences(QByteArrayView css);
+StyleReferences readStyleReferences(QByteArrayView css);
 
-// The urls of ReadStyleReferences: what a style attribute names.
-QList<QByteArray> StyleUrls(QByteArrayView style);
+// The urls of readStyleReferences: what a style attribute names.
+QList<QByteArray> styleUrls(QByteArrayView style);

@@ -21,7 +21,7 @@ bool startsWithAscii(const QString &text, QLatin1StringView prefix)
 }
 } // namespace
 
-Substrings EditorSubstrings(const QStringList &editorLines)
+Substrings editorSubstrings(const QStringList &editorLines)
 {
     Substrings result;
     result.lines = editorLines;
@@ -32,15 +32,15 @@ Substrings EditorSubstrings(const QStringList &editorLines)
     return result;
 }
 
-Substrings EditorSubstrings(const QString &editorText)
+Substrings editorSubstrings(const QString &editorText)
 {
     // An editor holding nothing holds no line, not one empty line.
     if (editorText.isEmpty())
         return {};
-    return EditorSubstrings(editorText.split(QLatin1Char('\n')));
+    return editorSubstrings(editorText.split(QLatin1Char('\n')));
 }
 
-Substrings SplitDroppedText(const QString &text)
+Substrings splitDroppedText(const QString &text)
 {
     Substrings result;
     if (text.isEmpty())
@@ -64,7 +64,7 @@ Substrings SplitDroppedText(const QString &text)
     return result;
 }
 
-bool IsWebAddress(const QString &text)
+bool isWebAddress(const QString &text)
 {
     if (text.size() <= 6 || text.contains(kBlank))
         return false;

@@ -31,7 +31,7 @@ inline bool is(char c, unsigned char cls)
 }
 } // namespace
 
-bool NameIs(QByteArrayView name, QByteArrayView upperName)
+bool nameMatchesUpper(QByteArrayView name, QByteArrayView upperName)
 {
     if (name.size() != upperName.size())
         return false;
@@ -45,7 +45,7 @@ bool NameIs(QByteArrayView name, QByteArrayView upperName)
 
 bool TagAttributes::nameIs(QByteArrayView upperName) const
 {
-    return NameIs(m_name, upperName);
+    return nameMatchesUpper(m_name, upperName);
 }
 
 bool TagAttributes::next()
@@ -109,7 +109,7 @@ void TagAttributes::appendValue(QByteArray &out) const
     if (m_value.isEmpty())
         return;
     if (std::memchr(m_value.data(), '&', size_t(m_value.size()))) {
-        out += DecodeAttributeCharRefs(m_value);
+        out += decodeAttributeCharRefs(m_value);
         return;
     }
     const qsizetype old = out.size();

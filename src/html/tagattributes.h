@@ -87,4 +87,4 @@ private:
 };
 
 // True when name equals upperName with a..z upper-cased.
-bool NameIs(QByteArrayView name, QByteArrayView upperName);
+bool nameMatchesUpper(QByteArrayView name, QByteArrayView upperName);

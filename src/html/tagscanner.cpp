@@ -12,7 +12,7 @@ void TagScanner::setText(QByteArrayView text)
     m_tokenLength = 0;
 }
 
-bool TagScanner::NextRawToken()
+bool TagScanner::nextRawToken()
 {
     if (m_position >= m_length)
         return false;

@@ -36,7 +36,7 @@ public:
     // Skips blanks, then reads one word (a maximal run of ASCII letters and
     // digits) or one single byte. False when the text has ended: nothing is
     // read and the last token stays as it was.
-    bool NextToken()
+    bool nextToken()
     {
         qsizetype p = m_position;
         while (p < m_length && isBlank(static_cast<unsigned char>(m_text[p])))
@@ -48,11 +48,11 @@ public:
         readFrom(p);
         return true;
     }
-    // Like NextToken, but a blank is returned as a Blank token (the token
+    // Like nextToken, but a blank is returned as a Blank token (the token
     // text stays as it was).
-    bool NextRawToken();
+    bool nextRawToken();
     // Moves back by the length of a token so it is read again.
-    void PushBack(QByteArrayView token) { m_position -= token.size(); }
+    void pushBack(QByteArrayView token) { m_position -= token.size(); }
 
     // Moves to just after the next occurrence of c; false (and at the end)
     // when there is none. Equivalent to reading tokens until the single c,

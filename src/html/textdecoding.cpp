@@ -73,12 +73,12 @@ std::optional<QString> viaIconv(QByteArrayView bytes, const QByteArray &charset)
 
 } // namespace
 
-QByteArray CharsetOfContentType(QByteArrayView contentType)
+QByteArray charsetOfContentType(QByteArrayView contentType)
 {
     return charsetAfterMarker(contentType);
 }
 
-QByteArray DeclaredPageCharset(QByteArrayView page)
+QByteArray declaredPageCharset(QByteArrayView page)
 {
     const QByteArray head = page.first(qMin<qsizetype>(page.size(), 4096)).toByteArray().toLower();
     qsizetype at = head.indexOf("<meta");
@@ -93,7 +93,7 @@ QByteArray DeclaredPageCharset(QByteArrayView page)
     return {};
 }
 
-QString DecodePageText(QByteArrayView bytes, QByteArrayView charset)
+QString decodePageText(QByteArrayView bytes, QByteArrayView charset)
 {
     if (isUtf8(bytes))
         return QString::fromUtf8(bytes);

@@ -23,7 +23,7 @@ QByteArray joined(QByteArrayView a, QByteArrayView b)
 }
 } // namespace
 
-QByteArray ResolveUrl(QByteArrayView base, QByteArrayView text)
+QByteArray resolveUrl(QByteArrayView base, QByteArrayView text)
 {
     const qsizetype bar = text.indexOf('|');
     const QByteArrayView leading = bar < 0 ? text : text.first(bar);
@@ -31,14 +31,14 @@ QByteArray ResolveUrl(QByteArrayView base, QByteArrayView text)
     // "*#bbb.html|" behind the web directory: its first field holds the
     // page marker, not an address, and the stored rows keep that form.
     if (leading.contains("*#"))
-        return joined(WebDirectoryOf(base), text);
+        return joined(webDirectoryOf(base), text);
     const QByteArray address = WebAddressBase(base).resolve(leading);
     if (address.isEmpty())
         return text.toByteArray();
     return joined(address, text.sliced(leading.size()));
 }
 
-QByteArray WebDirectoryOf(QByteArrayView address)
+QByteArray webDirectoryOf(QByteArrayView address)
 {
     const qsizetype question = address.indexOf('?');
     if (question >= 0) {
@@ -55,12 +55,12 @@ QByteArray WebDirectoryOf(QByteArrayView address)
     return address.first(slash + 1).toByteArray();
 }
 
-QByteArray OriginalNameOf(QByteArrayView address)
+QByteArray originalNameOf(QByteArrayView address)
 {
     return address.sliced(address.lastIndexOf('/') + 1).toByteArray();
 }
 
-QByteArray SiteRootOf(QByteArrayView address)
+QByteArray siteRootOf(QByteArrayView address)
 {
     const qsizetype scheme = address.indexOf("//");
     const qsizetype restStart = scheme < 0 ? 0 : scheme + 2;
@@ -69,7 +69,7 @@ QByteArray SiteRootOf(QByteArrayView address)
     return address.first(restStart + (slash < 0 ? 0 : slash + 1)).toByteArray();
 }
 
-QByteArray StartAddressScheme(QByteArrayView typed)
+QByteArray startAddressScheme(QByteArrayView typed)
 {
     const qsizetype colon = typed.indexOf(':');
     if (colon <= 0)
@@ -92,7 +92,7 @@ QByteArray StartAddressScheme(QByteArrayView typed)
     return typed.first(colon).toByteArray().toLower();
 }
 
-QByteArray NormaliseStartUrl(QByteArrayView typed)
+QByteArray normaliseStartUrl(QByteArrayView typed)
 {
     QByteArray url;
     // A typed https address keeps its scheme instead of becoming
@@ -104,7 +104,7 @@ QByteArray NormaliseStartUrl(QByteArrayView typed)
 
     // Fetched as typed: "http://h/strict" is not "http://h/strict/", which
     // a server may not have at all. Only an empty path becomes "/".
-    const QByteArray canonical = CanonicalUrl(url);
+    const QByteArray canonical = canonicalUrl(url);
     if (canonical != url || url.indexOf('/', url.indexOf("//") + 2) >= 0)
         return canonical;
     return url + '/';
@@ -155,7 +155,7 @@ bool isWebScheme(const QByteArray &scheme)
 }
 } // namespace
 
-bool WithinSite(QByteArrayView siteRoot, QByteArrayView address)
+bool withinSite(QByteArrayView siteRoot, QByteArrayView address)
 {
     const std::optional<SiteOf> root = siteOf(siteRoot);
     if (!root)

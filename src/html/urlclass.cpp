@@ -91,7 +91,7 @@ constexpr PackedEnding kMpeg("MPEG");
 constexpr PackedEnding kJpg("JPG");
 } // namespace
 
-UrlClass ClassifyUrl(QByteArrayView url)
+UrlClass classifyUrl(QByteArrayView url)
 {
     if (url.contains('?'))
         return UrlPage;
@@ -109,7 +109,7 @@ UrlClass ClassifyUrl(QByteArrayView url)
     return UrlPage;
 }
 
-bool IsJpegName(QByteArrayView name)
+bool isJpegName(QByteArrayView name)
 {
     return Ending(name).is(kJpg);
 }

@@ -45,7 +45,7 @@ inline constexpr std::array<PictureType, 5> kPictureTypes{{
 
 // The row of a picture class; null for a page, a refused address or any
 // other stored number.
-constexpr const PictureType *PictureTypeOf(UrlClass urlClass)
+constexpr const PictureType *pictureTypeOf(UrlClass urlClass)
 {
     for (const PictureType &type : kPictureTypes) {
         if (type.urlClass == urlClass)
@@ -55,7 +55,7 @@ constexpr const PictureType *PictureTypeOf(UrlClass urlClass)
 }
 
 // The position of a picture class in kPictureTypes; -1 for any other number.
-constexpr int PictureTypeIndex(UrlClass urlClass)
+constexpr int pictureTypeIndex(UrlClass urlClass)
 {
     for (std::size_t i = 0; i < kPictureTypes.size(); ++i) {
         if (kPictureTypes[i].urlClass == urlClass)
@@ -66,13 +66,13 @@ constexpr int PictureTypeIndex(UrlClass urlClass)
 
 // The URL class of an address: a query always makes a page; otherwise
 // the last letters decide (no dot is needed: "/photojpg" is a JPEG).
-UrlClass ClassifyUrl(QByteArrayView url);
+UrlClass classifyUrl(QByteArrayView url);
 
 // True when the last three characters of a file name, upper-cased, are "JPG".
-bool IsJpegName(QByteArrayView name);
+bool isJpegName(QByteArrayView name);
 
 // True for the picture classes (JPEG, GIF, PNG, WebP, AVIF).
-constexpr bool IsPictureClass(UrlClass urlClass)
+constexpr bool isPictureClass(UrlClass urlClass)
 {
-    return PictureTypeOf(urlClass) != nullptr;
+    return pictureTypeOf(urlClass) != nullptr;
 }

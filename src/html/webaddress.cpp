@@ -393,7 +393,7 @@ QByteArray WebAddressBase::resolve(QByteArrayView link) const
     return out;
 }
 
-QByteArray CanonicalUrl(QByteArrayView address)
+QByteArray canonicalUrl(QByteArrayView address)
 {
     const QByteArray out = canonicalText(absoluteUrl(address));
     return out.isEmpty() ? address.toByteArray() : out;

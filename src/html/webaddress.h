@@ -78,4 +78,4 @@ private:
 // The canonical form of an absolute web address: what every duplicate check
 // compares. Anything else (a relative address, another scheme, an address
 // that cannot be one) comes back unchanged, so it still compares as itself.
-QByteArray CanonicalUrl(QByteArrayView address);
+QByteArray canonicalUrl(QByteArrayView address);

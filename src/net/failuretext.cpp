@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-QString TransferFailureText(CURLcode result)
+QString transferFailureText(CURLcode result)
 {
     // libcurl's words where they name what happened; these did not.
     if (result == CURLE_BAD_CONTENT_ENCODING)
@@ -12,12 +12,12 @@ QString TransferFailureText(CURLcode result)
     return QStringLiteral("transfer failed: %1").arg(QString::fromUtf8(curl_easy_strerror(result)));
 }
 
-QString MultiFailureText(CURLMcode result)
+QString multiFailureText(CURLMcode result)
 {
     return QStringLiteral("transfer failed: %1").arg(QString::fromUtf8(curl_multi_strerror(result)));
 }
 
-QString CertificateFailureText(long verifyResult)
+QString certificateFailureText(long verifyResult)
 {
     // OpenSSL's X509_V_ERR_ codes, stable across its versions.
     switch (verifyResult) {
@@ -48,9 +48,9 @@ QString CertificateFailureText(long verifyResult)
     return QStringLiteral("the server's certificate was refused (OpenSSL verify error %1)").arg(verifyResult);
 }
 
-QString HttpStatusText(long status, const QByteArray &phrase)
+QString httpStatusText(long status, const QByteArray &phrase)
 {
-    const QByteArray words = phrase.trimmed().isEmpty() ? StandardReasonPhrase(status) : phrase.trimmed();
+    const QByteArray words = phrase.trimmed().isEmpty() ? standardReasonPhrase(status) : phrase.trimmed();
     if (words.isEmpty())
         return QStringLiteral("HTTP status %1").arg(status);
     // A server's phrase is its own bytes: shown as text, never trusted as
@@ -58,7 +58,7 @@ QString HttpStatusText(long status, const QByteArray &phrase)
     return QStringLiteral("HTTP status %1 %2").arg(QString::number(status), QString::fromLatin1(words));
 }
 
-QByteArray ReasonPhraseOf(const QByteArray &statusLine)
+QByteArray reasonPhraseOf(const QByteArray &statusLine)
 {
     // "HTTP/1.1 404 Not Found": the phrase is whatever follows the code.
     const qsizetype first = statusLine.indexOf(' ');
@@ -76,7 +76,7 @@ QByteArray ReasonPhraseOf(const QByteArray &statusLine)
     return phrase.left(120);
 }
 
-QByteArray StandardReasonPhrase(long status)
+QByteArray standardReasonPhrase(long status)
 {
     static constexpr std::array<std::pair<long, const char *>, 41> kPhrases{{
         {100, "Continue"},

@@ -17,19 +17,19 @@ QByteArray pairReferenceOf(const urlinfo &record)
     pair.Height = record.PairHeight;
     pair.Reserved = record.PairReserved;
     pair.Kind = record.PairKind;
-    return EncodeLinkRecord(pair);
+    return encodeLinkRecord(pair);
 }
 
 } // namespace
 
-FetchRequest FetchRequestOf(const urlinfo &record)
+FetchRequest fetchRequestOf(const urlinfo &record)
 {
     FetchRequest request;
     // One spelling per address, so the duplicate checks that compare the
     // running requests' addresses see the one the store keeps.
-    request.url = CanonicalUrl(record.Url);
+    request.url = canonicalUrl(record.Url);
     request.referrer = record.PageUrl;
-    request.kind = ClassifyUrl(request.url);
+    request.kind = classifyUrl(request.url);
     request.pairReference = pairReferenceOf(record);
     request.givenWidth = record.Width;
     request.givenHeight = record.Height;

@@ -16,8 +16,8 @@ struct FetchRequest
     int givenWidth = 0;       // the size the page gave, 0 where it gave none
     int givenHeight = 0;
 
-    bool picture() const { return IsPictureClass(kind); }
+    bool picture() const { return isPictureClass(kind); }
 };
 
 // The request of a decoded link record.
-FetchRequest FetchRequestOf(const urlinfo &record);
+FetchRequest fetchRequestOf(const urlinfo &record);

@@ -22,8 +22,8 @@ FetchSlots::FetchSlots(const FetchContext &context, const SearchParameters &para
     , m_parameters(parameters)
     , m_system(system)
 {
-    m_timer2.setInterval(1000);
-    connect(&m_timer2, &QTimer::timeout, this, &FetchSlots::tickOneSecond);
+    m_secondTick.setInterval(1000);
+    connect(&m_secondTick, &QTimer::timeout, this, &FetchSlots::tickOneSecond);
 }
 
 FetchSlots::~FetchSlots()
@@ -182,14 +182,14 @@ void FetchSlots::setUrlClassifier(std::function<UrlClass(const QByteArray &)> cl
 
 UrlClass FetchSlots::urlClassOf(const QByteArray &address) const
 {
-    return m_classifier ? m_classifier(address) : ClassifyUrl(address);
+    return m_classifier ? m_classifier(address) : classifyUrl(address);
 }
 
 qint64 FetchSlots::pictureLimit() const
 {
     // A thumbnails run keeps small pictures only, whatever the user's byte
     // window, which is for the big pictures.
-    return qint64(m_context.thumbnailsRun() ? m_parameters.thumbsize : m_parameters.size1) * 1024;
+    return qint64(m_context.thumbnailsRun() ? m_parameters.thumbsize : m_parameters.maxPictureSize) * 1024;
 }
 
 qint64 FetchSlots::pictureMinimum() const
@@ -209,7 +209,7 @@ void FetchSlots::setTries(int slotNumber, int tries)
         slotState(slotNumber).Tries = tries;
 }
 
-HttpClient *FetchSlots::StartFetch(const FetchRequest &fetch, int slotNumber, int level, bool reportDocumentEnd,
+HttpClient *FetchSlots::startFetch(const FetchRequest &fetch, int slotNumber, int level, bool reportDocumentEnd,
                                    qint64 queueKey)
 {
     if (slotNumber < 1 || slotNumber > MaxSlots)
@@ -232,9 +232,9 @@ HttpClient *FetchSlots::StartFetch(const FetchRequest &fetch, int slotNumber, in
     if (fetch.picture() && m_pictureSinks) {
         request.bodySinkFor = [this](const QList<QByteArray> &headerLines) {
             bool declared = false;
-            const qint64 length = HeaderValue(headerLines, "Content-Length").trimmed().toLongLong(&declared);
+            const qint64 length = headerValue(headerLines, "Content-Length").trimmed().toLongLong(&declared);
             const bool small = declared && length < kStreamedPictureBytes;
-            return !small && ResponseKindOf(headerLines).is == ResponseKind::Is::Picture ? m_pictureSinks() : nullptr;
+            return !small && responseKindOf(headerLines).is == ResponseKind::Is::Picture ? m_pictureSinks() : nullptr;
         };
     }
 
@@ -277,7 +277,7 @@ HttpClient *FetchSlots::StartFetch(const FetchRequest &fetch, int slotNumber, in
 
 HttpRequest::BodyTerms FetchSlots::bodyTermsOf(const QList<QByteArray> &headerLines, bool pictureAsked) const
 {
-    const ResponseKind kind = ResponseKindOf(headerLines);
+    const ResponseKind kind = responseKindOf(headerLines);
     switch (kind.is) {
     case ResponseKind::Is::Other:
         // Not one byte of an archive or a film: its header said enough.
@@ -319,7 +319,7 @@ HttpRequest FetchSlots::requestTo(const QByteArray &url) const
         request.proxyPort = m_parameters.proxy_port.toLatin1();
         request.proxyUser = m_parameters.proxy_user.toLatin1();
         request.proxyPassword = m_parameters.proxy_password.toLatin1();
-    } else if (const std::optional<ProxyAddress> proxy = EnvironmentProxyFor(url)) {
+    } else if (const std::optional<ProxyAddress> proxy = environmentProxyFor(url)) {
         // No proxy of its own: the one the environment names, as curl and
         // wget take it.
         request.proxyHost = proxy->host;
@@ -335,7 +335,7 @@ QByteArray FetchSlots::userAgent() const
     return m_system.agent.toLatin1();
 }
 
-HttpClient *FetchSlots::StartSideRequest(const QByteArray &url, qint64 bodyLimit)
+HttpClient *FetchSlots::startSideRequest(const QByteArray &url, qint64 bodyLimit)
 {
     HttpRequest request = requestTo(url);
     request.bodyLimit = bodyLimit;
@@ -359,7 +359,7 @@ void FetchSlots::abortAll()
         client->abort();
 }
 
-bool FetchSlots::BeingFetched(const QByteArray &address) const
+bool FetchSlots::beingFetched(const QByteArray &address) const
 {
     return std::any_of(m_activeClients.cbegin(), m_activeClients.cend(),
                        [&](const HttpClient *client) { return client->address() == address; });
@@ -367,7 +367,7 @@ bool FetchSlots::BeingFetched(const QByteArray &address) const
 
 void FetchSlots::tickOneSecond()
 {
-    m_timer2.stop();
+    m_secondTick.stop();
     Q_EMIT secondPassed();
     if (m_context.stopRequested())
         return;
@@ -422,24 +422,24 @@ void FetchSlots::tickOneSecond()
             silent->abort();
         }
     }
-    m_timer2.start();
+    m_secondTick.start();
 }
 
-UrlClass FetchSlots::ResponseClassOf(const QList<QByteArray> &headerLines, UrlClass previous)
+UrlClass FetchSlots::responseClassOf(const QList<QByteArray> &headerLines, UrlClass previous)
 {
-    const ResponseKind kind = ResponseKindOf(headerLines);
+    const ResponseKind kind = responseKindOf(headerLines);
     if (kind.mediaType.isEmpty())
         return previous;
     if (kind.is == ResponseKind::Is::Picture)
         return kind.picture;
     // A picture address served as bytes of no stated kind stays a picture:
     // its bytes decide what it is once it is in.
-    if (kind.is == ResponseKind::Is::Unsure && IsPictureClass(previous))
+    if (kind.is == ResponseKind::Is::Unsure && isPictureClass(previous))
         return previous;
     return UrlPage;
 }
 
-void FetchSlots::HttpCli1HeaderBegin(HttpClient *client)
+void FetchSlots::handleHeaderBegin(HttpClient *client)
 {
     if (m_context.stopRequested())
         return;
@@ -448,14 +448,14 @@ void FetchSlots::HttpCli1HeaderBegin(HttpClient *client)
     Q_EMIT requestStageChanged(number, StatusConnecting);
 }
 
-void FetchSlots::HttpCli1HeaderEnd(HttpClient *client)
+void FetchSlots::handleHeaderEnd(HttpClient *client)
 {
     if (m_context.stopRequested())
         return;
     const int number = client->tag();
     SlotState &s = slotState(number);
     s.HeaderText = client->headerLines().join(QByteArray());
-    const ResponseKind kind = ResponseKindOf(client->headerLines());
+    const ResponseKind kind = responseKindOf(client->headerLines());
     if (kind.is == ResponseKind::Is::Picture)
         s.ResponseClass = kind.picture;
     else if (kind.is != ResponseKind::Is::Unsure)
@@ -463,8 +463,8 @@ void FetchSlots::HttpCli1HeaderEnd(HttpClient *client)
     s.Sniffing = kind.unsure();
     // An encoded body is decoded as it comes: its declared length counts
     // other bytes, and the picture limits judge what arrives instead.
-    s.ContentLength = client->outcome().decoded ? 0 : ContentLengthOf(s.HeaderText);
-    if (HasConflictingContentLengths(client->headerLines())) {
+    s.ContentLength = client->outcome().decoded ? 0 : contentLengthOf(s.HeaderText);
+    if (hasConflictingContentLengths(client->headerLines())) {
         // No length can be trusted: the body may be cut or run into the
         // next response.
         endRequest(number, QStringLiteral("the response declared two lengths"), false);
@@ -481,7 +481,7 @@ void FetchSlots::HttpCli1HeaderEnd(HttpClient *client)
     }
     // The size limits are a picture's: an address spelt as a picture that
     // answers with a page is read whatever its size.
-    if (IsPictureClass(s.RequestClass) && IsPictureClass(s.ResponseClass) && !client->outcome().decoded) {
+    if (isPictureClass(s.RequestClass) && isPictureClass(s.ResponseClass) && !client->outcome().decoded) {
         const bool belowMinimum = s.ContentLength < pictureMinimum();
         if (belowMinimum || s.ContentLength > pictureLimit()) {
             refusePicture(client, belowMinimum);
@@ -503,7 +503,7 @@ bool FetchSlots::sniff(HttpClient *client, bool whole)
 {
     SlotState &s = slotState(client->tag());
     UrlClass picture = UrlPage;
-    const std::optional<ResponseKind::Is> is = SniffBody(client->body(), whole, &picture);
+    const std::optional<ResponseKind::Is> is = sniffBody(client->body(), whole, &picture);
     if (!is)
         return true;
     s.Sniffing = false;
@@ -518,7 +518,7 @@ bool FetchSlots::sniff(HttpClient *client, bool whole)
     case ResponseKind::Is::Unsure:
         break;
     }
-    skip(client, ResponseKindOf(client->headerLines()).mediaType);
+    skip(client, responseKindOf(client->headerLines()).mediaType);
     return false;
 }
 
@@ -566,14 +566,14 @@ void FetchSlots::refusePicture(HttpClient *client, bool belowMinimum)
                      .arg(m_parameters.thumbsize)
                      .arg(size);
     else
-        reason = QStringLiteral("larger than the %1 KB limit (%2)").arg(m_parameters.size1).arg(size);
+        reason = QStringLiteral("larger than the %1 KB limit (%2)").arg(m_parameters.maxPictureSize).arg(size);
     endRequest(client->tag(), QStringLiteral("refused by the size limits: %1").arg(reason), true);
     slotState(client->tag()).EndBelowMinimum = belowMinimum;
     Q_EMIT pictureRefused(client->tag());
     client->abort();
 }
 
-void FetchSlots::HttpCli1DocData(HttpClient *client, qint64 bytes)
+void FetchSlots::handleBodyData(HttpClient *client, qint64 bytes)
 {
     if (m_context.stopRequested())
         return;
@@ -594,7 +594,7 @@ void FetchSlots::HttpCli1DocData(HttpClient *client, qint64 bytes)
     // A picture that grows past its maximum is refused like one that
     // declared too much, also when it declared nothing: memory stays bounded
     // whatever the server sends.
-    if (IsPictureClass(s.RequestClass) && IsPictureClass(s.ResponseClass) && s.BytesReceived > pictureLimit()) {
+    if (isPictureClass(s.RequestClass) && isPictureClass(s.ResponseClass) && s.BytesReceived > pictureLimit()) {
         refusePicture(client);
         return;
     }

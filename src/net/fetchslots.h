@@ -82,7 +82,7 @@ public:
 
     // Server credentials go only to this address's host and port.
     void setStartAddress(const QByteArray &url);
-    // The URL class of an address; ClassifyUrl unless a test sets another.
+    // The URL class of an address; classifyUrl unless a test sets another.
     void setUrlClassifier(std::function<UrlClass(const QByteArray &)> classifier);
     UrlClass urlClassOf(const QByteArray &address) const;
     // A picture that declares fewer bytes is held in memory (once, up to
@@ -105,13 +105,13 @@ public:
     // start address is never taken in as a picture.
     // queueKey names the waiting record the request came from (0: none);
     // the scheduler deletes or returns it when the request ends.
-    HttpClient *StartFetch(const FetchRequest &request, int slotNumber, int level, bool reportDocumentEnd = true,
+    HttpClient *startFetch(const FetchRequest &request, int slotNumber, int level, bool reportDocumentEnd = true,
                            qint64 queueKey = 0);
     // A request outside the slots (a host's robots.txt), asked as the
     // slots ask: the same user agent, proxy and server login. It keeps up to
     // bodyLimit bytes of its body, is not on the active client list, and is
     // the caller's to delete (deleteLater) once its request is done.
-    HttpClient *StartSideRequest(const QByteArray &url, qint64 bodyLimit);
+    HttpClient *startSideRequest(const QByteArray &url, qint64 bodyLimit);
     QByteArray userAgent() const;
 
     // The waiting record a running request stands for, once it exists.
@@ -128,12 +128,12 @@ public:
     void abortRequest(HttpClient *client);
     void abortAll();
 
-    bool BeingFetched(const QByteArray &address) const;
+    bool beingFetched(const QByteArray &address) const;
 
     // The one-second tick of a running search.
-    void startTicking() { m_timer2.start(); }
-    void stopTicking() { m_timer2.stop(); }
-    bool ticking() const { return m_timer2.isActive(); }
+    void startTicking() { m_secondTick.start(); }
+    void stopTicking() { m_secondTick.stop(); }
+    bool ticking() const { return m_secondTick.isActive(); }
     void tickOneSecond();
 
     qint64 bytesLastSecond() const { return m_bytesLastSecond; }
@@ -150,18 +150,18 @@ public:
     void onRequestDone(RequestEnd receiver) { m_requestDone = std::move(receiver); }
 
     // Event handlers (public so that a test can feed them directly).
-    void HttpCli1HeaderBegin(HttpClient *client);
-    void HttpCli1HeaderEnd(HttpClient *client);
-    void HttpCli1DocData(HttpClient *client, qint64 bytes);
+    void handleHeaderBegin(HttpClient *client);
+    void handleHeaderEnd(HttpClient *client);
+    void handleBodyData(HttpClient *client, qint64 bytes);
 
     // The class a response's media type gives its body (an image/ type of
     // kPictureTypes, in any case and with any parameters; anything else a
     // page); previous when the response has no Content-Type, and for a
     // picture request answered with a type that says nothing sure
     // (application/octet-stream). What the crawl does with an answer reads
-    // ResponseKindOf (net/responsekind.h), which also tells the answers that
+    // responseKindOf (net/responsekind.h), which also tells the answers that
     // are neither.
-    static UrlClass ResponseClassOf(const QList<QByteArray> &headerLines, UrlClass previous);
+    static UrlClass responseClassOf(const QList<QByteArray> &headerLines, UrlClass previous);
 
 Q_SIGNALS:
     // A slot's request has its first answer coming: sent just before its
@@ -205,9 +205,9 @@ private:
     bool credentialsAllowedFor(const QByteArray &url) const;
     HttpRequest requestTo(const QByteArray &url) const;
     // The clients' events (HttpClientListener).
-    void headerBegin(HttpClient *client) override { HttpCli1HeaderBegin(client); }
-    void headerEnd(HttpClient *client) override { HttpCli1HeaderEnd(client); }
-    void dataReceived(HttpClient *client, qint64 bytes) override { HttpCli1DocData(client, bytes); }
+    void headerBegin(HttpClient *client) override { handleHeaderBegin(client); }
+    void headerEnd(HttpClient *client) override { handleHeaderEnd(client); }
+    void dataReceived(HttpClient *client, qint64 bytes) override { handleBodyData(client, bytes); }
     void documentEnd(HttpClient *client) override;
     void requestDone(HttpClient *client) override;
     void passRequestDone(HttpClient *client);
@@ -232,7 +232,7 @@ private:
     QList<HttpClient *> m_activeClients;
     // Clients whose request done is held back, and whether it has arrived.
     QHash<const HttpClient *, bool> m_heldRequestDone;
-    QTimer m_timer2;
+    QTimer m_secondTick;
     std::function<UrlClass(const QByteArray &)> m_classifier;
     std::function<std::unique_ptr<BodySink>()> m_pictureSinks;
     RequestEnd m_documentEnded;

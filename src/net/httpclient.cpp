@@ -207,13 +207,13 @@ void HttpClient::finishHeaders()
     long status = 0;
     curl_easy_getinfo(m_easy.get(), CURLINFO_RESPONSE_CODE, &status);
     m_outcome.httpStatus = status;
-    m_outcome.reasonPhrase = ReasonPhraseOf(m_headerLines.first());
+    m_outcome.reasonPhrase = reasonPhraseOf(m_headerLines.first());
     curl_off_t length = -1;
     if (curl_easy_getinfo(m_easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
         m_outcome.declaredLength = length;
     // libcurl checks the encoded bytes against the declared length itself
     // (a short one ends as a partial file); the decoded body is longer.
-    m_outcome.decoded = IsContentEncoded(m_headerLines);
+    m_outcome.decoded = isContentEncoded(m_headerLines);
     if (m_outcome.decoded) {
         m_outcome.declaredLength = -1;
         length = -1;
@@ -306,7 +306,7 @@ void HttpClient::onTransferDone(CURLcode result)
         // Over https the proxy only tunnels, and its own answer is the
         // CONNECT's (proxyStatus).
         const QByteArray answered = m_finalAddress.isEmpty() ? m_request.url : m_finalAddress;
-        m_outcome.proxyOwnAnswer = answered.startsWith("http:") && HeaderValue(m_headerLines, "Via").isEmpty();
+        m_outcome.proxyOwnAnswer = answered.startsWith("http:") && headerValue(m_headerLines, "Via").isEmpty();
     }
     detach();
     queue(EventType::DocumentEnd);
@@ -447,7 +447,7 @@ void HttpClient::emitSignal(const Event &event)
 QString HttpOutcome::failureText() const
 {
     if (multiResult != CURLM_OK)
-        return MultiFailureText(multiResult);
+        return multiFailureText(multiResult);
     switch (headersTooLarge) {
     case HeadersTooLarge::InAll:
         return QStringLiteral("the server's headers were larger than %1 KB").arg(HttpClient::MaxHeaderBytes / 1024);
@@ -458,13 +458,13 @@ QString HttpOutcome::failureText() const
         break;
     }
     if (result == CURLE_PEER_FAILED_VERIFICATION)
-        return CertificateFailureText(tlsVerifyResult);
+        return certificateFailureText(tlsVerifyResult);
     if (result != CURLE_OK && !(aborted && result == CURLE_ABORTED_BY_CALLBACK))
-        return TransferFailureText(result);
+        return transferFailureText(result);
     if (aborted)
         return QStringLiteral("the request was given up");
     if (httpStatus < 200 || httpStatus > 299)
-        return HttpStatusText(httpStatus, reasonPhrase);
+        return httpStatusText(httpStatus, reasonPhrase);
     return {};
 }
 

@@ -35,7 +35,7 @@ bool listedInNoProxy(const QString &host)
 }
 } // namespace
 
-std::optional<ProxyAddress> ParseProxyAddress(const QString &text, QString *error)
+std::optional<ProxyAddress> parseProxyAddress(const QString &text, QString *error)
 {
     QString given = text.trimmed();
     if (!given.contains(QLatin1String("://")))
@@ -61,7 +61,7 @@ std::optional<ProxyAddress> ParseProxyAddress(const QString &text, QString *erro
     return proxy;
 }
 
-std::optional<ProxyAddress> EnvironmentProxyFor(const QByteArray &url)
+std::optional<ProxyAddress> environmentProxyFor(const QByteArray &url)
 {
     const QUrl parsed = QUrl::fromEncoded(url);
     const bool https = parsed.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
@@ -70,5 +70,5 @@ std::optional<ProxyAddress> EnvironmentProxyFor(const QByteArray &url)
         value = variable("all_proxy");
     if (value.isEmpty() || listedInNoProxy(parsed.host().toLower()))
         return std::nullopt;
-    return ParseProxyAddress(value);
+    return parseProxyAddress(value);
 }

@@ -14,7 +14,7 @@ char upperAscii(char c)
 }
 } // namespace
 
-qint64 ContentLengthOf(const QByteArray &headerText)
+qint64 contentLengthOf(const QByteArray &headerText)
 {
     static const QByteArray kName = "CONTENT-LENGTH";
     QByteArray upper = headerText;
@@ -41,7 +41,7 @@ qint64 ContentLengthOf(const QByteArray &headerText)
     return value;
 }
 
-QByteArray HeaderValue(const QList<QByteArray> &headerLines, QByteArrayView name)
+QByteArray headerValue(const QList<QByteArray> &headerLines, QByteArrayView name)
 {
     for (const QByteArray &line : headerLines) {
         const qsizetype colon = line.indexOf(':');
@@ -53,9 +53,9 @@ QByteArray HeaderValue(const QList<QByteArray> &headerLines, QByteArrayView name
     return {};
 }
 
-bool IsContentEncoded(const QList<QByteArray> &headerLines)
+bool isContentEncoded(const QList<QByteArray> &headerLines)
 {
-    const QByteArray value = HeaderValue(headerLines, "Content-Encoding");
+    const QByteArray value = headerValue(headerLines, "Content-Encoding");
     for (const QByteArray &coding : value.split(',')) {
         const QByteArray name = coding.trimmed();
         if (!name.isEmpty() && name.compare("identity", Qt::CaseInsensitive) != 0)
@@ -64,7 +64,7 @@ bool IsContentEncoded(const QList<QByteArray> &headerLines)
     return false;
 }
 
-bool HasConflictingContentLengths(const QList<QByteArray> &headerLines)
+bool hasConflictingContentLengths(const QList<QByteArray> &headerLines)
 {
     QByteArray first;
     for (const QByteArray &line : headerLines) {
@@ -83,9 +83,9 @@ bool HasConflictingContentLengths(const QList<QByteArray> &headerLines)
     return false;
 }
 
-std::optional<qint64> RetryAfterMs(const QList<QByteArray> &headerLines, const QDateTime &now)
+std::optional<qint64> retryAfterMs(const QList<QByteArray> &headerLines, const QDateTime &now)
 {
-    const QByteArray value = HeaderValue(headerLines, "Retry-After");
+    const QByteArray value = headerValue(headerLines, "Retry-After");
     if (value.isEmpty())
         return std::nullopt;
     bool number = false;

@@ -84,10 +84,10 @@ std::optional<bool> looksLikePage(QByteArrayView b, bool whole)
 
 } // namespace
 
-ResponseKind ResponseKindOf(const QList<QByteArray> &headerLines)
+ResponseKind responseKindOf(const QList<QByteArray> &headerLines)
 {
     ResponseKind kind;
-    const QByteArray value = HeaderValue(headerLines, "Content-Type");
+    const QByteArray value = headerValue(headerLines, "Content-Type");
     const qsizetype semicolon = value.indexOf(';');
     kind.mediaType = (semicolon < 0 ? value : value.left(semicolon)).trimmed().toLower();
     const QByteArray &type = kind.mediaType;
@@ -122,7 +122,7 @@ ResponseKind ResponseKindOf(const QList<QByteArray> &headerLines)
     return kind;
 }
 
-std::optional<ResponseKind::Is> SniffBody(QByteArrayView first, bool whole, UrlClass *pictureClass)
+std::optional<ResponseKind::Is> sniffBody(QByteArrayView first, bool whole, UrlClass *pictureClass)
 {
     first = first.first(std::min(first.size(), kSniffedBytes));
     if (const std::optional<UrlClass> picture = pictureSignature(first)) {

@@ -27,12 +27,12 @@ struct ResponseKind
 // it: any case, parameters after ';' ignored). A missing type, and the
 // types servers give whatever they send (octet-stream, text/plain, XML),
 // are Unsure: the first bytes of the body tell.
-ResponseKind ResponseKindOf(const QList<QByteArray> &headerLines);
+ResponseKind responseKindOf(const QList<QByteArray> &headerLines);
 
 // The kind the first bytes of a body show: a picture by its signature, a
 // page by its markup, else Other. Nothing while they are too few to tell
 // and more may come (whole: the body has ended).
-std::optional<ResponseKind::Is> SniffBody(QByteArrayView first, bool whole, UrlClass *pictureClass = nullptr);
+std::optional<ResponseKind::Is> sniffBody(QByteArrayView first, bool whole, UrlClass *pictureClass = nullptr);
 
 // The bytes sniffing looks at, at most.
 inline constexpr qsizetype kSniffedBytes = 1024;

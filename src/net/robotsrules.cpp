@@ -46,7 +46,7 @@ QByteArray trimmedLine(QByteArrayView line)
 
 } // namespace
 
-QByteArray RobotsRules::ProductTokenOf(QByteArrayView userAgent)
+QByteArray RobotsRules::productTokenOf(QByteArrayView userAgent)
 {
     const QByteArrayView trimmed = userAgent.trimmed();
     qsizetype end = 0;
@@ -55,7 +55,7 @@ QByteArray RobotsRules::ProductTokenOf(QByteArrayView userAgent)
     return trimmed.first(end).toByteArray();
 }
 
-QByteArray RobotsRules::PathAndQueryOf(QByteArrayView address)
+QByteArray RobotsRules::pathAndQueryOf(QByteArrayView address)
 {
     const qsizetype scheme = address.indexOf("://");
     const qsizetype from = scheme < 0 ? 0 : scheme + 3;
@@ -105,7 +105,7 @@ RobotsRules::RobotsRules(QByteArrayView text, QByteArrayView productToken)
             if (inRules) {
                 groupIsOurs = groupIsEveryone = inRules = false;
             }
-            const QByteArray agent = ProductTokenOf(value).toLower();
+            const QByteArray agent = productTokenOf(value).toLower();
             if (agent == "*") {
                 groupIsEveryone = everyoneSeen = true;
             } else if (!agent.isEmpty() && agent == token) {

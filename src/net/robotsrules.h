@@ -25,10 +25,10 @@ public:
     // The crawler's name as robots.txt groups spell it: the user agent up
     // to its first "/" or blank ("Lumora-Snaprill/2.0 (X11)" gives
     // "Lumora-Snaprill").
-    static QByteArray ProductTokenOf(QByteArrayView userAgent);
+    static QByteArray productTokenOf(QByteArrayView userAgent);
     // The path and query of an absolute address ("/" when it has none);
     // a fragment is not part of it.
-    static QByteArray PathAndQueryOf(QByteArrayView address);
+    static QByteArray pathAndQueryOf(QByteArrayView address);
 
 private:
     struct Rule

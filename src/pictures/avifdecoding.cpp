@@ -20,7 +20,7 @@ using Decoder = std::unique_ptr<avifDecoder, DecoderDeleter>;
 // thread: the intake already runs several checks at once on its workers.
 Decoder parsed(QByteArrayView body)
 {
-    if (!LooksLikeAvif(body))
+    if (!looksLikeAvif(body))
         return {};
     Decoder decoder(avifDecoderCreate());
     if (!decoder)
@@ -62,7 +62,7 @@ bool boxesFit(QByteArrayView body)
 }
 } // namespace
 
-bool LooksLikeAvif(QByteArrayView head)
+bool looksLikeAvif(QByteArrayView head)
 {
     if (head.size() < 16 || head.sliced(4, 4) != "ftyp")
         return false;
@@ -82,7 +82,7 @@ bool LooksLikeAvif(QByteArrayView head)
     return false;
 }
 
-AvifHeader ReadAvifHeader(QByteArrayView body)
+AvifHeader readAvifHeader(QByteArrayView body)
 {
     if (!boxesFit(body))
         return {};
@@ -97,7 +97,7 @@ AvifHeader ReadAvifHeader(QByteArrayView body)
     return header;
 }
 
-QImage DecodeAvif(QByteArrayView body, qint64 maxPixels)
+QImage decodeAvif(QByteArrayView body, qint64 maxPixels)
 {
     const Decoder decoder = parsed(body);
     if (!decoder)

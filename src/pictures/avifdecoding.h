@@ -11,7 +11,7 @@ struct AvifHeader
 {
     QSize size;            // invalid when the body is not a whole AVIF
     bool hasAlpha = false;
-    // The format DecodeAvif gives: ARGB32 with an alpha plane, else RGB32.
+    // The format decodeAvif gives: ARGB32 with an alpha plane, else RGB32.
     QImage::Format imageFormat() const { return hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32; }
 };
 
@@ -19,13 +19,13 @@ struct AvifHeader
 // is invalid when the body is not a whole AVIF: no file type box naming
 // AVIF, boxes that cannot be parsed, or a box running past the end of the
 // body (a cut file).
-AvifHeader ReadAvifHeader(QByteArrayView body);
+AvifHeader readAvifHeader(QByteArrayView body);
 
 // Whether the body starts like an AVIF file: a file type box that names
 // AVIF as its major or one of its compatible brands.
-bool LooksLikeAvif(QByteArrayView head);
+bool looksLikeAvif(QByteArrayView head);
 
 // The first frame decoded to 8-bit RGB(A) in the header's imageFormat(); a null image when the body does
 // not decode, or when the picture has more than maxPixels pixels (checked
 // from the header, before any pixel buffer exists).
-QImage DecodeAvif(QByteArrayView body, qint64 maxPixels);
+QImage decodeAvif(QByteArrayView body, qint64 maxPixels);

@@ -25,7 +25,7 @@ QImageIOHandler *AvifImagePlugin::create(QIODevice *device, const QByteArray &fo
 bool AvifImageHandler::canRead(QIODevice *device)
 {
     // The file type box lists its brands within its first few dozen bytes.
-    return device && LooksLikeAvif(device->peek(64));
+    return device && looksLikeAvif(device->peek(64));
 }
 
 bool AvifImageHandler::canRead() const
@@ -44,7 +44,7 @@ bool AvifImageHandler::load() const
         m_loaded = true;
         if (device() && canRead(device())) {
             m_body = device()->readAll();
-            m_header = ReadAvifHeader(m_body);
+            m_header = readAvifHeader(m_body);
         }
     }
     return m_header.size.isValid();
@@ -54,7 +54,7 @@ bool AvifImageHandler::read(QImage *image)
 {
     if (!load())
         return false;
-    QImage decoded = DecodeAvif(m_body, kMaxPicturePixels);
+    QImage decoded = decodeAvif(m_body, kMaxPicturePixels);
     if (decoded.isNull())
         return false;
     *image = std::move(decoded);

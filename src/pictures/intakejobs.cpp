@@ -30,7 +30,7 @@ void IntakeJobs::start(IntakeConfig config, FetchedDocument document, Done done)
     ++m_pending;
     auto shared = std::make_shared<Done>(std::move(done));
     m_pool.start([this, config = std::move(config), document = std::move(document), shared]() mutable {
-        IntakeResult result = PrepareDocument(config, document);
+        IntakeResult result = prepareDocument(config, document);
         bool wake = false;
         {
             std::lock_guard lock(m_mutex);

@@ -54,7 +54,7 @@ bool FileBytes::load(int fd, qint64 size)
     return true;
 }
 
-bool RenameNoReplace(const QString &from, const QString &to)
+bool renameNoReplace(const QString &from, const QString &to)
 {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
@@ -93,7 +93,7 @@ int openNamedTemporary(const QString &folder, QString &path)
 }
 } // namespace
 
-std::unique_ptr<PictureBodyFile> PictureBodyFile::Open(const QString &folder)
+std::unique_ptr<PictureBodyFile> PictureBodyFile::open(const QString &folder)
 {
     if (canNameUnnamedFiles()) {
         // Read and write: the checks read the bytes back through a mapping.
@@ -155,7 +155,7 @@ bool PictureBodyFile::claimAs(const QString &to)
         claimed = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, QFile::encodeName(to).constData(), AT_SYMLINK_FOLLOW)
             == 0;
     } else {
-        claimed = RenameNoReplace(m_temporaryPath, to);
+        claimed = renameNoReplace(m_temporaryPath, to);
     }
     m_claimed = claimed;
     return claimed;

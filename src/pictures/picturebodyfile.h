@@ -44,7 +44,7 @@ class PictureBodyFile
 {
 public:
     // Null, with errno set, when no file could be made in the folder.
-    static std::unique_ptr<PictureBodyFile> Open(const QString &folder);
+    static std::unique_ptr<PictureBodyFile> open(const QString &folder);
     ~PictureBodyFile();
     PictureBodyFile(const PictureBodyFile &) = delete;
     PictureBodyFile &operator=(const PictureBodyFile &) = delete;
@@ -77,4 +77,4 @@ private:
 
 // Renames without ever replacing a file. False with errno set on failure
 // (EEXIST: the name is taken).
-bool RenameNoReplace(const QString &from, const QString &to);
+bool renameNoReplace(const QString &from, const QString &to);

@@ -35,7 +35,7 @@ QSize headerSize(const QByteArray &body, UrlClass responseClass, const PictureTy
 {
     // Qt has no AVIF reader of its own: libavif reads the container.
     if (responseClass == UrlAvif)
-        return ReadAvifHeader(body).size;
+        return readAvifHeader(body).size;
     const QByteArray format(type.format.data(), qsizetype(type.format.size()));
     QBuffer buffer;
     buffer.setData(body);
@@ -53,20 +53,20 @@ QSize headerSize(const QByteArray &body, UrlClass responseClass, const PictureTy
 }
 } // namespace
 
-bool DecodesAs(const QByteArray &body, UrlClass responseClass)
+bool decodesAs(const QByteArray &body, UrlClass responseClass)
 {
-    return DecodedSize(body, responseClass).isValid();
+    return decodedSize(body, responseClass).isValid();
 }
 
 namespace {
-// The checks of DecodedSize, telling a picture too large to show from one
+// The checks of decodedSize, telling a picture too large to show from one
 // its decoder refused.
 PictureReading readAs(const QByteArray &body, UrlClass type)
 {
     PictureReading reading;
     reading.type = type;
     reading.verdict = PictureReading::Verdict::Unreadable;
-    const PictureType *row = PictureTypeOf(type);
+    const PictureType *row = pictureTypeOf(type);
     if (!row)
         return reading;
     if (type == UrlWebp && !holdsTheWholeRiffChunk(body))
@@ -105,7 +105,7 @@ bool isAvifFile(QByteArrayView body)
 }
 } // namespace
 
-UrlClass PictureClassOfBytes(QByteArrayView body)
+UrlClass pictureClassOfBytes(QByteArrayView body)
 {
     if (body.startsWith("\xff\xd8\xff"))
         return UrlJpeg;
@@ -120,21 +120,21 @@ UrlClass PictureClassOfBytes(QByteArrayView body)
     return UrlPage;
 }
 
-PictureReading ReadPicture(const QByteArray &body)
+PictureReading readPicture(const QByteArray &body)
 {
-    const UrlClass type = PictureClassOfBytes(body);
+    const UrlClass type = pictureClassOfBytes(body);
     if (type == UrlPage)
         return {};
     return readAs(body, type);
 }
 
-QSize DecodedSize(const QByteArray &body, UrlClass responseClass)
+QSize decodedSize(const QByteArray &body, UrlClass responseClass)
 {
     const PictureReading reading = readAs(body, responseClass);
     return reading.verdict == PictureReading::Verdict::Read ? reading.size : QSize();
 }
 
-bool TransferComplete(const TransferOutcome &outcome, qint64 bodySize)
+bool transferComplete(const TransferOutcome &outcome, qint64 bodySize)
 {
     if (outcome.curlResult != 0)
         return false;

@@ -13,7 +13,7 @@
 // RIFF chunk of WEBP, an ISO file whose brands name AVIF); UrlPage for a
 // body that starts as none of them, an error page sent as a picture for
 // one. The name and served type of a picture are guesses; this is not.
-UrlClass PictureClassOfBytes(QByteArrayView body);
+UrlClass pictureClassOfBytes(QByteArrayView body);
 
 // What a body read as: the type its bytes give and, where its decoder
 // read it, its width and height.
@@ -31,20 +31,20 @@ struct PictureReading
 };
 
 // Judges a body by its bytes alone, whatever its size, its address's
-// ending or its Content-Type: the checks of DecodedSize, in the type the
+// ending or its Content-Type: the checks of decodedSize, in the type the
 // signature gives. Safe on any thread.
-PictureReading ReadPicture(const QByteArray &body);
+PictureReading readPicture(const QByteArray &body);
 
 // Whether the body decodes in the given picture format; any other class
-// fails, and a GIF read as a JPEG fails (ReadPicture finds the format).
+// fails, and a GIF read as a JPEG fails (readPicture finds the format).
 // The decoder reads the header (for a GIF, the block structure of the whole
 // file), not the pixels; a JPEG must also end with its end-of-image marker,
 // a WebP or AVIF must hold every byte its container declares, and no
 // picture may declare more than kMaxPicturePixels. Safe on any thread.
-bool DecodesAs(const QByteArray &body, UrlClass responseClass);
+bool decodesAs(const QByteArray &body, UrlClass responseClass);
 // The same checks, giving the picture's width and height as its header
 // declares them; an invalid size when it fails them.
-QSize DecodedSize(const QByteArray &body, UrlClass responseClass);
+QSize decodedSize(const QByteArray &body, UrlClass responseClass);
 
 // Pictures with more pixels than this are refused from their header (a
 // 10,000 x 10,000 one passes): showing one would take gigabytes.
@@ -66,4 +66,4 @@ struct TransferOutcome
 // A picture whose transfer ended in an error, whose status is not 2xx or
 // whose body is shorter than declared is cut or failed: decoders accept a
 // half JPEG, so reading the picture alone would let it through.
-bool TransferComplete(const TransferOutcome &outcome, qint64 bodySize);
+bool transferComplete(const TransferOutcome &outcome, qint64 bodySize);

@@ -3,7 +3,7 @@
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
-QByteArray PictureDigest(QByteArrayView bytes)
+QByteArray pictureDigest(QByteArrayView bytes)
 {
     const XXH128_hash_t hash = XXH3_128bits(bytes.data(), size_t(bytes.size()));
     XXH128_canonical_t canonical;

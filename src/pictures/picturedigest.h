@@ -10,4 +10,4 @@
 // less likely than a fault of the disk that holds them. XXH3 is no defence
 // against a site that forges collisions on purpose; the worst such a site
 // gets is one of its own pictures recorded as a duplicate of another.
-QByteArray PictureDigest(QByteArrayView bytes);
+QByteArray pictureDigest(QByteArrayView bytes);

@@ -46,7 +46,7 @@ QString partNameOf(const QString &fileName)
 }
 } // namespace
 
-PictureFileResult WriteTemporaryPictureFile(const QString &folder, const QByteArray &bytes)
+PictureFileResult writeTemporaryPictureFile(const QString &folder, const QByteArray &bytes)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = kTemporaryPrefix + QString::number(QRandomGenerator::global()->generate64(), 36) + kPartSuffix;
@@ -86,13 +86,13 @@ PictureFileResult reserveFreeName(const QString &folder, const QString &fileName
         return failure(folder + fileName, QStringLiteral("the address gives no file name"));
     }
     // Room for ".part" around a numbered name.
-    const QString fitted = FitFileName(fileName, 255 - 6 - 12);
+    const QString fitted = fitFileName(fileName, 255 - 6 - 12);
     QString heldAt; // the ".N.part" held so far, once the bytes have a name
     for (int n = 1; n <= kMaxNumberedNames; ++n) {
-        const QString candidate = n == 1 ? FitFileName(fileName, 255 - 6) : NumberedName(fitted, n);
+        const QString candidate = n == 1 ? fitFileName(fileName, 255 - 6) : numberedName(fitted, n);
         const QString finalPath = folder + candidate;
         const QString partPath = folder + partNameOf(candidate);
-        const bool claimed = heldAt.isEmpty() ? claimFirst(partPath) : RenameNoReplace(heldAt, partPath);
+        const bool claimed = heldAt.isEmpty() ? claimFirst(partPath) : renameNoReplace(heldAt, partPath);
         if (!claimed) {
             if (errno == EEXIST)
                 continue;
@@ -125,30 +125,30 @@ PictureFileResult reserveFreeName(const QString &folder, const QString &fileName
 
 } // namespace
 
-PictureFileResult ReservePictureName(const QString &folder, const QString &fileName, const QString &temporaryPath)
+PictureFileResult reservePictureName(const QString &folder, const QString &fileName, const QString &temporaryPath)
 {
     return reserveFreeName(
-        folder, fileName, [&temporaryPath](const QString &to) { return RenameNoReplace(temporaryPath, to); },
+        folder, fileName, [&temporaryPath](const QString &to) { return renameNoReplace(temporaryPath, to); },
         [&temporaryPath] { QFile::remove(temporaryPath); });
 }
 
-PictureFileResult ReservePictureBodyFile(const QString &folder, const QString &fileName, PictureBodyFile &file)
+PictureFileResult reservePictureBodyFile(const QString &folder, const QString &fileName, PictureBodyFile &file)
 {
     // An unclaimed body file is its owner's to drop.
     return reserveFreeName(folder, fileName, [&file](const QString &to) { return file.claimAs(to); }, [] {});
 }
 
-PictureFileResult WriteReservedPictureFile(const QString &folder, const QString &fileName, const QByteArray &bytes)
+PictureFileResult writeReservedPictureFile(const QString &folder, const QString &fileName, const QByteArray &bytes)
 {
-    const std::unique_ptr<PictureBodyFile> file = PictureBodyFile::Open(folder);
+    const std::unique_ptr<PictureBodyFile> file = PictureBodyFile::open(folder);
     if (!file)
         return failure(folder + fileName, QString::fromLocal8Bit(std::strerror(errno)));
     if (!file->write(bytes.constData(), bytes.size()))
         return failure(folder + fileName, file->failure());
-    return ReservePictureBodyFile(folder, fileName, *file);
+    return reservePictureBodyFile(folder, fileName, *file);
 }
 
-PictureFileResult FinishPictureFile(const QString &folder, const QString &fileName, const QString &partPath,
+PictureFileResult finishPictureFile(const QString &folder, const QString &fileName, const QString &partPath,
                                     const std::function<void(const QString &finalName)> &commit,
                                     const WhenCommitted &whenCommitted)
 {
@@ -163,8 +163,8 @@ PictureFileResult FinishPictureFile(const QString &folder, const QString &fileNa
     if (whenCommitted) {
         // Should it fail then, the record exists: the next recovery gives
         // the file its name.
-        whenCommitted([partPath, finalPath] { RenameNoReplace(partPath, finalPath); });
-    } else if (!RenameNoReplace(partPath, finalPath)) {
+        whenCommitted([partPath, finalPath] { renameNoReplace(partPath, finalPath); });
+    } else if (!renameNoReplace(partPath, finalPath)) {
         // Recorded already: the next recovery gives it its name.
         return failure(finalPath, QString::fromLocal8Bit(std::strerror(errno)));
     }
@@ -175,7 +175,7 @@ PictureFileResult FinishPictureFile(const QString &folder, const QString &fileNa
     return result;
 }
 
-void RecoverPictureFiles(const QString &folder, const std::function<bool(const QString &name)> &isRecorded)
+void recoverPictureFiles(const QString &folder, const std::function<bool(const QString &name)> &isRecorded)
 {
     const QStringList leftovers = QDir(folder).entryList({u'.' + QStringLiteral("*") + kPartSuffix},
                                                          QDir::Files | QDir::Hidden | QDir::System);
@@ -187,7 +187,7 @@ void RecoverPictureFiles(const QString &folder, const std::function<bool(const Q
         }
         const QString name = leftover.mid(1, leftover.size() - 1 - kPartSuffix.size());
         if (!name.isEmpty() && !taken(folder + name) && isRecorded && isRecorded(name))
-            RenameNoReplace(path, folder + name);
+            renameNoReplace(path, folder + name);
         else
             QFile::remove(path);
     }

@@ -24,30 +24,30 @@ struct PictureFileResult
 // picture twice:
 // 1. The bytes are written to an unnamed file in the folder
 //    (PictureBodyFile: as they arrive, or all at once through
-//    WriteReservedPictureFile), which ReservePictureBodyFile (any thread)
+//    writeReservedPictureFile), which reservePictureBodyFile (any thread)
 //    links as ".N.part" of a free name N (N and ".N.part" both free;
 //    result: fileName N, path the ".N.part"). Where the file system has no
 //    unnamed files, the bytes go to ".lumora-XXXXXX.part" first, which is
-//    renamed to ".N.part" instead (as ReservePictureName does for one that
-//    WriteTemporaryPictureFile wrote).
-// 2. FinishPictureFile runs commit (which records N), then renames
+//    renamed to ".N.part" instead (as reservePictureName does for one that
+//    writeTemporaryPictureFile wrote).
+// 2. finishPictureFile runs commit (which records N), then renames
 //    ".N.part" to N, never over an existing file (now, or through
 //    whenCommitted).
-// 3. RecoverPictureFiles, when a search goes on, finishes step 2 for every
+// 3. recoverPictureFiles, when a search goes on, finishes step 2 for every
 //    ".N.part" that was recorded and removes every other leftover.
-PictureFileResult ReservePictureBodyFile(const QString &folder, const QString &fileName, PictureBodyFile &file);
-PictureFileResult WriteReservedPictureFile(const QString &folder, const QString &fileName, const QByteArray &bytes);
-PictureFileResult WriteTemporaryPictureFile(const QString &folder, const QByteArray &bytes);
-PictureFileResult ReservePictureName(const QString &folder, const QString &fileName, const QString &temporaryPath);
+PictureFileResult reservePictureBodyFile(const QString &folder, const QString &fileName, PictureBodyFile &file);
+PictureFileResult writeReservedPictureFile(const QString &folder, const QString &fileName, const QByteArray &bytes);
+PictureFileResult writeTemporaryPictureFile(const QString &folder, const QByteArray &bytes);
+PictureFileResult reservePictureName(const QString &folder, const QString &fileName, const QString &temporaryPath);
 
 // A commit that throws leaves no file behind and fails with its words. A
 // store that commits in groups hands the last rename to whenCommitted,
 // which runs it once the record is really committed; meanwhile ".N.part"
 // keeps the name taken. Without whenCommitted it runs at once.
 using WhenCommitted = std::function<void(std::function<void()> step)>;
-PictureFileResult FinishPictureFile(const QString &folder, const QString &fileName, const QString &partPath,
+PictureFileResult finishPictureFile(const QString &folder, const QString &fileName, const QString &partPath,
                                     const std::function<void(const QString &finalName)> &commit,
                                     const WhenCommitted &whenCommitted = {});
 
 // isRecorded(name): whether the search's store names the file in this folder.
-void RecoverPictureFiles(const QString &folder, const std::function<bool(const QString &name)> &isRecorded);
+void recoverPictureFiles(const QString &folder, const std::function<bool(const QString &name)> &isRecorded);

@@ -12,7 +12,7 @@
 namespace {
 QLatin1String formatName(UrlClass responseClass)
 {
-    const PictureType *type = PictureTypeOf(responseClass);
+    const PictureType *type = pictureTypeOf(responseClass);
     return type ? QLatin1String(type->name.data(), qsizetype(type->name.size())) : QLatin1String("a picture");
 }
 
@@ -49,21 +49,21 @@ QString pictureNameFor(const IntakeConfig &config, const QByteArray &originalNam
 {
     // The name as a person reads it: "my%20pic.jpg" is saved as "my pic.jpg".
     // File names are UTF-8 text here; the name is cleaned per character.
-    QString name = WebPictureName(QString::fromUtf8(QByteArray::fromPercentEncoding(originalName)));
+    QString name = webPictureName(QString::fromUtf8(QByteArray::fromPercentEncoding(originalName)));
     if (!name.isEmpty())
-        name = NameWithTypeExtension(name, type);
+        name = nameWithTypeExtension(name, type);
     const QDateTime now = config.clock ? config.clock() : QDateTime::currentDateTime();
     if (name.isEmpty()) {
         // An address ending in "/" that answered with a picture has no name
         // of its own: it gets a stamped one in either naming mode.
-        const PictureType *row = PictureTypeOf(type);
+        const PictureType *row = pictureTypeOf(type);
         const std::string_view ending = row ? row->endings[0] : std::string_view("jpg");
         const QString extension = QLatin1String(ending.data(), qsizetype(ending.size()));
-        return SanitizeFileName(StampedName(QStringLiteral("picture.") + extension, now, config.locale));
+        return sanitizeFileName(stampedName(QStringLiteral("picture.") + extension, now, config.locale));
     }
     if (!config.settings.save_mode)
         return name;
-    return SanitizeFileName(StampedName(name, now, config.locale));
+    return sanitizeFileName(stampedName(name, now, config.locale));
 }
 
 QByteArray pairRowFor(const IntakeConfig &config, const FetchedDocument &document)
@@ -86,19 +86,19 @@ PictureIntake::PictureIntake(PictureAddressRules rules, QObject *parent)
     m_config.rules = std::move(rules);
 }
 
-IntakeResult TakeDocument(const IntakeConfig &config, const FetchedDocument &document)
+IntakeResult takeDocument(const IntakeConfig &config, const FetchedDocument &document)
 {
-    IntakeResult result = PrepareDocument(config, document);
+    IntakeResult result = prepareDocument(config, document);
     if (result.outcome == IntakeOutcome::PictureSaved)
-        PlacePicture(result, {});
+        placePicture(result, {});
     return result;
 }
 
-bool PlacePicture(IntakeResult &result, const std::function<void(const PictureRecord &)> &commit,
+bool placePicture(IntakeResult &result, const std::function<void(const PictureRecord &)> &commit,
                   const WhenCommitted &whenCommitted)
 {
     const PictureFileResult file =
-        FinishPictureFile(result.record.DiskDirectory, result.record.PictureName, result.temporaryPath,
+        finishPictureFile(result.record.DiskDirectory, result.record.PictureName, result.temporaryPath,
                           [&](const QString &) {
                               if (commit)
                                   commit(result.record);
@@ -128,14 +128,14 @@ std::unique_ptr<PictureBodyFile> PictureBodyFolder::open(const IntakeSettings &s
     if (settings.picturesRoot != m_checkedRoot || settings.diskDirectory != m_checkedFolder) {
         m_checkedRoot = settings.picturesRoot;
         m_checkedFolder = settings.diskDirectory;
-        m_inside = IsInsidePicturesRoot(settings.picturesRoot, folderOf(settings));
+        m_inside = isInsidePicturesRoot(settings.picturesRoot, folderOf(settings));
     }
     if (!m_inside)
         return nullptr;
-    return PictureBodyFile::Open(folderOf(settings));
+    return PictureBodyFile::open(folderOf(settings));
 }
 
-IntakeResult PrepareDocument(const IntakeConfig &config, const FetchedDocument &document)
+IntakeResult prepareDocument(const IntakeConfig &config, const FetchedDocument &document)
 {
     const IntakeSettings &settings = config.settings;
     if (document.responseClass == UrlPage) {
@@ -163,12 +163,12 @@ IntakeResult PrepareDocument(const IntakeConfig &config, const FetchedDocument &
     }
     const QByteArray &body = document.bodyFile ? fileBytes.bytes() : document.body;
     const qint64 bodySize = body.size();
-    if (!TransferComplete(document.transfer, bodySize))
+    if (!transferComplete(document.transfer, bodySize))
         return failed(IntakeFailure::Transfer,
                       address + QStringLiteral(": ") + transferFault(document.transfer, bodySize));
     // The bytes decide what the picture is: a PNG named .jpg and served as
     // image/jpeg is a PNG, and an icon of 67 bytes is a picture.
-    const PictureReading reading = ReadPicture(body);
+    const PictureReading reading = readPicture(body);
     switch (reading.verdict) {
     case PictureReading::Verdict::NotAPicture:
         return failed(IntakeFailure::Content, address + QStringLiteral(": not a picture"));
@@ -199,7 +199,7 @@ IntakeResult PrepareDocument(const IntakeConfig &config, const FetchedDocument &
                                 .arg(settings.minimumWidth)
                                 .arg(settings.minimumHeight));
 
-    if (!IsInsidePicturesRoot(settings.picturesRoot, folder))
+    if (!isInsidePicturesRoot(settings.picturesRoot, folder))
         return failed(IntakeFailure::Folder, QStringLiteral("Refused to save outside the pictures folder %1: %2")
                           .arg(settings.picturesRoot, folder));
 
@@ -208,8 +208,8 @@ IntakeResult PrepareDocument(const IntakeConfig &config, const FetchedDocument &
     // The free name is chosen here, off the GUI thread, which then only
     // records it and gives the file its name.
     const PictureFileResult reserved = document.bodyFile
-        ? ReservePictureBodyFile(folder, wished, *document.bodyFile)
-        : WriteReservedPictureFile(folder, wished, document.body);
+        ? reservePictureBodyFile(folder, wished, *document.bodyFile)
+        : writeReservedPictureFile(folder, wished, document.body);
     if (!reserved.written)
         return failed(IntakeFailure::Write, reserved.error);
 
@@ -227,7 +227,7 @@ IntakeResult PrepareDocument(const IntakeConfig &config, const FetchedDocument &
     record.Type = reading.type;
     // Here, on the worker, where the body is read already: the GUI
     // thread only looks the digest up.
-    record.Digest = PictureDigest(body);
+    record.Digest = pictureDigest(body);
     result.pairRow = pairRowFor(config, document);
     return result;
 }

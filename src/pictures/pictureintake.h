@@ -51,7 +51,7 @@ struct IntakeSettings
 
     bool wants(UrlClass type) const
     {
-        const int index = PictureTypeIndex(type);
+        const int index = pictureTypeIndex(type);
         return index < 0 || typesWanted[std::size_t(index)];
     }
 
@@ -115,7 +115,7 @@ struct IntakeConfig
 // it and writes its bytes unchanged into the search's disk directory. It
 // touches neither the store nor the counters. Safe on a worker thread as
 // long as the config's functions are.
-IntakeResult TakeDocument(const IntakeConfig &config, const FetchedDocument &document);
+IntakeResult takeDocument(const IntakeConfig &config, const FetchedDocument &document);
 
 // Files in the search's picture folder for pictures' bytes to go straight
 // into as they arrive. The folder is checked against the pictures root once
@@ -134,18 +134,18 @@ private:
     bool m_inside = false;
 };
 
-// The two halves of TakeDocument for a crawl that records its pictures:
-// PrepareDocument tests the document, writes a picture's bytes beside its
-// final place and reserves a free name for it (any thread); PlacePicture
+// The two halves of takeDocument for a crawl that records its pictures:
+// prepareDocument tests the document, writes a picture's bytes beside its
+// final place and reserves a free name for it (any thread); placePicture
 // runs commit, which records the picture, and then gives the file its name
-// (see FinishPictureFile). False, with the result turned into a write
+// (see finishPictureFile). False, with the result turned into a write
 // failure, when the file could not be placed or commit threw.
-IntakeResult PrepareDocument(const IntakeConfig &config, const FetchedDocument &document);
-bool PlacePicture(IntakeResult &result, const std::function<void(const PictureRecord &)> &commit,
+IntakeResult prepareDocument(const IntakeConfig &config, const FetchedDocument &document);
+bool placePicture(IntakeResult &result, const std::function<void(const PictureRecord &)> &commit,
                   const WhenCommitted &whenCommitted = {});
 
 // Picture intake as the crawl uses it: the caller takes a document in
-// (take, or TakeDocument on a copy of config()), records the result
+// (take, or takeDocument on a copy of config()), records the result
 // (fetched page, or picture record and pair row), counts it and then hands the picture on with handOn.
 class PictureIntake : public QObject
 {
@@ -160,7 +160,7 @@ public:
     void setLocale(const QLocale &locale) { m_config.locale = locale; }
     const IntakeConfig &config() const { return m_config; }
 
-    IntakeResult take(const FetchedDocument &document) const { return TakeDocument(m_config, document); }
+    IntakeResult take(const FetchedDocument &document) const { return takeDocument(m_config, document); }
 
     // Announces a picture whose record has been stored.
     void handOn(const PictureRecord &record) { Q_EMIT pictureSaved(record); }

@@ -75,7 +75,7 @@ qsizetype pictureExtensionLength(QStringView path)
 
 } // namespace
 
-QString WebPictureName(const QString &lastSegment)
+QString webPictureName(const QString &lastSegment)
 {
     QString name = lastSegment;
     const qsizetype question = name.indexOf(u'?');
@@ -87,12 +87,12 @@ QString WebPictureName(const QString &lastSegment)
             name = path.chopped(extensionLength).toString() + u'-' + name.mid(question + 1) + extension;
         }
     }
-    return SanitizeFileName(name).trimmed();
+    return sanitizeFileName(name).trimmed();
 }
 
-QString NameWithTypeExtension(const QString &name, UrlClass type)
+QString nameWithTypeExtension(const QString &name, UrlClass type)
 {
-    const PictureType *row = PictureTypeOf(type);
+    const PictureType *row = pictureTypeOf(type);
     if (!row)
         return name;
     const qsizetype extensionLength = pictureExtensionLength(name);
@@ -106,7 +106,7 @@ QString NameWithTypeExtension(const QString &name, UrlClass type)
     return name.left(name.size() - extensionLength) + u'.' + QLatin1String(first.data(), qsizetype(first.size()));
 }
 
-QString SanitizeFileName(const QString &name)
+QString sanitizeFileName(const QString &name)
 {
     QString cleaned;
     cleaned.reserve(name.size());
@@ -123,7 +123,7 @@ QString SanitizeFileName(const QString &name)
     return cleaned;
 }
 
-QString FitFileName(const QString &name, int maxBytes)
+QString fitFileName(const QString &name, int maxBytes)
 {
     if (utf8Length(name) <= maxBytes)
         return name;
@@ -140,7 +140,7 @@ QString FitFileName(const QString &name, int maxBytes)
     return stem + extension;
 }
 
-QString StampedName(const QString &name, const QDateTime &when, const QLocale &locale)
+QString stampedName(const QString &name, const QDateTime &when, const QLocale &locale)
 {
     // The picture types whose extension has four letters keep their dot too.
     const QString last4 = name.right(4);
@@ -162,12 +162,12 @@ QString StampedName(const QString &name, const QDateTime &when, const QLocale &l
     return stem + u'_' + stamp + extension;
 }
 
-QString StampedName(const QString &name)
+QString stampedName(const QString &name)
 {
-    return StampedName(name, QDateTime::currentDateTime(), QLocale::system());
+    return stampedName(name, QDateTime::currentDateTime(), QLocale::system());
 }
 
-QString NumberedName(const QString &name, int n)
+QString numberedName(const QString &name, int n)
 {
     const QString number = QStringLiteral("(%1)").arg(n);
     const qsizetype dot = name.lastIndexOf(u'.');

@@ -19,7 +19,7 @@ struct PictureRecord
     int Height = 0;
     UrlClass Type = UrlJpeg; // the class its response declared
     int Checked = 0;
-    // PictureDigest of its bytes: written with the record so a later picture
+    // pictureDigest of its bytes: written with the record so a later picture
     // of the same bytes finds it; not read back with the record. Empty: not
     // known (the record came from elsewhere).
     QByteArray Digest;

@@ -23,12 +23,12 @@ int placeOf(const QString &root, const QString &path)
 }
 } // namespace
 
-bool IsInsidePicturesRoot(const QString &root, const QString &path)
+bool isInsidePicturesRoot(const QString &root, const QString &path)
 {
     return placeOf(root, path) != 0;
 }
 
-bool IsBelowPicturesRoot(const QString &root, const QString &path)
+bool isBelowPicturesRoot(const QString &root, const QString &path)
 {
     return placeOf(root, path) == 2;
 }

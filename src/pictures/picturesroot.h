@@ -9,6 +9,6 @@
 // the root are the user's own business.
 
 // True when path is the root itself or lies below it.
-bool IsInsidePicturesRoot(const QString &root, const QString &path);
+bool isInsidePicturesRoot(const QString &root, const QString &path);
 // True when path lies strictly below the root (a file that may be deleted).
-bool IsBelowPicturesRoot(const QString &root, const QString &path);
+bool isBelowPicturesRoot(const QString &root, const QString &path);

@@ -11,12 +11,12 @@ QString withoutFinalSlash(QString path)
 }
 } // namespace
 
-QString AppDataFolder()
+QString appDataFolder()
 {
     return withoutFinalSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
 }
 
-QString ConfigFolder()
+QString configFolder()
 {
     return withoutFinalSlash(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 }

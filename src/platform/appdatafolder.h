@@ -4,7 +4,7 @@
 
 // The per-user application data folder (the XDG data home), without a final
 // separator. Empty when the system cannot name one.
-QString AppDataFolder();
+QString appDataFolder();
 
 // The per-user configuration folder (the XDG config home).
-QString ConfigFolder();
+QString configFolder();

@@ -2,7 +2,7 @@
 
 #include <QSaveFile>
 
-bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString *reason,
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *reason,
                          std::optional<QFileDevice::Permissions> permissions)
 {
     const auto fail = [reason](const QString &words) {

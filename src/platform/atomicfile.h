@@ -11,5 +11,5 @@
 // disk or any other failure leaves the old file as it was, and reason
 // (when given) gets the system's words. The new file gets permissions when
 // they are given.
-bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString *reason,
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *reason,
                          std::optional<QFileDevice::Permissions> permissions = std::nullopt);

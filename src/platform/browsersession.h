@@ -22,26 +22,26 @@ struct BrowserTab
 // then one LZ4 block of JSON. Nothing when the bytes are not such a file, the
 // size is past kLongestSession or the block does not decompress to it.
 inline constexpr qsizetype kLongestSession = 64 * 1024 * 1024;
-std::optional<QByteArray> DecompressMozLz4(const QByteArray &file);
+std::optional<QByteArray> decompressMozLz4(const QByteArray &file);
 // The other way, for tests and tools that make such a file.
-QByteArray CompressMozLz4(const QByteArray &json);
+QByteArray compressMozLz4(const QByteArray &json);
 
 // The selected tab of every window in a Firefox session's JSON; empty for
 // JSON that is not a session.
-QList<BrowserTab> FirefoxSessionTabs(const QByteArray &json);
+QList<BrowserTab> firefoxSessionTabs(const QByteArray &json);
 
 // The recovery files of the Firefox profiles under home, the most recently
 // written first.
-QStringList FirefoxSessionFiles(const QString &home);
+QStringList firefoxSessionFiles(const QString &home);
 
 // The tabs of every session file given, read and decompressed; a file that
 // cannot be read or is not a session gives nothing.
-QList<BrowserTab> ReadFirefoxSessions(const QStringList &files);
+QList<BrowserTab> readFirefoxSessions(const QStringList &files);
 
 // The address of the tab a browser window shows, found by the window's
 // title ("<page title> — Mozilla Firefox"): the tab whose title the window
 // title begins with, followed by the browser's name. Empty when none fits.
-QString AddressForWindowTitle(const QList<BrowserTab> &tabs, const QString &windowTitle);
+QString addressForWindowTitle(const QList<BrowserTab> &tabs, const QString &windowTitle);
 
 // What a Chromium-family session file ("Sessions/Session_<time>" of a
 // profile: "SNSS", a version, then commands of a 2-byte size, a 1-byte kind
@@ -53,8 +53,8 @@ struct ChromiumSession
     QList<BrowserTab> tabs;
     QString activeAddress;
 };
-ChromiumSession ReadChromiumSession(const QByteArray &file);
+ChromiumSession readChromiumSession(const QByteArray &file);
 
 // The newest session file of each Chromium-family profile under home, the
 // most recently written first.
-QStringList ChromiumSessionFiles(const QString &home);
+QStringList chromiumSessionFiles(const QString &home);

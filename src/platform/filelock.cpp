@@ -13,7 +13,7 @@ namespace {
 constexpr int kWriteLockWaitMs = 5000;
 } // namespace
 
-QString LockFileCreationFailure(const QString &lockPath, bool permissionError)
+QString lockFileCreationFailure(const QString &lockPath, bool permissionError)
 {
     const QString folder = QFileInfo(lockPath).absolutePath();
     // QLockFile keeps the system's words to itself; a file made in the same
@@ -29,7 +29,7 @@ QString LockFileCreationFailure(const QString &lockPath, bool permissionError)
         .arg(lockPath, words.isEmpty() ? QStringLiteral("unknown error") : words);
 }
 
-bool LockForWriting(QLockFile &lock, const QString &lockPath, QString *reason)
+bool lockForWriting(QLockFile &lock, const QString &lockPath, QString *reason)
 {
     if (lock.tryLock(kWriteLockWaitMs))
         return true;
@@ -41,17 +41,17 @@ bool LockForWriting(QLockFile &lock, const QString &lockPath, QString *reason)
                           .arg(kWriteLockWaitMs / 1000);
             break;
         case QLockFile::PermissionError:
-            *reason = LockFileCreationFailure(lockPath, true);
+            *reason = lockFileCreationFailure(lockPath, true);
             break;
         default:
-            *reason = LockFileCreationFailure(lockPath, false);
+            *reason = lockFileCreationFailure(lockPath, false);
             break;
         }
     }
     return false;
 }
 
-QStringList FilesOpenByLockHolder(const QString &lockPath)
+QStringList filesOpenByLockHolder(const QString &lockPath)
 {
     QLockFile lock(lockPath);
     qint64 pid = 0;

@@ -32,7 +32,7 @@ SecretStore::Result FileSecretStore::save(const QHash<QString, QString> &secrets
     for (auto it = secrets.constBegin(); it != secrets.constEnd(); ++it)
         bytes += it.key().toUtf8().toPercentEncoding() + '\t' + it.value().toUtf8().toPercentEncoding() + '\n';
     QDir().mkpath(QFileInfo(m_path).path());
-    if (!WriteFileAtomically(m_path, bytes, nullptr, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    if (!writeFileAtomically(m_path, bytes, nullptr, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return Result::Unavailable;
     m_written = true;
     return Result::Ok;

@@ -5,7 +5,7 @@
 #include <QSet>
 #include <QStorageInfo>
 
-QString ByteSizeText(qint64 bytes)
+QString byteSizeText(qint64 bytes)
 {
     if (bytes < 1024)
         return QStringLiteral("%1 bytes").arg(bytes);
@@ -16,7 +16,7 @@ QString ByteSizeText(qint64 bytes)
     return QStringLiteral("%1 GB").arg(double(bytes) / (1024 * 1024 * 1024), 0, 'f', 1);
 }
 
-QString FreeSpaceNote(const QStringList &folders)
+QString freeSpaceNote(const QStringList &folders)
 {
     QStringList notes;
     QSet<QByteArray> disks;
@@ -34,7 +34,7 @@ QString FreeSpaceNote(const QStringList &folders)
         if (disks.contains(key))
             continue;
         disks.insert(key);
-        notes << QStringLiteral("%1 free on the disk of %2").arg(ByteSizeText(disk.bytesAvailable()), folder);
+        notes << QStringLiteral("%1 free on the disk of %2").arg(byteSizeText(disk.bytesAvailable()), folder);
     }
     return notes.join(QStringLiteral(", "));
 }

@@ -217,7 +217,7 @@ void Registry::save()
     const QString lockPath = m_filePath + QStringLiteral(".lock");
     QLockFile lock(lockPath);
     QString reason;
-    if (!LockForWriting(lock, lockPath, &reason))
+    if (!lockForWriting(lock, lockPath, &reason))
         throw cannotWrite(reason);
     QList<Key> keys;
     if (!readFile(m_filePath, keys))
@@ -234,7 +234,7 @@ void Registry::save()
         for (const Value &v : key.values)
             text += escape(v.name.toUtf8()) + '=' + escape(v.data) + '\n';
     }
-    if (!WriteFileAtomically(m_filePath, text, &reason, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    if (!writeFileAtomically(m_filePath, text, &reason, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw cannotWrite(reason);
     // Kept until written: a failed write is tried again with the next change.
     m_pending.clear();

@@ -16,7 +16,7 @@ const char kHelperName[] = "lumora-render";
 
 // The helper draws offscreen, with the engine's quiet switches; it gives
 // the engine its proxy switches itself.
-QProcessEnvironment HelperEnvironment()
+QProcessEnvironment helperEnvironment()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -26,7 +26,7 @@ QProcessEnvironment HelperEnvironment()
     if (root)
         environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
     environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
-                       QString::fromLatin1(QuietEngineFlags(root)));
+                       QString::fromLatin1(quietEngineFlags(root)));
     return environment;
 }
 
@@ -64,7 +64,7 @@ PageRenderer::PageRenderer(QString helperPath, Bounds bounds)
     m_timeBound.setSingleShot(true);
     connect(&m_timeBound, &QTimer::timeout, this, [this] {
         killHelper();
-        answer(FailedRender(QStringLiteral("the page ran out of time and its renderer was stopped")));
+        answer(failedRender(QStringLiteral("the page ran out of time and its renderer was stopped")));
     });
     connect(&m_memoryWatch, &QTimer::timeout, this, &PageRenderer::checkMemory);
 }
@@ -92,7 +92,7 @@ bool PageRenderer::ensureHelper(const RenderRequest &request, QString &error)
     }
     m_helper = std::make_unique<QProcess>();
     m_helper->setProgram(m_helperPath);
-    m_helper->setProcessEnvironment(HelperEnvironment());
+    m_helper->setProcessEnvironment(helperEnvironment());
     m_helperProxy = proxy;
     // Its engine's own processes share its group, so a kill reaches them all.
     m_helper->setChildProcessModifier([] { setpgid(0, 0); });
@@ -110,7 +110,7 @@ bool PageRenderer::ensureHelper(const RenderRequest &request, QString &error)
             return;
         const QString reason = m_helper->errorString();
         killHelper();
-        answer(FailedRender(QStringLiteral("the page renderer did not start: %1").arg(reason)));
+        answer(failedRender(QStringLiteral("the page renderer did not start: %1").arg(reason)));
     });
     connect(m_helper.get(), &QProcess::finished, this, &PageRenderer::helperEnded);
     m_helper->start();
@@ -120,21 +120,21 @@ bool PageRenderer::ensureHelper(const RenderRequest &request, QString &error)
 void PageRenderer::render(const RenderRequest &request, Answered answered)
 {
     if (m_answered) {
-        answered(FailedRender(QStringLiteral("a page is being rendered already")));
+        answered(failedRender(QStringLiteral("a page is being rendered already")));
         return;
     }
     QString error;
     if (!ensureHelper(request, error)) {
-        answered(FailedRender(error));
+        answered(failedRender(error));
         return;
     }
     if (!m_helper) {
         // Its start failed at once.
-        answered(FailedRender(QStringLiteral("the page renderer did not start")));
+        answered(failedRender(QStringLiteral("the page renderer did not start")));
         return;
     }
     m_answered = std::move(answered);
-    m_helper->write(EncodeRenderRequest(request));
+    m_helper->write(encodeRenderRequest(request));
     m_timeBound.start(request.timeBoundMs + m_bounds.graceMs);
     m_memoryWatch.start(m_bounds.memoryCheckMs);
 }
@@ -160,7 +160,7 @@ void PageRenderer::readAnswers()
         m_pending.remove(0, end + 1);
         RenderAnswer decoded;
         QString error;
-        if (!DecodeRenderAnswer(line, decoded, error))
+        if (!decodeRenderAnswer(line, decoded, error))
             decoded.error = QStringLiteral("the page renderer answered what is no answer (%1)").arg(error);
         answer(decoded);
     }
@@ -170,12 +170,12 @@ void PageRenderer::checkMemory()
 {
     if (!m_helper || m_helper->state() != QProcess::Running)
         return;
-    const qint64 bytes = ProcessTreeResidentBytes(m_helper->processId());
+    const qint64 bytes = processTreeResidentBytes(m_helper->processId());
     m_peakBytes = std::max(m_peakBytes, bytes);
     if (bytes <= m_bounds.memoryBytes)
         return;
     killHelper();
-    answer(FailedRender(QStringLiteral("the page took more than %1 MB of memory and its renderer was stopped")
+    answer(failedRender(QStringLiteral("the page took more than %1 MB of memory and its renderer was stopped")
                 .arg(m_bounds.memoryBytes >> 20)));
 }
 
@@ -184,7 +184,7 @@ void PageRenderer::helperEnded()
     // Started again for the next page.
     if (m_helper)
         m_helper.release()->deleteLater();
-    answer(FailedRender(QStringLiteral("the page renderer ended unexpectedly")));
+    answer(failedRender(QStringLiteral("the page renderer ended unexpectedly")));
 }
 
 void PageRenderer::killHelper()

@@ -7,25 +7,25 @@
 
 namespace {
 
-QByteArray ReadProcFile(const QString &path)
+QByteArray readProcFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-qint64 ResidentBytes(qint64 pid)
+qint64 residentBytes(qint64 pid)
 {
     // statm: size resident shared ... in pages.
-    const QList<QByteArray> fields = ReadProcFile(QStringLiteral("/proc/%1/statm").arg(pid)).split(' ');
+    const QList<QByteArray> fields = readProcFile(QStringLiteral("/proc/%1/statm").arg(pid)).split(' ');
     return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : 0;
 }
 
-QList<qint64> ChildrenOf(qint64 pid)
+QList<qint64> childrenOf(qint64 pid)
 {
     QList<qint64> children;
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
     for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        for (const QByteArray &child : ReadProcFile(tasks.filePath(task) + QStringLiteral("/children")).split(' '))
+        for (const QByteArray &child : readProcFile(tasks.filePath(task) + QStringLiteral("/children")).split(' '))
             if (const qint64 id = child.trimmed().toLongLong(); id > 0)
                 children.append(id);
     return children;
@@ -33,7 +33,7 @@ QList<qint64> ChildrenOf(qint64 pid)
 
 } // namespace
 
-qint64 ProcessTreeResidentBytes(qint64 pid)
+qint64 processTreeResidentBytes(qint64 pid)
 {
     qint64 total = 0;
     QList<qint64> pending{pid};
@@ -41,8 +41,8 @@ qint64 ProcessTreeResidentBytes(qint64 pid)
     // answers oddly from holding the crawl.
     for (int seen = 0; !pending.isEmpty() && seen < 256; ++seen) {
         const qint64 next = pending.takeLast();
-        total += ResidentBytes(next);
-        pending.append(ChildrenOf(next));
+        total += residentBytes(next);
+        pending.append(childrenOf(next));
     }
     return total;
 }

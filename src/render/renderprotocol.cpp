@@ -7,12 +7,12 @@
 
 namespace {
 
-QByteArray Line(const QJsonObject &object)
+QByteArray jsonLine(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
-bool ObjectOf(const QByteArray &line, QJsonObject &object, QString &error)
+bool objectOf(const QByteArray &line, QJsonObject &object, QString &error)
 {
     QJsonParseError parse;
     const QJsonDocument document = QJsonDocument::fromJson(line.trimmed(), &parse);
@@ -24,28 +24,28 @@ bool ObjectOf(const QByteArray &line, QJsonObject &object, QString &error)
     return true;
 }
 
-QByteArray Bytes(const QJsonObject &object, const char *name)
+QByteArray bytes(const QJsonObject &object, const char *name)
 {
     return object.value(QLatin1String(name)).toString().toUtf8();
 }
 
-QString Text(const QJsonObject &object, const char *name)
+QString text(const QJsonObject &object, const char *name)
 {
     return object.value(QLatin1String(name)).toString();
 }
 
 } // namespace
 
-RenderAnswer FailedRender(const QString &why)
+RenderAnswer failedRender(const QString &why)
 {
     RenderAnswer answer;
     answer.error = why;
     return answer;
 }
 
-QByteArray EncodeRenderRequest(const RenderRequest &r)
+QByteArray encodeRenderRequest(const RenderRequest &r)
 {
-    return Line({{"address", QString::fromUtf8(r.address)},
+    return jsonLine({{"address", QString::fromUtf8(r.address)},
                  {"userAgent", QString::fromUtf8(r.userAgent)},
                  {"proxyHost", r.proxyHost},
                  {"proxyPort", r.proxyPort},
@@ -61,38 +61,38 @@ QByteArray EncodeRenderRequest(const RenderRequest &r)
                  {"caFile", r.caFile}});
 }
 
-bool DecodeRenderRequest(const QByteArray &line, RenderRequest &r, QString &error)
+bool decodeRenderRequest(const QByteArray &line, RenderRequest &r, QString &error)
 {
     QJsonObject o;
-    if (!ObjectOf(line, o, error))
+    if (!objectOf(line, o, error))
         return false;
-    r.address = Bytes(o, "address");
+    r.address = bytes(o, "address");
     if (r.address.isEmpty()) {
         error = QStringLiteral("the request names no address");
         return false;
     }
-    r.userAgent = Bytes(o, "userAgent");
-    r.proxyHost = Text(o, "proxyHost");
+    r.userAgent = bytes(o, "userAgent");
+    r.proxyHost = text(o, "proxyHost");
     r.proxyPort = o.value(QLatin1String("proxyPort")).toInt();
-    r.proxyUser = Text(o, "proxyUser");
-    r.proxyPassword = Text(o, "proxyPassword");
-    r.loginHost = Text(o, "loginHost");
-    r.loginUser = Text(o, "loginUser");
-    r.loginPassword = Text(o, "loginPassword");
+    r.proxyUser = text(o, "proxyUser");
+    r.proxyPassword = text(o, "proxyPassword");
+    r.loginHost = text(o, "loginHost");
+    r.loginUser = text(o, "loginUser");
+    r.loginPassword = text(o, "loginPassword");
     r.timeBoundMs = o.value(QLatin1String("timeBoundMs")).toInt(r.timeBoundMs);
     r.screens = o.value(QLatin1String("screens")).toInt(r.screens);
-    r.startHost = Text(o, "startHost");
+    r.startHost = text(o, "startHost");
     r.startPort = o.value(QLatin1String("startPort")).toInt();
-    r.caFile = Text(o, "caFile");
+    r.caFile = text(o, "caFile");
     return true;
 }
 
-QByteArray EncodeRenderAnswer(const RenderAnswer &a)
+QByteArray encodeRenderAnswer(const RenderAnswer &a)
 {
     QJsonObject line{{"refused", a.refused}, {"refusedWhy", a.refusedWhy}};
     if (!a.rendered()) {
         line.insert(QStringLiteral("error"), a.error);
-        return Line(line);
+        return jsonLine(line);
     }
     QJsonArray pictures;
     for (const QByteArray &picture : a.pictures)
@@ -100,32 +100,32 @@ QByteArray EncodeRenderAnswer(const RenderAnswer &a)
     line.insert(QStringLiteral("finalAddress"), QString::fromUtf8(a.finalAddress));
     line.insert(QStringLiteral("html"), QString::fromUtf8(a.html));
     line.insert(QStringLiteral("pictures"), pictures);
-    return Line(line);
+    return jsonLine(line);
 }
 
-bool DecodeRenderAnswer(const QByteArray &line, RenderAnswer &a, QString &error)
+bool decodeRenderAnswer(const QByteArray &line, RenderAnswer &a, QString &error)
 {
     QJsonObject o;
-    if (!ObjectOf(line, o, error))
+    if (!objectOf(line, o, error))
         return false;
     a = RenderAnswer();
     a.refused = o.value(QLatin1String("refused")).toInt();
-    a.refusedWhy = Text(o, "refusedWhy");
+    a.refusedWhy = text(o, "refusedWhy");
     if (o.contains(QLatin1String("error"))) {
-        a.error = Text(o, "error");
+        a.error = text(o, "error");
         if (a.error.isEmpty())
             a.error = QStringLiteral("the helper gave no reason");
         return true;
     }
-    a.finalAddress = Bytes(o, "finalAddress");
-    a.html = Bytes(o, "html");
+    a.finalAddress = bytes(o, "finalAddress");
+    a.html = bytes(o, "html");
     for (const QJsonValue &picture : o.value(QLatin1String("pictures")).toArray())
         if (!picture.toString().isEmpty())
             a.pictures.append(picture.toString().toUtf8());
     return true;
 }
 
-QByteArray QuietEngineFlags(bool root)
+QByteArray quietEngineFlags(bool root)
 {
     QByteArray flags("--disable-background-networking --disable-component-update --disable-sync "
                      "--disable-domain-reliability --disable-breakpad --no-pings --dns-prefetch-disable "
@@ -135,12 +135,12 @@ QByteArray QuietEngineFlags(bool root)
     return flags;
 }
 
-QByteArray EngineProxyFlags(int port)
+QByteArray engineProxyFlags(int port)
 {
     return "--proxy-server=http://127.0.0.1:" + QByteArray::number(port) + " --proxy-bypass-list=<-loopback>";
 }
 
-bool IsEngineProxyFlag(const QByteArray &flag)
+bool isEngineProxyFlag(const QByteArray &flag)
 {
     return flag.startsWith("--proxy-server") || flag.startsWith("--proxy-bypass-list") || flag.startsWith("--proxy-pac-url")
         || flag.startsWith("--no-proxy-server") || flag.startsWith("--proxy-auto-detect");

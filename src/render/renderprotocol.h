@@ -53,28 +53,28 @@ struct RenderAnswer
 };
 
 // An answer that is only the reason the page was not rendered.
-RenderAnswer FailedRender(const QString &why);
+RenderAnswer failedRender(const QString &why);
 
 // One line each, ending in '\n'.
-QByteArray EncodeRenderRequest(const RenderRequest &request);
-QByteArray EncodeRenderAnswer(const RenderAnswer &answer);
+QByteArray encodeRenderRequest(const RenderRequest &request);
+QByteArray encodeRenderAnswer(const RenderAnswer &answer);
 // A line that is no request or answer gives false and says why in error.
-bool DecodeRenderRequest(const QByteArray &line, RenderRequest &request, QString &error);
-bool DecodeRenderAnswer(const QByteArray &line, RenderAnswer &answer, QString &error);
+bool decodeRenderRequest(const QByteArray &line, RenderRequest &request, QString &error);
+bool decodeRenderAnswer(const QByteArray &line, RenderAnswer &answer, QString &error);
 
 // The engine's switches, the same for the crawl's helper and one started by
 // hand: nothing goes out by itself (updates, safe-browsing lookups, name
 // prefetching), no display or GPU is needed, and as root, where Chromium
 // refuses to start sandboxed, the sandbox is off.
-QByteArray QuietEngineFlags(bool root);
+QByteArray quietEngineFlags(bool root);
 
 // The engine's proxy switches: every connection it makes goes through the
 // helper's own proxy on 127.0.0.1 at port, loopback addresses included
 // (Chromium would send those past a proxy), so the connections themselves
 // are checked there. The desktop's or the environment's proxy is never used.
-QByteArray EngineProxyFlags(int port);
+QByteArray engineProxyFlags(int port);
 
 // Whether a switch is one of the engine's proxy switches, which only the
 // helper sets.
-bool IsEngineProxyFlag(const QByteArray &flag);
+bool isEngineProxyFlag(const QByteArray &flag);
 

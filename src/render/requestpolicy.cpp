@@ -10,7 +10,7 @@ namespace {
 // Shown per reason: enough to find the service a page reached for.
 constexpr int kExamplesShown = 3;
 
-bool LocalIPv4(const unsigned char a[4])
+bool localIPv4(const unsigned char a[4])
 {
     return a[0] == 0                                  // "this network"; 0.0.0.0 reaches the machine
         || a[0] == 10                                 // private
@@ -23,7 +23,7 @@ bool LocalIPv4(const unsigned char a[4])
         || a[0] >= 224;                               // multicast, reserved, broadcast
 }
 
-bool LocalIPv6(const unsigned char a[16])
+bool localIPv6(const unsigned char a[16])
 {
     static const unsigned char zeros[16] = {};
     // IPv4 inside IPv6: mapped (::ffff:a.b.c.d), compatible (::a.b.c.d,
@@ -31,7 +31,7 @@ bool LocalIPv6(const unsigned char a[16])
     static const unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
     static const unsigned char nat64[12] = {0, 0x64, 0xff, 0x9b, 0, 0, 0, 0, 0, 0, 0, 0};
     if (std::memcmp(a, mapped, 12) == 0 || std::memcmp(a, nat64, 12) == 0)
-        return LocalIPv4(a + 12);
+        return localIPv4(a + 12);
     if (std::memcmp(a, zeros, 12) == 0)
         return true;
     return (a[0] & 0xFE) == 0xFC               // unique-local fc00::/7
@@ -40,14 +40,14 @@ bool LocalIPv6(const unsigned char a[16])
         || a[0] == 0xFF;                            // multicast
 }
 
-int DefaultPort(const QString &scheme)
+int defaultPort(const QString &scheme)
 {
     return scheme == u"https" || scheme == u"wss" ? 443 : 80;
 }
 
 } // namespace
 
-bool IsLocalNetworkAddress(const QString &text)
+bool isLocalNetworkAddress(const QString &text)
 {
     QByteArray address = text.trimmed().toLatin1();
     if (address.startsWith('[') && address.endsWith(']'))
@@ -57,18 +57,18 @@ bool IsLocalNetworkAddress(const QString &text)
         address.truncate(zone);
     unsigned char bytes[16];
     if (inet_pton(AF_INET6, address.constData(), bytes) == 1)
-        return LocalIPv6(bytes);
+        return localIPv6(bytes);
     // inet_aton takes the old spellings too (2130706433, 0x7f.1), as
     // resolvers do.
     in_addr v4{};
     if (inet_aton(address.constData(), &v4) == 1) {
         std::memcpy(bytes, &v4.s_addr, 4);
-        return LocalIPv4(bytes);
+        return localIPv4(bytes);
     }
     return false;
 }
 
-QString RequestRefusal(const QByteArray &method, RenderedRequestKind kind, const QString &scheme,
+QString requestRefusal(const QByteArray &method, RenderedRequestKind kind, const QString &scheme,
                        const QString &host, int port, const StartPlace &start,
                        const std::function<QList<QString>(const QString &host)> &resolve)
 {
@@ -88,15 +88,15 @@ QString RequestRefusal(const QByteArray &method, RenderedRequestKind kind, const
     if (lowerScheme != u"http" && lowerScheme != u"https")
         return QStringLiteral("scheme %1").arg(lowerScheme.left(20));
     const QString name = host.toLower();
-    const int effectivePort = port > 0 ? port : DefaultPort(lowerScheme);
+    const int effectivePort = port > 0 ? port : defaultPort(lowerScheme);
     if (!start.host.isEmpty() && name == start.host.toLower() && effectivePort == start.port)
         return {};
     static const QString kLocal = QStringLiteral("to the machine or its local network");
-    if (name.isEmpty() || name == u"localhost" || name.endsWith(u".localhost") || IsLocalNetworkAddress(name))
+    if (name.isEmpty() || name == u"localhost" || name.endsWith(u".localhost") || isLocalNetworkAddress(name))
         return kLocal;
     // A name counts for every address it stands for.
     for (const QString &address : resolve(name))
-        if (IsLocalNetworkAddress(address))
+        if (isLocalNetworkAddress(address))
             return kLocal;
     return {};
 }

@@ -29,13 +29,13 @@ struct StartPlace
 // machine itself or a local network: loopback, the private ranges,
 // link-local, unique-local, unspecified, multicast and broadcast, and IPv4
 // written inside IPv6. Anything that does not parse is not an address.
-bool IsLocalNetworkAddress(const QString &address);
+bool isLocalNetworkAddress(const QString &address);
 
 // Why a request is refused, as a short phrase ("method POST",
 // "WebSocket", "to the machine or its local network"); empty when it may go.
 // resolve gives the addresses a host name stands for (empty when it
 // cannot be resolved here, so it is judged by its name alone).
-QString RequestRefusal(const QByteArray &method, RenderedRequestKind kind, const QString &scheme,
+QString requestRefusal(const QByteArray &method, RenderedRequestKind kind, const QString &scheme,
                        const QString &host, int port, const StartPlace &start,
                        const std::function<QList<QString>(const QString &host)> &resolve);
 

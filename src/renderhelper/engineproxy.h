@@ -8,12 +8,12 @@
 #include <optional>
 
 // The one way the engine reaches the network: a proxy on 127.0.0.1 that
-// the engine is started with (EngineProxyFlags). The request guard sees
+// the engine is started with (engineProxyFlags). The request guard sees
 // requests; this sees the connections under them, redirects and sockets
 // the engine opens ahead of a request included. Each connection
 // (ProxyTunnel) carries one plain-HTTP GET or one CONNECT; its host is
 // resolved here and the connection is made to the address checked, so a
-// name cannot change its answer in between. What RequestRefusal refuses is
+// name cannot change its answer in between. What requestRefusal refuses is
 // answered 403 and counted with the guard's refusals of the page.
 class EngineProxy : public QObject
 {

@@ -25,14 +25,14 @@ namespace {
 // Chromium and Qt may write to stdout and read stdin: requests and answers
 // go through descriptors of their own, stdout's other writers reach stderr
 // and stdin reads nothing.
-int TakeAnswerChannel()
+int takeAnswerChannel()
 {
     const int channel = dup(STDOUT_FILENO);
     dup2(STDERR_FILENO, STDOUT_FILENO);
     return channel;
 }
 
-int TakeRequestChannel()
+int takeRequestChannel()
 {
     const int channel = dup(STDIN_FILENO);
     const int nothing = open("/dev/null", O_RDONLY);
@@ -43,7 +43,7 @@ int TakeRequestChannel()
     return channel;
 }
 
-void WriteAll(int fd, const QByteArray &bytes)
+void writeAll(int fd, const QByteArray &bytes)
 {
     qsizetype written = 0;
     while (written < bytes.size()) {
@@ -56,7 +56,7 @@ void WriteAll(int fd, const QByteArray &bytes)
 
 // The crawl's helper leads a process group of its own, which the engine's
 // processes join: on its way out it takes them all with it.
-void EndWholeGroup(int)
+void endWholeGroup(int)
 {
     if (getpgrp() == getpid())
         kill(0, SIGKILL);
@@ -70,31 +70,31 @@ void EndWholeGroup(int)
 // signal was asked for: it names itself.
 constexpr int kParentGone = SIGUSR2;
 
-void EndWithParent()
+void endWithParent()
 {
     struct sigaction action = {};
-    action.sa_handler = EndWholeGroup;
+    action.sa_handler = endWholeGroup;
     sigaction(kParentGone, &action, nullptr);
     prctl(PR_SET_PDEATHSIG, kParentGone);
     const QByteArray parent = qgetenv("LUMORA_RENDER_PARENT");
     if (!parent.isEmpty() && parent.toLongLong() != qint64(getppid()))
-        EndWholeGroup(0);
+        endWholeGroup(0);
 }
 
 // Started by hand, the helper takes the switches the crawl gives it. The
 // proxy switches are always its own: the engine reaches the network only
 // through the helper's proxy, at port.
-void SetEngineFlags(int proxyPort)
+void setEngineFlags(int proxyPort)
 {
     const bool root = geteuid() == 0;
     QByteArray given = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (given.trimmed().isEmpty())
-        given = QuietEngineFlags(root);
+        given = quietEngineFlags(root);
     QList<QByteArray> flags;
     for (const QByteArray &flag : given.split(' '))
-        if (!flag.isEmpty() && !IsEngineProxyFlag(flag))
+        if (!flag.isEmpty() && !isEngineProxyFlag(flag))
             flags.append(flag);
-    flags.append(EngineProxyFlags(proxyPort));
+    flags.append(engineProxyFlags(proxyPort));
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.join(' '));
     if (root)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -117,9 +117,9 @@ extern "C" const char *__asan_default_options()
 
 int main(int argc, char **argv)
 {
-    EndWithParent();
-    const int answers = TakeAnswerChannel();
-    const int requests = TakeRequestChannel();
+    endWithParent();
+    const int answers = takeAnswerChannel();
+    const int requests = takeRequestChannel();
     // Ready before the engine, which reads its proxy switches as it starts.
     int proxyPort = 0;
     const int proxyListener = EngineProxy::listenOnLoopback(proxyPort);
@@ -127,7 +127,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "lumora-render: no port for the engine's proxy on 127.0.0.1\n");
         return 1;
     }
-    SetEngineFlags(proxyPort);
+    setEngineFlags(proxyPort);
     // Its pages are never shown: no window reaches the desktop.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -155,7 +155,7 @@ int main(int argc, char **argv)
     std::unique_ptr<PageRendering> rendering;
     QSocketNotifier input(requests, QSocketNotifier::Read);
     auto answer = [&](const RenderAnswer &a) {
-        WriteAll(answers, EncodeRenderAnswer(a));
+        writeAll(answers, encodeRenderAnswer(a));
         // Deleted from the event loop, never inside its own signal.
         rendering.release()->deleteLater();
         // The last request's answer is given before the helper leaves.
@@ -182,9 +182,9 @@ int main(int argc, char **argv)
             RenderRequest request;
             QString error;
             if (rendering)
-                WriteAll(answers, EncodeRenderAnswer(FailedRender(QStringLiteral("a page is being rendered already"))));
-            else if (!DecodeRenderRequest(line, request, error))
-                WriteAll(answers, EncodeRenderAnswer(FailedRender(QStringLiteral("bad request: %1").arg(error))));
+                writeAll(answers, encodeRenderAnswer(failedRender(QStringLiteral("a page is being rendered already"))));
+            else if (!decodeRenderRequest(line, request, error))
+                writeAll(answers, encodeRenderAnswer(failedRender(QStringLiteral("bad request: %1").arg(error))));
             else
                 rendering = std::make_unique<PageRendering>(profile, guard, proxy, request, answer);
         }

@@ -262,12 +262,12 @@ PageRendering::PageRendering(QWebEngineProfile &profile, RequestGuard &guard, En
     // A renderer that dies (out of memory, a crash) ends the page.
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus, int) {
-                finish(FailedRender(QStringLiteral("the page's renderer ended unexpectedly")));
+                finish(failedRender(QStringLiteral("the page's renderer ended unexpectedly")));
             });
 
     m_bound.setSingleShot(true);
     connect(&m_bound, &QTimer::timeout, this, [this] {
-        finish(FailedRender(QStringLiteral("the page's scripts ran out of time (%1 ms)").arg(m_request.timeBoundMs)));
+        finish(failedRender(QStringLiteral("the page's scripts ran out of time (%1 ms)").arg(m_request.timeBoundMs)));
     });
     m_bound.start(m_request.timeBoundMs);
     m_step.setSingleShot(true);
@@ -290,7 +290,7 @@ PageRendering::PageRendering(QWebEngineProfile &profile, RequestGuard &guard, En
 
     m_guard.watch({QUrl::fromEncoded(m_request.address), {m_request.startHost, m_request.startPort}, &m_refused,
                    [this](const QUrl &to) {
-                       finish(FailedRender(QStringLiteral("the page went to another address (%1)")
+                       finish(failedRender(QStringLiteral("the page went to another address (%1)")
                                    .arg(to.toString(QUrl::RemoveUserInfo).left(300))));
                    }});
     EngineProxy::Page proxied{{m_request.startHost, m_request.startPort}, &m_refused, std::nullopt};
@@ -315,7 +315,7 @@ void PageRendering::loaded(bool ok)
     if (m_answered || m_step.isActive())
         return;
     if (!ok) {
-        finish(FailedRender(QStringLiteral("the page did not load")));
+        finish(failedRender(QStringLiteral("the page did not load")));
         return;
     }
     m_step.start(kProbeMs);

@@ -9,7 +9,7 @@ namespace {
 // Whether the server's own certificate names the host among its subject
 // alternative names, as the engine requires: Qt's check also takes the
 // subject's common name, which the engine no longer does.
-bool NamesHost(const QSslCertificate &certificate, const QString &host)
+bool namesHost(const QSslCertificate &certificate, const QString &host)
 {
     const auto names = certificate.subjectAlternativeNames();
     QHostAddress address;
@@ -41,7 +41,7 @@ PrivateAuthority::PrivateAuthority(const QString &caFile)
 
 bool PrivateAuthority::vouchesFor(const QList<QSslCertificate> &chain, const QString &host) const
 {
-    if (m_authorities.isEmpty() || chain.isEmpty() || host.isEmpty() || !NamesHost(chain.first(), host))
+    if (m_authorities.isEmpty() || chain.isEmpty() || host.isEmpty() || !namesHost(chain.first(), host))
         return false;
     // QSslCertificate::verify checks against the default configuration's
     // authorities: in the helper (whose own connections are the proxy's

@@ -18,7 +18,7 @@ constexpr qsizetype kMostHead = 32 * 1024;
 // What is read of one side before the other has taken it.
 constexpr qint64 kWindow = 256 * 1024;
 
-bool Named(const QByteArray &line, const char *name)
+bool named(const QByteArray &line, const char *name)
 {
     const qsizetype colon = line.indexOf(':');
     return colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0;
@@ -26,13 +26,13 @@ bool Named(const QByteArray &line, const char *name)
 
 // Headers for the hop to this proxy, or about keeping connections open,
 // which this proxy decides.
-bool HopHeader(const QByteArray &line)
+bool hopHeader(const QByteArray &line)
 {
-    return Named(line, "Proxy-Connection") || Named(line, "Proxy-Authorization") || Named(line, "Connection")
-        || Named(line, "Keep-Alive");
+    return named(line, "Proxy-Connection") || named(line, "Proxy-Authorization") || named(line, "Connection")
+        || named(line, "Keep-Alive");
 }
 
-QList<QByteArray> Lines(const QByteArray &head)
+QList<QByteArray> headerLines(const QByteArray &head)
 {
     QList<QByteArray> lines = head.split('\n');
     for (QByteArray &line : lines)
@@ -81,7 +81,7 @@ void ProxyTunnel::readRequest()
         return;
     }
     m_leftover = m_head.mid(headEnd + 4);
-    QList<QByteArray> lines = Lines(m_head.left(headEnd));
+    QList<QByteArray> lines = headerLines(m_head.left(headEnd));
     const QList<QByteArray> first = lines.takeFirst().split(' ');
     if (first.size() != 3 || !first[2].startsWith("HTTP/1.")) {
         answer("400 Bad Request");
@@ -147,7 +147,7 @@ void ProxyTunnel::resolved(const QList<QHostAddress> &addresses)
     QList<QString> texts;
     for (const QHostAddress &address : addresses)
         texts.append(address.toString());
-    const QString why = RequestRefusal("GET", RenderedRequestKind::Ordinary,
+    const QString why = requestRefusal("GET", RenderedRequestKind::Ordinary,
                                        m_connect ? QStringLiteral("https") : QStringLiteral("http"), m_host, m_port,
                                        page->start, [&texts](const QString &) { return texts; });
     if (!why.isEmpty()) {
@@ -234,7 +234,7 @@ void ProxyTunnel::connected()
     } else {
         head = "GET " + (m_viaUpstream ? m_target : m_path) + " HTTP/1.1\r\n";
         for (const QByteArray &line : std::as_const(m_headers))
-            if (!line.isEmpty() && !HopHeader(line))
+            if (!line.isEmpty() && !hopHeader(line))
                 head += line + "\r\n";
         if (m_viaUpstream && !m_upstreamLogin.isEmpty())
             head += "Proxy-Authorization: Basic " + m_upstreamLogin + "\r\n";
@@ -259,8 +259,8 @@ QByteArray ProxyTunnel::takeAnswerHead()
     if (headEnd < 0)
         return std::exchange(m_answerHead, {});
     QByteArray head;
-    for (const QByteArray &line : Lines(m_answerHead.left(headEnd)))
-        if (!HopHeader(line))
+    for (const QByteArray &line : headerLines(m_answerHead.left(headEnd)))
+        if (!hopHeader(line))
             head += line + "\r\n";
     head += "Connection: close\r\nProxy-Connection: close\r\n\r\n" + m_answerHead.mid(headEnd + 4);
     m_answerHead.clear();

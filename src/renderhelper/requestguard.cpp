@@ -8,7 +8,7 @@
 
 namespace {
 
-RenderedRequestKind KindOf(QWebEngineUrlRequestInfo::ResourceType type)
+RenderedRequestKind kindOf(QWebEngineUrlRequestInfo::ResourceType type)
 {
     switch (type) {
     case QWebEngineUrlRequestInfo::ResourceTypeWebSocket:
@@ -22,7 +22,7 @@ RenderedRequestKind KindOf(QWebEngineUrlRequestInfo::ResourceType type)
     }
 }
 
-QUrl WithoutFragment(QUrl address)
+QUrl withoutFragment(QUrl address)
 {
     address.setFragment(QString());
     return address.adjusted(QUrl::NormalizePathSegments);
@@ -74,7 +74,7 @@ void RequestGuard::interceptRequest(QWebEngineUrlRequestInfo &info)
         info.block(true);
         return;
     }
-    const QString why = RequestRefusal(info.requestMethod(), KindOf(info.resourceType()), address.scheme(),
+    const QString why = requestRefusal(info.requestMethod(), kindOf(info.resourceType()), address.scheme(),
                                        address.host(), address.port(), m_page->start,
                                        [this](const QString &host) { return addressesOf(host); });
     if (!why.isEmpty()) {
@@ -92,7 +92,7 @@ void RequestGuard::interceptRequest(QWebEngineUrlRequestInfo &info)
     }
     // The top page goes elsewhere (a script, a form, a refresh or a
     // redirect): its own address is what the crawl reads, never another's.
-    if (WithoutFragment(address) != WithoutFragment(m_page->address)) {
+    if (withoutFragment(address) != withoutFragment(m_page->address)) {
         info.block(true);
         // Told once: the page's answer ends its watch.
         if (auto leaving = std::exchange(m_page->leaving, nullptr))

@@ -13,7 +13,7 @@
 // profile's interceptor: frames, subresources, workers, WebSockets and
 // beacons alike, and the redirects of the top page; not every later step
 // of a redirect, nor the sockets under the requests, which EngineProxy
-// checks). What RequestRefusal refuses
+// checks). What requestRefusal refuses
 // is blocked and counted for the page being rendered; a navigation of the
 // top page away from its own address is blocked and reported, since what
 // the page would show there is another page.

@@ -24,7 +24,7 @@ CrawlCounters::SizeFilter sizeFilterOf(AddressRow::SizeLimit limit)
 
 void AddressEnds::list(const QByteArray &address, const QByteArray &referrer, bool picture, const AddressRow &row)
 {
-    m_store.AppendFailure(address, row.reason, row.kind);
+    m_store.appendFailure(address, row.reason, row.kind);
     const bool robots = row.skip == AddressRow::SkipCause::Robots;
     m_counters.addressEnded(picture, row.kind == AddressEnd::RefusedBySize ? CrawlCounters::End::Refused
                                      : row.kind != AddressEnd::Skipped     ? CrawlCounters::End::Failed
@@ -60,7 +60,7 @@ void AddressEnds::renderedContained(const QByteArray &address, const QByteArray 
 void AddressEnds::notePageRead(const QByteArray &address, const QByteArray &referrer, const QString &reason,
                                AddressEnd kind, AddressEndReport::End end)
 {
-    m_store.AppendFailure(address, reason, kind);
+    m_store.appendFailure(address, reason, kind);
     AddressEndReport report;
     report.end = end;
     report.picture = false;
@@ -72,13 +72,13 @@ void AddressEnds::notePageRead(const QByteArray &address, const QByteArray &refe
 
 void AddressEnds::readElsewhere(qint64 pageId)
 {
-    m_store.RecordPageRead();
-    m_store.DeleteWaitingPage(pageId);
+    m_store.recordPageRead();
+    m_store.deleteWaitingPage(pageId);
     m_counters.addressEnded(false, CrawlCounters::End::PageRead);
 }
 
 void AddressEnds::fetched(const QByteArray &address)
 {
-    if (!m_store.PageFetched(address))
-        m_store.AppendFetchedPage(address);
+    if (!m_store.pageFetched(address))
+        m_store.appendFetchedPage(address);
 }

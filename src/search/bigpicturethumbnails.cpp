@@ -11,48 +11,48 @@
 #include <QFile>
 
 namespace {
-QByteArray PairAddressOf(const urlinfo &pair)
+QByteArray pairAddressOf(const urlinfo &pair)
 {
     QByteArray address = pair.Url;
     // Rows of older stores may have lost the address's first letter.
     if (address.startsWith("ttp"))
         address.prepend('h');
-    return CanonicalUrl(address);
+    return canonicalUrl(address);
 }
 } // namespace
 
-QList<BigPictureThumbnails::Pair> BigPictureThumbnails::PairsToFetch(CrawlStore &store, int extendedLevel)
+QList<BigPictureThumbnails::Pair> BigPictureThumbnails::pairsToFetch(CrawlStore &store, int extendedLevel)
 {
     QList<Pair> pairs;
     const auto add = [&](const QByteArray &urlRef) {
-        if (IsOwnBigPicture(urlRef))
+        if (isOwnBigPicture(urlRef))
             return;
-        const urlinfo pair = DecodeLinkRecord(urlRef);
-        const bool picture = IsPictureClass(pair.Kind);
+        const urlinfo pair = decodeLinkRecord(urlRef);
+        const bool picture = isPictureClass(pair.Kind);
         if (picture || extendedLevel != 0)
-            pairs.append(Pair{PairAddressOf(pair), urlRef, picture});
+            pairs.append(Pair{pairAddressOf(pair), urlRef, picture});
     };
-    for (const PictureWithPair &row : store.PicturesWithPairs()) {
+    for (const PictureWithPair &row : store.picturesWithPairs()) {
         if (row.picture.Checked != 1)
             continue;
         add(row.UrlRef);
         // A thumbnail not saved again for its bytes is shown by this one:
         // its link is followed too.
-        for (const QByteArray &urlRef : store.DuplicatePairsOf(row.picture.id))
+        for (const QByteArray &urlRef : store.duplicatePairsOf(row.picture.id))
             add(urlRef);
     }
     return pairs;
 }
 
-QSet<QByteArray> BigPictureThumbnails::PicturePairs(CrawlStore &store)
+QSet<QByteArray> BigPictureThumbnails::picturePairs(CrawlStore &store)
 {
     QSet<QByteArray> pairs;
-    for (const PictureWithPair &row : store.PicturesWithPairs()) {
-        if (IsOwnBigPicture(row.UrlRef))
+    for (const PictureWithPair &row : store.picturesWithPairs()) {
+        if (isOwnBigPicture(row.UrlRef))
             continue;
-        const urlinfo pair = DecodeLinkRecord(row.UrlRef);
-        if (IsPictureClass(pair.Kind))
-            pairs.insert(PairAddressOf(pair));
+        const urlinfo pair = decodeLinkRecord(row.UrlRef);
+        if (isPictureClass(pair.Kind))
+            pairs.insert(pairAddressOf(pair));
     }
     return pairs;
 }
@@ -72,11 +72,11 @@ void BigPictureThumbnails::reset()
 void BigPictureThumbnails::load()
 {
     m_loaded = true;
-    for (const PictureWithPair &row : m_.store.PicturesWithPairs()) {
-        if (row.picture.Checked != 1 || IsOwnBigPicture(row.UrlRef))
+    for (const PictureWithPair &row : m_.store.picturesWithPairs()) {
+        if (row.picture.Checked != 1 || isOwnBigPicture(row.UrlRef))
             continue;
-        const urlinfo pair = DecodeLinkRecord(row.UrlRef);
-        (IsPictureClass(pair.Kind) ? m_byPicturePair : m_byPagePair)[PairAddressOf(pair)].append(row.picture);
+        const urlinfo pair = decodeLinkRecord(row.UrlRef);
+        (isPictureClass(pair.Kind) ? m_byPicturePair : m_byPagePair)[pairAddressOf(pair)].append(row.picture);
     }
 }
 
@@ -88,14 +88,14 @@ void BigPictureThumbnails::bigPictureKept(const QByteArray &address, const QByte
         load();
     // Its own pair, or the page its pair led to (extended depth), or a pair
     // spelt as a picture that answered with the page it was found on.
-    const QList<PictureRecord> linkedIt = m_byPicturePair.take(CanonicalUrl(address));
+    const QList<PictureRecord> linkedIt = m_byPicturePair.take(canonicalUrl(address));
     for (const PictureRecord &thumbnail : linkedIt)
         retire(thumbnail, duplicate);
     // A picture a thumbnail links came with the page that thumbnail stood
     // on as its referrer: that page is no page behind another thumbnail (one
     // that links back to its own gallery keeps its place).
     if (linkedIt.isEmpty() && !referrer.isEmpty()) {
-        const QByteArray page = CanonicalUrl(referrer);
+        const QByteArray page = canonicalUrl(referrer);
         for (const PictureRecord &thumbnail : m_byPagePair.take(page))
             retire(thumbnail, duplicate);
         for (const PictureRecord &thumbnail : m_byPicturePair.take(page))
@@ -107,13 +107,13 @@ void BigPictureThumbnails::retire(const PictureRecord &thumbnail, bool duplicate
 {
     const bool deleted = !duplicate && m_.system.isdeletepic;
     if (deleted)
-        m_.store.DeletePicture(thumbnail.id);
+        m_.store.deletePicture(thumbnail.id);
     else
-        m_.store.SetPictureChecked(thumbnail.id, false);
+        m_.store.setPictureChecked(thumbnail.id, false);
     const QString file = thumbnail.filePath();
     const QString root = m_.parameters.root_directory;
     m_.store.afterCommit([this, id = thumbnail.id, deleted, file, root] {
-        if (deleted && IsBelowPicturesRoot(root, file))
+        if (deleted && isBelowPicturesRoot(root, file))
             QFile::remove(file);
         if (onRetired)
             onRetired(id, deleted);

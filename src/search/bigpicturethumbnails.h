@@ -42,10 +42,10 @@ public:
     // What a run would fetch for the ticked thumbnails of the store: a pair
     // that leads to a page only with an extended depth, none for a picture
     // that is its own big picture.
-    static QList<Pair> PairsToFetch(CrawlStore &store, int extendedLevel);
+    static QList<Pair> pairsToFetch(CrawlStore &store, int extendedLevel);
     // The big pictures the search's thumbnails link, ticked or not: on a
     // page behind one thumbnail they are the others', not its own.
-    static QSet<QByteArray> PicturePairs(CrawlStore &store);
+    static QSet<QByteArray> picturePairs(CrawlStore &store);
 
     explicit BigPictureThumbnails(const Parts &parts);
 

@@ -19,42 +19,42 @@ Controller::~Controller() = default;
 void Controller::startUp(const QString &baseFolder, const std::function<void(const QString &)> &onFolderCreated)
 {
     ControllerCore &c = *m_core;
-    c.m_workspace = CreateWorkspace(baseFolder, onFolderCreated);
+    c.m_workspace = createWorkspace(baseFolder, onFolderCreated);
     c.m_searchLock.setPath(c.m_workspace.mysearchFolder + SearchHistory::kSearchLockFileName);
 
-    c.m_settingsStore.LoadSearchParameters(c.m_searchParameters, c.m_workspace.picturesFolder);
-    c.m_settingsStore.LoadSystemSettings(c.m_systemSettings);
+    c.m_settingsStore.loadSearchParameters(c.m_searchParameters, c.m_workspace.picturesFolder);
+    c.m_settingsStore.loadSystemSettings(c.m_systemSettings);
     c.m_picturePages.setPageSize(c.m_systemSettings.picturesPerPage);
 
-    if (QString error; !c.m_siteHistory.LoadSiteHistory(c.m_workspace.sitesFolder, &error))
+    if (QString error; !c.m_siteHistory.loadSiteHistory(c.m_workspace.sitesFolder, &error))
         c.m_prompts.warn(error);
     c.m_urlHistory.setSitesFolder(c.m_workspace.sitesFolder);
     c.m_urlHistory.setCapacity(c.m_systemSettings.urlhisnum);
-    c.m_urlHistory.LoadUrlHistory();
+    c.m_urlHistory.loadUrlHistory();
 
     c.m_state = CrawlState{};
     c.m_counters.reset();
     c.m_searchHistory.setMysearchFolder(c.m_workspace.mysearchFolder);
     c.m_searchHistory.setCapacity(c.m_systemSettings.searchhisnum);
-    if (const QString note = c.m_searchHistory.LoadSearchHistory(); !note.isEmpty())
+    if (const QString note = c.m_searchHistory.loadSearchHistory(); !note.isEmpty())
         c.m_prompts.warn(note);
     c.setCaption(c.idleCaption());
-    c.SetStatus(StatusNone, QStringLiteral("Ready"));
+    c.setStatus(StatusNone, QStringLiteral("Ready"));
 }
 
 void Controller::startUpForStoredSearches(const QString &baseFolder)
 {
     ControllerCore &c = *m_core;
-    c.m_workspace = CreateWorkspace(baseFolder, {});
+    c.m_workspace = createWorkspace(baseFolder, {});
     c.m_searchLock.setPath(c.m_workspace.mysearchFolder + SearchHistory::kSearchLockFileName);
-    c.m_settingsStore.LoadSystemSettings(c.m_systemSettings);
+    c.m_settingsStore.loadSystemSettings(c.m_systemSettings);
     c.m_searchHistory.setMysearchFolder(c.m_workspace.mysearchFolder);
     c.m_searchHistory.setCapacity(c.m_systemSettings.searchhisnum);
-    if (const QString note = c.m_searchHistory.LoadSearchHistory(); !note.isEmpty())
+    if (const QString note = c.m_searchHistory.loadSearchHistory(); !note.isEmpty())
         c.m_prompts.warn(note);
 }
 
-void Controller::RecordWallpaper(const QString &filePath, const QByteArray &style)
+void Controller::recordWallpaper(const QString &filePath, const QByteArray &style)
 {
     Registry &registry = m_core->m_registry;
     Registry::Batch batch(registry);
@@ -72,40 +72,40 @@ QString Controller::searchLockFailure() const
     return m_core->m_searchLock.failureText();
 }
 
-void Controller::GetAnyPictures()
+void Controller::getAnyPictures()
 {
-    m_core->runSearchCommand([this] { m_core->m_searchCommands.GetAnyPictures(); });
+    m_core->runSearchCommand([this] { m_core->m_searchCommands.getAnyPictures(); });
 }
 
-void Controller::GetThumbnails()
+void Controller::getThumbnails()
 {
-    m_core->runSearchCommand([this] { m_core->m_searchCommands.GetThumbnails(); });
+    m_core->runSearchCommand([this] { m_core->m_searchCommands.getThumbnails(); });
 }
 
-void Controller::GetBigPictures()
+void Controller::getBigPictures()
 {
-    m_core->runSearchCommand([this] { m_core->m_searchCommands.GetBigPictures(); });
+    m_core->runSearchCommand([this] { m_core->m_searchCommands.getBigPictures(); });
 }
 
-void Controller::ContinueSearch()
+void Controller::continueSearch()
 {
-    m_core->runSearchCommand([this] { m_core->m_searchCommands.Continue(); });
+    m_core->runSearchCommand([this] { m_core->m_searchCommands.continueSearch(); });
 }
 
-void Controller::StopSearch()
+void Controller::stopSearch()
 {
-    m_core->runCommand([this] { m_core->m_finish.StopSearch(); });
+    m_core->runCommand([this] { m_core->m_finish.stopSearch(); });
 }
 
-void Controller::StopSearchWhenConfirmed()
+void Controller::stopSearchWhenConfirmed()
 {
-    m_core->runCommand([this] { m_core->m_finish.StopSearchWhenConfirmed(); });
+    m_core->runCommand([this] { m_core->m_finish.stopSearchWhenConfirmed(); });
 }
 
-bool Controller::FormClose(const std::function<void()> &recordWindowPlaces)
+bool Controller::formClose(const std::function<void()> &recordWindowPlaces)
 {
     bool mayClose = false;
-    m_core->runCommand([&] { mayClose = m_core->m_finish.FormClose(recordWindowPlaces); });
+    m_core->runCommand([&] { mayClose = m_core->m_finish.formClose(recordWindowPlaces); });
     return mayClose;
 }
 
@@ -126,7 +126,7 @@ void Controller::setSearchParameters(const SearchParameters &parameters)
 
 void Controller::saveSearchParameters()
 {
-    m_core->m_settingsStore.SaveSearchParameters(m_core->m_searchParameters);
+    m_core->m_settingsStore.saveSearchParameters(m_core->m_searchParameters);
 }
 
 void Controller::setSystemSettings(const SystemSettings &settings)
@@ -138,7 +138,7 @@ void Controller::setSystemSettings(const SystemSettings &settings)
 
 void Controller::saveSystemSettings()
 {
-    m_core->m_settingsStore.SaveSystemSettings(m_core->m_systemSettings);
+    m_core->m_settingsStore.saveSystemSettings(m_core->m_systemSettings);
 }
 
 void Controller::setDeletePicturesWithSearch(bool on)
@@ -164,7 +164,7 @@ void Controller::setRetryWait(int seconds)
 
 void Controller::setSubstrings(const QStringList &editorLines)
 {
-    m_core->setSubstrings(EditorSubstrings(editorLines));
+    m_core->setSubstrings(editorSubstrings(editorLines));
 }
 
 void Controller::setSubstrings(const Substrings &substrings)
@@ -176,7 +176,7 @@ bool Controller::setDroppedSubstrings(const QString &droppedText)
 {
     if (droppedText.isEmpty())
         return false;
-    m_core->setSubstrings(SplitDroppedText(droppedText));
+    m_core->setSubstrings(splitDroppedText(droppedText));
     return true;
 }
 
@@ -194,7 +194,7 @@ SearchDeletion Controller::deleteCurrentSearch()
 {
     SearchDeletion done;
     m_core->runCommand([&] {
-        done = m_core->m_historyCommands.DeleteCurrentSearch(SearchHistoryCommands::DeletePath::Menu);
+        done = m_core->m_historyCommands.deleteCurrentSearch(SearchHistoryCommands::DeletePath::Menu);
     });
     return done;
 }
@@ -227,12 +227,12 @@ const HistoryCommandStates &Controller::historyCommandStates() const
 
 bool Controller::saveSearchHistory(QString *error)
 {
-    return m_core->m_searchHistory.SaveSearchHistoryIfChanged(error);
+    return m_core->m_searchHistory.saveSearchHistoryIfChanged(error);
 }
 
 void Controller::closeSearchStore()
 {
-    m_core->m_searchStore.CloseSearchStore();
+    m_core->m_searchStore.closeSearchStore();
 }
 
 QByteArray Controller::startAddress() const
@@ -269,14 +269,14 @@ bool Controller::closeForCompanionProgram(const std::function<bool()> &closeWind
     return closed;
 }
 
-QString Controller::ReadCompanionPath()
+QString Controller::readCompanionPath()
 {
-    return m_core->m_settingsStore.ReadCompanionPath();
+    return m_core->m_settingsStore.readCompanionPath();
 }
 
-QString Controller::ReadMakerHost()
+QString Controller::readMakerHost()
 {
-    return m_core->m_settingsStore.ReadMakerHost();
+    return m_core->m_settingsStore.readMakerHost();
 }
 
 const CrawlState &Controller::state() const
@@ -329,7 +329,7 @@ const Workspace &Controller::workspace() const
     return m_core->m_workspace;
 }
 
-QString Controller::WorkspaceFolder() const
+QString Controller::workspaceFolder() const
 {
     return m_core->m_workspace.workspaceFolder;
 }
@@ -391,13 +391,13 @@ bool Controller::pictureSortDescending() const
 
 void Controller::showPicturePage(PageCommand step)
 {
-    m_core->runCommand([&] { m_core->m_picturePages.ShowPage(step); });
+    m_core->runCommand([&] { m_core->m_picturePages.showPage(step); });
 }
 
 bool Controller::showPicturePageNumber(qint64 page)
 {
     bool shown = false;
-    m_core->runCommand([&] { shown = m_core->m_picturePages.ShowPageNumber(page); });
+    m_core->runCommand([&] { shown = m_core->m_picturePages.showPageNumber(page); });
     return shown;
 }
 
@@ -416,7 +416,7 @@ void Controller::setPictureTypeDecorations(const QList<QVariant> &decorations)
 int Controller::sortPicturesByColumn(int column)
 {
     int arrowColumn = -1;
-    m_core->runCommand([&] { arrowColumn = m_core->m_pictureCommands.SortByColumn(column); });
+    m_core->runCommand([&] { arrowColumn = m_core->m_pictureCommands.sortByColumn(column); });
     return arrowColumn;
 }
 
@@ -443,7 +443,7 @@ void Controller::setPicturesCheckedInFolder(int row, bool checked)
 bool Controller::deletePicture(int row)
 {
     bool deleted = false;
-    m_core->runCommand([&] { deleted = m_core->m_pictureCommands.DeletePicture(row); });
+    m_core->runCommand([&] { deleted = m_core->m_pictureCommands.deletePicture(row); });
     return deleted;
 }
 
@@ -455,14 +455,14 @@ QString Controller::undoableDeletion() const
 bool Controller::undoDelete()
 {
     bool undone = false;
-    m_core->runCommand([&] { undone = m_core->m_pictureCommands.UndoDelete(); });
+    m_core->runCommand([&] { undone = m_core->m_pictureCommands.undoDelete(); });
     return undone;
 }
 
 int Controller::retryFailures()
 {
     int retried = 0;
-    m_core->runCommand([&] { retried = m_core->m_pictureCommands.RetryFailures(); });
+    m_core->runCommand([&] { retried = m_core->m_pictureCommands.retryFailures(); });
     return retried;
 }
 

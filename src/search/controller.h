@@ -58,15 +58,15 @@ public:
 
     // The commands. Errors they do not handle themselves reach the user as
     // a warning, and the search history is written whenever it changed.
-    void GetAnyPictures();
-    void GetThumbnails();
-    void GetBigPictures();
-    void ContinueSearch();
-    void StopSearch();
+    void getAnyPictures();
+    void getThumbnails();
+    void getBigPictures();
+    void continueSearch();
+    void stopSearch();
     // Stop from the keyboard: asks first.
-    void StopSearchWhenConfirmed();
+    void stopSearchWhenConfirmed();
     // The main window asks to close; true when it may.
-    bool FormClose(const std::function<void()> &recordWindowPlaces = {});
+    bool formClose(const std::function<void()> &recordWindowPlaces = {});
     // The Options dialog shown before a download when "isshowoption" is on;
     // false cancels the download. Without a dialog the answer is yes.
     void setOptionsBeforeSearch(std::function<bool()> dialog);
@@ -156,7 +156,7 @@ public:
     // ("0" centred, "1" tiled, "2" scaled; both empty when cleared). Throws
     // RegistryError when the settings file cannot be written.
     static inline const QString kWallpaperKey = QStringLiteral("\\Control Panel\\desktop");
-    void RecordWallpaper(const QString &filePath, const QByteArray &style);
+    void recordWallpaper(const QString &filePath, const QByteArray &style);
     // The command line's commands on a search of the history by its name,
     // read from and written to its own store beside the open search; each
     // false, with a one-line reason in error, when there is no such search,
@@ -191,8 +191,8 @@ public:
     // without the exit question; when the exit rules keep it open, the next
     // close asks again. What closeWindow answered.
     bool closeForCompanionProgram(const std::function<bool()> &closeWindow);
-    QString ReadCompanionPath();
-    QString ReadMakerHost();
+    QString readCompanionPath();
+    QString readMakerHost();
 
     // The questions a command line answers from its options: whether an
     // older search with pictures may go from a full history, and whether a
@@ -217,7 +217,7 @@ public:
     const SearchParameters &searchParameters() const;
     const SystemSettings &systemSettings() const;
     const Workspace &workspace() const;
-    QString WorkspaceFolder() const;
+    QString workspaceFolder() const;
     const SearchHistory &searchHistory() const;
     // The history as an item model for the tree view; the view changes
     // nothing through it: the user's choices come back as commands.

@@ -18,7 +18,7 @@ ControllerCore::ControllerCore(Controller &face, Registry &registry, SecretStore
     , m_prompts(prompts)
     , m_passwordVault(secrets, prompts)
     , m_settingsStore(registry, m_passwordVault)
-    , m_intake(PageAnalysisAddressRules())
+    , m_intake(pageAnalysisAddressRules())
     , m_historyHooks({.state = m_state,
                       .run = m_run,
                       .parameters = m_searchParameters,
@@ -43,8 +43,8 @@ ControllerCore::ControllerCore(Controller &face, Registry &registry, SecretStore
                 .display = display(),
                 .prompts = prompts,
                 .scripted = m_scriptedPages,
-                .saveSystemSettings = [this] { m_settingsStore.SaveSystemSettings(m_systemSettings); },
-                .deleteHistoryFiles = [this] { DeleteHistoryFiles(m_workspace.sitesFolder); }})
+                .saveSystemSettings = [this] { m_settingsStore.saveSystemSettings(m_systemSettings); },
+                .deleteHistoryFiles = [this] { deleteHistoryFiles(m_workspace.sitesFolder); }})
     , m_scheduler({.state = m_state,
                    .run = m_run,
                    .parameters = m_searchParameters,
@@ -80,7 +80,7 @@ ControllerCore::ControllerCore(Controller &face, Registry &registry, SecretStore
                         .display = display(),
                         .prompts = prompts,
                         .bigThumbnails = m_bigThumbnails,
-                        .optionsBeforeSearch = [this] { return OptionsBeforeSearch(); }})
+                        .optionsBeforeSearch = [this] { return optionsBeforeSearch(); }})
     , m_documentEnd({.state = m_state,
                      .fetch = m_fetchSlots,
                      .intake = m_intake,
@@ -106,11 +106,11 @@ ControllerCore::ControllerCore(Controller &face, Registry &registry, SecretStore
                 .pictureRetired = [this](qint64 id, bool deleted) { m_picturePages.pictureRetired(id, deleted); }}
         .connect();
     QObject::connect(&m_fetchSlots, &FetchSlots::requestStageChanged, context,
-                     [this](int slot, int stage) { SetStatus(stage, RequestStageText(slot, stage)); });
+                     [this](int slot, int stage) { setStatus(stage, requestStageText(slot, stage)); });
     QObject::connect(&m_historyCommands, &SearchHistoryCommands::commandStatesChanged, &face,
                      &Controller::historyCommandStatesChanged);
     QObject::connect(&m_fetchSlots, &FetchSlots::speedMeasured, &face,
-                     [&face](qint64 bytesPerSecond) { Q_EMIT face.speedChanged(SpeedText(bytesPerSecond)); });
+                     [&face](qint64 bytesPerSecond) { Q_EMIT face.speedChanged(speedText(bytesPerSecond)); });
     QObject::connect(&m_slotGauges, &SlotGauges::changed, &face, &Controller::slotGaugeChanged);
     // A search's store writes are committed in groups of a few
     // milliseconds: one commit per request was most of the crawl's system
@@ -121,18 +121,18 @@ ControllerCore::ControllerCore(Controller &face, Registry &registry, SecretStore
     m_searchStore.setGroupCommitDelay(Controller::kGroupCommitMs);
     QObject::connect(&m_searchStore, &SearchStore::groupCommitFailed, context, [this](const QString &reason) {
         if (m_state.Phase.going() || reason != m_statusText)
-            runCommand([&] { m_finish.StopOnFault(reason); });
+            runCommand([&] { m_finish.stopOnFault(reason); });
     });
     // A picture's bytes go from the transport straight into its file.
     m_fetchSlots.setPictureBodySinks(
-        [this, folder = PictureBodyFolder()]() mutable { return PictureBodySink::Open(folder, m_intake.settings()); });
+        [this, folder = PictureBodyFolder()]() mutable { return PictureBodySink::open(folder, m_intake.settings()); });
     QObject::connect(&m_fetchSlots, &FetchSlots::secondPassed, context, [this] { refreshRunRecord(); });
     QObject::connect(&m_counters, &CrawlCounters::changed, context, [this] {
         Q_EMIT m_face.countersChanged(m_counters.text());
         Q_EMIT m_face.timesChanged(m_counters.timesText(m_scriptedPages.wanted()));
     });
     // The page of pictures follows the search before any window hears of it.
-    QObject::connect(&m_intake, &PictureIntake::pictureSaved, &m_picturePages, &PicturePageModel::AddNewestPicture);
+    QObject::connect(&m_intake, &PictureIntake::pictureSaved, &m_picturePages, &PicturePageModel::addNewestPicture);
     QObject::connect(&m_intake, &PictureIntake::pictureSaved, &face, &Controller::pictureSaved);
     // A tick set in a view is written by the command, which updates the page.
     QObject::connect(&m_picturePages, &PicturePageModel::checkRequested, context,
@@ -146,12 +146,12 @@ ControllerCore::ControllerCore(Controller &face, Registry &registry, SecretStore
     QObject::connect(&face, &Controller::pictureListCleared, &m_picturePages, &PicturePageModel::clear);
     QObject::connect(&face, &Controller::pictureListCheckBoxesChanged, &m_picturePages,
                      &PicturePageModel::setCheckBoxesShown);
-    QObject::connect(&face, &Controller::searchOpened, &m_picturePages, &PicturePageModel::ShowSearchPictures);
+    QObject::connect(&face, &Controller::searchOpened, &m_picturePages, &PicturePageModel::showSearchPictures);
     m_searchHistory.setStoreImageReader(&StoredSearch::historyImageOf);
     m_searchHistory.setStoreRemover([this](const QString &storePath) {
         if (m_searchStore.isOpen() && m_searchStore.path() == storePath)
-            m_searchStore.CloseSearchStore();
-        SearchStore::DeleteSearchStoreFile(storePath);
+            m_searchStore.closeSearchStore();
+        SearchStore::deleteSearchStoreFile(storePath);
     });
 }
 
@@ -159,7 +159,7 @@ ControllerCore::~ControllerCore()
 {
     // The last group's after-commit steps reach the steps of the crawl,
     // which are gone once the store closes by itself.
-    m_searchStore.CloseSearchStore();
+    m_searchStore.closeSearchStore();
 }
 
 void ControllerCore::refreshRunRecord()
@@ -172,7 +172,7 @@ void ControllerCore::refreshRunRecord()
         try {
             m_record.save();
         } catch (const std::exception &error) {
-            m_finish.StopOnFault(QString::fromUtf8(error.what()));
+            m_finish.stopOnFault(QString::fromUtf8(error.what()));
         }
     });
 }
@@ -185,7 +185,7 @@ void ControllerCore::runCommand(const std::function<void()> &command)
         m_prompts.warn(QString::fromUtf8(error.what()));
     }
     QString saveError;
-    reportHistorySave(m_searchHistory.SaveSearchHistoryIfChanged(&saveError), saveError);
+    reportHistorySave(m_searchHistory.saveSearchHistoryIfChanged(&saveError), saveError);
 }
 
 void ControllerCore::reportHistorySave(bool saved, const QString &error)
@@ -208,7 +208,7 @@ bool ControllerCore::takeSearchLock()
     if (!m_searchLock.acquire())
         return false;
     // Another program may have written his.dat since we read it.
-    ResyncSearchHistory(m_searchHistory);
+    resyncSearchHistory(m_searchHistory);
     m_searchHistory.trimToCapacity();
     return true;
 }
@@ -244,7 +244,7 @@ void ControllerCore::runSearchCommand(const std::function<void()> &command)
         m_searchLock.release();
 }
 
-bool ControllerCore::OptionsBeforeSearch()
+bool ControllerCore::optionsBeforeSearch()
 {
     if (!m_systemSettings.isshowoption || !m_optionsBeforeSearch)
         return true;
@@ -259,7 +259,7 @@ void ControllerCore::setSubstrings(const Substrings &substrings)
     Q_EMIT m_face.substringsChanged(substrings.lines);
 }
 
-void ControllerCore::SetStatus(int icon, const QString &text)
+void ControllerCore::setStatus(int icon, const QString &text)
 {
     m_statusIcon = icon;
     m_statusText = text;
@@ -332,7 +332,7 @@ void ControllerCore::announceOpenedSearch()
 SearchSummary ControllerCore::summary() const
 {
     SearchSummary summary =
-        SearchSummary::Of(m_counters.values(), m_counters, m_searchParameters, thumbnailsRun(), m_run.DiskDirectory);
+        SearchSummary::of(m_counters.values(), m_counters, m_searchParameters, thumbnailsRun(), m_run.DiskDirectory);
     summary.leftWaiting = m_leftWaiting;
     return summary;
 }
@@ -343,20 +343,20 @@ void ControllerCore::searchEnded(bool stopped)
     // The passwords of a search that began are kept for its continue and
     // big runs; a refused start leaves no search to keep them for.
     if (m_runFailure.isEmpty())
-        m_settingsStore.KeepSearchPasswords(m_searchParameters, QUrl(m_run.extras.startAddress).host());
+        m_settingsStore.keepSearchPasswords(m_searchParameters, QUrl(m_run.extras.startAddress).host());
     // What the store still holds waiting is what the command line calls
     // unfinished: the window says the same.
     m_leftWaiting = 0;
     try {
         if (m_searchStore.isOpen())
-            m_leftWaiting = m_searchStore.WaitingPictureCount() + m_searchStore.WaitingPageCount();
+            m_leftWaiting = m_searchStore.waitingPictureCount() + m_searchStore.waitingPageCount();
     } catch (const std::exception &) {
     }
-    SetStatus(StatusIdle, summary().windowText(stopped));
+    setStatus(StatusIdle, summary().windowText(stopped));
     // The list showed what the run brought; the thumbnails it left stay
     // part of the search.
     if (m_state.SearchMode == SearchKind::BigPictures && !m_picturePages.showsOtherSearch())
-        m_picturePages.ShowSearchPictures();
+        m_picturePages.showSearchPictures();
     Q_EMIT m_face.searchFinished(stopped);
     runCommand([this] { m_historyCommands.runEnded(); });
 }

@@ -65,7 +65,7 @@ private:
     friend struct ControllerTestAccess;
 
     // CrawlDisplay: what the steps have the windows show.
-    void SetStatus(int icon, const QString &text) override;
+    void setStatus(int icon, const QString &text) override;
     void showSearchCaption() override { setCaption(searchCaption()); }
     void showIdleCaption() override { setCaption(idleCaption()); }
     void setCaption(const QString &caption) override;
@@ -92,7 +92,7 @@ private:
     SearchSummary summary() const;
     void setSubstrings(const Substrings &substrings);
 
-    bool OptionsBeforeSearch();
+    bool optionsBeforeSearch();
     void refreshRunRecord();
     // The command guard: an error no step handles reaches the user as a
     // warning, and the search history is written whenever it changed. A

@@ -95,7 +95,7 @@ void CrawlCounters::picturesRefused(SizeFilter filter, int count)
     m_sizeRefused[std::size_t(filter)] += std::max(0, count);
 }
 
-SearchCounts CrawlCounters::FromLedger(const LedgerFigures &ledger, qint64 picturesKept, int elapsedSeconds)
+SearchCounts CrawlCounters::fromLedger(const LedgerFigures &ledger, qint64 picturesKept, int elapsedSeconds)
 {
     SearchCounts counts;
     counts.PagesWaiting = int(ledger.pagesWaiting);
@@ -144,11 +144,11 @@ QString CrawlCounters::timesText(bool rendering) const
         qint64(m_values.PicturesSaved) + m_values.PicturesDuplicated + m_values.PicturesFailed / 10;
     const qint64 remaining =
         qint64(m_values.PagesWaiting + m_values.PicturesWaiting) * m_values.ElapsedSeconds / divisor;
-    return FormatDuration(m_values.ElapsedSeconds) + QLatin1Char('|') + (rendering ? QStringLiteral("about ") : QString())
-        + FormatDuration(remaining);
+    return formatDuration(m_values.ElapsedSeconds) + QLatin1Char('|') + (rendering ? QStringLiteral("about ") : QString())
+        + formatDuration(remaining);
 }
 
-QString CrawlCounters::FormatDuration(qint64 seconds)
+QString CrawlCounters::formatDuration(qint64 seconds)
 {
     const qint64 hours = seconds / 3600;
     const qint64 rest = seconds % 3600;

@@ -68,7 +68,7 @@ public:
     void failuresRequeued(int pages, int pictures);
     // The counts the store holds for a search: its ledger, the pictures it
     // keeps now and the seconds its runs took.
-    static SearchCounts FromLedger(const LedgerFigures &ledger, qint64 picturesKept, int elapsedSeconds);
+    static SearchCounts fromLedger(const LedgerFigures &ledger, qint64 picturesKept, int elapsedSeconds);
 
     // Panel 1: pages:pictures->saved:failed, followed by " dup:N",
     // " refused:N" and " skipped:N" once there are any.
@@ -79,7 +79,7 @@ public:
     // says so.
     QString timesText(bool rendering = false) const;
     // s seconds as hh:mm:ss (hours may have more digits).
-    static QString FormatDuration(qint64 seconds);
+    static QString formatDuration(qint64 seconds);
 
 Q_SIGNALS:
     void changed();

@@ -13,7 +13,7 @@ class CrawlDisplay
 public:
     virtual ~CrawlDisplay() = default;
 
-    virtual void SetStatus(int icon, const QString &text) = 0;
+    virtual void setStatus(int icon, const QString &text) = 0;
     // The caption with the search's name, or the idle one.
     virtual void showSearchCaption() = 0;
     virtual void showIdleCaption() = 0;

@@ -30,4 +30,4 @@ struct CrawlState
 
 // Icon of a search history entry: 12 + 3 x mode + state.
 enum SearchState { SearchStopped = 0, SearchRunningState = 1, SearchFinished = 2 };
-inline int SearchHistoryIcon(SearchKind searchMode, int state) { return 12 + 3 * SearchKindNumber(searchMode) + state; }
+inline int searchHistoryIcon(SearchKind searchMode, int state) { return 12 + 3 * searchKindNumber(searchMode) + state; }

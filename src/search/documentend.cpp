@@ -48,7 +48,7 @@ FetchedDocument DocumentEnd::fetchedDocument(const FetchSlots &fetch, int slot, 
     document.referrer = client.request().referrer;
     document.responseClass = s.ResponseClass;
     document.body = client.body();
-    document.bodyFile = PictureBodySink::FileOf(client.bodySink());
+    document.bodyFile = PictureBodySink::fileOf(client.bodySink());
     document.pairReference = s.PairReference;
     document.givenWidth = s.GivenWidth;
     document.givenHeight = s.GivenHeight;
@@ -63,7 +63,7 @@ FetchedDocument DocumentEnd::fetchedDocument(const FetchSlots &fetch, int slot, 
     return document;
 }
 
-void DocumentEnd::HttpCli1DocEnd(int slot, HttpClient *client)
+void DocumentEnd::handleTransferEnd(int slot, HttpClient *client)
 {
     // Not the site's answer, a login refused, or the site is down: request
     // done stops the search, and the address waits.
@@ -112,7 +112,7 @@ bool DocumentEnd::recordedAsDuplicate(int slot, const QByteArray &address, const
         return false;
     // The lookup sees the records of the open group too: two equal pictures
     // committed together still give one file.
-    const std::optional<PictureRecord> saved = m_.store.PictureWithBytes(result.record.Digest, result.record.Size);
+    const std::optional<PictureRecord> saved = m_.store.pictureWithBytes(result.record.Digest, result.record.Size);
     if (!saved)
         return false;
     // Its bytes wait under a name no picture has; the equal bytes are kept
@@ -120,10 +120,10 @@ bool DocumentEnd::recordedAsDuplicate(int slot, const QByteArray &address, const
     // still waits and is fetched again.
     QFile::remove(result.temporaryPath);
     try {
-        m_.store.AppendDuplicate(address, *saved, result.pairRow, queueKey);
+        m_.store.appendDuplicate(address, *saved, result.pairRow, queueKey);
         m_.thumbnails.bigPictureKept(address, referrer, true);
     } catch (const std::exception &error) {
-        m_.finish.StopOnFault(QString::fromUtf8(error.what()));
+        m_.finish.stopOnFault(QString::fromUtf8(error.what()));
         return true;
     }
     m_.fetch.noteKept(slot);
@@ -153,10 +153,10 @@ void DocumentEnd::record(int slot, const QByteArray &address, const QByteArray &
         // the file get its name. After a crash a picture is saved or still
         // waiting, never both, and no half file bears a picture's name.
         // A store that refuses the record leaves no file behind.
-        PlacePicture(
+        placePicture(
             result,
             [&](const PictureRecord &record) {
-                result.record.id = m_.store.AppendPicture(record, result.pairRow, queueKey);
+                result.record.id = m_.store.appendPicture(record, result.pairRow, queueKey);
                 m_.thumbnails.bigPictureKept(address, referrer, false);
             },
             [this](std::function<void()> step) { m_.store.afterCommit(std::move(step)); });
@@ -168,7 +168,7 @@ void DocumentEnd::record(int slot, const QByteArray &address, const QByteArray &
     // Every later picture would fail the same way: counting each as failed
     // would empty the waiting table into the failed count.
     if (result.failure == IntakeFailure::Folder || result.failure == IntakeFailure::Write) {
-        m_.finish.StopOnFault(result.reason);
+        m_.finish.stopOnFault(result.reason);
         return;
     }
     if (result.outcome == IntakeOutcome::PictureFailed) {

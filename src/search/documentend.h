@@ -46,7 +46,7 @@ public:
 
     explicit DocumentEnd(const Parts &parts, Guard guard = {});
 
-    void HttpCli1DocEnd(int slot, HttpClient *client);
+    void handleTransferEnd(int slot, HttpClient *client);
     // Pictures whose intake has not answered yet.
     int picturesInIntake() const { return m_jobs.pending(); }
     // A slot's finished document as intake takes it (address, referrer,

@@ -17,7 +17,7 @@ FoundListQueue::FoundListQueue(const Parts &parts, Fault onFault)
 
 void FoundListQueue::admit(int slot, QList<QByteArray> found, int level, std::function<void()> then)
 {
-    m_.display.SetStatus(StatusAnalysing, QStringLiteral("Thread%1 Analysing..").arg(slot));
+    m_.display.setStatus(StatusAnalysing, QStringLiteral("Thread%1 Analysing..").arg(slot));
     m_lists.push_back(FoundList{slot, std::move(found), level, 0, std::move(then)});
     if (!m_inSlice && !m_slicePosted)
         runSlice();
@@ -75,7 +75,7 @@ void FoundListQueue::admitSome()
             if (m_.state.ShowSlotProgress && i % 5 == 0)
                 m_.gauges.showAnalysisProgress(list.slot, int(i * 100 / list.found.size()));
             // Admission counts levels from the scanned page.
-            m_.admission.AdmitFoundRecord(list.found[i], list.level - 1);
+            m_.admission.admitFoundRecord(list.found[i], list.level - 1);
             // Every few milliseconds, not after every record: most lists
             // take less than one slice.
             sliceOver = slice.elapsed() >= m_sliceMs;
@@ -84,7 +84,7 @@ void FoundListQueue::admitSome()
             return;
         FoundList done = std::move(list);
         m_lists.pop_front();
-        m_.display.SetStatus(StatusIdle, QStringLiteral("Thread%1 Start to connect..").arg(done.slot));
+        m_.display.setStatus(StatusIdle, QStringLiteral("Thread%1 Start to connect..").arg(done.slot));
         if (done.then)
             done.then();
         if (sliceOver || slice.elapsed() >= m_sliceMs)

@@ -37,14 +37,14 @@ bool typeWanted(const SearchParameters &p, UrlClass urlClass)
 }
 } // namespace
 
-FoundRecordAdmission::Outcome FoundRecordAdmission::AdmitFoundRecord(const QByteArray &text, int level)
+FoundRecordAdmission::Outcome FoundRecordAdmission::admitFoundRecord(const QByteArray &text, int level)
 {
-    const urlinfo record = DecodeLinkRecord(text);
+    const urlinfo record = decodeLinkRecord(text);
     // Every duplicate check compares one spelling of an address; records
     // the page scan makes are already in it, older stored ones may not be.
-    const QByteArray address = CanonicalUrl(record.Url);
+    const QByteArray address = canonicalUrl(record.Url);
     const UrlClass urlClass = record.Kind;
-    const bool picture = IsPictureClass(urlClass);
+    const bool picture = isPictureClass(urlClass);
     if (address.isEmpty() || address.size() > kLongestAddress) {
         m_counters.linkRefused(CrawlCounters::LinkFilter::TooLong);
         return Outcome::Dropped;
@@ -58,8 +58,8 @@ FoundRecordAdmission::Outcome FoundRecordAdmission::AdmitFoundRecord(const QByte
         // Once found, an address is fetched once: saved, in flight, waiting,
         // listed as failed, refused or skipped, or read as the page it
         // answered with.
-        if (m_store.PictureSaved(address) || beingFetched(address) || m_store.IsWaitingOrListed(address)
-            || m_store.PageFetched(address))
+        if (m_store.pictureSaved(address) || beingFetched(address) || m_store.isWaitingOrListed(address)
+            || m_store.pageFetched(address))
             return Outcome::Dropped;
         if (!m_extras.urlIncludeText.isEmpty() && !m_extras.urlIncludeText.contains(QLatin1Char('+'))
             && !address.contains(m_extras.urlIncludeText.toUtf8())) {
@@ -68,22 +68,22 @@ FoundRecordAdmission::Outcome FoundRecordAdmission::AdmitFoundRecord(const QByte
         }
         m_counters.pictureQueued();
         // Should it answer with a page, that page is one level below this one.
-        m_store.AppendWaitingPicture(address, text, level + 1);
+        m_store.appendWaitingPicture(address, text, level + 1);
         return Outcome::QueuedPicture;
     }
 
     // Pages; a refused address from an IMG tag takes this road too.
-    if (m_store.PageFetched(address) || beingFetched(address) || m_store.IsWaitingOrListed(address))
+    if (m_store.pageFetched(address) || beingFetched(address) || m_store.isWaitingOrListed(address))
         return Outcome::Dropped;
     // "Within The Web" keeps the crawl on the start site. Whether substrings
     // are set does not matter here: the phrase already narrowed the start
     // page down, and demanding it too would stop every crawl without one at
     // the start page.
-    if (!m_parameters.urllink && !WithinSite(m_startSiteRoot, address)) {
+    if (!m_parameters.urllink && !withinSite(m_startSiteRoot, address)) {
         m_counters.linkRefused(CrawlCounters::LinkFilter::OffSite);
         return Outcome::Dropped;
     }
     m_counters.pageQueued();
-    m_store.AppendWaitingPage(address, text, level + 1);
+    m_store.appendWaitingPage(address, text, level + 1);
     return Outcome::QueuedPage;
 }

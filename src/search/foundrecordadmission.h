@@ -33,13 +33,13 @@ public:
     FoundRecordAdmission(CrawlStore &store, CrawlCounters &counters, const SearchParameters &parameters,
                          const SearchExtras &extras);
 
-    // SiteRootOf the start address, taken when the search starts.
+    // siteRootOf the start address, taken when the search starts.
     void setStartSiteRoot(const QByteArray &root) { m_startSiteRoot = root; }
     void setBeingFetched(BeingFetchedCheck check) { m_beingFetched = std::move(check); }
 
     // One record of a found list, found on a page of the given level; a
     // queued page gets level + 1.
-    Outcome AdmitFoundRecord(const QByteArray &text, int level);
+    Outcome admitFoundRecord(const QByteArray &text, int level);
 
 private:
     bool beingFetched(const QByteArray &address) const { return m_beingFetched && m_beingFetched(address); }

@@ -4,5 +4,5 @@
 
 QString SearchDeletion::removedPicturesText() const
 {
-    return PictureCountText(removedPictures);
+    return pictureCountText(removedPictures);
 }

@@ -44,7 +44,7 @@ void HostGate::runStarted(const SearchParameters &parameters)
     m_delayMs = std::max(0, parameters.hostdelay);
     m_robots = parameters.robots;
     m_robotsTimeoutMs = std::max(1, parameters.timeout) * 1000;
-    m_productToken = RobotsRules::ProductTokenOf(m_fetch.userAgent());
+    m_productToken = RobotsRules::productTokenOf(m_fetch.userAgent());
     m_limiting = m_hostSlots < slotCount || m_delayMs > 0 || m_robots;
 }
 
@@ -56,14 +56,14 @@ void HostGate::runEnded()
     m_first = {};
 }
 
-QByteArray HostGate::HostOf(QByteArrayView address)
+QByteArray HostGate::hostOf(QByteArrayView address)
 {
     const qsizetype scheme = address.indexOf("://");
     const qsizetype slash = address.indexOf('/', scheme < 0 ? 0 : scheme + 3);
     return (slash < 0 ? address : address.first(slash + 1)).toByteArray();
 }
 
-QByteArray HostGate::PastHost(const QByteArray &host)
+QByteArray HostGate::pastHost(const QByteArray &host)
 {
     // After "http://h/" comes "http://h0": every "http://h/..." lies between.
     if (host.endsWith('/'))
@@ -93,7 +93,7 @@ qint64 HostGate::freeAt(const QByteArray &host) const
 
 HostGate::Verdict HostGate::verdict(const QByteArray &address)
 {
-    const QByteArray host = HostOf(address);
+    const QByteArray host = hostOf(address);
     const qint64 t = now();
 
     const auto resting = m_restingUntil.constFind(host);
@@ -122,14 +122,14 @@ HostGate::Verdict HostGate::verdict(const QByteArray &address)
     }
     if (robots->client)
         return Verdict::Held;
-    return robots->rules.allows(RobotsRules::PathAndQueryOf(address)) ? Verdict::Go : Verdict::Forbidden;
+    return robots->rules.allows(RobotsRules::pathAndQueryOf(address)) ? Verdict::Go : Verdict::Forbidden;
 }
 
 bool HostGate::readRobotsFirst(const QByteArray &address, std::function<void()> then)
 {
     if (!m_robots)
         return false;
-    const QByteArray host = HostOf(address);
+    const QByteArray host = hostOf(address);
     auto it = m_robotsOf.find(host);
     if (it == m_robotsOf.end()) {
         fetchRobots(host);
@@ -147,7 +147,7 @@ void HostGate::admitFirst(const QByteArray &address, std::function<void()> then)
         return;
     // Nothing else of the run has started yet: only robots.txt can have
     // used the host's slot or begun its delay, and it has ended.
-    const qint64 free = m_limiting ? freeAt(HostOf(address)) : now();
+    const qint64 free = m_limiting ? freeAt(hostOf(address)) : now();
     if (free <= now()) {
         then();
         return;
@@ -159,12 +159,12 @@ void HostGate::admitFirst(const QByteArray &address, std::function<void()> then)
 void HostGate::started(const QByteArray &address)
 {
     if (m_delayMs > 0)
-        m_lastStart.insert(HostOf(address), now());
+        m_lastStart.insert(hostOf(address), now());
 }
 
 void HostGate::rest(const QByteArray &address, qint64 milliseconds)
 {
-    const QByteArray host = HostOf(address);
+    const QByteArray host = hostOf(address);
     const qint64 until = now() + std::max<qint64>(0, milliseconds);
     qint64 &kept = m_restingUntil[host];
     kept = std::max(kept, until);
@@ -174,9 +174,9 @@ bool HostGate::forbids(const QByteArray &address) const
 {
     if (!m_robots)
         return false;
-    const auto robots = m_robotsOf.constFind(HostOf(address));
+    const auto robots = m_robotsOf.constFind(hostOf(address));
     return robots != m_robotsOf.cend() && !robots->client
-        && !robots->rules.allows(RobotsRules::PathAndQueryOf(address));
+        && !robots->rules.allows(RobotsRules::pathAndQueryOf(address));
 }
 
 bool HostGate::holdsBack() const
@@ -202,7 +202,7 @@ void HostGate::fetchRobots(const QByteArray &host)
         return;
     }
     started(host);
-    HttpClient *client = m_fetch.StartSideRequest(host + "robots.txt", kRobotsBytes);
+    HttpClient *client = m_fetch.startSideRequest(host + "robots.txt", kRobotsBytes);
     m_robotsOf.insert(host, Robots{client, {}, {}});
     connect(client, &HttpClient::requestDone, this, [this, host](HttpClient *done) { robotsDone(host, done); });
     QTimer::singleShot(m_robotsTimeoutMs, client, [client] { client->timeOut(); });

@@ -76,10 +76,10 @@ public:
     bool holdsBack() const;
 
     // "http://h:8080/" of "http://h:8080/a/b.jpg".
-    static QByteArray HostOf(QByteArrayView address);
+    static QByteArray hostOf(QByteArrayView address);
     // The smallest address after every address of the host (the waiting
     // tables are read in address order, a host's addresses side by side).
-    static QByteArray PastHost(const QByteArray &host);
+    static QByteArray pastHost(const QByteArray &host);
 
 Q_SIGNALS:
     // A held host may go now: the slots are filled again.

@@ -21,21 +21,21 @@ OpenedSearchHooks::OpenedSearchHooks(const Parts &parts)
 void OpenedSearchHooks::saveAndCloseCurrentStore()
 {
     m_.record.save();
-    m_.store.CloseSearchStore();
+    m_.store.closeSearchStore();
 }
 
 void OpenedSearchHooks::closeCurrentStore()
 {
-    m_.store.CloseSearchStore();
+    m_.store.closeSearchStore();
 }
 
 void OpenedSearchHooks::openSearchStore(const QString &storePath)
 {
-    m_.store.OpenSearchStore(storePath);
+    m_.store.openSearchStore(storePath);
     m_.record.load();
     // The record holds the search's login and proxy without passwords:
     // they come back from where passwords are kept.
-    m_.settingsStore.RecallSearchPasswords(m_.parameters, QUrl(m_.run.extras.startAddress).host());
+    m_.settingsStore.recallSearchPasswords(m_.parameters, QUrl(m_.run.extras.startAddress).host());
     m_.display.announceOpenedSearch();
 }
 
@@ -43,14 +43,14 @@ void OpenedSearchHooks::browseSearchStore(const QString &storePath)
 {
     // Read only: the running search is the one writer of the stores, and its
     // settings, record and counters stay what the windows talk about.
-    m_.browsedStore.OpenSearchStoreToRead(storePath);
+    m_.browsedStore.openSearchStoreToRead(storePath);
     m_.pages.showOtherSearch(m_.browsedView);
 }
 
 void OpenedSearchHooks::endBrowsing()
 {
     m_.pages.showOpenSearch();
-    m_.browsedStore.CloseSearchStore();
+    m_.browsedStore.closeSearchStore();
 }
 
 QStringList OpenedSearchHooks::listedPictureFiles()
@@ -58,7 +58,7 @@ QStringList OpenedSearchHooks::listedPictureFiles()
     QStringList files;
     if (!m_.store.isOpen())
         return files;
-    for (const PictureWithPair &row : m_.store.PicturesWithPairs())
+    for (const PictureWithPair &row : m_.store.picturesWithPairs())
         files.append(row.picture.filePath());
     return files;
 }
@@ -84,14 +84,14 @@ void OpenedSearchHooks::refreshViewsAfterOpen()
 {
     SearchRun &run = m_.run;
     m_.display.showSubstrings(run.extras.substringLines);
-    run.pictureListCheckBoxes = IsThumbnailsSearch(m_.state.SearchMode);
+    run.pictureListCheckBoxes = isThumbnailsSearch(m_.state.SearchMode);
     m_.display.showPictureListCheckBoxes(run.pictureListCheckBoxes);
 
     CommandStates commands = m_.display.commandStates();
     try {
-        commands.getBigPicturesEnabled = m_.store.isOpen() && m_.store.RecordCount(StoreTable::T_Listbox2) > 0;
+        commands.getBigPicturesEnabled = m_.store.isOpen() && m_.store.recordCount(StoreTable::T_Listbox2) > 0;
         commands.continueEnabled =
-            m_.store.isOpen() && (m_.store.WaitingPictureCount() > 0 || m_.store.WaitingPageCount() > 0);
+            m_.store.isOpen() && (m_.store.waitingPictureCount() > 0 || m_.store.waitingPageCount() > 0);
     } catch (const std::exception &) {
         commands.getBigPicturesEnabled = false;
         commands.continueEnabled = false;
@@ -99,7 +99,7 @@ void OpenedSearchHooks::refreshViewsAfterOpen()
     commands.favoritesAddEnabled = true;
     m_.display.setCommandStates(commands);
 
-    m_.settingsStore.SaveSearchParameters(m_.parameters);
+    m_.settingsStore.saveSearchParameters(m_.parameters);
     m_.fetch.stopTicking();
 }
 

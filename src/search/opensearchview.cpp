@@ -26,53 +26,53 @@ QString OpenSearchView::path() const
 
 qint64 OpenSearchView::pictureCount() const
 {
-    return isOpen() ? readOr<qint64>(0, [&] { return m_store.PictureCount(); }) : 0;
+    return isOpen() ? readOr<qint64>(0, [&] { return m_store.pictureCount(); }) : 0;
 }
 
 qint64 OpenSearchView::waitingPageCount() const
 {
-    return isOpen() ? readOr<qint64>(0, [&] { return m_store.WaitingPageCount(); }) : 0;
+    return isOpen() ? readOr<qint64>(0, [&] { return m_store.waitingPageCount(); }) : 0;
 }
 
 qint64 OpenSearchView::waitingPictureCount() const
 {
-    return isOpen() ? readOr<qint64>(0, [&] { return m_store.WaitingPictureCount(); }) : 0;
+    return isOpen() ? readOr<qint64>(0, [&] { return m_store.waitingPictureCount(); }) : 0;
 }
 
 std::optional<PictureRecord> OpenSearchView::pictureAt(qint64 k) const
 {
-    return isOpen() ? readOr<std::optional<PictureRecord>>({}, [&] { return m_store.PictureAt(k); }) : std::nullopt;
+    return isOpen() ? readOr<std::optional<PictureRecord>>({}, [&] { return m_store.pictureAt(k); }) : std::nullopt;
 }
 
 QList<PictureRecord> OpenSearchView::picturePage(qint64 first, int count) const
 {
-    return isOpen() ? readOr<QList<PictureRecord>>({}, [&] { return m_store.PicturePage(first, count); })
+    return isOpen() ? readOr<QList<PictureRecord>>({}, [&] { return m_store.picturePage(first, count); })
                     : QList<PictureRecord>{};
 }
 
 QList<PictureRecord> OpenSearchView::picturesAfter(qint64 id, int count) const
 {
-    return isOpen() ? readOr<QList<PictureRecord>>({}, [&] { return m_store.PicturesAfter(id, count); })
+    return isOpen() ? readOr<QList<PictureRecord>>({}, [&] { return m_store.picturesAfter(id, count); })
                     : QList<PictureRecord>{};
 }
 
 QList<PictureWithPair> OpenSearchView::picturesWithPairs() const
 {
-    return isOpen() ? readOr<QList<PictureWithPair>>({}, [&] { return m_store.PicturesWithPairs(); })
+    return isOpen() ? readOr<QList<PictureWithPair>>({}, [&] { return m_store.picturesWithPairs(); })
                     : QList<PictureWithPair>{};
 }
 
 QString OpenSearchView::pictureOrder() const
 {
-    return m_store.PictureOrder();
+    return m_store.pictureOrder();
 }
 
 QList<FailedAddress> OpenSearchView::failures() const
 {
-    return isOpen() ? readOr<QList<FailedAddress>>({}, [&] { return m_store.Failures(); }) : QList<FailedAddress>{};
+    return isOpen() ? readOr<QList<FailedAddress>>({}, [&] { return m_store.failures(); }) : QList<FailedAddress>{};
 }
 
 LedgerFigures OpenSearchView::ledger() const
 {
-    return isOpen() ? readOr<LedgerFigures>({}, [&] { return m_store.Ledger(); }) : LedgerFigures{};
+    return isOpen() ? readOr<LedgerFigures>({}, [&] { return m_store.ledger(); }) : LedgerFigures{};
 }

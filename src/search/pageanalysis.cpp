@@ -67,7 +67,7 @@ void PageAnalysis::keepSiteOfStartPage(const QByteArray &answeredFrom)
 {
     // Set before the page's links are admitted and kept in the search's
     // record when it is named, so a continued search stays on this site.
-    m_.run.extras.siteRoot = SiteRootOf(answeredFrom);
+    m_.run.extras.siteRoot = siteRootOf(answeredFrom);
     m_.run.StartSiteRoot = m_.run.extras.siteRoot;
     m_.admission.setStartSiteRoot(m_.run.StartSiteRoot);
 }
@@ -95,7 +95,7 @@ void PageAnalysis::analyse(int slot, const QByteArray &address, int level, const
     const QPointer<const HttpClient> client(m_.fetch.clientOfSlot(slot));
     // The slot's own words said it was downloading; the wait now is the
     // browser engine's.
-    m_.display.SetStatus(StatusAnalysing, QStringLiteral("Rendering page %1 \u2026").arg(QString::fromUtf8(address)));
+    m_.display.setStatus(StatusAnalysing, QStringLiteral("Rendering page %1 \u2026").arg(QString::fromUtf8(address)));
     m_.scripted.render(address, served, [=, this](const ScriptedPages::Page &page) {
         // Stopped meanwhile: Stop put the page back to wait, and its slot
         // may serve another request by now.
@@ -134,20 +134,20 @@ PageAnalysis::Outcome PageAnalysis::analyseDocument(int slot, const QByteArray &
         then();
     };
     QList<QByteArray> words;
-    const int count = SplitPhrase(run.substringText.toUtf8(), words);
-    const PhraseSpan span = LocatePhrase(m_.tagScanner, document, words, count,
-                                         PageTitleRef{state.StartPageTitle, state.Phase.titleWanted(), CharsetOfContentType(contentType)});
+    const int count = splitPhrase(run.substringText.toUtf8(), words);
+    const PhraseSpan span = locatePhrase(m_.tagScanner, document, words, count,
+                                         PageTitleRef{state.StartPageTitle, state.Phase.titleWanted(), charsetOfContentType(contentType)});
     const QByteArray pinned = span.found() ? document.mid(span.start, span.end - span.start) : QByteArray();
     const QList<QByteArray> found = scanPage(pinned, address, level, contentType);
     if (state.Phase.waitingForTitle()) {
-        state.PageTitle = PageSearchName(state.StartPageTitle, run.StartUrl);
+        state.PageTitle = pageSearchName(state.StartPageTitle, run.StartUrl);
         m_.display.showSearchCaption();
         m_.display.enableFavoritesAdd();
     }
     // The substring phase names the search whether or not its page had a
     // title.
     if (!found.isEmpty()) {
-        NameSearch(slot);
+        nameSearch(slot);
         markRedirectEnd(slot, address);
         admit(slot, found, level + 1, std::move(settled));
     } else if (!m_.prompts.confirm(
@@ -172,7 +172,7 @@ void PageAnalysis::takeWholePage(const QByteArray &document, const QByteArray &a
     // Nothing at all, not even a link a filter refused: with the signs of a
     // page its scripts build, the end of the run says how to read it.
     if (!behindThumbnail && found.isEmpty() && !m_.scripted.wanted() && m_.pageScanHook.linksFailingKeywords() == 0
-        && m_.pageScanHook.picturesBelowMinimumSize() == 0 && LooksBuiltByScripts(document))
+        && m_.pageScanHook.picturesBelowMinimumSize() == 0 && looksBuiltByScripts(document))
         m_.counters.pageNeedingScripts();
     // Thumbnails stand in links; a sheet's backgrounds are no thumbnails,
     // nor the picture behind one.
@@ -180,7 +180,7 @@ void PageAnalysis::takeWholePage(const QByteArray &document, const QByteArray &a
         ? QList<QByteArray>()
         : m_.pageScanHook.styleSheets();
     if (m_.state.Phase.waitingForTitle())
-        NameSearch(slot);
+        nameSearch(slot);
     if (m_.state.ShowSlotProgress)
         m_.gauges.show(slot, true, true, QString::fromUtf8(address));
     markRedirectEnd(slot, address);
@@ -191,7 +191,7 @@ void PageAnalysis::takeWholePage(const QByteArray &document, const QByteArray &a
     m_styleSheets.setStartSiteRoot(m_.run.StartSiteRoot);
     // Guarded as a rendered page is: a stop meanwhile gives the slot away.
     const QPointer<const HttpClient> client(m_.fetch.clientOfSlot(slot));
-    const QByteArray page = CanonicalUrl(address);
+    const QByteArray page = canonicalUrl(address);
     m_styleSheets.read(sheets, [=, this](const QList<QByteArray> &pictures) {
         if (!m_.state.Phase.going() || !client || m_.fetch.clientOfSlot(slot) != client.data())
             return;
@@ -199,9 +199,9 @@ void PageAnalysis::takeWholePage(const QByteArray &document, const QByteArray &a
         for (const QByteArray &picture : pictures) {
             urlinfo record;
             record.Url = picture;
-            record.Kind = ClassifyUrl(picture);
+            record.Kind = classifyUrl(picture);
             record.PageUrl = page;
-            all.append(EncodeLinkRecord(record));
+            all.append(encodeLinkRecord(record));
         }
         admit(slot, all, level + 1, then);
     });
@@ -214,7 +214,7 @@ void PageAnalysis::markRedirectEnd(int slot, const QByteArray &answeredFrom)
     // before the page's links are admitted; the address asked for only
     // after, so a crash in between leaves that page to be read again.
     const HttpClient *client = m_.fetch.clientOfSlot(slot);
-    if (client && CanonicalUrl(client->address()) != answeredFrom)
+    if (client && canonicalUrl(client->address()) != answeredFrom)
         m_.ends.fetched(answeredFrom);
 }
 
@@ -234,7 +234,7 @@ QList<QByteArray> PageAnalysis::scanPageBehindThumbnail(const QByteArray &text, 
     QList<QByteArray> found;
     if (level < m_.parameters.extendedlevel) {
         for (QByteArray &record : scanPage(text, address, level, contentType)) {
-            if (!IsPictureClass(DecodeLinkRecord(record).Kind))
+            if (!isPictureClass(decodeLinkRecord(record).Kind))
                 found.append(std::move(record));
         }
     }
@@ -243,30 +243,30 @@ QList<QByteArray> PageAnalysis::scanPageBehindThumbnail(const QByteArray &text, 
     // nor the big picture another thumbnail stands for: a thumbnail that
     // links back to the gallery's index would take its neighbour's.
     if (!m_thumbnailPairs)
-        m_thumbnailPairs = BigPictureThumbnails::PicturePairs(m_.store);
+        m_thumbnailPairs = BigPictureThumbnails::picturePairs(m_.store);
     const auto known = [this](const QByteArray &picture) {
-        return m_thumbnailPairs->contains(picture) || m_.store.PictureSaved(picture);
+        return m_thumbnailPairs->contains(picture) || m_.store.pictureSaved(picture);
     };
-    if (const std::optional<BigPictureChoice> choice = ChooseBigPicture(m_.tagScanner, text, address, known)) {
+    if (const std::optional<BigPictureChoice> choice = chooseBigPicture(m_.tagScanner, text, address, known)) {
         urlinfo record;
         record.Url = choice->address;
         record.Kind = choice->kind;
         record.Width = choice->width;
         record.Height = choice->height;
-        record.PageUrl = CanonicalUrl(address);
-        found.append(EncodeLinkRecord(record));
+        record.PageUrl = canonicalUrl(address);
+        found.append(encodeLinkRecord(record));
     }
     return found;
 }
 
-void PageAnalysis::NameSearch(int slot)
+void PageAnalysis::nameSearch(int slot)
 {
     CrawlState &state = m_.state;
     SearchHistory &history = m_.history;
     SearchRun &run = m_.run;
 
     state.Phase.named();
-    state.PageTitle = UniqueSearchName(PageSearchName(state.StartPageTitle, run.StartUrl), history);
+    state.PageTitle = uniqueSearchName(pageSearchName(state.StartPageTitle, run.StartUrl), history);
     // Before any picture of the start page is fetched; a later rename of
     // the search leaves its folder as it is.
     m_.preparation.settlePictureFolder(state.PageTitle, true);
@@ -279,20 +279,20 @@ void PageAnalysis::NameSearch(int slot)
         history.setSelectedNode(node);
         history.setCurrentSearchNode(node);
     }
-    m_.store.CloseSearchStore();
+    m_.store.closeSearchStore();
     if (!run.TemporaryStorePath.isEmpty())
-        SearchStore::DeleteSearchStoreFile(run.TemporaryStorePath);
+        SearchStore::deleteSearchStoreFile(run.TemporaryStorePath);
     run.TemporaryStorePath.clear();
-    m_.store.CreateSearchStore(SearchStore::StorePath(history.mysearchFolder(), state.PageTitle));
+    m_.store.createSearchStore(SearchStore::storePath(history.mysearchFolder(), state.PageTitle));
     // The page being read waits, taken, in the new store until its links
     // are all admitted: killed before that, the search reads it again.
-    const QByteArray start = CanonicalUrl(run.StartUrl);
+    const QByteArray start = canonicalUrl(run.StartUrl);
     urlinfo record;
     record.Url = start;
     record.Kind = UrlPage;
-    const qint64 key = m_.store.AppendWaitingPage(start, EncodeLinkRecord(record), 1);
+    const qint64 key = m_.store.appendWaitingPage(start, encodeLinkRecord(record), 1);
     m_.counters.pageQueued();
-    m_.store.TakeWaitingPage(key);
+    m_.store.takeWaitingPage(key);
     m_.fetch.setQueueKey(slot, key);
     if (m_unrenderedStartPage) {
         writeNote(*m_unrenderedStartPage);

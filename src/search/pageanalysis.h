@@ -73,7 +73,7 @@ public:
     void keepSiteOfStartPage(const QByteArray &answeredFrom);
     // Names the search after the page title read on slot and re-creates its
     // store under that name.
-    void NameSearch(int slot);
+    void nameSearch(int slot);
     // Admits a found list, a slice at a time; then runs once all of it is in.
     void admit(int slot, const QList<QByteArray> &found, int level, std::function<void()> then);
     void setAdmissionSlice(qint64 milliseconds) { m_foundLists.setSlice(milliseconds); }

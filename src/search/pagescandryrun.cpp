@@ -33,7 +33,7 @@ SearchParameters storedParameters()
     QTemporaryDir scratch;
     if (!scratch.isValid())
         return parameters;
-    const QString stored = ConfigFolder() + QStringLiteral("/Brackwell/Lumora/registry.conf");
+    const QString stored = configFolder() + QStringLiteral("/Brackwell/Lumora/registry.conf");
     const QString copy = scratch.filePath(QStringLiteral("registry.conf"));
     if (QFile::exists(stored) && !QFile::copy(stored, copy))
         return parameters;
@@ -44,7 +44,7 @@ SearchParameters storedParameters()
         SilentPrompts prompts;
         PasswordVault vault(secrets, prompts);
         SettingsStore store(registry, vault);
-        store.LoadSearchParameters(parameters, QString());
+        store.loadSearchParameters(parameters, QString());
     } catch (const std::exception &) {
         return SearchParameters();
     }
@@ -76,8 +76,8 @@ PageScanResult PageScanDryRun::scan(const PageScanRequest &request)
         exclude = request.exclude.value_or(exclude);
     }
     if (settings.keywords.selecttext) {
-        SplitKeywords(include.toUtf8(), settings.keywords.includelist);
-        SplitKeywords(exclude.toUtf8(), settings.keywords.excludelist);
+        splitKeywords(include.toUtf8(), settings.keywords.includelist);
+        splitKeywords(exclude.toUtf8(), settings.keywords.excludelist);
     }
 
     TagScanner scanner;

@@ -25,23 +25,23 @@ void ParameterRecordKeeper::save()
     record.counts = m_counters.values();
     record.SearchMode = m_state.SearchMode;
     record.PageTitle = m_state.PageTitle;
-    m_store.SaveParameterRecord(BuildParameterRecord(m_run.extras, record, m_parameters));
+    m_store.saveParameterRecord(buildParameterRecord(m_run.extras, record, m_parameters));
 }
 
 bool ParameterRecordKeeper::load()
 {
-    const std::optional<QByteArray> text = m_store.LoadParameterRecord();
+    const std::optional<QByteArray> text = m_store.loadParameterRecord();
     if (!text)
         return false;
     RunRecord record;
-    ReadParameterRecord(*text, m_run.extras, record, m_parameters);
-    m_run.substringText = SubstringTextOf(m_run.extras.substringLines);
+    readParameterRecord(*text, m_run.extras, record, m_parameters);
+    m_run.substringText = substringTextOf(m_run.extras.substringLines);
     m_state.SubstringPhaseDone = record.SubstringPhaseDone;
     m_state.SearchMode = record.SearchMode;
     m_state.PageTitle = record.PageTitle;
     // The counts are the store's over every run; the record keeps only the
     // time the runs took (a kill loses the counts of its last seconds, the
     // store does not).
-    m_counters.restore(CrawlCounters::FromLedger(m_store.Ledger(), m_store.PictureCount(), record.counts.ElapsedSeconds));
+    m_counters.restore(CrawlCounters::fromLedger(m_store.ledger(), m_store.pictureCount(), record.counts.ElapsedSeconds));
     return true;
 }

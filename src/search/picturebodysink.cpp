@@ -10,7 +10,7 @@ PictureBodySink::PictureBodySink(std::shared_ptr<PictureBodyFile> file)
 {
 }
 
-std::unique_ptr<BodySink> PictureBodySink::Open(PictureBodyFolder &folder, const IntakeSettings &settings)
+std::unique_ptr<BodySink> PictureBodySink::open(PictureBodyFolder &folder, const IntakeSettings &settings)
 {
     std::shared_ptr<PictureBodyFile> file = folder.open(settings);
     if (!file)
@@ -23,7 +23,7 @@ bool PictureBodySink::write(const char *data, qint64 size)
     return m_file->write(data, size);
 }
 
-std::shared_ptr<PictureBodyFile> PictureBodySink::FileOf(const BodySink *sink)
+std::shared_ptr<PictureBodyFile> PictureBodySink::fileOf(const BodySink *sink)
 {
     const auto *own = dynamic_cast<const PictureBodySink *>(sink);
     return own ? own->m_file : nullptr;

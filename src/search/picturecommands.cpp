@@ -58,7 +58,7 @@ bool PictureCommands::refusedWhileBrowsing()
     return true;
 }
 
-int PictureCommands::SortByColumn(int column)
+int PictureCommands::sortByColumn(int column)
 {
     if (column < 0 || column >= PicturePageModel::ColumnCount)
         return sortArrowColumn();
@@ -67,16 +67,16 @@ int PictureCommands::SortByColumn(int column)
         // The first click sorts up, the second down, the third goes back
         // to the order the pictures came in.
         const QString descending = name + QStringLiteral("Descend");
-        const QString now = shownStore().PictureOrder();
-        shownStore().SetPictureOrder(now == name ? descending : now == descending ? QString() : name);
+        const QString now = shownStore().pictureOrder();
+        shownStore().setPictureOrder(now == name ? descending : now == descending ? QString() : name);
     }
-    m_.pages.ShowPage(PicturePageModel::PageCommand::First);
+    m_.pages.showPage(PicturePageModel::PageCommand::First);
     return column == PicturePageModel::Height ? -1 : sortArrowColumn();
 }
 
 int PictureCommands::sortArrowColumn() const
 {
-    const QString order = shownStore().PictureOrder();
+    const QString order = shownStore().pictureOrder();
     for (int column = 0; column < PicturePageModel::ColumnCount; ++column)
         if (kAscendingIndexes[column]
             && (order == QLatin1StringView(kAscendingIndexes[column])
@@ -87,7 +87,7 @@ int PictureCommands::sortArrowColumn() const
 
 bool PictureCommands::sortDescending() const
 {
-    return shownStore().PictureOrder().endsWith(QStringLiteral("Descend"));
+    return shownStore().pictureOrder().endsWith(QStringLiteral("Descend"));
 }
 
 QString PictureCommands::notTickedText(qint64 pictures, const QString &bigCommand)
@@ -101,10 +101,10 @@ void PictureCommands::setChecked(int row, bool checked)
     if (refusedWhileBrowsing())
         return;
     const PictureRecord *record = m_.pages.recordAt(row);
-    if (!record || !write([&] { m_.store.SetPictureChecked(record->id, checked); }))
+    if (!record || !write([&] { m_.store.setPictureChecked(record->id, checked); }))
         return;
     // The store refuses a tick to a picture that is its own big picture.
-    const bool nowChecked = checked && m_.store.PictureChecked(record->id);
+    const bool nowChecked = checked && m_.store.pictureChecked(record->id);
     m_.pages.setRowChecked(row, nowChecked);
     if (checked && !nowChecked)
         m_.prompts.warn(notTickedText(1, kWindowBigCommand));
@@ -120,10 +120,10 @@ void PictureCommands::setAllChecked(bool checked)
 {
     if (refusedWhileBrowsing())
         return;
-    if (m_.pages.rowCount() == 0 || !write([&] { m_.store.SetAllPicturesChecked(checked); }))
+    if (m_.pages.rowCount() == 0 || !write([&] { m_.store.setAllPicturesChecked(checked); }))
         return;
     showStoredTicks();
-    if (const qint64 own = checked ? m_.store.OwnBigPictureCount() : 0)
+    if (const qint64 own = checked ? m_.store.ownBigPictureCount() : 0)
         m_.prompts.warn(notTickedText(own, kWindowBigCommand));
 }
 
@@ -133,7 +133,7 @@ void PictureCommands::setCheckedInDirectory(int row, bool checked)
     if (!record || refusedWhileBrowsing())
         return;
     const QByteArray directory = record->WebDirectory;
-    if (write([&] { m_.store.SetPicturesCheckedInDirectory(directory, checked); }))
+    if (write([&] { m_.store.setPicturesCheckedInDirectory(directory, checked); }))
         showStoredTicks();
 }
 
@@ -143,10 +143,10 @@ void PictureCommands::showStoredTicks()
     // The store ticks only pictures with a link; the rows show what it did.
     for (int row = 0; row < m_.pages.rowCount(); ++row)
         if (const PictureRecord *record = m_.pages.recordAt(row))
-            m_.pages.setRowChecked(row, m_.store.PictureChecked(record->id));
+            m_.pages.setRowChecked(row, m_.store.pictureChecked(record->id));
 }
 
-bool PictureCommands::DeletePicture(int row)
+bool PictureCommands::deletePicture(int row)
 {
     if (m_.state.Phase.running()) {
         m_.prompts.warn(QStringLiteral("Cannot delete an item while downloading."));
@@ -159,7 +159,7 @@ bool PictureCommands::DeletePicture(int row)
     const QString file = deleted.record.filePath();
     // The pair row goes with the record: kept, so an undo brings it back.
     try {
-        for (const PictureWithPair &pair : m_.store.PicturesWithPairs())
+        for (const PictureWithPair &pair : m_.store.picturesWithPairs())
             if (pair.picture.id == deleted.record.id)
                 deleted.urlRef = pair.UrlRef;
     } catch (const std::exception &) {
@@ -168,7 +168,7 @@ bool PictureCommands::DeletePicture(int row)
         m_.prompts.warn(QStringLiteral("%1 could not be moved to the trash; it was not deleted.").arg(file));
         return false;
     }
-    if (!write([&] { m_.store.DeletePicture(deleted.record.id); })) {
+    if (!write([&] { m_.store.deletePicture(deleted.record.id); })) {
         if (!deleted.trashedAt.isEmpty())
             QFile::rename(deleted.trashedAt, file);
         return false;
@@ -186,7 +186,7 @@ QString PictureCommands::undoableDeletion() const
     return m_undo ? m_undo->record.PictureName : QString();
 }
 
-bool PictureCommands::UndoDelete()
+bool PictureCommands::undoDelete()
 {
     if (!m_undo || m_.state.Phase.running())
         return false;
@@ -214,8 +214,8 @@ bool PictureCommands::UndoDelete()
     // same bytes would not be known as a duplicate.
     QFile bytes(file);
     if (bytes.open(QIODevice::ReadOnly))
-        record.Digest = PictureDigest(bytes.readAll());
-    if (!write([&] { m_.store.AppendPicture(record, deleted.urlRef); })) {
+        record.Digest = pictureDigest(bytes.readAll());
+    if (!write([&] { m_.store.appendPicture(record, deleted.urlRef); })) {
         if (!deleted.trashedAt.isEmpty())
             QFile::moveToTrash(file);
         return false;
@@ -223,22 +223,22 @@ bool PictureCommands::UndoDelete()
     m_undo.reset();
     m_.counters.pictureRestored();
     const qint64 page = m_.pages.currentPage();
-    m_.pages.ShowSearchPictures();
-    m_.pages.ShowPageNumber(page);
+    m_.pages.showSearchPictures();
+    m_.pages.showPageNumber(page);
     return true;
 }
 
-bool PictureCommands::DeletePictureWithId(qint64 id)
+bool PictureCommands::deletePictureWithId(qint64 id)
 {
     if (m_.state.Phase.running()) {
         m_.prompts.warn(QStringLiteral("Cannot delete an item while downloading."));
         return false;
     }
     const int row = m_.pages.rowOfRecord(id);
-    return row >= 0 && DeletePicture(row);
+    return row >= 0 && deletePicture(row);
 }
 
-int PictureCommands::RetryFailures()
+int PictureCommands::retryFailures()
 {
     if (m_.state.Phase.running() || !m_.store.isOpen())
         return 0;
@@ -248,28 +248,28 @@ int PictureCommands::RetryFailures()
         SearchStore::Batch batch(m_.store);
         // Only failures are tried again: a refusal or a skip would come out
         // the same. Each address leaves the list as it waits again.
-        const QList<FailedAddress> failures = m_.store.Failures();
+        const QList<FailedAddress> failures = m_.store.failures();
         for (const FailedAddress &failure : failures) {
             if (failure.Kind != AddressEnd::Failed)
                 continue;
-            const UrlClass kind = ClassifyUrl(failure.Url);
+            const UrlClass kind = classifyUrl(failure.Url);
             urlinfo link;
             link.Url = failure.Url;
             link.Kind = kind;
-            if (IsPictureClass(kind)) {
-                if (m_.store.PictureSaved(failure.Url) || !m_.store.ForgetFailure(failure.Url))
+            if (isPictureClass(kind)) {
+                if (m_.store.pictureSaved(failure.Url) || !m_.store.forgetFailure(failure.Url))
                     continue;
-                m_.store.AppendWaitingPicture(failure.Url, EncodeLinkRecord(link));
+                m_.store.appendWaitingPicture(failure.Url, encodeLinkRecord(link));
                 ++pictures;
             } else if (kind == UrlPage) {
-                if (!m_.store.ForgetFailure(failure.Url))
+                if (!m_.store.forgetFailure(failure.Url))
                     continue;
                 // An error page is read for its links and so counts as
                 // fetched: it has to be forgotten to be fetched again. Its
                 // depth was not kept with it: at the last level it is
                 // fetched with its pictures and widens the search no further.
-                m_.store.ForgetFetchedPage(failure.Url);
-                m_.store.AppendWaitingPage(failure.Url, EncodeLinkRecord(link), m_.parameters.max_level);
+                m_.store.forgetFetchedPage(failure.Url);
+                m_.store.appendWaitingPage(failure.Url, encodeLinkRecord(link), m_.parameters.max_level);
                 ++pages;
             }
         }

@@ -42,7 +42,7 @@ public:
     // the second the other way round, the third goes back to saving order
     // (Height keeps the order). Shows
     // the first page; returns the column that shows the arrow, or -1.
-    int SortByColumn(int column);
+    int sortByColumn(int column);
     int sortArrowColumn() const;
     // Whether the arrow points down.
     bool sortDescending() const;
@@ -63,8 +63,8 @@ public:
     // file the trash refuses keeps it, with a warning), deletes the record
     // with its pair row, counts it off the saved pictures. True when it was
     // deleted; the last deletion can then be undone.
-    bool DeletePicture(int row);
-    bool DeletePictureWithId(qint64 id);
+    bool deletePicture(int row);
+    bool deletePictureWithId(qint64 id);
     // The file name of the picture the last deletion took; empty when
     // there is nothing to undo.
     QString undoableDeletion() const;
@@ -72,13 +72,13 @@ public:
     // (with its pair row, under a new id) into the search. False, with a
     // warning, when the file is no longer in the trash or its place is
     // taken. Nothing is undone across a search opened or a run started.
-    bool UndoDelete();
+    bool undoDelete();
     void forgetUndo() { m_undo.reset(); }
 
     // Puts the failed pictures and pages back into the waiting tables, so
     // Continue fetches them; those waiting or saved meanwhile are left out
     // and other addresses stay listed. Returns how many were put back.
-    int RetryFailures();
+    int retryFailures();
 
 private:
     template<typename F>

@@ -19,7 +19,7 @@ bool PictureFilter::matches(const PictureRecord &record) const
         || QString::fromUtf8(record.WebDirectory + record.OriginalName).contains(m_text, Qt::CaseInsensitive);
 }
 
-QList<PictureRecord> MatchingPictures(const OpenSearchView &view, const PictureFilter &filter)
+QList<PictureRecord> matchingPictures(const OpenSearchView &view, const PictureFilter &filter)
 {
     QList<PictureRecord> matching;
     for (qint64 first = 0;; first += kSlice) {

@@ -27,4 +27,4 @@ private:
 // The pictures of the whole search that pass, in the search's current
 // order. Read through the view in slices: the store has no text search of
 // its own, and a slice at a time keeps a large search's reading short.
-QList<PictureRecord> MatchingPictures(const OpenSearchView &view, const PictureFilter &filter);
+QList<PictureRecord> matchingPictures(const OpenSearchView &view, const PictureFilter &filter);

@@ -21,20 +21,20 @@ PicturePageModel::PicturePageModel(const OpenSearchView &view, QObject *parent)
 {
 }
 
-QString PicturePageModel::ShortName(const QString &name)
+QString PicturePageModel::shortName(const QString &name)
 {
     if (name.size() < 20)
         return name;
     return name.left(6) + QStringLiteral("...") + name.right(10);
 }
 
-QString PicturePageModel::SizeText(qint64 bytes)
+QString PicturePageModel::sizeText(qint64 bytes)
 {
     // KB and MB as file managers count them, in the user's own digits.
     return QLocale().formattedDataSize(bytes, bytes < 1024 * 1024 ? 0 : 1, QLocale::DataSizeTraditionalFormat);
 }
 
-QString PicturePageModel::CaptionOf(const PictureRecord &record)
+QString PicturePageModel::captionOf(const PictureRecord &record)
 {
     // A saved name may carry a time stamp that set it apart from an
     // earlier file: the name on the web is the one people know.
@@ -42,19 +42,19 @@ QString PicturePageModel::CaptionOf(const PictureRecord &record)
     return original.isEmpty() ? record.PictureName : original;
 }
 
-QString PicturePageModel::ToolTipOf(const PictureRecord &record)
+QString PicturePageModel::toolTipOf(const PictureRecord &record)
 {
     QStringList lines{record.PictureName};
-    if (CaptionOf(record) != record.PictureName)
-        lines << QStringLiteral("On the web: %1").arg(CaptionOf(record));
-    QString size = SizeText(record.Size);
+    if (captionOf(record) != record.PictureName)
+        lines << QStringLiteral("On the web: %1").arg(captionOf(record));
+    QString size = sizeText(record.Size);
     if (record.Width > 0 && record.Height > 0)
         size += QStringLiteral(", %1 × %2 pixels").arg(record.Width).arg(record.Height);
-    lines << size << QString::fromUtf8(MaskedAddress(record.WebDirectory + record.OriginalName));
+    lines << size << QString::fromUtf8(maskedAddress(record.WebDirectory + record.OriginalName));
     return lines.join(QLatin1Char('\n'));
 }
 
-qint64 PicturePageModel::PageCountOf(qint64 pictures, int pageSize)
+qint64 PicturePageModel::pageCountOf(qint64 pictures, int pageSize)
 {
     // Division truncates toward zero, so an empty table still has its page.
     return (pictures - 1) / qMax(1, pageSize) + 1;
@@ -69,7 +69,7 @@ void PicturePageModel::setPageSize(int pageSize)
     // The page shown starts where it started, as far as the new size allows.
     recount();
     rebuildPageBox();
-    ShowPage(PageCommand::First);
+    showPage(PageCommand::First);
 }
 
 void PicturePageModel::setCheckBoxesShown(bool shown)
@@ -81,7 +81,7 @@ void PicturePageModel::setCheckBoxesShown(bool shown)
         Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColumnCount - 1));
 }
 
-void PicturePageModel::ShowPage(PageCommand command)
+void PicturePageModel::showPage(PageCommand command)
 {
     const qint64 pages = pageCount();
     switch (command) {
@@ -103,7 +103,7 @@ void PicturePageModel::ShowPage(PageCommand command)
     fillPage();
 }
 
-bool PicturePageModel::ShowPageNumber(qint64 page)
+bool PicturePageModel::showPageNumber(qint64 page)
 {
     // Below 1 is refused like beyond the last page: there is no such page.
     if (page < 1 || page > pageCount())
@@ -113,20 +113,20 @@ bool PicturePageModel::ShowPageNumber(qint64 page)
     return true;
 }
 
-void PicturePageModel::ShowSearchPictures()
+void PicturePageModel::showSearchPictures()
 {
     if (m_filter.active())
         readMatches();
     recount();
     rebuildPageBox();
-    ShowPage(PageCommand::First);
+    showPage(PageCommand::First);
 }
 
 void PicturePageModel::showOtherSearch(const OpenSearchView &view)
 {
     m_view = &view;
     m_matches.clear();
-    ShowSearchPictures();
+    showSearchPictures();
 }
 
 void PicturePageModel::showOpenSearch()
@@ -153,12 +153,12 @@ void PicturePageModel::setFilter(const QString &text)
         return;
     m_filter = filter;
     m_matches.clear();
-    ShowSearchPictures();
+    showSearchPictures();
 }
 
 void PicturePageModel::readMatches()
 {
-    m_matches = MatchingPictures(*m_view, m_filter);
+    m_matches = matchingPictures(*m_view, m_filter);
     m_matchesOrder = m_view->pictureOrder();
 }
 
@@ -211,7 +211,7 @@ void PicturePageModel::setMatchesChecked(Pick &&pick, bool checked)
             match.Checked = checked ? 1 : 0;
 }
 
-void PicturePageModel::AddNewestPicture(const PictureRecord &record)
+void PicturePageModel::addNewestPicture(const PictureRecord &record)
 {
     if (showsOtherSearch())
         return;
@@ -233,7 +233,7 @@ void PicturePageModel::AddNewestPicture(const PictureRecord &record)
     // of the new pictures. On the last page, a picture that opens a new one
     // is followed only while the newest is tracked; otherwise the page is
     // completed where it stands.
-    const qint64 lastPageBefore = std::max<qint64>(1, PageCountOf(coveredBefore, m_pageSize));
+    const qint64 lastPageBefore = std::max<qint64>(1, pageCountOf(coveredBefore, m_pageSize));
     if (m_currentPage < lastPageBefore)
         return;
     if (!m_followNewest && pages > m_currentPage && m_view->pictureOrder().isEmpty()) {
@@ -367,7 +367,7 @@ void PicturePageModel::rowDeleted(int row)
     endRemoveRows();
     if (m_rows.isEmpty()) {
         rebuildPageBox();
-        ShowPage(PageCommand::Last);
+        showPage(PageCommand::Last);
     }
 }
 
@@ -456,7 +456,7 @@ QVariant PicturePageModel::data(const QModelIndex &index, int role) const
         case DiskDirectory:
             return record->DiskDirectory;
         case Size:
-            return SizeText(record->Size);
+            return sizeText(record->Size);
         case Width:
             return QString::number(record->Width);
         case Height:
@@ -470,7 +470,7 @@ QVariant PicturePageModel::data(const QModelIndex &index, int role) const
     case Qt::DecorationRole:
         if (index.column() == OriginalName) {
             // A stored number of no known type keeps the first icon.
-            return m_decorations[std::max(0, PictureTypeIndex(record->Type))];
+            return m_decorations[std::max(0, pictureTypeIndex(record->Type))];
         }
         return {};
     case Qt::CheckStateRole:
@@ -480,11 +480,11 @@ QVariant PicturePageModel::data(const QModelIndex &index, int role) const
     case FilePathRole:
         return record->filePath();
     case ShortNameRole:
-        return ShortName(record->PictureName);
+        return shortName(record->PictureName);
     case CaptionRole:
-        return CaptionOf(*record);
+        return captionOf(*record);
     case Qt::ToolTipRole:
-        return ToolTipOf(*record);
+        return toolTipOf(*record);
     case CheckedRole:
         return record->Checked == 1;
     case RecordIdRole:
@@ -492,7 +492,7 @@ QVariant PicturePageModel::data(const QModelIndex &index, int role) const
     case WebDirectoryRole:
         return record->WebDirectory;
     case AddressRole:
-        return QString::fromUtf8(MaskedAddress(record->WebDirectory + record->OriginalName));
+        return QString::fromUtf8(maskedAddress(record->WebDirectory + record->OriginalName));
     }
     return {};
 }
@@ -526,7 +526,7 @@ QMimeData *PicturePageModel::mimeData(const QModelIndexList &indexes) const
     auto *data = new QMimeData;
     data->setUrls({QUrl::fromLocalFile(record->filePath())});
     if (!m_checkBoxesShown)
-        data->setData(PictureRowsMimeType(), QByteArray::number(record->id));
+        data->setData(pictureRowsMimeType(), QByteArray::number(record->id));
     return data;
 }
 

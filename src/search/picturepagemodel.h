@@ -45,20 +45,20 @@ public:
 
     // The name itself under 20 characters, else its first 6, "..." and its
     // last 10.
-    static QString ShortName(const QString &name);
+    static QString shortName(const QString &name);
     // "512 KB", "1.4 MB": a size as people read it, in their locale.
-    static QString SizeText(qint64 bytes);
+    static QString sizeText(qint64 bytes);
     // What a thumbnail is called under its picture, and all it tells when
     // pointed at: the saved name, the web's name, size, pixels, address.
-    static QString CaptionOf(const PictureRecord &record);
-    static QString ToolTipOf(const PictureRecord &record);
+    static QString captionOf(const PictureRecord &record);
+    static QString toolTipOf(const PictureRecord &record);
     // (N - 1) div P + 1: an empty table has one page.
-    static qint64 PageCountOf(qint64 pictures, int pageSize);
+    static qint64 pageCountOf(qint64 pictures, int pageSize);
 
     int pageSize() const { return m_pageSize; }
     void setPageSize(int pageSize);
     qint64 pictureCount() const { return m_pictureCount; }
-    qint64 pageCount() const { return PageCountOf(m_pictureCount, m_pageSize); }
+    qint64 pageCount() const { return pageCountOf(m_pictureCount, m_pageSize); }
     qint64 currentPage() const { return m_currentPage; }
     bool pagingBarShown() const { return m_pageSize < m_pictureCount; }
 
@@ -69,18 +69,18 @@ public:
     using TypeDecorations = std::array<QVariant, kPictureTypes.size()>;
     void setTypeDecorations(const TypeDecorations &decorations) { m_decorations = decorations; }
 
-    void ShowPage(PageCommand command);
+    void showPage(PageCommand command);
     // False, and nothing changes, for a number outside 1 to the last page.
-    bool ShowPageNumber(qint64 page);
+    bool showPageNumber(qint64 page);
     // Counts the pictures again and shows page 1 (a search was opened).
-    void ShowSearchPictures();
+    void showSearchPictures();
     // The pages hold only the pictures of the whole search that pass the
     // filter (an empty text: all of them), from page 1; the page box counts
     // their pages. It stays for the searches opened or started after.
     void setFilter(const QString &text);
     QString filterText() const { return m_filter.text(); }
     // A record the intake just appended (the count read now includes it).
-    void AddNewestPicture(const PictureRecord &record);
+    void addNewestPicture(const PictureRecord &record);
     // Whether a new picture that opens a page takes the last page along
     // ("Track the latest picture"). Either way a user on an earlier page
     // stays there.
@@ -121,8 +121,8 @@ public:
     // A dragged row carries its picture file as a file address (for a file
     // manager) and, while no ticks are shown, its picture's id as text (for
     // "Deleted" of the history tree).
-    static QString PictureRowsMimeType() { return QStringLiteral("application/x-lumora-picture-rows"); }
-    QStringList mimeTypes() const override { return {PictureRowsMimeType()}; }
+    static QString pictureRowsMimeType() { return QStringLiteral("application/x-lumora-picture-rows"); }
+    QStringList mimeTypes() const override { return {pictureRowsMimeType()}; }
     QMimeData *mimeData(const QModelIndexList &indexes) const override;
 
 Q_SIGNALS:
@@ -131,7 +131,7 @@ Q_SIGNALS:
     void pageBoxRebuilt(qint64 pageCount, bool barShown);
     // A page was filled anew; the box shows its number.
     void pageShown(qint64 page);
-    // AddNewestPicture: the row of the new picture on the page now shown.
+    // addNewestPicture: the row of the new picture on the page now shown.
     void newestPictureAppended(int row);
     void checkRequested(int row, bool checked);
 

@@ -33,7 +33,7 @@ inline qint64 RestMs(int triesBefore, std::optional<qint64> retryAfterMs,
 }
 
 // No connection, or no whole answer on it.
-inline bool IsConnectionFault(CURLcode result)
+inline bool isConnectionFault(CURLcode result)
 {
     switch (result) {
     case CURLE_COULDNT_CONNECT:
@@ -47,30 +47,30 @@ inline bool IsConnectionFault(CURLcode result)
     }
 }
 
-inline bool IsPassingFault(const HttpOutcome &outcome)
+inline bool isPassingFault(const HttpOutcome &outcome)
 {
     if (outcome.result == CURLE_OK)
         return outcome.httpStatus >= 500 || outcome.httpStatus == 429;
-    return IsConnectionFault(outcome.result) || outcome.result == CURLE_PARTIAL_FILE;
+    return isConnectionFault(outcome.result) || outcome.result == CURLE_PARTIAL_FILE;
 }
 
 // A fault that says the server itself is away (no connection, no answer,
 // or a gateway's 502, 503, 504) rather than that one address is broken.
-inline bool SaysServerAway(const HttpOutcome &outcome)
+inline bool saysServerAway(const HttpOutcome &outcome)
 {
     if (outcome.result == CURLE_OK)
         return outcome.httpStatus >= 502 && outcome.httpStatus <= 504;
-    return IsConnectionFault(outcome.result);
+    return isConnectionFault(outcome.result);
 }
 
 // What a person reads of a passing fault.
-inline QString PassingFaultText(const HttpOutcome &outcome)
+inline QString passingFaultText(const HttpOutcome &outcome)
 {
     return outcome.failureText();
 }
 
 // Whether the request that just ended on this slot is tried again.
-inline bool TriedAgain(const SlotState &slot, const HttpOutcome &outcome)
+inline bool outcomeTriedAgain(const SlotState &slot, const HttpOutcome &outcome)
 {
-    return slot.QueueKey > 0 && !outcome.aborted && IsPassingFault(outcome) && slot.Tries + 1 < kTriesBeforeFailing;
+    return slot.QueueKey > 0 && !outcome.aborted && isPassingFault(outcome) && slot.Tries + 1 < kTriesBeforeFailing;
 }

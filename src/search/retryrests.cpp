@@ -29,7 +29,7 @@ void RetryRests::clear()
 void RetryRests::rest(const SlotState &slot, const HttpClient &client)
 {
     WaitingList(m_store, slot.picture).retry(slot.QueueKey);
-    const qint64 rest = RestMs(slot.Tries, RetryAfterMs(client.headerLines(), QDateTime::currentDateTimeUtc()), m_plan);
+    const qint64 rest = RestMs(slot.Tries, retryAfterMs(client.headerLines(), QDateTime::currentDateTimeUtc()), m_plan);
     m_resting.append(RestingRecord{QDeadlineTimer(rest), slot.QueueKey, slot.picture});
     arm();
 }

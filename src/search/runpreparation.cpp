@@ -26,8 +26,8 @@ void RunPreparation::rebuildKeywordLists()
     KeywordLimits &limits = m_run.scanSettings.keywords;
     limits.selecttext = m_parameters.selecttext;
     if (m_parameters.selecttext) {
-        SplitKeywords(m_parameters.includestext.toUtf8(), limits.includelist);
-        SplitKeywords(m_parameters.notincludestext.toUtf8(), limits.excludelist);
+        splitKeywords(m_parameters.includestext.toUtf8(), limits.includelist);
+        splitKeywords(m_parameters.notincludestext.toUtf8(), limits.excludelist);
     }
 }
 
@@ -59,7 +59,7 @@ void RunPreparation::prepareRunSettings()
             : type.urlClass == UrlWebp               ? m_parameters.webp
             : type.urlClass == UrlAvif               ? m_parameters.avif
                                                      : true;
-        intake.typesWanted[std::size_t(PictureTypeIndex(type.urlClass))] = wanted;
+        intake.typesWanted[std::size_t(pictureTypeIndex(type.urlClass))] = wanted;
     }
     m_intake.setSettings(intake);
 
@@ -70,7 +70,7 @@ void RunPreparation::settlePictureFolder(const QString &searchName, bool create)
 {
     if (m_run.folderFollowsName)
         m_run.extras.pictureFolder = searchName;
-    m_run.DiskDirectory = SearchRun::PicturesRootOf(m_parameters) + m_run.extras.pictureFolder + QLatin1Char('/');
+    m_run.DiskDirectory = SearchRun::picturesRootOf(m_parameters) + m_run.extras.pictureFolder + QLatin1Char('/');
     if (create && !QFileInfo(m_run.DiskDirectory).isDir() && !QDir().mkpath(m_run.DiskDirectory))
         throw std::runtime_error(("Cannot create " + m_run.DiskDirectory).toStdString());
     IntakeSettings intake = m_intake.settings();
@@ -78,11 +78,11 @@ void RunPreparation::settlePictureFolder(const QString &searchName, bool create)
     m_intake.setSettings(intake);
 }
 
-PictureAddressRules PageAnalysisAddressRules()
+PictureAddressRules pageAnalysisAddressRules()
 {
     PictureAddressRules rules;
-    rules.originalNameOf = [](QByteArrayView address) { return OriginalNameOf(address); };
-    rules.webDirectoryOf = [](QByteArrayView address) { return WebDirectoryOf(address); };
-    rules.resolveUrl = [](QByteArrayView base, QByteArrayView text) { return ResolveUrl(base, text); };
+    rules.originalNameOf = [](QByteArrayView address) { return originalNameOf(address); };
+    rules.webDirectoryOf = [](QByteArrayView address) { return webDirectoryOf(address); };
+    rules.resolveUrl = [](QByteArrayView base, QByteArrayView text) { return resolveUrl(base, text); };
     return rules;
 }

@@ -30,4 +30,4 @@ private:
 };
 
 // The address helpers of page analysis as picture intake takes them.
-PictureAddressRules PageAnalysisAddressRules();
+PictureAddressRules pageAnalysisAddressRules();

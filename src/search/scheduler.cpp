@@ -26,10 +26,10 @@ Scheduler::Scheduler(const Parts &parts)
     , m_analysis({parts.state, parts.run, parts.counters, parts.fetch, parts.gauges, parts.store, parts.admission, parts.tagScanner,
                   parts.pageScanHook, parts.history, parts.preparation, parts.record, parts.display, parts.prompts,
                   m_ends, parts.scripted, parts.parameters},
-                 [this](const QString &reason) { m_.finish.StopOnFault(reason); })
+                 [this](const QString &reason) { m_.finish.stopOnFault(reason); })
     , m_rests(
           parts.state, parts.store, [this] { slotsFreed(); },
-          [this](const QString &reason) { m_.finish.StopOnFault(reason); })
+          [this](const QString &reason) { m_.finish.stopOnFault(reason); })
     , m_filling({parts.state, parts.parameters, parts.fetch, parts.gauges, parts.store, m_ends}, [this] { hostFreed(); })
 {
     m_analysis.setStyleSheetsForbidden([this](const QByteArray &address) { return m_filling.robotsForbid(address); });
@@ -59,7 +59,7 @@ void Scheduler::startFirstRequest(const QByteArray &address, std::function<void(
     m_filling.startFirst(address, std::move(start));
 }
 
-void Scheduler::FillSlots()
+void Scheduler::fillSlots()
 {
     fill();
 }
@@ -71,24 +71,24 @@ void Scheduler::fill()
         m_.state.Phase.wake();
 }
 
-void Scheduler::NameSearch(int slot)
+void Scheduler::nameSearch(int slot)
 {
-    m_analysis.NameSearch(slot);
+    m_analysis.nameSearch(slot);
 }
 
-void Scheduler::EnqueueFoundRecords(int slot, const QList<QByteArray> &found, int level, std::function<void()> then)
+void Scheduler::enqueueFoundRecords(int slot, const QList<QByteArray> &found, int level, std::function<void()> then)
 {
     m_analysis.admit(slot, found, level, std::move(then));
 }
 
-void Scheduler::SlotRequestDone(int slot, HttpClient *client)
+void Scheduler::slotRequestDone(int slot, HttpClient *client)
 {
     // A store that fails here would fail for every request after this one:
     // the search stops, and this request waits again with the others.
     try {
         completeRequest(slot, client);
     } catch (const std::exception &error) {
-        m_.finish.StopOnFault(QString::fromUtf8(error.what()));
+        m_.finish.stopOnFault(QString::fromUtf8(error.what()));
     }
     m_.siteWatch.forget(*client);
 }
@@ -104,14 +104,14 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
     // (A new search's start page refused says so as its start failing,
     // and leaves no search.)
     if (!m_startRunning && client->outcome().proxyRefusedLogin()) {
-        m_.finish.StopOnFault(QStringLiteral("The proxy refused the login"), SearchFinish::Fault::Network);
+        m_.finish.stopOnFault(QStringLiteral("The proxy refused the login"), SearchFinish::Fault::Network);
         return;
     }
     // A kept login the site no longer takes (its password changed): every
     // address would fail with 401. The search stops at the first refusal
     // with its addresses waiting, to continue with the right password.
     if (!m_startRunning && client->siteRefusedLogin()) {
-        m_.finish.StopOnFault(QStringLiteral("Cannot fetch %1: %2%3; continue the search with the right password "
+        m_.finish.stopOnFault(QStringLiteral("Cannot fetch %1: %2%3; continue the search with the right password "
                                              "(--user NAME --ask-password)")
                                   .arg(QString::fromUtf8(client->address()), client->outcome().failureText(),
                                        loginRefusalText(client)),
@@ -121,9 +121,9 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
     // Tried again and again, every address would end failed: the search
     // stops with them all waiting.
     if (m_.siteWatch.siteIsDown(*client)) {
-        m_.finish.StopOnFault(QStringLiteral("Every request has failed for %1 s (%2): the site seems down")
+        m_.finish.stopOnFault(QStringLiteral("Every request has failed for %1 s (%2): the site seems down")
                                   .arg(SiteWatch::kSiteDownMs / 1000)
-                                  .arg(PassingFaultText(client->outcome())),
+                                  .arg(passingFaultText(client->outcome())),
                               SearchFinish::Fault::Network);
         return;
     }
@@ -143,13 +143,13 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
     if (page && !triedAgain) {
         // A redirected page is read where it ended: its relative links
         // belong to that address ("gallery" -> "gallery/").
-        const QByteArray answeredFrom = CanonicalUrl(client->finalAddress());
+        const QByteArray answeredFrom = canonicalUrl(client->finalAddress());
         if (level == 1 && state.SearchMode != SearchKind::BigPictures
-            && CanonicalUrl(address) == CanonicalUrl(m_.run.StartUrl))
+            && canonicalUrl(address) == canonicalUrl(m_.run.StartUrl))
             m_analysis.keepSiteOfStartPage(answeredFrom);
         // The request ends once the page's links are all admitted.
         m_analysis.analyse(
-            slot, answeredFrom, level, HeaderValue(client->headerLines(), "Content-Type"),
+            slot, answeredFrom, level, headerValue(client->headerLines(), "Content-Type"),
             [this, slot, client, address] {
                 if (m_.state.ShowSlotProgress)
                     m_.gauges.show(slot, false, false, QString());
@@ -159,7 +159,7 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
                 // The page was read; the search ends with it, nothing left waiting.
                 if (const HttpClient *running = m_.fetch.clientOfSlot(slot))
                     finishWaitingRecord(slot, *running, answeredFrom);
-                m_.finish.FinishSearch();
+                m_.finish.finishSearch();
             });
         return;
     }
@@ -204,7 +204,7 @@ void Scheduler::hostFreed()
     try {
         slotsFreed();
     } catch (const std::exception &error) {
-        m_.finish.StopOnFault(QString::fromUtf8(error.what()));
+        m_.finish.stopOnFault(QString::fromUtf8(error.what()));
     }
 }
 
@@ -219,7 +219,7 @@ void Scheduler::finishOrWait()
         return;
     if (m_rests.count() > 0) {
         m_.state.Phase.rest();
-        m_.display.SetStatus(StatusIdle, QStringLiteral("Waiting to try %1 address(es) again").arg(m_rests.count()));
+        m_.display.setStatus(StatusIdle, QStringLiteral("Waiting to try %1 address(es) again").arg(m_rests.count()));
         return;
     }
     // Whether anything waits is read from the store with the writes queued
@@ -227,10 +227,10 @@ void Scheduler::finishOrWait()
     // end and its request's end, and while both deletes wait the kept count
     // is one short. Read so, the last waiting record of a held host looked
     // gone and the run finished without it.
-    const qint64 waiting = m_.store.Ledger().waiting();
+    const qint64 waiting = m_.store.ledger().waiting();
     if (m_filling.holdsBack() && waiting > 0) {
         m_.state.Phase.rest();
-        m_.display.SetStatus(StatusIdle, QStringLiteral("Waiting until a server may be asked again"));
+        m_.display.setStatus(StatusIdle, QStringLiteral("Waiting until a server may be asked again"));
         return;
     }
     fetch.stopTicking();
@@ -241,15 +241,15 @@ void Scheduler::finishOrWait()
     // finished.
     const qint64 left = waiting;
     if (left > 0) {
-        m_.store.ReturnAllTaken();
+        m_.store.returnAllTaken();
         const QString reason = QStringLiteral("%1 addresses still waiting: none of them could be started").arg(left);
-        m_.finish.FinishSearch();
-        m_.display.SetStatus(StatusIdle, reason);
+        m_.finish.finishSearch();
+        m_.display.setStatus(StatusIdle, reason);
         m_.prompts.warn(reason);
         return;
     }
-    m_.display.SetStatus(StatusIdle, QStringLiteral("Finished"));
-    m_.finish.FinishSearch();
+    m_.display.setStatus(StatusIdle, QStringLiteral("Finished"));
+    m_.finish.finishSearch();
 }
 
 QString Scheduler::loginRefusalText(const HttpClient *client)
@@ -309,15 +309,15 @@ bool Scheduler::startPageFailed(HttpClient *client)
     m_.fetch.stopTicking();
     // The finish finds the start address waiting again; with its search
     // removed there is nothing to continue.
-    m_.finish.FinishSearch(SearchFinish::Leaves::Nothing);
+    m_.finish.finishSearch(SearchFinish::Leaves::Nothing);
     if (node) {
         const QString storePath = m_.store.isOpen() ? m_.store.path() : QString();
-        m_.store.CloseSearchStore();
+        m_.store.closeSearchStore();
         if (!storePath.isEmpty())
-            SearchStore::DeleteSearchStoreFile(storePath);
+            SearchStore::deleteSearchStoreFile(storePath);
         history.removeSearchNode(node);
     }
-    m_.display.SetStatus(StatusIdle, reason);
+    m_.display.setStatus(StatusIdle, reason);
     return true;
 }
 
@@ -370,20 +370,20 @@ void Scheduler::finishWaitingRecord(int slot, const HttpClient &client, const QB
     // duplicate by its document end, its record gone with it already.
     const std::optional<AddressRow> row = endRowOf(slot, client);
     if (row)
-        m_ends.list(CanonicalUrl(client.address()), client.request().referrer, s.picture, *row);
+        m_ends.list(canonicalUrl(client.address()), client.request().referrer, s.picture, *row);
     // A page address that answered with a picture ended kept; a picture
     // address that answered with a page was read.
     if (!row && !s.EndKept && (!s.picture || answeredWithPage(slot, client))) {
-        m_.store.RecordPageRead();
+        m_.store.recordPageRead();
         m_.counters.addressEnded(s.picture, CrawlCounters::End::PageRead);
     }
     if (s.picture)
-        m_.store.DeleteWaitingPicture(s.QueueKey);
+        m_.store.deleteWaitingPicture(s.QueueKey);
     else
-        m_.store.DeleteWaitingPage(s.QueueKey);
+        m_.store.deleteWaitingPage(s.QueueKey);
 }
 
-void Scheduler::ContinueRun()
+void Scheduler::continueRun()
 {
     m_.display.setRunFailure({});
     m_.display.setRunFault({});
@@ -398,8 +398,8 @@ void Scheduler::ContinueRun()
     m_.preparation.settlePictureFolder(state.PageTitle, true);
     run.folderFollowsName = false;
     // A killed run may have left a picture between its two names.
-    RecoverPictureFiles(run.DiskDirectory, [this, &run](const QString &name) {
-        return m_.store.PictureNamed(run.DiskDirectory, name);
+    recoverPictureFiles(run.DiskDirectory, [this, &run](const QString &name) {
+        return m_.store.pictureNamed(run.DiskDirectory, name);
     });
     // The phrase was settled on the first page, also when a crash came
     // before the record said so.
@@ -409,21 +409,21 @@ void Scheduler::ContinueRun()
 
     SearchHistoryNode *selected = history.selectedNode();
     if (selected && !selected->isRoot()) {
-        history.setNodeImage(selected, SearchHistoryIcon(state.SearchMode, SearchRunningState));
+        history.setNodeImage(selected, searchHistoryIcon(state.SearchMode, SearchRunningState));
         history.setCurrentSearchNode(selected);
     }
 
     fetch.startTicking();
     try {
         // Records a killed run had taken wait again.
-        m_.store.ReturnAllTaken();
+        m_.store.returnAllTaken();
         // The counts are what the store holds, over every run of the
         // search: a group of writes lost to a full disk or a kill leaves
         // the counts of a run ahead of them.
-        m_.counters.restore(CrawlCounters::FromLedger(m_.store.Ledger(), m_.store.PictureCount(),
+        m_.counters.restore(CrawlCounters::fromLedger(m_.store.ledger(), m_.store.pictureCount(),
                                                       m_.counters.values().ElapsedSeconds));
         m_filling.fillContinued();
     } catch (const std::exception &error) {
-        m_.finish.StopOnFault(QString::fromUtf8(error.what()));
+        m_.finish.stopOnFault(QString::fromUtf8(error.what()));
     }
 }

@@ -32,7 +32,7 @@ struct SearchParameters;
 struct SearchRun;
 
 // Request completion, which only routes: every request of a search ends in
-// SlotRequestDone, and goes to the page analysis (a page read), to the
+// slotRequestDone, and goes to the page analysis (a page read), to the
 // retry rests (a passing fault) or straight to its end in the ledger; its
 // slot is freed and the slot filling starts what waits. When no request is
 // left the search has finished. It also starts a run, new or continued.
@@ -68,21 +68,21 @@ public:
     // tests make it 0 to see events between any two records.
     void setAdmissionSlice(qint64 milliseconds) { m_analysis.setAdmissionSlice(milliseconds); }
 
-    void SlotRequestDone(int slot, HttpClient *client);
+    void slotRequestDone(int slot, HttpClient *client);
     // Admits the list found on the page read on slot, a slice at a time;
     // then runs once all of it is in, unless the run ended meanwhile.
-    void EnqueueFoundRecords(int slot, const QList<QByteArray> &found, int level, std::function<void()> then = {});
+    void enqueueFoundRecords(int slot, const QList<QByteArray> &found, int level, std::function<void()> then = {});
     // Names the search after the page title read on slot and re-creates its
     // store under that name.
-    void NameSearch(int slot);
+    void nameSearch(int slot);
     // Store errors reach the caller.
-    void FillSlots();
+    void fillSlots();
     // The start every run shares, new or continued: what an earlier run
     // left is forgotten, the slots are made afresh for the start address
     // and the run's phase begins.
     void beginRun(bool continued);
     // Restarts a search from its waiting tables (Continue, big pictures).
-    void ContinueRun();
+    void continueRun();
     // A run begins: faults and resting records of an earlier one do not
     // count (Continue returns every taken record).
     void runStarted();

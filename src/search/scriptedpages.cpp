@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kScreens = 6;
 
-QByteArray HtmlEscaped(const QByteArray &text)
+QByteArray htmlEscaped(const QByteArray &text)
 {
     return QString::fromUtf8(text).toHtmlEscaped().toUtf8();
 }
@@ -41,12 +41,12 @@ QString ScriptedPages::unavailableReason()
     return PageRenderer::locateHelper(&why).isEmpty() ? why : QString();
 }
 
-QByteArray ScriptedPages::DocumentWithPictures(const QByteArray &html, const QList<QByteArray> &pictures)
+QByteArray ScriptedPages::documentWithPictures(const QByteArray &html, const QList<QByteArray> &pictures)
 {
     QByteArray document = html;
     document += "\n";
     for (const QByteArray &picture : pictures)
-        document += "<img src=\"" + HtmlEscaped(picture) + "\">\n";
+        document += "<img src=\"" + htmlEscaped(picture) + "\">\n";
     return document;
 }
 
@@ -70,7 +70,7 @@ void ScriptedPages::render(const QByteArray &address, const QByteArray &serverDo
         request.proxyPort = m_parameters.proxy_port.toInt();
         request.proxyUser = m_parameters.proxy_user;
         request.proxyPassword = m_parameters.proxy_password;
-    } else if (const std::optional<ProxyAddress> proxy = EnvironmentProxyFor(address)) {
+    } else if (const std::optional<ProxyAddress> proxy = environmentProxyFor(address)) {
         // The same proxy the transport takes from the environment.
         request.proxyHost = QString::fromLatin1(proxy->host);
         request.proxyPort = proxy->port.toInt();
@@ -109,7 +109,7 @@ void ScriptedPages::renderNext()
         // The renderer is free again before this page is read, so a page
         // the reading finds and renders waits behind the others.
         if (answer.rendered())
-            done({DocumentWithPictures(answer.html, answer.pictures), {}, answer.refusedWhy});
+            done({documentWithPictures(answer.html, answer.pictures), {}, answer.refusedWhy});
         else
             done({serverDocument, answer.error, answer.refusedWhy});
         if (m_renderer && !m_renderer->busy())

@@ -53,7 +53,7 @@ public:
     static QString unavailableReason();
 
     // The rendered document with the pictures the page loaded after it.
-    static QByteArray DocumentWithPictures(const QByteArray &html, const QList<QByteArray> &pictures);
+    static QByteArray documentWithPictures(const QByteArray &html, const QList<QByteArray> &pictures);
 
 private:
     struct Waiting

@@ -40,12 +40,12 @@ const QString kForbiddenInSubdirectory = QStringLiteral("\"*/:<>?\\|");
 
 // The name of a search whose start address is a picture: the picture's
 // file name, or its host when the address names no file.
-QString PictureSearchName(const QByteArray &address)
+QString pictureSearchName(const QByteArray &address)
 {
     const QUrl url = QUrl::fromEncoded(address);
-    QString name = SanitizeFileName(url.fileName(QUrl::FullyDecoded)).trimmed();
+    QString name = sanitizeFileName(url.fileName(QUrl::FullyDecoded)).trimmed();
     if (name.isEmpty())
-        name = SanitizeFileName(url.host()).trimmed();
+        name = sanitizeFileName(url.host()).trimmed();
     return name.isEmpty() ? QStringLiteral("None") : name;
 }
 
@@ -127,7 +127,7 @@ QString SearchCommands::oldestSearchKeptText(const QString &name)
 void SearchCommands::takeLoginFromAddress()
 {
     const QString typed = m_.urlHistory.editText().trimmed();
-    const AddressLogin login = TakeAddressLogin(typed);
+    const AddressLogin login = takeAddressLogin(typed);
     if (!login.found)
         return;
     m_.urlHistory.setEditText(login.address);
@@ -137,16 +137,16 @@ void SearchCommands::takeLoginFromAddress()
     p.login_enabled = true;
     p.login_user = login.user;
     p.login_password = login.password;
-    m_.settingsStore.SaveLogin(p);
-    m_.display.SetStatus(StatusIdle, QStringLiteral("The login of %1 goes with the requests to its site only")
-                                         .arg(MaskedAddress(typed)));
+    m_.settingsStore.saveLogin(p);
+    m_.display.setStatus(StatusIdle, QStringLiteral("The login of %1 goes with the requests to its site only")
+                                         .arg(maskedAddress(typed)));
 }
 
 void SearchCommands::recordStartAddress()
 {
     // Recorded twice per start; a file that cannot be written is told once.
     QString error;
-    if (!m_.urlHistory.AddToUrlHistory(m_.urlHistory.editText(), &error) && !m_urlHistoryFailureTold) {
+    if (!m_.urlHistory.addToUrlHistory(m_.urlHistory.editText(), &error) && !m_urlHistoryFailureTold) {
         m_urlHistoryFailureTold = true;
         m_.prompts.warn(error);
     }
@@ -164,7 +164,7 @@ bool SearchCommands::mayRemoveOldestSearch()
     qint64 pictures = -1;
     if (m_.store.isOpen() && m_.store.path() == path) {
         try {
-            pictures = m_.store.PictureCount();
+            pictures = m_.store.pictureCount();
         } catch (const std::exception &) {
         }
     } else if (const auto summary = StoredSearch::summaryOf(path)) {
@@ -178,7 +178,7 @@ bool SearchCommands::mayRemoveOldestSearch()
     return false;
 }
 
-void SearchCommands::GetAnyPictures()
+void SearchCommands::getAnyPictures()
 {
     m_urlHistoryFailureTold = false;
     takeLoginFromAddress();
@@ -188,10 +188,10 @@ void SearchCommands::GetAnyPictures()
     m_.run.extras.thumbnailsMode = false;
     m_.state.SearchMode = SearchKind::AnyPicture;
     m_.state.Phase.wantTitle();
-    StartSearch();
+    startSearch();
 }
 
-void SearchCommands::GetThumbnails()
+void SearchCommands::getThumbnails()
 {
     m_urlHistoryFailureTold = false;
     takeLoginFromAddress();
@@ -200,18 +200,18 @@ void SearchCommands::GetThumbnails()
     m_.run.extras.thumbnailsMode = true;
     m_.state.SearchMode = SearchKind::Thumbnails;
     m_.state.Phase.wantTitle();
-    StartSearch();
+    startSearch();
 }
 
-void SearchCommands::GetBigPictures()
+void SearchCommands::getBigPictures()
 {
     m_urlHistoryFailureTold = false;
     bool ticked = false;
     QList<BigPictureThumbnails::Pair> pairs;
     try {
-        ticked = m_.store.isOpen() && m_.store.HasCheckedPicture();
+        ticked = m_.store.isOpen() && m_.store.hasCheckedPicture();
         if (ticked)
-            pairs = BigPictureThumbnails::PairsToFetch(m_.store, m_.parameters.extendedlevel);
+            pairs = BigPictureThumbnails::pairsToFetch(m_.store, m_.parameters.extendedlevel);
     } catch (const std::exception &) {
         ticked = false;
     }
@@ -227,22 +227,22 @@ void SearchCommands::GetBigPictures()
     }
     m_.run.extras.thumbnailsMode = false;
     m_.state.SearchMode = SearchKind::BigPictures;
-    StartSearch();
+    startSearch();
 }
 
-void SearchCommands::Continue()
+void SearchCommands::continueSearch()
 {
     const SearchHistoryNode *selected = m_.history.selectedNode();
     if (!selected || selected->isRoot() || m_.state.Phase.running())
         return;
     // After a restart the start address comes from the search's own record.
-    m_.run.StartUrl = NormaliseStartUrl(m_.run.extras.startAddress.toUtf8());
+    m_.run.StartUrl = normaliseStartUrl(m_.run.extras.startAddress.toUtf8());
     m_.run.StartSiteRoot = m_.run.siteRoot();
     m_.bigThumbnails.reset();
-    m_.scheduler.ContinueRun();
+    m_.scheduler.continueRun();
 }
 
-bool SearchCommands::StartSearch()
+bool SearchCommands::startSearch()
 {
     CrawlState &state = m_.state;
     SearchParameters &p = m_.parameters;
@@ -253,7 +253,7 @@ bool SearchCommands::StartSearch()
     m_.preparation.rebuildKeywordLists();
     if (run.substringsSet() && p.max_level == 1) {
         p.max_level = 2;
-        m_.settingsStore.SaveMaxLevel(p.max_level);
+        m_.settingsStore.saveMaxLevel(p.max_level);
     }
     if (!run.pictureListCheckBoxes) {
         state.PageTitle.clear();
@@ -280,14 +280,14 @@ bool SearchCommands::StartSearch()
     // Put behind "http://", an ftp:, file: or javascript: address would
     // become a search that can only fail, and push a real one out of the
     // history.
-    const QByteArray scheme = StartAddressScheme(urls.editText().toUtf8());
+    const QByteArray scheme = startAddressScheme(urls.editText().toUtf8());
     if (!scheme.isEmpty() && scheme != "http" && scheme != "https") {
         prompts.warn(unsupportedSchemeText(urls.editText(), QString::fromUtf8(scheme)));
         return false;
     }
     // Words typed where the address goes ("gimp manual") would become a
     // search of a host named after them, failing with the network's words.
-    const QString normalised = QString::fromUtf8(NormaliseStartUrl(urls.editText().toUtf8()));
+    const QString normalised = QString::fromUtf8(normaliseStartUrl(urls.editText().toUtf8()));
     const QUrl address(normalised);
     QString typedHost = urls.editText();
     if (const qsizetype afterScheme = typedHost.indexOf(QStringLiteral("://")); afterScheme >= 0)
@@ -302,7 +302,7 @@ bool SearchCommands::StartSearch()
     if (state.SearchMode != SearchKind::BigPictures && !mayRemoveOldestSearch())
         return false;
 
-    const QString root = SearchRun::PicturesRootOf(p);
+    const QString root = SearchRun::picturesRootOf(p);
     ensureFolder(root);
     // A new search saves into the folder the setting names, or one named
     // after it once it has its name; big pictures go to their search's.
@@ -317,13 +317,13 @@ bool SearchCommands::StartSearch()
 
     recordStartAddress();
     state.SubstringPhaseDone = false;
-    run.pictureListCheckBoxes = IsThumbnailsSearch(state.SearchMode);
+    run.pictureListCheckBoxes = isThumbnailsSearch(state.SearchMode);
     m_.display.showPictureListCheckBoxes(run.pictureListCheckBoxes);
-    BeginRun();
+    beginRun();
     return true;
 }
 
-void SearchCommands::BeginRun()
+void SearchCommands::beginRun()
 {
     m_.display.setRunFailure({});
     m_.display.setRunFault({});
@@ -348,26 +348,26 @@ void SearchCommands::BeginRun()
         m_.display.clearPictureViewer();
         if (history.currentSearchNode())
             history.setNodeImage(history.currentSearchNode(),
-                                 SearchHistoryIcon(SearchKind::BigPictures, SearchRunningState));
+                                 searchHistoryIcon(SearchKind::BigPictures, SearchRunningState));
         history.markChanged();
-        PrepareBigPictures();
+        prepareBigPictures();
         return;
     }
 
     m_.display.clearPictureViewer();
     m_.counters.reset();
     m_.display.clearGallery();
-    const QByteArray startAddress = CanonicalUrl(run.StartUrl);
+    const QByteArray startAddress = canonicalUrl(run.StartUrl);
     const UrlClass startClass = fetch.urlClassOf(startAddress);
     // A picture given as the start address is the whole search: it has no
     // title to wait for, so it is named at once after the picture.
-    const bool pictureStart = IsPictureClass(startClass);
-    NewSearchEntry(SearchHistoryIcon(state.SearchMode, SearchRunningState),
-                   pictureStart ? PictureSearchName(startAddress) : QStringLiteral("None"), pictureStart);
+    const bool pictureStart = isPictureClass(startClass);
+    newSearchEntry(searchHistoryIcon(state.SearchMode, SearchRunningState),
+                   pictureStart ? pictureSearchName(startAddress) : QStringLiteral("None"), pictureStart);
     if (pictureStart)
         run.TemporaryStorePath.clear();
 
-    m_.display.SetStatus(StatusConnecting, QStringLiteral("Thread1 connecting... "));
+    m_.display.setStatus(StatusConnecting, QStringLiteral("Thread1 connecting... "));
     m_.scheduler.beginRun(false);
     const int first = fetch.takeFreeSlot(pictureStart);
     if (pictureStart) {
@@ -383,34 +383,34 @@ void SearchCommands::BeginRun()
     start.Kind = pictureStart ? startClass : UrlPage;
     // The start address waits, taken, while it is fetched: a search killed
     // before it has its name still has it to continue from.
-    const QByteArray startRecord = EncodeLinkRecord(start);
+    const QByteArray startRecord = encodeLinkRecord(start);
     qint64 key = 0;
     if (pictureStart) {
-        m_.store.AppendWaitingPicture(startAddress, startRecord, 1);
-        key = m_.store.FirstWaitingPicture().value().id; // the new store holds nothing else
-        m_.store.TakeWaitingPicture(key);
+        m_.store.appendWaitingPicture(startAddress, startRecord, 1);
+        key = m_.store.firstWaitingPicture().value().id; // the new store holds nothing else
+        m_.store.takeWaitingPicture(key);
         m_.counters.pictureQueued();
     } else {
-        key = m_.store.AppendWaitingPage(startAddress, startRecord, 1);
-        m_.store.TakeWaitingPage(key);
+        key = m_.store.appendWaitingPage(startAddress, startRecord, 1);
+        m_.store.takeWaitingPage(key);
     }
     // A picture start is taken in as any picture; a start page is scanned
     // by the scheduler instead.
-    m_.scheduler.startFirstRequest(startAddress, [this, request = FetchRequestOf(DecodeLinkRecord(startRecord)), first,
+    m_.scheduler.startFirstRequest(startAddress, [this, request = fetchRequestOf(decodeLinkRecord(startRecord)), first,
                                                   key, pictureStart] {
-        m_.fetch.StartFetch(request, first, 1, pictureStart, key);
+        m_.fetch.startFetch(request, first, 1, pictureStart, key);
     });
     if (state.ShowSlotProgress)
         m_.gauges.show(first, true, true, QString::fromUtf8(run.StartUrl));
     fetch.startTicking();
 }
 
-void SearchCommands::NewSearchEntry(int icon, const QString &name, bool finalName)
+void SearchCommands::newSearchEntry(int icon, const QString &name, bool finalName)
 {
     CrawlState &state = m_.state;
     SearchHistory &history = m_.history;
 
-    state.PageTitle = UniqueSearchName(name, history);
+    state.PageTitle = uniqueSearchName(name, history);
     state.StartPageTitle.clear();
     // A temporary name only stands in for the folder (should the run end
     // before the page has told the real one); the folder is made with the
@@ -419,37 +419,37 @@ void SearchCommands::NewSearchEntry(int icon, const QString &name, bool finalNam
     if (finalName)
         m_.run.folderFollowsName = false;
     m_.display.showSearchCaption();
-    history.AddSearchNode(state.PageTitle, icon);
-    m_.run.TemporaryStorePath = SearchStore::StorePath(history.mysearchFolder(), state.PageTitle);
-    m_.store.CreateSearchStore(m_.run.TemporaryStorePath);
+    history.addSearchNode(state.PageTitle, icon);
+    m_.run.TemporaryStorePath = SearchStore::storePath(history.mysearchFolder(), state.PageTitle);
+    m_.store.createSearchStore(m_.run.TemporaryStorePath);
     m_.record.save();
     m_.display.clearPictureViewer();
 }
 
-void SearchCommands::PrepareBigPictures()
+void SearchCommands::prepareBigPictures()
 {
     CrawlStore &store = m_.store;
 
     m_.counters.reset();
-    const QList<BigPictureThumbnails::Pair> pairs = BigPictureThumbnails::PairsToFetch(store, m_.parameters.extendedlevel);
-    store.EmptyTable(StoreTable::T_Listbox1);
-    store.EmptyTable(StoreTable::T_Listbox7);
-    store.EmptyTable(StoreTable::T_Listbox9);
+    const QList<BigPictureThumbnails::Pair> pairs = BigPictureThumbnails::pairsToFetch(store, m_.parameters.extendedlevel);
+    store.emptyTable(StoreTable::T_Listbox1);
+    store.emptyTable(StoreTable::T_Listbox7);
+    store.emptyTable(StoreTable::T_Listbox9);
     for (const BigPictureThumbnails::Pair &pair : pairs) {
         // A pair an earlier big run listed (failed, or refused by limits
         // the user may have changed since) is tried again and ends once
         // more: its old row goes, so the list names it once.
-        store.ForgetFailure(pair.address, true);
+        store.forgetFailure(pair.address, true);
         // Two thumbnails may share a pair: it is fetched once.
-        if (store.IsWaitingOrListed(pair.address))
+        if (store.isWaitingOrListed(pair.address))
             continue;
         // A pair spelt as a picture that answers with a page is read as the
         // page behind its thumbnail, as a page pair is.
         if (pair.picture) {
-            store.AppendWaitingPicture(pair.address, pair.urlRef, 1);
+            store.appendWaitingPicture(pair.address, pair.urlRef, 1);
             m_.counters.pictureQueued();
         } else {
-            store.AppendWaitingPage(pair.address, pair.urlRef, 1);
+            store.appendWaitingPage(pair.address, pair.urlRef, 1);
         }
     }
     // The search is a big-pictures run from now on, also for a run killed
@@ -462,5 +462,5 @@ void SearchCommands::PrepareBigPictures()
     m_.bigThumbnails.reset();
     m_.display.clearPictureList();
     m_.display.clearGallery();
-    m_.scheduler.ContinueRun();
+    m_.scheduler.continueRun();
 }

@@ -54,11 +54,11 @@ public:
 
     explicit SearchCommands(const Parts &parts);
 
-    void GetAnyPictures();
-    void GetThumbnails();
-    void GetBigPictures();
+    void getAnyPictures();
+    void getThumbnails();
+    void getBigPictures();
     // "&Continue": when the selected history entry is a search.
-    void Continue();
+    void continueSearch();
 
     // The warning texts of the start checks.
     static QString badSubdirectoryText();
@@ -80,13 +80,13 @@ public:
 
 private:
     void keepOpenSearchRecord();
-    bool StartSearch();
-    void BeginRun();
+    bool startSearch();
+    void beginRun();
     // A history entry and its store under a unique form of name: "None"
     // until a start page gives its title.
     // finalName: the search is named for good (a picture start address).
-    void NewSearchEntry(int icon, const QString &name, bool finalName);
-    void PrepareBigPictures();
+    void newSearchEntry(int icon, const QString &name, bool finalName);
+    void prepareBigPictures();
     // Records the URL box in the URL history, warning when the file could
     // not be written.
     void recordStartAddress();

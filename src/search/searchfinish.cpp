@@ -22,33 +22,33 @@ SearchFinish::SearchFinish(const Parts &parts)
 {
 }
 
-void SearchFinish::StopSearch()
+void SearchFinish::stopSearch()
 {
     if (!m_.state.Phase.running())
         return;
     m_.state.Phase.stop();
     m_.fetch.stopTicking();
-    FinishSearch();
+    finishSearch();
 }
 
-void SearchFinish::StopSearchWhenConfirmed()
+void SearchFinish::stopSearchWhenConfirmed()
 {
     if (!m_.state.Phase.running())
         return;
     if (!m_.prompts.confirm(QStringLiteral("Stop the search? Continue takes it up again where it stopped.")))
         return;
     // The question may have waited while the run ended by itself.
-    StopSearch();
+    stopSearch();
 }
 
 QString SearchFinish::withFreeSpace(const QString &reason) const
 {
     const QString store = m_.store.isOpen() ? QFileInfo(m_.store.path()).absolutePath() + QLatin1Char('/') : QString();
-    const QString space = FreeSpaceNote({m_.run.DiskDirectory, store});
+    const QString space = freeSpaceNote({m_.run.DiskDirectory, store});
     return space.isEmpty() ? reason : QStringLiteral("%1 (%2)").arg(reason, space);
 }
 
-void SearchFinish::StopOnFault(const QString &reason, Fault fault)
+void SearchFinish::stopOnFault(const QString &reason, Fault fault)
 {
     const QString told = fault == Fault::Writing ? withFreeSpace(reason) : reason;
     // Set before the stop, so that whoever hears of the end knows it was
@@ -57,10 +57,10 @@ void SearchFinish::StopOnFault(const QString &reason, Fault fault)
     m_.display.setRunFault(told);
     m_faultTold = true;
     if (m_.state.Phase.going())
-        StopSearch();
+        stopSearch();
     m_faultTold = false;
     // Said after the finish, whose "Finished" would hide it.
-    m_.display.SetStatus(StatusIdle, told);
+    m_.display.setStatus(StatusIdle, told);
     m_.prompts.warn(told);
 }
 
@@ -95,7 +95,7 @@ void SearchFinish::putBackRunningRequests()
             // again however the run ends: an address leaves its table only
             // with its end in the ledger.
             try {
-                slot.picture ? m_.store.ReturnWaitingPicture(slot.QueueKey) : m_.store.ReturnWaitingPage(slot.QueueKey);
+                slot.picture ? m_.store.returnWaitingPicture(slot.QueueKey) : m_.store.returnWaitingPage(slot.QueueKey);
             } catch (const std::exception &) {
                 // Left taken, it waits again when the search is continued.
             }
@@ -103,13 +103,13 @@ void SearchFinish::putBackRunningRequests()
             urlinfo record;
             record.PageUrl = client->request().referrer;
             record.Url = client->address();
-            record.Kind = ClassifyUrl(record.Url);
-            const QByteArray text = EncodeLinkRecord(record);
+            record.Kind = classifyUrl(record.Url);
+            const QByteArray text = encodeLinkRecord(record);
             try {
                 if (record.Kind == UrlPage)
-                    m_.store.AppendWaitingPage(record.Url, text, fetch.slot(client->tag()).Level);
-                else if (IsPictureClass(record.Kind))
-                    m_.store.AppendWaitingPicture(record.Url, text, fetch.slot(client->tag()).Level);
+                    m_.store.appendWaitingPage(record.Url, text, fetch.slot(client->tag()).Level);
+                else if (isPictureClass(record.Kind))
+                    m_.store.appendWaitingPicture(record.Url, text, fetch.slot(client->tag()).Level);
             } catch (const std::exception &) {
                 // Not put back; the counters still count it.
             }
@@ -120,14 +120,14 @@ void SearchFinish::putBackRunningRequests()
     // Records resting after a passing fault wait again with the others.
     if (m_.state.Phase.stopRequested()) {
         try {
-            m_.store.ReturnAllTaken();
+            m_.store.returnAllTaken();
         } catch (const std::exception &) {
             // Left taken, they wait again when the search is continued.
         }
     }
 }
 
-void SearchFinish::FinishSearch(Leaves leaves)
+void SearchFinish::finishSearch(Leaves leaves)
 {
     CrawlState &state = m_.state;
     SearchHistory &history = m_.history;
@@ -140,7 +140,7 @@ void SearchFinish::FinishSearch(Leaves leaves)
     m_.display.setIdleCommandStates();
     for (int slot = 1; slot <= FetchSlots::MaxSlots; ++slot)
         m_.gauges.show(slot, false, false, QString());
-    m_.display.SetStatus(StatusIdle, QStringLiteral("Finished"));
+    m_.display.setStatus(StatusIdle, QStringLiteral("Finished"));
     // The pictures are counted once committed: the counts the record keeps
     // are those of the committed run.
     const bool faultAlreadyTold = m_faultTold;
@@ -174,14 +174,14 @@ void SearchFinish::FinishSearch(Leaves leaves)
     CommandStates commands = m_.display.commandStates();
     qint64 pictures = 0;
     try {
-        pictures = m_.store.isOpen() ? m_.store.PictureCount() : 0;
+        pictures = m_.store.isOpen() ? m_.store.pictureCount() : 0;
     } catch (const std::exception &) {
     }
-    commands.getBigPicturesEnabled = IsThumbnailsSearch(state.SearchMode) && pictures > 0;
+    commands.getBigPicturesEnabled = isThumbnailsSearch(state.SearchMode) && pictures > 0;
     // A run that left addresses waiting is not finished, however it ended.
     qint64 waiting = 0;
     try {
-        waiting = m_.store.isOpen() ? m_.store.WaitingPictureCount() + m_.store.WaitingPageCount() : 0;
+        waiting = m_.store.isOpen() ? m_.store.waitingPictureCount() + m_.store.waitingPageCount() : 0;
     } catch (const std::exception &) {
     }
     const bool unfinished = state.Phase.stopRequested() || waiting > 0;
@@ -189,9 +189,9 @@ void SearchFinish::FinishSearch(Leaves leaves)
     m_.display.setCommandStates(commands);
 
     if (SearchHistoryNode *selected = history.selectedNode(); selected && !selected->isRoot())
-        history.setNodeImage(selected, SearchHistoryIcon(state.SearchMode, unfinished ? SearchStopped : SearchFinished));
+        history.setNodeImage(selected, searchHistoryIcon(state.SearchMode, unfinished ? SearchStopped : SearchFinished));
 
-    history.SaveSearchHistoryIfChanged();
+    history.saveSearchHistoryIfChanged();
     m_.display.searchEnded(state.Phase.stopRequested());
 }
 
@@ -212,25 +212,25 @@ QString SearchFinish::stopAndExitQuestion()
     return QStringLiteral("A search is running. Stop it and exit? Continue takes it up again after the next start.");
 }
 
-bool SearchFinish::FormClose(const std::function<void()> &recordWindowPlaces)
+bool SearchFinish::formClose(const std::function<void()> &recordWindowPlaces)
 {
     // Only a run has anything to lose: then the user is asked, and a yes
     // stops it as Stop does (Continue takes it up after the next start).
     if (m_.state.Phase.running()) {
         if (!m_.prompts.confirm(stopAndExitQuestion()))
             return false;
-        StopSearch();
+        stopSearch();
     }
     // Both ways out keep a changed picture list's record.
     saveChangedSearch();
-    m_.store.CloseSearchStore();
+    m_.store.closeSearchStore();
     exitSteps(recordWindowPlaces);
     return true;
 }
 
 void SearchFinish::exitSteps(const std::function<void()> &recordWindowPlaces)
 {
-    m_.history.SaveSearchHistoryIfChanged();
+    m_.history.saveSearchHistoryIfChanged();
     if (m_.system.clearallafterexit && m_.deleteHistoryFiles)
         m_.deleteHistoryFiles();
     if (recordWindowPlaces)

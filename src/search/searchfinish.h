@@ -44,7 +44,7 @@ public:
 
     explicit SearchFinish(const Parts &parts);
 
-    void StopSearch();
+    void stopSearch();
     // A fault no later request can get past (a full disk, a refused write,
     // a failing store, a proxy that refuses the login, a site that is
     // down): the search stops as Stop stops it, so what runs waits again
@@ -53,20 +53,20 @@ public:
     // the cause is gone. A write fault also names the disks the run writes
     // to with their free space.
     enum class Fault { Writing, Network };
-    void StopOnFault(const QString &reason, Fault fault = Fault::Writing);
+    void stopOnFault(const QString &reason, Fault fault = Fault::Writing);
     // A stop asked for by a single key, which is easily pressed by mistake:
     // stops only once the person confirms.
-    void StopSearchWhenConfirmed();
+    void stopSearchWhenConfirmed();
     // What a finished run leaves: its search to continue, or nothing (a
     // new search whose start address failed is removed after its finish).
     enum class Leaves { ItsSearch, Nothing };
-    void FinishSearch(Leaves leaves = Leaves::ItsSearch);
+    void finishSearch(Leaves leaves = Leaves::ItsSearch);
 
     // The closing rules: while a search runs, stopAndExitQuestion, and a
     // yes stops it; otherwise no question. Then the exit steps run;
     // recordWindowPlaces writes the tool windows' places into the system
     // settings first. True when the window may close.
-    bool FormClose(const std::function<void()> &recordWindowPlaces = {});
+    bool formClose(const std::function<void()> &recordWindowPlaces = {});
     static QString stopAndExitQuestion();
 
 private:

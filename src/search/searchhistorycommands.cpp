@@ -46,10 +46,10 @@ SearchHistoryCommands::SearchHistoryCommands(SearchHistory &history, CrawlState 
 void SearchHistoryCommands::selectAndOpen(SearchHistoryNode *node)
 {
     m_history.setSelectedNode(node);
-    OpenSearch(node);
+    openSearch(node);
 }
 
-void SearchHistoryCommands::OpenSearch(SearchHistoryNode *node)
+void SearchHistoryCommands::openSearch(SearchHistoryNode *node)
 {
     if (m_state.Phase.running()) {
         browse(node);
@@ -85,7 +85,7 @@ void SearchHistoryCommands::OpenSearch(SearchHistoryNode *node)
         leaveUnopened();
         throw;
     }
-    RefreshAfterOpen();
+    refreshAfterOpen();
     m_state.SearchDataChanged = false;
     m_history.setCurrentSearchNode(node);
     setCommands(true, false, true);
@@ -135,7 +135,7 @@ void SearchHistoryCommands::runEnded()
     m_history.setSelectedNode(m_history.currentSearchNode());
 }
 
-void SearchHistoryCommands::RefreshAfterOpen()
+void SearchHistoryCommands::refreshAfterOpen()
 {
     m_hooks.refreshViewsAfterOpen();
     m_state.PageTitle = m_state.PageTitle.trimmed();
@@ -143,15 +143,15 @@ void SearchHistoryCommands::RefreshAfterOpen()
     m_state.Phase.named();
 }
 
-void SearchHistoryCommands::ClearSearchViews()
+void SearchHistoryCommands::clearSearchViews()
 {
     m_hooks.clearPictureList();
     m_hooks.clearCounters();
     m_state.SubstringPhaseDone = false;
-    RefreshAfterOpen();
+    refreshAfterOpen();
 }
 
-SearchDeletion SearchHistoryCommands::DeleteCurrentSearch(DeletePath path)
+SearchDeletion SearchHistoryCommands::deleteCurrentSearch(DeletePath path)
 {
     SearchDeletion done;
     if (m_state.Phase.running()) {
@@ -203,12 +203,12 @@ SearchDeletion SearchHistoryCommands::DeleteCurrentSearch(DeletePath path)
     if (m_history.searchCount() > 0) {
         selectAndOpen(m_history.searchAt(qMin(row, m_history.searchCount() - 1)));
     } else {
-        ClearSearchViews();
+        clearSearchViews();
         selectAndOpen(m_history.mySearchRoot());
     }
     // A crash later must not bring the deleted search back; a failed write
     // keeps HistoryChanged for the next try.
-    m_history.SaveSearchHistoryIfChanged();
+    m_history.saveSearchHistoryIfChanged();
     done.deleted = true;
     return done;
 }
@@ -218,7 +218,7 @@ QString SearchHistoryCommands::deleteQuestion(const QString &name, qsizetype pic
     return QStringLiteral("Delete the search \"%1\" and move its %2 in %3 to the trash?\n\n"
                           "No keeps the search and its pictures. To delete searches without their pictures, "
                           "turn off \"Delete All Included Pictures When Deleting My Search Items\" in Options.")
-        .arg(name, PictureCountText(pictures), folder);
+        .arg(name, pictureCountText(pictures), folder);
 }
 
 bool SearchHistoryCommands::isDeleteQuestion(const QString &text)
@@ -241,7 +241,7 @@ qsizetype SearchHistoryCommands::trashPictureFiles(const SearchPictureFiles &fil
     const QString folder = files.folder();
     // A folder that holds this search's pictures and nothing else goes to
     // the trash as one, as the user would have moved it.
-    if (IsBelowPicturesRoot(root, folder)) {
+    if (isBelowPicturesRoot(root, folder)) {
         const QSet<QString> listed(files.removable.cbegin(), files.removable.cend());
         bool onlyThese = true;
         QDirIterator inside(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
@@ -260,7 +260,7 @@ qsizetype SearchHistoryCommands::trashPictureFiles(const SearchPictureFiles &fil
     }
     // A folder the pictures emptied would be left for the user to find.
     for (QString emptied : std::as_const(folders)) {
-        while (IsBelowPicturesRoot(root, emptied) && QDir().rmdir(emptied))
+        while (isBelowPicturesRoot(root, emptied) && QDir().rmdir(emptied))
             emptied = QFileInfo(emptied).absolutePath();
     }
     if (!failed.isEmpty()) {
@@ -277,7 +277,7 @@ void SearchHistoryCommands::dragEnded(SearchHistoryNode *dragged, SearchHistoryN
         return;
     if (target != m_history.deletedRoot())
         return;
-    DeleteCurrentSearch(DeletePath::Drop);
+    deleteCurrentSearch(DeletePath::Drop);
 }
 
 void SearchHistoryCommands::windowActivated()
@@ -296,7 +296,7 @@ bool SearchHistoryCommands::windowCloseRequested()
         m_prompts.warn(QStringLiteral("Cannot close the My Search window while downloading."));
         return false;
     }
-    if (QString error; m_history.historyChanged() && !m_history.SaveSearchHistory(&error))
+    if (QString error; m_history.historyChanged() && !m_history.saveSearchHistory(&error))
         m_prompts.warn(error);
     return true;
 }

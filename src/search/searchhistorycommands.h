@@ -32,7 +32,7 @@ public:
     // The selection-change behaviour: opens the node's search unless it is
     // already the current one, or it is a root. While a search runs it is
     // only looked at (browse): the running search stays the open one.
-    void OpenSearch(SearchHistoryNode *node);
+    void openSearch(SearchHistoryNode *node);
     // The search looked at while another runs; null while the pages show
     // the open search.
     SearchHistoryNode *browsedNode() const { return m_browsedNode; }
@@ -42,11 +42,11 @@ public:
     // Deletes the current search for good, or the selected entry whose store
     // could not be opened. When picture files would go with it, the user is
     // asked first: Yes deletes the search and the files, No neither.
-    SearchDeletion DeleteCurrentSearch(DeletePath path = DeletePath::Menu);
+    SearchDeletion deleteCurrentSearch(DeletePath path = DeletePath::Menu);
     static QString deleteQuestion(const QString &name, qsizetype pictures, const QString &folder);
     static bool isDeleteQuestion(const QString &text);
-    void RefreshAfterOpen();
-    void ClearSearchViews();
+    void refreshAfterOpen();
+    void clearSearchViews();
 
     // Whether the last selected entry was a root (a drag from it does nothing).
     bool selectionIsRoot() const { return m_selectionIsRoot; }

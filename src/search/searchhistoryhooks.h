@@ -11,12 +11,12 @@ class SearchHistoryHooks
 public:
     virtual ~SearchHistoryHooks() = default;
 
-    // SaveParameterRecord and CloseSearchStore for the open search; errors ignored.
+    // SaveParameterRecord and closeSearchStore for the open search; errors ignored.
     virtual void saveAndCloseCurrentStore() {}
-    // CloseSearchStore; errors ignored.
+    // closeSearchStore; errors ignored.
     virtual void closeCurrentStore() {}
     // OpenSearchStore at the path, LoadParameterRecord into the current
-    // parameters and crawl state, ShowSearchPictures. Errors propagate.
+    // parameters and crawl state, showSearchPictures. Errors propagate.
     virtual void openSearchStore(const QString &storePath) { Q_UNUSED(storePath); }
     // While a search runs: the pages show the search of the store at the
     // path, opened to be read only, and no longer the running one. Errors
@@ -28,14 +28,14 @@ public:
     // The picture list's rows as file paths: folder column + file name column.
     virtual QStringList listedPictureFiles() { return {}; }
     virtual void clearPictureList() {}
-    // ClearPicture of the picture viewer.
+    // clearPicture of the picture viewer.
     virtual void clearPicture() {}
     // The counters go to zero; the elapsed time stays.
     virtual void clearCounters() {}
     // The parts of the refresh after opening that belong to other windows:
     // substrings indicator, picture-list check boxes, the big-pictures and
     // Continue commands from the store's tables, Favorites "&Add",
-    // SaveSearchParameters, the one-second timer and time panel, view mode.
+    // saveSearchParameters, the one-second timer and time panel, view mode.
     virtual void refreshViewsAfterOpen() {}
     virtual void setCaption(const QString &caption) { Q_UNUSED(caption); }
 };

@@ -38,10 +38,10 @@ bool SearchLock::acquire()
         m_failure = refusedText();
         break;
     case QLockFile::PermissionError:
-        m_failure = QStringLiteral("Cannot start a search: ") + LockFileCreationFailure(m_path, true) + u'.';
+        m_failure = QStringLiteral("Cannot start a search: ") + lockFileCreationFailure(m_path, true) + u'.';
         break;
     default:
-        m_failure = QStringLiteral("Cannot start a search: ") + LockFileCreationFailure(m_path, false) + u'.';
+        m_failure = QStringLiteral("Cannot start a search: ") + lockFileCreationFailure(m_path, false) + u'.';
         break;
     }
     return false;

@@ -18,7 +18,7 @@ SearchPictureFiles SearchPictureFiles::sort(const QStringList &listed, const QSt
         if (seen.contains(path) || !QFileInfo(path).isFile())
             continue;
         seen.insert(path);
-        (IsBelowPicturesRoot(picturesRoot, path) ? files.removable : files.refused).append(path);
+        (isBelowPicturesRoot(picturesRoot, path) ? files.removable : files.refused).append(path);
     }
     return files;
 }
@@ -39,7 +39,7 @@ QString SearchPictureFiles::folder() const
     return joined.isEmpty() ? QStringLiteral("/") : joined;
 }
 
-QString PictureCountText(qsizetype count)
+QString pictureCountText(qsizetype count)
 {
     // Always English digits and separators: the rest of the text is English.
     const QString number = QLocale(QLocale::English).toString(qlonglong(count));

@@ -18,4 +18,4 @@ struct SearchPictureFiles
 };
 
 // "1 picture", "1,459 pictures": the count the way people read it.
-QString PictureCountText(qsizetype count);
+QString pictureCountText(qsizetype count);

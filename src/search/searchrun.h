@@ -34,10 +34,10 @@ struct SearchRun
     // The site of the search: where its start page ended up, kept with it;
     // before the page was read (and for older searches) the start
     // address's own.
-    QByteArray siteRoot() const { return extras.siteRoot.isEmpty() ? SiteRootOf(StartUrl) : extras.siteRoot; }
+    QByteArray siteRoot() const { return extras.siteRoot.isEmpty() ? siteRootOf(StartUrl) : extras.siteRoot; }
 
     // The pictures root with a final "/".
-    static QString PicturesRootOf(const SearchParameters &p)
+    static QString picturesRootOf(const SearchParameters &p)
     {
         return p.root_directory.endsWith(QLatin1Char('/')) ? p.root_directory : p.root_directory + QLatin1Char('/');
     }

@@ -20,7 +20,7 @@ QString countedLine(const SearchSummary::Refusal &refusal, const QString &hint)
 }
 } // namespace
 
-SearchSummary SearchSummary::Of(const SearchCounts &counts, const CrawlCounters &counters,
+SearchSummary SearchSummary::of(const SearchCounts &counts, const CrawlCounters &counters,
                                 const SearchParameters &p, bool thumbnailsRun, const QString &folder)
 {
     using Size = CrawlCounters::SizeFilter;
@@ -39,7 +39,7 @@ SearchSummary SearchSummary::Of(const SearchCounts &counts, const CrawlCounters 
             QStringLiteral("Options > Search, Thumbnail Max"), QStringLiteral("--thumb-size"));
     } else {
         add(counters.picturesRefusedBy(Size::AboveMaximumBytes),
-            QStringLiteral("larger than the %1 limit").arg(kilobytesText(p.size1)),
+            QStringLiteral("larger than the %1 limit").arg(kilobytesText(p.maxPictureSize)),
             QStringLiteral("Options > Search, Size Max"), QStringLiteral("--max-size"));
         add(counters.picturesRefusedBy(Size::BelowMinimumBytes),
             QStringLiteral("smaller than the %1 minimum").arg(kilobytesText(p.size)),

@@ -40,7 +40,7 @@ struct SearchSummary
     // counts: the search's, from its ledger; counters: the run's, by
     // filter; parameters: the limits the run was given (a thumbnails run's
     // maximum is the thumbnail's own); folder: the run's.
-    static SearchSummary Of(const SearchCounts &counts, const CrawlCounters &counters,
+    static SearchSummary of(const SearchCounts &counts, const CrawlCounters &counters,
                             const SearchParameters &parameters, bool thumbnailsRun, const QString &folder);
 
     // "14 larger than the 300 KB limit: Options > Search": one per

@@ -33,7 +33,7 @@ QByteArray SiteWatch::startSite()
 {
     if (m_startSiteOf != m_run.StartUrl) {
         m_startSiteOf = m_run.StartUrl;
-        m_startSite = SiteRootOf(CanonicalUrl(m_run.StartUrl));
+        m_startSite = siteRootOf(canonicalUrl(m_run.StartUrl));
     }
     return m_startSite;
 }
@@ -50,14 +50,14 @@ bool SiteWatch::siteIsDown(const HttpClient &client)
 bool SiteWatch::judge(const HttpClient &client)
 {
     const HttpOutcome &outcome = client.outcome();
-    const QByteArray address = CanonicalUrl(client.address());
-    const QByteArray site = SiteRootOf(address);
+    const QByteArray address = canonicalUrl(client.address());
+    const QByteArray site = siteRootOf(address);
     if (outcome.httpStatus > 0)
         m_answeredSites.insert(site);
     // Other hosts neither begin nor end the start site's trouble.
     if (site != startSite())
         return false;
-    if (outcome.aborted || !SaysServerAway(outcome)) {
+    if (outcome.aborted || !saysServerAway(outcome)) {
         m_faultsSince = -1;
         m_awayAddresses.clear();
         return false;
@@ -71,10 +71,10 @@ bool SiteWatch::judge(const HttpClient &client)
 
 bool SiteWatch::triedAgain(const SlotState &slot, const HttpClient &client)
 {
-    if (!TriedAgain(slot, client.outcome()))
+    if (!outcomeTriedAgain(slot, client.outcome()))
         return false;
     if (client.outcome().result != CURLE_COULDNT_CONNECT)
         return true;
-    const QByteArray site = SiteRootOf(CanonicalUrl(client.address()));
+    const QByteArray site = siteRootOf(canonicalUrl(client.address()));
     return site == startSite() || m_answeredSites.contains(site);
 }

@@ -45,7 +45,7 @@ void SlotFilling::restHostIfAsked(const HttpClient &client)
     const HttpOutcome &outcome = client.outcome();
     if (outcome.result != CURLE_OK || (outcome.httpStatus != 429 && outcome.httpStatus != 503))
         return;
-    const std::optional<qint64> asked = RetryAfterMs(client.headerLines(), QDateTime::currentDateTimeUtc());
+    const std::optional<qint64> asked = retryAfterMs(client.headerLines(), QDateTime::currentDateTimeUtc());
     if (asked)
         m_gate.rest(client.address(), std::clamp<qint64>(*asked, 0, kLongestRestMs));
 }
@@ -90,7 +90,7 @@ bool SlotFilling::startWaiting(WaitingList &queue)
         record = firstThatMayGo(record, queue);
     // A page a redirection already led to while it waited is not asked
     // for again.
-    while (!picture && record && m_.store.PageFetched(record->Url)) {
+    while (!picture && record && m_.store.pageFetched(record->Url)) {
         m_.ends.readElsewhere(record->id);
         record = queue.first();
     }
@@ -103,10 +103,10 @@ bool SlotFilling::startWaiting(WaitingList &queue)
     queue.take(record->id);
     const int slot = fetch.takeFreeSlot(picture);
     // The link record is read here, once: the transport gets what it needs.
-    const urlinfo link = DecodeLinkRecord(record->Str);
+    const urlinfo link = decodeLinkRecord(record->Str);
     if (m_.state.ShowSlotProgress)
         m_.gauges.show(slot, true, true, QString::fromUtf8(link.Url));
-    fetch.StartFetch(FetchRequestOf(link), slot, record->Level, true, record->id);
+    fetch.startFetch(fetchRequestOf(link), slot, record->Level, true, record->id);
     fetch.setTries(slot, record->Tries);
     m_gate.started(record->Url);
     return true;
@@ -118,7 +118,7 @@ std::optional<WaitingRecord> SlotFilling::firstThatMayGo(std::optional<WaitingRe
     // Each step leaves a record behind for good or skips past a whole host:
     // a crawl of one held host costs a look or two, not a walk of its table.
     while (record) {
-        if (!picture && m_.store.PageFetched(record->Url)) {
+        if (!picture && m_.store.pageFetched(record->Url)) {
             m_.ends.readElsewhere(record->id);
             record = queue.firstFrom(record->Tries, record->Url);
             continue;
@@ -127,13 +127,13 @@ std::optional<WaitingRecord> SlotFilling::firstThatMayGo(std::optional<WaitingRe
         case HostGate::Verdict::Go:
             return record;
         case HostGate::Verdict::Forbidden:
-            m_.ends.list(record->Url, DecodeLinkRecord(record->Str).PageUrl, picture,
+            m_.ends.list(record->Url, decodeLinkRecord(record->Str).PageUrl, picture,
                          AddressRow{QStringLiteral("skipped: robots.txt disallows it"), AddressEnd::Skipped});
             queue.drop(record->id);
             record = queue.firstFrom(record->Tries, record->Url);
             break;
         case HostGate::Verdict::Held:
-            record = queue.firstFrom(record->Tries, HostGate::PastHost(HostGate::HostOf(record->Url)));
+            record = queue.firstFrom(record->Tries, HostGate::pastHost(HostGate::hostOf(record->Url)));
             break;
         }
     }

@@ -9,20 +9,20 @@ std::optional<StoredSearch::Summary> StoredSearch::summaryOf(const QString &stor
 {
     try {
         SearchStore store;
-        store.OpenSearchStore(storePath);
+        store.openSearchStore(storePath);
         Summary summary;
         summary.counters = QStringLiteral("-");
-        if (const std::optional<QByteArray> text = store.LoadParameterRecord()) {
+        if (const std::optional<QByteArray> text = store.loadParameterRecord()) {
             SearchExtras extras;
             RunRecord run;
             SearchParameters parameters;
-            ReadParameterRecord(*text, extras, run, parameters);
+            readParameterRecord(*text, extras, run, parameters);
             CrawlCounters counters;
-            counters.restore(CrawlCounters::FromLedger(store.Ledger(), store.PictureCount(), run.counts.ElapsedSeconds));
+            counters.restore(CrawlCounters::fromLedger(store.ledger(), store.pictureCount(), run.counts.ElapsedSeconds));
             summary.counters = counters.text();
             summary.startAddress = extras.startAddress;
         }
-        summary.pictureCount = store.PictureCount();
+        summary.pictureCount = store.pictureCount();
         return summary;
     } catch (const std::exception &) {
         return std::nullopt;
@@ -33,16 +33,16 @@ std::optional<int> StoredSearch::historyImageOf(const QString &storePath)
 {
     try {
         SearchStore store;
-        store.OpenSearchStore(storePath);
-        const std::optional<QByteArray> text = store.LoadParameterRecord();
+        store.openSearchStore(storePath);
+        const std::optional<QByteArray> text = store.loadParameterRecord();
         if (!text)
             return std::nullopt;
         SearchExtras extras;
         RunRecord run;
         SearchParameters parameters;
-        ReadParameterRecord(*text, extras, run, parameters);
-        const bool waiting = store.WaitingPageCount() > 0 || store.WaitingPictureCount() > 0;
-        return SearchHistoryIcon(run.SearchMode, waiting ? SearchStopped : SearchFinished);
+        readParameterRecord(*text, extras, run, parameters);
+        const bool waiting = store.waitingPageCount() > 0 || store.waitingPictureCount() > 0;
+        return searchHistoryIcon(run.SearchMode, waiting ? SearchStopped : SearchFinished);
     } catch (const std::exception &) {
         return std::nullopt;
     }
@@ -50,5 +50,5 @@ std::optional<int> StoredSearch::historyImageOf(const QString &storePath)
 
 StoredSearch::StoredSearch(const QString &storePath)
 {
-    m_store.OpenSearchStore(storePath);
+    m_store.openSearchStore(storePath);
 }

@@ -29,16 +29,16 @@ public:
     // Throws with the store's own words when the file cannot be opened.
     explicit StoredSearch(const QString &storePath);
 
-    QList<PictureWithPair> pictures() { return m_store.PicturesWithPairs(); }
-    qint64 pictureCount() { return m_store.PictureCount(); }
-    qint64 ownBigPictureCount() { return m_store.OwnBigPictureCount(); }
-    QList<FailedAddress> failures() { return m_store.Failures(); }
-    LedgerFigures ledger() { return m_store.Ledger(); }
-    void setChecked(qint64 pictureId, bool checked) { m_store.SetPictureChecked(pictureId, checked); }
-    void setAllChecked(bool checked) { m_store.SetAllPicturesChecked(checked); }
+    QList<PictureWithPair> pictures() { return m_store.picturesWithPairs(); }
+    qint64 pictureCount() { return m_store.pictureCount(); }
+    qint64 ownBigPictureCount() { return m_store.ownBigPictureCount(); }
+    QList<FailedAddress> failures() { return m_store.failures(); }
+    LedgerFigures ledger() { return m_store.ledger(); }
+    void setChecked(qint64 pictureId, bool checked) { m_store.setPictureChecked(pictureId, checked); }
+    void setAllChecked(bool checked) { m_store.setAllPicturesChecked(checked); }
     void setCheckedInDirectory(const QByteArray &webDirectory, bool checked)
     {
-        m_store.SetPicturesCheckedInDirectory(webDirectory, checked);
+        m_store.setPicturesCheckedInDirectory(webDirectory, checked);
     }
 
 private:

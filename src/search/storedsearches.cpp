@@ -49,9 +49,9 @@ StoredSearchListing::State stateOf(int icon)
 // its own big picture.
 QByteArray pairedAddressOf(const QByteArray &pairRow)
 {
-    if (IsOwnBigPicture(pairRow))
+    if (isOwnBigPicture(pairRow))
         return {};
-    return MaskedAddress(DecodeLinkRecord(pairRow).Url);
+    return maskedAddress(decodeLinkRecord(pairRow).Url);
 }
 
 qint64 tickedCount(StoredSearch &store)
@@ -73,7 +73,7 @@ void readFigures(StoredSearchListing &listing, const QString &storePath)
         listing.counters = summary->counters;
         // Searches started before logins were taken out of addresses
         // may still hold one.
-        listing.startAddress = MaskedAddress(summary->startAddress);
+        listing.startAddress = maskedAddress(summary->startAddress);
         listing.pictureCount = summary->pictureCount;
     }
 }
@@ -87,7 +87,7 @@ QList<StoredSearchListing> StoredSearches::listings() const
     QSet<QString> running;
     const QString folder = QDir(m_history.mysearchFolder()).canonicalPath();
     for (const QString &file :
-         FilesOpenByLockHolder(m_history.mysearchFolder() + SearchHistory::kSearchLockFileName)) {
+         filesOpenByLockHolder(m_history.mysearchFolder() + SearchHistory::kSearchLockFileName)) {
         if (file.endsWith(QLatin1String(".dat")) && QFileInfo(file).path() == folder)
             running.insert(file);
     }
@@ -129,7 +129,7 @@ bool StoredSearches::pictures(const QString &name, QList<StoredPictureRow> &rows
             rows.reserve(pictures.size());
             for (qsizetype i = 0; i < pictures.size(); ++i) {
                 const PictureRecord &p = pictures[i].picture;
-                const PictureType *pictureType = PictureTypeOf(p.Type);
+                const PictureType *pictureType = pictureTypeOf(p.Type);
                 const std::string_view type = pictureType ? pictureType->endings[0] : std::string_view("?");
                 rows.append(StoredPictureRow{.row = i + 1,
                                              .ticked = p.Checked == 1,
@@ -138,7 +138,7 @@ bool StoredSearches::pictures(const QString &name, QList<StoredPictureRow> &rows
                                              .height = p.Height,
                                              .bytes = p.Size,
                                              .file = p.DiskDirectory + p.PictureName,
-                                             .address = MaskedAddress(p.WebDirectory + p.OriginalName),
+                                             .address = maskedAddress(p.WebDirectory + p.OriginalName),
                                              .pairedAddress = pairedAddressOf(pictures[i].UrlRef)});
             }
             return true;
@@ -153,7 +153,7 @@ bool StoredSearches::failures(const QString &name, QList<StoredFailureRow> &rows
         [&](StoredSearch &store, QString &) {
             rows.clear();
             for (const FailedAddress &failure : store.failures())
-                rows.append(StoredFailureRow{.address = MaskedAddress(failure.Url), .reason = failure.Reason});
+                rows.append(StoredFailureRow{.address = maskedAddress(failure.Url), .reason = failure.Reason});
             return true;
         },
         error);
@@ -189,7 +189,7 @@ bool StoredSearches::tick(const QString &name, const TickRequest &request, TickO
                 }
                 for (const qint64 row : request.rows) {
                     store.setChecked(pictures[row - 1].picture.id, request.on);
-                    refused += request.on && IsOwnBigPicture(pictures[row - 1].UrlRef);
+                    refused += request.on && isOwnBigPicture(pictures[row - 1].UrlRef);
                 }
                 break;
             }

@@ -47,7 +47,7 @@ void StyleSheets::read(const QList<QByteArray> &sheets, Then then)
     for (const QByteArray &address : sheets) {
         if (wanted.size() == kSheetsPerPage)
             break;
-        if (WithinSite(m_siteRoot, address))
+        if (withinSite(m_siteRoot, address))
             wanted.append(address);
     }
     // Shared by the sheets still on their way; the last one to end answers.
@@ -94,7 +94,7 @@ bool StyleSheets::want(const QByteArray &address, bool asImport, std::function<v
     Sheet sheet;
     sheet.imported = asImport;
     (asImport ? sheet.whenFetched : sheet.whenDone).push_back(std::move(then));
-    HttpClient *client = m_fetch.StartSideRequest(address, kSheetBytes);
+    HttpClient *client = m_fetch.startSideRequest(address, kSheetBytes);
     sheet.client = client;
     m_sheets.insert(address, std::move(sheet));
     connect(client, &HttpClient::requestDone, this, [this, address](HttpClient *done) { arrived(address, done); });
@@ -117,17 +117,17 @@ void StyleSheets::arrived(const QByteArray &address, HttpClient *client)
         && outcome.httpStatus < 300;
     QList<QByteArray> imports;
     if (answered) {
-        const StyleReferences references = ReadStyleReferences(client->body());
+        const StyleReferences references = readStyleReferences(client->body());
         // Relative addresses of a sheet are its own, after redirections.
         const WebAddressBase base(client->finalAddress());
         for (const QByteArray &url : references.urls) {
             const QByteArray picture = base.resolve(url);
-            if (!picture.isEmpty() && IsPictureClass(ClassifyUrl(picture)) && !it->pictures.contains(picture))
+            if (!picture.isEmpty() && isPictureClass(classifyUrl(picture)) && !it->pictures.contains(picture))
                 it->pictures.append(picture);
         }
         for (const QByteArray &import : references.imports) {
             const QByteArray sheet = base.resolve(import);
-            if (!it->imported && !sheet.isEmpty() && sheet != address && WithinSite(m_siteRoot, sheet)
+            if (!it->imported && !sheet.isEmpty() && sheet != address && withinSite(m_siteRoot, sheet)
                 && !imports.contains(sheet) && imports.size() < kImportsPerSheet)
                 imports.append(sheet);
         }

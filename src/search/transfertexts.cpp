@@ -2,12 +2,12 @@
 
 #include "net/slotstate.h"
 
-QString SpeedText(qint64 bytesPerSecond)
+QString speedText(qint64 bytesPerSecond)
 {
     return QString::number(bytesPerSecond / 1024) + QStringLiteral(" k/s");
 }
 
-QString RequestStageText(int slot, int stage)
+QString requestStageText(int slot, int stage)
 {
     return stage == StatusDownloading ? QStringLiteral("Thread%1 downloading.. ").arg(slot)
                                       : QStringLiteral("Thread%1 connecting.. ").arg(slot);

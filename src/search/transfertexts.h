@@ -7,7 +7,7 @@
 // says them.
 
 // The speed panel: the bytes received in the last second, in KB.
-QString SpeedText(qint64 bytesPerSecond);
+QString speedText(qint64 bytesPerSecond);
 // The status of a slot's request at a stage (StatusConnecting or
 // StatusDownloading).
-QString RequestStageText(int slot, int stage);
+QString requestStageText(int slot, int stage);

@@ -24,36 +24,36 @@ std::optional<WaitingRecord> recordOf(const std::optional<Record> &record)
 
 qint64 WaitingList::count()
 {
-    return m_pictures ? m_store.WaitingPictureCount() : m_store.WaitingPageCount();
+    return m_pictures ? m_store.waitingPictureCount() : m_store.waitingPageCount();
 }
 
 std::optional<WaitingRecord> WaitingList::first()
 {
-    return m_pictures ? recordOf(m_store.FirstWaitingPicture()) : recordOf(m_store.FirstWaitingPage());
+    return m_pictures ? recordOf(m_store.firstWaitingPicture()) : recordOf(m_store.firstWaitingPage());
 }
 
 std::optional<WaitingRecord> WaitingList::firstFrom(int tries, const QByteArray &url)
 {
-    return m_pictures ? recordOf(m_store.FirstWaitingPictureFrom(tries, url))
-                      : recordOf(m_store.FirstWaitingPageFrom(tries, url));
+    return m_pictures ? recordOf(m_store.firstWaitingPictureFrom(tries, url))
+                      : recordOf(m_store.firstWaitingPageFrom(tries, url));
 }
 
 void WaitingList::take(qint64 id)
 {
-    m_pictures ? m_store.TakeWaitingPicture(id) : m_store.TakeWaitingPage(id);
+    m_pictures ? m_store.takeWaitingPicture(id) : m_store.takeWaitingPage(id);
 }
 
 void WaitingList::giveBack(qint64 id)
 {
-    m_pictures ? m_store.ReturnWaitingPicture(id) : m_store.ReturnWaitingPage(id);
+    m_pictures ? m_store.returnWaitingPicture(id) : m_store.returnWaitingPage(id);
 }
 
 void WaitingList::drop(qint64 id)
 {
-    m_pictures ? m_store.DeleteWaitingPicture(id) : m_store.DeleteWaitingPage(id);
+    m_pictures ? m_store.deleteWaitingPicture(id) : m_store.deleteWaitingPage(id);
 }
 
 void WaitingList::retry(qint64 id)
 {
-    m_pictures ? m_store.RetryWaitingPicture(id) : m_store.RetryWaitingPage(id);
+    m_pictures ? m_store.retryWaitingPicture(id) : m_store.retryWaitingPage(id);
 }

@@ -15,7 +15,7 @@ Workspace Workspace::under(const QString &baseFolder)
     return w;
 }
 
-Workspace CreateWorkspace(const QString &baseFolder, const std::function<void(const QString &)> &onCreated)
+Workspace createWorkspace(const QString &baseFolder, const std::function<void(const QString &)> &onCreated)
 {
     if (baseFolder.isEmpty())
         throw WorkspaceError("Cannot find the application data folder");

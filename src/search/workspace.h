@@ -30,5 +30,5 @@ struct Workspace
 // Creates the workspace folders that are missing, in their fixed order, and
 // reports each folder it creates. Throws WorkspaceError on the first folder
 // that cannot be made, and when no base folder is known.
-Workspace CreateWorkspace(const QString &baseFolder,
+Workspace createWorkspace(const QString &baseFolder,
                           const std::function<void(const QString &)> &onCreated = {});

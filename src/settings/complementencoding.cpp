@@ -1,6 +1,6 @@
 #include "settings/complementencoding.h"
 
-QByteArray ComplementEncode(const QByteArray &text)
+QByteArray complementEncode(const QByteArray &text)
 {
     QByteArray out(text.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); ++i)

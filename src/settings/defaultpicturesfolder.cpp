@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
-QString DefaultPicturesFolder(const QString &fallback)
+QString defaultPicturesFolder(const QString &fallback)
 {
     const QString desktopPictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (desktopPictures.isEmpty() || !QDir::isAbsolutePath(desktopPictures))

@@ -6,4 +6,4 @@
 // desktop's Pictures folder (xdg-user-dir PICTURES), where the user looks
 // for pictures and a file manager shows them. fallback when the desktop
 // names no Pictures folder.
-QString DefaultPicturesFolder(const QString &fallback);
+QString defaultPicturesFolder(const QString &fallback);

@@ -5,7 +5,7 @@
 
 using ReadRules::nextField;
 
-QByteArray DefaultLoginRecord()
+QByteArray defaultLoginRecord()
 {
     return QByteArrayLiteral("0|||0|||||0|0|");
 }
@@ -28,12 +28,12 @@ void appendFields(QByteArray &plain, const SearchParameters &p, const LoginRecor
 }
 } // namespace
 
-void AppendLoginFields(QByteArray &plain, const SearchParameters &p)
+void appendLoginFields(QByteArray &plain, const SearchParameters &p)
 {
     appendFields(plain, p, {}); // the passwords are kept in the keyring
 }
 
-LoginRecordPasswords PasswordsOfLoginRecord(const QByteArray &plain)
+LoginRecordPasswords passwordsOfLoginRecord(const QByteArray &plain)
 {
     qsizetype pos = 0;
     LoginRecordPasswords passwords;
@@ -46,7 +46,7 @@ LoginRecordPasswords PasswordsOfLoginRecord(const QByteArray &plain)
     return passwords;
 }
 
-void ReadLoginFields(const QByteArray &plain, qsizetype &pos, SearchParameters &p)
+void readLoginFields(const QByteArray &plain, qsizetype &pos, SearchParameters &p)
 {
     // A name and its password come back together: a record without the
     // password (it lives in the keyring) keeps the one held only for the
@@ -69,7 +69,7 @@ void ReadLoginFields(const QByteArray &plain, qsizetype &pos, SearchParameters &
     readPair(p.proxy_user, p.proxy_password);
 }
 
-QByteArray BuildLoginRecord(const SearchParameters &p, const LoginRecordPasswords &passwords)
+QByteArray buildLoginRecord(const SearchParameters &p, const LoginRecordPasswords &passwords)
 {
     QByteArray text;
     appendFields(text, p, passwords);
@@ -78,10 +78,10 @@ QByteArray BuildLoginRecord(const SearchParameters &p, const LoginRecordPassword
     return text;
 }
 
-void ReadLoginRecord(const QByteArray &plain, SearchParameters &p)
+void readLoginRecord(const QByteArray &plain, SearchParameters &p)
 {
     qsizetype pos = 0;
-    ReadLoginFields(plain, pos, p);
+    readLoginFields(plain, pos, p);
     p.reserved_number = ReadRules::number(nextField(plain, pos));
     p.reserved_flag = ReadRules::flagOne(nextField(plain, pos));
 }

@@ -3,7 +3,8 @@
 #include <QString>
 
 // The two settings records. Field names are the stored value names, so a
-// field and its stored value can always be found by the same word.
+// field and its stored value can always be found by the same word; one
+// exception: maxPictureSize is stored as "size1".
 
 struct SearchParameters
 {
@@ -17,7 +18,7 @@ struct SearchParameters
     // Maximum picture size, KB. 50 MB: today's camera photos (10 to 25 MB
     // for 24 to 45 megapixels) and large PNGs pass, while one slot still
     // never holds more than that in memory. The gate has no "no limit".
-    int size1 = 51200;
+    int maxPictureSize = 51200;
     int width = 0;      // minimum width, pixels
     int height = 0;     // minimum height, pixels
     int url_number = 30;

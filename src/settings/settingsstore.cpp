@@ -64,7 +64,7 @@ constexpr Setting<P> kSearchParameterSettings[] = {
     {"max_level", &P::max_level, "2", Read::Number},
     {"thread_num", &P::thread_num, "6", Read::SlotCount},
     {"size", &P::size, "0", Read::Number},
-    {"size1", &P::size1, "51200", Read::Number},
+    {"size1", &P::maxPictureSize, "51200", Read::Number},
     {"width", &P::width, "0", Read::Number},
     {"height", &P::height, "0", Read::Number},
     {"url_number", &P::url_number, "30", Read::Number},
@@ -234,20 +234,20 @@ void SettingsStore::write(const QString &name, const QByteArray &text)
 
 void SettingsStore::loadLoginRecord(SearchParameters &p, const QString &name)
 {
-    const QByteArray more = readOrDefault(name, ComplementEncode(DefaultLoginRecord()), true);
-    ReadLoginRecord(ComplementEncode(more), p);
-    m_filePasswords = PasswordsOfLoginRecord(ComplementEncode(more));
+    const QByteArray more = readOrDefault(name, complementEncode(defaultLoginRecord()), true);
+    readLoginRecord(complementEncode(more), p);
+    m_filePasswords = passwordsOfLoginRecord(complementEncode(more));
     const bool heldPasswords = !p.login_password.isEmpty() || !p.proxy_password.isEmpty();
     m_passwords.fill(p);
     // An older settings file kept the passwords here; move them to the keyring
     // and blank them, but only once the keyring really has them.
     if (heldPasswords && m_passwords.store(p)) {
         m_filePasswords = {};
-        write(name, ComplementEncode(BuildLoginRecord(p)));
+        write(name, complementEncode(buildLoginRecord(p)));
     }
 }
 
-void SettingsStore::LoadSearchParameters(SearchParameters &p, const QString &picturesFolder)
+void SettingsStore::loadSearchParameters(SearchParameters &p, const QString &picturesFolder)
 {
     Registry::Batch batch(m_registry);
     // Every settings file written so far holds root_directory: it is written
@@ -261,8 +261,8 @@ void SettingsStore::LoadSearchParameters(SearchParameters &p, const QString &pic
             // Settings files written before the folder could be chosen hold
             // the workspace's folder here, and keep it.
             const QString stored =
-                QString::fromUtf8(readOrDefault(name, DefaultPicturesFolder(picturesFolder).toUtf8(), true));
-            p.root_directory = QDir::isAbsolutePath(stored) ? stored : DefaultPicturesFolder(picturesFolder);
+                QString::fromUtf8(readOrDefault(name, defaultPicturesFolder(picturesFolder).toUtf8(), true));
+            p.root_directory = QDir::isAbsolutePath(stored) ? stored : defaultPicturesFolder(picturesFolder);
             break;
         }
         case Read::LoginRecord:
@@ -286,7 +286,7 @@ void SettingsStore::LoadSearchParameters(SearchParameters &p, const QString &pic
     }
 }
 
-void SettingsStore::LoadSystemSettings(SystemSettings &s)
+void SettingsStore::loadSystemSettings(SystemSettings &s)
 {
     Registry::Batch batch(m_registry);
     m_registry.createKey(kSettingsKey);
@@ -294,7 +294,7 @@ void SettingsStore::LoadSystemSettings(SystemSettings &s)
         readInto(s, row, readOrDefault(keyOf(row.key), row.defaultText, row.missing == Missing::WriteDefault));
 }
 
-void SettingsStore::SaveSearchParameters(const SearchParameters &p)
+void SettingsStore::saveSearchParameters(const SearchParameters &p)
 {
     // Without a keyring the passwords the file holds stay there as they are:
     // blanking them would lose them for good.
@@ -302,49 +302,49 @@ void SettingsStore::SaveSearchParameters(const SearchParameters &p)
         m_filePasswords = {};
     Registry::Batch batch(m_registry);
     for (const Setting<P> &row : kSearchParameterSettings)
-        write(keyOf(row.key), row.read == Read::LoginRecord ? ComplementEncode(BuildLoginRecord(p, m_filePasswords))
+        write(keyOf(row.key), row.read == Read::LoginRecord ? complementEncode(buildLoginRecord(p, m_filePasswords))
                                                             : textOf(p, row));
 }
 
-void SettingsStore::SaveLogin(const SearchParameters &p)
+void SettingsStore::saveLogin(const SearchParameters &p)
 {
     if (m_passwords.store(p))
         m_filePasswords = {};
     for (const Setting<P> &row : kSearchParameterSettings) {
         if (row.read == Read::LoginRecord)
-            write(keyOf(row.key), ComplementEncode(BuildLoginRecord(p, m_filePasswords)));
+            write(keyOf(row.key), complementEncode(buildLoginRecord(p, m_filePasswords)));
     }
 }
 
-void SettingsStore::KeepSearchPasswords(const SearchParameters &p, const QString &loginHost)
+void SettingsStore::keepSearchPasswords(const SearchParameters &p, const QString &loginHost)
 {
     m_passwords.keepOfRun(p, loginHost);
 }
 
-void SettingsStore::RecallSearchPasswords(SearchParameters &p, const QString &loginHost)
+void SettingsStore::recallSearchPasswords(SearchParameters &p, const QString &loginHost)
 {
     m_passwords.recallForRun(p, loginHost);
 }
 
-void SettingsStore::SaveMaxLevel(int maxLevel)
+void SettingsStore::saveMaxLevel(int maxLevel)
 {
     write(QStringLiteral("max_level"), numberText(maxLevel));
 }
 
-void SettingsStore::SaveSystemSettings(const SystemSettings &s)
+void SettingsStore::saveSystemSettings(const SystemSettings &s)
 {
     Registry::Batch batch(m_registry);
     for (const Setting<S> &row : kSystemSettings)
         write(keyOf(row.key), textOf(s, row));
 }
 
-QString SettingsStore::ReadCompanionPath()
+QString SettingsStore::readCompanionPath()
 {
     m_registry.createKey(kCompanionKey);
     return QString::fromUtf8(m_registry.value(kCompanionKey, QStringLiteral("run_path")));
 }
 
-QString SettingsStore::ReadMakerHost()
+QString SettingsStore::readMakerHost()
 {
     return QString::fromUtf8(readOrDefault(QStringLiteral("makerhost"), kDefaultMakerHost.toUtf8(), true)).trimmed();
 }

@@ -25,29 +25,29 @@ public:
 
     // The root folder of saved pictures is the stored root_directory when
     // that is an absolute path; a new settings file gets the desktop's
-    // pictures folder (DefaultPicturesFolder), or picturesFolder when the
+    // pictures folder (defaultPicturesFolder), or picturesFolder when the
     // desktop has none.
-    void LoadSearchParameters(SearchParameters &parameters, const QString &picturesFolder);
-    void LoadSystemSettings(SystemSettings &settings);
-    void SaveSearchParameters(const SearchParameters &parameters);
-    void SaveSystemSettings(const SystemSettings &settings);
+    void loadSearchParameters(SearchParameters &parameters, const QString &picturesFolder);
+    void loadSystemSettings(SystemSettings &settings);
+    void saveSearchParameters(const SearchParameters &parameters);
+    void saveSystemSettings(const SystemSettings &settings);
     // Writes max_level alone, for a rule that changes the depth during a
     // run: the rest of the record may hold options of that run only.
-    void SaveMaxLevel(int maxLevel);
+    void saveMaxLevel(int maxLevel);
     // The login alone, its password to the keyring: a login taken from a
     // start address is kept as one typed into Options would be, and
     // nothing else of the run is saved with it.
-    void SaveLogin(const SearchParameters &parameters);
+    void saveLogin(const SearchParameters &parameters);
     // A search's own login and proxy passwords, kept apart from the
     // settings' one (PasswordVault::keepOfRun, recallForRun); loginHost is
     // the host of the search's start address.
-    void KeepSearchPasswords(const SearchParameters &parameters, const QString &loginHost);
-    void RecallSearchPasswords(SearchParameters &parameters, const QString &loginHost);
-    QString ReadCompanionPath();
+    void keepSearchPasswords(const SearchParameters &parameters, const QString &loginHost);
+    void recallSearchPasswords(SearchParameters &parameters, const QString &loginHost);
+    QString readCompanionPath();
     // The maker's web host, where the companion programs' installers are
     // downloaded from (value "makerhost"; written back when missing).
     static inline const QString kDefaultMakerHost = QStringLiteral("lumora.brackwell.example");
-    QString ReadMakerHost();
+    QString readMakerHost();
 
 private:
     // The stored text, or defaultText when it is missing (written back when

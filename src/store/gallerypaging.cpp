@@ -82,7 +82,7 @@ QList<PictureRecord> GalleryPaging::page(qint64 first, int count)
     StatementReset reset(m_pageInOrder);
     m_pageInOrder.bind(1, first).bind(2, count);
     while (m_pageInOrder.step())
-        page.append(ReadPictureRow(m_pageInOrder));
+        page.append(readPictureRow(m_pageInOrder));
     return page;
 }
 
@@ -95,6 +95,6 @@ QList<PictureRecord> GalleryPaging::after(qint64 id, int count)
     StatementReset reset(s);
     s.bind(1, id).bind(2, count);
     while (s.step())
-        pictures.append(ReadPictureRow(s));
+        pictures.append(readPictureRow(s));
     return pictures;
 }

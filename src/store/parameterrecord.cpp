@@ -53,23 +53,23 @@ QString text(const QByteArray &bytes)
 QByteArray loginLine(const SearchParameters &p)
 {
     QByteArray plain;
-    AppendLoginFields(plain, p);
+    appendLoginFields(plain, p);
     plain += ReadRules::flagText(p.urllink) + '|';
     plain += ReadRules::flagText(p.selecttext) + '|';
-    return ComplementEncode(plain);
+    return complementEncode(plain);
 }
 
 void readLoginLine(const QByteArray &line, SearchParameters &p)
 {
-    const QByteArray plain = ComplementEncode(line);
+    const QByteArray plain = complementEncode(line);
     qsizetype pos = 0;
-    ReadLoginFields(plain, pos, p);
+    readLoginFields(plain, pos, p);
     p.urllink = ReadRules::flagZero(nextField(plain, pos));
     p.selecttext = ReadRules::flagZero(nextField(plain, pos));
 }
 } // namespace
 
-QString SubstringTextOf(const QStringList &lines)
+QString substringTextOf(const QStringList &lines)
 {
     QString joined;
     for (const QString &line : lines)
@@ -77,7 +77,7 @@ QString SubstringTextOf(const QStringList &lines)
     return joined;
 }
 
-QByteArray BuildParameterRecord(const SearchExtras &extras, const RunRecord &run, const SearchParameters &p)
+QByteArray buildParameterRecord(const SearchExtras &extras, const RunRecord &run, const SearchParameters &p)
 {
     using ReadRules::flagText;
     using ReadRules::numberText;
@@ -98,7 +98,7 @@ QByteArray BuildParameterRecord(const SearchExtras &extras, const RunRecord &run
     line(numberText(run.counts.PicturesSaved));
     line(numberText(run.counts.PicturesFailed));
     line(numberText(run.counts.ElapsedSeconds));
-    line(numberText(SearchKindNumber(run.SearchMode)));
+    line(numberText(searchKindNumber(run.SearchMode)));
     line(flagText(extras.thumbnailsMode));
     line(run.PageTitle.toUtf8());
     line(p.root_directory.toUtf8());
@@ -124,7 +124,7 @@ QByteArray BuildParameterRecord(const SearchExtras &extras, const RunRecord &run
     return record;
 }
 
-void ReadParameterRecord(const QByteArray &record, SearchExtras &extras, RunRecord &run, SearchParameters &p)
+void readParameterRecord(const QByteArray &record, SearchExtras &extras, RunRecord &run, SearchParameters &p)
 {
     using ReadRules::number;
     LineReader lines(record);
@@ -153,7 +153,7 @@ void ReadParameterRecord(const QByteArray &record, SearchExtras &extras, RunReco
     run.counts.PicturesSaved = number(lines.next());
     run.counts.PicturesFailed = number(lines.next());
     run.counts.ElapsedSeconds = number(lines.next());
-    run.SearchMode = SearchKindOf(number(lines.next()));
+    run.SearchMode = searchKindOf(number(lines.next()));
     extras.thumbnailsMode = ReadRules::flagZero(lines.next());
     run.PageTitle = text(trimBlanks(lines.next()));
     lines.next(); // root folder: the settings' pictures folder is used

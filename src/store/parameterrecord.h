@@ -29,17 +29,17 @@ struct SearchExtras
 };
 
 // The substring text: every line preceded by one blank.
-QString SubstringTextOf(const QStringList &lines);
+QString substringTextOf(const QStringList &lines);
 
 // The text of the parameter record: one value per line, every line ended by
 // a line feed. The login and proxy line is complement-encoded; its two
 // password fields are written empty (passwords live in the keyring).
-QByteArray BuildParameterRecord(const SearchExtras &extras, const RunRecord &run,
+QByteArray buildParameterRecord(const SearchExtras &extras, const RunRecord &run,
                                 const SearchParameters &parameters);
 
 // Reads a record back into the three records. Also reads the two older
 // forms (without the URL include line, without the extended-depth line)
 // and passwords that older records still hold. The root folder line is
 // ignored: pictures go below the pictures folder of the settings.
-void ReadParameterRecord(const QByteArray &text, SearchExtras &extras, RunRecord &run,
+void readParameterRecord(const QByteArray &text, SearchExtras &extras, RunRecord &run,
                          SearchParameters &parameters);

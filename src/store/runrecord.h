@@ -6,12 +6,12 @@
 // records and history icons.
 enum class SearchKind { AnyPicture = 0, Thumbnails = 1, BigPictures = 2 };
 
-inline int SearchKindNumber(SearchKind kind) { return int(kind); }
+inline int searchKindNumber(SearchKind kind) { return int(kind); }
 // A search of thumbnails stays one after its big pictures were fetched:
 // the thumbnails it keeps can be ticked and fetched again.
-inline bool IsThumbnailsSearch(SearchKind kind) { return kind != SearchKind::AnyPicture; }
+inline bool isThumbnailsSearch(SearchKind kind) { return kind != SearchKind::AnyPicture; }
 // A stored number that names no kind reads as an any-picture search.
-inline SearchKind SearchKindOf(int number)
+inline SearchKind searchKindOf(int number)
 {
     return number == 1 ? SearchKind::Thumbnails : number == 2 ? SearchKind::BigPictures : SearchKind::AnyPicture;
 }

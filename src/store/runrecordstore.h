@@ -12,6 +12,6 @@ public:
     virtual ~RunRecordStore() = default;
 
     // Replaces the record in one step.
-    virtual void SaveParameterRecord(const QByteArray &text) = 0;
-    virtual std::optional<QByteArray> LoadParameterRecord() = 0;
+    virtual void saveParameterRecord(const QByteArray &text) = 0;
+    virtual std::optional<QByteArray> loadParameterRecord() = 0;
 };

@@ -71,7 +71,7 @@ bool SavedPictures::savedFrom(const QByteArray &address)
     try {
         SqliteStatement &s = m_session.statement(SavedFromAddressSql);
         StatementReset reset(s);
-        return s.bind(1, OriginalNameOf(address)).bind(2, address).step();
+        return s.bind(1, originalNameOf(address)).bind(2, address).step();
     } catch (const SqliteError &) {
         return false;
     }
@@ -99,7 +99,7 @@ std::optional<PictureRecord> SavedPictures::withBytes(const QByteArray &digest, 
         StatementReset reset(s);
         if (!s.bindBlob(1, digest).bind(2, size).step())
             return std::nullopt;
-        return ReadPictureRow(s);
+        return readPictureRow(s);
     } catch (const SqliteError &) {
         return std::nullopt;
     }
@@ -158,7 +158,7 @@ QList<PictureWithPair> SavedPictures::withPairs()
     SqliteStatement &s = m_session.statement(PicturesWithPairsSql);
     StatementReset reset(s);
     while (s.step())
-        all.append(PictureWithPair{ReadPictureRow(s), s.columnBytes(10)});
+        all.append(PictureWithPair{readPictureRow(s), s.columnBytes(10)});
     return all;
 }
 

@@ -10,20 +10,20 @@ SearchStore::SearchStore(QObject *parent)
 
 SearchStore::~SearchStore()
 {
-    CloseSearchStore();
+    closeSearchStore();
 }
 
-QString SearchStore::StorePath(const QString &mysearchFolder, const QString &searchName)
+QString SearchStore::storePath(const QString &mysearchFolder, const QString &searchName)
 {
     return mysearchFolder + searchName + QStringLiteral(".dat");
 }
 
-void SearchStore::DeleteSearchStoreFile(const QString &path)
+void SearchStore::deleteSearchStoreFile(const QString &path)
 {
-    DeleteStoreFiles(path);
+    deleteStoreFiles(path);
 }
 
-void SearchStore::CloseSearchStore()
+void SearchStore::closeSearchStore()
 {
     {
         // Its statement goes while the writer cannot be using the file.
@@ -33,24 +33,24 @@ void SearchStore::CloseSearchStore()
     m_session.close();
 }
 
-void SearchStore::CreateSearchStore(const QString &path)
+void SearchStore::createSearchStore(const QString &path)
 {
-    CloseSearchStore();
-    m_session.open(CreateStoreFile(path));
+    closeSearchStore();
+    m_session.open(createStoreFile(path));
     Q_EMIT storeOpened();
 }
 
-void SearchStore::OpenSearchStore(const QString &path)
+void SearchStore::openSearchStore(const QString &path)
 {
-    CloseSearchStore();
-    m_session.open(OpenStoreFile(path));
+    closeSearchStore();
+    m_session.open(openStoreFile(path));
     Q_EMIT storeOpened();
 }
 
-void SearchStore::OpenSearchStoreToRead(const QString &path)
+void SearchStore::openSearchStoreToRead(const QString &path)
 {
-    CloseSearchStore();
-    m_session.open(OpenStoreFileToRead(path));
+    closeSearchStore();
+    m_session.open(openStoreFileToRead(path));
 }
 
 void SearchStore::setGroupCommitDelay(int milliseconds)
@@ -84,7 +84,7 @@ void SearchStore::Batch::commit()
     m_savepoint.commit();
 }
 
-void SearchStore::EmptyTable(StoreTable table)
+void SearchStore::emptyTable(StoreTable table)
 {
     const StoreSession::Hold held = m_session.hold();
     switch (table) {
@@ -97,7 +97,7 @@ void SearchStore::EmptyTable(StoreTable table)
     }
 }
 
-qint64 SearchStore::RecordCount(StoreTable table)
+qint64 SearchStore::recordCount(StoreTable table)
 {
     return m_session.count(table);
 }
@@ -121,7 +121,7 @@ std::optional<WaitingPicture> SearchStore::pictureOf(const std::optional<Waiting
     return picture;
 }
 
-qint64 SearchStore::AppendWaitingPage(const QByteArray &url, const QByteArray &str, int level)
+qint64 SearchStore::appendWaitingPage(const QByteArray &url, const QByteArray &str, int level)
 {
     const qint64 id = m_session.nextId(StoreTable::T_Listbox1);
     if (id == 0)
@@ -131,82 +131,82 @@ qint64 SearchStore::AppendWaitingPage(const QByteArray &url, const QByteArray &s
     return id;
 }
 
-std::optional<WaitingPage> SearchStore::FirstWaitingPage()
+std::optional<WaitingPage> SearchStore::firstWaitingPage()
 {
     const StoreSession::Hold held = m_session.hold();
     return pageOf(m_waitingPages.first());
 }
 
-std::optional<WaitingPage> SearchStore::FirstWaitingPageFrom(int tries, const QByteArray &url)
+std::optional<WaitingPage> SearchStore::firstWaitingPageFrom(int tries, const QByteArray &url)
 {
     const StoreSession::Hold held = m_session.hold();
     return pageOf(m_waitingPages.firstFrom(tries, url));
 }
 
-void SearchStore::TakeWaitingPage(qint64 id)
+void SearchStore::takeWaitingPage(qint64 id)
 {
     m_session.write([this, id] { m_waitingPages.take(id); });
 }
 
-void SearchStore::ReturnWaitingPage(qint64 id)
+void SearchStore::returnWaitingPage(qint64 id)
 {
     const StoreSession::Hold held = m_session.hold();
     m_waitingPages.giveBack(id);
 }
 
-void SearchStore::DeleteWaitingPage(qint64 id)
+void SearchStore::deleteWaitingPage(qint64 id)
 {
     m_session.write([this, id] { m_waitingPages.remove(id); }, {{StoreTable::T_Listbox1, -1}});
 }
 
-void SearchStore::RetryWaitingPage(qint64 id)
+void SearchStore::retryWaitingPage(qint64 id)
 {
     const StoreSession::Hold held = m_session.hold();
     m_waitingPages.retry(id);
 }
 
-void SearchStore::AppendWaitingPicture(const QByteArray &url, const QByteArray &str, int level)
+void SearchStore::appendWaitingPicture(const QByteArray &url, const QByteArray &str, int level)
 {
     const qint64 id = m_session.nextId(StoreTable::T_Listbox7);
     m_session.write([this, url, str, level, id] { m_waitingPictures.append(url, str, level, id); },
                     {{StoreTable::T_Listbox7, 1}});
 }
 
-std::optional<WaitingPicture> SearchStore::FirstWaitingPicture()
+std::optional<WaitingPicture> SearchStore::firstWaitingPicture()
 {
     const StoreSession::Hold held = m_session.hold();
     return pictureOf(m_waitingPictures.first());
 }
 
-std::optional<WaitingPicture> SearchStore::FirstWaitingPictureFrom(int tries, const QByteArray &url)
+std::optional<WaitingPicture> SearchStore::firstWaitingPictureFrom(int tries, const QByteArray &url)
 {
     const StoreSession::Hold held = m_session.hold();
     return pictureOf(m_waitingPictures.firstFrom(tries, url));
 }
 
-void SearchStore::TakeWaitingPicture(qint64 id)
+void SearchStore::takeWaitingPicture(qint64 id)
 {
     m_session.write([this, id] { m_waitingPictures.take(id); });
 }
 
-void SearchStore::ReturnWaitingPicture(qint64 id)
+void SearchStore::returnWaitingPicture(qint64 id)
 {
     const StoreSession::Hold held = m_session.hold();
     m_waitingPictures.giveBack(id);
 }
 
-void SearchStore::DeleteWaitingPicture(qint64 id)
+void SearchStore::deleteWaitingPicture(qint64 id)
 {
     m_session.write([this, id] { m_waitingPictures.remove(id); }, {{StoreTable::T_Listbox7, -1}});
 }
 
-void SearchStore::RetryWaitingPicture(qint64 id)
+void SearchStore::retryWaitingPicture(qint64 id)
 {
     const StoreSession::Hold held = m_session.hold();
     m_waitingPictures.retry(id);
 }
 
-void SearchStore::ReturnAllTaken()
+void SearchStore::returnAllTaken()
 {
     const StoreSession::Hold held = m_session.hold();
     SqliteSavepoint transaction(m_session.connection());
@@ -215,86 +215,86 @@ void SearchStore::ReturnAllTaken()
     transaction.commit();
 }
 
-void SearchStore::AppendFetchedPage(const QByteArray &url)
+void SearchStore::appendFetchedPage(const QByteArray &url)
 {
     m_session.write([this, url] { m_ledger.appendFetchedPage(url); }, {{StoreTable::T_Listbox9, 1}});
 }
 
-void SearchStore::ForgetFetchedPage(const QByteArray &url)
+void SearchStore::forgetFetchedPage(const QByteArray &url)
 {
     const StoreSession::Hold held = m_session.hold();
     m_ledger.forgetFetchedPage(url);
 }
 
-bool SearchStore::PageFetched(const QByteArray &address)
+bool SearchStore::pageFetched(const QByteArray &address)
 {
     return m_ledger.pageFetched(address);
 }
 
-bool SearchStore::IsWaitingOrListed(const QByteArray &address)
+bool SearchStore::isWaitingOrListed(const QByteArray &address)
 {
     return m_ledger.isWaitingOrListed(address);
 }
 
-bool SearchStore::PictureSaved(const QByteArray &address)
+bool SearchStore::pictureSaved(const QByteArray &address)
 {
     const StoreSession::Hold held = m_session.hold();
     return m_pictures.savedFrom(address);
 }
 
-bool SearchStore::PictureNamed(const QString &diskDirectory, const QString &pictureName)
+bool SearchStore::pictureNamed(const QString &diskDirectory, const QString &pictureName)
 {
     const StoreSession::Hold held = m_session.hold();
     return m_pictures.named(diskDirectory, pictureName);
 }
 
-void SearchStore::AppendFailure(const QByteArray &url, const QString &reason, AddressEnd kind)
+void SearchStore::appendFailure(const QByteArray &url, const QString &reason, AddressEnd kind)
 {
     m_session.write([this, url, reason, kind] { m_ledger.appendFailure(url, reason, kind); });
 }
 
-QList<FailedAddress> SearchStore::Failures()
+QList<FailedAddress> SearchStore::failures()
 {
     const StoreSession::Hold held = m_session.hold();
     return m_ledger.failures();
 }
 
-bool SearchStore::ForgetFailure(const QByteArray &url, bool everyKind)
+bool SearchStore::forgetFailure(const QByteArray &url, bool everyKind)
 {
     const StoreSession::Hold held = m_session.hold();
     return m_ledger.forgetFailure(url, everyKind);
 }
 
-void SearchStore::RecordPageRead()
+void SearchStore::recordPageRead()
 {
     m_session.write([this] { m_ledger.recordPageRead(); });
 }
 
-LedgerFigures SearchStore::Ledger()
+LedgerFigures SearchStore::ledger()
 {
     const StoreSession::Hold held = m_session.hold();
     if (!isOpen())
         return {};
     LedgerFigures figures = m_ledger.figures();
-    figures.duplicates = DuplicateCount();
-    figures.pagesWaiting = WaitingPageCount();
-    figures.picturesWaiting = WaitingPictureCount();
+    figures.duplicates = duplicateCount();
+    figures.pagesWaiting = waitingPageCount();
+    figures.picturesWaiting = waitingPictureCount();
     return figures;
 }
 
-void SearchStore::SaveParameterRecord(const QByteArray &text)
+void SearchStore::saveParameterRecord(const QByteArray &text)
 {
     const StoreSession::Hold held = m_session.hold();
     m_parameterRecord.save(text);
 }
 
-std::optional<QByteArray> SearchStore::LoadParameterRecord()
+std::optional<QByteArray> SearchStore::loadParameterRecord()
 {
     const StoreSession::Hold held = m_session.hold();
     return m_parameterRecord.load();
 }
 
-qint64 SearchStore::AppendPicture(const PictureRecord &record, const QByteArray &urlRef, qint64 fetchedWaitingPicture)
+qint64 SearchStore::appendPicture(const PictureRecord &record, const QByteArray &urlRef, qint64 fetchedWaitingPicture)
 {
     const qint64 id = m_session.nextId(StoreTable::T_Listview1);
     if (id == 0)
@@ -308,67 +308,67 @@ qint64 SearchStore::AppendPicture(const PictureRecord &record, const QByteArray 
     return id;
 }
 
-void SearchStore::DeletePicture(qint64 id)
+void SearchStore::deletePicture(qint64 id)
 {
     const StoreSession::Hold held = m_session.hold();
     m_pictures.remove(id);
 }
 
-bool SearchStore::HasCheckedPicture()
+bool SearchStore::hasCheckedPicture()
 {
     const StoreSession::Hold held = m_session.hold();
     return m_pictures.anyChecked();
 }
 
-bool SearchStore::PictureChecked(qint64 id)
+bool SearchStore::pictureChecked(qint64 id)
 {
     const StoreSession::Hold held = m_session.hold();
     return m_pictures.isChecked(id);
 }
 
-void SearchStore::SetPictureChecked(qint64 id, bool checked)
+void SearchStore::setPictureChecked(qint64 id, bool checked)
 {
     const StoreSession::Hold held = m_session.hold();
     m_pictures.setChecked(id, checked);
 }
 
-void SearchStore::SetAllPicturesChecked(bool checked)
+void SearchStore::setAllPicturesChecked(bool checked)
 {
     const StoreSession::Hold held = m_session.hold();
     m_pictures.setAllChecked(checked);
 }
 
-void SearchStore::SetPicturesCheckedInDirectory(const QByteArray &webDirectory, bool checked)
+void SearchStore::setPicturesCheckedInDirectory(const QByteArray &webDirectory, bool checked)
 {
     const StoreSession::Hold held = m_session.hold();
     m_pictures.setCheckedInDirectory(webDirectory, checked);
 }
 
-qint64 SearchStore::OwnBigPictureCount()
+qint64 SearchStore::ownBigPictureCount()
 {
     const StoreSession::Hold held = m_session.hold();
     return m_pictures.ownBigPictureCount();
 }
 
-std::optional<QByteArray> SearchStore::PairAt(qint64 n)
+std::optional<QByteArray> SearchStore::pairAt(qint64 n)
 {
     const StoreSession::Hold held = m_session.hold();
     return m_pictures.pairAt(n);
 }
 
-QList<PictureWithPair> SearchStore::PicturesWithPairs()
+QList<PictureWithPair> SearchStore::picturesWithPairs()
 {
     const StoreSession::Hold held = m_session.hold();
     return m_pictures.withPairs();
 }
 
-std::optional<PictureRecord> SearchStore::PictureWithBytes(const QByteArray &digest, qint64 size)
+std::optional<PictureRecord> SearchStore::pictureWithBytes(const QByteArray &digest, qint64 size)
 {
     const StoreSession::Hold held = m_session.hold();
     return m_pictures.withBytes(digest, size);
 }
 
-void SearchStore::AppendDuplicate(const QByteArray &url, const PictureRecord &saved, const QByteArray &urlRef,
+void SearchStore::appendDuplicate(const QByteArray &url, const PictureRecord &saved, const QByteArray &urlRef,
                                   qint64 fetchedWaitingPicture)
 {
     m_session.write([this, url, saved, urlRef,
@@ -376,31 +376,31 @@ void SearchStore::AppendDuplicate(const QByteArray &url, const PictureRecord &sa
                     {{StoreTable::T_Listbox7, fetchedWaitingPicture > 0 ? -1 : 0}});
 }
 
-qint64 SearchStore::DuplicateCount()
+qint64 SearchStore::duplicateCount()
 {
     const StoreSession::Hold held = m_session.hold();
     return m_pictures.duplicateCount();
 }
 
-QList<QByteArray> SearchStore::DuplicatePairsOf(qint64 pictureId)
+QList<QByteArray> SearchStore::duplicatePairsOf(qint64 pictureId)
 {
     const StoreSession::Hold held = m_session.hold();
     return m_pictures.duplicatePairsOf(pictureId);
 }
 
-QList<DuplicatePicture> SearchStore::Duplicates()
+QList<DuplicatePicture> SearchStore::duplicates()
 {
     const StoreSession::Hold held = m_session.hold();
     return m_pictures.duplicates();
 }
 
-void SearchStore::SetPictureOrder(const QString &indexName)
+void SearchStore::setPictureOrder(const QString &indexName)
 {
     const StoreSession::Hold held = m_session.hold();
     m_gallery.setOrder(indexName);
 }
 
-std::optional<PictureRecord> SearchStore::PictureAt(qint64 k)
+std::optional<PictureRecord> SearchStore::pictureAt(qint64 k)
 {
     const StoreSession::Hold held = m_session.hold();
     const QList<PictureRecord> page = m_gallery.page(k, 1);
@@ -409,13 +409,13 @@ std::optional<PictureRecord> SearchStore::PictureAt(qint64 k)
     return page.first();
 }
 
-QList<PictureRecord> SearchStore::PicturePage(qint64 first, int count)
+QList<PictureRecord> SearchStore::picturePage(qint64 first, int count)
 {
     const StoreSession::Hold held = m_session.hold();
     return m_gallery.page(first, count);
 }
 
-QList<PictureRecord> SearchStore::PicturesAfter(qint64 id, int count)
+QList<PictureRecord> SearchStore::picturesAfter(qint64 id, int count)
 {
     const StoreSession::Hold held = m_session.hold();
     return m_gallery.after(id, count);

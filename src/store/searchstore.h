@@ -46,24 +46,24 @@ public:
     ~SearchStore() override;
 
     // "<mysearch folder><search name>.dat"; the folder ends with "/".
-    static QString StorePath(const QString &mysearchFolder, const QString &searchName);
+    static QString storePath(const QString &mysearchFolder, const QString &searchName);
 
     // Deletes a store file with the files SQLite keeps beside it (a write-ahead
     // log left by a crash would otherwise be replayed into a later store of
     // the same name). Failures are ignored. The store must not be open.
-    static void DeleteSearchStoreFile(const QString &path);
+    static void deleteSearchStoreFile(const QString &path);
 
     // Closes the open store, replaces any file at path with a new empty store
     // and leaves it open.
-    void CreateSearchStore(const QString &path) override;
+    void createSearchStore(const QString &path) override;
     // Closes the open store and opens the one at path. A file that is not a
     // search store, or is damaged, throws and is left untouched.
-    void OpenSearchStore(const QString &path) override;
+    void openSearchStore(const QString &path) override;
     // Closes the open store and opens the one at path to be read only (its
     // pictures looked at while another store is written); any write throws.
-    void OpenSearchStoreToRead(const QString &path);
+    void openSearchStoreToRead(const QString &path);
     // Commits the open group first.
-    void CloseSearchStore() override;
+    void closeSearchStore() override;
     bool isOpen() const override { return m_session.isOpen(); }
     QString path() const override { return m_session.path(); }
 
@@ -71,101 +71,101 @@ public:
     // T_Listview1 and T_Listbox2 empties both, and the duplicates recorded
     // with those pictures. Emptying a waiting table takes its addresses out
     // of the ledger's found tally.
-    void EmptyTable(StoreTable table) override;
-    qint64 RecordCount(StoreTable table) override;
+    void emptyTable(StoreTable table) override;
+    qint64 recordCount(StoreTable table) override;
 
     // Waiting tables. Their first record is the one with the smallest Url
     // (bytewise) that is not taken, not the oldest; equal addresses keep
     // their order of arrival.
-    qint64 AppendWaitingPage(const QByteArray &url, const QByteArray &str, int level) override;
-    std::optional<WaitingPage> FirstWaitingPage() override;
-    void TakeWaitingPage(qint64 id) override;
-    void ReturnWaitingPage(qint64 id) override;
-    void DeleteWaitingPage(qint64 id) override;
-    void RetryWaitingPage(qint64 id) override;
-    std::optional<WaitingPage> FirstWaitingPageFrom(int tries, const QByteArray &url) override;
-    qint64 WaitingPageCount() override { return m_waitingPages.count(); }
+    qint64 appendWaitingPage(const QByteArray &url, const QByteArray &str, int level) override;
+    std::optional<WaitingPage> firstWaitingPage() override;
+    void takeWaitingPage(qint64 id) override;
+    void returnWaitingPage(qint64 id) override;
+    void deleteWaitingPage(qint64 id) override;
+    void retryWaitingPage(qint64 id) override;
+    std::optional<WaitingPage> firstWaitingPageFrom(int tries, const QByteArray &url) override;
+    qint64 waitingPageCount() override { return m_waitingPages.count(); }
 
-    void AppendWaitingPicture(const QByteArray &url, const QByteArray &str, int level = 0) override;
-    std::optional<WaitingPicture> FirstWaitingPicture() override;
-    void TakeWaitingPicture(qint64 id) override;
-    void ReturnWaitingPicture(qint64 id) override;
-    void DeleteWaitingPicture(qint64 id) override;
-    void RetryWaitingPicture(qint64 id) override;
-    void ReturnAllTaken() override;
-    std::optional<WaitingPicture> FirstWaitingPictureFrom(int tries, const QByteArray &url) override;
-    qint64 WaitingPictureCount() override { return m_waitingPictures.count(); }
+    void appendWaitingPicture(const QByteArray &url, const QByteArray &str, int level = 0) override;
+    std::optional<WaitingPicture> firstWaitingPicture() override;
+    void takeWaitingPicture(qint64 id) override;
+    void returnWaitingPicture(qint64 id) override;
+    void deleteWaitingPicture(qint64 id) override;
+    void retryWaitingPicture(qint64 id) override;
+    void returnAllTaken() override;
+    std::optional<WaitingPicture> firstWaitingPictureFrom(int tries, const QByteArray &url) override;
+    qint64 waitingPictureCount() override { return m_waitingPictures.count(); }
 
     // Pages fetched.
-    void AppendFetchedPage(const QByteArray &url) override;
+    void appendFetchedPage(const QByteArray &url) override;
     // The page is to be fetched again (its fetch failed).
-    void ForgetFetchedPage(const QByteArray &url);
-    bool PageFetched(const QByteArray &address) override;
+    void forgetFetchedPage(const QByteArray &url);
+    bool pageFetched(const QByteArray &address) override;
 
     // True when a picture was saved from exactly this address (any record,
     // not only the first of its name), or was recorded there as a duplicate.
     // Addresses compare as given: the crawl hands in their canonical form.
-    bool PictureSaved(const QByteArray &address) override;
-    bool IsWaitingOrListed(const QByteArray &address) override;
-    bool PictureNamed(const QString &diskDirectory, const QString &pictureName) override;
+    bool pictureSaved(const QByteArray &address) override;
+    bool isWaitingOrListed(const QByteArray &address) override;
+    bool pictureNamed(const QString &diskDirectory, const QString &pictureName) override;
 
-    void AppendFailure(const QByteArray &url, const QString &reason,
+    void appendFailure(const QByteArray &url, const QString &reason,
                        AddressEnd kind = AddressEnd::Failed) override;
     // Every failure, refusal and skip in the order it happened.
-    QList<FailedAddress> Failures();
+    QList<FailedAddress> failures();
     // Takes an address's rows off the list to be tried again: it is found
     // anew when it waits again. False when it had none.
-    bool ForgetFailure(const QByteArray &url, bool everyKind = false) override;
-    void RecordPageRead() override;
-    LedgerFigures Ledger() override;
+    bool forgetFailure(const QByteArray &url, bool everyKind = false) override;
+    void recordPageRead() override;
+    LedgerFigures ledger() override;
 
     // The single record of T_Listboxs. Saving replaces it in one step.
-    void SaveParameterRecord(const QByteArray &text) override;
-    std::optional<QByteArray> LoadParameterRecord() override;
+    void saveParameterRecord(const QByteArray &text) override;
+    std::optional<QByteArray> loadParameterRecord() override;
 
     // Picture table. Appends the record and its pair row together; returns
     // the record's id.
-    qint64 AppendPicture(const PictureRecord &record, const QByteArray &urlRef,
+    qint64 appendPicture(const PictureRecord &record, const QByteArray &urlRef,
                          qint64 fetchedWaitingPicture = 0) override;
-    qint64 PictureCount() override { return m_session.count(StoreTable::T_Listview1); }
+    qint64 pictureCount() override { return m_session.count(StoreTable::T_Listview1); }
 
     // The current order of the picture table, by the name of one of its
     // indexes ("Listview1_SizeIndex"); any other name, the empty one
     // included, puts the table in saving order. Reset by opening a store.
-    void SetPictureOrder(const QString &indexName);
-    QString PictureOrder() const { return m_gallery.order(); }
+    void setPictureOrder(const QString &indexName);
+    QString pictureOrder() const { return m_gallery.order(); }
 
     // Position k counts from 0 in the current order.
-    std::optional<PictureRecord> PictureAt(qint64 k);
-    QList<PictureRecord> PicturePage(qint64 first, int count);
+    std::optional<PictureRecord> pictureAt(qint64 k);
+    QList<PictureRecord> picturePage(qint64 first, int count);
     // Up to count pictures saved after the one with this id, in saving
     // order; a walk of the key, however many pictures come before.
-    QList<PictureRecord> PicturesAfter(qint64 id, int count);
+    QList<PictureRecord> picturesAfter(qint64 id, int count);
 
     // True when a picture is ticked; throws when no store is open.
-    bool HasCheckedPicture() override;
-    void SetPictureChecked(qint64 id, bool checked) override;
-    void SetAllPicturesChecked(bool checked);
+    bool hasCheckedPicture() override;
+    void setPictureChecked(qint64 id, bool checked) override;
+    void setAllPicturesChecked(bool checked);
     // Pictures saved outside a link, which no tick applies to.
-    qint64 OwnBigPictureCount();
-    bool PictureChecked(qint64 id);
-    void SetPicturesCheckedInDirectory(const QByteArray &webDirectory, bool checked);
+    qint64 ownBigPictureCount();
+    bool pictureChecked(qint64 id);
+    void setPicturesCheckedInDirectory(const QByteArray &webDirectory, bool checked);
     // Deletes the record and its pair row. Its bytes no longer count as
     // saved; the duplicates recorded with it stay, with its file name.
-    void DeletePicture(qint64 id) override;
+    void deletePicture(qint64 id) override;
 
-    std::optional<PictureRecord> PictureWithBytes(const QByteArray &digest, qint64 size) override;
-    void AppendDuplicate(const QByteArray &url, const PictureRecord &saved, const QByteArray &urlRef,
+    std::optional<PictureRecord> pictureWithBytes(const QByteArray &digest, qint64 size) override;
+    void appendDuplicate(const QByteArray &url, const PictureRecord &saved, const QByteArray &urlRef,
                          qint64 fetchedWaitingPicture = 0) override;
-    qint64 DuplicateCount() override;
-    QList<QByteArray> DuplicatePairsOf(qint64 pictureId) override;
+    qint64 duplicateCount() override;
+    QList<QByteArray> duplicatePairsOf(qint64 pictureId) override;
     // Every duplicate in the order it was recorded.
-    QList<DuplicatePicture> Duplicates();
+    QList<DuplicatePicture> duplicates();
 
     // The pair row at position n (from 0) of the pair table.
-    std::optional<QByteArray> PairAt(qint64 n);
+    std::optional<QByteArray> pairAt(qint64 n);
     // Every picture with its pair, in saving order.
-    QList<PictureWithPair> PicturesWithPairs() override;
+    QList<PictureWithPair> picturesWithPairs() override;
 
     // With a delay above 0, the first write after a commit begins a group
     // and the store's writer thread commits it that many milliseconds

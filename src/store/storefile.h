@@ -10,12 +10,12 @@ class StoreFile
 public:
     virtual ~StoreFile() = default;
 
-    virtual void CreateSearchStore(const QString &path) = 0;
-    virtual void OpenSearchStore(const QString &path) = 0;
-    virtual void CloseSearchStore() = 0;
+    virtual void createSearchStore(const QString &path) = 0;
+    virtual void openSearchStore(const QString &path) = 0;
+    virtual void closeSearchStore() = 0;
     virtual bool isOpen() const = 0;
     virtual QString path() const = 0;
 
-    virtual void EmptyTable(StoreTable table) = 0;
-    virtual qint64 RecordCount(StoreTable table) = 0;
+    virtual void emptyTable(StoreTable table) = 0;
+    virtual qint64 recordCount(StoreTable table) = 0;
 };

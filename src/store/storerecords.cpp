@@ -13,7 +13,7 @@ constexpr Named kTables[] = {
 };
 } // namespace
 
-std::optional<StoreTable> StoreTableNamed(const QString &name)
+std::optional<StoreTable> storeTableNamed(const QString &name)
 {
     for (const Named &named : kTables)
         if (name.compare(QLatin1StringView(named.name), Qt::CaseInsensitive) == 0)
@@ -21,7 +21,7 @@ std::optional<StoreTable> StoreTableNamed(const QString &name)
     return std::nullopt;
 }
 
-const char *StoreTableName(StoreTable table)
+const char *storeTableName(StoreTable table)
 {
     for (const Named &named : kTables)
         if (named.table == table)
@@ -29,7 +29,7 @@ const char *StoreTableName(StoreTable table)
     return "";
 }
 
-const char *AddressEndWord(AddressEnd end)
+const char *addressEndWord(AddressEnd end)
 {
     switch (end) {
     case AddressEnd::Failed:

@@ -11,8 +11,8 @@
 enum class StoreTable { T_Listboxs, T_Listbox1, T_Listbox7, T_Listbox9, T_Listbox2, T_Listview1 };
 
 // The table of a name, matched without regard to case ("T_listbox1").
-std::optional<StoreTable> StoreTableNamed(const QString &name);
-const char *StoreTableName(StoreTable table);
+std::optional<StoreTable> storeTableNamed(const QString &name);
+const char *storeTableName(StoreTable table);
 
 // A record of the pages-waiting table.
 struct WaitingPage
@@ -59,7 +59,7 @@ enum class AddressEnd {
 };
 // "failed", "refused", "skipped", "unrendered", "contained": the word a
 // listing shows.
-const char *AddressEndWord(AddressEnd end);
+const char *addressEndWord(AddressEnd end);
 
 // A picture or page that failed, was refused or skipped, and why: kept so a
 // person can tell a broken site from a broken run.

@@ -277,7 +277,7 @@ void configure(SqliteConnection &connection)
 }
 } // namespace
 
-SqliteConnection CreateStoreFile(const QString &path)
+SqliteConnection createStoreFile(const QString &path)
 {
     removeStoreFiles(path);
     SqliteConnection connection(path, SqliteConnection::Mode::Create);
@@ -304,7 +304,7 @@ SqliteConnection CreateStoreFile(const QString &path)
     return connection;
 }
 
-SqliteConnection OpenStoreFile(const QString &path)
+SqliteConnection openStoreFile(const QString &path)
 {
     if (!QFile::exists(path))
         throw SqliteError(0, "Cannot open " + pathText(path) + ": the file does not exist");
@@ -316,7 +316,7 @@ SqliteConnection OpenStoreFile(const QString &path)
     return connection;
 }
 
-SqliteConnection OpenStoreFileToRead(const QString &path)
+SqliteConnection openStoreFileToRead(const QString &path)
 {
     if (!QFile::exists(path))
         throw SqliteError(0, "Cannot open " + pathText(path) + ": the file does not exist");
@@ -329,7 +329,7 @@ SqliteConnection OpenStoreFileToRead(const QString &path)
     return connection;
 }
 
-void DeleteStoreFiles(const QString &path)
+void deleteStoreFiles(const QString &path)
 {
     for (const char *suffix : kStoreFileSuffixes)
         QFile::remove(path + QLatin1StringView(suffix));

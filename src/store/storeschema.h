@@ -10,13 +10,13 @@
 
 // Replaces any file at path (and the files SQLite keeps beside it) with a
 // new empty store.
-SqliteConnection CreateStoreFile(const QString &path);
+SqliteConnection createStoreFile(const QString &path);
 // Opens the store at path, upgraded to the current version. A file that is
 // not a search store, or is damaged, throws and is left untouched.
-SqliteConnection OpenStoreFile(const QString &path);
+SqliteConnection openStoreFile(const QString &path);
 // Opens the store at path to be read only: nothing in the file changes, so a
 // store of an older version, which would need an upgrade, is refused.
-SqliteConnection OpenStoreFileToRead(const QString &path);
+SqliteConnection openStoreFileToRead(const QString &path);
 // Deletes a store file with the files SQLite keeps beside it; failures are
 // ignored.
-void DeleteStoreFiles(const QString &path);
+void deleteStoreFiles(const QString &path);

@@ -73,7 +73,7 @@ void StoreSession::startWriter()
     // Keys the queued writes give their records: SQLite's own choice, the
     // highest key so far and one.
     for (StoreTable table : {StoreTable::T_Listbox1, StoreTable::T_Listbox7, StoreTable::T_Listview1}) {
-        const QByteArray sql = QByteArray("SELECT coalesce(max(id), 0) FROM ") + StoreTableName(table);
+        const QByteArray sql = QByteArray("SELECT coalesce(max(id), 0) FROM ") + storeTableName(table);
         m_nextIds[size_t(table)] = m_connection.queryNumber(sql.constData()) + 1;
     }
     const std::uint64_t generation = m_generation;
@@ -261,7 +261,7 @@ SqliteStatement &StoreSession::statement(Sql sql)
 {
     auto &slot = m_statements[sql];
     if (!slot)
-        slot = std::make_unique<SqliteStatement>(connection().prepare(SqlText(sql)));
+        slot = std::make_unique<SqliteStatement>(connection().prepare(sqlText(sql)));
     return *slot;
 }
 
@@ -290,7 +290,7 @@ qint64 StoreSession::count(StoreTable table)
     std::atomic<qint64> &count = m_counts[size_t(table)];
     if (count.load() < 0) {
         Hold held(*this);
-        SqliteStatement &s = statement(CountStatementOf(table));
+        SqliteStatement &s = statement(countStatementOf(table));
         StatementReset reset(s);
         count = s.step() ? s.columnInt64(0) : 0;
     }

@@ -5,7 +5,7 @@
 const char *const kPictureColumns =
     "id, OriginalName, WebDirectory, PictureName, DiskDirectory, Size, Width, Height, Type, Checked";
 
-PictureRecord ReadPictureRow(const SqliteStatement &s, int first)
+PictureRecord readPictureRow(const SqliteStatement &s, int first)
 {
     PictureRecord r;
     r.id = s.columnInt64(first);
@@ -80,7 +80,7 @@ constexpr SqlText kSqlTexts[] = {
         " Type, Checked, Digest) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"},
     {AppendPairSql, "INSERT INTO T_Listbox2 (id, UrlRef) VALUES (?1, ?2)"},
     // A tick asks for the big picture behind a thumbnail: a picture whose
-    // pair row names no link (IsOwnBigPicture) has none and is never ticked.
+    // pair row names no link (isOwnBigPicture) has none and is never ticked.
     {CheckOneSql, "UPDATE T_Listview1 SET Checked = ?2 WHERE id = ?1 AND (?2 = 0 OR id IN (" LINK_PAIRED "))"},
     {CheckAllSql, "UPDATE T_Listview1 SET Checked = ?1 WHERE ?1 = 0 OR id IN (" LINK_PAIRED ")"},
     {CheckDirectorySql,
@@ -143,13 +143,13 @@ constexpr bool eachStatementAtItsId()
 static_assert(eachStatementAtItsId(), "kSqlTexts lists every statement once, in the order of Sql");
 } // namespace
 
-const char *SqlText(Sql sql)
+const char *sqlText(Sql sql)
 {
     return kSqlTexts[sql].text;
 }
 
 // The count statements follow the order of StoreTable.
-Sql CountStatementOf(StoreTable table)
+Sql countStatementOf(StoreTable table)
 {
     return Sql(CountListboxs + int(table));
 }

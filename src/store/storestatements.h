@@ -23,15 +23,15 @@ enum Sql : int {
     AppendPageAsSql, AppendWaitingPictureAsSql, AppendPictureAsSql, SqlCount
 };
 
-const char *SqlText(Sql sql);
+const char *sqlText(Sql sql);
 
 // The statement counting a table's records.
-Sql CountStatementOf(StoreTable table);
+Sql countStatementOf(StoreTable table);
 
 // The rows of T_Ledger, one tally each.
 enum Tally : int { TallyFound = 1, TallyPagesRead = 2, TallyPicturesSaved = 3 };
 
 // The columns of a picture record as the picture statements select them,
 // read from column `first` on.
-PictureRecord ReadPictureRow(const SqliteStatement &s, int first = 0);
+PictureRecord readPictureRow(const SqliteStatement &s, int first = 0);
 extern const char *const kPictureColumns;

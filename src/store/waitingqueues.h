@@ -20,31 +20,31 @@ class WaitingQueues
 public:
     virtual ~WaitingQueues() = default;
 
-    virtual qint64 AppendWaitingPage(const QByteArray &url, const QByteArray &str, int level) = 0;
-    virtual std::optional<WaitingPage> FirstWaitingPage() = 0;
-    virtual void TakeWaitingPage(qint64 id) = 0;
-    virtual void ReturnWaitingPage(qint64 id) = 0;
-    virtual void DeleteWaitingPage(qint64 id) = 0;
+    virtual qint64 appendWaitingPage(const QByteArray &url, const QByteArray &str, int level) = 0;
+    virtual std::optional<WaitingPage> firstWaitingPage() = 0;
+    virtual void takeWaitingPage(qint64 id) = 0;
+    virtual void returnWaitingPage(qint64 id) = 0;
+    virtual void deleteWaitingPage(qint64 id) = 0;
     // The request met a passing fault: the record counts one try more and
     // stays taken while it rests; returned, it waits behind every record
     // with fewer tries.
-    virtual void RetryWaitingPage(qint64 id) = 0;
-    virtual qint64 WaitingPageCount() = 0;
+    virtual void retryWaitingPage(qint64 id) = 0;
+    virtual qint64 waitingPageCount() = 0;
     // The first waiting record at or after (tries, url) in the order the
     // first one is chosen by: the way past the records of a server that
     // has to wait, without reading them one by one.
-    virtual std::optional<WaitingPage> FirstWaitingPageFrom(int tries, const QByteArray &url) = 0;
+    virtual std::optional<WaitingPage> firstWaitingPageFrom(int tries, const QByteArray &url) = 0;
 
     // level: the one it has should it answer with a page (0: not known).
-    virtual void AppendWaitingPicture(const QByteArray &url, const QByteArray &str, int level = 0) = 0;
-    virtual std::optional<WaitingPicture> FirstWaitingPicture() = 0;
-    virtual void TakeWaitingPicture(qint64 id) = 0;
-    virtual void ReturnWaitingPicture(qint64 id) = 0;
-    virtual void DeleteWaitingPicture(qint64 id) = 0;
-    virtual void RetryWaitingPicture(qint64 id) = 0;
-    virtual std::optional<WaitingPicture> FirstWaitingPictureFrom(int tries, const QByteArray &url) = 0;
-    virtual qint64 WaitingPictureCount() = 0;
+    virtual void appendWaitingPicture(const QByteArray &url, const QByteArray &str, int level = 0) = 0;
+    virtual std::optional<WaitingPicture> firstWaitingPicture() = 0;
+    virtual void takeWaitingPicture(qint64 id) = 0;
+    virtual void returnWaitingPicture(qint64 id) = 0;
+    virtual void deleteWaitingPicture(qint64 id) = 0;
+    virtual void retryWaitingPicture(qint64 id) = 0;
+    virtual std::optional<WaitingPicture> firstWaitingPictureFrom(int tries, const QByteArray &url) = 0;
+    virtual qint64 waitingPictureCount() = 0;
 
     // Every taken record waits again (continuing after a crash).
-    virtual void ReturnAllTaken() = 0;
+    virtual void returnAllTaken() = 0;
 };

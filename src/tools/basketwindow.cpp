@@ -39,7 +39,7 @@ QLabel *face(const QIcon &icon, QSize size, QWidget *parent, const char *name)
 BasketWindow::BasketWindow(Controller &controller)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , m_controller(controller)
-    , m_findBrowserAddresses(FindBrowserAddresses)
+    , m_findBrowserAddresses(findBrowserAddresses)
 {
     setObjectName(QStringLiteral("Tmybasket"));
     // Closing the main window ends the program even while the basket shows.
@@ -56,20 +56,20 @@ BasketWindow::BasketWindow(Controller &controller)
     m_frame->setGeometry(rect());
     m_frame->setAttribute(Qt::WA_TransparentForMouseEvents);
     const QRect inside = m_frame->contentsRect();
-    m_basketFace = face(BasketImage(), QSize(kFaceSize, kFaceSize), m_frame, "Image1");
+    m_basketFace = face(basketImage(), QSize(kFaceSize, kFaceSize), m_frame, "Image1");
     m_basketFace->setGeometry(inside);
-    m_busyFace = face(BasketBusyImage(), QSize(kFaceSize, kFaceSize), m_frame, "Image3");
+    m_busyFace = face(basketBusyImage(), QSize(kFaceSize, kFaceSize), m_frame, "Image3");
     m_busyFace->setGeometry(inside);
     m_busyFace->hide();
-    m_substringsMarker = face(SubstringsMarkerImage(), kMarkerPlace.size(), m_frame, "Image2");
+    m_substringsMarker = face(substringsMarkerImage(), kMarkerPlace.size(), m_frame, "Image2");
     m_substringsMarker->setGeometry(kMarkerPlace);
     m_substringsMarker->hide();
 
     buildMenu();
 
     // Drops land on the basket's face; they are refused while a search runs.
-    auto *DropTextTarget1 = new DropTarget(this, [this] { return m_idle; });
-    connect(DropTextTarget1, &DropTarget::dropped, this, &BasketWindow::DropTextTarget1Drop);
+    auto *textDrop = new DropTarget(this, [this] { return m_idle; });
+    connect(textDrop, &DropTarget::dropped, this, &BasketWindow::dropText);
 
     applyCommandStates(m_controller.commandStates());
     connect(&m_controller, &Controller::commandStatesChanged, this, &BasketWindow::applyCommandStates);
@@ -96,8 +96,8 @@ void BasketWindow::buildMenu()
     m.Getthumbnails1 = item(run, "Get &thumbnails", "Getthumbnails1");
     m.Getbigsizepictures1 = item(run, "Get &big size pictures", "Getbigsizepictures1");
     m.Getbigsizepictures1->setEnabled(false);
-    m.Continue1 = item(m.PopupMenu1, "&Continue", "Continue1");
-    m.Continue1->setEnabled(false);
+    m.continueSearch = item(m.PopupMenu1, "&Continue", "Continue1");
+    m.continueSearch->setEnabled(false);
     m.Stop1 = item(m.PopupMenu1, "&Stop", "Stop1");
     m.Stop1->setEnabled(false);
     m.PopupMenu1->addSeparator();
@@ -118,12 +118,12 @@ void BasketWindow::applyCommandStates(const CommandStates &states)
 {
     m_menu.Run1->setEnabled(states.runEnabled);
     m_menu.Getbigsizepictures1->setEnabled(states.getBigPicturesEnabled);
-    m_menu.Continue1->setEnabled(states.continueEnabled);
+    m_menu.continueSearch->setEnabled(states.continueEnabled);
     m_menu.Stop1->setEnabled(states.stopEnabled);
-    SetBasketIdle(states.basketAcceptsDrops);
+    setBasketIdle(states.basketAcceptsDrops);
 }
 
-void BasketWindow::SetBasketIdle(bool idle)
+void BasketWindow::setBasketIdle(bool idle)
 {
     m_idle = idle;
     m_basketFace->setVisible(idle);
@@ -141,7 +141,7 @@ QList<DownloadDialog *> BasketWindow::downloadDialogs() const
     return findChildren<DownloadDialog *>(Qt::FindDirectChildrenOnly);
 }
 
-void BasketWindow::OfferDownload(const QString &address)
+void BasketWindow::offerDownload(const QString &address)
 {
     // The basket owns the dialog until its own button closes it.
     auto *TForm555Dialog = new DownloadDialog(address, this);
@@ -180,13 +180,13 @@ QString BasketWindow::localFileDropText(const QString &file)
         .arg(QUrl(file).isLocalFile() ? QUrl(file).toLocalFile() : file);
 }
 
-void BasketWindow::DropTextTarget1Drop(const DroppedData &dropped)
+void BasketWindow::dropText(const DroppedData &dropped)
 {
     if (!m_idle)
         return;
     const QString &text = dropped.text;
-    if (IsWebAddress(text)) {
-        OfferDownload(text);
+    if (isWebAddress(text)) {
+        offerDownload(text);
         return;
     }
     // A file from the file manager carries its path as text: taken as words
@@ -206,7 +206,7 @@ void BasketWindow::DropTextTarget1Drop(const DroppedData &dropped)
     if (m_lbIEURL.isEmpty() && m_findBrowserAddresses)
         m_lbIEURL = m_findBrowserAddresses();
     if (!m_lbIEURL.isEmpty())
-        OfferDownload(m_lbIEURL.constFirst());
+        offerDownload(m_lbIEURL.constFirst());
 }
 
 // Moving and opening.

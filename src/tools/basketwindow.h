@@ -26,7 +26,7 @@ struct BasketMenu
     QAction *Getanypicture1 = nullptr;
     QAction *Getthumbnails1 = nullptr;
     QAction *Getbigsizepictures1 = nullptr;
-    QAction *Continue1 = nullptr;
+    QAction *continueSearch = nullptr;
     QAction *Stop1 = nullptr;
     QAction *Clearsubstrings1 = nullptr;
     QAction *Displaybasketwindow1 = nullptr;
@@ -60,15 +60,15 @@ public:
     // The download choices open now, oldest first.
     QList<DownloadDialog *> downloadDialogs() const;
 
-    // Where the browsers' addresses come from (FindBrowserAddresses unless
+    // Where the browsers' addresses come from (findBrowserAddresses unless
     // a test gives its own).
     void setBrowserAddressFinder(std::function<QStringList()> finder) { m_findBrowserAddresses = std::move(finder); }
 
-    void SetBasketIdle(bool idle);
-    void OfferDownload(const QString &address);
+    void setBasketIdle(bool idle);
+    void offerDownload(const QString &address);
     // A web address offers its download; a local file is refused with
     // localFileDropText; other text becomes the substrings.
-    void DropTextTarget1Drop(const DroppedData &dropped);
+    void dropText(const DroppedData &dropped);
     static QString localFileDropText(const QString &file);
 
 Q_SIGNALS:

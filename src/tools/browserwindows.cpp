@@ -45,7 +45,7 @@ QList<xcb_window_t> rootChildren(xcb_connection_t *c, xcb_window_t root)
 }
 } // namespace
 
-QList<DesktopWindow> DesktopWindowsFrontToBack()
+QList<DesktopWindow> desktopWindowsFrontToBack()
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
         qCDebug(lcBrowsers) << "no X11 display: browser windows cannot be looked at";
@@ -61,19 +61,19 @@ QList<DesktopWindow> DesktopWindowsFrontToBack()
     if (!screen)
         return {};
     const xcb_window_t root = screen->root;
-    const xcb_atom_t utf8 = XcbAtom(c, "UTF8_STRING");
+    const xcb_atom_t utf8 = xcbAtom(c, "UTF8_STRING");
 
-    QList<xcb_window_t> stack = windowList(property(c, root, XcbAtom(c, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW));
+    QList<xcb_window_t> stack = windowList(property(c, root, xcbAtom(c, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW));
     if (stack.isEmpty())
         stack = rootChildren(c, root);
     QList<xcb_window_t> order(stack.rbegin(), stack.rend());
-    const QList<xcb_window_t> active = windowList(property(c, root, XcbAtom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW));
+    const QList<xcb_window_t> active = windowList(property(c, root, xcbAtom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW));
     if (!active.isEmpty() && active.constFirst() != XCB_WINDOW_NONE) {
         order.removeAll(active.constFirst());
         order.prepend(active.constFirst());
     }
 
-    const xcb_atom_t netName = XcbAtom(c, "_NET_WM_NAME");
+    const xcb_atom_t netName = xcbAtom(c, "_NET_WM_NAME");
     QList<DesktopWindow> windows;
     for (const xcb_window_t window : std::as_const(order)) {
         const QByteArray windowClass = property(c, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
@@ -90,32 +90,32 @@ QList<DesktopWindow> DesktopWindowsFrontToBack()
     return windows;
 }
 
-bool IsFirefoxWindow(const DesktopWindow &window)
+bool isFirefoxWindow(const DesktopWindow &window)
 {
     const QString name = window.windowClass.toLower();
     return name.contains(QLatin1String("firefox")) || name.startsWith(QLatin1String("navigator."));
 }
 
-bool IsChromiumWindow(const DesktopWindow &window)
+bool isChromiumWindow(const DesktopWindow &window)
 {
     const QString name = window.windowClass.toLower();
     return name.contains(QLatin1String("chromium")) || name.contains(QLatin1String("chrome"))
            || name.contains(QLatin1String("brave")) || name.contains(QLatin1String("microsoft-edge"));
 }
 
-BrowserSessions ReadBrowserSessions(const QString &home)
+BrowserSessions readBrowserSessions(const QString &home)
 {
     BrowserSessions sessions;
-    sessions.firefoxTabs = ReadFirefoxSessions(FirefoxSessionFiles(home));
-    for (const QString &path : ChromiumSessionFiles(home)) {
+    sessions.firefoxTabs = readFirefoxSessions(firefoxSessionFiles(home));
+    for (const QString &path : chromiumSessionFiles(home)) {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly) && file.size() <= kLongestSession)
-            sessions.chromium.append(ReadChromiumSession(file.readAll()));
+            sessions.chromium.append(readChromiumSession(file.readAll()));
     }
     return sessions;
 }
 
-QStringList AddressesOfBrowserWindows(const QList<DesktopWindow> &frontToBack, const BrowserSessions &sessions)
+QStringList addressesOfBrowserWindows(const QList<DesktopWindow> &frontToBack, const BrowserSessions &sessions)
 {
     QList<BrowserTab> chromiumTabs;
     for (const ChromiumSession &session : sessions.chromium)
@@ -124,24 +124,24 @@ QStringList AddressesOfBrowserWindows(const QList<DesktopWindow> &frontToBack, c
     QStringList addresses;
     for (const DesktopWindow &window : frontToBack) {
         QString address;
-        if (IsFirefoxWindow(window)) {
-            address = AddressForWindowTitle(sessions.firefoxTabs, window.title);
-        } else if (IsChromiumWindow(window)) {
-            address = AddressForWindowTitle(chromiumTabs, window.title);
+        if (isFirefoxWindow(window)) {
+            address = addressForWindowTitle(sessions.firefoxTabs, window.title);
+        } else if (isChromiumWindow(window)) {
+            address = addressForWindowTitle(chromiumTabs, window.title);
             if (address.isEmpty() && !chromiumSeen && !sessions.chromium.isEmpty())
                 address = sessions.chromium.constFirst().activeAddress;
             chromiumSeen = true;
         }
-        if (IsWebAddress(address) && !addresses.contains(address))
+        if (isWebAddress(address) && !addresses.contains(address))
             addresses.append(address);
     }
     return addresses;
 }
 
-QStringList FindBrowserAddresses()
+QStringList findBrowserAddresses()
 {
-    const QList<DesktopWindow> windows = DesktopWindowsFrontToBack();
+    const QList<DesktopWindow> windows = desktopWindowsFrontToBack();
     if (windows.isEmpty())
         return {};
-    return AddressesOfBrowserWindows(windows, ReadBrowserSessions(QDir::homePath()));
+    return addressesOfBrowserWindows(windows, readBrowserSessions(QDir::homePath()));
 }

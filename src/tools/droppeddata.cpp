@@ -42,7 +42,7 @@ QString readUtf16(const QByteArray &bytes)
 void addAddress(QStringList &addresses, QString address)
 {
     address = address.trimmed();
-    if (IsWebAddress(address) && !addresses.contains(address))
+    if (isWebAddress(address) && !addresses.contains(address))
         addresses.append(address);
 }
 
@@ -66,10 +66,10 @@ QString DroppedData::address() const
     if (!addresses.isEmpty())
         return addresses.constFirst();
     const QString trimmed = text.trimmed();
-    return IsWebAddress(trimmed) ? trimmed : QString();
+    return isWebAddress(trimmed) ? trimmed : QString();
 }
 
-DroppedData ReadDroppedData(const QMimeData &mime)
+DroppedData readDroppedData(const QMimeData &mime)
 {
     DroppedData dropped;
     if (mime.hasText())
@@ -88,7 +88,7 @@ DroppedData ReadDroppedData(const QMimeData &mime)
     return dropped;
 }
 
-bool CarriesTextOrAddress(const QMimeData &mime)
+bool carriesTextOrAddress(const QMimeData &mime)
 {
     return mime.hasText() || mime.hasFormat(kUriList) || mime.hasFormat(kNetscapeUrl) || mime.hasFormat(kMozUrl)
            || mime.hasFormat(kMozUrlData);

@@ -20,7 +20,7 @@ struct DroppedData
     QString address() const;
 };
 
-DroppedData ReadDroppedData(const QMimeData &mime);
+DroppedData readDroppedData(const QMimeData &mime);
 
 // Whether a drag offers anything a drop target here can read.
-bool CarriesTextOrAddress(const QMimeData &mime);
+bool carriesTextOrAddress(const QMimeData &mime);

@@ -40,7 +40,7 @@ bool DropTarget::eventFilter(QObject *watched, QEvent *event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto *drag = static_cast<QDropEvent *>(event);
-        const bool wanted = drag->mimeData() && CarriesTextOrAddress(*drag->mimeData())
+        const bool wanted = drag->mimeData() && carriesTextOrAddress(*drag->mimeData())
                             && (!m_accepting || m_accepting());
         if (!wanted || !takeAction(drag))
             drag->ignore();
@@ -52,7 +52,7 @@ bool DropTarget::eventFilter(QObject *watched, QEvent *event)
             drop->ignore();
             return true;
         }
-        Q_EMIT dropped(ReadDroppedData(*drop->mimeData()));
+        Q_EMIT dropped(readDroppedData(*drop->mimeData()));
         return true;
     }
     default:

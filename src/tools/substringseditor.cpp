@@ -36,7 +36,7 @@ SubstringsEditor::SubstringsEditor(Controller &controller, std::function<QString
 {
     setObjectName(QStringLiteral("TForm3"));
     setWindowTitle(QStringLiteral("Substrings editor"));
-    AddHelpKey(this, QStringLiteral("substrings.html"));
+    addHelpKey(this, QStringLiteral("substrings.html"));
 
     // Laid out, not placed: at a larger font or in another style every
     // control keeps its own room.
@@ -125,7 +125,7 @@ void SubstringsEditor::clearSubstringBox()
 
 void SubstringsEditor::applySubstrings()
 {
-    m_controller.setSubstrings(EditorSubstrings(m_substrings->toPlainText()));
+    m_controller.setSubstrings(editorSubstrings(m_substrings->toPlainText()));
     accept();
 }
 

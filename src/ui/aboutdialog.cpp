@@ -14,7 +14,7 @@ AboutDialog::AboutDialog(const QString &homePage, QWidget *parent)
     setWindowTitle(QStringLiteral("About"));
 
     auto *icon = new QLabel(this);
-    icon->setPixmap(AppIcon().pixmap(48, 48));
+    icon->setPixmap(appIcon().pixmap(48, 48));
     auto *product = new QLabel(QStringLiteral("<b>Lumora</b>"), this);
     product->setObjectName(QStringLiteral("ProductName"));
     auto *version = new QLabel(QStringLiteral("<b>Version %1</b> (SR 100)").arg(QStringLiteral(LUMORA_VERSION)), this);

@@ -16,7 +16,7 @@ AddToFavoriteDialog::AddToFavoriteDialog(const FavoritesFolder &favorites, UserP
     , m_favorites(favorites)
     , m_prompts(prompts)
     , m_address(address)
-    , m_askName(AskWithNewPathDialog(prompts))
+    , m_askName(askWithNewPathDialog(prompts))
 {
     setObjectName(QStringLiteral("AddToFavorite"));
     setWindowTitle(QStringLiteral("Add To Favorites"));
@@ -60,7 +60,7 @@ AddToFavoriteDialog::AddToFavoriteDialog(const FavoritesFolder &favorites, UserP
 
 void AddToFavoriteDialog::createFolder()
 {
-    NewFavoriteFolder(*m_folderTree, m_favorites, m_prompts, m_askName, this);
+    newFavoriteFolder(*m_folderTree, m_favorites, m_prompts, m_askName, this);
 }
 
 void AddToFavoriteDialog::saveFavorite()

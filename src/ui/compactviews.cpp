@@ -3,7 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QWidget>
 
-void LetViewsShrink(QWidget &window)
+void letViewsShrink(QWidget &window)
 {
     const auto views = window.findChildren<QAbstractScrollArea *>();
     for (QAbstractScrollArea *view : views) {

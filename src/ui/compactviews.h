@@ -10,4 +10,4 @@ constexpr int kSmallestViewHeight = 24;
 // own least height is a few lines and scroll bars; three tool windows stacked
 // with those would not fit a small main window, which then lays them out over
 // each other (a tab bar over the next window's title).
-void LetViewsShrink(QWidget &window);
+void letViewsShrink(QWidget &window);

@@ -19,7 +19,7 @@ CompanionPrograms::CompanionPrograms(UserPrompts &prompts)
 {
 }
 
-QString CompanionPrograms::InstallRoot(const QString &programFolder)
+QString CompanionPrograms::installRoot(const QString &programFolder)
 {
     const QString folder = QDir::cleanPath(QDir::fromNativeSeparators(programFolder));
     if (folder.isEmpty() || QDir(folder).isRoot())
@@ -30,23 +30,23 @@ QString CompanionPrograms::InstallRoot(const QString &programFolder)
     return root;
 }
 
-QString CompanionPrograms::PictureSearcherPath(const QString &installRoot)
+QString CompanionPrograms::pictureSearcherPath(const QString &installRoot)
 {
     return installRoot + QStringLiteral("qrx/lumoraqrx.exe");
 }
 
-bool CompanionPrograms::PictureSearcherInstalled(const QString &programFolder)
+bool CompanionPrograms::pictureSearcherInstalled(const QString &programFolder)
 {
-    const QString root = InstallRoot(programFolder);
-    return !root.isEmpty() && QFileInfo(PictureSearcherPath(root)).isFile();
+    const QString root = installRoot(programFolder);
+    return !root.isEmpty() && QFileInfo(pictureSearcherPath(root)).isFile();
 }
 
-bool CompanionPrograms::NewsgroupProgramInstalled(const QString &runPath)
+bool CompanionPrograms::newsgroupProgramInstalled(const QString &runPath)
 {
     return !runPath.isEmpty() && QFileInfo(runPath).isFile();
 }
 
-void CompanionPrograms::DescribeItems(QAction *pictureSearch, QAction *newsgroups, bool pictureSearcherInstalled,
+void CompanionPrograms::describeItems(QAction *pictureSearch, QAction *newsgroups, bool pictureSearcherInstalled,
                                       bool newsgroupProgramInstalled)
 {
     const auto describe = [](QAction *item, const QString &caption, bool installed, const QString &what) {
@@ -63,12 +63,12 @@ void CompanionPrograms::DescribeItems(QAction *pictureSearch, QAction *newsgroup
              QStringLiteral("Grovelet is a separate program for downloading pictures posted to Usenet newsgroups."));
 }
 
-bool CompanionPrograms::LaunchPictureSearcher(const QString &programFolder)
+bool CompanionPrograms::launchPictureSearcher(const QString &programFolder)
 {
-    const QString root = InstallRoot(programFolder);
+    const QString root = installRoot(programFolder);
     if (root.isEmpty())
         return false;
-    const QString program = PictureSearcherPath(root);
+    const QString program = pictureSearcherPath(root);
     if (!QFileInfo(program).isFile()) {
         m_prompts.warn(QStringLiteral("Quarrix, a separate program for searching the web for pictures, is not "
                                       "installed on this computer. To search the web for pictures, use the image "
@@ -84,9 +84,9 @@ bool CompanionPrograms::LaunchPictureSearcher(const QString &programFolder)
     return true;
 }
 
-void CompanionPrograms::LaunchNewsgroupProgram(const QString &runPath)
+void CompanionPrograms::launchNewsgroupProgram(const QString &runPath)
 {
-    if (NewsgroupProgramInstalled(runPath)) {
+    if (newsgroupProgramInstalled(runPath)) {
         startDetached(runPath);
         return;
     }

@@ -18,24 +18,24 @@ public:
 
     // The parent folder of the program's folder with a final "/", empty
     // when the program's folder is the file system's root.
-    static QString InstallRoot(const QString &programFolder);
-    static QString PictureSearcherPath(const QString &installRoot);
-    static bool PictureSearcherInstalled(const QString &programFolder);
-    static bool NewsgroupProgramInstalled(const QString &runPath);
+    static QString installRoot(const QString &programFolder);
+    static QString pictureSearcherPath(const QString &installRoot);
+    static bool pictureSearcherInstalled(const QString &programFolder);
+    static bool newsgroupProgramInstalled(const QString &runPath);
 
     // The menu items name what the program would do, and say so when it is
     // not installed: neither program is one a Linux user would know by name.
-    static void DescribeItems(QAction *pictureSearch, QAction *newsgroups, bool pictureSearcherInstalled,
+    static void describeItems(QAction *pictureSearch, QAction *newsgroups, bool pictureSearcherInstalled,
                               bool newsgroupProgramInstalled);
 
     // True when the picture-search program was started: this program then
     // closes without asking. A missing program is told; one that cannot be
     // started is told too, and this program stays open.
-    bool LaunchPictureSearcher(const QString &programFolder);
+    bool launchPictureSearcher(const QString &programFolder);
     // Starts the newsgroup program at runPath, or says plainly that it is
     // not installed when there is no file there; no installer of a program
     // for another system is offered.
-    void LaunchNewsgroupProgram(const QString &runPath);
+    void launchNewsgroupProgram(const QString &runPath);
 
 private:
     UserPrompts &m_prompts;

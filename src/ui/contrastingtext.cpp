@@ -3,7 +3,7 @@
 #include <cmath>
 
 namespace {
-double Linear(double channel)
+double linear(double channel)
 {
     return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
 }
@@ -12,13 +12,13 @@ double Linear(double channel)
 constexpr double kEqualContrast = 0.1791;
 } // namespace
 
-double RelativeLuminance(const QColor &colour)
+double relativeLuminance(const QColor &colour)
 {
     const QColor rgb = colour.toRgb();
-    return 0.2126 * Linear(rgb.redF()) + 0.7152 * Linear(rgb.greenF()) + 0.0722 * Linear(rgb.blueF());
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
 }
 
-QColor ContrastingTextColour(const QColor &background)
+QColor contrastingTextColour(const QColor &background)
 {
-    return RelativeLuminance(background) < kEqualContrast ? QColor(Qt::white) : QColor(Qt::black);
+    return relativeLuminance(background) < kEqualContrast ? QColor(Qt::white) : QColor(Qt::black);
 }

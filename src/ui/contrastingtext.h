@@ -6,7 +6,7 @@
 // background whose relative luminance (sRGB, as the web's contrast rules
 // define it) is below 0.179, where both give the same contrast ratio, and
 // black from there up.
-QColor ContrastingTextColour(const QColor &background);
+QColor contrastingTextColour(const QColor &background);
 
 // The relative luminance of a colour, from 0 (black) to 1 (white).
-double RelativeLuminance(const QColor &colour);
+double relativeLuminance(const QColor &colour);

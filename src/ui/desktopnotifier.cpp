@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
-void NotifyDesktop(const QString &summary, const QString &body)
+void notifyDesktop(const QString &summary, const QString &body)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())

@@ -178,7 +178,7 @@ bool DesktopWallpaper::tellDesktop(const QString &filePath, const QByteArray &st
     return false;
 }
 
-bool DesktopWallpaper::SetWallpaperThroughPortal(const QString &filePath)
+bool DesktopWallpaper::setWallpaperThroughPortal(const QString &filePath)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())

@@ -24,7 +24,7 @@ public:
     // Hands a file to the desktop portal; false when no portal took it.
     using Portal = std::function<bool(const QString &filePath)>;
 
-    DesktopWallpaper(QString workspaceFolder, Record record, Portal portal = SetWallpaperThroughPortal);
+    DesktopWallpaper(QString workspaceFolder, Record record, Portal portal = setWallpaperThroughPortal);
 
     // Each returns an empty text on success, otherwise the one sentence for
     // the user. A picture that cannot be read records nothing.
@@ -34,7 +34,7 @@ public:
     QString wallpaperFile() const;
 
     // The portal's SetWallpaperFile over the session bus.
-    static bool SetWallpaperThroughPortal(const QString &filePath);
+    static bool setWallpaperThroughPortal(const QString &filePath);
 
 private:
     bool tellDesktop(const QString &filePath, const QByteArray &style);

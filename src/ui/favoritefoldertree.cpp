@@ -26,7 +26,7 @@ QIcon openFolderImage()
 }
 } // namespace
 
-QIcon FavoriteImage()
+QIcon favoriteImage()
 {
     return themeIcon("text-html", QStyle::SP_FileLinkIcon);
 }

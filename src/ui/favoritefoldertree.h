@@ -59,4 +59,4 @@ private:
 };
 
 // The picture of a favourite in the dialogs' lists.
-QIcon FavoriteImage();
+QIcon favoriteImage();

@@ -20,7 +20,7 @@ void FavoriteList::showFolder(const QString &folder)
 {
     m_folder = folder;
     clear();
-    const QIcon image = FavoriteImage();
+    const QIcon image = favoriteImage();
     for (const QString &name : m_favorites.favoriteNames(folder)) {
         auto *entry = new QTreeWidgetItem(this, {name});
         entry->setIcon(0, image);

@@ -112,7 +112,7 @@ QString FavoritesFolder::addFavorite(const QString &folder, const QString &name,
     if (cleaned.trimmed().isEmpty() || !contains(folder))
         return {};
     const QString file = favoriteFile(folder, cleaned);
-    return WriteInternetShortcut(file, address) ? file : QString();
+    return writeInternetShortcut(file, address) ? file : QString();
 }
 
 bool FavoritesFolder::deleteFavorite(const QString &file) const

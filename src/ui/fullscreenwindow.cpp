@@ -69,8 +69,8 @@ FullScreenWindow::FullScreenWindow(QStringList pagePaths, int index, QWidget *pa
     QAction *next = m_menu->addAction(QStringLiteral("&Next Picture"));
     m_menu->addSeparator();
     QAction *exit = m_menu->addAction(QStringLiteral("E&xit"));
-    connect(previous, &QAction::triggered, this, &FullScreenWindow::PreviousPicture);
-    connect(next, &QAction::triggered, this, &FullScreenWindow::NextPicture);
+    connect(previous, &QAction::triggered, this, &FullScreenWindow::previousPicture);
+    connect(next, &QAction::triggered, this, &FullScreenWindow::nextPicture);
     connect(exit, &QAction::triggered, this, &FullScreenWindow::close);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
@@ -93,7 +93,7 @@ FullScreenWindow::FullScreenWindow(QStringList pagePaths, int index, QWidget *pa
     showPicture(m_index);
 }
 
-QSize FullScreenWindow::FitSize(const QSize &picture, const QSize &room)
+QSize FullScreenWindow::fitSize(const QSize &picture, const QSize &room)
 {
     if (picture.isEmpty() || room.isEmpty() || (picture.width() <= room.width() && picture.height() <= room.height()))
         return picture;
@@ -119,7 +119,7 @@ void FullScreenWindow::placeHint()
     m_hint->raise();
 }
 
-QPoint FullScreenWindow::PicturePlace(const QSize &client, const QSize &picture)
+QPoint FullScreenWindow::picturePlace(const QSize &client, const QSize &picture)
 {
     // Integer halves cut toward zero, as the placement always did.
     const int left = client.width() / 2 - picture.width() / 2;
@@ -127,7 +127,7 @@ QPoint FullScreenWindow::PicturePlace(const QSize &client, const QSize &picture)
     return QPoint(std::max(0, left), std::max(0, top));
 }
 
-QSize FullScreenWindow::ClientArea(const QSize &window, const QSize &picture, int barExtent)
+QSize FullScreenWindow::clientArea(const QSize &window, const QSize &picture, int barExtent)
 {
     bool across = picture.width() > window.width();
     bool down = picture.height() > window.height();
@@ -204,11 +204,11 @@ void FullScreenWindow::placePicture()
     const QSize whole = m_scrollBox->maximumViewportSize();
     if (m_note->isVisible()) {
         m_area->resize(whole);
-        m_note->move(PicturePlace(whole, m_note->size()));
+        m_note->move(picturePlace(whole, m_note->size()));
         return;
     }
     // Scaled once for the room it gets, not at every paint.
-    const QSize shown = m_actualSize ? m_picture.size() : FitSize(m_picture.size(), whole);
+    const QSize shown = m_actualSize ? m_picture.size() : fitSize(m_picture.size(), whole);
     if (shown != m_pictureSize) {
         m_pictureSize = shown;
         m_image->setPixmap(QPixmap::fromImage(
@@ -218,19 +218,19 @@ void FullScreenWindow::placePicture()
         m_panel->resize(m_pictureSize);
     }
     const int barExtent = m_scrollBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scrollBox);
-    const QSize client = ClientArea(whole, m_pictureSize, barExtent);
-    const QPoint place = PicturePlace(client, m_pictureSize);
+    const QSize client = clientArea(whole, m_pictureSize, barExtent);
+    const QPoint place = picturePlace(client, m_pictureSize);
     m_panel->move(place);
     m_area->resize(std::max(client.width(), place.x() + m_pictureSize.width()),
                    std::max(client.height(), place.y() + m_pictureSize.height()));
 }
 
-void FullScreenWindow::PreviousPicture()
+void FullScreenWindow::previousPicture()
 {
     showPictureAt(m_index - 1);
 }
 
-void FullScreenWindow::NextPicture()
+void FullScreenWindow::nextPicture()
 {
     showPictureAt(m_index + 1);
 }
@@ -256,12 +256,12 @@ void FullScreenWindow::keyPressEvent(QKeyEvent *event)
     case Qt::Key_PageUp:
     case Qt::Key_Left:
     case Qt::Key_Backspace:
-        PreviousPicture();
+        previousPicture();
         return;
     case Qt::Key_PageDown:
     case Qt::Key_Right:
     case Qt::Key_Space:
-        NextPicture();
+        nextPicture();
         return;
     case Qt::Key_Home:
         showPictureAt(0);
@@ -291,9 +291,9 @@ bool FullScreenWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_scrollBox->viewport() && event->type() == QEvent::Wheel && !m_actualSize) {
         const int delta = static_cast<QWheelEvent *>(event)->angleDelta().y();
         if (delta < 0)
-            NextPicture();
+            nextPicture();
         else if (delta > 0)
-            PreviousPicture();
+            previousPicture();
         return true;
     }
     if (watched != m_image)
@@ -329,7 +329,7 @@ bool FullScreenWindow::eventFilter(QObject *watched, QEvent *event)
     }
 }
 
-void OpenFullScreen(QWidget *parent, const QStringList &pagePaths, int index)
+void openFullScreen(QWidget *parent, const QStringList &pagePaths, int index)
 {
     if (pagePaths.isEmpty())
         return;

@@ -28,16 +28,16 @@ public:
 
     // Where a picture of `picture` size is placed in a client area of
     // `client` size: centred, but never left of or above the origin.
-    static QPoint PicturePlace(const QSize &client, const QSize &picture);
+    static QPoint picturePlace(const QSize &client, const QSize &picture);
     // The client area a picture of `picture` size gets in a window of
     // `window` size: the whole of it, less a scroll bar's `barExtent` on
     // each side the picture overflows (a bar taking room may make the other
     // needed too). Read from the picture's own size, never from the scroll
     // bars the picture before it needed.
-    static QSize ClientArea(const QSize &window, const QSize &picture, int barExtent);
+    static QSize clientArea(const QSize &window, const QSize &picture, int barExtent);
     // The size a picture is shown at in `room`: its own when it fits,
     // otherwise the largest of its shape inside.
-    static QSize FitSize(const QSize &picture, const QSize &room);
+    static QSize fitSize(const QSize &picture, const QSize &room);
     // Pixels one arrow key scrolls.
     static constexpr int kKeyScroll = 16;
 
@@ -55,8 +55,8 @@ public:
     static constexpr int kHintMs = 2500;
     bool showsActualSize() const { return m_actualSize; }
 
-    void PreviousPicture();
-    void NextPicture();
+    void previousPicture();
+    void nextPicture();
     void showPictureAt(int index);
     void fadeHint();
 
@@ -93,4 +93,4 @@ private:
 
 // Opens the full-screen window on the page's pictures and returns when it
 // is closed; nothing happens for an empty page.
-void OpenFullScreen(QWidget *parent, const QStringList &pagePaths, int index);
+void openFullScreen(QWidget *parent, const QStringList &pagePaths, int index);

@@ -29,7 +29,7 @@ const char kHelpPageProperty[] = "helpPage";
 
 // The installed collection (share/lumora/help beside the program's bin
 // folder), else the one the build made.
-QString FindHelpFolder()
+QString findHelpFolder()
 {
     const QString installed = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/lumora/help");
     if (QFileInfo::exists(installed + QLatin1Char('/') + kCollection))
@@ -40,7 +40,7 @@ QString FindHelpFolder()
 // The help engine writes its search index beside the collection, and the
 // installed folder is not ours to write: the engine works on copies in the
 // cache, renewed whenever the installed files change.
-QString WritableCollection(const QString &folder)
+QString writableCollection(const QString &folder)
 {
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/help");
     QDir().mkpath(cache);
@@ -103,8 +103,8 @@ public:
         setAttribute(Qt::WA_DeleteOnClose);
         resize(900, 640);
 
-        const QString folder = FindHelpFolder();
-        const QString collection = WritableCollection(folder);
+        const QString folder = findHelpFolder();
+        const QString collection = writableCollection(folder);
         m_engine = new QHelpEngine(collection, this);
         m_browser = new HelpBrowser(*m_engine, this);
 
@@ -168,13 +168,13 @@ private:
 };
 } // namespace
 
-QWidget *CreateHelpWindow(QWidget *parent, const QString &page)
+QWidget *createHelpWindow(QWidget *parent, const QString &page)
 {
     return new HelpWindow(parent, page);
 }
 
 namespace {
-QWidget *TopWindow(QWidget *widget)
+QWidget *topWindow(QWidget *widget)
 {
     QWidget *top = widget ? widget->window() : nullptr;
     while (top && top->parentWidget())
@@ -182,7 +182,7 @@ QWidget *TopWindow(QWidget *widget)
     return top;
 }
 
-HelpWindow *FindHelpWindow()
+HelpWindow *findHelpWindow()
 {
     for (QWidget *window : QApplication::topLevelWidgets())
         if (auto *help = dynamic_cast<HelpWindow *>(window))
@@ -227,10 +227,10 @@ private:
 };
 } // namespace
 
-void ShowHelpPage(QWidget *from, const QString &page)
+void showHelpPage(QWidget *from, const QString &page)
 {
-    QWidget *owner = TopWindow(from);
-    HelpWindow *help = FindHelpWindow();
+    QWidget *owner = topWindow(from);
+    HelpWindow *help = findHelpWindow();
     if (!help)
         help = new HelpWindow(owner, QString());
     QWidget *modal = QApplication::activeModalWidget();
@@ -246,7 +246,7 @@ void ShowHelpPage(QWidget *from, const QString &page)
     help->activateWindow();
 }
 
-QString HelpPageFor(const QWidget *widget)
+QString helpPageFor(const QWidget *widget)
 {
     for (const QWidget *w = widget; w; w = w->parentWidget()) {
         const QVariant page = w->property(kHelpPageProperty);
@@ -256,12 +256,12 @@ QString HelpPageFor(const QWidget *widget)
     return kMainPage;
 }
 
-void AddHelpKey(QWidget *window, const QString &page)
+void addHelpKey(QWidget *window, const QString &page)
 {
     window->setProperty(kHelpPageProperty, page);
     auto *key = new QShortcut(QKeySequence::HelpContents, window);
     key->setContext(Qt::WindowShortcut);
     QObject::connect(key, &QShortcut::activated, window, [window] {
-        ShowHelpPage(window, HelpPageFor(window->focusWidget() ? window->focusWidget() : window));
+        showHelpPage(window, helpPageFor(window->focusWidget() ? window->focusWidget() : window));
     });
 }

@@ -9,18 +9,18 @@ class QWidget;
 // name of the collection; the first page when empty). It deletes itself
 // when closed. Links between pages are followed inside it; web links go to
 // the desktop's browser.
-QWidget *CreateHelpWindow(QWidget *parent, const QString &page = QString());
+QWidget *createHelpWindow(QWidget *parent, const QString &page = QString());
 
 // Shows the one help window (made on first use) at `page`, a file of the
 // collection ("options.html", "history.html#deleted"), and raises it. It
 // belongs to the top window `from` lives in; opened from a modal dialog it
 // stays usable while the dialog is open and outlives it.
-void ShowHelpPage(QWidget *from, const QString &page);
+void showHelpPage(QWidget *from, const QString &page);
 
 // The page that tells about `widget`: the "helpPage" property of the
 // widget or of the nearest window or parent that has one, else the main
 // window's page.
-QString HelpPageFor(const QWidget *widget);
+QString helpPageFor(const QWidget *widget);
 
 // Gives `window` (a dialog, a window of its own) F1 for `page`.
-void AddHelpKey(QWidget *window, const QString &page);
+void addHelpKey(QWidget *window, const QString &page);

@@ -13,12 +13,12 @@ QIcon themed(const char *themeName, const QString &resource)
 }
 } // namespace
 
-QIcon AppIcon()
+QIcon appIcon()
 {
     return themed("lumora", QStringLiteral(":/icons/lumora.svg"));
 }
 
-QIcon StatusImage(int icon)
+QIcon statusImage(int icon)
 {
     // Standard freedesktop names where one fits the meaning.
     static const char *const names[] = {"network-idle", "network-transmit", "network-receive", "system-search"};
@@ -27,7 +27,7 @@ QIcon StatusImage(int icon)
     return themed(names[icon], QStringLiteral(":/icons/status-%1.svg").arg(icon));
 }
 
-QIcon SearchHistoryImage(int icon)
+QIcon searchHistoryImage(int icon)
 {
     if (icon == 8)
         return themed("folder-saved-search", QStringLiteral(":/icons/history-8.svg"));
@@ -45,7 +45,7 @@ QIcon SearchHistoryImage(int icon)
     return themed(names[icon - 12], QStringLiteral(":/icons/history-%1.svg").arg(icon));
 }
 
-QIcon ToolImage(int index)
+QIcon toolImage(int index)
 {
     static const char *const names[] = {"go-down",          "media-playback-start", "process-stop",
                                         "preferences-system", "view-fullscreen",    "zoom-fit-best",
@@ -55,7 +55,7 @@ QIcon ToolImage(int index)
     return themed(names[index], QStringLiteral(":/icons/tool-%1.svg").arg(index));
 }
 
-QIcon ViewerToolImage(int index)
+QIcon viewerToolImage(int index)
 {
     static const char *const names[] = {"transform-move", "zoom-in", "zoom-original", "zoom-fit-best"};
     if (index < 0 || index > 3)
@@ -66,23 +66,23 @@ QIcon ViewerToolImage(int index)
     return themed(names[index], drawing);
 }
 
-QIcon SubstringsFace(bool on)
+QIcon substringsFace(bool on)
 {
     return on ? themed("lumora-substrings-on", QStringLiteral(":/icons/substrings-on.svg"))
               : themed("lumora-substrings-off", QStringLiteral(":/icons/substrings-off.svg"));
 }
 
-QIcon BasketImage()
+QIcon basketImage()
 {
     return themed("lumora-basket", QStringLiteral(":/icons/basket.svg"));
 }
 
-QIcon BasketBusyImage()
+QIcon basketBusyImage()
 {
     return themed("lumora-basket-busy", QStringLiteral(":/icons/basket-busy.svg"));
 }
 
-QIcon SubstringsMarkerImage()
+QIcon substringsMarkerImage()
 {
     return themed("lumora-substrings-marker", QStringLiteral(":/icons/substrings-marker.svg"));
 }

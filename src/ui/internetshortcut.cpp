@@ -10,19 +10,19 @@ constexpr qint64 kMaxShortcutBytes = 64 * 1024;
 const QByteArray kUrlKey = QByteArrayLiteral("URL=");
 } // namespace
 
-bool WriteInternetShortcut(const QString &path, const QByteArray &address, QString *error)
+bool writeInternetShortcut(const QString &path, const QByteArray &address, QString *error)
 {
     QByteArray oneLine = address;
     oneLine.replace('\r', QByteArray()).replace('\n', QByteArray());
-    return WriteCrlfLines(path, {QByteArrayLiteral("[InternetShortcut]"), kUrlKey + oneLine}, error);
+    return writeCrlfLines(path, {QByteArrayLiteral("[InternetShortcut]"), kUrlKey + oneLine}, error);
 }
 
-QByteArray ReadInternetShortcut(const QString &path)
+QByteArray readInternetShortcut(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    for (const QByteArray &line : SplitTextLines(file.read(kMaxShortcutBytes))) {
+    for (const QByteArray &line : splitTextLines(file.read(kMaxShortcutBytes))) {
         if (line.startsWith(kUrlKey))
             return line.mid(kUrlKey.size());
     }

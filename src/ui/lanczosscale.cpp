@@ -54,7 +54,7 @@ bool filterPass(pixman_image_t *source, double zoom, bool horizontal)
 
 } // namespace
 
-QImage LanczosScaledRegion(const QImage &picture, double zoom, const QRect &region)
+QImage lanczosScaledRegion(const QImage &picture, double zoom, const QRect &region)
 {
     if (picture.isNull() || zoom <= 0 || region.isEmpty())
         return {};

@@ -7,4 +7,4 @@
 // `region` is in the coordinates of the zoomed picture, so only what the
 // view shows is computed. The result is `region.size()` pixels, premultiplied
 // ARGB; a null picture, zoom or region gives a null image.
-QImage LanczosScaledRegion(const QImage &picture, double zoom, const QRect &region);
+QImage lanczosScaledRegion(const QImage &picture, double zoom, const QRect &region);

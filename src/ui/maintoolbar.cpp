@@ -29,7 +29,7 @@ QToolButton *placeButton(QToolBar *bar, QAction *action, const char *name)
 // and text, while the menu goes on showing the item's caption and no icon.
 QToolButton *sharedButton(QToolBar *bar, QAction *item, int icon, const char *hint, const char *name)
 {
-    item->setIcon(ToolImage(icon));
+    item->setIcon(toolImage(icon));
     item->setIconVisibleInMenu(false);
     item->setIconText(QString::fromUtf8(hint));
     item->setToolTip(QString::fromUtf8(hint));
@@ -38,7 +38,7 @@ QToolButton *sharedButton(QToolBar *bar, QAction *item, int icon, const char *hi
 
 QToolButton *ownButton(QToolBar *bar, int icon, const char *hint, const char *name)
 {
-    auto *action = new QAction(ToolImage(icon), QString::fromUtf8(hint), bar);
+    auto *action = new QAction(toolImage(icon), QString::fromUtf8(hint), bar);
     action->setObjectName(QString::fromLatin1(name));
     action->setToolTip(QString::fromUtf8(hint));
     return placeButton(bar, action, name);
@@ -52,7 +52,7 @@ QAction *menuItem(QMenu *menu, const char *caption, const char *name)
 }
 } // namespace
 
-MainToolBar BuildMainToolBar(QWidget *parent, const MainMenu &menu)
+MainToolBar buildMainToolBar(QWidget *parent, const MainMenu &menu)
 {
     MainToolBar t;
     t.ToolBar1 = new QToolBar(parent);
@@ -63,26 +63,26 @@ MainToolBar BuildMainToolBar(QWidget *parent, const MainMenu &menu)
     bar->setIconSize(QSize(kIconSize, kIconSize));
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
 
-    t.ToolButton5 = sharedButton(bar, menu.GetanyPcitures1, 0, "Start downloading", "ToolButton5");
+    t.startButton = sharedButton(bar, menu.getAnyPictures, 0, "Start downloading", "ToolButton5");
     // The drop-down hangs on the button, not on the shared action: on the
     // action it would turn the menu's item into a sub-menu.
-    auto *startMenu = new QMenu(t.ToolButton5);
-    t.Getanypictures1 = menuItem(startMenu, "Get &Any Pictures", "Getanypictures1");
-    t.thumb = menuItem(startMenu, "Get &Thumbnails", "thumb");
-    t.bigpic = menuItem(startMenu, "Get &Big Size Pictures", "bigpic");
-    t.bigpic->setEnabled(false);
-    t.ToolButton5->setMenu(startMenu);
-    t.ToolButton5->setPopupMode(QToolButton::MenuButtonPopup);
+    auto *startMenu = new QMenu(t.startButton);
+    t.startAnyPictures = menuItem(startMenu, "Get &Any Pictures", "Getanypictures1");
+    t.startThumbnails = menuItem(startMenu, "Get &Thumbnails", "thumb");
+    t.startBigPictures = menuItem(startMenu, "Get &Big Size Pictures", "bigpic");
+    t.startBigPictures->setEnabled(false);
+    t.startButton->setMenu(startMenu);
+    t.startButton->setPopupMode(QToolButton::MenuButtonPopup);
 
-    t.ToolButton10 = sharedButton(bar, menu.Continue1, 1, "Continue downloading", "ToolButton10");
-    t.ToolButton7 = sharedButton(bar, menu.Stop, 2, "Stop downloading", "ToolButton7");
+    t.continueButton = sharedButton(bar, menu.continueSearch, 1, "Continue downloading", "ToolButton10");
+    t.stopButton = sharedButton(bar, menu.stopSearch, 2, "Stop downloading", "ToolButton7");
     bar->addSeparator();
-    t.ToolButton1 = sharedButton(bar, menu.Option1, 3, "Set the options", "ToolButton1");
+    t.optionsButton = sharedButton(bar, menu.options, 3, "Set the options", "ToolButton1");
     bar->addSeparator();
-    t.ToolButton9 = ownButton(bar, 4, "View the picture in full screen", "ToolButton9");
-    t.ToolButton2 = sharedButton(bar, menu.Bestfit1, 5, "Best fit", "ToolButton2");
+    t.fullScreenButton = ownButton(bar, 4, "View the picture in full screen", "ToolButton9");
+    t.bestFitButton = sharedButton(bar, menu.bestFit, 5, "Best fit", "ToolButton2");
     bar->addSeparator();
-    t.ToolButton16 = sharedButton(bar, menu.Thumbs1, 6, "View as thumbnails", "ToolButton16");
-    t.ToolButton17 = sharedButton(bar, menu.List1, 7, "View in detail", "ToolButton17");
+    t.thumbnailsButton = sharedButton(bar, menu.viewThumbnails, 6, "View as thumbnails", "ToolButton16");
+    t.detailListButton = sharedButton(bar, menu.viewDetailList, 7, "View in detail", "ToolButton17");
     return t;
 }

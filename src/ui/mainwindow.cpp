@@ -51,22 +51,22 @@ MainWindow::MainWindow(Controller &controller, QWidget *parent)
     setObjectName(QStringLiteral("TForm1"));
     resize(kDesignWidth, kDesignHeight);
     for (int icon = 0; icon < int(m_statusImages.size()); ++icon)
-        m_statusImages[icon] = StatusImage(icon);
-    m_menu = BuildMainMenu(*menuBar(), m_controller.systemSettings().bwindow);
+        m_statusImages[icon] = statusImage(icon);
+    m_menu = buildMainMenu(*menuBar(), m_controller.systemSettings().bwindow);
     buildPanels();
     connectMenu();
     // Looked at when the menu opens: a program may be installed meanwhile.
-    if (auto *download = qobject_cast<QMenu *>(m_menu.Searchontheweb1->parent()))
+    if (auto *download = qobject_cast<QMenu *>(m_menu.searchTheWeb->parent()))
         connect(download, &QMenu::aboutToShow, this, [this] {
-            CompanionPrograms::DescribeItems(
-                m_menu.Searchontheweb1, m_menu.Downloadpicturesfromnewsgroups1,
-                CompanionPrograms::PictureSearcherInstalled(
+            CompanionPrograms::describeItems(
+                m_menu.searchTheWeb, m_menu.newsgroupPictures,
+                CompanionPrograms::pictureSearcherInstalled(
                     m_programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_programFolder),
-                CompanionPrograms::NewsgroupProgramInstalled(m_controller.ReadCompanionPath()));
+                CompanionPrograms::newsgroupProgramInstalled(m_controller.readCompanionPath()));
         });
     connectToolBar();
     followController();
-    m_controller.setOptionsBeforeSearch([this] { return OptionsBeforeSearch(); });
+    m_controller.setOptionsBeforeSearch([this] { return optionsBeforeSearch(); });
 }
 
 void MainWindow::buildPanels()
@@ -82,7 +82,7 @@ void MainWindow::buildPanels()
     m_toolBarPanel = new QWidget(Panel1);
     m_toolBarPanel->setObjectName(QStringLiteral("Panel2"));
     m_toolBarPanel->setFixedHeight(kToolBarHeight);
-    m_tools = BuildMainToolBar(m_toolBarPanel, m_menu);
+    m_tools = buildMainToolBar(m_toolBarPanel, m_menu);
     auto *toolRow = new QVBoxLayout(m_toolBarPanel);
     toolRow->setContentsMargins(0, 0, 0, 0);
     toolRow->addWidget(m_tools.ToolBar1);
@@ -107,7 +107,7 @@ void MainWindow::buildPanels()
     // neither the history nor the gallery under the pointer.
     m_searchEndBar->overlay(m_dockHost);
     m_historyShare =
-        new DockShare(*m_dockHost, HistoryShare(m_placesAtStart.twidth, m_placesAtStart.lwidth), this);
+        new DockShare(*m_dockHost, historyShare(m_placesAtStart.twidth, m_placesAtStart.lwidth), this);
 
     m_statusBar = new StatusBar(this);
     setStatusBar(m_statusBar);
@@ -119,18 +119,18 @@ void MainWindow::buildPanels()
     // Drops from a browser: an address on the URL box, a text on the
     // substrings indicator.
     auto *urlDrop = new DropTarget(m_urlBar->urlBox());
-    connect(urlDrop, &DropTarget::dropped, this, [this](const DroppedData &d) { DropURLTarget1Drop(d.address()); });
+    connect(urlDrop, &DropTarget::dropped, this, [this](const DroppedData &d) { dropAddress(d.address()); });
     auto *textDrop = new DropTarget(m_urlBar->indicatorPanel());
-    connect(textDrop, &DropTarget::dropped, this, [this](const DroppedData &d) { DropTextTarget1Drop(d.text); });
+    connect(textDrop, &DropTarget::dropped, this, [this](const DroppedData &d) { dropText(d.text); });
 }
 
-void MainWindow::DropURLTarget1Drop(const QString &address)
+void MainWindow::dropAddress(const QString &address)
 {
     if (!address.isEmpty())
         m_urlBar->urlBox()->setEditText(address);
 }
 
-void MainWindow::DropTextTarget1Drop(const QString &text)
+void MainWindow::dropText(const QString &text)
 {
     m_controller.setDroppedSubstrings(text);
 }
@@ -148,52 +148,52 @@ void MainWindow::connectMenu()
 {
     const MainMenu &m = m_menu;
     const std::pair<QAction *, void (MainWindow::*)()> handlers[] = {
-        {m.GoToAddress1, &MainWindow::focusUrlBox},
-        {m.exit2, &MainWindow::exitProgram},
-        {m.Delete1, &MainWindow::deleteCurrent},
+        {m.goToAddress, &MainWindow::focusUrlBox},
+        {m.exitProgram, &MainWindow::exitProgram},
+        {m.deleteCurrent, &MainWindow::deleteCurrent},
         {m.Undo1, &MainWindow::undoDelete},
-        {m.FilterPictures1, &MainWindow::focusPictureFilter},
-        {m.Select, &MainWindow::selectPicture},
-        {m.Unselect1, &MainWindow::unselectPicture},
-        {m.SelectAS1, &MainWindow::selectPicturesAtSameWebDirectory},
-        {m.SelectpicturesatallsameURL1, &MainWindow::unselectPicturesAtSameWebDirectory},
-        {m.SelectAll1, &MainWindow::selectAllPictures},
-        {m.Unselectall1, &MainWindow::unselectAllPictures},
-        {m.GetanyPcitures1, &MainWindow::startGetAnyPictures},
-        {m.GetThumbnails1, &MainWindow::startGetThumbnails},
-        {m.GetBigSizePictures1, &MainWindow::startGetBigPictures},
-        {m.Continue1, &MainWindow::continueSearch},
-        {m.Stop, &MainWindow::stopSearch},
-        {m.Searchontheweb1, &MainWindow::launchPictureSearcher},
-        {m.Downloadpicturesfromnewsgroups1, &MainWindow::launchNewsgroupProgram},
-        {m.Toolbar2, &MainWindow::toggleToolBar},
-        {m.URLbar1, &MainWindow::toggleUrlBar},
-        {m.StatusBar2, &MainWindow::toggleStatusBar},
-        {m.Progressonstatusbar1, &MainWindow::toggleSlotProgress},
-        {m.Actualpictures1, &MainWindow::TogglePictureWindow},
-        {m.Tree1, &MainWindow::ToggleHistoryWindow},
-        {m.Bestfit1, &MainWindow::fitPicture},
-        {m.Trackthelatestpictures1, &MainWindow::toggleTrackLatest},
-        {m.Displaybasket1, &MainWindow::ToggleBasketWindow},
-        {m.Folder1, &MainWindow::openPictureFolder},
-        {m.Thumbs1, &MainWindow::showThumbnails},
-        {m.List1, &MainWindow::showDetailList},
-        {m.SubstringEditor1, &MainWindow::editSubstrings},
-        {m.Arrange1, &MainWindow::setCenteredWallpaper},
-        {m.Cascade1, &MainWindow::setTiledWallpaper},
-        {m.Arrange2, &MainWindow::setScaledWallpaper},
-        {m.Clean1, &MainWindow::clearWallpaper},
-        {m.Option1, &MainWindow::showOptions},
-        {m.Add1, &MainWindow::addToFavorites},
-        {m.Organize1, &MainWindow::organizeFavorites},
-        {m.geturl, &MainWindow::takeUrlFromFavorites},
-        {m.Content1, &MainWindow::showHelp},
-        {m.Homepage2, &MainWindow::openHomePage},
-        {m.About1, &MainWindow::showAbout},
+        {m.filterPictures, &MainWindow::focusPictureFilter},
+        {m.selectPicture, &MainWindow::selectPicture},
+        {m.unselectPicture, &MainWindow::unselectPicture},
+        {m.selectSameWebDirectory, &MainWindow::selectPicturesAtSameWebDirectory},
+        {m.unselectSameWebDirectory, &MainWindow::unselectPicturesAtSameWebDirectory},
+        {m.selectAllPictures, &MainWindow::selectAllPictures},
+        {m.unselectAllPictures, &MainWindow::unselectAllPictures},
+        {m.getAnyPictures, &MainWindow::startGetAnyPictures},
+        {m.getThumbnails, &MainWindow::startGetThumbnails},
+        {m.getBigPictures, &MainWindow::startGetBigPictures},
+        {m.continueSearch, &MainWindow::continueSearch},
+        {m.stopSearch, &MainWindow::stopSearch},
+        {m.searchTheWeb, &MainWindow::launchPictureSearcher},
+        {m.newsgroupPictures, &MainWindow::launchNewsgroupProgram},
+        {m.showToolBar, &MainWindow::toggleToolBar},
+        {m.showUrlBar, &MainWindow::toggleUrlBar},
+        {m.showStatusBar, &MainWindow::toggleStatusBar},
+        {m.showSlotProgress, &MainWindow::toggleSlotProgress},
+        {m.showPictureWindow, &MainWindow::togglePictureWindow},
+        {m.showHistoryWindow, &MainWindow::toggleHistoryWindow},
+        {m.bestFit, &MainWindow::fitPicture},
+        {m.trackLatestPicture, &MainWindow::toggleTrackLatest},
+        {m.showBasket, &MainWindow::toggleBasketWindow},
+        {m.openPictureFolder, &MainWindow::openPictureFolder},
+        {m.viewThumbnails, &MainWindow::showThumbnails},
+        {m.viewDetailList, &MainWindow::showDetailList},
+        {m.substringsEditor, &MainWindow::editSubstrings},
+        {m.wallpaperCentered, &MainWindow::setCenteredWallpaper},
+        {m.wallpaperTiled, &MainWindow::setTiledWallpaper},
+        {m.wallpaperScaled, &MainWindow::setScaledWallpaper},
+        {m.wallpaperClear, &MainWindow::clearWallpaper},
+        {m.options, &MainWindow::showOptions},
+        {m.addToFavorites, &MainWindow::addToFavorites},
+        {m.organizeFavorites, &MainWindow::organizeFavorites},
+        {m.takeUrlFromFavorites, &MainWindow::takeUrlFromFavorites},
+        {m.helpContents, &MainWindow::showHelp},
+        {m.homePage, &MainWindow::openHomePage},
+        {m.about, &MainWindow::showAbout},
     };
     for (const auto &[action, handler] : handlers)
         connect(action, &QAction::triggered, this, handler);
-    new ShortcutDetour(m.Stop, [this] { m_controller.StopSearchWhenConfirmed(); });
+    new ShortcutDetour(m.stopSearch, [this] { m_controller.stopSearchWhenConfirmed(); });
 }
 
 void MainWindow::connectToolBar()
@@ -202,17 +202,17 @@ void MainWindow::connectToolBar()
     // the items', connected once with the menu.
     const MainToolBar &t = m_tools;
     const std::pair<QAction *, void (MainWindow::*)()> handlers[] = {
-        {t.Getanypictures1, &MainWindow::startGetAnyPictures},
-        {t.thumb, &MainWindow::startGetThumbnails},
-        {t.bigpic, &MainWindow::startGetBigPictures},
-        {t.ToolButton9->defaultAction(), &MainWindow::viewPictureFullScreen},
+        {t.startAnyPictures, &MainWindow::startGetAnyPictures},
+        {t.startThumbnails, &MainWindow::startGetThumbnails},
+        {t.startBigPictures, &MainWindow::startGetBigPictures},
+        {t.fullScreenButton->defaultAction(), &MainWindow::viewPictureFullScreen},
     };
     for (const auto &[action, handler] : handlers)
         connect(action, &QAction::triggered, this, handler);
     // Enter in the address box does what the main button does, when it may:
     // typing an address and pressing Enter is how people start anything.
     connect(m_urlBar->urlBox()->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        if (m_menu.GetanyPcitures1->isEnabled())
+        if (m_menu.getAnyPictures->isEnabled())
             startGetAnyPictures();
     });
 }
@@ -238,9 +238,9 @@ void MainWindow::followController()
     connect(&m_controller, &Controller::slotGaugeChanged, m_statusBar, &StatusBar::showSlotGauge);
     connect(&m_controller, &Controller::commandStatesChanged, this, &MainWindow::applyCommandStates);
     connect(&m_controller, &Controller::historyCommandStatesChanged, this, [this](const HistoryCommandStates &s) {
-        m_menu.Delete1->setEnabled(s.deleteEnabled);
-        m_menu.Select->setEnabled(s.selectEnabled);
-        m_menu.Unselect1->setEnabled(s.selectEnabled);
+        m_menu.deleteCurrent->setEnabled(s.deleteEnabled);
+        m_menu.selectPicture->setEnabled(s.selectEnabled);
+        m_menu.unselectPicture->setEnabled(s.selectEnabled);
     });
     connect(&m_controller, &Controller::substringsChanged, this, [this](const QStringList &lines) {
         Q_UNUSED(lines);
@@ -263,16 +263,16 @@ void MainWindow::applyCommandStates(const CommandStates &s)
     // the tool bar's start button, and inside a disabled sub-menu the item
     // cannot be reached anyway. The drop-down's big pictures item is the one
     // start command with an action of its own to enable.
-    m_menu.New->setEnabled(s.runEnabled);
-    m_menu.GetanyPcitures1->setEnabled(s.runEnabled);
-    m_menu.GetBigSizePictures1->setEnabled(s.getBigPicturesEnabled);
-    m_tools.bigpic->setEnabled(s.getBigPicturesEnabled);
-    m_menu.Continue1->setEnabled(s.continueEnabled);
-    m_menu.Stop->setEnabled(s.stopEnabled);
+    m_menu.runMenu->setEnabled(s.runEnabled);
+    m_menu.getAnyPictures->setEnabled(s.runEnabled);
+    m_menu.getBigPictures->setEnabled(s.getBigPicturesEnabled);
+    m_tools.startBigPictures->setEnabled(s.getBigPicturesEnabled);
+    m_menu.continueSearch->setEnabled(s.continueEnabled);
+    m_menu.stopSearch->setEnabled(s.stopEnabled);
     m_statusBar->setRunGoesOn(s.stopEnabled);
-    m_menu.Option1->setEnabled(s.optionsEnabled);
-    m_menu.Add1->setEnabled(s.favoritesAddEnabled);
-    m_menu.Searchontheweb1->setEnabled(s.searchInTheWorldEnabled);
+    m_menu.options->setEnabled(s.optionsEnabled);
+    m_menu.addToFavorites->setEnabled(s.favoritesAddEnabled);
+    m_menu.searchTheWeb->setEnabled(s.searchInTheWorldEnabled);
 }
 
 void MainWindow::showStatus(int icon, const QString &text)
@@ -309,7 +309,7 @@ void MainWindow::tellSearchEnded(bool stopped)
     if (isActiveWindow())
         return;
     const QString name = m_controller.pageTitle();
-    NotifyDesktop(stopped ? QStringLiteral("Search stopped") : QStringLiteral("Search finished"),
+    notifyDesktop(stopped ? QStringLiteral("Search stopped") : QStringLiteral("Search finished"),
                   (name.isEmpty() ? QString() : name + QLatin1Char('\n')) + summary.windowText(stopped));
 }
 
@@ -327,8 +327,8 @@ void MainWindow::showAtStart()
     const SystemSettings &s = m_controller.systemSettings();
     const QScreen *desktop = screen();
     const QRect available = desktop ? desktop->availableGeometry() : QRect(QPoint(), size());
-    const WindowPlace place = MainWindowPlace(available, QSize(kDesignWidth, kDesignHeight),
-                                              RectFromText(s.windowPlace), s.windowMaximized, WindowManagerRuns());
+    const WindowPlace place = mainWindowPlace(available, QSize(kDesignWidth, kDesignHeight),
+                                              rectFromText(s.windowPlace), s.windowMaximized, windowManagerRuns());
     setGeometry(place.geometry);
     if (place.maximized)
         showMaximized();
@@ -338,7 +338,7 @@ void MainWindow::showAtStart()
 
 // Options and tools.
 
-bool MainWindow::OpenOptionsDialog()
+bool MainWindow::openOptionsDialog()
 {
     const bool accepted = m_optionsDialog ? m_optionsDialog(this) : true;
     if (m_list)
@@ -346,16 +346,16 @@ bool MainWindow::OpenOptionsDialog()
     return accepted;
 }
 
-bool MainWindow::OptionsBeforeSearch()
+bool MainWindow::optionsBeforeSearch()
 {
     if (!m_controller.systemSettings().isshowoption)
         return true;
-    return OpenOptionsDialog();
+    return openOptionsDialog();
 }
 
 void MainWindow::showOptions()
 {
-    OpenOptionsDialog();
+    openOptionsDialog();
 }
 
 void MainWindow::editSubstrings()
@@ -368,29 +368,29 @@ void MainWindow::editSubstrings()
 
 void MainWindow::startGetAnyPictures()
 {
-    runStartCommand(&Controller::GetAnyPictures);
+    runStartCommand(&Controller::getAnyPictures);
 }
 
 void MainWindow::startGetThumbnails()
 {
-    runStartCommand(&Controller::GetThumbnails);
+    runStartCommand(&Controller::getThumbnails);
 }
 
 void MainWindow::startGetBigPictures()
 {
-    runStartCommand(&Controller::GetBigPictures);
+    runStartCommand(&Controller::getBigPictures);
 }
 
 void MainWindow::continueSearch()
 {
-    m_controller.ContinueSearch();
+    m_controller.continueSearch();
     if (m_controller.searchRunning())
         m_searchEndBar->hide();
 }
 
 void MainWindow::stopSearch()
 {
-    m_controller.StopSearch();
+    m_controller.stopSearch();
 }
 
 // Help.
@@ -398,7 +398,7 @@ void MainWindow::stopSearch()
 void MainWindow::showHelp()
 {
     // F1 and "&Contents" open the page of the part that has the focus.
-    ShowHelpPage(this, HelpPageFor(focusWidget()));
+    showHelpPage(this, helpPageFor(focusWidget()));
 }
 
 void MainWindow::openHomePage()
@@ -416,7 +416,7 @@ void MainWindow::showAbout()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_controller.FormClose([this] { recordWindowPlaces(); }))
+    if (m_controller.formClose([this] { recordWindowPlaces(); }))
         event->accept();
     else
         event->ignore();
@@ -443,10 +443,10 @@ void MainWindow::recordWindowPlaces()
     // On a bare X server a maximised window only took the screen's size
     // itself: once resized it is maximised no more, whatever its state says.
     const bool fillsTheScreen = screen() && geometry() == screen()->availableGeometry();
-    s.windowMaximized = isMaximized() && (fillsTheScreen || WindowManagerRuns());
-    s.windowPlace = TextOfRect(s.windowMaximized ? normalGeometry() : geometry());
+    s.windowMaximized = isMaximized() && (fillsTheScreen || windowManagerRuns());
+    s.windowPlace = textOfRect(s.windowMaximized ? normalGeometry() : geometry());
     if (m_basket)
-        s.basketPlace = TextOfPoint(m_basket->pos());
+        s.basketPlace = textOfPoint(m_basket->pos());
     m_controller.setSystemSettings(s);
 }
 

@@ -87,21 +87,21 @@ public:
     // The current picture path, the show-skip flag and the deferred show.
     PictureShowRequest &pictureShowRequest() { return m_pictureShow; }
 
-    bool OpenOptionsDialog();
-    bool OptionsBeforeSearch();
+    bool openOptionsDialog();
+    bool optionsBeforeSearch();
     // 1 thumbnails, 0 list.
-    void SetViewMode(int mode);
-    void TogglePictureWindow();
-    void ToggleHistoryWindow();
+    void setViewMode(int mode);
+    void togglePictureWindow();
+    void toggleHistoryWindow();
     // Shows or hides the basket, keeping the choice in `bwindow`.
-    void ToggleBasketWindow();
+    void toggleBasketWindow();
     // The basket's "Download" choice: the address goes into the URL box and
     // the search starts as from the menu.
     void startSearchFromBasket(const QString &address, bool thumbnails);
     // The drops on the URL bar: an address into the URL box (no search
     // starts), a text as the substrings.
-    void DropURLTarget1Drop(const QString &address);
-    void DropTextTarget1Drop(const QString &text);
+    void dropAddress(const QString &address);
+    void dropText(const QString &text);
 
 public Q_SLOTS:
     // "&Web "

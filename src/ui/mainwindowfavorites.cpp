@@ -40,7 +40,7 @@ void MainWindow::takeUrlFromFavorites()
     GetUrlDialog dialog(favorites, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const QString address = QString::fromUtf8(ReadInternetShortcut(dialog.chosenFile()));
+    const QString address = QString::fromUtf8(readInternetShortcut(dialog.chosenFile()));
     m_urlBar->urlBox()->setEditText(address);
     m_controller.setUrlText(address);
 }
@@ -52,7 +52,7 @@ void MainWindow::launchPictureSearcher()
     CompanionPrograms companions(prompts);
     const QString programFolder =
         m_programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_programFolder;
-    if (!companions.LaunchPictureSearcher(programFolder))
+    if (!companions.launchPictureSearcher(programFolder))
         return;
     // The other program has taken over: this one closes without asking,
     // unless the exit rules keep it open, and then asks again next time.
@@ -63,5 +63,5 @@ void MainWindow::launchNewsgroupProgram()
 {
     MessageBoxPrompts prompts;
     prompts.setParent(this);
-    CompanionPrograms(prompts).LaunchNewsgroupProgram(m_controller.ReadCompanionPath());
+    CompanionPrograms(prompts).launchNewsgroupProgram(m_controller.readCompanionPath());
 }

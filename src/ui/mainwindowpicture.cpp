@@ -32,7 +32,7 @@ public:
 void MainWindow::fitPicture()
 {
     if (m_picture)
-        m_picture->FitPicture();
+        m_picture->fitPicture();
 }
 
 void MainWindow::viewPictureFullScreen()
@@ -44,12 +44,12 @@ void MainWindow::viewPictureFullScreen()
     for (int row = 0; row < pages.rowCount(); ++row)
         page << pages.index(row, 0).data(PicturePageModel::FilePathRole).toString();
     if (!page.isEmpty()) {
-        OpenFullScreen(this, page, m_list ? qMax(0, m_list->currentRow()) : 0);
+        openFullScreen(this, page, m_list ? qMax(0, m_list->currentRow()) : 0);
         return;
     }
     const QString current = m_pictureShow.currentPicturePath();
     if (!current.isEmpty())
-        OpenFullScreen(this, {current}, 0);
+        openFullScreen(this, {current}, 0);
 }
 
 void MainWindow::setWallpaper(const QByteArray &style, bool clear)
@@ -59,9 +59,9 @@ void MainWindow::setWallpaper(const QByteArray &style, bool clear)
         return;
     if (!m_wallpaperJob) {
         m_wallpaperJob = new WallpaperJob(
-            m_controller.WorkspaceFolder(),
-            [this](const QString &file, const QByteArray &s) { m_controller.RecordWallpaper(file, s); },
-            DesktopWallpaper::SetWallpaperThroughPortal, this);
+            m_controller.workspaceFolder(),
+            [this](const QString &file, const QByteArray &s) { m_controller.recordWallpaper(file, s); },
+            DesktopWallpaper::setWallpaperThroughPortal, this);
         connect(m_wallpaperJob, &WallpaperJob::finished, this, [this](const QString &failure) {
             QApplication::restoreOverrideCursor();
             if (failure.isEmpty())

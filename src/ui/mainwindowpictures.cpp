@@ -13,7 +13,7 @@
 
 void MainWindow::connectPictureList()
 {
-    AddPictureActions(m_menu, m_list->pictureActions().actions());
+    addPictureActions(m_menu, m_list->pictureActions().actions());
     // A picture the user chose is shown while the selection drives the
     // Picture window.
     connect(m_list, &PictureListWindow::pictureChosen, this, [this](const QString &file) {
@@ -22,16 +22,16 @@ void MainWindow::connectPictureList()
         if (!file.isEmpty())
             m_pictureShow.request(file);
         else if (m_picture)
-            m_picture->ClearPicture();
+            m_picture->clearPicture();
         else
             m_pictureShow.forget();
     });
     connect(m_list, &PictureListWindow::failuresRequeued, this, &MainWindow::continueSearch);
     connect(m_list, &PictureListWindow::editCommandsChanged, this, [this](bool selectCommands) {
-        for (QAction *item : {m_menu.Select, m_menu.Unselect1, m_menu.SelectAS1, m_menu.SelectpicturesatallsameURL1,
-                              m_menu.SelectAll1, m_menu.Unselectall1})
+        for (QAction *item : {m_menu.selectPicture, m_menu.unselectPicture, m_menu.selectSameWebDirectory, m_menu.unselectSameWebDirectory,
+                              m_menu.selectAllPictures, m_menu.unselectAllPictures})
             item->setEnabled(selectCommands);
-        m_menu.Delete1->setEnabled(!selectCommands);
+        m_menu.deleteCurrent->setEnabled(!selectCommands);
     });
 }
 
@@ -43,7 +43,7 @@ void MainWindow::deleteCurrent()
     const bool listInUse = m_list && !m_controller.historyCommandStates().historyIsDeleteContext
         && (m_controller.searchRunning() || (m_list->hasPictureListFocus() && m_list->pageHasRows()));
     if (listInUse)
-        m_list->Delete();
+        m_list->deleteCurrentPicture();
     else
         m_controller.deleteCurrentSearch();
 }
@@ -93,23 +93,23 @@ void MainWindow::unselectPicture()
 void MainWindow::selectPicturesAtSameWebDirectory()
 {
     if (m_list)
-        m_list->SelectSameWebDirectory(true);
+        m_list->selectSameWebDirectory(true);
 }
 
 void MainWindow::unselectPicturesAtSameWebDirectory()
 {
     if (m_list)
-        m_list->SelectSameWebDirectory(false);
+        m_list->selectSameWebDirectory(false);
 }
 
 void MainWindow::selectAllPictures()
 {
     if (m_list)
-        m_list->SelectAll(true);
+        m_list->selectAll(true);
 }
 
 void MainWindow::unselectAllPictures()
 {
     if (m_list)
-        m_list->SelectAll(false);
+        m_list->selectAll(false);
 }

@@ -87,7 +87,7 @@ void MainWindow::dockToolWindow(QDockWidget *window, Qt::DockWidgetArea area)
 {
     // The history keeps a column at the left; the picture list and the
     // picture share the rest, one above the other.
-    LetViewsShrink(*window);
+    letViewsShrink(*window);
     m_dockHost->addDockWidget(area, window, Qt::Vertical);
 }
 
@@ -112,15 +112,15 @@ void MainWindow::newPictureWindow()
                 if (!pages.showsOtherSearch())
                     picture->showSavedPicture(record.filePath());
             });
-    connect(&m_controller, &Controller::pictureViewerCleared, m_picture, &PictureViewerWindow::ClearPicture);
+    connect(&m_controller, &Controller::pictureViewerCleared, m_picture, &PictureViewerWindow::clearPicture);
     // A window made again shows the picture asked for last.
     if (!m_pictureShow.currentPicturePath().isEmpty())
-        m_pictureShow.RequestShow();
+        m_pictureShow.requestShow();
     connect(m_picture, &PictureViewerWindow::closed, this, [this] {
         // Closed by its own button: the selection still drives it when it
         // comes back.
         m_pictureWindowFlag = false;
-        m_menu.Actualpictures1->setChecked(false);
+        m_menu.showPictureWindow->setChecked(false);
     });
 }
 
@@ -136,16 +136,16 @@ void MainWindow::newHistoryWindow()
     });
     connect(m_history, &SearchHistoryWindow::closed, this, [this] {
         m_historyWindowFlag = false;
-        m_menu.Tree1->setChecked(false);
+        m_menu.showHistoryWindow->setChecked(false);
     });
 }
 
-void MainWindow::TogglePictureWindow()
+void MainWindow::togglePictureWindow()
 {
     if (m_pictureWindowFlag) {
         m_pictureWindowFlag = false;
         m_followSelection = false;
-        m_menu.Actualpictures1->setChecked(false);
+        m_menu.showPictureWindow->setChecked(false);
         if (m_picture) {
             const QSignalBlocker quiet(m_picture);
             m_picture->close();
@@ -154,7 +154,7 @@ void MainWindow::TogglePictureWindow()
     }
     m_pictureWindowFlag = true;
     m_followSelection = true;
-    m_menu.Actualpictures1->setChecked(true);
+    m_menu.showPictureWindow->setChecked(true);
     // The selection moved on while the window was away: it shows the
     // selected row's picture, not the one it showed last.
     if (m_list) {
@@ -166,7 +166,7 @@ void MainWindow::TogglePictureWindow()
     takeRecordedSizes();
 }
 
-void MainWindow::ToggleHistoryWindow()
+void MainWindow::toggleHistoryWindow()
 {
     if (m_historyWindowFlag) {
         // Refused while a search runs: the window stays, and so do its flag
@@ -174,16 +174,16 @@ void MainWindow::ToggleHistoryWindow()
         if (m_history) {
             const QSignalBlocker quiet(m_history);
             if (!m_history->close()) {
-                m_menu.Tree1->setChecked(true);
+                m_menu.showHistoryWindow->setChecked(true);
                 return;
             }
         }
         m_historyWindowFlag = false;
-        m_menu.Tree1->setChecked(false);
+        m_menu.showHistoryWindow->setChecked(false);
         return;
     }
     m_historyWindowFlag = true;
-    m_menu.Tree1->setChecked(true);
+    m_menu.showHistoryWindow->setChecked(true);
     newHistoryWindow();
 }
 
@@ -206,24 +206,24 @@ void MainWindow::toggleBar(QWidget *bar, int &rememberedHeight, QAction *item)
 
 void MainWindow::toggleToolBar()
 {
-    toggleBar(m_toolBarPanel, m_toolBarHeight, m_menu.Toolbar2);
+    toggleBar(m_toolBarPanel, m_toolBarHeight, m_menu.showToolBar);
 }
 
 void MainWindow::toggleUrlBar()
 {
-    toggleBar(m_urlBar, m_urlBarHeight, m_menu.URLbar1);
+    toggleBar(m_urlBar, m_urlBarHeight, m_menu.showUrlBar);
 }
 
 void MainWindow::toggleStatusBar()
 {
-    toggleBar(m_statusBar, m_statusBarHeight, m_menu.StatusBar2);
+    toggleBar(m_statusBar, m_statusBarHeight, m_menu.showStatusBar);
 }
 
 void MainWindow::toggleSlotProgress()
 {
     const bool on = !m_controller.showsSlotProgress();
     m_controller.setShowSlotProgress(on);
-    m_menu.Progressonstatusbar1->setChecked(on);
+    m_menu.showSlotProgress->setChecked(on);
     // The slots stop driving the gauges: what they showed last would stay.
     if (!on)
         m_statusBar->hideSlotGauges();
@@ -233,15 +233,15 @@ void MainWindow::toggleTrackLatest()
 {
     const bool on = !m_controller.trackLatest();
     m_controller.setTrackLatest(on);
-    m_menu.Trackthelatestpictures1->setChecked(on);
+    m_menu.trackLatestPicture->setChecked(on);
 }
 
-void MainWindow::ToggleBasketWindow()
+void MainWindow::toggleBasketWindow()
 {
     SystemSettings settings = m_controller.systemSettings();
     settings.bwindow = !settings.bwindow;
     m_controller.setSystemSettings(settings);
-    m_menu.Displaybasket1->setChecked(settings.bwindow);
+    m_menu.showBasket->setChecked(settings.bwindow);
     if (m_basket)
         m_basket->setVisible(settings.bwindow);
     m_controller.saveSystemSettings();
@@ -262,7 +262,7 @@ void MainWindow::openPictureFolder()
     prompts.warnAbout(QStringLiteral("Open folder"), SearchEndBar::noFileManagerText(folder));
 }
 
-void MainWindow::SetViewMode(int mode)
+void MainWindow::setViewMode(int mode)
 {
     const bool thumbnails = mode == 1;
     SystemSettings settings = m_controller.systemSettings();
@@ -274,18 +274,18 @@ void MainWindow::SetViewMode(int mode)
 
 void MainWindow::showViewMode(bool thumbnails)
 {
-    m_menu.Thumbs1->setChecked(thumbnails);
-    m_menu.List1->setChecked(!thumbnails);
+    m_menu.viewThumbnails->setChecked(thumbnails);
+    m_menu.viewDetailList->setChecked(!thumbnails);
     if (m_list)
         m_list->setThumbnailView(thumbnails);
 }
 
 void MainWindow::showThumbnails()
 {
-    SetViewMode(1);
+    setViewMode(1);
 }
 
 void MainWindow::showDetailList()
 {
-    SetViewMode(0);
+    setViewMode(0);
 }

@@ -48,7 +48,7 @@ void NewPathDialog::accept()
     QDialog::accept();
 }
 
-FolderNameAsker AskWithNewPathDialog(UserPrompts &prompts)
+FolderNameAsker askWithNewPathDialog(UserPrompts &prompts)
 {
     return [&prompts](QWidget *parent) -> std::optional<QString> {
         NewPathDialog dialog(prompts, parent);
@@ -58,7 +58,7 @@ FolderNameAsker AskWithNewPathDialog(UserPrompts &prompts)
     };
 }
 
-void NewFavoriteFolder(FavoriteFolderTree &tree, const FavoritesFolder &favorites, UserPrompts &prompts,
+void newFavoriteFolder(FavoriteFolderTree &tree, const FavoritesFolder &favorites, UserPrompts &prompts,
                        const FolderNameAsker &askName, QWidget *parent)
 {
     const std::optional<QString> name = askName(parent);

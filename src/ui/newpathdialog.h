@@ -32,9 +32,9 @@ private:
 
 // Asks for a folder name; nothing when cancelled.
 using FolderNameAsker = std::function<std::optional<QString>(QWidget *parent)>;
-FolderNameAsker AskWithNewPathDialog(UserPrompts &prompts);
+FolderNameAsker askWithNewPathDialog(UserPrompts &prompts);
 
 // The "&New" of the favourites dialogs: a folder of the asked name made in
 // the selected folder, with its node; a name already there is told.
-void NewFavoriteFolder(FavoriteFolderTree &tree, const FavoritesFolder &favorites, UserPrompts &prompts,
+void newFavoriteFolder(FavoriteFolderTree &tree, const FavoritesFolder &favorites, UserPrompts &prompts,
                        const FolderNameAsker &askName, QWidget *parent);

@@ -22,7 +22,7 @@ QString nearestExistingFolder(const QString &folder)
 }
 } // namespace
 
-bool RunOptionsDialog(Controller &controller, OptionsSession &session, QWidget *parent)
+bool runOptionsDialog(Controller &controller, OptionsSession &session, QWidget *parent)
 {
     const SearchParameters &parameters = controller.searchParameters();
     const QStorageInfo drive(nearestExistingFolder(parameters.root_directory));
@@ -32,11 +32,11 @@ bool RunOptionsDialog(Controller &controller, OptionsSession &session, QWidget *
         return false;
     MessageBoxPrompts prompts;
     prompts.setParent(parent);
-    ApplyOptions(controller, dialog, prompts);
+    applyOptions(controller, dialog, prompts);
     return true;
 }
 
-void ApplyOptions(Controller &controller, const OptionsDialog &dialog, UserPrompts &prompts)
+void applyOptions(Controller &controller, const OptionsDialog &dialog, UserPrompts &prompts)
 {
     controller.setSystemSettings(dialog.systemSettings());
     controller.setSearchParameters(dialog.searchParameters());

@@ -9,9 +9,9 @@ struct OptionsSession;
 // Shows the Options dialog modally over parent for the controller's
 // settings; on OK the controller takes them and stores both records. True
 // when the dialog was accepted; closing it by its title bar is a Cancel.
-bool RunOptionsDialog(Controller &controller, OptionsSession &session, QWidget *parent);
+bool runOptionsDialog(Controller &controller, OptionsSession &session, QWidget *parent);
 
 // The records of an accepted dialog become the controller's and are stored:
 // the system settings first, then the search parameters. A failed write is
 // told through prompts; the settings still hold for this run.
-void ApplyOptions(Controller &controller, const OptionsDialog &dialog, UserPrompts &prompts);
+void applyOptions(Controller &controller, const OptionsDialog &dialog, UserPrompts &prompts);

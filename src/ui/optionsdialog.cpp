@@ -40,7 +40,7 @@ OptionsDialog::OptionsDialog(const SearchParameters &parameters, const SystemSet
         return QFileDialog::getExistingDirectory(parent, QStringLiteral("Pictures Folder"), current);
     })
     , m_openHelp([](QWidget *parent, const QString &page) {
-        QWidget *help = CreateHelpWindow(parent, page);
+        QWidget *help = createHelpWindow(parent, page);
         help->show();
         help->raise();
     })
@@ -142,9 +142,9 @@ OptionsDialog::OptionsDialog(const SearchParameters &parameters, const SystemSet
         m_thumbnailWidth->setValue(m_settings.thumbnailWidth);
         m_thumbnailHeight->setValue(m_settings.thumbnailHeight);
     }
-    const QSize preview = PreviewSizeOnCreation(m_thumbnailWidth->value(), m_thumbnailHeight->value());
-    m_preview->setGeometry(CentredOffset(m_previewFrame->width(), preview.width()),
-                          CentredOffset(m_previewFrame->height(), preview.height()), preview.width(), preview.height());
+    const QSize preview = previewSizeOnCreation(m_thumbnailWidth->value(), m_thumbnailHeight->value());
+    m_preview->setGeometry(centredOffset(m_previewFrame->width(), preview.width()),
+                          centredOffset(m_previewFrame->height(), preview.height()), preview.width(), preview.height());
     showThumbnailCaption();
 
     // The size is taken before the values come in, so that no text they
@@ -181,7 +181,7 @@ void OptionsDialog::fill(qint64 freeBytes)
     m_extendedDepth->setValue(p.extendedlevel);
     m_picturesPerPage->setValue(s.picturesPerPage);
     m_pageList->setCurrentRow(std::clamp(m_session.pageIndex, 0, kPageCount - 1));
-    m_freeSpace->setText(FreeSpaceText(freeBytes));
+    m_freeSpace->setText(freeSpaceText(freeBytes));
     m_subdirectory->setText(p.subdirectory);
     m_loginUser->setText(p.login_user);
     m_loginPassword->setText(p.login_password);
@@ -193,7 +193,7 @@ void OptionsDialog::fill(qint64 freeBytes)
     m_proxyPassword->setText(p.proxy_password);
     m_maxDepth->setValue(p.max_level);
     m_minSize->setValue(p.size);
-    m_maxSize->setValue(p.size1);
+    m_maxSize->setValue(p.maxPictureSize);
     m_thumbnailMax->setValue(p.thumbsize);
     m_minWidth->setValue(p.width);
     m_minHeight->setValue(p.height);
@@ -246,7 +246,7 @@ void OptionsDialog::takeValues()
     s.agent = m_agent->currentText();
     s.caFile = m_caFile->text().trimmed();
     m_session.autoDetect = m_autoDetect->isChecked();
-    p.subdirectory = StoredSubdirectory(m_subdirectory->text());
+    p.subdirectory = storedSubdirectory(m_subdirectory->text());
     p.extendedlevel = m_extendedDepth->value();
     s.isshowoption = m_showBeforeDownload->isChecked();
 
@@ -256,7 +256,7 @@ void OptionsDialog::takeValues()
     p.webp = m_webp->isChecked();
     p.avif = m_avif->isChecked();
     p.size = m_minSize->value();
-    p.size1 = m_maxSize->value();
+    p.maxPictureSize = m_maxSize->value();
     p.thumbsize = m_thumbnailMax->value();
     p.width = m_minWidth->value();
     p.height = m_minHeight->value();
@@ -326,13 +326,13 @@ void OptionsDialog::proxyFieldsFollowProxy()
 
 // At least one of Jpeg and Gif stays checked: a search for no picture type
 // would fetch pages and keep nothing.
-void OptionsDialog::JpegClicked()
+void OptionsDialog::jpegClicked()
 {
     if (!m_jpeg->isChecked() && !m_gif->isChecked())
         m_jpeg->setChecked(true);
 }
 
-void OptionsDialog::GifOrPngClicked()
+void OptionsDialog::gifOrPngClicked()
 {
     if (!m_jpeg->isChecked())
         m_gif->setChecked(true);
@@ -354,15 +354,15 @@ void OptionsDialog::timeoutMoved()
 
 void OptionsDialog::thumbnailWidthMoved()
 {
-    const int width = PreviewWidthAfterMove(m_thumbnailWidth->value());
-    m_preview->setGeometry(CentredOffset(m_previewFrame->width(), width), m_preview->y(), width, m_preview->height());
+    const int width = previewWidthAfterMove(m_thumbnailWidth->value());
+    m_preview->setGeometry(centredOffset(m_previewFrame->width(), width), m_preview->y(), width, m_preview->height());
     showThumbnailCaption();
 }
 
 void OptionsDialog::thumbnailHeightMoved()
 {
-    const int height = PreviewHeightAfterMove(m_thumbnailHeight->value());
-    m_preview->setGeometry(m_preview->x(), CentredOffset(m_previewFrame->height(), height), m_preview->width(), height);
+    const int height = previewHeightAfterMove(m_thumbnailHeight->value());
+    m_preview->setGeometry(m_preview->x(), centredOffset(m_previewFrame->height(), height), m_preview->width(), height);
     showThumbnailCaption();
 }
 

@@ -81,8 +81,8 @@ private:
     // The rules the controls keep among themselves.
     void keywordFieldsFollowLimitation();
     void proxyFieldsFollowProxy();
-    void JpegClicked();
-    void GifOrPngClicked();
+    void jpegClicked();
+    void gifOrPngClicked();
     void browseForRootFolder();
     void timeoutMoved();
     void thumbnailWidthMoved();

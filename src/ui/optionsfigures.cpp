@@ -7,7 +7,7 @@ constexpr qint64 kTenth = 104858;
 // (position - 40) / 130 * span + base, rounded with halves to the even
 // neighbour as the preview has always been drawn. Whole numbers throughout,
 // so a half is always seen as one.
-int Scaled(int position, int span, int base)
+int scaled(int position, int span, int base)
 {
     const qint64 numerator = qint64(position - 40) * span;
     qint64 quotient = numerator / 130;
@@ -23,33 +23,33 @@ int Scaled(int position, int span, int base)
 }
 } // namespace
 
-QString FreeSpaceText(qint64 freeBytes)
+QString freeSpaceText(qint64 freeBytes)
 {
     const qint64 bytes = freeBytes < 0 ? 0 : freeBytes;
     return QStringLiteral("%1.%2 MB").arg(bytes / kMegabyte).arg((bytes % kMegabyte) / kTenth);
 }
 
-QSize PreviewSizeOnCreation(int thumbnailWidth, int thumbnailHeight)
+QSize previewSizeOnCreation(int thumbnailWidth, int thumbnailHeight)
 {
-    return {Scaled(thumbnailWidth, 144, 81), Scaled(thumbnailHeight, 80, 73)};
+    return {scaled(thumbnailWidth, 144, 81), scaled(thumbnailHeight, 80, 73)};
 }
 
-int PreviewWidthAfterMove(int sliderPosition)
+int previewWidthAfterMove(int sliderPosition)
 {
-    return Scaled(sliderPosition, 110, 81);
+    return scaled(sliderPosition, 110, 81);
 }
 
-int PreviewHeightAfterMove(int sliderPosition)
+int previewHeightAfterMove(int sliderPosition)
 {
-    return Scaled(sliderPosition, 75, 73);
+    return scaled(sliderPosition, 75, 73);
 }
 
-int CentredOffset(int frameLength, int length)
+int centredOffset(int frameLength, int length)
 {
     return (frameLength - length) / 2;
 }
 
-QString StoredSubdirectory(const QString &typed)
+QString storedSubdirectory(const QString &typed)
 {
     static const QString kForbidden = QStringLiteral("\"*/:<>?\\|");
     const QString trimmed = typed.trimmed();

@@ -25,7 +25,7 @@ namespace {
 const QString kMakerDomain = QStringLiteral("lumora.brackwell.example");
 
 template <typename W>
-W *Named(W *widget, const char *name)
+W *named(W *widget, const char *name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
@@ -34,21 +34,21 @@ W *Named(W *widget, const char *name)
 QSpinBox *Spin(QWidget *parent, const char *name, int minimum, int maximum, int step = 1)
 {
     // A typed number outside the range comes back to the nearest bound.
-    auto *box = Named(new BoundedSpinBox(parent), name);
+    auto *box = named(new BoundedSpinBox(parent), name);
     box->setRange(minimum, maximum);
     box->setSingleStep(step);
     box->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     return box;
 }
 
-QCheckBox *Check(QWidget *parent, const char *name, const QString &caption)
+QCheckBox *check(QWidget *parent, const char *name, const QString &caption)
 {
-    return Named(new QCheckBox(caption, parent), name);
+    return named(new QCheckBox(caption, parent), name);
 }
 
 QLineEdit *Edit(QWidget *parent, const char *name, bool masked = false)
 {
-    auto *edit = Named(new QLineEdit(parent), name);
+    auto *edit = named(new QLineEdit(parent), name);
     if (masked)
         edit->setEchoMode(QLineEdit::Password);
     return edit;
@@ -57,19 +57,19 @@ QLineEdit *Edit(QWidget *parent, const char *name, bool masked = false)
 // A control that has nothing to act on yet: shown for what it will be, off,
 // with the reason in its tooltip.
 template <typename W>
-W *NotAvailable(W *widget, const QString &reason)
+W *notAvailable(W *widget, const QString &reason)
 {
     widget->setEnabled(false);
     widget->setToolTip(reason);
     return widget;
 }
 
-QGroupBox *Group(QWidget *parent, const QString &caption)
+QGroupBox *group(QWidget *parent, const QString &caption)
 {
     return new QGroupBox(caption, parent);
 }
 
-QLabel *Text(QWidget *parent, const QString &text)
+QLabel *text(QWidget *parent, const QString &text)
 {
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
@@ -88,7 +88,7 @@ QHBoxLayout *SpinRow(QWidget *parent, const QString &caption, QSpinBox *box, con
     return row;
 }
 
-QWidget *Page(QWidget *parent, QVBoxLayout *&layout)
+QWidget *newPage(QWidget *parent, QVBoxLayout *&layout)
 {
     auto *page = new QWidget(parent);
     layout = new QVBoxLayout(page);
@@ -99,18 +99,18 @@ QWidget *Page(QWidget *parent, QVBoxLayout *&layout)
 QWidget *OptionsDialog::buildNamesPage()
 {
     QVBoxLayout *layout = nullptr;
-    QWidget *page = Page(this, layout);
+    QWidget *page = newPage(this, layout);
 
-    QGroupBox *directory = Group(page, QStringLiteral(" Directory "));
+    QGroupBox *directory = group(page, QStringLiteral(" Directory "));
     auto *directoryLayout = new QVBoxLayout(directory);
     m_rootDirectory = Edit(directory, "Edit1");
     m_rootDirectory->setReadOnly(true);
-    m_browseButton = Named(new QPushButton(QStringLiteral("Browse..."), directory), "BrowseButton");
+    m_browseButton = named(new QPushButton(QStringLiteral("Browse..."), directory), "BrowseButton");
     auto *folderRow = new QHBoxLayout;
     folderRow->addWidget(m_rootDirectory);
     folderRow->addWidget(m_browseButton);
     directoryLayout->addLayout(folderRow);
-    directoryLayout->addWidget(Text(directory, QStringLiteral("(It is the root directory where you store your pictures.)")));
+    directoryLayout->addWidget(text(directory, QStringLiteral("(It is the root directory where you store your pictures.)")));
     auto *subdirectory = new QFormLayout;
     m_subdirectory = Edit(directory, "Edit9");
     m_subdirectory->setPlaceholderText(QStringLiteral("(empty: one named after each search)"));
@@ -118,20 +118,20 @@ QWidget *OptionsDialog::buildNamesPage()
     directoryLayout->addLayout(subdirectory);
     layout->addWidget(directory);
 
-    QGroupBox *names = Group(page, QStringLiteral(" Picture Names "));
+    QGroupBox *names = group(page, QStringLiteral(" Picture Names "));
     auto *namesLayout = new QVBoxLayout(names);
-    m_originalNames = Named(new QRadioButton(QStringLiteral("Save the pictures with original names"), names), "RadioButton1");
-    m_timeStampedNames = Named(new QRadioButton(QStringLiteral("Stamp the picture names with time info"), names), "RadioButton2");
+    m_originalNames = named(new QRadioButton(QStringLiteral("Save the pictures with original names"), names), "RadioButton1");
+    m_timeStampedNames = named(new QRadioButton(QStringLiteral("Stamp the picture names with time info"), names), "RadioButton2");
     namesLayout->addWidget(m_originalNames);
     namesLayout->addWidget(m_timeStampedNames);
     layout->addWidget(names);
 
-    QGroupBox *disk = Group(page, QStringLiteral(" Hard Disk "));
+    QGroupBox *disk = group(page, QStringLiteral(" Hard Disk "));
     auto *diskLayout = new QGridLayout(disk);
     diskLayout->addWidget(new QLabel(QStringLiteral("Your free hard disk space is:"), disk), 0, 0);
-    m_freeSpace = Named(new QLabel(disk), "Label8");
+    m_freeSpace = named(new QLabel(disk), "Label8");
     diskLayout->addWidget(m_freeSpace, 0, 1);
-    diskLayout->addWidget(Text(disk, QStringLiteral("(Free hard disk space should be above 10 MB.)")), 1, 0, 1, 2);
+    diskLayout->addWidget(text(disk, QStringLiteral("(Free hard disk space should be above 10 MB.)")), 1, 0, 1, 2);
     layout->addWidget(disk);
     layout->addStretch();
     return page;
@@ -140,9 +140,9 @@ QWidget *OptionsDialog::buildNamesPage()
 QWidget *OptionsDialog::buildSearchPage()
 {
     QVBoxLayout *layout = nullptr;
-    QWidget *page = Page(this, layout);
+    QWidget *page = newPage(this, layout);
 
-    QGroupBox *depth = Group(page, QStringLiteral(" Depth "));
+    QGroupBox *depth = group(page, QStringLiteral(" Depth "));
     auto *depthLayout = new QGridLayout(depth);
     m_maxDepth = Spin(depth, "SpinEdit2", 1, 10);
     m_extendedDepth = Spin(depth, "SpinEdit10", 0, 10);
@@ -151,12 +151,12 @@ QWidget *OptionsDialog::buildSearchPage()
                                                "show the photo; 0: only thumbnails that link a picture)."));
     depthLayout->addLayout(SpinRow(depth, QStringLiteral("Max Depth"), m_maxDepth), 0, 0);
     depthLayout->addLayout(SpinRow(depth, QStringLiteral("Extended Depth"), m_extendedDepth), 1, 0);
-    m_autoDetect = Check(depth, "CheckBox11", QStringLiteral("Enable auto detect"));
-    NotAvailable(m_autoDetect, QStringLiteral("Not available yet: the depth is not detected by itself. "
+    m_autoDetect = check(depth, "CheckBox11", QStringLiteral("Enable auto detect"));
+    notAvailable(m_autoDetect, QStringLiteral("Not available yet: the depth is not detected by itself. "
                                               "Set Max Depth and Extended Depth above."));
     depthLayout->addWidget(m_autoDetect, 2, 0);
-    depthLayout->addWidget(Text(depth, QStringLiteral("If you cannot get big pictures, look one page further behind thumbnails:")), 0, 1, 2, 1);
-    auto *bigPictures = Named(new QPushButton(QStringLiteral("Set Extended Depth to 1"), depth), "BitBtn1");
+    depthLayout->addWidget(text(depth, QStringLiteral("If you cannot get big pictures, look one page further behind thumbnails:")), 0, 1, 2, 1);
+    auto *bigPictures = named(new QPushButton(QStringLiteral("Set Extended Depth to 1"), depth), "BitBtn1");
     depthLayout->addWidget(bigPictures, 2, 1);
     connect(bigPictures, &QPushButton::clicked, this, [this] {
         if (m_extendedDepth->value() == 0)
@@ -164,22 +164,22 @@ QWidget *OptionsDialog::buildSearchPage()
     });
     layout->addWidget(depth);
 
-    m_picturesFirst = Check(page, "CheckBox13", QStringLiteral("Always process pictures with higher priority"));
+    m_picturesFirst = check(page, "CheckBox13", QStringLiteral("Always process pictures with higher priority"));
     layout->addWidget(m_picturesFirst);
-    m_skipDuplicates = Check(page, "SkipDuplicates", QStringLiteral("Do not save a picture whose bytes were saved already"));
+    m_skipDuplicates = check(page, "SkipDuplicates", QStringLiteral("Do not save a picture whose bytes were saved already"));
     m_skipDuplicates->setToolTip(QStringLiteral("It is recorded as a duplicate of the saved one and counted apart."));
     layout->addWidget(m_skipDuplicates);
 
-    QGroupBox *pictures = Group(page, QStringLiteral(" Pictures "));
+    QGroupBox *pictures = group(page, QStringLiteral(" Pictures "));
     auto *picturesLayout = new QGridLayout(pictures);
-    m_jpeg = Check(pictures, "CheckBox1", QStringLiteral("JPEG"));
-    m_gif = Check(pictures, "CheckBox2", QStringLiteral("GIF"));
-    m_png = Check(pictures, "CheckBox15", QStringLiteral("PNG"));
+    m_jpeg = check(pictures, "CheckBox1", QStringLiteral("JPEG"));
+    m_gif = check(pictures, "CheckBox2", QStringLiteral("GIF"));
+    m_png = check(pictures, "CheckBox15", QStringLiteral("PNG"));
     m_png->setChecked(true);
-    NotAvailable(m_png, QStringLiteral("PNG pictures are always saved: they have no switch of their own yet."));
+    notAvailable(m_png, QStringLiteral("PNG pictures are always saved: they have no switch of their own yet."));
     // Independent of the rule that keeps Jpeg or Gif checked.
-    m_webp = Check(pictures, "CheckBox16", QStringLiteral("WebP"));
-    m_avif = Check(pictures, "CheckBox17", QStringLiteral("AVIF"));
+    m_webp = check(pictures, "CheckBox16", QStringLiteral("WebP"));
+    m_avif = check(pictures, "CheckBox17", QStringLiteral("AVIF"));
     auto *types = new QHBoxLayout;
     types->addWidget(m_jpeg);
     types->addWidget(m_gif);
@@ -200,9 +200,9 @@ QWidget *OptionsDialog::buildSearchPage()
     picturesLayout->addLayout(SpinRow(pictures, QStringLiteral("Width    Min"), m_minWidth, QStringLiteral("Pixels")), 2, 0);
     picturesLayout->addLayout(SpinRow(pictures, QStringLiteral("Height   Min"), m_minHeight, QStringLiteral("Pixels")), 3, 0);
     picturesLayout->addLayout(SpinRow(pictures, QStringLiteral("Thumbnail Max"), m_thumbnailMax, QStringLiteral("KB")), 2, 1);
-    connect(m_jpeg, &QCheckBox::clicked, this, &OptionsDialog::JpegClicked);
-    connect(m_gif, &QCheckBox::clicked, this, &OptionsDialog::GifOrPngClicked);
-    connect(m_png, &QCheckBox::clicked, this, &OptionsDialog::GifOrPngClicked);
+    connect(m_jpeg, &QCheckBox::clicked, this, &OptionsDialog::jpegClicked);
+    connect(m_gif, &QCheckBox::clicked, this, &OptionsDialog::gifOrPngClicked);
+    connect(m_png, &QCheckBox::clicked, this, &OptionsDialog::gifOrPngClicked);
     layout->addWidget(pictures);
     layout->addStretch();
     return page;
@@ -211,36 +211,36 @@ QWidget *OptionsDialog::buildSearchPage()
 QWidget *OptionsDialog::buildConnectionPage()
 {
     QVBoxLayout *layout = nullptr;
-    QWidget *page = Page(this, layout);
+    QWidget *page = newPage(this, layout);
 
-    QGroupBox *threads = Group(page, QStringLiteral(" Threads "));
+    QGroupBox *threads = group(page, QStringLiteral(" Threads "));
     auto *threadsLayout = new QGridLayout(threads);
     m_maxThreads = Spin(threads, "SpinEdit5", 2, 8);
     threadsLayout->addLayout(SpinRow(threads, QStringLiteral("Max Threads"), m_maxThreads), 0, 0, 1, 2);
-    threadsLayout->addWidget(Text(threads, QStringLiteral("If your downloaded pictures show mosaic, fewer threads at once may help:")), 1, 0);
-    auto *mosaic = Named(new QPushButton(QStringLiteral("Set Max Threads to 3"), threads), "SpeedButton3");
+    threadsLayout->addWidget(text(threads, QStringLiteral("If your downloaded pictures show mosaic, fewer threads at once may help:")), 1, 0);
+    auto *mosaic = named(new QPushButton(QStringLiteral("Set Max Threads to 3"), threads), "SpeedButton3");
     threadsLayout->addWidget(mosaic, 1, 1);
     connect(mosaic, &QPushButton::clicked, this, [this] { m_maxThreads->setValue(3); });
     layout->addWidget(threads);
 
-    QGroupBox *server = Group(page, QStringLiteral(" Server "));
+    QGroupBox *server = group(page, QStringLiteral(" Server "));
     auto *serverLayout = new QGridLayout(server);
-    m_timeout = Named(new QSlider(Qt::Horizontal, server), "TrackBar2");
+    m_timeout = named(new QSlider(Qt::Horizontal, server), "TrackBar2");
     m_timeout->setRange(10, 300);
     m_timeout->setSingleStep(2);
     m_timeout->setPageStep(1);
-    m_timeoutValue = Named(new QLabel(server), "Label16");
+    m_timeoutValue = named(new QLabel(server), "Label16");
     serverLayout->addWidget(new QLabel(QStringLiteral("Timeout "), server), 0, 0);
     serverLayout->addWidget(m_timeout, 0, 1);
     serverLayout->addWidget(m_timeoutValue, 0, 2);
     serverLayout->addWidget(new QLabel(QStringLiteral("Sec"), server), 0, 3);
-    serverLayout->addWidget(Text(server, QStringLiteral("(A request ends when the web site sends nothing for Timeout,\n"
+    serverLayout->addWidget(text(server, QStringLiteral("(A request ends when the web site sends nothing for Timeout,\n"
                                                         "or its answer comes slower than 1024 bytes a second over that long.)")),
                             1, 0, 1, 4);
     connect(m_timeout, &QSlider::valueChanged, this, &OptionsDialog::timeoutMoved);
     layout->addWidget(server);
 
-    QGroupBox *politeness = Group(page, QStringLiteral(" Politeness "));
+    QGroupBox *politeness = group(page, QStringLiteral(" Politeness "));
     auto *politenessLayout = new QVBoxLayout(politeness);
     m_hostSlotsBox = Spin(politeness, "HostSlots", 0, 8);
     m_hostSlotsBox->setSpecialValueText(QStringLiteral("As many as threads"));
@@ -248,9 +248,9 @@ QWidget *OptionsDialog::buildConnectionPage()
     m_hostDelayBox = Spin(politeness, "HostDelay", 0, 600000, 100);
     politenessLayout->addLayout(
         SpinRow(politeness, QStringLiteral("Wait between requests to one host"), m_hostDelayBox, QStringLiteral("ms")));
-    m_robotsBox = Check(politeness, "Robots", QStringLiteral("Obey robots.txt (on by default)"));
+    m_robotsBox = check(politeness, "Robots", QStringLiteral("Obey robots.txt (on by default)"));
     politenessLayout->addWidget(m_robotsBox);
-    politenessLayout->addWidget(Text(politeness, QStringLiteral("By default every thread may ask the same host, "
+    politenessLayout->addWidget(text(politeness, QStringLiteral("By default every thread may ask the same host, "
                                                                 "without waiting, and each host's robots.txt is obeyed. "
                                                                 "A server that answers 429 or 503 with Retry-After "
                                                                 "is always left alone for that time.")));
@@ -258,7 +258,7 @@ QWidget *OptionsDialog::buildConnectionPage()
 
     // A site signed by an authority of its own (a company's, a home
     // server's) is trusted once its authority's certificate is named here.
-    QGroupBox *certificates = Group(page, QStringLiteral(" HTTPS "));
+    QGroupBox *certificates = group(page, QStringLiteral(" HTTPS "));
     auto *certificatesLayout = new QFormLayout(certificates);
     m_caFile = Edit(certificates, "CaCertificate");
     m_caFile->setPlaceholderText(QStringLiteral("none: the system's authorities only"));
@@ -272,7 +272,7 @@ QWidget *OptionsDialog::buildConnectionPage()
 QWidget *OptionsDialog::buildLoginPage()
 {
     QVBoxLayout *layout = nullptr;
-    QWidget *page = Page(this, layout);
+    QWidget *page = newPage(this, layout);
 
     auto *login = new QFormLayout;
     m_loginUser = Edit(page, "Edit2");
@@ -281,11 +281,11 @@ QWidget *OptionsDialog::buildLoginPage()
     login->addRow(QStringLiteral("Password:"), m_loginPassword);
     layout->addLayout(login);
 
-    m_useProxy = Check(page, "CheckBox3", QStringLiteral("Use a proxy server"));
+    m_useProxy = check(page, "CheckBox3", QStringLiteral("Use a proxy server"));
     connect(m_useProxy, &QCheckBox::clicked, this, &OptionsDialog::proxyFieldsFollowProxy);
     layout->addWidget(m_useProxy);
 
-    QGroupBox *proxy = Group(page, QStringLiteral(" Proxy Server "));
+    QGroupBox *proxy = group(page, QStringLiteral(" Proxy Server "));
     auto *proxyLayout = new QFormLayout(proxy);
     m_proxyAddress = Edit(proxy, "Edit4");
     m_proxyPort = Edit(proxy, "Edit5");
@@ -303,12 +303,12 @@ QWidget *OptionsDialog::buildLoginPage()
 QWidget *OptionsDialog::buildContentsPage()
 {
     QVBoxLayout *layout = nullptr;
-    QWidget *page = Page(this, layout);
+    QWidget *page = newPage(this, layout);
 
-    QGroupBox *url = Group(page, QStringLiteral(" URL "));
+    QGroupBox *url = group(page, QStringLiteral(" URL "));
     auto *urlLayout = new QHBoxLayout(url);
-    m_allUrls = Named(new QRadioButton(QStringLiteral("All URLs"), url), "RadioButton3");
-    m_withinTheSite = Named(new QRadioButton(QStringLiteral("Within the site"), url), "RadioButton4");
+    m_allUrls = named(new QRadioButton(QStringLiteral("All URLs"), url), "RadioButton3");
+    m_withinTheSite = named(new QRadioButton(QStringLiteral("Within the site"), url), "RadioButton4");
     // Pictures come from any host either way: the choice is the pages'.
     m_allUrls->setToolTip(QStringLiteral("Follow pages on every site the links lead to"));
     m_withinTheSite->setToolTip(QStringLiteral("Follow only pages of the start site (the default); pictures are taken "
@@ -317,7 +317,7 @@ QWidget *OptionsDialog::buildContentsPage()
     urlLayout->addWidget(m_withinTheSite);
     layout->addWidget(url);
 
-    m_textLimitation = Check(page, "CheckBox10", QStringLiteral("Enable text limitation"));
+    m_textLimitation = check(page, "CheckBox10", QStringLiteral("Enable text limitation"));
     connect(m_textLimitation, &QCheckBox::clicked, this, &OptionsDialog::keywordFieldsFollowLimitation);
     // Only a thumbnail search reads the text of its links.
     const QString thumbnailsOnly = QStringLiteral("For thumbnail searches (Get Thumbnails) only: the text of each "
@@ -325,14 +325,14 @@ QWidget *OptionsDialog::buildContentsPage()
     m_textLimitation->setToolTip(thumbnailsOnly);
     layout->addWidget(m_textLimitation);
 
-    QGroupBox *keywords = Group(page, QStringLiteral(" Keywords (thumbnail searches only) "));
+    QGroupBox *keywords = group(page, QStringLiteral(" Keywords (thumbnail searches only) "));
     keywords->setToolTip(thumbnailsOnly);
     auto *keywordsLayout = new QFormLayout(keywords);
     m_includeText = Edit(keywords, "Edit3");
     m_excludeText = Edit(keywords, "Edit7");
     keywordsLayout->addRow(QStringLiteral("Include"), m_includeText);
     keywordsLayout->addRow(QStringLiteral("Exclude"), m_excludeText);
-    keywordsLayout->addRow(Text(keywords, QStringLiteral("(Separate the keywords above with spaces.)")));
+    keywordsLayout->addRow(text(keywords, QStringLiteral("(Separate the keywords above with spaces.)")));
     layout->addWidget(keywords);
     layout->addStretch();
     return page;
@@ -341,31 +341,31 @@ QWidget *OptionsDialog::buildContentsPage()
 QWidget *OptionsDialog::buildSystemPage()
 {
     QVBoxLayout *layout = nullptr;
-    QWidget *page = Page(this, layout);
+    QWidget *page = newPage(this, layout);
 
-    QGroupBox *history = Group(page, QStringLiteral(" History  "));
+    QGroupBox *history = group(page, QStringLiteral(" History  "));
     auto *historyLayout = new QVBoxLayout(history);
     m_urlHistoryMax = Spin(history, "SpinEdit7", 6, 30);
     m_siteHistoryMax = Spin(history, "SpinEdit9", 6, 10);
     historyLayout->addLayout(SpinRow(history, QStringLiteral("URL history max number"), m_urlHistoryMax));
     historyLayout->addLayout(SpinRow(history, QStringLiteral("Site history max number"), m_siteHistoryMax));
-    NotAvailable(m_siteHistoryMax, QStringLiteral("Not available yet: the site history is not shown anywhere, "
+    notAvailable(m_siteHistoryMax, QStringLiteral("Not available yet: the site history is not shown anywhere, "
                                                   "so it has no length to keep."));
-    m_clearHistoryOnExit = Check(history, "CheckBox7", QStringLiteral("Clear all history on exit"));
+    m_clearHistoryOnExit = check(history, "CheckBox7", QStringLiteral("Clear all history on exit"));
     historyLayout->addWidget(m_clearHistoryOnExit);
     layout->addWidget(history);
 
-    QGroupBox *mySearch = Group(page, QStringLiteral(" My Search  "));
+    QGroupBox *mySearch = group(page, QStringLiteral(" My Search  "));
     auto *mySearchLayout = new QVBoxLayout(mySearch);
     m_searchHistoryMax = Spin(mySearch, "SpinEdit8", 10, 30);
     mySearchLayout->addLayout(SpinRow(mySearch, QStringLiteral("Max Number"), m_searchHistoryMax));
     layout->addWidget(mySearch);
 
-    QGroupBox *deletion = Group(page, QStringLiteral(" Delete Pictures "));
+    QGroupBox *deletion = group(page, QStringLiteral(" Delete Pictures "));
     auto *deletionLayout = new QVBoxLayout(deletion);
-    m_deleteThumbnails = Check(deletion, "CheckBox8", QStringLiteral("Delete thumbnails before downloading big pictures"));
-    m_deleteIncludedPictures = Check(deletion, "CheckBox9", QStringLiteral("Delete All Included Pictures When Deleting My Search Items"));
-    NotAvailable(m_deleteThumbnails, QStringLiteral("Not available yet: a thumbnail whose big picture is saved is "
+    m_deleteThumbnails = check(deletion, "CheckBox8", QStringLiteral("Delete thumbnails before downloading big pictures"));
+    m_deleteIncludedPictures = check(deletion, "CheckBox9", QStringLiteral("Delete All Included Pictures When Deleting My Search Items"));
+    notAvailable(m_deleteThumbnails, QStringLiteral("Not available yet: a thumbnail whose big picture is saved is "
                                                     "deleted when the box below is checked, and unticked otherwise."));
     deletionLayout->addWidget(m_deleteThumbnails);
     deletionLayout->addWidget(m_deleteIncludedPictures);
@@ -377,15 +377,15 @@ QWidget *OptionsDialog::buildSystemPage()
 QWidget *OptionsDialog::buildThumbnailsPage()
 {
     QVBoxLayout *layout = nullptr;
-    QWidget *page = Page(this, layout);
+    QWidget *page = newPage(this, layout);
 
     m_picturesPerPage = Spin(page, "SpinEdit11", 10, 500, 10);
     layout->addLayout(SpinRow(page, QStringLiteral("Max"), m_picturesPerPage, QStringLiteral("pictures on each page")));
 
-    m_thumbnailGroup = Named(Group(page, QStringLiteral("  Thumbnail Size  ")), "ThumbnailSizeGroup");
+    m_thumbnailGroup = named(group(page, QStringLiteral("  Thumbnail Size  ")), "ThumbnailSizeGroup");
     auto *sizeLayout = new QGridLayout(m_thumbnailGroup);
-    m_thumbnailWidth = Named(new QSlider(Qt::Horizontal, m_thumbnailGroup), "TrackBar1");
-    m_thumbnailHeight = Named(new QSlider(Qt::Vertical, m_thumbnailGroup), "TrackBar3");
+    m_thumbnailWidth = named(new QSlider(Qt::Horizontal, m_thumbnailGroup), "TrackBar1");
+    m_thumbnailHeight = named(new QSlider(Qt::Vertical, m_thumbnailGroup), "TrackBar3");
     for (QSlider *slider : {m_thumbnailWidth, m_thumbnailHeight})
         slider->setRange(40, 170);
     // Downward grows the height, as the preview grows downward.
@@ -394,11 +394,11 @@ QWidget *OptionsDialog::buildThumbnailsPage()
 
     // The preview is placed by hand inside its frame, and may stand over its
     // edges: no layout.
-    m_previewFrame = Named(new QFrame(m_thumbnailGroup), "Panel1");
+    m_previewFrame = named(new QFrame(m_thumbnailGroup), "Panel1");
     static_cast<QFrame *>(m_previewFrame)->setFrameShape(QFrame::Panel);
     static_cast<QFrame *>(m_previewFrame)->setFrameShadow(QFrame::Sunken);
     m_previewFrame->setFixedSize(201, 153);
-    m_preview = Named(new QFrame(m_previewFrame), "Panel2");
+    m_preview = named(new QFrame(m_previewFrame), "Panel2");
     static_cast<QFrame *>(m_preview)->setFrameShape(QFrame::Box);
     m_preview->setAutoFillBackground(true);
     m_preview->setBackgroundRole(QPalette::Base);
@@ -420,11 +420,11 @@ QWidget *OptionsDialog::buildThumbnailsPage()
 QWidget *OptionsDialog::buildAdvancedPage()
 {
     QVBoxLayout *layout = nullptr;
-    QWidget *page = Page(this, layout);
+    QWidget *page = newPage(this, layout);
 
-    QGroupBox *agent = Group(page, QStringLiteral(" Agent "));
+    QGroupBox *agent = group(page, QStringLiteral(" Agent "));
     auto *agentLayout = new QFormLayout(agent);
-    m_agent = Named(new QComboBox(agent), "ComboBox1");
+    m_agent = named(new QComboBox(agent), "ComboBox1");
     m_agent->setEditable(true);
     // A typed agent is taken as it is, never added to the list.
     m_agent->setInsertPolicy(QComboBox::NoInsert);
@@ -441,9 +441,9 @@ QWidget *OptionsDialog::buildAdvancedPage()
     agentLayout->addRow(QStringLiteral("Name"), m_agent);
     layout->addWidget(agent);
 
-    QGroupBox *javascript = Group(page, QStringLiteral(" Javascript "));
+    QGroupBox *javascript = group(page, QStringLiteral(" Javascript "));
     auto *javascriptLayout = new QVBoxLayout(javascript);
-    m_javascript = Check(javascript, "CheckBox12", QStringLiteral("Enable Javascript Interpreter"));
+    m_javascript = check(javascript, "CheckBox12", QStringLiteral("Enable Javascript Interpreter"));
     const QString noScripts = Controller::scriptsUnavailableReason();
     if (noScripts.isEmpty())
         m_javascript->setToolTip(
@@ -451,42 +451,42 @@ QWidget *OptionsDialog::buildAdvancedPage()
                            "pictures that scripts put on the page are found. Pages are read several times more "
                            "slowly, and the engine takes a few hundred MB of memory while the search runs."));
     else
-        NotAvailable(javascript, noScripts);
+        notAvailable(javascript, noScripts);
     javascriptLayout->addWidget(m_javascript);
     // The cost is said where the choice is made, not only in a tooltip.
-    auto *scriptsCost = Named(Text(javascript, QStringLiteral("Slower: pages are read several times more slowly, and "
+    auto *scriptsCost = named(text(javascript, QStringLiteral("Slower: pages are read several times more slowly, and "
                                                               "the browser engine takes a few hundred MB of memory "
                                                               "while the search runs.")),
                               "ScriptsCost");
     javascriptLayout->addWidget(scriptsCost);
     if (!noScripts.isEmpty())
-        javascriptLayout->addWidget(Named(Text(javascript, noScripts), "ScriptsUnavailable"));
+        javascriptLayout->addWidget(named(text(javascript, noScripts), "ScriptsUnavailable"));
     layout->addWidget(javascript);
 
-    QGroupBox *system = Group(page, QStringLiteral(" Set the parameters below as the system parameters "));
+    QGroupBox *system = group(page, QStringLiteral(" Set the parameters below as the system parameters "));
     auto *systemLayout = new QVBoxLayout(system);
-    auto *pages = Named(new QListWidget(system), "CheckListBox1");
+    auto *pages = named(new QListWidget(system), "CheckListBox1");
     for (const char *name : {"Directory/Picture Names", "Search", "Connection", "Log in", "Contents"}) {
         auto *item = new QListWidgetItem(QLatin1String(name), pages);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
     pages->setMaximumHeight(pages->sizeHintForRow(0) * 5 + 2 * pages->frameWidth() + 4);
-    NotAvailable(system, QStringLiteral("Not available yet: every setting is kept for the program and for each "
+    notAvailable(system, QStringLiteral("Not available yet: every setting is kept for the program and for each "
                                         "new search alike."));
     pages->setToolTip(system->toolTip());
     systemLayout->addWidget(pages);
     // A whole grey group says why in sight, not only in a tooltip.
-    systemLayout->addWidget(Text(system, system->toolTip()));
+    systemLayout->addWidget(text(system, system->toolTip()));
     layout->addWidget(system);
 
-    QGroupBox *database = Group(page, QStringLiteral("Database access threads "));
+    QGroupBox *database = group(page, QStringLiteral("Database access threads "));
     auto *databaseLayout = new QVBoxLayout(database);
-    m_multiThreadDatabase = Check(database, "CheckBox14", QStringLiteral("Enable multi-thread"));
-    NotAvailable(database, QStringLiteral("Not available yet: the search store is always written by one thread."));
+    m_multiThreadDatabase = check(database, "CheckBox14", QStringLiteral("Enable multi-thread"));
+    notAvailable(database, QStringLiteral("Not available yet: the search store is always written by one thread."));
     m_multiThreadDatabase->setToolTip(database->toolTip());
     databaseLayout->addWidget(m_multiThreadDatabase);
-    databaseLayout->addWidget(Text(database, database->toolTip()));
+    databaseLayout->addWidget(text(database, database->toolTip()));
     layout->addWidget(database);
     layout->addStretch();
     return page;

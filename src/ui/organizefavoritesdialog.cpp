@@ -19,7 +19,7 @@ OrganizeFavoritesDialog::OrganizeFavoritesDialog(const FavoritesFolder &favorite
     : QDialog(parent)
     , m_favorites(favorites)
     , m_prompts(prompts)
-    , m_askName(AskWithNewPathDialog(prompts))
+    , m_askName(askWithNewPathDialog(prompts))
     , m_askDestination([&favorites](QWidget *owner) -> std::optional<QString> {
         DestinationDialog dialog(favorites, owner);
         if (dialog.exec() != QDialog::Accepted)
@@ -31,7 +31,7 @@ OrganizeFavoritesDialog::OrganizeFavoritesDialog(const FavoritesFolder &favorite
     setWindowTitle(QStringLiteral("Organize"));
 
     auto *picture = new QLabel(this);
-    picture->setPixmap(FavoriteImage().pixmap(32, 32));
+    picture->setPixmap(favoriteImage().pixmap(32, 32));
     auto *about = new QLabel(
         QStringLiteral("Create, move and delete your favorites and their folders."), this);
     about->setWordWrap(true);
@@ -111,7 +111,7 @@ void OrganizeFavoritesDialog::updateButtons()
 
 void OrganizeFavoritesDialog::createFolder()
 {
-    NewFavoriteFolder(*m_folderTree, m_favorites, m_prompts, m_askName, this);
+    newFavoriteFolder(*m_folderTree, m_favorites, m_prompts, m_askName, this);
 }
 
 void OrganizeFavoritesDialog::deleteSelected()

@@ -29,7 +29,7 @@ QAction *PictureActions::newAction(const char *caption, const char *name, void (
 {
     auto *action = new QAction(QString::fromUtf8(caption), this);
     action->setObjectName(QString::fromLatin1(name));
-    GiveShortcut(action);
+    giveShortcut(action);
     connect(action, &QAction::triggered, this, command);
     return action;
 }

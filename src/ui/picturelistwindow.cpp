@@ -43,7 +43,7 @@ QIcon pictureTypeIcon(const QString &letter, const QColor &colour)
     p.setBrush(colour);
     p.setPen(colour.darker(140));
     p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
-    p.setPen(ContrastingTextColour(colour));
+    p.setPen(contrastingTextColour(colour));
     QFont font = p.font();
     font.setPixelSize(11);
     font.setBold(true);
@@ -88,7 +88,7 @@ PictureListWindow::PictureListWindow(Controller &controller, QWidget *parent)
         if (m_tabs->widget(tab) == m_failures)
             m_failures->showFailures(m_controller.openSearchView().failures());
     });
-    connect(m_failures, &FailuresView::retryRequested, this, &PictureListWindow::RetryFailures);
+    connect(m_failures, &FailuresView::retryRequested, this, &PictureListWindow::retryFailures);
 
     buildContextMenu();
     followPages();
@@ -220,9 +220,9 @@ void PictureListWindow::buildContextMenu()
         m_grid->addAction(action);
     }
     m_contextMenu->addSeparator();
-    m_deleteAction = m_contextMenu->addAction(QStringLiteral("&Delete"), this, &PictureListWindow::Delete);
+    m_deleteAction = m_contextMenu->addAction(QStringLiteral("&Delete"), this, &PictureListWindow::deleteCurrentPicture);
     m_deleteAction->setObjectName(QStringLiteral("DeletePicture1"));
-    GiveShortcut(m_deleteAction);
+    giveShortcut(m_deleteAction);
     m_list->addAction(m_deleteAction);
     m_grid->addAction(m_deleteAction);
     m_contextMenu->addSeparator();
@@ -230,11 +230,11 @@ void PictureListWindow::buildContextMenu()
         {"&Select", [this] { Select(true); }},
         {"&Unselect", [this] { Select(false); }},
         {nullptr, {}},
-        {"S&elect all thumbnails in the &same web directory", [this] { SelectSameWebDirectory(true); }},
-        {"Unselect all thumbnails in the sa&me web directory", [this] { SelectSameWebDirectory(false); }},
+        {"S&elect all thumbnails in the &same web directory", [this] { selectSameWebDirectory(true); }},
+        {"Unselect all thumbnails in the sa&me web directory", [this] { selectSameWebDirectory(false); }},
         {nullptr, {}},
-        {"Select &all", [this] { SelectAll(true); }},
-        {"U&nselect all", [this] { SelectAll(false); }},
+        {"Select &all", [this] { selectAll(true); }},
+        {"U&nselect all", [this] { selectAll(false); }},
     };
     for (const auto &[caption, command] : items) {
         if (!caption) {
@@ -441,7 +441,7 @@ void PictureListWindow::showPictureActionsState()
     m_pictureActions->setPictureChosen(currentRow() >= 0 && currentRow() < m_pages.rowCount());
 }
 
-void PictureListWindow::Delete()
+void PictureListWindow::deleteCurrentPicture()
 {
     const int row = currentRow();
     if (!m_controller.deletePicture(row))
@@ -455,7 +455,7 @@ void PictureListWindow::Delete()
 
 void PictureListWindow::deleteDraggedPicture()
 {
-    Delete();
+    deleteCurrentPicture();
 }
 
 void PictureListWindow::Select(bool checked)
@@ -466,19 +466,19 @@ void PictureListWindow::Select(bool checked)
     m_grid->viewport()->update();
 }
 
-void PictureListWindow::SelectAll(bool checked)
+void PictureListWindow::selectAll(bool checked)
 {
     m_controller.setAllPicturesChecked(checked);
     m_grid->viewport()->update();
 }
 
-void PictureListWindow::SelectSameWebDirectory(bool checked)
+void PictureListWindow::selectSameWebDirectory(bool checked)
 {
     m_controller.setPicturesCheckedInFolder(qMax(0, currentRow()), checked);
     m_grid->viewport()->update();
 }
 
-void PictureListWindow::RetryFailures()
+void PictureListWindow::retryFailures()
 {
     const int retried = m_controller.retryFailures();
     if (retried > 0 || m_controller.openSearchView().failures().isEmpty())

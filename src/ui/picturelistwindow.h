@@ -64,14 +64,14 @@ public:
     bool pageHasRows() const;
 
     // The Edit and context menu commands.
-    void Delete();
+    void deleteCurrentPicture();
     void Select(bool checked);
-    void SelectAll(bool checked);
-    void SelectSameWebDirectory(bool checked);
+    void selectAll(bool checked);
+    void selectSameWebDirectory(bool checked);
     // The addresses that failed, put back to wait for Continue.
     // Puts the failed addresses back to wait; failuresRequeued asks for the
     // run that fetches them.
-    void RetryFailures();
+    void retryFailures();
     // Brings the tab of the failed addresses to the front.
     void showFailures();
 

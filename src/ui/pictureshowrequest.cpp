@@ -11,7 +11,7 @@ PictureShowRequest::PictureShowRequest(QObject *parent)
 void PictureShowRequest::request(const QString &filePath)
 {
     m_currentPicturePath = filePath;
-    RequestShow();
+    requestShow();
 }
 
 void PictureShowRequest::forget()
@@ -20,7 +20,7 @@ void PictureShowRequest::forget()
     Timer1.stop();
 }
 
-void PictureShowRequest::RequestShow()
+void PictureShowRequest::requestShow()
 {
     Timer1.start();
 }

@@ -25,7 +25,7 @@ public:
 
     // Sets the path, then asks for a show on the next turn of the event loop.
     void request(const QString &filePath);
-    void RequestShow();
+    void requestShow();
 
     // The next deferred show is skipped once (a gallery page shown empty).
     bool showSkip() const { return m_showSkip; }

@@ -240,7 +240,7 @@ void PictureView::drawSharp()
     m_workZoom = m_zoom;
     m_workGeneration = m_pictureGeneration;
     m_sharpWork.setFuture(QtConcurrent::run(
-        [picture = m_picture, zoom = m_workZoom, region = m_workRegion] { return LanczosScaledRegion(picture, zoom, region); }));
+        [picture = m_picture, zoom = m_workZoom, region = m_workRegion] { return lanczosScaledRegion(picture, zoom, region); }));
 }
 
 void PictureView::sharpDrawn()

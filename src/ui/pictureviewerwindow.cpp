@@ -32,9 +32,9 @@ PictureViewerWindow::PictureViewerWindow(PictureShowRequest &requests, QWidget *
     bar->setObjectName(QStringLiteral("ToolBar1"));
     bar->setIconSize(QSize(16, 16));
     auto *modes = new QActionGroup(bar);
-    m_ordinary = bar->addAction(ViewerToolImage(0), QStringLiteral("Ordinary mouse"));
+    m_ordinary = bar->addAction(viewerToolImage(0), QStringLiteral("Ordinary mouse"));
     m_ordinary->setObjectName(QStringLiteral("ToolButton4"));
-    m_zoom = bar->addAction(ViewerToolImage(1), QStringLiteral("Zoom in/out..."));
+    m_zoom = bar->addAction(viewerToolImage(1), QStringLiteral("Zoom in/out..."));
     m_zoom->setObjectName(QStringLiteral("ToolButton1"));
     m_zoom->setToolTip(QStringLiteral("Zoom in/out: left click zooms in, right click zooms out"));
     for (QAction *mode : {m_ordinary, m_zoom}) {
@@ -43,11 +43,11 @@ PictureViewerWindow::PictureViewerWindow(PictureShowRequest &requests, QWidget *
     }
     m_ordinary->setChecked(true);
     bar->addSeparator();
-    m_reset = bar->addAction(ViewerToolImage(2),
+    m_reset = bar->addAction(viewerToolImage(2),
                              QStringLiteral("Reset to the original size"));
     m_reset->setObjectName(QStringLiteral("ToolButton5"));
     m_reset->setToolTip(QStringLiteral("Reset to the original size (1)"));
-    m_fit = bar->addAction(ViewerToolImage(3),
+    m_fit = bar->addAction(viewerToolImage(3),
                            QStringLiteral("Fit the picture to the window"));
     m_fit->setObjectName(QStringLiteral("ToolButton3"));
     m_fit->setToolTip(QStringLiteral("Fit the picture to the window (0); Ctrl+wheel, + and - zoom"));
@@ -82,16 +82,16 @@ PictureViewerWindow::PictureViewerWindow(PictureShowRequest &requests, QWidget *
     layout->addWidget(m_pages, 1);
     setWidget(panel);
 
-    connect(m_ordinary, &QAction::triggered, this, [this] { SetMouseMode(PictureView::MouseMode::Ordinary); });
-    connect(m_zoom, &QAction::triggered, this, [this] { SetMouseMode(PictureView::MouseMode::Zoom); });
-    connect(m_reset, &QAction::triggered, this, &PictureViewerWindow::ResetZoom);
-    connect(m_fit, &QAction::triggered, this, &PictureViewerWindow::FitPicture);
+    connect(m_ordinary, &QAction::triggered, this, [this] { setMouseMode(PictureView::MouseMode::Ordinary); });
+    connect(m_zoom, &QAction::triggered, this, [this] { setMouseMode(PictureView::MouseMode::Zoom); });
+    connect(m_reset, &QAction::triggered, this, &PictureViewerWindow::resetZoom);
+    connect(m_fit, &QAction::triggered, this, &PictureViewerWindow::fitPicture);
     connect(m_keepZoom, &QAction::toggled, m_view, &PictureView::setKeepZoom);
     connect(m_enlargeSmall, &QAction::toggled, m_view, &PictureView::setEnlargeSmall);
     connect(m_view, &PictureView::zoomChanged, this, &PictureViewerWindow::showZoomFigure);
-    connect(m_view, &PictureView::resized, this, &PictureViewerWindow::ScrollBox1Resize);
+    connect(m_view, &PictureView::resized, this, &PictureViewerWindow::viewResized);
     showZoomFigure();
-    connect(&m_requests, &PictureShowRequest::showCurrentPicture, this, &PictureViewerWindow::ShowCurrentPicture);
+    connect(&m_requests, &PictureShowRequest::showCurrentPicture, this, &PictureViewerWindow::showCurrentPicture);
 }
 
 bool PictureViewerWindow::coverVisible() const
@@ -99,12 +99,12 @@ bool PictureViewerWindow::coverVisible() const
     return m_pages->currentWidget() != m_view;
 }
 
-void PictureViewerWindow::ShowPicture(const QString &filePath)
+void PictureViewerWindow::showPicture(const QString &filePath)
 {
     m_requests.request(filePath);
 }
 
-void PictureViewerWindow::ShowCurrentPicture()
+void PictureViewerWindow::showCurrentPicture()
 {
     hideCover();
     if (std::exchange(m_savedPictureShown, false))
@@ -127,24 +127,24 @@ void PictureViewerWindow::showSavedPicture(const QString &filePath)
     m_requests.request(filePath);
 }
 
-void PictureViewerWindow::FitPicture()
+void PictureViewerWindow::fitPicture()
 {
     m_view->fitPicture();
 }
 
-void PictureViewerWindow::ResetZoom()
+void PictureViewerWindow::resetZoom()
 {
     m_view->setZoom(100);
 }
 
-void PictureViewerWindow::ClearPicture()
+void PictureViewerWindow::clearPicture()
 {
     m_requests.forget();
     m_view->clear();
     showZoomFigure();
 }
 
-void PictureViewerWindow::SetMouseMode(PictureView::MouseMode mode)
+void PictureViewerWindow::setMouseMode(PictureView::MouseMode mode)
 {
     m_view->setMouseMode(mode);
     (mode == PictureView::MouseMode::Zoom ? m_zoom : m_ordinary)->setChecked(true);
@@ -164,7 +164,7 @@ bool PictureViewerWindow::load(const QString &filePath)
     return true;
 }
 
-void PictureViewerWindow::ScrollBox1Resize()
+void PictureViewerWindow::viewResized()
 {
     // Read again at the current zoom; a path naming no file leaves the view.
     const QString path = m_requests.currentPicturePath();

@@ -30,12 +30,12 @@ public:
     // The zoom in figures, "100 %".
     QLabel *zoomFigure() const { return m_zoomFigure; }
 
-    void ShowCurrentPicture();
-    void FitPicture();
-    void ResetZoom();
+    void showCurrentPicture();
+    void fitPicture();
+    void resetZoom();
     // Empties the view and forgets its picture.
-    void ClearPicture();
-    void SetMouseMode(PictureView::MouseMode mode);
+    void clearPicture();
+    void setMouseMode(PictureView::MouseMode mode);
     // A picture a search has just saved: shown at once from the scroll
     // origin, and kept as the current picture.
     void showSavedPicture(const QString &filePath);
@@ -43,7 +43,7 @@ public:
 public Q_SLOTS:
     // Shows the picture on the next turn of the event loop; several requests
     // before then give one load, of the last.
-    void ShowPicture(const QString &filePath);
+    void showPicture(const QString &filePath);
 
 Q_SIGNALS:
     void closed();
@@ -56,7 +56,7 @@ protected:
 private:
     void hideCover();
     bool load(const QString &filePath);
-    void ScrollBox1Resize();
+    void viewResized();
     void showZoomFigure();
 
     PictureShowRequest &m_requests;

@@ -21,7 +21,7 @@ private:
 };
 } // namespace
 
-QWidget *PlaceholderPane(QWidget *parent, const QSize &sizeHint)
+QWidget *placeholderPane(QWidget *parent, const QSize &sizeHint)
 {
     return new Pane(parent, sizeHint);
 }

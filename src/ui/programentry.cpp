@@ -14,20 +14,20 @@
 #include <QFile>
 #include <QFileInfo>
 
-int RunProgram(QApplication &application)
+int runProgram(QApplication &application)
 {
     application.setApplicationName(QStringLiteral("Lumora"));
     application.setOrganizationName(QStringLiteral("Brackwell"));
-    application.setWindowIcon(AppIcon());
+    application.setWindowIcon(appIcon());
 
-    Registry registry(ConfigFolder() + QStringLiteral("/Brackwell/Lumora/registry.conf"));
+    Registry registry(configFolder() + QStringLiteral("/Brackwell/Lumora/registry.conf"));
     KeychainSecretStore secrets;
     MessageBoxPrompts prompts;
     Controller controller(registry, secrets, prompts);
 
     // A fresh account may not have its data home yet; the desktop's rules
     // say the program that writes there first creates it, for its owner only.
-    const QString baseFolder = AppDataFolder();
+    const QString baseFolder = appDataFolder();
     if (!baseFolder.isEmpty() && !QFileInfo::exists(baseFolder) && QDir().mkpath(baseFolder))
         QFile::setPermissions(baseFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
@@ -38,8 +38,8 @@ int RunProgram(QApplication &application)
         return 1;
     }
 
-    ProgramWindows windows = CreateProgramWindows(controller);
+    ProgramWindows windows = createProgramWindows(controller);
     prompts.setParent(windows.mainWindow.get());
-    OpenLastSearch(controller);
+    openLastSearch(controller);
     return application.exec();
 }

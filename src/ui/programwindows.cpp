@@ -18,15 +18,15 @@
 
 namespace {
 // The basket's commands are the main window's.
-void ConnectBasket(BasketWindow &basket, MainWindow &main)
+void connectBasket(BasketWindow &basket, MainWindow &main)
 {
     const BasketMenu &m = basket.menu();
     QObject::connect(m.Getanypicture1, &QAction::triggered, &main, &MainWindow::startGetAnyPictures);
     QObject::connect(m.Getthumbnails1, &QAction::triggered, &main, &MainWindow::startGetThumbnails);
     QObject::connect(m.Getbigsizepictures1, &QAction::triggered, &main, &MainWindow::startGetBigPictures);
-    QObject::connect(m.Continue1, &QAction::triggered, &main, &MainWindow::continueSearch);
+    QObject::connect(m.continueSearch, &QAction::triggered, &main, &MainWindow::continueSearch);
     QObject::connect(m.Stop1, &QAction::triggered, &main, &MainWindow::stopSearch);
-    QObject::connect(m.Displaybasketwindow1, &QAction::triggered, &main, &MainWindow::ToggleBasketWindow);
+    QObject::connect(m.Displaybasketwindow1, &QAction::triggered, &main, &MainWindow::toggleBasketWindow);
     QObject::connect(m.Exit1, &QAction::triggered, &main, &MainWindow::exitProgram);
     QObject::connect(&basket, &BasketWindow::downloadChosen, &main, &MainWindow::startSearchFromBasket);
     QObject::connect(&basket, &BasketWindow::mainWindowWanted, &main, [&main] {
@@ -40,12 +40,12 @@ void ConnectBasket(BasketWindow &basket, MainWindow &main)
 
 // Where the user left the basket, else near the bottom-right corner: at the
 // screen's top left it would sit over the main window's menu.
-void PlaceBasket(BasketWindow &basket, const MainWindow &main, const SystemSettings &settings)
+void placeBasket(BasketWindow &basket, const MainWindow &main, const SystemSettings &settings)
 {
     const QScreen *desktop = main.screen();
     if (!desktop)
         return;
-    basket.move(BasketPlace(basket.size(), desktop->availableGeometry(), PointFromText(settings.basketPlace)));
+    basket.move(basketPlace(basket.size(), desktop->availableGeometry(), pointFromText(settings.basketPlace)));
 }
 } // namespace
 
@@ -55,13 +55,13 @@ ProgramWindows &ProgramWindows::operator=(ProgramWindows &&) noexcept = default;
 
 ProgramWindows::~ProgramWindows() = default;
 
-void OpenLastSearch(Controller &controller)
+void openLastSearch(Controller &controller)
 {
     if (SearchHistoryNode *last = controller.searchHistory().lastSearch())
         controller.openSearch(last);
 }
 
-ProgramWindows CreateProgramWindows(Controller &controller)
+ProgramWindows createProgramWindows(Controller &controller)
 {
     ProgramWindows windows;
     windows.mainWindow = std::make_unique<MainWindow>(controller);
@@ -70,7 +70,7 @@ ProgramWindows CreateProgramWindows(Controller &controller)
     main.createToolWindows();
     // The page shown last and the auto-detect flag outlive each showing.
     main.setOptionsDialog([&controller, session = std::make_shared<OptionsSession>()](QWidget *parent) {
-        return RunOptionsDialog(controller, *session, parent);
+        return runOptionsDialog(controller, *session, parent);
     });
 
     windows.substringsEditor =
@@ -80,8 +80,8 @@ ProgramWindows CreateProgramWindows(Controller &controller)
 
     windows.basket = std::make_unique<BasketWindow>(controller);
     main.setBasket(windows.basket.get());
-    ConnectBasket(*windows.basket, main);
-    PlaceBasket(*windows.basket, main, controller.systemSettings());
+    connectBasket(*windows.basket, main);
+    placeBasket(*windows.basket, main, controller.systemSettings());
     if (controller.systemSettings().bwindow)
         windows.basket->show();
     return windows;

@@ -26,8 +26,8 @@ struct ProgramWindows
 // search history, the picture list and the picture viewer (docked in that
 // order), the substrings editor (hidden) and the basket (shown when the
 // `bwindow` setting is on). The controller has run its start-up already.
-ProgramWindows CreateProgramWindows(Controller &controller);
+ProgramWindows createProgramWindows(Controller &controller);
 
 // A program started again shows the search made last, as it was left,
 // rather than an empty window.
-void OpenLastSearch(Controller &controller);
+void openLastSearch(Controller &controller);

@@ -79,7 +79,7 @@ SearchEndBar::SearchEndBar(QWidget *parent)
     hide();
 }
 
-QString SearchEndBar::TextOf(const SearchSummary &summary, bool stopped)
+QString SearchEndBar::textOf(const SearchSummary &summary, bool stopped)
 {
     const SearchCounts &counts = summary.counts;
     QStringList lines;
@@ -159,7 +159,7 @@ void SearchEndBar::showEvent(QShowEvent *event)
 void SearchEndBar::showSummary(const SearchSummary &summary, bool stopped)
 {
     m_folder = summary.folder;
-    m_text->setText(TextOf(summary, stopped));
+    m_text->setText(textOf(summary, stopped));
     m_openFolderButton->setEnabled(!m_folder.isEmpty());
     m_showFailuresButton->setEnabled(summary.counts.PicturesFailed > 0 || summary.counts.PagesUnrendered > 0
                                      || summary.counts.PagesContained > 0);

@@ -25,7 +25,7 @@ public:
     explicit SearchEndBar(QWidget *parent = nullptr);
 
     // The text the bar shows for a summary; each line a finding.
-    static QString TextOf(const SearchSummary &summary, bool stopped);
+    static QString textOf(const SearchSummary &summary, bool stopped);
 
     void showSummary(const SearchSummary &summary, bool stopped);
     // Lays the bar over the top of `host` as wide as it (a sibling of it,

@@ -23,6 +23,6 @@ QIcon SearchHistoryIcons::iconOf(int imageIndex) const
 {
     auto found = m_icons.find(imageIndex);
     if (found == m_icons.end())
-        found = m_icons.emplace(imageIndex, SearchHistoryImage(imageIndex)).first;
+        found = m_icons.emplace(imageIndex, searchHistoryImage(imageIndex)).first;
     return found->second;
 }

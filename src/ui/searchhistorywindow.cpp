@@ -19,7 +19,7 @@ SearchHistoryWindow::SearchHistoryWindow(Controller &controller, QWidget *parent
 
     connect(m_historyTree, &SearchHistoryTree::entryChosen, this,
             [this](SearchHistoryNode *node) { m_controller.openSearch(node); });
-    connect(m_historyTree, &SearchHistoryTree::deletePressed, this, &SearchHistoryWindow::DeleteCurrentSearch);
+    connect(m_historyTree, &SearchHistoryTree::deletePressed, this, &SearchHistoryWindow::deleteCurrentSearch);
     connect(m_historyTree, &SearchHistoryTree::searchDropped, this,
             [this](SearchHistoryNode *dragged, SearchHistoryNode *target) { m_controller.dropSearch(dragged, target); });
     connect(m_historyTree, &SearchHistoryTree::pictureRowsDroppedOnDeleted, this, &SearchHistoryWindow::pictureRowsDroppedOnDeleted);
@@ -42,7 +42,7 @@ void SearchHistoryWindow::followFocus(QWidget *old, QWidget *now)
         m_controller.historyWindowDeactivated();
 }
 
-void SearchHistoryWindow::DeleteCurrentSearch()
+void SearchHistoryWindow::deleteCurrentSearch()
 {
     m_controller.deleteCurrentSearch();
 }

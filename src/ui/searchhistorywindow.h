@@ -21,7 +21,7 @@ public:
 
 public Q_SLOTS:
     // "&Delete" acting on the history.
-    void DeleteCurrentSearch();
+    void deleteCurrentSearch();
 
 Q_SIGNALS:
     // The window was closed by its own button (not while a search runs).

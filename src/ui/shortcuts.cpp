@@ -2,7 +2,7 @@
 
 #include <QAction>
 
-const QList<CommandShortcut> &CommandShortcuts()
+const QList<CommandShortcut> &commandShortcuts()
 {
     static const QList<CommandShortcut> table = {
         // The main window's commands.
@@ -26,10 +26,10 @@ const QList<CommandShortcut> &CommandShortcuts()
     return table;
 }
 
-void GiveShortcut(QAction *action)
+void giveShortcut(QAction *action)
 {
     const QString name = action->objectName();
-    for (const CommandShortcut &entry : CommandShortcuts()) {
+    for (const CommandShortcut &entry : commandShortcuts()) {
         if (name != QLatin1StringView(entry.actionName))
             continue;
         action->setShortcuts(entry.keys);

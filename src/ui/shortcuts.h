@@ -18,8 +18,8 @@ struct CommandShortcut
     Qt::ShortcutContext context;
 };
 
-const QList<CommandShortcut> &CommandShortcuts();
+const QList<CommandShortcut> &commandShortcuts();
 
 // Gives the action the keys and context of its entry; an action without
 // one is left as it is.
-void GiveShortcut(QAction *action);
+void giveShortcut(QAction *action);

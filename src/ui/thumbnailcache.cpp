@@ -115,7 +115,7 @@ bool ensurePrivateFolder(const QString &path)
 }
 } // namespace
 
-QString ThumbnailCache::DefaultRoot()
+QString ThumbnailCache::defaultRoot()
 {
     // GenericCacheLocation follows XDG_CACHE_HOME and falls back to ~/.cache.
     return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/thumbnails");
@@ -126,19 +126,19 @@ ThumbnailCache::ThumbnailCache(QString root)
 {
 }
 
-ThumbnailCache::Flavor ThumbnailCache::FlavorFor(const QSize &shown)
+ThumbnailCache::Flavor ThumbnailCache::flavorFor(const QSize &shown)
 {
-    return qMax(shown.width(), shown.height()) > EdgeOf(Flavor::Normal) ? Flavor::Large : Flavor::Normal;
+    return qMax(shown.width(), shown.height()) > edgeOf(Flavor::Normal) ? Flavor::Large : Flavor::Normal;
 }
 
-QByteArray ThumbnailCache::UriOf(const QString &file)
+QByteArray ThumbnailCache::uriOf(const QString &file)
 {
     return QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toEncoded();
 }
 
 QString ThumbnailCache::thumbnailPathOf(const QString &file, Flavor flavor) const
 {
-    const QByteArray md5 = QCryptographicHash::hash(UriOf(file), QCryptographicHash::Md5).toHex();
+    const QByteArray md5 = QCryptographicHash::hash(uriOf(file), QCryptographicHash::Md5).toHex();
     return m_root + QLatin1Char('/') + flavorFolder(flavor) + QLatin1Char('/') + QString::fromLatin1(md5)
            + QStringLiteral(".png");
 }
@@ -149,7 +149,7 @@ QImage ThumbnailCache::readFresh(const QString &file, qint64 mtimeSeconds, Flavo
     // The text chunks come before the pixels: a stale thumbnail is refused
     // without decoding it.
     const QHash<QByteArray, QByteArray> texts = readPngTexts(kept);
-    if (texts.value(kUriKey) != UriOf(file) || texts.value(kMTimeKey) != QByteArray::number(mtimeSeconds))
+    if (texts.value(kUriKey) != uriOf(file) || texts.value(kMTimeKey) != QByteArray::number(mtimeSeconds))
         return {};
     return QImage(kept, "png");
 }
@@ -167,7 +167,7 @@ bool ThumbnailCache::write(const QString &file, qint64 mtimeSeconds, Flavor flav
         if (!thumbnail.save(&buffer, "png"))
             return false;
     }
-    QList<std::pair<QByteArray, QByteArray>> texts = {{kUriKey, UriOf(file)},
+    QList<std::pair<QByteArray, QByteArray>> texts = {{kUriKey, uriOf(file)},
                                                       {kMTimeKey, QByteArray::number(mtimeSeconds)}};
     if (pictureSize.isValid()) {
         texts.append({kWidthKey, QByteArray::number(pictureSize.width())});

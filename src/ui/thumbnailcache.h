@@ -16,16 +16,16 @@ public:
     enum class Flavor { Normal, Large };
 
     // The folder under the user's cache folder, where the desktop keeps them.
-    static QString DefaultRoot();
-    explicit ThumbnailCache(QString root = DefaultRoot());
+    static QString defaultRoot();
+    explicit ThumbnailCache(QString root = defaultRoot());
 
     QString root() const { return m_root; }
-    static int EdgeOf(Flavor flavor) { return flavor == Flavor::Large ? 256 : 128; }
+    static int edgeOf(Flavor flavor) { return flavor == Flavor::Large ? 256 : 128; }
     // The smallest flavor that holds a thumbnail of the size shown.
-    static Flavor FlavorFor(const QSize &shown);
+    static Flavor flavorFor(const QSize &shown);
 
     // "file:///..." with the path made absolute and percent-encoded.
-    static QByteArray UriOf(const QString &file);
+    static QByteArray uriOf(const QString &file);
     QString thumbnailPathOf(const QString &file, Flavor flavor) const;
 
     // The kept thumbnail of a picture, or a null image when there is none

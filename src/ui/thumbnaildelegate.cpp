@@ -67,7 +67,7 @@ void ThumbnailDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     // The name chip keeps its own colour in every theme; its text is the
     // one of black and white that reads on it.
     painter->fillRect(top, kTopTextBackground);
-    painter->setPen(ContrastingTextColour(kTopTextBackground));
+    painter->setPen(contrastingTextColour(kTopTextBackground));
     // A name too wide is cut in its middle, so its start and its type both stay (the
     // tooltip gives the whole).
     const QFont small = captionFont(option.font);

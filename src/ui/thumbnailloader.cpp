@@ -41,19 +41,19 @@ int bitsOf(QImage::Format format)
 }
 } // namespace
 
-QString ThumbnailBottomText(const QSize &size, int bitsPerPixel)
+QString thumbnailBottomText(const QSize &size, int bitsPerPixel)
 {
     if (!size.isValid() || size.isEmpty())
         return QStringLiteral("0 x0 b");
     return QStringLiteral("%1x%2x%3b").arg(size.width()).arg(size.height()).arg(bitsPerPixel);
 }
 
-Thumbnail MakeThumbnail(const ThumbnailCache &cache, const QString &file, ThumbnailCache::Flavor flavor,
+Thumbnail makeThumbnail(const ThumbnailCache &cache, const QString &file, ThumbnailCache::Flavor flavor,
                         bool keepNow)
 {
     Thumbnail made;
     made.file = file;
-    made.bottomText = ThumbnailBottomText({}, 0);
+    made.bottomText = thumbnailBottomText({}, 0);
     const QFileInfo info(file);
     if (!info.isFile())
         return made;
@@ -68,7 +68,7 @@ Thumbnail MakeThumbnail(const ThumbnailCache &cache, const QString &file, Thumbn
     const qint64 mtime = info.lastModified().toSecsSinceEpoch();
     QImage image = cache.readFresh(file, mtime, flavor);
     if (image.isNull()) {
-        const int edge = ThumbnailCache::EdgeOf(flavor);
+        const int edge = ThumbnailCache::edgeOf(flavor);
         if (size.width() > edge || size.height() > edge) {
             reader.setScaledSize(size.scaled(edge, edge, Qt::KeepAspectRatio));
             // JPEG: the fast DCT at a reduced scale; the result is at most
@@ -90,7 +90,7 @@ Thumbnail MakeThumbnail(const ThumbnailCache &cache, const QString &file, Thumbn
         }
     }
     made.image = image;
-    made.bottomText = ThumbnailBottomText(size, bits);
+    made.bottomText = thumbnailBottomText(size, bits);
     made.recognised = true;
     return made;
 }
@@ -122,7 +122,7 @@ void ThumbnailLoader::request(const QString &file, bool urgent)
     m_pool.start(QRunnable::create([this, file, generation, flavor, shown] {
                      if (m_workerHook)
                          m_workerHook(file);
-                     Thumbnail made = MakeThumbnail(m_cache, file, flavor, false);
+                     Thumbnail made = makeThumbnail(m_cache, file, flavor, false);
                      // Kept after every thumbnail asked for is made: the
                      // cache is for next time.
                      if (!made.uncached.isNull()) {

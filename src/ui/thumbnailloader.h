@@ -31,11 +31,11 @@ struct Thumbnail
 // (JPEG at a reduced DCT scale) and keeps it in the cache. Any thread.
 // With keepNow off, a thumbnail made anew is left in `uncached` for the
 // caller to keep later.
-Thumbnail MakeThumbnail(const ThumbnailCache &cache, const QString &file, ThumbnailCache::Flavor flavor,
+Thumbnail makeThumbnail(const ThumbnailCache &cache, const QString &file, ThumbnailCache::Flavor flavor,
                         bool keepNow = true);
 
 // "widthxheightxbitsb" of a header, or "0 x0 b" for none.
-QString ThumbnailBottomText(const QSize &size, int bitsPerPixel);
+QString thumbnailBottomText(const QSize &size, int bitsPerPixel);
 
 // Makes thumbnails on a pool of worker threads and hands the finished ones
 // to the GUI thread in small batches, so a page of hundreds never holds the
@@ -55,7 +55,7 @@ public:
     void setShownSize(const QSize &size)
     {
         m_shownSize = size;
-        m_flavor = ThumbnailCache::FlavorFor(size);
+        m_flavor = ThumbnailCache::flavorFor(size);
     }
     // Asks for a file's thumbnail once; urgent ones (on screen) go first.
     void request(const QString &file, bool urgent);

@@ -44,7 +44,7 @@ UrlBar::UrlBar(QWidget *parent)
     setObjectName(QStringLiteral("Panel4"));
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
 
-    m_urlPanel = new PlacedPanel(this, [this] { Panel8Resize(); });
+    m_urlPanel = new PlacedPanel(this, [this] { layOutUrlPanel(); });
     m_urlPanel->setObjectName(QStringLiteral("Panel8"));
     m_urlLabel = new QLabel(QStringLiteral("URL:"), m_urlPanel);
     m_urlLabel->setObjectName(QStringLiteral("Label4"));
@@ -79,10 +79,10 @@ UrlBar::UrlBar(QWidget *parent)
     row->setSpacing(0);
     row->addWidget(m_urlPanel, 1);
     row->addWidget(m_indicatorPanel);
-    Panel8Resize();
+    layOutUrlPanel();
 }
 
-void UrlBar::Panel8Resize()
+void UrlBar::layOutUrlPanel()
 {
     const int innerHeight = m_urlPanel->height();
     const int boxHeight = std::min(m_url->sizeHint().height(), std::max(innerHeight, 0));
@@ -107,6 +107,6 @@ void UrlBar::showUrlHistory(const QStringList &entries, const QString &editText)
 void UrlBar::showSubstringsFace(bool on)
 {
     m_substringsOn = on;
-    m_substringsIndicator->setIcon(SubstringsFace(on));
+    m_substringsIndicator->setIcon(substringsFace(on));
     m_substringsIndicator->setIconSize(QSize(kIndicatorWidth - 10, kDesignHeight - 6));
 }

@@ -31,7 +31,7 @@ public:
     bool substringsFaceOn() const { return m_substringsOn; }
 
     // The URL box takes the width of `Panel8` less the label and 50 pixels.
-    void Panel8Resize();
+    void layOutUrlPanel();
 
 Q_SIGNALS:
     void urlEdited(const QString &text);

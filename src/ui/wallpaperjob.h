@@ -15,7 +15,7 @@ class WallpaperJob : public QObject
     Q_OBJECT
 public:
     WallpaperJob(QString workspaceFolder, DesktopWallpaper::Record record,
-                 DesktopWallpaper::Portal portal = DesktopWallpaper::SetWallpaperThroughPortal,
+                 DesktopWallpaper::Portal portal = DesktopWallpaper::setWallpaperThroughPortal,
                  QObject *parent = nullptr);
     ~WallpaperJob() override;
 

@@ -28,7 +28,7 @@ std::optional<QList<int>> numbers(const QString &text, int count)
 }
 } // namespace
 
-QRect FitOnScreen(const QRect &rect, const QRect &available)
+QRect fitOnScreen(const QRect &rect, const QRect &available)
 {
     QRect fitted(rect.topLeft(), rect.size().boundedTo(available.size()));
     fitted.moveLeft(std::clamp(fitted.left(), available.left(), available.right() - fitted.width() + 1));
@@ -36,17 +36,17 @@ QRect FitOnScreen(const QRect &rect, const QRect &available)
     return fitted;
 }
 
-WindowPlace MainWindowPlace(const QRect &available, const QSize &designSize, const std::optional<QRect> &saved,
+WindowPlace mainWindowPlace(const QRect &available, const QSize &designSize, const std::optional<QRect> &saved,
                             bool savedMaximized, bool windowManager)
 {
     WindowPlace place;
     if (saved && saved->isValid()) {
-        place.geometry = FitOnScreen(*saved, available);
+        place.geometry = fitOnScreen(*saved, available);
         place.maximized = savedMaximized;
     } else {
         QRect centred(QPoint(), designSize.boundedTo(available.size()));
         centred.moveCenter(available.center());
-        place.geometry = FitOnScreen(centred, available);
+        place.geometry = fitOnScreen(centred, available);
         place.maximized = true;
     }
     if (place.maximized && !windowManager)
@@ -54,22 +54,22 @@ WindowPlace MainWindowPlace(const QRect &available, const QSize &designSize, con
     return place;
 }
 
-QPoint BasketPlace(const QSize &basket, const QRect &available, const std::optional<QPoint> &saved)
+QPoint basketPlace(const QSize &basket, const QRect &available, const std::optional<QPoint> &saved)
 {
     if (saved)
-        return FitOnScreen(QRect(*saved, basket), available).topLeft();
+        return fitOnScreen(QRect(*saved, basket), available).topLeft();
     const QPoint corner = available.bottomRight() - QPoint(kBasketRightMargin, kBasketBottomMargin);
-    return FitOnScreen(QRect(corner - QPoint(basket.width() - 1, basket.height() - 1), basket), available).topLeft();
+    return fitOnScreen(QRect(corner - QPoint(basket.width() - 1, basket.height() - 1), basket), available).topLeft();
 }
 
-double HistoryShare(int historyWidth, int listWidth)
+double historyShare(int historyWidth, int listWidth)
 {
     if (historyWidth <= 0 || listWidth <= 0)
         return kHistoryShareAtFirstStart;
     return double(historyWidth) / double(historyWidth + listWidth);
 }
 
-std::optional<QRect> RectFromText(const QString &text)
+std::optional<QRect> rectFromText(const QString &text)
 {
     const auto values = numbers(text, 4);
     if (!values || (*values)[2] <= 0 || (*values)[3] <= 0)
@@ -77,12 +77,12 @@ std::optional<QRect> RectFromText(const QString &text)
     return QRect((*values)[0], (*values)[1], (*values)[2], (*values)[3]);
 }
 
-QString TextOfRect(const QRect &rect)
+QString textOfRect(const QRect &rect)
 {
     return QStringLiteral("%1,%2,%3,%4").arg(rect.left()).arg(rect.top()).arg(rect.width()).arg(rect.height());
 }
 
-std::optional<QPoint> PointFromText(const QString &text)
+std::optional<QPoint> pointFromText(const QString &text)
 {
     const auto values = numbers(text, 2);
     if (!values)
@@ -90,7 +90,7 @@ std::optional<QPoint> PointFromText(const QString &text)
     return QPoint((*values)[0], (*values)[1]);
 }
 
-QString TextOfPoint(const QPoint &point)
+QString textOfPoint(const QPoint &point)
 {
     return QStringLiteral("%1,%2").arg(point.x()).arg(point.y());
 }

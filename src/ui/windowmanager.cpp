@@ -4,7 +4,7 @@
 
 #include <QGuiApplication>
 
-bool WindowManagerRuns()
+bool windowManagerRuns()
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return true;
@@ -17,7 +17,7 @@ bool WindowManagerRuns()
         return true;
     // An EWMH window manager names its check window on the root window; the
     // atom alone may outlive a window manager that has gone.
-    const xcb_atom_t check = XcbAtom(c, "_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t check = xcbAtom(c, "_NET_SUPPORTING_WM_CHECK");
     if (check == XCB_ATOM_NONE)
         return false;
     const xcb_get_property_cookie_t cookie = xcb_get_property(c, 0, screen->root, check, XCB_ATOM_WINDOW, 0, 1);

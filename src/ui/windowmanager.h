@@ -4,4 +4,4 @@
 // server nobody does: a maximise request is never answered, so the window
 // has to take its size itself. Other platforms place their windows
 // themselves and count as managed.
-bool WindowManagerRuns();
+bool windowManagerRuns();

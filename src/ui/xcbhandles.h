@@ -18,7 +18,7 @@ using XcbConnection = std::unique_ptr<xcb_connection_t, XcbConnectionCloser>;
 template<typename Reply>
 using XcbReply = std::unique_ptr<Reply, decltype(&std::free)>;
 
-inline xcb_atom_t XcbAtom(xcb_connection_t *c, const char *name)
+inline xcb_atom_t xcbAtom(xcb_connection_t *c, const char *name)
 {
     const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(c, 1, uint16_t(std::strlen(name)), name);
     XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr), &std::free);

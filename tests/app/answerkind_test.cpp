@@ -25,7 +25,7 @@ std::string listed(const QList<FailedAddress> &rows)
 
 QList<FailedAddress> sortedFailures(SearchStore &store)
 {
-    QList<FailedAddress> rows = store.Failures();
+    QList<FailedAddress> rows = store.failures();
     std::sort(rows.begin(), rows.end(), [](const FailedAddress &a, const FailedAddress &b) { return a.Url < b.Url; });
     return rows;
 }
@@ -71,10 +71,10 @@ TEST(AnswerKind, aPictureAddressThatAnswersWithAPageIsReadAsAPageAtItsLevel)
         TestProgram program(sandbox, kOlderSettings);
         ControllerTestAccess::searchParameters(program.controller).max_level = c.depth;
 
-        program.start(&Controller::GetAnyPictures, site.url("/"));
+        program.start(&Controller::getAnyPictures, site.url("/"));
         ASSERT_TRUE(program.waitIdle());
         SearchStore &store = ControllerTestAccess::searchStore(program.controller);
-        EXPECT_TRUE(store.Failures().isEmpty()) << listed(store.Failures());
+        EXPECT_TRUE(store.failures().isEmpty()) << listed(store.failures());
         const SearchCounts &counts = program.controller.counts();
         EXPECT_EQ(counts.PicturesFailed, 0);
         QStringList expected{"dune.jpg", "s-dune.jpg", "s-sea.jpg", "sea.jpg", "t-dune.jpg", "t-sea.jpg"};
@@ -85,11 +85,11 @@ TEST(AnswerKind, aPictureAddressThatAnswersWithAPageIsReadAsAPageAtItsLevel)
         // Each address once; the pages behind them only below the depth.
         EXPECT_EQ(site.hits("/wiki/File:Dune.jpg"), 1);
         EXPECT_EQ(site.hits("/wiki/About_Dune"), c.descriptionAtLastLevel ? 0 : 1);
-        const LedgerFigures ledger = store.Ledger();
+        const LedgerFigures ledger = store.ledger();
         EXPECT_TRUE(ledger.balanced()) << ledger.found << " found, " << ledger.ended() << " ended";
         EXPECT_EQ(ledger.pagesRead, c.descriptionAtLastLevel ? 3 : 5);
         EXPECT_EQ(counts.PagesRead, ledger.pagesRead);
-        EXPECT_TRUE(store.PageFetched(site.url("/wiki/File:Sea.jpg")));
+        EXPECT_TRUE(store.pageFetched(site.url("/wiki/File:Sea.jpg")));
     }
 }
 
@@ -116,7 +116,7 @@ TEST(AnswerKind, anAnswerThatIsNeitherPageNorPictureEndsAtItsHeaderAsSkipped)
     site.start();
     TestProgram program(sandbox, kOlderSettings);
 
-    program.start(&Controller::GetAnyPictures, site.url("/"));
+    program.start(&Controller::getAnyPictures, site.url("/"));
     ASSERT_TRUE(program.waitIdle());
 
     SearchStore &store = ControllerTestAccess::searchStore(program.controller);
@@ -141,13 +141,13 @@ TEST(AnswerKind, anAnswerThatIsNeitherPageNorPictureEndsAtItsHeaderAsSkipped)
     }
     // A picture without its type, a page address that answers with a
     // picture and a page sent as text are what their bytes are.
-    EXPECT_TRUE(store.PictureSaved(site.url("/unnamed")));
-    EXPECT_TRUE(store.PictureSaved(site.url("/photo.html")));
-    EXPECT_TRUE(store.PictureSaved(site.url("/inplain.jpg")));
+    EXPECT_TRUE(store.pictureSaved(site.url("/unnamed")));
+    EXPECT_TRUE(store.pictureSaved(site.url("/photo.html")));
+    EXPECT_TRUE(store.pictureSaved(site.url("/inplain.jpg")));
     const SearchCounts &counts = program.controller.counts();
     EXPECT_EQ(counts.PicturesFailed, 0);
     EXPECT_EQ(counts.AddressesSkipped, 5);
-    EXPECT_TRUE(store.Ledger().balanced());
+    EXPECT_TRUE(store.ledger().balanced());
     EXPECT_TRUE(program.controller.countersText().endsWith(QStringLiteral("skipped:5")))
         << program.controller.countersText().toStdString();
 }
@@ -163,21 +163,21 @@ TEST(AnswerKind, aTickedThumbnailWhoseLinkIsADescriptionPageBringsTheOriginal)
     p.size = 3;
     p.width = 5;
 
-    program.start(&Controller::GetThumbnails, site.url("/"));
+    program.start(&Controller::getThumbnails, site.url("/"));
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(program.savedFiles(), (QStringList{"t-dune.jpg", "t-sea.jpg"}));
     SearchStore &store = ControllerTestAccess::searchStore(program.controller);
     qint64 dune = 0;
-    for (const PictureWithPair &row : store.PicturesWithPairs()) {
+    for (const PictureWithPair &row : store.picturesWithPairs()) {
         if (row.picture.PictureName == QStringLiteral("t-dune.jpg")) {
-            EXPECT_EQ(DecodeLinkRecord(row.UrlRef).Url, site.url("/wiki/File:Dune.jpg"));
+            EXPECT_EQ(decodeLinkRecord(row.UrlRef).Url, site.url("/wiki/File:Dune.jpg"));
             dune = row.picture.id;
         }
     }
     ASSERT_NE(dune, 0);
-    store.SetPictureChecked(dune, true);
+    store.setPictureChecked(dune, true);
 
-    program.controller.GetBigPictures();
+    program.controller.getBigPictures();
     ASSERT_TRUE(program.waitIdle());
     const QStringList files = program.savedFiles();
     EXPECT_TRUE(files.contains(QStringLiteral("dune.jpg"))) << files.join(' ').toStdString();
@@ -187,9 +187,9 @@ TEST(AnswerKind, aTickedThumbnailWhoseLinkIsADescriptionPageBringsTheOriginal)
     EXPECT_EQ(site.hits("/wiki/File:Sea.jpg"), 0);
     // Neither the description page nor the original failed (what else that
     // page leads to is the big run's own choice).
-    for (const FailedAddress &row : store.Failures()) {
-        EXPECT_NE(row.Url, site.url("/wiki/File:Dune.jpg")) << listed(store.Failures());
-        EXPECT_NE(row.Url, site.url("/originals/dune.jpg")) << listed(store.Failures());
+    for (const FailedAddress &row : store.failures()) {
+        EXPECT_NE(row.Url, site.url("/wiki/File:Dune.jpg")) << listed(store.failures());
+        EXPECT_NE(row.Url, site.url("/originals/dune.jpg")) << listed(store.failures());
     }
-    EXPECT_TRUE(store.Ledger().balanced());
+    EXPECT_TRUE(store.ledger().balanced());
 }

@@ -53,12 +53,12 @@ TEST(Browsing, anOlderSearchIsShownWhileAnotherRunsAndTheRunIsShownAgainWhenChos
     const PicturePageModel &pages = controller.picturePages();
     const SearchHistory &history = controller.searchHistory();
 
-    program.start(&Controller::GetAnyPictures, site.url("/old.html"));
+    program.start(&Controller::getAnyPictures, site.url("/old.html"));
     ASSERT_TRUE(program.waitIdle());
     SearchHistoryNode *old = history.searchAt(0);
     ASSERT_EQ(old->text(), QStringLiteral("Old"));
 
-    program.start(&Controller::GetAnyPictures, site.url("/live.html"));
+    program.start(&Controller::getAnyPictures, site.url("/live.html"));
     ASSERT_TRUE(waitFor([&] { return site.held("/h1") + site.held("/h2") + site.held("/h3") == 3 && controller.counts().PicturesSaved == 1; }, 15000));
     SearchHistoryNode *live = history.searchAt(1);
     ASSERT_EQ(history.currentSearchNode(), live);
@@ -135,10 +135,10 @@ TEST(Browsing, aSearchThatCannotBeReadLeavesTheRunShown)
     const PicturePageModel &pages = controller.picturePages();
     const SearchHistory &history = controller.searchHistory();
 
-    program.start(&Controller::GetAnyPictures, site.url("/old.html"));
+    program.start(&Controller::getAnyPictures, site.url("/old.html"));
     ASSERT_TRUE(program.waitIdle());
     SearchHistoryNode *old = history.searchAt(0);
-    program.start(&Controller::GetAnyPictures, site.url("/live.html"));
+    program.start(&Controller::getAnyPictures, site.url("/live.html"));
     ASSERT_TRUE(waitFor([&] { return site.held("/h") == 1 && pages.rowCount() == 1; }, 15000));
     EXPECT_EQ(shownNames(pages), QStringList{"c.jpg"});
 

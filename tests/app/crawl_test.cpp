@@ -53,7 +53,7 @@ TEST(Crawl, savesWhatTheRulesAdmitAndNamesTheSearchAfterItsTitle)
     site.start();
     TestProgram program(sandbox, kOlderSettings);
 
-    program.start(&Controller::GetAnyPictures, site.url("/"));
+    program.start(&Controller::getAnyPictures, site.url("/"));
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(program.savedFiles(), (QStringList{"a.jpg", "b.png", "c.jpg"}));
     EXPECT_EQ(site.hits("/page3.html"), 0); // beyond the depth of 2
@@ -65,7 +65,7 @@ TEST(Crawl, savesWhatTheRulesAdmitAndNamesTheSearchAfterItsTitle)
     EXPECT_EQ(program.controller.statusText(), QStringLiteral("Finished: 3 saved in %1/").arg(program.pictureFolder()));
     EXPECT_EQ(program.controller.caption(), QStringLiteral("Cats \u2014 Lumora"));
     EXPECT_EQ(program.searchNames(), QStringList{"Cats"});
-    EXPECT_EQ(program.iconOf(0), SearchHistoryIcon(SearchKind::AnyPicture, SearchFinished));
+    EXPECT_EQ(program.iconOf(0), searchHistoryIcon(SearchKind::AnyPicture, SearchFinished));
     EXPECT_TRUE(program.prompts.warnings.isEmpty()) << program.prompts.warnings.join('\n').toStdString();
 
     const QString mysearch = program.controller.workspace().mysearchFolder;
@@ -74,14 +74,14 @@ TEST(Crawl, savesWhatTheRulesAdmitAndNamesTheSearchAfterItsTitle)
     EXPECT_EQ(sandbox.readFile("data/Brackwell/Lumora/srl/mysearch/his.dat"), "14\r\nCats\r\n");
 
     SearchStore &store = ControllerTestAccess::searchStore(program.controller);
-    ASSERT_EQ(store.PictureCount(), 3);
-    EXPECT_EQ(store.PairAt(0).value(), site.url("/") + "*#bbb.html|");
-    EXPECT_TRUE(store.LoadParameterRecord().has_value());
+    ASSERT_EQ(store.pictureCount(), 3);
+    EXPECT_EQ(store.pairAt(0).value(), site.url("/") + "*#bbb.html|");
+    EXPECT_TRUE(store.loadParameterRecord().has_value());
     EXPECT_FALSE(program.controller.commandStates().continueEnabled);
     EXPECT_FALSE(program.controller.commandStates().getBigPicturesEnabled);
 
     // The same page again is a search of its own.
-    program.start(&Controller::GetAnyPictures, site.url("/"));
+    program.start(&Controller::getAnyPictures, site.url("/"));
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(program.searchNames(), (QStringList{"Cats", "Cats(2)"}));
     EXPECT_TRUE(program.savedFiles().contains(QStringLiteral("a(2).jpg")));
@@ -102,7 +102,7 @@ TEST(Crawl, searchNamesForPagesWithoutAUsableTitle)
     // (none for the site's root), never a stand-in counted up in an empty
     // history.
     for (const char *path : {"/untitled.html", "/empty.html", "/albums/summer/", "/", "/untitled.html"}) {
-        program.start(&Controller::GetAnyPictures, site.url(path));
+        program.start(&Controller::getAnyPictures, site.url(path));
         ASSERT_TRUE(program.waitIdle());
     }
     EXPECT_EQ(program.searchNames(), (QStringList{"127.0.0.1 untitled.html", "127.0.0.1 empty.html",
@@ -132,7 +132,7 @@ TEST(Crawl, picturesTakeFreeSlotsBeforePagesUnlessPagesKeepMoving)
         TestProgram program(sandbox, kOlderSettings);
         program.changeParameters([&](SearchParameters &p) { p.thread_num = 4; });
         program.changeParameters([&](SearchParameters &p) { p.ispicfirst = picturesFirst; });
-        program.start(&Controller::GetAnyPictures, site.url("/"));
+        program.start(&Controller::getAnyPictures, site.url("/"));
         FetchSlots &fetch = ControllerTestAccess::fetchSlots(program.controller);
         ASSERT_TRUE(waitFor([&] { return fetch.activeClients().size() == 4; }, 15000));
 
@@ -147,12 +147,12 @@ TEST(Crawl, picturesTakeFreeSlotsBeforePagesUnlessPagesKeepMoving)
         }
 
         // Stop puts the running requests back; nothing is lost.
-        program.controller.StopSearch();
+        program.controller.stopSearch();
         EXPECT_FALSE(program.controller.state().Phase.running());
         SearchStore &store = ControllerTestAccess::searchStore(program.controller);
-        EXPECT_EQ(store.WaitingPictureCount(), 10);
-        EXPECT_EQ(store.WaitingPageCount(), 3);
-        EXPECT_EQ(program.iconOf(0), SearchHistoryIcon(SearchKind::AnyPicture, SearchStopped));
+        EXPECT_EQ(store.waitingPictureCount(), 10);
+        EXPECT_EQ(store.waitingPageCount(), 3);
+        EXPECT_EQ(program.iconOf(0), searchHistoryIcon(SearchKind::AnyPicture, SearchStopped));
         EXPECT_TRUE(program.controller.commandStates().continueEnabled);
         EXPECT_EQ(program.controller.counts().PicturesWaiting, 10);
     }
@@ -179,9 +179,9 @@ TEST(Crawl, aStoppedSearchContinuesAfterARestartWithoutLosingOrRepeatingPictures
     {
         TestProgram first(sandbox, kOlderSettings);
         first.changeParameters([&](SearchParameters &p) { p.thread_num = 2; });
-        first.start(&Controller::GetAnyPictures, site.url("/"));
+        first.start(&Controller::getAnyPictures, site.url("/"));
         ASSERT_TRUE(waitFor([&] { return first.controller.counts().PicturesSaved >= 2 && site.held("/p") >= 1; }));
-        first.controller.StopSearch();
+        first.controller.stopSearch();
         ASSERT_FALSE(first.controller.state().Phase.running());
         EXPECT_LT(first.savedFiles().size(), 9);
     }
@@ -189,10 +189,10 @@ TEST(Crawl, aStoppedSearchContinuesAfterARestartWithoutLosingOrRepeatingPictures
 
     TestProgram second(sandbox, kOlderSettings);
     ASSERT_EQ(second.searchNames(), QStringList{"Grid"});
-    EXPECT_EQ(second.iconOf(0), SearchHistoryIcon(SearchKind::AnyPicture, SearchStopped));
+    EXPECT_EQ(second.iconOf(0), searchHistoryIcon(SearchKind::AnyPicture, SearchStopped));
     ControllerTestAccess::searchHistoryCommands(second.controller).selectAndOpen(second.controller.searchHistory().searchAt(0));
     EXPECT_TRUE(second.controller.commandStates().continueEnabled);
-    second.controller.ContinueSearch();
+    second.controller.continueSearch();
     ASSERT_TRUE(second.waitIdle());
 
     QStringList expected;
@@ -203,8 +203,8 @@ TEST(Crawl, aStoppedSearchContinuesAfterARestartWithoutLosingOrRepeatingPictures
     EXPECT_EQ(second.savedFiles(), expected); // no p0(2).jpg: nothing saved twice
     EXPECT_EQ(second.controller.openSearchView().pictureCount(), 9);
     EXPECT_EQ(second.controller.counts().PicturesSaved, 9);
-    EXPECT_EQ(second.iconOf(0), SearchHistoryIcon(SearchKind::AnyPicture, SearchFinished));
-    EXPECT_TRUE(ControllerTestAccess::searchStore(second.controller).Ledger().balanced());
+    EXPECT_EQ(second.iconOf(0), searchHistoryIcon(SearchKind::AnyPicture, SearchFinished));
+    EXPECT_TRUE(ControllerTestAccess::searchStore(second.controller).ledger().balanced());
 }
 
 TEST(Crawl, aFullDiskOrARefusedFolderStopsTheSearchAndContinueFinishesItOnceItIsGone)
@@ -228,7 +228,7 @@ TEST(Crawl, aFullDiskOrARefusedFolderStopsTheSearchAndContinueFinishesItOnceItIs
 
         TestProgram program(sandbox, kOlderSettings);
         program.changeParameters([&](SearchParameters &p) { p.thread_num = 2; });
-        program.start(&Controller::GetAnyPictures, site.url("/"));
+        program.start(&Controller::getAnyPictures, site.url("/"));
         ASSERT_TRUE(waitFor([&] { return site.held("/p") >= 1; }));
         {
             std::optional<FileSizeLimit> full;
@@ -249,14 +249,14 @@ TEST(Crawl, aFullDiskOrARefusedFolderStopsTheSearchAndContinueFinishesItOnceItIs
         const QString told = program.prompts.warnings.first();
         EXPECT_TRUE(told.contains(program.pictureFolder()) || told.contains(QStringLiteral("Grid.dat")))
             << told.toStdString();
-        EXPECT_EQ(program.iconOf(0), SearchHistoryIcon(SearchKind::AnyPicture, SearchStopped));
+        EXPECT_EQ(program.iconOf(0), searchHistoryIcon(SearchKind::AnyPicture, SearchStopped));
 
-        program.controller.ContinueSearch();
+        program.controller.continueSearch();
         ASSERT_TRUE(program.waitIdle());
         EXPECT_EQ(program.savedFiles().size(), 6) << program.savedFiles().join(' ').toStdString();
         EXPECT_EQ(program.controller.openSearchView().pictureCount(), 6);
         EXPECT_EQ(program.controller.counts().PicturesFailed, 0);
-        EXPECT_EQ(program.iconOf(0), SearchHistoryIcon(SearchKind::AnyPicture, SearchFinished));
+        EXPECT_EQ(program.iconOf(0), searchHistoryIcon(SearchKind::AnyPicture, SearchFinished));
     }
 }
 
@@ -280,7 +280,7 @@ TEST(Crawl, aFullDiskStopsTheSearchAlsoForAPictureWrittenAsItArrives)
     site.start();
 
     TestProgram program(sandbox, kOlderSettings);
-    program.start(&Controller::GetAnyPictures, site.url("/"));
+    program.start(&Controller::getAnyPictures, site.url("/"));
     ASSERT_TRUE(waitFor([&] { return site.held("/big") >= 1; }));
     {
         FileSizeLimit full(512 * 1024);
@@ -295,7 +295,7 @@ TEST(Crawl, aFullDiskStopsTheSearchAlsoForAPictureWrittenAsItArrives)
     EXPECT_TRUE(told.contains(program.pictureFolder() + QStringLiteral("/big.jpg"))) << told.toStdString();
     EXPECT_TRUE(QDir(program.pictureFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
-    program.controller.ContinueSearch();
+    program.controller.continueSearch();
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(program.savedFiles(), QStringList{"big.jpg"});
     QFile saved(program.pictureFolder() + QStringLiteral("/big.jpg"));
@@ -313,7 +313,7 @@ TEST(Crawl, whyAPageOrAPictureFailedIsKeptWithItsAddress)
     site.file("/fake.jpg", "image/jpeg", "no picture here");
     site.start();
     TestProgram program(sandbox, kOlderSettings);
-    program.start(&Controller::GetAnyPictures, site.url("/"));
+    program.start(&Controller::getAnyPictures, site.url("/"));
     ASSERT_TRUE(program.waitIdle());
 
     QList<FailedAddress> failures = program.controller.openSearchView().failures();
@@ -346,10 +346,10 @@ TEST(Crawl, everyAddressFoundEndsOnceInTheLedgerAndTheCountersAreItsRows)
     site.start();
     TestProgram program(sandbox, kOlderSettings);
     SearchParameters &parameters = ControllerTestAccess::searchParameters(program.controller);
-    parameters.size1 = 1; // at most 1 KB
+    parameters.maxPictureSize = 1; // at most 1 KB
     parameters.thread_num = 1;
     parameters.max_level = 4;
-    program.start(&Controller::GetAnyPictures, site.url("/"));
+    program.start(&Controller::getAnyPictures, site.url("/"));
     ASSERT_TRUE(program.waitIdle());
 
     // One address, one fetch.
@@ -358,7 +358,7 @@ TEST(Crawl, everyAddressFoundEndsOnceInTheLedgerAndTheCountersAreItsRows)
     EXPECT_EQ(program.savedFiles(), (QStringList{"a.png", "b.png"}));
 
     SearchStore &store = ControllerTestAccess::searchStore(program.controller);
-    QList<FailedAddress> rows = store.Failures();
+    QList<FailedAddress> rows = store.failures();
     std::sort(rows.begin(), rows.end(), [](const FailedAddress &a, const FailedAddress &b) { return a.Url < b.Url; });
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows[0].Url, site.url("/gone.html"));
@@ -371,7 +371,7 @@ TEST(Crawl, everyAddressFoundEndsOnceInTheLedgerAndTheCountersAreItsRows)
     EXPECT_EQ(rows[3].Kind, AddressEnd::RefusedBySize);
 
     // The counters are the store's rows, live and as read back.
-    const LedgerFigures ledger = store.Ledger();
+    const LedgerFigures ledger = store.ledger();
     EXPECT_TRUE(ledger.balanced()) << ledger.found << " found, " << ledger.ended() << " ended, " << ledger.waiting()
                                    << " waiting";
     EXPECT_EQ(ledger.found, 10); // 5 pages (the start one too), 5 pictures
@@ -379,13 +379,13 @@ TEST(Crawl, everyAddressFoundEndsOnceInTheLedgerAndTheCountersAreItsRows)
     EXPECT_EQ(ledger.failed, 2);
     EXPECT_EQ(ledger.refusedBySize, 2);
     const SearchCounts live = program.controller.counts();
-    EXPECT_EQ(live, CrawlCounters::FromLedger(ledger, store.PictureCount(), live.ElapsedSeconds));
+    EXPECT_EQ(live, CrawlCounters::fromLedger(ledger, store.pictureCount(), live.ElapsedSeconds));
     // The window's progress: every address found, every one ended.
     EXPECT_EQ(live.addressesFound(), ledger.found);
     EXPECT_EQ(live.addressesEnded(), ledger.found);
     EXPECT_EQ(program.controller.countersText(), QStringLiteral("0:0->2:2 refused:2"));
     const QString path = store.path();
-    store.CloseSearchStore(); // one program at a time holds a store
+    store.closeSearchStore(); // one program at a time holds a store
     const std::optional<StoredSearch::Summary> summary = StoredSearch::summaryOf(path);
     ASSERT_TRUE(summary);
     EXPECT_EQ(summary->counters, program.controller.countersText());
@@ -408,12 +408,12 @@ TEST(Crawl, aPictureStoppedWhileItsIntakeWorksIsPutBackAndLeavesNoFile)
         intake.pass();
         return QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9));
     });
-    program.start(&Controller::GetAnyPictures, site.url("/"));
+    program.start(&Controller::getAnyPictures, site.url("/"));
     ASSERT_TRUE(waitFor([&] { return intake.held() == 1; }, 15000));
     EXPECT_EQ(program.controller.picturesInIntake(), 1);
     EXPECT_TRUE(program.controller.state().Phase.running()); // the slot is still busy
 
-    program.controller.StopSearch();
+    program.controller.stopSearch();
     intake.open();
     ASSERT_TRUE(waitFor([&] { return program.controller.picturesInIntake() == 0; }));
     EXPECT_TRUE(program.savedFiles().isEmpty()) << program.savedFiles().join(' ').toStdString();
@@ -421,7 +421,7 @@ TEST(Crawl, aPictureStoppedWhileItsIntakeWorksIsPutBackAndLeavesNoFile)
     EXPECT_EQ(program.controller.openSearchView().waitingPictureCount(), 1);
     EXPECT_EQ(program.controller.counts().PicturesSaved, 0);
 
-    program.controller.ContinueSearch();
+    program.controller.continueSearch();
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(program.savedFiles().size(), 1);
     EXPECT_EQ(program.controller.openSearchView().pictureCount(), 1);
@@ -456,12 +456,12 @@ TEST(Crawl, theSubstringPinsTheStartPageToOneLink)
         TestProgram program(sandbox, kOlderSettings);
         program.controller.setSubstrings({c.phrase});
         program.prompts.answers = c.answers;
-        program.start(&Controller::GetAnyPictures, site.url("/"));
+        program.start(&Controller::getAnyPictures, site.url("/"));
         ASSERT_TRUE(program.waitIdle());
         EXPECT_EQ(site.hits("/x.html") > 0, c.xFetched) << c.phrase.toStdString();
         EXPECT_EQ(site.hits("/y.html") > 0, c.yFetched) << c.phrase.toStdString();
         EXPECT_EQ(program.prompts.questions.size(), c.questions);
-        EXPECT_EQ(program.iconOf(0), SearchHistoryIcon(SearchKind::AnyPicture, SearchFinished));
+        EXPECT_EQ(program.iconOf(0), searchHistoryIcon(SearchKind::AnyPicture, SearchFinished));
         EXPECT_FALSE(program.controller.commandStates().continueEnabled);
     }
 }
@@ -478,9 +478,9 @@ TEST(Crawl, thePictureSizeGateFreesItsSlot)
     site.png("/small.png", 8, 8);
     site.start();
     TestProgram program(sandbox, kOlderSettings);
-    program.changeParameters([&](SearchParameters &p) { p.size1 = 1; }); // at most 1 KB
+    program.changeParameters([&](SearchParameters &p) { p.maxPictureSize = 1; }); // at most 1 KB
     program.changeParameters([&](SearchParameters &p) { p.thread_num = 2; });
-    program.start(&Controller::GetAnyPictures, site.url("/"));
+    program.start(&Controller::getAnyPictures, site.url("/"));
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(program.savedFiles(), QStringList{"small.png"});
     EXPECT_EQ(program.controller.counts().PicturesWaiting, 0);
@@ -504,35 +504,35 @@ TEST(Crawl, thumbnailsArePairedAndTheTickedOnesBringTheirBigPictures)
     p.size = 3;
     p.width = 5;
 
-    program.controller.GetBigPictures(); // nothing ticked, nothing open
+    program.controller.getBigPictures(); // nothing ticked, nothing open
     ASSERT_EQ(program.prompts.warnings, QStringList{SearchCommands::noTickedThumbnailText()});
 
-    program.start(&Controller::GetThumbnails, site.url("/"));
+    program.start(&Controller::getThumbnails, site.url("/"));
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(program.savedFiles(), (QStringList{"t1.jpg", "t2.jpg"}));
     EXPECT_EQ(p.size, 3); // the thumbnail filters are gone again
     EXPECT_EQ(p.width, 5);
     EXPECT_TRUE(program.controller.commandStates().getBigPicturesEnabled);
     SearchStore &store = ControllerTestAccess::searchStore(program.controller);
-    ASSERT_EQ(store.PictureCount(), 2);
+    ASSERT_EQ(store.pictureCount(), 2);
     // Thumbnails arrive in whatever order their slots finish.
     PictureWithPair first;
-    for (const PictureWithPair &row : store.PicturesWithPairs())
+    for (const PictureWithPair &row : store.picturesWithPairs())
         if (row.picture.PictureName == QStringLiteral("t1.jpg"))
             first = row;
     ASSERT_NE(first.picture.id, 0);
-    const urlinfo pair = DecodeLinkRecord(first.UrlRef);
+    const urlinfo pair = decodeLinkRecord(first.UrlRef);
     EXPECT_EQ(pair.Url, site.url("/big1.jpg"));
     EXPECT_EQ(pair.PageUrl, site.url("/"));
 
-    store.SetPictureChecked(first.picture.id, true);
-    program.controller.GetBigPictures();
+    store.setPictureChecked(first.picture.id, true);
+    program.controller.getBigPictures();
     ASSERT_TRUE(program.waitIdle());
     // The ticked thumbnail made way; the other one stays.
     EXPECT_EQ(program.savedFiles(), (QStringList{"big1.jpg", "t2.jpg"}));
     EXPECT_EQ(site.hits("/big2.jpg"), 0);
     EXPECT_EQ(program.controller.state().SearchMode, SearchKind::BigPictures);
-    EXPECT_EQ(program.iconOf(0), SearchHistoryIcon(SearchKind::BigPictures, SearchFinished));
+    EXPECT_EQ(program.iconOf(0), searchHistoryIcon(SearchKind::BigPictures, SearchFinished));
 }
 
 TEST(Crawl, aFullHistoryDropsTheOldestSearchAndItsStore)
@@ -547,7 +547,7 @@ TEST(Crawl, aFullHistoryDropsTheOldestSearchAndItsStore)
     TestProgram program(sandbox, kOlderSettings);
     ControllerTestAccess::searchHistory(program.controller).setCapacity(2);
     for (const char *title : titles) {
-        program.start(&Controller::GetAnyPictures, site.url(std::string("/") + title + ".html"));
+        program.start(&Controller::getAnyPictures, site.url(std::string("/") + title + ".html"));
         ASSERT_TRUE(program.waitIdle());
     }
     EXPECT_EQ(program.searchNames(), (QStringList{"Two", "Three"}));
@@ -569,7 +569,7 @@ TEST(Crawl, aPageTitledLikeTheHistoryFileGetsANameOfItsOwn)
     {
         TestProgram program(sandbox, kOlderSettings);
         for (const char *page : {"/cats.html", "/"}) {
-            program.start(&Controller::GetAnyPictures, site.url(page));
+            program.start(&Controller::getAnyPictures, site.url(page));
             ASSERT_TRUE(program.waitIdle());
         }
         EXPECT_EQ(program.searchNames(), (QStringList{"Cats", "his(2)"}));
@@ -593,7 +593,7 @@ TEST(Crawl, aFullHistoryAsksBeforeDroppingASearchThatHoldsPictures)
     TestProgram program(sandbox, kOlderSettings);
     ControllerTestAccess::searchHistory(program.controller).setCapacity(2);
     for (const char *page : {"/one.html", "/two.html"}) {
-        program.start(&Controller::GetAnyPictures, site.url(page));
+        program.start(&Controller::getAnyPictures, site.url(page));
         ASSERT_TRUE(program.waitIdle());
     }
     ASSERT_EQ(program.savedFiles(), QStringList{"a.jpg"});
@@ -601,7 +601,7 @@ TEST(Crawl, aFullHistoryAsksBeforeDroppingASearchThatHoldsPictures)
 
     // No: the old search keeps its place and its store; the new one does not start.
     program.prompts.answers = {false};
-    program.start(&Controller::GetAnyPictures, site.url("/three.html"));
+    program.start(&Controller::getAnyPictures, site.url("/three.html"));
     EXPECT_EQ(program.prompts.questions,
               QStringList{SearchCommands::removeOldestSearchQuestion(QStringLiteral("One"), 1, 2)});
     EXPECT_EQ(program.prompts.warnings, QStringList{SearchCommands::oldestSearchKeptText(QStringLiteral("One"))});
@@ -612,7 +612,7 @@ TEST(Crawl, aFullHistoryAsksBeforeDroppingASearchThatHoldsPictures)
 
     // Yes: it goes with its store; its picture files stay.
     program.prompts.answers = {true};
-    program.start(&Controller::GetAnyPictures, site.url("/three.html"));
+    program.start(&Controller::getAnyPictures, site.url("/three.html"));
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(program.searchNames(), (QStringList{"Two", "Three"}));
     EXPECT_FALSE(QFile::exists(oneStore));
@@ -634,7 +634,7 @@ TEST(Crawl, deletingASearchAsksFirstWhenItsPicturesWouldGo)
     site.start();
     TestProgram program(sandbox, kOlderSettings);
     for (const char *page : {"/one.html", "/two.html"}) {
-        program.start(&Controller::GetAnyPictures, site.url(page));
+        program.start(&Controller::getAnyPictures, site.url(page));
         ASSERT_TRUE(program.waitIdle());
     }
     ASSERT_EQ(program.savedFiles(), (QStringList{"a.jpg", "b.jpg"}));
@@ -696,7 +696,7 @@ TEST(SearchStart, refusedStartsWarnAndChangeNothingLasting)
         p.subdirectory = c.subdirectory;
         p.size = 7;
         program.controller.setUrlText(c.url);
-        program.controller.GetThumbnails();
+        program.controller.getThumbnails();
         EXPECT_EQ(program.prompts.warnings, QStringList{c.warning}) << c.subdirectory.toStdString();
         EXPECT_FALSE(program.controller.state().Phase.running());
         EXPECT_EQ(p.size, 7); // the thumbnail filters do not stay behind
@@ -707,7 +707,7 @@ TEST(SearchStart, refusedStartsWarnAndChangeNothingLasting)
     TestProgram program(sandbox, kOlderSettings);
     program.changeParameters([&](SearchParameters &p) { p.subdirectory = QStringLiteral(".."); });
     program.controller.setUrlText(QStringLiteral("http://127.0.0.1:9/"));
-    program.controller.GetAnyPictures();
+    program.controller.getAnyPictures();
     ASSERT_EQ(program.prompts.warnings.size(), 1);
     EXPECT_TRUE(program.prompts.warnings.first().contains(QStringLiteral("pictures folder")));
     EXPECT_FALSE(program.controller.state().Phase.running());
@@ -725,7 +725,7 @@ TEST(SearchStart, theAddressIsNormalisedAndASubstringNeedsDepthTwo)
     program.controller.setSubstrings({QStringLiteral("big cat")});
     const QString typed = QString::fromUtf8(site.url("/")).mid(QStringLiteral("http://").size());
     program.controller.setUrlText(typed);
-    program.controller.GetAnyPictures();
+    program.controller.getAnyPictures();
     EXPECT_EQ(program.controller.urlHistory().editText(), QString::fromUtf8(site.url("/")));
     EXPECT_EQ(program.controller.searchParameters().max_level, 2);
     EXPECT_EQ(program.registry.value(SettingsStore::kSettingsKey, QStringLiteral("max_level")), "2");
@@ -743,13 +743,13 @@ TEST(Exit, closingFollowsItsRulesAndKeepsWhatChanged)
     site.start();
     TestProgram program(sandbox, kOlderSettings);
     ControllerTestAccess::systemSettings(program.controller).clearallafterexit = true;
-    program.start(&Controller::GetAnyPictures, site.url("/"));
+    program.start(&Controller::getAnyPictures, site.url("/"));
     ASSERT_TRUE(waitFor([&] { return program.controller.runningRequests() == 1
                                      && program.controller.counts().PicturesWaiting == 1; }));
 
     // A running search makes closing ask; No keeps it running.
     program.prompts.answers = {false};
-    EXPECT_FALSE(program.controller.FormClose());
+    EXPECT_FALSE(program.controller.formClose());
     ASSERT_EQ(program.prompts.questions.size(), 1);
     EXPECT_TRUE(program.prompts.questions[0].startsWith(QStringLiteral("A search is running. Stop it and exit?")));
     EXPECT_TRUE(program.controller.state().Phase.running());
@@ -761,7 +761,7 @@ TEST(Exit, closingFollowsItsRulesAndKeepsWhatChanged)
     ControllerTestAccess::counters(program.controller).restore(counts);
     program.prompts.answers = {true};
     bool placesRecorded = false;
-    EXPECT_TRUE(program.controller.FormClose([&] { placesRecorded = true; }));
+    EXPECT_TRUE(program.controller.formClose([&] { placesRecorded = true; }));
     EXPECT_TRUE(placesRecorded);
 
     const QString sites = program.controller.workspace().sitesFolder;
@@ -770,13 +770,13 @@ TEST(Exit, closingFollowsItsRulesAndKeepsWhatChanged)
     EXPECT_TRUE(QFile::exists(program.controller.workspace().mysearchFolder + "his.dat"));
 
     SearchStore reopened;
-    reopened.OpenSearchStore(program.controller.workspace().mysearchFolder + "Slow.dat");
+    reopened.openSearchStore(program.controller.workspace().mysearchFolder + "Slow.dat");
     SearchExtras extras;
     RunRecord run;
     SearchParameters parameters;
-    ReadParameterRecord(reopened.LoadParameterRecord().value(), extras, run, parameters);
+    readParameterRecord(reopened.loadParameterRecord().value(), extras, run, parameters);
     EXPECT_EQ(run.counts.PicturesSaved, 42);
-    EXPECT_EQ(reopened.WaitingPictureCount(), 1); // the running picture was put back
+    EXPECT_EQ(reopened.waitingPictureCount(), 1); // the running picture was put back
 }
 
 TEST(Crawl, oneFetchPerAddressHoweverThePagesSpellIt)
@@ -807,7 +807,7 @@ TEST(Crawl, oneFetchPerAddressHoweverThePagesSpellIt)
     TestProgram program(sandbox, kOlderSettings);
     program.changeParameters([&](SearchParameters &p) { p.max_level = 3; });
 
-    program.start(&Controller::GetAnyPictures, site.url("/"));
+    program.start(&Controller::getAnyPictures, site.url("/"));
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(program.savedFiles(), (QStringList{"a&b.jpg", "g.jpg", "my pic.jpg", "with,comma.jpg", "x.png"}));
     for (const std::string path : {"/", "/section/index.html", "/gallery", "/gallery/", "/img/x.png", "/my pic.jpg",
@@ -838,7 +838,7 @@ TEST(Crawl, picturesOfTodaysMarkupAreSavedAtTheirLargestSizeOnce)
     site.start();
     TestProgram program(sandbox, kOlderSettings);
 
-    program.start(&Controller::GetAnyPictures, site.url("/"));
+    program.start(&Controller::getAnyPictures, site.url("/"));
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(program.savedFiles(),
               (QStringList{"bg.png", "l1.jpg", "l2.jpg", "l3.png", "lazy.jpg", "same.jpg", "share.jpg"}));
@@ -877,7 +877,7 @@ TEST(Crawl, aSiteOfTodaysPagesIsSavedAtTheLargestSizesWithNoBytesTwice)
     site.start();
     TestProgram program(sandbox, kOlderSettings);
 
-    program.start(&Controller::GetAnyPictures, site.url("/"));
+    program.start(&Controller::getAnyPictures, site.url("/"));
     ASSERT_TRUE(program.waitIdle());
     // Whichever copy of equal bytes came first is the one kept.
     const QStringList saved = program.savedFiles();
@@ -908,19 +908,19 @@ TEST(Crawl, aThumbnailsSearchPairsAPictureWithItsLargestFormAndBringsItWhenTicke
     site.start();
     TestProgram program(sandbox, kOlderSettings);
 
-    program.start(&Controller::GetThumbnails, site.url("/"));
+    program.start(&Controller::getThumbnails, site.url("/"));
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(program.savedFiles(), (QStringList{"alone.jpg", "small.jpg"}));
     EXPECT_EQ(site.hits("/large.jpg"), 0);
     SearchStore &store = ControllerTestAccess::searchStore(program.controller);
-    for (const PictureWithPair &row : store.PicturesWithPairs()) {
+    for (const PictureWithPair &row : store.picturesWithPairs()) {
         if (row.picture.PictureName == QStringLiteral("small.jpg")) {
-            EXPECT_EQ(DecodeLinkRecord(row.UrlRef).Url, site.url("/large.jpg"));
-            store.SetPictureChecked(row.picture.id, true);
+            EXPECT_EQ(decodeLinkRecord(row.UrlRef).Url, site.url("/large.jpg"));
+            store.setPictureChecked(row.picture.id, true);
         }
     }
 
-    program.controller.GetBigPictures();
+    program.controller.getBigPictures();
     ASSERT_TRUE(program.waitIdle());
     // A picture outside a link is its own big picture: it stays.
     EXPECT_EQ(program.savedFiles(), (QStringList{"alone.jpg", "large.jpg"}));
@@ -941,7 +941,7 @@ TEST(Crawl, webpAndAvifAreSavedByteForByteBesideTheOtherTypesAndBadOnesFailWithT
                    "</body></html>");
     site.jpeg("/a.jpg");
     site.png("/b.png");
-    site.file("/c.gif", "image/gif", FixtureGif(40, 30, 3));
+    site.file("/c.gif", "image/gif", fixtureGif(40, 30, 3));
     site.file("/d.webp", "image/webp", webp);
     site.file("/e.avif", "image/avif", avif);
     // Cut where the server declares the cut length, so only the picture's
@@ -951,13 +951,13 @@ TEST(Crawl, webpAndAvifAreSavedByteForByteBesideTheOtherTypesAndBadOnesFailWithT
     // Mislabelled: a WebP sent as AVIF, a PNG named and sent as WebP. Their
     // bytes say what they are, and they are saved under that type's name.
     const QByteArray animated = fixturePicture("anim.webp");
-    const QByteArray otherPng = FixturePng(20, 10, 7);
+    const QByteArray otherPng = fixturePng(20, 10, 7);
     site.file("/webp.avif", "image/avif", animated);
     site.file("/png.webp", "image/webp", otherPng);
     site.start();
     TestProgram program(sandbox, kOlderSettings);
 
-    program.start(&Controller::GetAnyPictures, site.url("/"));
+    program.start(&Controller::getAnyPictures, site.url("/"));
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(program.savedFiles(),
               (QStringList{"a.jpg", "b.png", "c.gif", "d.webp", "e.avif", "png.png", "webp.webp"}));
@@ -974,13 +974,13 @@ TEST(Crawl, webpAndAvifAreSavedByteForByteBesideTheOtherTypesAndBadOnesFailWithT
 
     SearchStore &store = ControllerTestAccess::searchStore(program.controller);
     QMap<QString, int> types;
-    for (const PictureRecord &record : store.PicturePage(0, 10))
+    for (const PictureRecord &record : store.picturePage(0, 10))
         types.insert(record.PictureName, record.Type);
     EXPECT_EQ(types, (QMap<QString, int>{{"a.jpg", UrlJpeg}, {"b.png", UrlPng}, {"c.gif", UrlGif},
                                          {"d.webp", UrlWebp}, {"e.avif", UrlAvif}, {"png.png", UrlPng},
                                          {"webp.webp", UrlWebp}}));
 
-    QList<FailedAddress> failures = store.Failures();
+    QList<FailedAddress> failures = store.failures();
     std::sort(failures.begin(), failures.end(),
               [](const FailedAddress &a, const FailedAddress &b) { return a.Url < b.Url; });
     EXPECT_EQ(failures, (QList<FailedAddress>{{site.url("/cut.avif"), QStringLiteral("not a readable AVIF")},
@@ -990,7 +990,7 @@ TEST(Crawl, webpAndAvifAreSavedByteForByteBesideTheOtherTypesAndBadOnesFailWithT
     SearchParameters &parameters = ControllerTestAccess::searchParameters(program.controller);
     parameters.webp = false;
     parameters.avif = false;
-    program.start(&Controller::GetAnyPictures, site.url("/"));
+    program.start(&Controller::getAnyPictures, site.url("/"));
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(site.hits("/d.webp"), 1);
     EXPECT_EQ(site.hits("/e.avif"), 1);
@@ -1013,7 +1013,7 @@ TEST(Crawl, equalBytesUnderSeveralAddressesAreSavedOnceAndTheOthersRecordedAsDup
         TestProgram program(sandbox, kOlderSettings);
         program.changeParameters([&](SearchParameters &p) { p.skipduplicates = skip; });
 
-        program.start(&Controller::GetAnyPictures, site.url("/"));
+        program.start(&Controller::getAnyPictures, site.url("/"));
         ASSERT_TRUE(program.waitIdle());
         SearchStore &store = ControllerTestAccess::searchStore(program.controller);
         const SearchCounts &counts = program.controller.counts();
@@ -1021,7 +1021,7 @@ TEST(Crawl, equalBytesUnderSeveralAddressesAreSavedOnceAndTheOthersRecordedAsDup
             EXPECT_EQ(program.savedFiles(), (QStringList{"a(2).jpg", "a.jpg", "b.jpg", "copy.jpg"}));
             EXPECT_EQ(counts.PicturesSaved, 4);
             EXPECT_EQ(counts.PicturesDuplicated, 0);
-            EXPECT_TRUE(store.Duplicates().isEmpty());
+            EXPECT_TRUE(store.duplicates().isEmpty());
             EXPECT_EQ(program.controller.countersText(), QStringLiteral("0:0->4:0"));
             continue;
         }
@@ -1031,7 +1031,7 @@ TEST(Crawl, equalBytesUnderSeveralAddressesAreSavedOnceAndTheOthersRecordedAsDup
         ASSERT_EQ(files.size(), 2) << files.join(' ').toStdString();
         EXPECT_TRUE(files.contains(QStringLiteral("b.jpg")));
         PictureWithPair kept;
-        for (const PictureWithPair &row : store.PicturesWithPairs())
+        for (const PictureWithPair &row : store.picturesWithPairs())
             if (row.picture.PictureName != QStringLiteral("b.jpg"))
                 kept = row;
         ASSERT_NE(kept.picture.id, 0);
@@ -1040,7 +1040,7 @@ TEST(Crawl, equalBytesUnderSeveralAddressesAreSavedOnceAndTheOthersRecordedAsDup
         EXPECT_EQ(keptFile.readAll(), bytes);
         const QByteArray keptUrl = kept.picture.WebDirectory + kept.picture.OriginalName;
         QList<QByteArray> duplicateUrls;
-        for (const DuplicatePicture &d : store.Duplicates()) {
+        for (const DuplicatePicture &d : store.duplicates()) {
             duplicateUrls.append(d.Url);
             EXPECT_EQ(d.PictureId, kept.picture.id);
             EXPECT_EQ(d.PictureName, kept.picture.PictureName);
@@ -1057,7 +1057,7 @@ TEST(Crawl, equalBytesUnderSeveralAddressesAreSavedOnceAndTheOthersRecordedAsDup
             EXPECT_EQ(site.hits(path), 1) << path;
 
         // The count is the store's: it comes back with the search.
-        store.CloseSearchStore(); // the file is one program's at a time
+        store.closeSearchStore(); // the file is one program's at a time
         TestProgram again(sandbox, kOlderSettings);
         again.controller.openSearch(again.controller.searchHistory().searchAt(0));
         EXPECT_EQ(again.controller.counts().PicturesDuplicated, 2);
@@ -1080,23 +1080,23 @@ TEST(Crawl, aTickedThumbnailAlsoBringsTheBigPicturesOfItsDuplicates)
     site.start();
     TestProgram program(sandbox, kOlderSettings);
 
-    program.start(&Controller::GetThumbnails, site.url("/"));
+    program.start(&Controller::getThumbnails, site.url("/"));
     ASSERT_TRUE(program.waitIdle());
     ASSERT_EQ(program.savedFiles().size(), 2) << program.savedFiles().join(' ').toStdString();
     SearchStore &store = ControllerTestAccess::searchStore(program.controller);
-    ASSERT_EQ(store.Duplicates().size(), 1);
+    ASSERT_EQ(store.duplicates().size(), 1);
     // The kept thumbnail keeps its own pair; the duplicate keeps the other.
-    for (const PictureWithPair &row : store.PicturesWithPairs()) {
+    for (const PictureWithPair &row : store.picturesWithPairs()) {
         if (row.picture.PictureName == QStringLiteral("t3.jpg"))
             continue;
         const QByteArray big = row.picture.PictureName == QStringLiteral("t1.jpg") ? "/big1.jpg" : "/big2.jpg";
-        EXPECT_EQ(DecodeLinkRecord(row.UrlRef).Url, site.url(big.toStdString()));
-        EXPECT_EQ(DecodeLinkRecord(store.Duplicates().first().UrlRef).Url,
+        EXPECT_EQ(decodeLinkRecord(row.UrlRef).Url, site.url(big.toStdString()));
+        EXPECT_EQ(decodeLinkRecord(store.duplicates().first().UrlRef).Url,
                   site.url(big == "/big1.jpg" ? "/big2.jpg" : "/big1.jpg"));
-        store.SetPictureChecked(row.picture.id, true);
+        store.setPictureChecked(row.picture.id, true);
     }
 
-    program.controller.GetBigPictures();
+    program.controller.getBigPictures();
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(program.savedFiles(), (QStringList{"big1.jpg", "big2.jpg", "t3.jpg"}));
     EXPECT_EQ(site.hits("/big3.jpg"), 0);
@@ -1122,13 +1122,13 @@ TEST(Crawl, theEndSaysWhatEachFilterSkippedHowToChangeItAndWhereThePicturesWent)
     TestProgram program(sandbox, kOlderSettings);
     SearchParameters &p = ControllerTestAccess::searchParameters(program.controller);
     p.size = 1;
-    p.size1 = 2;
+    p.maxPictureSize = 2;
     p.width = 20;
     p.height = 20;
     p.gif = false;
     p.urllink = false;
 
-    program.start(&Controller::GetAnyPictures, site.url("/"));
+    program.start(&Controller::getAnyPictures, site.url("/"));
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(program.savedFiles(), QStringList{"ok.jpg"});
     EXPECT_EQ(site.hits("/small.jpg") + site.hits("/anim.gif"), 0);
@@ -1158,7 +1158,7 @@ TEST(Crawl, aLoginInTheStartAddressGoesWithTheRequestsAndIsKeptNowhereInClear)
 
     QByteArray withLogin = site.url("/");
     withLogin.insert(withLogin.indexOf("//") + 2, "ann:s3%20cret@");
-    program.start(&Controller::GetAnyPictures, withLogin);
+    program.start(&Controller::getAnyPictures, withLogin);
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(program.savedFiles(), (QStringList{"a.jpg", "b.png", "c.jpg"}));
     EXPECT_EQ(site.authorization("/"), "Basic " + QByteArray("ann:s3 cret").toBase64().toStdString());
@@ -1174,7 +1174,7 @@ TEST(Crawl, aLoginInTheStartAddressGoesWithTheRequestsAndIsKeptNowhereInClear)
     EXPECT_TRUE(p.login_enabled);
     EXPECT_EQ(p.login_user, QStringLiteral("ann"));
     SearchStore &store = ControllerTestAccess::searchStore(program.controller);
-    const QByteArray record = store.LoadParameterRecord().value_or(QByteArray());
+    const QByteArray record = store.loadParameterRecord().value_or(QByteArray());
     EXPECT_FALSE(record.contains("s3")) << record.constData();
     EXPECT_FALSE(record.contains("ann")) << record.constData();
     for (const char *file : {"data/Brackwell/Lumora/srl/mysearch/his.dat", "data/Brackwell/Lumora/srl/sites/urlhistory.dat",

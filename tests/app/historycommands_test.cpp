@@ -16,7 +16,7 @@ TEST(HistoryCommands, anEntryWhoseStoreCannotBeOpenedIsToldAndDeletedAllTheSame)
     Sandbox sandbox;
     TestProgram program(sandbox);
     SearchHistory &history = ControllerTestAccess::searchHistory(program.controller);
-    SearchHistoryNode *broken = history.AddSearchNode(QStringLiteral("Broken"), 12);
+    SearchHistoryNode *broken = history.addSearchNode(QStringLiteral("Broken"), 12);
     // An added entry is the current search, as a new search's is.
     history.setCurrentSearchNode(nullptr);
     const QString storePath = history.storePathOf(broken);

@@ -21,7 +21,7 @@ TEST(SearchLock, aSearchOfAnotherProgramRefusesOursUntilItEnds)
     ASSERT_TRUE(firstProgramsSearch.acquire());
 
     second.controller.setUrlText(QStringLiteral("http://127.0.0.1:9/"));
-    second.controller.GetAnyPictures();
+    second.controller.getAnyPictures();
     EXPECT_EQ(second.prompts.warnings, QStringList{SearchLock::refusedText()});
     EXPECT_FALSE(second.controller.state().Phase.running());
     EXPECT_EQ(second.controller.searchHistory().searchCount(), 0);
@@ -37,7 +37,7 @@ TEST(SearchLock, aRefusedStartLeavesTheLockFree)
     Sandbox sandbox;
     TestProgram program(sandbox);
     program.controller.setUrlText(QString());
-    program.controller.GetAnyPictures();
+    program.controller.getAnyPictures();
     EXPECT_EQ(program.prompts.warnings, QStringList{SearchCommands::missingUrlText()});
     TestProgram other(sandbox);
     EXPECT_TRUE(other.controller.takeSearchLock());
@@ -49,14 +49,14 @@ TEST(SearchLock, startingASearchCatchesUpWithTheHistoryAnotherProgramWrote)
     TestProgram window(sandbox);
     TestProgram terminal(sandbox);
     // The terminal adds a search after the window has read his.dat.
-    ControllerTestAccess::searchHistory(terminal.controller).AddSearchNode(QStringLiteral("FromTheTerminal"),
-                                                   SearchHistoryIcon(SearchKind::AnyPicture, SearchFinished));
+    ControllerTestAccess::searchHistory(terminal.controller).addSearchNode(QStringLiteral("FromTheTerminal"),
+                                                   searchHistoryIcon(SearchKind::AnyPicture, SearchFinished));
     ASSERT_TRUE(terminal.controller.saveSearchHistory());
 
     window.controller.setUrlText(QStringLiteral("http://127.0.0.1:9/"));
-    window.controller.GetAnyPictures();
+    window.controller.getAnyPictures();
     ASSERT_TRUE(window.controller.state().Phase.running());
-    window.controller.StopSearch();
+    window.controller.stopSearch();
 
     EXPECT_EQ(window.controller.searchHistory().searchNames(), (QStringList{"FromTheTerminal", "None"}));
     QFile file(window.controller.searchHistory().filePath());

@@ -28,7 +28,7 @@ TEST(SearchStart, theStartAddressIsFetchedAsTyped)
     site.start();
     TestProgram program(sandbox, kWebNames);
 
-    program.start(&Controller::GetAnyPictures, site.url("/strict"));
+    program.start(&Controller::getAnyPictures, site.url("/strict"));
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(site.hits("/strict"), 1);
     EXPECT_EQ(site.hits("/strict/"), 0);
@@ -45,7 +45,7 @@ TEST(SearchStart, aPictureAsTheStartAddressIsSavedInASearchNamedAfterIt)
     site.start();
     TestProgram program(sandbox, kWebNames);
 
-    program.start(&Controller::GetAnyPictures, site.url("/photos/cat.jpg"));
+    program.start(&Controller::getAnyPictures, site.url("/photos/cat.jpg"));
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(site.hits("/photos/cat.jpg"), 1);
     ASSERT_EQ(program.savedFiles(), QStringList{"cat.jpg"});
@@ -63,7 +63,7 @@ TEST(SearchStart, aPictureAsTheStartAddressIsSavedInASearchNamedAfterIt)
     // One the size limits refuse was answered: the search stays and lists
     // why, as for any picture.
     program.changeParameters([&](SearchParameters &p) { p.size = 1000; }); // KB at least
-    program.start(&Controller::GetAnyPictures, site.url("/photos/cat.jpg"));
+    program.start(&Controller::getAnyPictures, site.url("/photos/cat.jpg"));
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(program.searchNames(), (QStringList{"cat.jpg", "cat.jpg(2)"}));
     EXPECT_TRUE(program.savedFiles().isEmpty());
@@ -99,7 +99,7 @@ TEST(SearchStart, aStartThatCannotBeFetchedWarnsOnceWithTheReasonAndLeavesNoSear
         SCOPED_TRACE(c.name);
         Sandbox sandbox;
         TestProgram program(sandbox, kWebNames);
-        program.start(&Controller::GetAnyPictures, c.url);
+        program.start(&Controller::getAnyPictures, c.url);
         ASSERT_TRUE(program.waitIdle());
         ASSERT_EQ(program.prompts.warnings.size(), 1) << program.prompts.warnings.join('\n').toStdString();
         const QString warning = program.prompts.warnings.first();
@@ -136,9 +136,9 @@ TEST(SearchStart, aStartRedirectedToAnotherHostKeepsToTheSiteItEndedOnAlsoWhenCo
         SearchParameters &p = ControllerTestAccess::searchParameters(first.controller);
         p.urllink = false; // Within The Web
         p.max_level = 3;
-        first.start(&Controller::GetAnyPictures, typed.url("/"));
+        first.start(&Controller::getAnyPictures, typed.url("/"));
         ASSERT_TRUE(waitFor([&] { return real.held("/page2.html") >= 1; }, 20000));
-        first.controller.StopSearch();
+        first.controller.stopSearch();
         ASSERT_FALSE(first.controller.state().Phase.running());
         EXPECT_EQ(first.searchNames(), QStringList{"Real"});
     }
@@ -147,7 +147,7 @@ TEST(SearchStart, aStartRedirectedToAnotherHostKeepsToTheSiteItEndedOnAlsoWhenCo
     TestProgram second(sandbox, kWebNames);
     ControllerTestAccess::searchHistoryCommands(second.controller).selectAndOpen(second.controller.searchHistory().searchAt(0));
     ASSERT_FALSE(second.controller.searchParameters().urllink);
-    second.controller.ContinueSearch();
+    second.controller.continueSearch();
     ASSERT_TRUE(second.waitIdle());
     EXPECT_EQ(real.hits("/page3.html"), 1);
     EXPECT_EQ(second.savedFiles(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));

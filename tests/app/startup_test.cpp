@@ -36,7 +36,7 @@ TEST(StartUp, firstStartCreatesTheWorkspaceInOrderAndASecondCreatesNothing)
         const QString w = base + QStringLiteral("/Brackwell/Lumora/srl");
         EXPECT_EQ(created, (QStringList{base + "/Brackwell", base + "/Brackwell/Lumora", w, w + "/mysearch/",
                                         w + "/sites/", w + "/Favorites", w + "/Pictures"}));
-        EXPECT_EQ(program.controller.WorkspaceFolder(), w);
+        EXPECT_EQ(program.controller.workspaceFolder(), w);
         // A new settings file sends the pictures to the desktop's Pictures folder.
         EXPECT_EQ(program.controller.searchParameters().root_directory, sandbox.picturesHome() + "/Lumora");
         // Nothing has run yet: no finish to tell, no mark beside it.
@@ -96,13 +96,13 @@ TEST(StartUp, aDamagedSearchHistoryIsRebuiltFromTheStoresAndReported)
     QDir().mkpath(mysearch);
     auto makeStore = [&](const QString &name, SearchKind kind, bool waiting) {
         SearchStore store;
-        store.CreateSearchStore(SearchStore::StorePath(mysearch, name));
+        store.createSearchStore(SearchStore::storePath(mysearch, name));
         RunRecord run;
         run.SearchMode = kind;
-        store.SaveParameterRecord(BuildParameterRecord(SearchExtras{}, run, SearchParameters{}));
+        store.saveParameterRecord(buildParameterRecord(SearchExtras{}, run, SearchParameters{}));
         if (waiting)
-            store.AppendWaitingPage("http://127.0.0.1/next.html", "http://127.0.0.1/next.html", 2);
-        store.CloseSearchStore();
+            store.appendWaitingPage("http://127.0.0.1/next.html", "http://127.0.0.1/next.html", 2);
+        store.closeSearchStore();
     };
     makeStore(QStringLiteral("Cats"), SearchKind::Thumbnails, false);
     makeStore(QStringLiteral("Dogs"), SearchKind::AnyPicture, true);

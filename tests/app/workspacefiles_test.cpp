@@ -27,16 +27,16 @@ TEST(WorkspaceFiles, aHistoryThatCannotBeWrittenKeepsItsFileAndIsToldOnceWithThe
     TestProgram program(sandbox);
     SearchHistory &history = ControllerTestAccess::searchHistory(program.controller);
     const QString hisDat = history.filePath();
-    history.AddSearchNode(QStringLiteral("Kept"), 14);
+    history.addSearchNode(QStringLiteral("Kept"), 14);
     ASSERT_TRUE(program.controller.saveSearchHistory());
     const QByteArray before = contentOf(hisDat);
-    history.AddSearchNode(QStringLiteral("Added while the disk is full"), 14);
+    history.addSearchNode(QStringLiteral("Added while the disk is full"), 14);
     {
         FileSizeLimit fullDisk(before.size() + 4);
         ASSERT_TRUE(fullDisk.active());
         // Every command writes a changed history at its end.
-        program.controller.StopSearch();
-        program.controller.StopSearch();
+        program.controller.stopSearch();
+        program.controller.stopSearch();
     }
     EXPECT_EQ(contentOf(hisDat), before);
     ASSERT_EQ(program.prompts.warnings.size(), 1);
@@ -46,7 +46,7 @@ TEST(WorkspaceFiles, aHistoryThatCannotBeWrittenKeepsItsFileAndIsToldOnceWithThe
         << program.prompts.warnings.first().toStdString();
     EXPECT_TRUE(history.historyChanged());
 
-    program.controller.StopSearch(); // room again: written, nothing more to tell
+    program.controller.stopSearch(); // room again: written, nothing more to tell
     EXPECT_TRUE(contentOf(hisDat).contains("Added while the disk is full"));
     EXPECT_FALSE(history.historyChanged());
     EXPECT_EQ(program.prompts.warnings.size(), 1);
@@ -61,7 +61,7 @@ TEST(WorkspaceFiles, aReadOnlySearchFolderIsNamedAsSuchNotAsAnotherProgramsSearc
         ReadOnlyFolder readOnly(mysearch);
         ASSERT_TRUE(readOnly.active());
         program.controller.setUrlText(QStringLiteral("http://127.0.0.1:9/"));
-        program.controller.GetAnyPictures();
+        program.controller.getAnyPictures();
     }
     ASSERT_EQ(program.prompts.warnings.size(), 1);
     const QString warning = program.prompts.warnings.first();
@@ -88,8 +88,8 @@ TEST(WorkspaceFiles, aReadOnlySitesFolderIsNamedForEachHistoryFile)
 
     // The search starts all the same; the URL history says once why it was not kept.
     program.controller.setUrlText(QStringLiteral("http://127.0.0.1:9/"));
-    program.controller.GetAnyPictures();
-    program.controller.StopSearch();
+    program.controller.getAnyPictures();
+    program.controller.stopSearch();
     ASSERT_EQ(program.prompts.warnings.size(), 2);
     const QString warning = program.prompts.warnings.last();
     EXPECT_TRUE(warning.startsWith(QStringLiteral("Cannot write ") + sites + QStringLiteral("urlhistory.dat: ")))

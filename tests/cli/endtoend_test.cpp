@@ -59,17 +59,17 @@ std::vector<SiteFile> siteFiles(int offsitePort)
          "<a href=\"" + away + "/away.html\">Elsewhere</a> <img src=\"" + away + "/away.jpg\">\n"
          "</body></html>\n"},
         {"thumbs/t1.jpg", FixtureJpeg(40, 30, 1)},
-        {"thumbs/t2.png", FixturePng(32, 24, 2)},
-        {"thumbs/t3.gif", FixtureGif(40, 30, 3)},
+        {"thumbs/t2.png", fixturePng(32, 24, 2)},
+        {"thumbs/t3.gif", fixtureGif(40, 30, 3)},
         {"pics/big1.jpg", FixtureJpeg(300, 200, 4)},
-        {"pics/big2.png", FixturePng(120, 90, 5)},
-        {"pics/big3.gif", FixtureGif(160, 120, 6)},
+        {"pics/big2.png", fixturePng(120, 90, 5)},
+        {"pics/big3.gif", fixtureGif(160, 120, 6)},
         {"level2/page2.html",
          "<html><body><img src=\"photo1.jpg\"> <img src=\"photo2.png\"> <img src=\"anim.gif\">\n"
          "<a href=\"level3/page3.html\">Deeper</a></body></html>\n"},
         {"level2/photo1.jpg", FixtureJpeg(200, 150, 7)},
-        {"level2/photo2.png", FixturePng(90, 80, 8)},
-        {"level2/anim.gif", FixtureGif(110, 110, 9)},
+        {"level2/photo2.png", fixturePng(90, 80, 8)},
+        {"level2/anim.gif", fixtureGif(110, 110, 9)},
         {"level2/level3/page3.html",
          "<html><head><title>Third</title></head><body><img src=\"deep.jpg\">\n"
          "<a href=\"level4/page4.html\">Too deep</a></body></html>\n"},
@@ -211,11 +211,11 @@ protected:
 
     void startLumora(QProcess &process, const QStringList &arguments) const
     {
-        StartLumora(process, m_sandbox, arguments);
+        startLumoraProcess(process, m_sandbox, arguments);
         ASSERT_EQ(process.state(), QProcess::Running);
     }
 
-    static RunResult finish(QProcess &process, int timeoutMs) { return FinishLumora(process, timeoutMs); }
+    static RunResult finish(QProcess &process, int timeoutMs) { return finishLumora(process, timeoutMs); }
 
     RunResult lumora(const QStringList &arguments, int timeoutMs = 60000) const
     {
@@ -247,12 +247,12 @@ protected:
     {
         StoreCounts counts;
         SearchStore store;
-        store.OpenSearchStore(storePath(name));
-        counts.pictures = store.PictureCount();
-        counts.waitingPictures = store.WaitingPictureCount();
-        counts.waitingPages = store.WaitingPageCount();
-        counts.fetchedPages = store.RecordCount(StoreTable::T_Listbox9);
-        store.CloseSearchStore();
+        store.openSearchStore(storePath(name));
+        counts.pictures = store.pictureCount();
+        counts.waitingPictures = store.waitingPictureCount();
+        counts.waitingPages = store.waitingPageCount();
+        counts.fetchedPages = store.recordCount(StoreTable::T_Listbox9);
+        store.closeSearchStore();
         return counts;
     }
 
@@ -431,13 +431,13 @@ TEST_F(EndToEnd, ThumbnailsTickedThenTheirBigPictures)
         // The run's thumbnail filters (10 KB at most) are not the search's:
         // its record keeps the user's minimum size, which opening it restores.
         SearchStore store;
-        store.OpenSearchStore(storePath("Fixture Home"));
-        const std::optional<QByteArray> record = store.LoadParameterRecord();
+        store.openSearchStore(storePath("Fixture Home"));
+        const std::optional<QByteArray> record = store.loadParameterRecord();
         ASSERT_TRUE(record.has_value());
         SearchExtras extras;
         RunRecord run;
         SearchParameters parameters;
-        ReadParameterRecord(*record, extras, run, parameters);
+        readParameterRecord(*record, extras, run, parameters);
         EXPECT_EQ(parameters.size, SearchParameters().size);
         EXPECT_TRUE(extras.thumbnailsMode);
     }
@@ -531,9 +531,9 @@ TEST_F(EndToEnd, KilledThumbnailsAndBigRunsContinueAsWhatTheyWereWithTheUsersFil
 {
     const auto recordOf = [this](const QString &name) {
         SearchStore store;
-        store.OpenSearchStore(storePath(name));
-        const std::optional<QByteArray> text = store.LoadParameterRecord();
-        store.CloseSearchStore();
+        store.openSearchStore(storePath(name));
+        const std::optional<QByteArray> text = store.loadParameterRecord();
+        store.closeSearchStore();
         struct
         {
             SearchExtras extras;
@@ -541,7 +541,7 @@ TEST_F(EndToEnd, KilledThumbnailsAndBigRunsContinueAsWhatTheyWereWithTheUsersFil
             SearchParameters parameters;
         } record;
         if (text)
-            ReadParameterRecord(*text, record.extras, record.run, record.parameters);
+            readParameterRecord(*text, record.extras, record.run, record.parameters);
         return record;
     };
     const auto killWhenHeld = [](QProcess &process, Gate &gate) {
@@ -983,7 +983,7 @@ TEST_F(EndToEnd, ANameStartingWithADashWorksAfterDoubleDashAndInEveryHint)
     // The hint as a shell reads it, with the built program for "lumora".
     held.open();
     QProcess pasted;
-    pasted.setProcessEnvironment(LumoraEnvironment(m_sandbox));
+    pasted.setProcessEnvironment(lumoraEnvironment(m_sandbox));
     pasted.start(QStringLiteral("/bin/sh"),
                  {"-c", QStringLiteral(LUMORA_BINARY) + hint.mid(int(qstrlen("lumora")))});
     const RunResult continued = finish(pasted, 60000);
@@ -1070,7 +1070,7 @@ TEST_F(EndToEnd, TheManualAndTheCompletionKnowEveryOption)
 
     ASSERT_EQ(lumora({"get", url("gallery.html"), "--depth", "1", "--quiet"}).exitCode, 0);
     QProcess bash;
-    QProcessEnvironment env = LumoraEnvironment(m_sandbox);
+    QProcessEnvironment env = lumoraEnvironment(m_sandbox);
     env.insert(QStringLiteral("PATH"), QFileInfo(QStringLiteral(LUMORA_BINARY)).path() + ":" + env.value("PATH"));
     bash.setProcessEnvironment(env);
     bash.start(QStringLiteral("bash"),
@@ -1273,12 +1273,12 @@ TEST_F(EndToEnd, PicturesKeepTheSizeTheyWereReadWith)
     }
 
     SearchStore store;
-    store.OpenSearchStore(storePath("Fixture Home"));
-    for (const PictureWithPair &row : store.PicturesWithPairs()) {
+    store.openSearchStore(storePath("Fixture Home"));
+    for (const PictureWithPair &row : store.picturesWithPairs()) {
         const QString size = QStringLiteral("%1x%2").arg(row.picture.Width).arg(row.picture.Height);
         EXPECT_EQ(size, wanted.at(row.picture.PictureName).first);
     }
-    store.CloseSearchStore();
+    store.closeSearchStore();
 }
 
 // A picture the page gives no size is measured once fetched: smaller than
@@ -1320,11 +1320,11 @@ TEST_F(EndToEnd, ListingsReadASearchAnotherProgramHoldsOpen)
         withPassword.login_user = QStringLiteral("ann");
         withPassword.login_password = QStringLiteral("s3cret");
         Registry(registryPath()).setValue(SettingsStore::kSettingsKey, QStringLiteral("more"),
-                                          ComplementEncode(BuildLoginRecord(withPassword, {.login = "s3cret", .proxy = {}})));
+                                          complementEncode(buildLoginRecord(withPassword, {.login = "s3cret", .proxy = {}})));
     }
     SearchStore writer;
-    writer.OpenSearchStore(storePath("Copies"));
-    ASSERT_EQ(writer.PictureCount(), 1);
+    writer.openSearchStore(storePath("Copies"));
+    ASSERT_EQ(writer.pictureCount(), 1);
 
     const RunResult pictures = lumora({"pictures", "Copies"});
     EXPECT_EQ(pictures.exitCode, 0) << qPrintable(pictures.err);
@@ -1336,7 +1336,7 @@ TEST_F(EndToEnd, ListingsReadASearchAnotherProgramHoldsOpen)
     const RunResult searches = lumora({"searches"});
     EXPECT_EQ(searches.err, QString());
     EXPECT_TRUE(searches.out.contains("Copies\tany\tfinished\t0:0->1:0 dup:1\t1\t")) << qPrintable(searches.out);
-    writer.CloseSearchStore();
+    writer.closeSearchStore();
     // A run does ask the keyring, and says it has none.
     const RunResult run2 = lumora({"get", url("copies/index.html"), "--depth", "1", "--subdir", "held2", "--quiet"});
     EXPECT_TRUE(run2.err.contains("lumora: warning: The passwords could not be stored")) << qPrintable(run2.err);

@@ -55,7 +55,7 @@ struct Events
     QJsonObject summary;
 };
 
-Events ReadEvents(const QString &jsonLines)
+Events readEvents(const QString &jsonLines)
 {
     Events events;
     for (const QString &line : jsonLines.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
@@ -75,7 +75,7 @@ protected:
     QString pictures() const { return disk() + QStringLiteral("/pictures/full"); }
     QProcessEnvironment environment() const
     {
-        QProcessEnvironment env = LumoraEnvironment(m_sandbox);
+        QProcessEnvironment env = lumoraEnvironment(m_sandbox);
         env.insert(QStringLiteral("XDG_DATA_HOME"), disk() + QStringLiteral("/data"));
         return env;
     }
@@ -85,7 +85,7 @@ protected:
         process.setProcessEnvironment(environment());
         process.start(QStringLiteral(LUMORA_BINARY), arguments);
         EXPECT_TRUE(process.waitForStarted(10000));
-        return FinishLumora(process, 60000);
+        return finishLumora(process, 60000);
     }
     // The run on a tmpfs of `bytes` at disk(); what it left there is copied
     // back to disk() on the real disk afterwards.
@@ -108,7 +108,7 @@ protected:
         process.start(QStringLiteral("unshare"), QStringList{"--map-root-user", "--mount", "sh", "-c", script, "sh",
                                                              QStringLiteral(LUMORA_BINARY)} + arguments);
         EXPECT_TRUE(process.waitForStarted(10000));
-        const RunResult result = FinishLumora(process, 60000);
+        const RunResult result = finishLumora(process, 60000);
         // Back where the stores and the history expect it.
         QDir(disk()).removeRecursively();
         EXPECT_TRUE(QDir().rename(kept, disk()));
@@ -137,7 +137,7 @@ TEST_F(FullDisk, TheRunStopsInErrorNamingTheDiskAndCountsWhatIsOnIt)
     EXPECT_FALSE(run.err.contains(QStringLiteral("warning"))) << qPrintable(run.err);
 
     // What the closing count says is what the disk, the store and the events hold.
-    const Events events = ReadEvents(run.out);
+    const Events events = readEvents(run.out);
     const int saved = events.summary.value(QStringLiteral("saved")).toInt(-1);
     EXPECT_EQ(events.summary.value(QStringLiteral("outcome")).toString(), QStringLiteral("error"));
     EXPECT_EQ(events.summary.value(QStringLiteral("exit_status")).toInt(), 1);
@@ -153,7 +153,7 @@ TEST_F(FullDisk, TheRunStopsInErrorNamingTheDiskAndCountsWhatIsOnIt)
     const RunResult continued = lumora({"continue", "Filling", "-o", disk() + "/pictures", "--json"});
     EXPECT_EQ(continued.exitCode, 0) << qPrintable(continued.err);
     EXPECT_EQ(files(), kPictures) << qPrintable(continued.out + continued.err);
-    EXPECT_EQ(ReadEvents(continued.out).saved, kPictures - saved);
+    EXPECT_EQ(readEvents(continued.out).saved, kPictures - saved);
 }
 
 } // namespace

@@ -34,7 +34,7 @@ QList<Photo> photos()
     return {
         {QStringLiteral("harbour.jpg"), FixtureJpeg(900, 600, 1)},
         {QStringLiteral("forest.jpg"), FixtureJpeg(640, 480, 2)},
-        {QStringLiteral("dunes.png"), FixturePng(500, 375, 3)},
+        {QStringLiteral("dunes.png"), fixturePng(500, 375, 3)},
         {QStringLiteral("night.jpg"), FixtureJpeg(480, 640, 4)},
     };
 }
@@ -83,7 +83,7 @@ protected:
                 return;
             }
         }
-        s_server = std::make_unique<NginxServer>(s_root->path(), QStringLiteral("/nothing-held/"), FreeLoopbackPort());
+        s_server = std::make_unique<NginxServer>(s_root->path(), QStringLiteral("/nothing-held/"), freePortForNginx());
         if (!s_server->start(s_error))
             return;
         s_ready = true;
@@ -106,8 +106,8 @@ protected:
     RunResult lumora(const QStringList &arguments, int timeoutMs = 120000) const
     {
         QProcess process;
-        StartLumora(process, m_sandbox, arguments);
-        return FinishLumora(process, timeoutMs);
+        startLumoraProcess(process, m_sandbox, arguments);
+        return finishLumora(process, timeoutMs);
     }
 
     // The one search of the sandbox's history.

@@ -29,7 +29,7 @@ QByteArray tinyPng()
 // A real PNG whose header claims 30000 x 30000 pixels, its checksum right.
 QByteArray hugePng()
 {
-    return PngClaimingSize(FixturePng(8, 8, 99), 30000, 30000);
+    return pngClaimingSize(fixturePng(8, 8, 99), 30000, 30000);
 }
 
 struct SiteFile
@@ -46,10 +46,10 @@ std::vector<SiteFile> siteFiles()
         // docs/ and docs/en/ have no index.html: nginx lists them.
         {"docs/a.jpg", FixtureJpeg(40, 30, 1)},
         {"docs/dot.png", tinyPng()},
-        {"docs/photo.jpg", FixturePng(30, 20, 2)}, // served as image/jpeg
+        {"docs/photo.jpg", fixturePng(30, 20, 2)}, // served as image/jpeg
         {"docs/huge.png", hugePng()},
-        {"docs/en/b.gif", FixtureGif(20, 20, 3)},
-        {"docs/en/c.png", FixturePng(24, 24, 4)},
+        {"docs/en/b.gif", fixtureGif(20, 20, 3)},
+        {"docs/en/c.png", fixturePng(24, 24, 4)},
         // A listing as Apache writes it: sort links on its own address.
         {"docs/sorted.html", "<html><head><title>Index of /docs</title></head><body>"
                              "<a href=\"?C=N;O=D\">Name</a> <a href=\"?C=M;O=A\">Last modified</a>"
@@ -70,16 +70,16 @@ std::vector<SiteFile> siteFiles()
         // Two sheets that import each other.
         {"styled/css/loop-a.css", "@import 'loop-b.css'; .a { background: url(../bg/loop-a.png) }\n"},
         {"styled/css/loop-b.css", "@import 'loop-a.css'; .b { background: url(../bg/loop-b.png) }\n"},
-        {"styled/bg/loop-a.png", FixturePng(16, 16, 13)},
-        {"styled/bg/loop-b.png", FixturePng(16, 16, 14)},
-        {"styled/bg/block.png", FixturePng(16, 16, 5)},
-        {"styled/bg/set1x.png", FixturePng(16, 16, 6)},
-        {"styled/bg/set2x.png", FixturePng(32, 32, 7)},
-        {"styled/bg/linked.png", FixturePng(16, 16, 8)},
-        {"styled/bg/imported.gif", FixtureGif(16, 16, 9)},
+        {"styled/bg/loop-a.png", fixturePng(16, 16, 13)},
+        {"styled/bg/loop-b.png", fixturePng(16, 16, 14)},
+        {"styled/bg/block.png", fixturePng(16, 16, 5)},
+        {"styled/bg/set1x.png", fixturePng(16, 16, 6)},
+        {"styled/bg/set2x.png", fixturePng(32, 32, 7)},
+        {"styled/bg/linked.png", fixturePng(16, 16, 8)},
+        {"styled/bg/imported.gif", fixtureGif(16, 16, 9)},
         {"styled/bg/more.jpg", FixtureJpeg(16, 16, 10)},
-        {"styled/bg/deeper.png", FixturePng(16, 16, 11)},
-        {"styled/bg/no.png", FixturePng(16, 16, 12)},
+        {"styled/bg/deeper.png", fixturePng(16, 16, 11)},
+        {"styled/bg/no.png", fixturePng(16, 16, 12)},
         {"styled/css/font.woff2", "wOF2 not a picture"},
     };
 }
@@ -106,8 +106,8 @@ protected:
     RunResult lumora(const QStringList &arguments) const
     {
         QProcess process;
-        StartLumora(process, m_sandbox, arguments);
-        return FinishLumora(process, 60000);
+        startLumoraProcess(process, m_sandbox, arguments);
+        return finishLumora(process, 60000);
     }
 
     QString picturesDir(const QString &subdir) const { return m_sandbox.picturesHome() + "/Lumora/" + subdir; }
@@ -140,7 +140,7 @@ protected:
 
     Sandbox m_sandbox;
     QTemporaryDir m_site;
-    NginxServer m_server{m_site.path(), QStringLiteral("/never-held/"), FreeLoopbackPort()};
+    NginxServer m_server{m_site.path(), QStringLiteral("/never-held/"), freePortForNginx()};
 };
 } // namespace
 
@@ -153,7 +153,7 @@ TEST_F(ListingAndStyles, AListedFolderIsCrawledLikeAPageAndEveryPictureJudgedByI
     // The PNG named photo.jpg keeps its bytes under the name of what it is.
     EXPECT_EQ(savedFiles("listing"), (QStringList{"a.jpg", "b.gif", "c.png", "dot.png", "photo.png"}));
     EXPECT_EQ(saved("listing", "dot.png"), tinyPng());
-    EXPECT_EQ(saved("listing", "photo.png"), FixturePng(30, 20, 2));
+    EXPECT_EQ(saved("listing", "photo.png"), fixturePng(30, 20, 2));
 
     // Refused, not failed: counted apart in the closing lines.
     EXPECT_TRUE(run.out.contains("  1 too large to show, over 100 million pixels\n")) << qPrintable(run.out);

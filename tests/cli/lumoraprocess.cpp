@@ -6,7 +6,7 @@
 
 #include <QProcessEnvironment>
 
-QProcessEnvironment LumoraEnvironment(const Sandbox &sandbox)
+QProcessEnvironment lumoraEnvironment(const Sandbox &sandbox)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), sandbox.dataHome());
@@ -16,14 +16,14 @@ QProcessEnvironment LumoraEnvironment(const Sandbox &sandbox)
     return env;
 }
 
-void StartLumora(QProcess &process, const Sandbox &sandbox, const QStringList &arguments)
+void startLumoraProcess(QProcess &process, const Sandbox &sandbox, const QStringList &arguments)
 {
-    process.setProcessEnvironment(LumoraEnvironment(sandbox));
+    process.setProcessEnvironment(lumoraEnvironment(sandbox));
     process.start(QStringLiteral(LUMORA_BINARY), arguments);
     EXPECT_TRUE(process.waitForStarted(10000)) << "lumora did not start";
 }
 
-RunResult FinishLumora(QProcess &process, int timeoutMs)
+RunResult finishLumora(QProcess &process, int timeoutMs)
 {
     RunResult result;
     if (!process.waitForFinished(timeoutMs)) {

@@ -17,8 +17,8 @@ struct RunResult
 };
 
 // The environment the program runs in: the sandbox's folders, no keyring.
-QProcessEnvironment LumoraEnvironment(const Sandbox &sandbox);
+QProcessEnvironment lumoraEnvironment(const Sandbox &sandbox);
 // Started, not waited for: a test may interrupt or kill it.
-void StartLumora(QProcess &process, const Sandbox &sandbox, const QStringList &arguments);
+void startLumoraProcess(QProcess &process, const Sandbox &sandbox, const QStringList &arguments);
 // Waits for its end (killed, and a test failure, past timeoutMs).
-RunResult FinishLumora(QProcess &process, int timeoutMs);
+RunResult finishLumora(QProcess &process, int timeoutMs);

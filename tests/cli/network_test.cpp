@@ -86,11 +86,11 @@ protected:
     {
         QProcess process;
         start(process, arguments, extra);
-        return FinishLumora(process, 60000);
+        return finishLumora(process, 60000);
     }
     void start(QProcess &process, const QStringList &arguments, const QProcessEnvironment &extra = {}) const
     {
-        QProcessEnvironment env = LumoraEnvironment(m_sandbox);
+        QProcessEnvironment env = lumoraEnvironment(m_sandbox);
         for (const QString &name : {"http_proxy", "https_proxy", "all_proxy", "no_proxy"}) {
             env.remove(name);
             env.remove(name.toUpper());
@@ -108,7 +108,7 @@ protected:
         EXPECT_TRUE(waitFor([&] { return gate.held() >= 1 || process.state() != QProcess::Running; }, 30000));
         if (process.state() == QProcess::Running)
             ::kill(pid_t(process.processId()), SIGINT);
-        return FinishLumora(process, 30000);
+        return finishLumora(process, 30000);
     }
     QStringList saved(const QString &subdir) const
     {
@@ -255,7 +255,7 @@ TEST_F(Network, AskPasswordAsksOnTheTerminalWithoutShowingIt)
     LockedSite site;
     site.gate().open();
     QProcess terminal;
-    QProcessEnvironment env = LumoraEnvironment(m_sandbox);
+    QProcessEnvironment env = lumoraEnvironment(m_sandbox);
     env.insert(QStringLiteral("HOME"), m_sandbox.path());
     terminal.setProcessEnvironment(env);
     terminal.setProcessChannelMode(QProcess::MergedChannels);

@@ -32,7 +32,7 @@ bool accepts(int port)
 }
 } // namespace
 
-int FreeLoopbackPort()
+int freePortForNginx()
 {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -80,10 +80,10 @@ bool NginxServer::start(QString &error)
         error = QStringLiteral("nginx is not installed");
         return false;
     }
-    m_port = FreeLoopbackPort();
-    m_upstreamingPort = FreeLoopbackPort();
+    m_port = freePortForNginx();
+    m_upstreamingPort = freePortForNginx();
     while (m_upstreamingPort == m_port)
-        m_upstreamingPort = FreeLoopbackPort();
+        m_upstreamingPort = freePortForNginx();
     const QString dir = m_dir.path();
     // Run as root, nginx hands its temporary folders to the user named
     // here; the default (nobody) has no id inside a user namespace, where

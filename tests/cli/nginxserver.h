@@ -36,4 +36,4 @@ private:
 };
 
 // A port of 127.0.0.1 that nothing listened on a moment ago.
-int FreeLoopbackPort();
+int freePortForNginx();

@@ -27,7 +27,7 @@ struct Ends
 };
 
 // The --json lines of a run, by what they say.
-Ends EndsOf(const RunResult &run)
+Ends endsOf(const RunResult &run)
 {
     Ends ends;
     for (const QString &line : run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
@@ -56,8 +56,8 @@ protected:
     {
         QProcess process;
         arguments << "--json" << "--progress=none" << "--original-names";
-        StartLumora(process, m_sandbox, arguments);
-        return FinishLumora(process, 120000);
+        startLumoraProcess(process, m_sandbox, arguments);
+        return finishLumora(process, 120000);
     }
     QString url(const std::string &path) const { return QString::fromUtf8(s_site->url(path)); }
 
@@ -72,10 +72,10 @@ TEST_F(ScriptsOption, PicturesThatScriptsMakeAreSavedOnlyWithTheOption)
             scripted.insert(picture);
 
     const RunResult plain = lumora({"get", url("/index.html"), "--depth", "2", "--subdir", "plain"});
-    EXPECT_TRUE(EndsOf(plain).saved.isEmpty()) << qPrintable(plain.out);
+    EXPECT_TRUE(endsOf(plain).saved.isEmpty()) << qPrintable(plain.out);
 
     const RunResult rendered = lumora({"get", url("/index.html"), "--depth", "2", "--subdir", "rendered", "--scripts"});
-    const Ends ends = EndsOf(rendered);
+    const Ends ends = endsOf(rendered);
     EXPECT_EQ(ends.saved, scripted) << qPrintable(rendered.out) << qPrintable(rendered.err);
     EXPECT_TRUE(ends.unrendered.isEmpty()) << qPrintable(rendered.out);
 }
@@ -86,7 +86,7 @@ TEST_F(ScriptsOption, AGalleryBuiltFromItsJsonDataIsSavedWhole)
     for (const QByteArray &picture : s_site->scriptedPictures("/viewer.html"))
         photos.insert(picture);
     const RunResult run = lumora({"get", url("/viewer.html"), "--scripts"});
-    const Ends ends = EndsOf(run);
+    const Ends ends = endsOf(run);
     EXPECT_EQ(ends.saved, photos) << qPrintable(run.out) << qPrintable(run.err);
     EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
 }
@@ -95,7 +95,7 @@ TEST_F(ScriptsOption, APageThatGivesNothingWithoutItsScriptsEndsWithAHintToTheOp
 {
     // Read as served, the gallery is an empty frame and a script.
     const RunResult built = lumora({"get", url("/viewer.html")});
-    const Ends builtEnds = EndsOf(built);
+    const Ends builtEnds = endsOf(built);
     EXPECT_TRUE(builtEnds.saved.isEmpty());
     EXPECT_EQ(builtEnds.summary.value(QLatin1String("needing_scripts")).toInt(), 1) << qPrintable(built.out);
     EXPECT_TRUE(built.err.contains(QLatin1String("1 page gave nothing to follow without its scripts"))) << qPrintable(built.err);
@@ -105,7 +105,7 @@ TEST_F(ScriptsOption, APageThatGivesNothingWithoutItsScriptsEndsWithAHintToTheOp
     // An ordinary page with a script, and the same gallery rendered: no hint.
     for (const QStringList &arguments : {QStringList{"get", url("/plain.html")}, QStringList{"get", url("/viewer.html"), "--scripts"}}) {
         const RunResult run = lumora(arguments);
-        EXPECT_EQ(EndsOf(run).summary.value(QLatin1String("needing_scripts")).toInt(), 0) << qPrintable(run.out);
+        EXPECT_EQ(endsOf(run).summary.value(QLatin1String("needing_scripts")).toInt(), 0) << qPrintable(run.out);
         EXPECT_FALSE(run.err.contains(QLatin1String("--scripts"))) << qPrintable(run.err);
     }
 }
@@ -116,9 +116,9 @@ TEST_F(ScriptsOption, APageIsNamedTheSameWithAndWithoutItsScripts)
     // own way; the name is the title as shown either way.
     const QString title = QStringLiteral("Wallpapers \u2013 Photo&Blog");
     const RunResult plain = lumora({"get", url("/titled.html"), "--subdir", "plain"});
-    EXPECT_EQ(EndsOf(plain).summary.value(QLatin1String("search")).toString(), title) << qPrintable(plain.out);
+    EXPECT_EQ(endsOf(plain).summary.value(QLatin1String("search")).toString(), title) << qPrintable(plain.out);
     const RunResult rendered = lumora({"get", url("/titled.html"), "--subdir", "rendered", "--scripts"});
-    EXPECT_EQ(EndsOf(rendered).summary.value(QLatin1String("search")).toString(), title + QLatin1String("(2)"))
+    EXPECT_EQ(endsOf(rendered).summary.value(QLatin1String("search")).toString(), title + QLatin1String("(2)"))
         << qPrintable(rendered.out);
 }
 
@@ -126,7 +126,7 @@ TEST_F(ScriptsOption, APageWhoseScriptNeverStopsIsReadWithoutItsScriptsAndTheCra
 {
     // The page's scripts get no longer than a request may stay silent.
     const RunResult run = lumora({"get", url("/endless.html"), "--scripts", "--timeout", "2"});
-    const Ends ends = EndsOf(run);
+    const Ends ends = endsOf(run);
     ASSERT_EQ(ends.unrendered.size(), 1) << qPrintable(run.out) << qPrintable(run.err);
     EXPECT_EQ(ends.unrendered[0].value(QLatin1String("address")).toString(), url("/endless.html"));
     EXPECT_TRUE(ends.unrendered[0].value(QLatin1String("reason")).toString().contains(QLatin1String("ran out of time")))
@@ -141,8 +141,8 @@ TEST_F(ScriptsOption, APageWhoseScriptNeverStopsIsReadWithoutItsScriptsAndTheCra
     EXPECT_EQ(run.exitCode, 0);
     const QString search = ends.summary.value(QLatin1String("search")).toString();
     QProcess failures;
-    StartLumora(failures, m_sandbox, {"failures", search});
-    const RunResult listed = FinishLumora(failures, 30000);
+    startLumoraProcess(failures, m_sandbox, {"failures", search});
+    const RunResult listed = finishLumora(failures, 30000);
     EXPECT_TRUE(listed.out.startsWith(url("/endless.html") + QLatin1String("\tread without its scripts: ")))
         << qPrintable(listed.out) << qPrintable(listed.err);
 }
@@ -150,7 +150,7 @@ TEST_F(ScriptsOption, APageWhoseScriptNeverStopsIsReadWithoutItsScriptsAndTheCra
 TEST_F(ScriptsOption, APageThatSendsItselfElsewhereIsReadAsItsOwnAddressServedWithTheReason)
 {
     const RunResult run = lumora({"get", url("/leave.html"), "--scripts"});
-    const Ends ends = EndsOf(run);
+    const Ends ends = endsOf(run);
     // Its own picture, never the other page's under its address.
     EXPECT_EQ(ends.saved, QSet<QByteArray>{s_site->url("/pictures/leave-own.png")}) << qPrintable(run.out);
     ASSERT_EQ(ends.unrendered.size(), 1) << qPrintable(run.out);
@@ -165,7 +165,7 @@ TEST_F(ScriptsOption, APageThatSendsItselfElsewhereIsReadAsItsOwnAddressServedWi
 TEST_F(ScriptsOption, APageRenderedWithRequestsRefusedIsListedWithThemAndKeepsItsPictures)
 {
     const RunResult run = lumora({"get", url("/beacon.html"), "--scripts"});
-    const Ends ends = EndsOf(run);
+    const Ends ends = endsOf(run);
     EXPECT_EQ(ends.saved, QSet<QByteArray>{s_site->url("/pictures/beacon-own.png")}) << qPrintable(run.out);
     ASSERT_EQ(ends.contained.size(), 1) << qPrintable(run.out);
     EXPECT_EQ(ends.contained[0].value(QLatin1String("reason")).toString(),
@@ -177,7 +177,7 @@ TEST_F(ScriptsOption, APageRenderedWithRequestsRefusedIsListedWithThemAndKeepsIt
 }
 
 // The processes below pid, from /proc: (pid, name).
-QList<QPair<qint64, QString>> DescendantsOf(qint64 pid)
+QList<QPair<qint64, QString>> descendantsOf(qint64 pid)
 {
     QMap<qint64, QList<qint64>> children;
     QMap<qint64, QString> names;
@@ -210,7 +210,7 @@ QList<QPair<qint64, QString>> DescendantsOf(qint64 pid)
     return found;
 }
 
-bool Running(qint64 pid)
+bool running(qint64 pid)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
@@ -223,11 +223,11 @@ bool Running(qint64 pid)
 TEST_F(ScriptsOption, AKilledProgramLeavesNoRendererBehind)
 {
     QProcess process;
-    StartLumora(process, m_sandbox, {"get", url("/endless.html"), "--scripts", "--json", "--progress=none"});
+    startLumoraProcess(process, m_sandbox, {"get", url("/endless.html"), "--scripts", "--json", "--progress=none"});
     // The engine is up once its own processes run below the helper.
     QList<QPair<qint64, QString>> below;
     const auto engineRunning = [&] {
-        below = DescendantsOf(process.processId());
+        below = descendantsOf(process.processId());
         for (const auto &[pid, name] : below)
             if (name.startsWith(QLatin1String("QtWebEngine")))
                 return true;
@@ -242,19 +242,19 @@ TEST_F(ScriptsOption, AKilledProgramLeavesNoRendererBehind)
     ::kill(pid_t(process.processId()), SIGKILL);
     const bool allGone = waitFor([&] {
         for (const auto &[pid, name] : below)
-            if (Running(pid))
+            if (running(pid))
                 return false;
         return true;
     }, 1000);
     QStringList left;
     for (const auto &[pid, name] : below)
-        if (Running(pid))
+        if (running(pid))
             left.append(QStringLiteral("%1 %2").arg(pid).arg(name));
     EXPECT_TRUE(allGone) << qPrintable(left.join(QStringLiteral(", ")));
     process.waitForFinished(5000);
     // Whatever is left goes, so the next test starts clean.
     for (const auto &[pid, name] : below)
-        if (Running(pid))
+        if (running(pid))
             ::kill(pid_t(pid), SIGKILL);
 }
 

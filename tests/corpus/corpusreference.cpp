@@ -10,20 +10,20 @@
 namespace {
 const QString kHost = QStringLiteral("corpus.test");
 
-bool IsPicturePath(const QString &path)
+bool isPicturePath(const QString &path)
 {
     static const QRegularExpression ending(QStringLiteral("\\.(png|jpe?g|gif|webp|avif)$"),
                                            QRegularExpression::CaseInsensitiveOption);
     return ending.match(path).hasMatch();
 }
 
-bool IsPagePath(const QString &path)
+bool isPagePath(const QString &path)
 {
     static const QRegularExpression ending(QStringLiteral("(\\.html?|/)$"), QRegularExpression::CaseInsensitiveOption);
     return ending.match(path).hasMatch();
 }
 
-QString Attribute(const GumboElement &element, const char *name)
+QString attribute(const GumboElement &element, const char *name)
 {
     const GumboAttribute *attribute = gumbo_get_attribute(&element.attributes, name);
     return attribute ? QString::fromUtf8(attribute->value).trimmed() : QString();
@@ -35,35 +35,35 @@ struct Links
     QStringList pictures;
 };
 
-void Collect(const GumboNode *node, Links &links)
+void collect(const GumboNode *node, Links &links)
 {
     if (node->type != GUMBO_NODE_ELEMENT)
         return;
     const GumboElement &element = node->v.element;
     if (element.tag == GUMBO_TAG_IMG) {
-        const QString src = Attribute(element, "src");
+        const QString src = attribute(element, "src");
         if (!src.isEmpty())
             links.pictures.append(src);
     } else if (element.tag == GUMBO_TAG_A) {
-        const QString href = Attribute(element, "href");
+        const QString href = attribute(element, "href");
         if (!href.isEmpty())
             links.pages.append(href);
     }
     for (unsigned i = 0; i < element.children.length; ++i)
-        Collect(static_cast<const GumboNode *>(element.children.data[i]), links);
+        collect(static_cast<const GumboNode *>(element.children.data[i]), links);
 }
 
-Links ParseLinks(const QByteArray &html)
+Links parseLinks(const QByteArray &html)
 {
     Links links;
     GumboOutput *output = gumbo_parse_with_options(&kGumboDefaultOptions, html.constData(), size_t(html.size()));
-    Collect(output->root, links);
+    collect(output->root, links);
     gumbo_destroy_output(&kGumboDefaultOptions, output);
     return links;
 }
 } // namespace
 
-QString SitePath(const QString &path)
+QString sitePath(const QString &path)
 {
     QString merged = path;
     static const QRegularExpression repeated(QStringLiteral("/{2,}"));
@@ -73,7 +73,7 @@ QString SitePath(const QString &path)
     return merged;
 }
 
-CorpusReference WalkCorpus(const QString &root, const QString &startPath, int depth)
+CorpusReference walkCorpus(const QString &root, const QString &startPath, int depth)
 {
     CorpusReference reference;
     QQueue<QString> queue;
@@ -86,7 +86,7 @@ CorpusReference WalkCorpus(const QString &root, const QString &startPath, int de
         if (!file.open(QIODevice::ReadOnly))
             continue; // a dead link: the crawl lists it as failed
         const QUrl base(QStringLiteral("http://%1/%2").arg(kHost, page));
-        const Links links = ParseLinks(file.readAll());
+        const Links links = parseLinks(file.readAll());
         const auto resolve = [&](const QString &link, QString &path) {
             QUrl target = base.resolved(QUrl(link));
             target.setFragment(QString());
@@ -96,21 +96,21 @@ CorpusReference WalkCorpus(const QString &root, const QString &startPath, int de
                 reference.offSite.insert(target.toString());
                 return false;
             }
-            path = SitePath(target.path(QUrl::FullyDecoded));
+            path = sitePath(target.path(QUrl::FullyDecoded));
             return true;
         };
         for (const QString &link : links.pictures) {
             QString path;
-            if (resolve(link, path) && IsPicturePath(path))
+            if (resolve(link, path) && isPicturePath(path))
                 reference.pictures.insert(path);
         }
         for (const QString &link : links.pages) {
             QString path;
             if (!resolve(link, path))
                 continue;
-            if (IsPicturePath(path)) {
+            if (isPicturePath(path)) {
                 reference.pictures.insert(path);
-            } else if (level < depth && IsPagePath(path) && !reference.pages.contains(path)) {
+            } else if (level < depth && isPagePath(path) && !reference.pages.contains(path)) {
                 reference.pages.insert(path, level + 1);
                 queue.enqueue(path);
             }

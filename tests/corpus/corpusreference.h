@@ -21,8 +21,8 @@ struct CorpusReference
 
 // Walks the pages below root from startPath, breadth first, as a crawl to
 // the depth does: a page of level L < depth adds the pages it links.
-CorpusReference WalkCorpus(const QString &root, const QString &startPath, int depth);
+CorpusReference walkCorpus(const QString &root, const QString &startPath, int depth);
 
 // A site path as servers and the crawl read it: no fragment, repeated
 // slashes merged.
-QString SitePath(const QString &path);
+QString sitePath(const QString &path);

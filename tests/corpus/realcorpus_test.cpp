@@ -26,7 +26,7 @@ const QString kCorpus = QStringLiteral(LUMORA_CORPUS_DIR);
 constexpr int kDepth = 3;
 
 // Site path -> how often the server was asked for it.
-QMap<QString, int> RequestsIn(const QString &accessLog)
+QMap<QString, int> requestsIn(const QString &accessLog)
 {
     QMap<QString, int> requests;
     QFile log(accessLog);
@@ -37,22 +37,22 @@ QMap<QString, int> RequestsIn(const QString &accessLog)
         const QRegularExpressionMatch match = request.match(QString::fromUtf8(line));
         if (match.hasMatch()) {
             const QUrl url(QStringLiteral("http://h") + match.captured(1));
-            ++requests[SitePath(url.path(QUrl::FullyDecoded))];
+            ++requests[sitePath(url.path(QUrl::FullyDecoded))];
         }
     }
     return requests;
 }
 
-QString SitePathOf(const QByteArray &address)
+QString sitePathOf(const QByteArray &address)
 {
-    return SitePath(QUrl(QString::fromUtf8(address)).path(QUrl::FullyDecoded));
+    return sitePath(QUrl(QString::fromUtf8(address)).path(QUrl::FullyDecoded));
 }
 
 // Site paths of the pictures wget saves from the server with
 // "-r -l depth -np -p": the pages to that depth and everything they need
 // to be shown, style sheets and their pictures included. wget keeps each
 // file under its address's path, whatever the file holds.
-QSet<QString> PicturesWgetSaves(const QString &startUrl, int depth, QString &error)
+QSet<QString> picturesWgetSaves(const QString &startUrl, int depth, QString &error)
 {
     QSet<QString> pictures;
     QTemporaryDir folder;
@@ -72,7 +72,7 @@ QSet<QString> PicturesWgetSaves(const QString &startUrl, int depth, QString &err
     while (files.hasNext()) {
         const QString path = QDir(folder.path()).relativeFilePath(files.next());
         if (picture.match(path).hasMatch())
-            pictures.insert(SitePath(path));
+            pictures.insert(sitePath(path));
     }
     return pictures;
 }
@@ -94,8 +94,8 @@ protected:
     RunResult lumora(const QStringList &arguments, int timeoutMs = 300000) const
     {
         QProcess process;
-        StartLumora(process, m_sandbox, arguments);
-        return FinishLumora(process, timeoutMs);
+        startLumoraProcess(process, m_sandbox, arguments);
+        return finishLumora(process, timeoutMs);
     }
 
     QString url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_server.port()).arg(path); }
@@ -114,12 +114,12 @@ protected:
     }
 
     Sandbox m_sandbox;
-    NginxServer m_server{kCorpus, QStringLiteral("/never-held/"), FreeLoopbackPort()};
+    NginxServer m_server{kCorpus, QStringLiteral("/never-held/"), freePortForNginx()};
 };
 
 TEST_F(RealCorpus, EveryPageOnceAndEveryPictureSavedOrListedWithItsReason)
 {
-    const CorpusReference reference = WalkCorpus(kCorpus, QStringLiteral("index.html"), kDepth);
+    const CorpusReference reference = walkCorpus(kCorpus, QStringLiteral("index.html"), kDepth);
     ASSERT_GT(reference.pages.size(), 100);
     ASSERT_GT(reference.pictures.size(), 100);
     ASSERT_FALSE(reference.offSite.isEmpty());
@@ -128,7 +128,7 @@ TEST_F(RealCorpus, EveryPageOnceAndEveryPictureSavedOrListedWithItsReason)
     ASSERT_NE(run.exitCode, -1) << qPrintable(run.err);
 
     // Every page of the site within the depth was asked for, and nothing twice.
-    const QMap<QString, int> requests = RequestsIn(m_server.accessLog());
+    const QMap<QString, int> requests = requestsIn(m_server.accessLog());
     for (auto it = reference.pages.cbegin(); it != reference.pages.cend(); ++it)
         EXPECT_EQ(requests.value(it.key()), 1) << "page " << qPrintable(it.key()) << " (level " << it.value() << ")";
     for (auto it = requests.cbegin(); it != requests.cend(); ++it)
@@ -139,18 +139,18 @@ TEST_F(RealCorpus, EveryPageOnceAndEveryPictureSavedOrListedWithItsReason)
     const QString storePath = onlyStore();
     ASSERT_FALSE(storePath.isEmpty()) << qPrintable(run.out + run.err);
     SearchStore store;
-    store.OpenSearchStore(storePath);
+    store.openSearchStore(storePath);
     QSet<QString> accounted;
-    const QList<PictureRecord> saved = store.PicturePage(0, int(store.PictureCount()));
+    const QList<PictureRecord> saved = store.picturePage(0, int(store.pictureCount()));
     for (const PictureRecord &picture : saved)
-        accounted.insert(SitePathOf(picture.WebDirectory + picture.OriginalName));
-    for (const DuplicatePicture &duplicate : store.Duplicates())
-        accounted.insert(SitePathOf(duplicate.Url));
-    const QList<FailedAddress> failures = store.Failures();
+        accounted.insert(sitePathOf(picture.WebDirectory + picture.OriginalName));
+    for (const DuplicatePicture &duplicate : store.duplicates())
+        accounted.insert(sitePathOf(duplicate.Url));
+    const QList<FailedAddress> failures = store.failures();
     for (const FailedAddress &failure : failures) {
         EXPECT_FALSE(failure.Reason.trimmed().isEmpty()) << qPrintable(QString::fromUtf8(failure.Url));
         if (failure.Url.startsWith(url(QString()).toUtf8()))
-            accounted.insert(SitePathOf(failure.Url));
+            accounted.insert(sitePathOf(failure.Url));
     }
     int missing = 0;
     for (const QString &picture : reference.pictures) {
@@ -163,14 +163,14 @@ TEST_F(RealCorpus, EveryPageOnceAndEveryPictureSavedOrListedWithItsReason)
     // manual of Debian 12: its pages' pictures, the two backgrounds only its
     // style sheet names, five icons under 104 bytes, a PNG named .jpg).
     QString wgetError;
-    const QSet<QString> wgetSaves = PicturesWgetSaves(url(QStringLiteral("index.html")), kDepth, wgetError);
+    const QSet<QString> wgetSaves = picturesWgetSaves(url(QStringLiteral("index.html")), kDepth, wgetError);
     ASSERT_TRUE(wgetError.isEmpty()) << qPrintable(wgetError);
     ASSERT_GT(wgetSaves.size(), 1900);
     QSet<QString> savedPaths;
     for (const PictureRecord &picture : saved)
-        savedPaths.insert(SitePathOf(picture.WebDirectory + picture.OriginalName));
-    for (const DuplicatePicture &duplicate : store.Duplicates())
-        savedPaths.insert(SitePathOf(duplicate.Url));
+        savedPaths.insert(sitePathOf(picture.WebDirectory + picture.OriginalName));
+    for (const DuplicatePicture &duplicate : store.duplicates())
+        savedPaths.insert(sitePathOf(duplicate.Url));
     int notSaved = 0;
     for (const QString &picture : wgetSaves) {
         if (!savedPaths.contains(picture) && ++notSaved <= 20)
@@ -178,9 +178,9 @@ TEST_F(RealCorpus, EveryPageOnceAndEveryPictureSavedOrListedWithItsReason)
     }
     EXPECT_EQ(notSaved, 0) << "of " << wgetSaves.size() << " pictures wget saves";
     // Nothing found was left behind.
-    EXPECT_EQ(store.WaitingPictureCount(), 0);
-    EXPECT_EQ(store.WaitingPageCount(), 0);
-    store.CloseSearchStore();
+    EXPECT_EQ(store.waitingPictureCount(), 0);
+    EXPECT_EQ(store.waitingPageCount(), 0);
+    store.closeSearchStore();
 
     // The server answered every request to it: an address of the site
     // lists what the answer was (a missing page, a refused or unreadable

@@ -67,7 +67,7 @@ protected:
     HttpClient *start(const QByteArray &record, int level = 0)
     {
         const int slot = fetch.takeFreeSlot(level == 0);
-        return fetch.StartFetch(FetchRequestOf(DecodeLinkRecord(record)), slot, level);
+        return fetch.startFetch(fetchRequestOf(decodeLinkRecord(record)), slot, level);
     }
 
     void picturesWaiting(int count)
@@ -112,14 +112,14 @@ TEST(FetchSlotsRules, ResponseClassFromContentType)
         {"X-Content-Type: image/gif", 7}, // another header: unchanged
     };
     for (const Case &c : cases)
-        EXPECT_EQ(FetchSlots::ResponseClassOf({"HTTP/1.0 200 OK", c.line}, UrlClass(7)), c.expected) << c.line.constData();
-    EXPECT_EQ(FetchSlots::ResponseClassOf({"HTTP/1.0 200 OK"}, UrlPng), UrlPng);
+        EXPECT_EQ(FetchSlots::responseClassOf({"HTTP/1.0 200 OK", c.line}, UrlClass(7)), c.expected) << c.line.constData();
+    EXPECT_EQ(FetchSlots::responseClassOf({"HTTP/1.0 200 OK"}, UrlPng), UrlPng);
     // Bytes of no stated kind are a picture where a picture was asked for.
-    EXPECT_EQ(FetchSlots::ResponseClassOf({"HTTP/1.0 200 OK", "Content-Type: application/octet-stream"}, UrlJpeg),
+    EXPECT_EQ(FetchSlots::responseClassOf({"HTTP/1.0 200 OK", "Content-Type: application/octet-stream"}, UrlJpeg),
               UrlJpeg);
-    EXPECT_EQ(FetchSlots::ResponseClassOf({"HTTP/1.0 200 OK", "Content-Type: application/octet-stream"}, UrlPage),
+    EXPECT_EQ(FetchSlots::responseClassOf({"HTTP/1.0 200 OK", "Content-Type: application/octet-stream"}, UrlPage),
               UrlPage);
-    EXPECT_EQ(FetchSlots::ResponseClassOf({"HTTP/1.0 200 OK", "Content-Type: image/x-png"}, UrlPage), UrlPng);
+    EXPECT_EQ(FetchSlots::responseClassOf({"HTTP/1.0 200 OK", "Content-Type: image/x-png"}, UrlPage), UrlPng);
 }
 
 TEST(FetchSlotsRules, WhatAnAnswerIsComesFromItsTypeElseFromItsFirstBytes)
@@ -140,8 +140,8 @@ TEST(FetchSlotsRules, WhatAnAnswerIsComesFromItsTypeElseFromItsFirstBytes)
         {"X-Other: 1", Is::Unsure},
     };
     for (const TypeCase &c : types)
-        EXPECT_EQ(ResponseKindOf({"HTTP/1.1 200 OK", c.line}).is, c.expected) << c.line.constData();
-    EXPECT_EQ(ResponseKindOf({"HTTP/1.1 200 OK", "Content-Type: Video/MP4; x=y"}).mediaType, "video/mp4");
+        EXPECT_EQ(responseKindOf({"HTTP/1.1 200 OK", c.line}).is, c.expected) << c.line.constData();
+    EXPECT_EQ(responseKindOf({"HTTP/1.1 200 OK", "Content-Type: Video/MP4; x=y"}).mediaType, "video/mp4");
 
     struct SniffCase { QByteArray bytes; bool whole; std::optional<Is> expected; UrlClass picture; };
     const SniffCase sniffs[] = {
@@ -163,16 +163,16 @@ TEST(FetchSlotsRules, WhatAnAnswerIsComesFromItsTypeElseFromItsFirstBytes)
     };
     for (const SniffCase &c : sniffs) {
         UrlClass picture = UrlPage;
-        EXPECT_EQ(SniffBody(c.bytes, c.whole, &picture), c.expected) << c.bytes.toHex().constData();
+        EXPECT_EQ(sniffBody(c.bytes, c.whole, &picture), c.expected) << c.bytes.toHex().constData();
         EXPECT_EQ(picture, c.picture) << c.bytes.toHex().constData();
     }
 }
 
 TEST(CrawlCountersText, DurationAndTimesPanel)
 {
-    EXPECT_EQ(CrawlCounters::FormatDuration(3725), "01:02:05");
-    EXPECT_EQ(CrawlCounters::FormatDuration(360000), "100:00:00");
-    EXPECT_EQ(CrawlCounters::FormatDuration(0), "00:00:00");
+    EXPECT_EQ(CrawlCounters::formatDuration(3725), "01:02:05");
+    EXPECT_EQ(CrawlCounters::formatDuration(360000), "100:00:00");
+    EXPECT_EQ(CrawlCounters::formatDuration(0), "00:00:00");
 
     CrawlCounters counters;
     counters.restore({5, 15, 10, 25, 60});
@@ -189,7 +189,7 @@ TEST_F(FetchSlotsTest, TickCountsTimeAndSpeedAndStopsAfterAStop)
     QSignalSpy speed(&fetch, &FetchSlots::speedMeasured);
     fetch.startTicking();
     fetch.tickOneSecond();
-    EXPECT_EQ(SpeedText(fetch.bytesLastSecond()), "0 k/s");
+    EXPECT_EQ(speedText(fetch.bytesLastSecond()), "0 k/s");
     fetch.tickOneSecond();
     EXPECT_EQ(counts().ElapsedSeconds, 2);
     EXPECT_TRUE(fetch.ticking());
@@ -237,8 +237,8 @@ TEST_F(FetchSlotsTest, EventsDriveStatusGaugeAndSlotRecord)
 
     const QByteArray record = server.url("/a.gif") + "|1|0|0|0|**big.html|2|0|0|0|*#http://127.0.0.1/p.html|";
     HttpClient *client = start(record);
-    EXPECT_TRUE(fetch.BeingFetched(server.url("/a.gif")));
-    EXPECT_FALSE(fetch.BeingFetched(server.url("/b.gif")));
+    EXPECT_TRUE(fetch.beingFetched(server.url("/a.gif")));
+    EXPECT_FALSE(fetch.beingFetched(server.url("/b.gif")));
     EXPECT_EQ(fetch.slot(1).PairReference, "big.html|2|0|0|0|*#http://127.0.0.1/p.html|");
     EXPECT_EQ(client->request().referrer, "http://127.0.0.1/p.html");
     QPointer<HttpClient> alive(client);
@@ -261,10 +261,10 @@ TEST_F(FetchSlotsTest, EventsDriveStatusGaugeAndSlotRecord)
     EXPECT_EQ(document.referrer, "http://127.0.0.1/p.html");
     EXPECT_EQ(document.pairReference, "big.html|2|0|0|0|*#http://127.0.0.1/p.html|");
     EXPECT_EQ(document.body.size(), 3011);
-    EXPECT_TRUE(TransferComplete(document.transfer, document.body.size()));
+    EXPECT_TRUE(transferComplete(document.transfer, document.body.size()));
     ASSERT_GE(status.count(), 2);
-    EXPECT_EQ(RequestStageText(status.at(0).at(0).toInt(), status.at(0).at(1).toInt()), "Thread1 connecting.. ");
-    EXPECT_EQ(RequestStageText(status.at(1).at(0).toInt(), status.at(1).at(1).toInt()), "Thread1 downloading.. ");
+    EXPECT_EQ(requestStageText(status.at(0).at(0).toInt(), status.at(0).at(1).toInt()), "Thread1 connecting.. ");
+    EXPECT_EQ(requestStageText(status.at(1).at(0).toInt(), status.at(1).at(1).toInt()), "Thread1 downloading.. ");
     const SlotGaugeState last = gaugeChanges.last().at(1).value<SlotGaugeState>();
     EXPECT_EQ(last.colour, SlotGaugeState::Blue);
     EXPECT_EQ(last.progress, 100);
@@ -281,7 +281,7 @@ TEST_F(FetchSlotsTest, StartAddressIsNeverTakenInAsADocument)
     RawResponseServer raw("HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: 200\r\n\r\n"
                           + std::string(200, 'j'));
     const int slot = fetch.takeFreeSlot(false);
-    fetch.StartFetch(FetchRequestOf(DecodeLinkRecord(raw.url("/start.jpg"))), slot, 1, false);
+    fetch.startFetch(fetchRequestOf(decodeLinkRecord(raw.url("/start.jpg"))), slot, 1, false);
     ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }));
     EXPECT_TRUE(documentEnds.isEmpty());
     EXPECT_EQ(fetch.slot(slot).DocumentText.size(), 200);
@@ -316,7 +316,7 @@ TEST_F(FetchSlotsTest, GaugeShowsNinetyWithoutDeclaredLength)
 
 TEST_F(FetchSlotsTest, SizeGate)
 {
-    struct Case { int mode; int size; int size1; std::string lengthHeader; bool refused; };
+    struct Case { int mode; int size; int maxPictureSize; std::string lengthHeader; bool refused; };
     const Case cases[] = {
         {0, 0, 300, "", false},                             // no length: 0 is not below 0
         {0, 1, 300, "", true},                              // no length: 0 is below 1 KB
@@ -332,7 +332,7 @@ TEST_F(FetchSlotsTest, SizeGate)
                               + std::string(bodySize, 'p'));
         state.thumbnails = c.mode == 1;
         parameters.size = c.size;
-        parameters.size1 = c.size1;
+        parameters.maxPictureSize = c.maxPictureSize;
         parameters.thumbsize = 10;
         picturesWaiting(3);
         done.clear();
@@ -354,7 +354,7 @@ TEST_F(FetchSlotsTest, PictureGrowingPastItsMaximumIsRefused)
     // (before, such a picture read "refused by the size limits (0 bytes)").
     RawResponseServer raw("HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\n\r\n" + std::string(400 * 1024, 'p'),
                           RawResponseServer::Ending::StaySilent);
-    parameters.size1 = 100;
+    parameters.maxPictureSize = 100;
     picturesWaiting(1);
     QSignalSpy failed(&fetch, &FetchSlots::addressFailed);
     start(pictureRecord(raw.url("/huge.jpg")));
@@ -406,7 +406,7 @@ TEST_F(FetchSlotsTest, SilenceBeforeTheLastTryEndsAsATimeOutToBeTriedAgain)
     const Case cases[] = {{0, false}, {kTriesBeforeFailing - 1, true}};
     for (const Case &c : cases) {
         const int slot = fetch.takeFreeSlot(true);
-        fetch.StartFetch(FetchRequestOf(DecodeLinkRecord(pictureRecord(silent.url("/1.jpg")))), slot, 0, true, 7);
+        fetch.startFetch(fetchRequestOf(decodeLinkRecord(pictureRecord(silent.url("/1.jpg")))), slot, 0, true, 7);
         fetch.setTries(slot, c.tries);
         const int asked = done.size();
         ASSERT_TRUE(waitFor([&] { return silent.connections() == asked + 1; }));
@@ -614,7 +614,7 @@ TEST_F(FetchSlotsTest, AFailedRequestLeavesTheSlotsAfterItUnharmed)
 
     int asked = 0;
     int served = 0;
-    for (const QByteArray &failing : {UnresolvableAddress("/p.html"), healthy.url("/to-file.html"),
+    for (const QByteArray &failing : {unresolvableAddress("/p.html"), healthy.url("/to-file.html"),
                                       healthy.url("/to-ftp.html")}) {
         start(page(failing), 2);
         ++asked;

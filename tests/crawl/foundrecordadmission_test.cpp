@@ -30,16 +30,16 @@ struct Search
 
     Search()
     {
-        store.CreateSearchStore(sandbox.path() + QStringLiteral("/s.dat"));
+        store.createSearchStore(sandbox.path() + QStringLiteral("/s.dat"));
         PictureRecord saved;
         saved.WebDirectory = "http://h/a/";
         saved.OriginalName = "x.jpg";
-        store.AppendPicture(saved, "pair");
+        store.appendPicture(saved, "pair");
         saved.WebDirectory = "http://h/c/"; // the same name saved a second time
-        store.AppendPicture(saved, "pair");
-        store.AppendFetchedPage("http://h/done.html");
-        store.AppendWaitingPage("http://h/w.html", rec("http://h/w.html", 2), 2);
-        store.AppendWaitingPicture("http://h/w.jpg", rec("http://h/w.jpg", 0));
+        store.appendPicture(saved, "pair");
+        store.appendFetchedPage("http://h/done.html");
+        store.appendWaitingPage("http://h/w.html", rec("http://h/w.html", 2), 2);
+        store.appendWaitingPicture("http://h/w.jpg", rec("http://h/w.jpg", 0));
         parameters.jpg = true;
         parameters.gif = false;
         parameters.webp = false;
@@ -109,20 +109,20 @@ TEST(FoundRecordAdmission, queuesCountsOrDropsEachRecordByTheRules)
         Search search;
         search.parameters.urllink = !c.withinTheWeb;
         search.extras.urlIncludeText = c.urlInclude;
-        const qint64 pagesBefore = search.store.WaitingPageCount();
-        const qint64 picturesBefore = search.store.WaitingPictureCount();
+        const qint64 pagesBefore = search.store.waitingPageCount();
+        const qint64 picturesBefore = search.store.waitingPictureCount();
         const QByteArray text = rec(c.address, c.kind);
         const std::string name = c.address.left(40).toStdString();
 
-        EXPECT_EQ(search.admission.AdmitFoundRecord(text, 3), c.outcome) << name;
+        EXPECT_EQ(search.admission.admitFoundRecord(text, 3), c.outcome) << name;
         EXPECT_EQ(search.counters.values().PagesWaiting, c.pages) << name;
         EXPECT_EQ(search.counters.values().PicturesWaiting, c.pictures) << name;
         const bool queuedPage = c.outcome == Outcome::QueuedPage;
         const bool queuedPicture = c.outcome == Outcome::QueuedPicture;
-        EXPECT_EQ(search.store.WaitingPageCount(), pagesBefore + queuedPage) << name;
-        EXPECT_EQ(search.store.WaitingPictureCount(), picturesBefore + queuedPicture) << name;
+        EXPECT_EQ(search.store.waitingPageCount(), pagesBefore + queuedPage) << name;
+        EXPECT_EQ(search.store.waitingPictureCount(), picturesBefore + queuedPicture) << name;
         if (queuedPage || queuedPicture) {
-            EXPECT_TRUE(search.store.IsWaitingOrListed(c.address)) << name;
+            EXPECT_TRUE(search.store.isWaitingOrListed(c.address)) << name;
         }
     }
 }
@@ -132,18 +132,18 @@ TEST(FoundRecordAdmission, queuedRecordsKeepTheirTextAndGoOneLevelDeeper)
     Search search;
     const QByteArray page = "http://h/next.html|2|0|0|0|*#http://h/p.html|";
     const QByteArray thumb = "http://h/t/7.jpg|0|80|0|0|**view.html?id=7|2|0|0|0|*#http://h/d/p.html|";
-    EXPECT_EQ(search.admission.AdmitFoundRecord(page, 4), Outcome::QueuedPage);
-    EXPECT_EQ(search.admission.AdmitFoundRecord(thumb, 4), Outcome::QueuedPicture);
+    EXPECT_EQ(search.admission.admitFoundRecord(page, 4), Outcome::QueuedPage);
+    EXPECT_EQ(search.admission.admitFoundRecord(thumb, 4), Outcome::QueuedPicture);
     // The same address again in the same found list is a duplicate.
-    EXPECT_EQ(search.admission.AdmitFoundRecord(page, 4), Outcome::Dropped);
-    EXPECT_EQ(search.admission.AdmitFoundRecord(thumb, 1), Outcome::Dropped);
+    EXPECT_EQ(search.admission.admitFoundRecord(page, 4), Outcome::Dropped);
+    EXPECT_EQ(search.admission.admitFoundRecord(thumb, 1), Outcome::Dropped);
 
-    search.store.EmptyTable(StoreTable::T_Listbox1);
-    search.store.AppendWaitingPage("http://h/", "", 1); // sorts before next.html
-    TakeFirstWaitingPage(search.store);
-    EXPECT_EQ(search.admission.AdmitFoundRecord(page, 4), Outcome::QueuedPage);
-    const auto queued = search.store.FirstWaitingPage();
+    search.store.emptyTable(StoreTable::T_Listbox1);
+    search.store.appendWaitingPage("http://h/", "", 1); // sorts before next.html
+    takeFirstWaitingPage(search.store);
+    EXPECT_EQ(search.admission.admitFoundRecord(page, 4), Outcome::QueuedPage);
+    const auto queued = search.store.firstWaitingPage();
     EXPECT_EQ(queued->Str, page);
     EXPECT_EQ(queued->Level, 5);
-    EXPECT_EQ(search.store.FirstWaitingPicture()->Str, thumb); // "t/7.jpg" sorts before "w.jpg"
+    EXPECT_EQ(search.store.firstWaitingPicture()->Str, thumb); // "t/7.jpg" sorts before "w.jpg"
 }

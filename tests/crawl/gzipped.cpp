@@ -2,7 +2,7 @@
 
 #include <zlib.h>
 
-QByteArray Gzipped(const QByteArray &plain)
+QByteArray gzipped(const QByteArray &plain)
 {
     z_stream stream{};
     // 16 above the window bits: a gzip wrapper, not zlib's.

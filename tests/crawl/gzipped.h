@@ -4,4 +4,4 @@
 
 // The bytes gzip-encoded, as a server sends a body with
 // "Content-Encoding: gzip".
-QByteArray Gzipped(const QByteArray &plain);
+QByteArray gzipped(const QByteArray &plain);

@@ -194,7 +194,7 @@ TEST_F(HttpClientTest, EveryFailureIsToldInWords)
         EXPECT_EQ(r.outcome.failureText().toStdString(), c.expected) << c.statusLine;
     }
     Recorder unresolved;
-    make(UnresolvableAddress("/x"), unresolved)->start();
+    make(unresolvableAddress("/x"), unresolved)->start();
     ASSERT_TRUE(waitFor([&] { return unresolved.done; }));
     EXPECT_EQ(unresolved.outcome.failureText().toStdString(), "transfer failed: Couldn't resolve host name");
 
@@ -217,7 +217,7 @@ TEST_F(HttpClientTest, AFailedTransferFailsOnlyItsOwnAddress)
     // server never saw it.
     struct Case { QByteArray url; CURLcode expected; };
     const Case cases[] = {
-        {UnresolvableAddress("/p.html"), CURLE_COULDNT_RESOLVE_HOST},
+        {unresolvableAddress("/p.html"), CURLE_COULDNT_RESOLVE_HOST},
         {server.url("/to-file"), CURLE_UNSUPPORTED_PROTOCOL},
         {server.url("/to-ftp"), CURLE_UNSUPPORTED_PROTOCOL},
     };
@@ -402,7 +402,7 @@ TEST_F(HttpClientTest, PagesAskForCompressionAndAnEncodedBodyAlwaysArrivesDecode
     s.Get("/text", [&](const httplib::Request &, httplib::Response &r) { r.set_content(page, "text/html"); });
     s.Get("/anyway", [&](const httplib::Request &, httplib::Response &r) {
         r.set_header("Content-Encoding", "gzip");
-        r.set_content(Gzipped(picture).toStdString(), "image/png");
+        r.set_content(gzipped(picture).toStdString(), "image/png");
     });
     s.Get("/false", [](const httplib::Request &, httplib::Response &r) {
         r.set_header("Content-Encoding", "gzip");

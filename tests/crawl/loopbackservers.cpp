@@ -29,7 +29,7 @@ bool canConnect(int port)
 }
 
 // A socket listening on a free port of 127.0.0.1; port gets its number.
-int ListenOnLoopback(int typeFlags, int backlog, int &port)
+int listenOnLoopback(int typeFlags, int backlog, int &port)
 {
     const int listener = ::socket(AF_INET, SOCK_STREAM | typeFlags, 0);
     const int yes = 1;
@@ -116,7 +116,7 @@ RawResponseServer::RawResponseServer(std::string response, Ending ending)
     : m_response(std::move(response))
     , m_ending(ending)
 {
-    m_listener = ListenOnLoopback(0, 16, m_port);
+    m_listener = listenOnLoopback(0, 16, m_port);
     m_thread = std::thread([this] { run(); });
 }
 
@@ -176,7 +176,7 @@ void RawResponseServer::run()
 TricklingServer::TricklingServer(std::string head)
     : m_head(std::move(head))
 {
-    m_listener = ListenOnLoopback(SOCK_NONBLOCK, 4, m_port);
+    m_listener = listenOnLoopback(SOCK_NONBLOCK, 4, m_port);
 }
 
 TricklingServer::~TricklingServer()
@@ -229,7 +229,7 @@ void TricklingServer::send(const std::string &bytes)
     }
 }
 
-QByteArray UnresolvableAddress(const std::string &path)
+QByteArray unresolvableAddress(const std::string &path)
 {
     return QByteArray("http://") + QByteArray(70, 'n') + ".invalid" + QByteArray::fromStdString(path);
 }

@@ -102,7 +102,7 @@ private:
 
 // An address whose host name fails to resolve without a query leaving the
 // machine: a label of more than 63 characters cannot be put in one.
-QByteArray UnresolvableAddress(const std::string &path);
+QByteArray unresolvableAddress(const std::string &path);
 
 // tinyproxy on a free loopback port with its own configuration and Basic
 // authentication. available() is false when it could not be started, and

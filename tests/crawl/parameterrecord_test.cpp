@@ -67,7 +67,7 @@ struct Written
         parameters.thumbsize = 120;
     }
 
-    QList<QByteArray> lines() const { return linesOf(BuildParameterRecord(extras, state, parameters)); }
+    QList<QByteArray> lines() const { return linesOf(buildParameterRecord(extras, state, parameters)); }
 };
 
 QByteArray join(const QList<QByteArray> &lines)
@@ -86,7 +86,7 @@ TEST(ParameterRecord, writesEveryLineInOrderWithPasswordsLeftOut)
     const QList<QByteArray> expected{
         "http://h/start.html", "pets", "2", "cat", "big dog", "-", "1", "11", "22", "33", "4", "555", "1", "1",
         "Cats and dogs", "/home/u/Pictures", "0", "-3", "4", "5", "60", "70", "80", "90", "0", "1",
-        ComplementEncode("1|ann||1|127.0.0.1|8080|bob||0|1|"), "red car", "boat", "0", "1", "0",
+        complementEncode("1|ann||1|127.0.0.1|8080|bob||0|1|"), "red car", "boat", "0", "1", "0",
         "https://www.h/", "1", "120",
     };
     EXPECT_EQ(lines, expected);
@@ -101,11 +101,11 @@ TEST(ParameterRecord, readsBackWhatWasWritten)
     SearchParameters parameters;
     parameters.login_user = QStringLiteral("ann");
     parameters.login_password = QStringLiteral("from keyring");
-    ReadParameterRecord(join(w.lines()), extras, state, parameters);
+    readParameterRecord(join(w.lines()), extras, state, parameters);
 
     EXPECT_EQ(extras.startAddress, w.extras.startAddress);
     EXPECT_EQ(extras.substringLines, w.extras.substringLines);
-    EXPECT_EQ(SubstringTextOf(extras.substringLines), QStringLiteral(" cat big dog"));
+    EXPECT_EQ(substringTextOf(extras.substringLines), QStringLiteral(" cat big dog"));
     EXPECT_EQ(extras.urlIncludeText, QString());
     EXPECT_TRUE(extras.thumbnailsMode);
     EXPECT_EQ(extras.siteRoot, "https://www.h/");
@@ -169,7 +169,7 @@ TEST(ParameterRecord, aLoginNameComesBackOnlyWithItsOwnPassword)
         parameters.login_password = QStringLiteral("pw");
         parameters.proxy_user = QString::fromUtf8(c.heldUser);
         parameters.proxy_password = QStringLiteral("pw");
-        ReadParameterRecord(join(w.lines()), extras, run, parameters);
+        readParameterRecord(join(w.lines()), extras, run, parameters);
         EXPECT_EQ(parameters.login_user, QStringLiteral("ann")) << c.heldUser;
         EXPECT_EQ(parameters.login_password, QString::fromUtf8(c.passwordAfter)) << c.heldUser;
         EXPECT_EQ(parameters.proxy_user, QStringLiteral("bob")) << c.heldUser;
@@ -238,7 +238,7 @@ TEST(ParameterRecord, readsTheOlderFormsAndOldPasswords)
         parameters.skipduplicates = false;
         parameters.scripts = true;
         parameters.thumbsize = 77;
-        ReadParameterRecord(join(c.lines), extras, state, parameters);
+        readParameterRecord(join(c.lines), extras, state, parameters);
         EXPECT_EQ(parameters.thumbsize, 77) << c.name; // none of these forms holds one
         EXPECT_EQ(extras.urlIncludeText, c.urlInclude) << c.name;
         EXPECT_TRUE(state.SubstringPhaseDone) << c.name;
@@ -259,11 +259,11 @@ TEST(ParameterRecord, readsTheOlderFormsAndOldPasswords)
     }
 
     // A record written when passwords were still kept in it.
-    lines[26] = ComplementEncode("1|ann|pw1|0|proxy|3128|bob|pw2|1|0|");
+    lines[26] = complementEncode("1|ann|pw1|0|proxy|3128|bob|pw2|1|0|");
     SearchExtras extras;
     RunRecord state;
     SearchParameters parameters;
-    ReadParameterRecord(join(lines), extras, state, parameters);
+    readParameterRecord(join(lines), extras, state, parameters);
     EXPECT_EQ(parameters.login_password, QStringLiteral("pw1"));
     EXPECT_EQ(parameters.proxy_password, QStringLiteral("pw2"));
     EXPECT_FALSE(parameters.proxy_enabled);
@@ -278,7 +278,7 @@ TEST(ParameterRecord, damagedOrShortRecordsReadAsEmptyAndZero)
         SearchExtras extras;
         RunRecord state;
         SearchParameters parameters;
-        ReadParameterRecord(text, extras, state, parameters);
+        readParameterRecord(text, extras, state, parameters);
         EXPECT_LE(extras.substringLines.size(), 1) << text.constData();
         EXPECT_EQ(state.counts.PagesWaiting, 0);
         EXPECT_EQ(parameters.max_level, 0);

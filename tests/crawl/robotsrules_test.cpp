@@ -56,9 +56,9 @@ TEST(RobotsRules, TheGroupsOfOurTokenOrElseOfEveryoneDecideByTheLongestMatch)
 
 TEST(RobotsRules, ReadsTheTokenAndThePathTheRulesCompare)
 {
-    EXPECT_EQ(RobotsRules::ProductTokenOf("Lumora-Snaprill"), "Lumora-Snaprill");
-    EXPECT_EQ(RobotsRules::ProductTokenOf(" Lumora-Snaprill/2.0 (X11)"), "Lumora-Snaprill");
-    EXPECT_EQ(RobotsRules::PathAndQueryOf("http://h:8080/a/b.jpg?x=1#top"), "/a/b.jpg?x=1");
-    EXPECT_EQ(RobotsRules::PathAndQueryOf("http://h"), "/");
-    EXPECT_EQ(RobotsRules::PathAndQueryOf("http://h?q"), "/?q");
+    EXPECT_EQ(RobotsRules::productTokenOf("Lumora-Snaprill"), "Lumora-Snaprill");
+    EXPECT_EQ(RobotsRules::productTokenOf(" Lumora-Snaprill/2.0 (X11)"), "Lumora-Snaprill");
+    EXPECT_EQ(RobotsRules::pathAndQueryOf("http://h:8080/a/b.jpg?x=1#top"), "/a/b.jpg?x=1");
+    EXPECT_EQ(RobotsRules::pathAndQueryOf("http://h"), "/");
+    EXPECT_EQ(RobotsRules::pathAndQueryOf("http://h?q"), "/?q");
 }

@@ -26,16 +26,16 @@ class SearchStoreTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        path = SearchStore::StorePath(sandbox.path() + QStringLiteral("/"), QStringLiteral("None"));
-        store.CreateSearchStore(path);
+        path = SearchStore::storePath(sandbox.path() + QStringLiteral("/"), QStringLiteral("None"));
+        store.createSearchStore(path);
     }
 
-    void reopen() { store.OpenSearchStore(path); }
+    void reopen() { store.openSearchStore(path); }
 
     QList<QByteArray> takeAllPages()
     {
         QList<QByteArray> urls;
-        while (auto page = TakeFirstWaitingPage(store))
+        while (auto page = takeFirstWaitingPage(store))
             urls.append(page->Url);
         return urls;
     }
@@ -48,64 +48,64 @@ protected:
 
 TEST_F(SearchStoreTest, waitingTablesAreTakenInAddressOrderNotArrivalOrder)
 {
-    store.AppendWaitingPage("http://b/", "b-rec", 1);
-    store.AppendWaitingPage("http://a/2", "a2-rec", 2);
-    store.AppendWaitingPage("http://a/1", "a1-rec", 3);
-    EXPECT_EQ(store.WaitingPageCount(), 3);
+    store.appendWaitingPage("http://b/", "b-rec", 1);
+    store.appendWaitingPage("http://a/2", "a2-rec", 2);
+    store.appendWaitingPage("http://a/1", "a1-rec", 3);
+    EXPECT_EQ(store.waitingPageCount(), 3);
 
-    const auto first = store.FirstWaitingPage();
+    const auto first = store.firstWaitingPage();
     ASSERT_TRUE(first);
     EXPECT_EQ(first->Url, "http://a/1");
     EXPECT_EQ(first->Str, "a1-rec");
     EXPECT_EQ(first->Level, 3);
     // Reading does not remove; deleting the record just read does.
-    EXPECT_EQ(store.WaitingPageCount(), 3);
-    store.DeleteWaitingPage(first->id);
+    EXPECT_EQ(store.waitingPageCount(), 3);
+    store.deleteWaitingPage(first->id);
 
     // A request put back is just appended and takes its place by address.
-    store.AppendWaitingPage("http://a/0", "back", 1);
+    store.appendWaitingPage("http://a/0", "back", 1);
     reopen();
     EXPECT_EQ(takeAllPages(), (QList<QByteArray>{"http://a/0", "http://a/2", "http://b/"}));
-    EXPECT_FALSE(store.FirstWaitingPage());
+    EXPECT_FALSE(store.firstWaitingPage());
 
     // Uppercase sorts before lowercase: the order is bytewise.
-    store.AppendWaitingPicture("http://h/b.jpg", "1");
-    store.AppendWaitingPicture("http://h/B.jpg", "2");
-    store.AppendWaitingPicture("http://h/b.jpg", "3");
+    store.appendWaitingPicture("http://h/b.jpg", "1");
+    store.appendWaitingPicture("http://h/B.jpg", "2");
+    store.appendWaitingPicture("http://h/b.jpg", "3");
     QList<QByteArray> order;
-    while (auto p = TakeFirstWaitingPicture(store))
+    while (auto p = takeFirstWaitingPicture(store))
         order.append(p->Str);
     EXPECT_EQ(order, (QList<QByteArray>{"2", "1", "3"}));
 }
 
 TEST_F(SearchStoreTest, duplicateLookupsCompareWholeAddressesExactly)
 {
-    store.AppendWaitingPicture("http://h/a.jpg", "rec");
-    store.AppendFetchedPage("http://h/p.html");
+    store.appendWaitingPicture("http://h/a.jpg", "rec");
+    store.appendFetchedPage("http://h/p.html");
 
-    EXPECT_TRUE(store.IsWaitingOrListed("http://h/a.jpg")); // pages-waiting table empty
-    EXPECT_FALSE(store.IsWaitingOrListed("http://h/A.jpg"));
-    EXPECT_FALSE(store.IsWaitingOrListed("http://h/a.jp"));
-    store.AppendWaitingPage("http://h/q.html", "rec", 2);
-    EXPECT_TRUE(store.IsWaitingOrListed("http://h/q.html"));
+    EXPECT_TRUE(store.isWaitingOrListed("http://h/a.jpg")); // pages-waiting table empty
+    EXPECT_FALSE(store.isWaitingOrListed("http://h/A.jpg"));
+    EXPECT_FALSE(store.isWaitingOrListed("http://h/a.jp"));
+    store.appendWaitingPage("http://h/q.html", "rec", 2);
+    EXPECT_TRUE(store.isWaitingOrListed("http://h/q.html"));
 
-    EXPECT_TRUE(store.PageFetched("http://h/p.html"));
-    EXPECT_FALSE(store.PageFetched("http://h/p.html/"));
-    EXPECT_FALSE(store.PageFetched("http://h/q.html"));
+    EXPECT_TRUE(store.pageFetched("http://h/p.html"));
+    EXPECT_FALSE(store.pageFetched("http://h/p.html/"));
+    EXPECT_FALSE(store.pageFetched("http://h/q.html"));
 
-    store.CloseSearchStore();
-    EXPECT_FALSE(store.IsWaitingOrListed("http://h/a.jpg"));
-    EXPECT_FALSE(store.PageFetched("http://h/p.html"));
-    EXPECT_FALSE(store.PictureSaved("http://h/a.jpg"));
-    EXPECT_EQ(store.WaitingPageCount(), 0);
-    EXPECT_THROW(store.AppendWaitingPage("http://h/", "", 1), SqliteError);
+    store.closeSearchStore();
+    EXPECT_FALSE(store.isWaitingOrListed("http://h/a.jpg"));
+    EXPECT_FALSE(store.pageFetched("http://h/p.html"));
+    EXPECT_FALSE(store.pictureSaved("http://h/a.jpg"));
+    EXPECT_EQ(store.waitingPageCount(), 0);
+    EXPECT_THROW(store.appendWaitingPage("http://h/", "", 1), SqliteError);
 }
 
 TEST_F(SearchStoreTest, pictureSavedFindsAnyRecordSavedFromTheAddress)
 {
-    store.AppendPicture(picture("http://h/a/", "x.jpg"), "pair1");
-    store.AppendPicture(picture("http://h/b/", "x.jpg"), "pair2");
-    store.AppendPicture(picture("", "noslash.gif"), "pair3");
+    store.appendPicture(picture("http://h/a/", "x.jpg"), "pair1");
+    store.appendPicture(picture("http://h/b/", "x.jpg"), "pair2");
+    store.appendPicture(picture("", "noslash.gif"), "pair3");
 
     struct Case
     {
@@ -121,54 +121,54 @@ TEST_F(SearchStoreTest, pictureSavedFindsAnyRecordSavedFromTheAddress)
         {"http://h/x.jpg", false},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(store.PictureSaved(c.address), c.saved) << c.address.constData();
+        EXPECT_EQ(store.pictureSaved(c.address), c.saved) << c.address.constData();
     }
 }
 
 TEST_F(SearchStoreTest, parameterRecordIsReplacedNotAdded)
 {
-    EXPECT_FALSE(store.LoadParameterRecord());
-    store.SaveParameterRecord("first\n");
-    store.SaveParameterRecord("second\n");
-    EXPECT_EQ(store.RecordCount(StoreTable::T_Listboxs), 1);
+    EXPECT_FALSE(store.loadParameterRecord());
+    store.saveParameterRecord("first\n");
+    store.saveParameterRecord("second\n");
+    EXPECT_EQ(store.recordCount(StoreTable::T_Listboxs), 1);
     reopen();
-    EXPECT_EQ(store.LoadParameterRecord(), QByteArray("second\n"));
+    EXPECT_EQ(store.loadParameterRecord(), QByteArray("second\n"));
 }
 
 TEST_F(SearchStoreTest, valuesFromPagesAreKeptWholeAndNeverBecomeSql)
 {
     const QByteArray longUrl = "http://h/" + QByteArray(400, 'x') + "'); DROP TABLE T_Listbox1; --";
     const QByteArray oddBytes = QByteArray("http://h/\xff\xfe\"'%_*?\x01") + QByteArray(1, '\0') + "end";
-    store.AppendWaitingPage(longUrl, QByteArray(1000, 's'), 2);
-    store.AppendWaitingPicture(oddBytes, oddBytes);
+    store.appendWaitingPage(longUrl, QByteArray(1000, 's'), 2);
+    store.appendWaitingPicture(oddBytes, oddBytes);
     PictureRecord r = picture("http://h/" + QByteArray(300, 'd') + "/", QByteArray(150, 'n') + ".jpg");
     r.PictureName = QString(120, QChar(0x00e9)) + QStringLiteral(".jpg");
-    store.AppendPicture(r, "pair");
+    store.appendPicture(r, "pair");
     reopen();
 
-    EXPECT_TRUE(store.IsWaitingOrListed(longUrl));
-    EXPECT_TRUE(store.IsWaitingOrListed(oddBytes));
-    EXPECT_FALSE(store.IsWaitingOrListed("http://h/%"));
-    EXPECT_EQ(store.FirstWaitingPage()->Str.size(), 1000);
-    EXPECT_EQ(store.FirstWaitingPicture()->Str, oddBytes);
-    const auto stored = store.PictureAt(0);
+    EXPECT_TRUE(store.isWaitingOrListed(longUrl));
+    EXPECT_TRUE(store.isWaitingOrListed(oddBytes));
+    EXPECT_FALSE(store.isWaitingOrListed("http://h/%"));
+    EXPECT_EQ(store.firstWaitingPage()->Str.size(), 1000);
+    EXPECT_EQ(store.firstWaitingPicture()->Str, oddBytes);
+    const auto stored = store.pictureAt(0);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->WebDirectory, r.WebDirectory);
     EXPECT_EQ(stored->OriginalName, r.OriginalName);
     EXPECT_EQ(stored->PictureName, r.PictureName);
-    EXPECT_TRUE(store.PictureSaved(r.WebDirectory + r.OriginalName));
+    EXPECT_TRUE(store.pictureSaved(r.WebDirectory + r.OriginalName));
 }
 
 TEST_F(SearchStoreTest, pictureTableOrdersByGalleryIndexNames)
 {
-    store.AppendPicture(picture("http://h/b/", "c.jpg", 300), "p-c");
-    store.AppendPicture(picture("http://h/a/", "a.jpg", 20), "p-a");
-    store.AppendPicture(picture("http://h/c/", "b.jpg", 1000), "p-b");
-    store.AppendPicture(picture("http://h/a/", "d.jpg", 20), "p-d");
+    store.appendPicture(picture("http://h/b/", "c.jpg", 300), "p-c");
+    store.appendPicture(picture("http://h/a/", "a.jpg", 20), "p-a");
+    store.appendPicture(picture("http://h/c/", "b.jpg", 1000), "p-b");
+    store.appendPicture(picture("http://h/a/", "d.jpg", 20), "p-d");
 
     const auto names = [this] {
         QList<QByteArray> out;
-        for (const PictureRecord &r : store.PicturePage(0, 100))
+        for (const PictureRecord &r : store.picturePage(0, 100))
             out.append(r.OriginalName);
         return out;
     };
@@ -188,101 +188,101 @@ TEST_F(SearchStoreTest, pictureTableOrdersByGalleryIndexNames)
         {QString(), saving},
     };
     for (const Case &c : cases) {
-        store.SetPictureOrder(c.index);
+        store.setPictureOrder(c.index);
         EXPECT_EQ(names(), c.order) << c.index.toStdString();
     }
 
-    store.SetPictureOrder(QStringLiteral("Listview1_OriginalNameIndex"));
-    EXPECT_EQ(store.PictureAt(3)->OriginalName, "d.jpg");
-    EXPECT_FALSE(store.PictureAt(4));
-    EXPECT_EQ(store.PicturePage(2, 30).size(), 2);
+    store.setPictureOrder(QStringLiteral("Listview1_OriginalNameIndex"));
+    EXPECT_EQ(store.pictureAt(3)->OriginalName, "d.jpg");
+    EXPECT_FALSE(store.pictureAt(4));
+    EXPECT_EQ(store.picturePage(2, 30).size(), 2);
     reopen(); // opening a store goes back to saving order
-    EXPECT_EQ(store.PictureOrder(), QString());
+    EXPECT_EQ(store.pictureOrder(), QString());
     EXPECT_EQ(names(), saving);
 }
 
 TEST_F(SearchStoreTest, checkMarksAndDeletionKeepPairsWithTheirPictures)
 {
-    const qint64 c = store.AppendPicture(picture("http://h/b/", "c.jpg"), "p-c|0|0|0|0|*#http://h/|");
-    store.AppendPicture(picture("http://h/a/", "a.jpg"), "p-a|0|0|0|0|*#http://h/|");
-    const qint64 b = store.AppendPicture(picture("http://h/a/", "b.jpg"), "p-b|0|0|0|0|*#http://h/|");
-    store.AppendPicture(picture("http://h/a/", "d.jpg"), "p-d|0|0|0|0|*#http://h/|");
+    const qint64 c = store.appendPicture(picture("http://h/b/", "c.jpg"), "p-c|0|0|0|0|*#http://h/|");
+    store.appendPicture(picture("http://h/a/", "a.jpg"), "p-a|0|0|0|0|*#http://h/|");
+    const qint64 b = store.appendPicture(picture("http://h/a/", "b.jpg"), "p-b|0|0|0|0|*#http://h/|");
+    store.appendPicture(picture("http://h/a/", "d.jpg"), "p-d|0|0|0|0|*#http://h/|");
     // Saved outside a link: its own big picture, which no tick reaches.
-    const qint64 own = store.AppendPicture(picture("http://h/a/", "o.jpg"), "http://h/a/*#http://h/|");
+    const qint64 own = store.appendPicture(picture("http://h/a/", "o.jpg"), "http://h/a/*#http://h/|");
 
     const auto checks = [this] {
         QList<int> out;
-        for (const PictureWithPair &p : store.PicturesWithPairs())
+        for (const PictureWithPair &p : store.picturesWithPairs())
             out.append(p.picture.Checked);
         return out;
     };
-    store.SetPicturesCheckedInDirectory("http://h/a/", true);
+    store.setPicturesCheckedInDirectory("http://h/a/", true);
     EXPECT_EQ(checks(), (QList<int>{0, 1, 1, 1, 0}));
-    store.SetPictureChecked(b, false);
+    store.setPictureChecked(b, false);
     EXPECT_EQ(checks(), (QList<int>{0, 1, 0, 1, 0}));
-    store.SetAllPicturesChecked(true);
+    store.setAllPicturesChecked(true);
     EXPECT_EQ(checks(), (QList<int>{1, 1, 1, 1, 0}));
-    store.SetPictureChecked(own, true);
-    EXPECT_FALSE(store.PictureChecked(own));
-    EXPECT_EQ(store.OwnBigPictureCount(), 1);
-    store.DeletePicture(own);
+    store.setPictureChecked(own, true);
+    EXPECT_FALSE(store.pictureChecked(own));
+    EXPECT_EQ(store.ownBigPictureCount(), 1);
+    store.deletePicture(own);
 
-    store.DeletePicture(c);
-    EXPECT_EQ(store.PictureCount(), 3);
-    EXPECT_EQ(store.RecordCount(StoreTable::T_Listbox2), 3);
+    store.deletePicture(c);
+    EXPECT_EQ(store.pictureCount(), 3);
+    EXPECT_EQ(store.recordCount(StoreTable::T_Listbox2), 3);
     // Row n of the pair table still belongs to row n of the picture table.
-    const auto all = store.PicturesWithPairs();
+    const auto all = store.picturesWithPairs();
     for (qsizetype n = 0; n < all.size(); ++n) {
         EXPECT_EQ(all[n].UrlRef.left(3), "p-" + all[n].picture.OriginalName.left(1));
-        EXPECT_EQ(store.PairAt(n), all[n].UrlRef);
+        EXPECT_EQ(store.pairAt(n), all[n].UrlRef);
     }
-    EXPECT_FALSE(store.PairAt(3));
+    EXPECT_FALSE(store.pairAt(3));
 
-    store.EmptyTable(StoreTable::T_Listview1);
-    EXPECT_EQ(store.RecordCount(StoreTable::T_Listbox2), 0);
-    store.AppendPicture(picture("http://h/a/", "e.jpg"), "p-e");
-    EXPECT_EQ(store.PairAt(0), QByteArray("p-e"));
+    store.emptyTable(StoreTable::T_Listview1);
+    EXPECT_EQ(store.recordCount(StoreTable::T_Listbox2), 0);
+    store.appendPicture(picture("http://h/a/", "e.jpg"), "p-e");
+    EXPECT_EQ(store.pairAt(0), QByteArray("p-e"));
 }
 
 TEST_F(SearchStoreTest, emptyTableEmptiesOnlyThatTable)
 {
-    store.AppendWaitingPage("http://h/1", "r", 1);
-    store.AppendWaitingPicture("http://h/1.jpg", "r");
-    store.AppendFetchedPage("http://h/0");
-    store.EmptyTable(*StoreTableNamed(QStringLiteral("t_listbox7")));
-    EXPECT_EQ(store.WaitingPictureCount(), 0);
-    EXPECT_EQ(store.WaitingPageCount(), 1);
-    EXPECT_EQ(store.RecordCount(StoreTable::T_Listbox9), 1);
-    EXPECT_FALSE(StoreTableNamed(QStringLiteral("T_Listbox3")));
+    store.appendWaitingPage("http://h/1", "r", 1);
+    store.appendWaitingPicture("http://h/1.jpg", "r");
+    store.appendFetchedPage("http://h/0");
+    store.emptyTable(*storeTableNamed(QStringLiteral("t_listbox7")));
+    EXPECT_EQ(store.waitingPictureCount(), 0);
+    EXPECT_EQ(store.waitingPageCount(), 1);
+    EXPECT_EQ(store.recordCount(StoreTable::T_Listbox9), 1);
+    EXPECT_FALSE(storeTableNamed(QStringLiteral("T_Listbox3")));
 }
 
 TEST_F(SearchStoreTest, creatingOverAnExistingStoreReplacesIt)
 {
-    store.AppendWaitingPage("http://h/1", "r", 1);
+    store.appendWaitingPage("http://h/1", "r", 1);
     int opened = 0;
     QObject::connect(&store, &SearchStore::storeOpened, [&opened] { ++opened; });
-    store.CreateSearchStore(path);
-    EXPECT_EQ(store.WaitingPageCount(), 0);
+    store.createSearchStore(path);
+    EXPECT_EQ(store.waitingPageCount(), 0);
     reopen();
-    EXPECT_EQ(store.WaitingPageCount(), 0);
+    EXPECT_EQ(store.waitingPageCount(), 0);
     EXPECT_EQ(opened, 2);
 }
 
 TEST_F(SearchStoreTest, deletingAStoreTakesTheLogLeftBesideIt)
 {
-    store.CloseSearchStore();
+    store.closeSearchStore();
     const QString wal = path + QStringLiteral("-wal");
     sandbox.writeFile(QStringLiteral("None.dat-wal"), "left by a crash");
-    SearchStore::DeleteSearchStoreFile(path);
+    SearchStore::deleteSearchStoreFile(path);
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_FALSE(QFile::exists(wal));
-    SearchStore::DeleteSearchStoreFile(path); // nothing there: no error
+    SearchStore::deleteSearchStoreFile(path); // nothing there: no error
 }
 
 TEST_F(SearchStoreTest, filesThatAreNotSearchStoresAreRefusedAndLeftAlone)
 {
-    store.AppendWaitingPage("http://h/1", "r", 1);
-    store.CloseSearchStore();
+    store.appendWaitingPage("http://h/1", "r", 1);
+    store.closeSearchStore();
     QFile storeFile(path);
     ASSERT_TRUE(storeFile.open(QIODevice::ReadOnly));
     const QByteArray storeBytes = storeFile.readAll();
@@ -301,10 +301,10 @@ TEST_F(SearchStoreTest, filesThatAreNotSearchStoresAreRefusedAndLeftAlone)
     const QString damaged = sandbox.path() + QStringLiteral("/damaged.dat");
     {
         SearchStore big;
-        big.CreateSearchStore(damaged);
+        big.createSearchStore(damaged);
         SearchStore::Batch batch(big);
         for (int i = 0; i < 4000; ++i)
-            big.AppendWaitingPage("http://h/page" + QByteArray::number(i), "r", 1);
+            big.appendWaitingPage("http://h/page" + QByteArray::number(i), "r", 1);
         batch.commit();
     }
     {
@@ -320,7 +320,7 @@ TEST_F(SearchStoreTest, filesThatAreNotSearchStoresAreRefusedAndLeftAlone)
         const QByteArray before = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         f.close();
         try {
-            store.OpenSearchStore(file);
+            store.openSearchStore(file);
             ADD_FAILURE() << "opened " << file.toStdString();
         } catch (const SqliteError &error) {
             EXPECT_NE(std::string(error.what()).find(QFile::encodeName(file).toStdString()), std::string::npos)
@@ -332,42 +332,42 @@ TEST_F(SearchStoreTest, filesThatAreNotSearchStoresAreRefusedAndLeftAlone)
     }
     EXPECT_FALSE(QFile::exists(missing));
     reopen();
-    EXPECT_EQ(store.WaitingPageCount(), 1);
+    EXPECT_EQ(store.waitingPageCount(), 1);
 }
 
 TEST_F(SearchStoreTest, aBatchIsAllOrNothingAndCountsFollowIt)
 {
-    EXPECT_EQ(store.WaitingPageCount(), 0);
+    EXPECT_EQ(store.waitingPageCount(), 0);
     {
         SearchStore::Batch batch(store);
-        store.AppendWaitingPage("http://h/1", "r", 1);
-        store.AppendWaitingPicture("http://h/1.jpg", "r");
-        EXPECT_EQ(store.WaitingPageCount(), 1);
+        store.appendWaitingPage("http://h/1", "r", 1);
+        store.appendWaitingPicture("http://h/1.jpg", "r");
+        EXPECT_EQ(store.waitingPageCount(), 1);
     } // not committed
-    EXPECT_EQ(store.WaitingPageCount(), 0);
-    EXPECT_EQ(store.WaitingPictureCount(), 0);
+    EXPECT_EQ(store.waitingPageCount(), 0);
+    EXPECT_EQ(store.waitingPictureCount(), 0);
     {
         SearchStore::Batch batch(store);
-        store.AppendWaitingPage("http://h/1", "r", 1); // an operation with its own transaction nests
-        TakeFirstWaitingPage(store);
-        store.AppendWaitingPage("http://h/2", "r", 1);
+        store.appendWaitingPage("http://h/1", "r", 1); // an operation with its own transaction nests
+        takeFirstWaitingPage(store);
+        store.appendWaitingPage("http://h/2", "r", 1);
         batch.commit();
     }
     reopen();
-    EXPECT_EQ(store.WaitingPageCount(), 1);
+    EXPECT_EQ(store.waitingPageCount(), 1);
 }
 
 TEST_F(SearchStoreTest, failuresAreKeptInOrderAndAVersionTwoStoreGetsTheirTable)
 {
-    store.AppendFailure("http://h/a.jpg", QStringLiteral("HTTP status 404"));
-    store.AppendFailure("http://h/b.jpg", QStringLiteral("not a picture"));
+    store.appendFailure("http://h/a.jpg", QStringLiteral("HTTP status 404"));
+    store.appendFailure("http://h/b.jpg", QStringLiteral("not a picture"));
     reopen();
-    EXPECT_EQ(store.Failures(), (QList<FailedAddress>{{"http://h/a.jpg", QStringLiteral("HTTP status 404")},
+    EXPECT_EQ(store.failures(), (QList<FailedAddress>{{"http://h/a.jpg", QStringLiteral("HTTP status 404")},
                                                       {"http://h/b.jpg", QStringLiteral("not a picture")}}));
 
     // A store as the previous version wrote it: no table of failures.
-    store.AppendWaitingPage("http://h/1", "r", 1);
-    store.CloseSearchStore();
+    store.appendWaitingPage("http://h/1", "r", 1);
+    store.closeSearchStore();
     {
         SqliteConnection old(path, SqliteConnection::Mode::OpenExisting);
         old.exec("DROP TABLE T_Failed; DROP INDEX Listbox1_TriesIndex; DROP INDEX Listbox7_TriesIndex;"
@@ -375,36 +375,36 @@ TEST_F(SearchStoreTest, failuresAreKeptInOrderAndAVersionTwoStoreGetsTheirTable)
                  "PRAGMA user_version = 2;");
     }
     reopen();
-    EXPECT_EQ(store.WaitingPageCount(), 1);
-    const std::optional<WaitingPage> page = store.FirstWaitingPage();
+    EXPECT_EQ(store.waitingPageCount(), 1);
+    const std::optional<WaitingPage> page = store.firstWaitingPage();
     ASSERT_TRUE(page.has_value());
     EXPECT_EQ(page->Tries, 0);
-    EXPECT_TRUE(store.Failures().isEmpty());
-    store.AppendFailure("http://h/c.jpg", QStringLiteral("transfer failed: Timeout was reached"));
-    store.CloseSearchStore();
+    EXPECT_TRUE(store.failures().isEmpty());
+    store.appendFailure("http://h/c.jpg", QStringLiteral("transfer failed: Timeout was reached"));
+    store.closeSearchStore();
     {
         SqliteConnection upgraded(path, SqliteConnection::Mode::OpenExisting);
         EXPECT_EQ(upgraded.queryNumber("PRAGMA user_version"), 6);
     }
     reopen();
-    EXPECT_EQ(store.Failures().size(), 1);
+    EXPECT_EQ(store.failures().size(), 1);
 }
 
 // A version-4 store kept no tallies: the ledger it gets counts what its
 // tables hold, so every address found has ended somewhere or still waits.
 TEST_F(SearchStoreTest, aVersionFourStoreGetsALedgerThatBalances)
 {
-    store.AppendWaitingPage("http://h/next", "r", 1);
-    store.AppendWaitingPicture("http://h/w.jpg", "w", 2);
-    EXPECT_EQ(store.FirstWaitingPicture()->Level, 2);
-    store.AppendFetchedPage("http://h/");
-    store.AppendFetchedPage("http://h/a");
+    store.appendWaitingPage("http://h/next", "r", 1);
+    store.appendWaitingPicture("http://h/w.jpg", "w", 2);
+    EXPECT_EQ(store.firstWaitingPicture()->Level, 2);
+    store.appendFetchedPage("http://h/");
+    store.appendFetchedPage("http://h/a");
     PictureRecord saved = picture("http://h/", "a.jpg", 700);
     saved.Digest = "00112233445566778899aabbccddeeff";
-    store.AppendPicture(saved, "pair a");
-    store.AppendDuplicate("http://h/copy.jpg", *store.PictureWithBytes(saved.Digest, 700), "pair copy");
-    store.AppendFailure("http://h/gone.jpg", QStringLiteral("HTTP status 404"));
-    store.CloseSearchStore();
+    store.appendPicture(saved, "pair a");
+    store.appendDuplicate("http://h/copy.jpg", *store.pictureWithBytes(saved.Digest, 700), "pair copy");
+    store.appendFailure("http://h/gone.jpg", QStringLiteral("HTTP status 404"));
+    store.closeSearchStore();
     {
         SqliteConnection v4(path, SqliteConnection::Mode::OpenExisting);
         v4.exec("DROP TABLE T_Ledger; DROP INDEX Failed_UrlIndex; ALTER TABLE T_Failed DROP COLUMN Kind;"
@@ -412,7 +412,7 @@ TEST_F(SearchStoreTest, aVersionFourStoreGetsALedgerThatBalances)
     }
     reopen();
     // Its waiting picture's level was never kept.
-    EXPECT_EQ(store.FirstWaitingPicture()->Level, 0);
+    EXPECT_EQ(store.firstWaitingPicture()->Level, 0);
     LedgerFigures expected;
     expected.found = 7;
     expected.pagesRead = 2;
@@ -421,26 +421,26 @@ TEST_F(SearchStoreTest, aVersionFourStoreGetsALedgerThatBalances)
     expected.failed = 1;
     expected.pagesWaiting = 1;
     expected.picturesWaiting = 1;
-    const LedgerFigures ledger = store.Ledger();
+    const LedgerFigures ledger = store.ledger();
     EXPECT_EQ(ledger, expected);
     EXPECT_TRUE(ledger.balanced());
 }
 
 TEST_F(SearchStoreTest, aRecordTriedAgainWaitsBehindEveryRecordWithFewerTries)
 {
-    store.AppendWaitingPicture("http://h/a.jpg", "a");
-    store.AppendWaitingPicture("http://h/b.jpg", "b");
-    const qint64 a = store.FirstWaitingPicture()->id;
-    store.TakeWaitingPicture(a);
-    store.RetryWaitingPicture(a);
+    store.appendWaitingPicture("http://h/a.jpg", "a");
+    store.appendWaitingPicture("http://h/b.jpg", "b");
+    const qint64 a = store.firstWaitingPicture()->id;
+    store.takeWaitingPicture(a);
+    store.retryWaitingPicture(a);
     // It rests, taken, until it is returned.
-    EXPECT_EQ(store.FirstWaitingPicture()->Url, "http://h/b.jpg");
-    store.ReturnWaitingPicture(a);
+    EXPECT_EQ(store.firstWaitingPicture()->Url, "http://h/b.jpg");
+    store.returnWaitingPicture(a);
     reopen();
-    const std::optional<WaitingPicture> first = TakeFirstWaitingPicture(store);
+    const std::optional<WaitingPicture> first = takeFirstWaitingPicture(store);
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(first->Url, "http://h/b.jpg");
-    const std::optional<WaitingPicture> second = store.FirstWaitingPicture();
+    const std::optional<WaitingPicture> second = store.firstWaitingPicture();
     ASSERT_TRUE(second.has_value());
     EXPECT_EQ(second->Url, "http://h/a.jpg");
     EXPECT_EQ(second->Tries, 1);
@@ -456,7 +456,7 @@ TEST_F(SearchStoreTest, aGroupRunsItsFileStepsBeforeAnyAnnouncement)
     store.setGroupCommitDelay(60 * 60 * 1000);
     QStringList ran;
     for (const char *name : {"a.jpg", "b.jpg"}) {
-        store.AppendPicture(picture("http://h/", name), "pair");
+        store.appendPicture(picture("http://h/", name), "pair");
         store.afterCommit([&ran, name] { ran << QStringLiteral("file ") + QLatin1String(name); });
         store.announceAfterCommit([&ran, name] { ran << QStringLiteral("told ") + QLatin1String(name); });
     }
@@ -464,7 +464,7 @@ TEST_F(SearchStoreTest, aGroupRunsItsFileStepsBeforeAnyAnnouncement)
     store.commitGroup();
     EXPECT_EQ(ran, (QStringList{"file a.jpg", "file b.jpg", "told a.jpg", "told b.jpg"}));
     reopen();
-    EXPECT_EQ(store.PictureCount(), 2);
+    EXPECT_EQ(store.pictureCount(), 2);
 }
 
 // Two equal pictures arriving in one commit group: the second finds the
@@ -475,43 +475,43 @@ TEST_F(SearchStoreTest, equalBytesAreFoundInsideTheOpenGroupAndNoLongerOnceDelet
     store.setGroupCommitDelay(60 * 60 * 1000);
     PictureRecord a = picture("http://h/", "a.jpg", 700);
     a.Digest = "0123456789abcdef0123456789abcdef";
-    const qint64 first = store.AppendPicture(a, "pair a");
-    const std::optional<PictureRecord> found = store.PictureWithBytes(a.Digest, 700);
+    const qint64 first = store.appendPicture(a, "pair a");
+    const std::optional<PictureRecord> found = store.pictureWithBytes(a.Digest, 700);
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->id, first);
-    store.AppendDuplicate("http://h/copy.jpg", *found, "pair copy");
+    store.appendDuplicate("http://h/copy.jpg", *found, "pair copy");
     store.commitGroup();
     reopen();
-    EXPECT_EQ(store.PictureCount(), 1);
-    EXPECT_EQ(store.Duplicates(),
+    EXPECT_EQ(store.pictureCount(), 1);
+    EXPECT_EQ(store.duplicates(),
               (QList<DuplicatePicture>{{"http://h/copy.jpg", first, QStringLiteral("a.jpg"), "pair copy"}}));
 
-    store.DeletePicture(first);
-    EXPECT_FALSE(store.PictureWithBytes(a.Digest, 700).has_value());
-    EXPECT_EQ(store.DuplicateCount(), 1);
-    EXPECT_TRUE(store.PictureSaved("http://h/copy.jpg")); // not fetched again
-    const qint64 again = store.AppendPicture(a, "pair a");
-    EXPECT_EQ(store.PictureWithBytes(a.Digest, 700)->id, again);
+    store.deletePicture(first);
+    EXPECT_FALSE(store.pictureWithBytes(a.Digest, 700).has_value());
+    EXPECT_EQ(store.duplicateCount(), 1);
+    EXPECT_TRUE(store.pictureSaved("http://h/copy.jpg")); // not fetched again
+    const qint64 again = store.appendPicture(a, "pair a");
+    EXPECT_EQ(store.pictureWithBytes(a.Digest, 700)->id, again);
 }
 
 TEST_F(SearchStoreTest, aVersionThreeStoreGetsDigestsAndDuplicatesAndKeepsItsPictures)
 {
-    const qint64 old = store.AppendPicture(picture("http://h/", "old.jpg", 700), "pair old");
-    store.CloseSearchStore();
+    const qint64 old = store.appendPicture(picture("http://h/", "old.jpg", 700), "pair old");
+    store.closeSearchStore();
     {
         SqliteConnection v3(path, SqliteConnection::Mode::OpenExisting);
         v3.exec("DROP TABLE T_Duplicates; DROP INDEX Listview1_DigestIndex;"
                 "ALTER TABLE T_Listview1 DROP COLUMN Digest; PRAGMA user_version = 3;");
     }
     reopen();
-    EXPECT_EQ(store.PictureCount(), 1);
-    EXPECT_EQ(store.PictureAt(0)->id, old);
-    EXPECT_EQ(store.DuplicateCount(), 0);
+    EXPECT_EQ(store.pictureCount(), 1);
+    EXPECT_EQ(store.pictureAt(0)->id, old);
+    EXPECT_EQ(store.duplicateCount(), 0);
     PictureRecord fresh = picture("http://h/", "new.jpg", 700);
     fresh.Digest = "ffeeddccbbaa99887766554433221100";
-    const qint64 added = store.AppendPicture(fresh, "pair new");
-    store.AppendDuplicate("http://h/copy.jpg", *store.PictureWithBytes(fresh.Digest, 700), "pair copy");
-    store.CloseSearchStore();
+    const qint64 added = store.appendPicture(fresh, "pair new");
+    store.appendDuplicate("http://h/copy.jpg", *store.pictureWithBytes(fresh.Digest, 700), "pair copy");
+    store.closeSearchStore();
     {
         SqliteConnection upgraded(path, SqliteConnection::Mode::OpenExisting);
         EXPECT_EQ(upgraded.queryNumber("PRAGMA user_version"), 6);
@@ -522,32 +522,32 @@ TEST_F(SearchStoreTest, aVersionThreeStoreGetsDigestsAndDuplicatesAndKeepsItsPic
         EXPECT_TRUE(plan.columnBytes(3).contains("Listview1_DigestIndex")) << plan.columnBytes(3).constData();
     }
     reopen();
-    EXPECT_EQ(store.PictureWithBytes(fresh.Digest, 700)->id, added);
-    EXPECT_EQ(store.DuplicateCount(), 1);
+    EXPECT_EQ(store.pictureWithBytes(fresh.Digest, 700)->id, added);
+    EXPECT_EQ(store.duplicateCount(), 1);
 }
 
 // A store looked at while another is written: it is read beside its writer
 // and never changed, so one that would need an upgrade is refused.
 TEST_F(SearchStoreTest, aStoreOpenedToReadIsReadBesideItsWriterAndNeverChanged)
 {
-    store.AppendPicture(picture("http://h/", "a.jpg", 700), "pair a");
+    store.appendPicture(picture("http://h/", "a.jpg", 700), "pair a");
     SearchStore reader;
-    reader.OpenSearchStoreToRead(path);
-    EXPECT_EQ(reader.PictureCount(), 1);
-    reader.SetPictureOrder(QStringLiteral("Listview1_SizeIndex"));
-    ASSERT_EQ(reader.PicturePage(0, 5).size(), 1);
-    EXPECT_EQ(reader.PicturePage(0, 5).first().PictureName, QStringLiteral("a.jpg"));
-    EXPECT_THROW(reader.AppendPicture(picture("http://h/", "b.jpg", 800), "pair b"), SqliteError);
-    EXPECT_EQ(store.PictureCount(), 1);
-    reader.CloseSearchStore();
+    reader.openSearchStoreToRead(path);
+    EXPECT_EQ(reader.pictureCount(), 1);
+    reader.setPictureOrder(QStringLiteral("Listview1_SizeIndex"));
+    ASSERT_EQ(reader.picturePage(0, 5).size(), 1);
+    EXPECT_EQ(reader.picturePage(0, 5).first().PictureName, QStringLiteral("a.jpg"));
+    EXPECT_THROW(reader.appendPicture(picture("http://h/", "b.jpg", 800), "pair b"), SqliteError);
+    EXPECT_EQ(store.pictureCount(), 1);
+    reader.closeSearchStore();
 
-    store.CloseSearchStore();
+    store.closeSearchStore();
     {
         SqliteConnection older(path, SqliteConnection::Mode::OpenExisting);
         older.exec("PRAGMA user_version = 5;");
     }
     try {
-        reader.OpenSearchStoreToRead(path);
+        reader.openSearchStoreToRead(path);
         FAIL() << "an older store was opened to read";
     } catch (const SqliteError &error) {
         EXPECT_NE(std::string(error.what()).find("older version"), std::string::npos) << error.what();

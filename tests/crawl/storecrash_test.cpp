@@ -38,7 +38,7 @@ TEST(SearchStoreCrash, everyCompletedStepSurvivesAKilledWriter)
     const QString path = sandbox.path() + QStringLiteral("/None.dat");
     {
         SearchStore store;
-        store.CreateSearchStore(path);
+        store.createSearchStore(path);
     }
     {
         SqliteConnection check(path, SqliteConnection::Mode::OpenExisting);
@@ -56,33 +56,33 @@ TEST(SearchStoreCrash, everyCompletedStepSurvivesAKilledWriter)
         ASSERT_GE(last, from);
 
         SearchStore store;
-        ASSERT_NO_THROW(store.OpenSearchStore(path));
+        ASSERT_NO_THROW(store.openSearchStore(path));
         for (int i = 0; i <= last; ++i) {
             const QByteArray n = QByteArray::number(i);
-            ASSERT_TRUE(store.PageFetched("http://h/fetched" + n)) << i;
-            ASSERT_TRUE(store.PictureSaved("http://h/" + n + ".jpg")) << i;
+            ASSERT_TRUE(store.pageFetched("http://h/fetched" + n)) << i;
+            ASSERT_TRUE(store.pictureSaved("http://h/" + n + ".jpg")) << i;
             // What a continued search compares new pictures with.
-            const std::optional<PictureRecord> byBytes = store.PictureWithBytes("digest" + n, i);
+            const std::optional<PictureRecord> byBytes = store.pictureWithBytes("digest" + n, i);
             ASSERT_TRUE(byBytes.has_value()) << i;
             ASSERT_EQ(byBytes->PictureName, QString::fromLatin1(n + ".jpg")) << i;
             if (i % 4 == 0) {
-                ASSERT_TRUE(store.PictureSaved("http://h/copy" + n + ".jpg")) << i;
+                ASSERT_TRUE(store.pictureSaved("http://h/copy" + n + ".jpg")) << i;
             }
         }
         // A step cut in the middle leaves whole operations only: each
         // picture with its pair, exactly one parameter record.
-        EXPECT_EQ(store.RecordCount(StoreTable::T_Listview1), store.RecordCount(StoreTable::T_Listbox2));
-        EXPECT_GE(store.PictureCount(), last + 1);
-        EXPECT_EQ(store.RecordCount(StoreTable::T_Listboxs), 1);
-        const int recorded = store.LoadParameterRecord()->mid(6).trimmed().toInt();
+        EXPECT_EQ(store.recordCount(StoreTable::T_Listview1), store.recordCount(StoreTable::T_Listbox2));
+        EXPECT_GE(store.pictureCount(), last + 1);
+        EXPECT_EQ(store.recordCount(StoreTable::T_Listboxs), 1);
+        const int recorded = store.loadParameterRecord()->mid(6).trimmed().toInt();
         EXPECT_GE(recorded, last);
         EXPECT_LE(recorded, last + 1);
         // Pages taken every third step: what is left is the rest.
-        EXPECT_GE(store.WaitingPageCount(), (last + 1) - (last / 3 + 1));
-        const auto pairs = store.PicturesWithPairs();
+        EXPECT_GE(store.waitingPageCount(), (last + 1) - (last / 3 + 1));
+        const auto pairs = store.picturesWithPairs();
         for (const PictureWithPair &p : pairs)
             ASSERT_EQ(p.UrlRef, "pair" + p.picture.OriginalName.chopped(4));
-        store.CloseSearchStore();
+        store.closeSearchStore();
 
         SqliteConnection check(path, SqliteConnection::Mode::OpenExisting);
         SqliteStatement integrity = check.prepare("PRAGMA integrity_check");

@@ -14,11 +14,11 @@ int main(int argc, char **argv)
     const QString path = QString::fromLocal8Bit(argv[1]);
     const int from = std::atoi(argv[2]);
     SearchStore store;
-    store.OpenSearchStore(path);
+    store.openSearchStore(path);
     for (int i = from; i < from + 1000000; ++i) {
         const QByteArray n = QByteArray::number(i);
-        store.AppendWaitingPage("http://h/page" + n, "rec" + n, i);
-        store.AppendFetchedPage("http://h/fetched" + n);
+        store.appendWaitingPage("http://h/page" + n, "rec" + n, i);
+        store.appendFetchedPage("http://h/fetched" + n);
         PictureRecord r;
         r.OriginalName = n + ".jpg";
         r.WebDirectory = "http://h/";
@@ -26,12 +26,12 @@ int main(int argc, char **argv)
         r.DiskDirectory = QStringLiteral("/pics/");
         r.Size = i;
         r.Digest = "digest" + n;
-        r.id = store.AppendPicture(r, "pair" + n);
+        r.id = store.appendPicture(r, "pair" + n);
         if (i % 4 == 0)
-            store.AppendDuplicate("http://h/copy" + n + ".jpg", r, "copypair" + n);
+            store.appendDuplicate("http://h/copy" + n + ".jpg", r, "copypair" + n);
         if (i % 3 == 0)
-            TakeFirstWaitingPage(store);
-        store.SaveParameterRecord("record" + n + "\n");
+            takeFirstWaitingPage(store);
+        store.saveParameterRecord("record" + n + "\n");
         std::printf("%d\n", i);
         std::fflush(stdout);
     }

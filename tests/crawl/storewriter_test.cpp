@@ -45,7 +45,7 @@ class StoreWriterTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        store.CreateSearchStore(path);
+        store.createSearchStore(path);
         store.setGroupCommitDelay(kGroupMs);
     }
 
@@ -57,26 +57,26 @@ protected:
 
 TEST_F(StoreWriterTest, QueuedWritesAreReadBackAtOnceAndKeptByTheThreadsOwnCommit)
 {
-    store.AppendWaitingPicture("http://h/b.jpg", "b");
-    store.AppendWaitingPicture("http://h/a.jpg", "a");
-    const qint64 page = store.AppendWaitingPage("http://h/p.html", "p", 1);
-    store.TakeWaitingPage(page);
-    const std::optional<WaitingPicture> first = store.FirstWaitingPicture();
+    store.appendWaitingPicture("http://h/b.jpg", "b");
+    store.appendWaitingPicture("http://h/a.jpg", "a");
+    const qint64 page = store.appendWaitingPage("http://h/p.html", "p", 1);
+    store.takeWaitingPage(page);
+    const std::optional<WaitingPicture> first = store.firstWaitingPicture();
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(first->Url, "http://h/a.jpg");
-    store.TakeWaitingPicture(first->id);
-    const qint64 saved = store.AppendPicture(picture("a.jpg"), "pair a", first->id);
+    store.takeWaitingPicture(first->id);
+    const qint64 saved = store.appendPicture(picture("a.jpg"), "pair a", first->id);
     // A delete that finds nothing: the count it expected is corrected.
-    store.DeleteWaitingPicture(first->id);
+    store.deleteWaitingPicture(first->id);
     bool kept = false;
     store.afterCommit([&] { kept = true; });
 
     // Counted at once, and seen by every read of the store.
-    EXPECT_EQ(store.WaitingPictureCount(), 1);
-    EXPECT_EQ(store.PictureCount(), 1);
-    EXPECT_TRUE(store.PictureSaved("http://h/a.jpg"));
-    EXPECT_FALSE(store.FirstWaitingPage().has_value()); // taken
-    EXPECT_EQ(store.PicturesAfter(0, 10).value(0).id, saved);
+    EXPECT_EQ(store.waitingPictureCount(), 1);
+    EXPECT_EQ(store.pictureCount(), 1);
+    EXPECT_TRUE(store.pictureSaved("http://h/a.jpg"));
+    EXPECT_FALSE(store.firstWaitingPage().has_value()); // taken
+    EXPECT_EQ(store.picturesAfter(0, 10).value(0).id, saved);
     EXPECT_FALSE(kept);
 
     // Nobody asks for the commit: the thread makes it when the group's
@@ -84,14 +84,14 @@ TEST_F(StoreWriterTest, QueuedWritesAreReadBackAtOnceAndKeptByTheThreadsOwnCommi
     EXPECT_TRUE(QTest::qWaitFor([&] { return kept; }, 10000));
     EXPECT_EQ(committedRows(path, "T_Listview1"), 1);
     EXPECT_EQ(committedRows(path, "T_Listbox7"), 1);
-    EXPECT_EQ(store.WaitingPictureCount(), 1);
-    EXPECT_EQ(store.WaitingPageCount(), 1);
-    EXPECT_TRUE(store.Ledger().balanced());
+    EXPECT_EQ(store.waitingPictureCount(), 1);
+    EXPECT_EQ(store.waitingPageCount(), 1);
+    EXPECT_TRUE(store.ledger().balanced());
 
     // Keys chosen ahead go on where the file's left off after reopening.
-    store.CloseSearchStore();
-    store.OpenSearchStore(path);
-    EXPECT_GT(store.AppendPicture(picture("c.jpg"), "pair c"), saved);
+    store.closeSearchStore();
+    store.openSearchStore(path);
+    EXPECT_GT(store.appendPicture(picture("c.jpg"), "pair c"), saved);
     store.commitGroup();
     EXPECT_EQ(committedRows(path, "T_Listview1"), 2);
 }
@@ -99,7 +99,7 @@ TEST_F(StoreWriterTest, QueuedWritesAreReadBackAtOnceAndKeptByTheThreadsOwnCommi
 TEST_F(StoreWriterTest, AGroupTheThreadCannotCommitIsReportedAndNothingQueuedWithItIsKept)
 {
     QSignalSpy failed(&store, &SearchStore::groupCommitFailed);
-    store.AppendWaitingPage("http://h/kept", "kept", 1);
+    store.appendWaitingPage("http://h/kept", "kept", 1);
     store.commitGroup();
 
     QStringList ran;
@@ -108,27 +108,27 @@ TEST_F(StoreWriterTest, AGroupTheThreadCannotCommitIsReportedAndNothingQueuedWit
         const FileSizeLimit fullDisk(rlim_t(QFileInfo(path + QStringLiteral("-wal")).size()));
         ASSERT_TRUE(fullDisk.active());
         for (const char *name : {"http://h/lost1", "http://h/lost2"}) {
-            store.AppendWaitingPage(name, "lost", 1);
+            store.appendWaitingPage(name, "lost", 1);
             store.afterCommit([&ran, name] { ran << QString::fromLatin1(name); });
         }
         ASSERT_TRUE(failed.wait(10000));
     }
     EXPECT_FALSE(failed.first().first().toString().isEmpty());
     EXPECT_TRUE(ran.isEmpty());
-    EXPECT_FALSE(store.IsWaitingOrListed("http://h/lost1"));
-    EXPECT_FALSE(store.IsWaitingOrListed("http://h/lost2"));
-    EXPECT_EQ(store.WaitingPageCount(), 1);
+    EXPECT_FALSE(store.isWaitingOrListed("http://h/lost1"));
+    EXPECT_FALSE(store.isWaitingOrListed("http://h/lost2"));
+    EXPECT_EQ(store.waitingPageCount(), 1);
 
     // The store goes on.
-    store.AppendWaitingPage("http://h/next", "next", 1);
+    store.appendWaitingPage("http://h/next", "next", 1);
     store.afterCommit([&ran] { ran << QStringLiteral("next"); });
     EXPECT_TRUE(QTest::qWaitFor([&] { return !ran.isEmpty(); }, 10000));
     EXPECT_EQ(ran, QStringList{"next"});
     EXPECT_EQ(failed.size(), 1);
-    store.CloseSearchStore();
-    store.OpenSearchStore(path);
-    EXPECT_EQ(store.WaitingPageCount(), 2);
-    EXPECT_TRUE(store.IsWaitingOrListed("http://h/next"));
+    store.closeSearchStore();
+    store.openSearchStore(path);
+    EXPECT_EQ(store.waitingPageCount(), 2);
+    EXPECT_TRUE(store.isWaitingOrListed("http://h/next"));
 }
 
 } // namespace
@@ -145,7 +145,7 @@ TEST(StoreSessionCounts, ACountReadWhileAQueuedWriteRunsShowsItsExpectedChangeOn
     Sandbox sandbox;
     StoreSession session;
     session.setGroupDelay(30);
-    session.open(CreateStoreFile(sandbox.path() + QStringLiteral("/s.dat")));
+    session.open(createStoreFile(sandbox.path() + QStringLiteral("/s.dat")));
     ASSERT_EQ(session.count(StoreTable::T_Listbox7), 0);
     for (const char *url : {"http://h/a.jpg", "http://h/b.jpg"}) {
         session.write(
@@ -179,7 +179,7 @@ TEST(StoreSessionThreads, AThirdThreadIsRefusedLoudly)
     Sandbox sandbox;
     StoreSession session;
     session.setGroupDelay(30);
-    session.open(CreateStoreFile(sandbox.path() + QStringLiteral("/s.dat")));
+    session.open(createStoreFile(sandbox.path() + QStringLiteral("/s.dat")));
     bool refused = false;
     std::thread other([&] {
         try {

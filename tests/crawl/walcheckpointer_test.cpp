@@ -38,7 +38,7 @@ TEST(WalCheckpointer, theThreadCopiesTheLogAndTheWriterThenStartsItAnew)
 {
     Sandbox sandbox;
     const QString path = sandbox.path() + QStringLiteral("/s.dat");
-    SqliteConnection writer = CreateStoreFile(path);
+    SqliteConnection writer = createStoreFile(path);
     {
         WalCheckpointer checkpointer(path, 64);
         checkpointer.watch(writer.handle());
@@ -64,20 +64,20 @@ TEST(WalCheckpointer, theThreadCopiesTheLogAndTheWriterThenStartsItAnew)
 TEST(WalCheckpointer, aStoreClosedMidCopyKeepsEverythingAndLeavesNoLog)
 {
     Sandbox sandbox;
-    const QString path = SearchStore::StorePath(sandbox.path() + QStringLiteral("/"), QStringLiteral("None"));
+    const QString path = SearchStore::storePath(sandbox.path() + QStringLiteral("/"), QStringLiteral("None"));
     SearchStore store;
-    store.CreateSearchStore(path);
+    store.createSearchStore(path);
     store.setGroupCommitDelay(1000);
     for (int group = 0; group < 6; ++group) {
         for (int i = 0; i < 2000; ++i)
-            store.AppendWaitingPicture("http://h/" + QByteArray::number(group) + "/" + QByteArray::number(i) + ".jpg",
+            store.appendWaitingPicture("http://h/" + QByteArray::number(group) + "/" + QByteArray::number(i) + ".jpg",
                                        QByteArray(4000, 'r')); // two pages or more each: the thread's bound is passed
         store.commitGroup();
     }
-    store.CloseSearchStore();
+    store.closeSearchStore();
     EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
 
-    store.OpenSearchStore(path);
-    EXPECT_EQ(store.WaitingPictureCount(), 12000);
-    EXPECT_TRUE(store.IsWaitingOrListed("http://h/5/1999.jpg"));
+    store.openSearchStore(path);
+    EXPECT_EQ(store.waitingPictureCount(), 12000);
+    EXPECT_TRUE(store.isWaitingOrListed("http://h/5/1999.jpg"));
 }

@@ -23,7 +23,7 @@ void check(bool condition)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int llvmFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return 0;
@@ -40,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     settings.width = (flags & 0x40) ? 10 : 0;
     settings.height = (flags & 0x40) ? 10 : 0;
     settings.keywords.selecttext = flags & 0x20;
-    SplitKeywords(pageUrl.first(std::min<qsizetype>(pageUrl.size(), 12)), settings.keywords.includelist);
-    SplitKeywords(pageUrl.sliced(std::min<qsizetype>(pageUrl.size(), 12)), settings.keywords.excludelist);
+    splitKeywords(pageUrl.first(std::min<qsizetype>(pageUrl.size(), 12)), settings.keywords.includelist);
+    splitKeywords(pageUrl.sliced(std::min<qsizetype>(pageUrl.size(), 12)), settings.keywords.excludelist);
 
     TagScanner scanner;
     QString title;
@@ -53,42 +53,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Found addresses are canonical and never carry the record's
     // separators, so every record reads back as it was written (as long as
     // the page address given does not carry them either).
-    const QByteArray canonicalPage = CanonicalUrl(pageUrl);
-    check(CanonicalUrl(canonicalPage) == canonicalPage);
+    const QByteArray canonicalPage = canonicalUrl(pageUrl);
+    check(canonicalUrl(canonicalPage) == canonicalPage);
     const bool plainPage = !canonicalPage.contains('|') && !canonicalPage.contains('*');
     for (const QByteArray &record : found) {
         check(!record.isEmpty());
-        const urlinfo decoded = DecodeLinkRecord(record);
+        const urlinfo decoded = decodeLinkRecord(record);
         check(!decoded.Url.isEmpty() && decoded.Url.size() <= kLongestAddress);
         check(record.startsWith(decoded.Url + '|'));
-        check(CanonicalUrl(decoded.Url) == decoded.Url);
+        check(canonicalUrl(decoded.Url) == decoded.Url);
         if (plainPage) {
-            check(EncodeLinkRecord(decoded) == record);
-            check(!decoded.HasPair || CanonicalUrl(decoded.PairUrl) == decoded.PairUrl);
+            check(encodeLinkRecord(decoded) == record);
+            check(!decoded.HasPair || canonicalUrl(decoded.PairUrl) == decoded.PairUrl);
         }
-        (void)ClassifyUrl(decoded.Url);
+        (void)classifyUrl(decoded.Url);
     }
 
     // The same page in the other mode.
     settings.thumbnails = !settings.thumbnails;
     hook.scan(page, pageUrl, 1, found);
 
-    const urlinfo record = DecodeLinkRecord(page);
-    (void)ResolveUrl(WebDirectoryOf(pageUrl), page);
-    (void)ResolveUrl(pageUrl, record.Url);
-    (void)WebDirectoryOf(page);
-    (void)OriginalNameOf(page);
-    (void)SiteRootOf(page);
-    (void)NormaliseStartUrl(pageUrl);
+    const urlinfo record = decodeLinkRecord(page);
+    (void)resolveUrl(webDirectoryOf(pageUrl), page);
+    (void)resolveUrl(pageUrl, record.Url);
+    (void)webDirectoryOf(page);
+    (void)originalNameOf(page);
+    (void)siteRootOf(page);
+    (void)normaliseStartUrl(pageUrl);
     const QByteArray resolved = WebAddressBase(pageUrl).resolve(page);
-    check(resolved.isEmpty() || CanonicalUrl(resolved) == resolved);
-    (void)DecodeAttributeCharRefs(page);
-    (void)IsJpegName(pageUrl);
+    check(resolved.isEmpty() || canonicalUrl(resolved) == resolved);
+    (void)decodeAttributeCharRefs(page);
+    (void)isJpegName(pageUrl);
 
     QList<QByteArray> words;
-    const int count = SplitPhrase(pageUrl, words);
+    const int count = splitPhrase(pageUrl, words);
     check(count <= kMaxPhraseWords);
-    const PhraseSpan span = LocatePhrase(scanner, page, words, count, PageTitleRef{title, titleWanted});
+    const PhraseSpan span = locatePhrase(scanner, page, words, count, PageTitleRef{title, titleWanted});
     check(span.start >= 0 && span.end >= span.start && span.end <= page.size());
     check(span.found() || (span.start == 0 && span.end == 0));
     return 0;

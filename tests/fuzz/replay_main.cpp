@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+extern "C" int llvmFuzzerTestOneInput(const uint8_t *data, size_t size);
 
 namespace {
 bool feed(const QString &path)
@@ -23,7 +23,7 @@ bool feed(const QString &path)
     // A heap copy of exactly the file's length, so overreads are caught.
     const QByteArray bytes = file.readAll();
     const std::vector<uint8_t> copy(bytes.begin(), bytes.end());
-    LLVMFuzzerTestOneInput(copy.data(), copy.size());
+    llvmFuzzerTestOneInput(copy.data(), copy.size());
     return true;
 }
 } // namespace

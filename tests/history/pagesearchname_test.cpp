@@ -19,10 +19,10 @@ TEST(PageSearchName, theTitleElseTheHostAndTheLastPartOfThePath)
         {"", "", QString()},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(PageSearchName(QString::fromUtf8(c.title), c.address), c.name) << c.address;
+        EXPECT_EQ(pageSearchName(QString::fromUtf8(c.title), c.address), c.name) << c.address;
 
     // A long last segment is cut to 200 bytes of UTF-8 on a whole character.
-    const QString name = PageSearchName({}, "http://h/" + QByteArray(100, 'x') + QByteArray(100, 'e').replace("e", "%C3%A9"));
+    const QString name = pageSearchName({}, "http://h/" + QByteArray(100, 'x') + QByteArray(100, 'e').replace("e", "%C3%A9"));
     EXPECT_LE(name.toUtf8().size(), 200);
     EXPECT_TRUE(name.startsWith(QStringLiteral("h xxx")));
     EXPECT_FALSE(name.contains(QChar(0xFFFD)));

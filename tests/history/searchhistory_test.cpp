@@ -42,11 +42,11 @@ protected:
 
 TEST_F(SearchHistoryTest, hisDatRoundTripsNamesAndIconsWithCrlfLines)
 {
-    history.AddSearchNode(QStringLiteral("Cats"), 14);
-    history.AddSearchNode(QString::fromUtf8("Caf\xc3\xa9 (2)"), 16);
-    history.AddSearchNode(QString(), 12);
+    history.addSearchNode(QStringLiteral("Cats"), 14);
+    history.addSearchNode(QString::fromUtf8("Caf\xc3\xa9 (2)"), 16);
+    history.addSearchNode(QString(), 12);
     EXPECT_TRUE(history.historyChanged());
-    ASSERT_TRUE(history.SaveSearchHistoryIfChanged());
+    ASSERT_TRUE(history.saveSearchHistoryIfChanged());
     EXPECT_FALSE(history.historyChanged());
     EXPECT_EQ(sandbox.readFile(QStringLiteral("mysearch/his.dat")),
               QByteArray("14\r\nCats\r\n16\r\nCaf\xc3\xa9 (2)\r\n12\r\n\r\n"));
@@ -54,7 +54,7 @@ TEST_F(SearchHistoryTest, hisDatRoundTripsNamesAndIconsWithCrlfLines)
     SearchHistory reread;
     reread.markChanged();
     reread.setMysearchFolder(folder);
-    reread.LoadSearchHistory();
+    reread.loadSearchHistory();
     EXPECT_FALSE(reread.historyChanged());
     ASSERT_EQ(reread.searchCount(), 3);
     EXPECT_EQ(reread.searchNames(), history.searchNames());
@@ -75,7 +75,7 @@ TEST_F(SearchHistoryTest, loadingReadsPairsOfLinesAndKeepsTheNewestWithinCapacit
     };
     for (const Case &c : cases) {
         writeHisDat(c.file);
-        history.LoadSearchHistory();
+        history.loadSearchHistory();
         EXPECT_EQ(history.searchNames(), c.names) << c.file.toStdString();
         for (int i = 0; i < c.images.size(); ++i)
             EXPECT_EQ(history.searchAt(i)->imageIndex(), c.images[i]);
@@ -88,7 +88,7 @@ TEST_F(SearchHistoryTest, loadingReadsPairsOfLinesAndKeepsTheNewestWithinCapacit
     }
     writeHisDat(twelve);
     history.setCapacity(10);
-    history.LoadSearchHistory();
+    history.loadSearchHistory();
     ASSERT_EQ(history.searchCount(), 10);
     EXPECT_EQ(history.searchAt(0)->text(), QStringLiteral("S3"));
     EXPECT_EQ(history.lastSearch()->text(), QStringLiteral("S12"));
@@ -96,7 +96,7 @@ TEST_F(SearchHistoryTest, loadingReadsPairsOfLinesAndKeepsTheNewestWithinCapacit
     EXPECT_TRUE(storeExists(QStringLiteral("S2")));
 
     QFile::remove(folder + QStringLiteral("his.dat"));
-    history.LoadSearchHistory();
+    history.loadSearchHistory();
     EXPECT_EQ(history.searchCount(), 0);
 }
 
@@ -142,7 +142,7 @@ TEST_F(SearchHistoryTest, aDamagedOrEmptyHisDatIsKeptAsideAndRebuiltFromTheStore
                 return 17;
             return std::nullopt;
         });
-        const QString note = rebuilt.LoadSearchHistory();
+        const QString note = rebuilt.loadSearchHistory();
         EXPECT_EQ(rebuilt.searchNames(), (QStringList{QStringLiteral("Older"), QStringLiteral("Newer")})) << c.what;
         ASSERT_EQ(rebuilt.searchCount(), 2) << c.what;
         EXPECT_EQ(rebuilt.searchAt(0)->imageIndex(), 14);
@@ -165,7 +165,7 @@ TEST_F(SearchHistoryTest, anEmptyHisDatWithoutStoresIsAnEmptyHistory)
 {
     writeHisDat("");
     history.setStoreImageReader([](const QString &) { return std::optional<int>(14); });
-    EXPECT_EQ(history.LoadSearchHistory(), QString());
+    EXPECT_EQ(history.loadSearchHistory(), QString());
     EXPECT_EQ(history.searchCount(), 0);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("his.dat")});
 }
@@ -175,13 +175,13 @@ TEST_F(SearchHistoryTest, aFullHistoryDropsTheOldestSearchAndItsStoreBeforeAddin
     history.setCapacity(18);
     for (int i = 1; i <= 18; ++i) {
         touchStore(QStringLiteral("S%1").arg(i));
-        history.AddSearchNode(QStringLiteral("S%1").arg(i), 14);
+        history.addSearchNode(QStringLiteral("S%1").arg(i), 14);
     }
     EXPECT_TRUE(storeExists(QStringLiteral("S1")));
     history.setCurrentSearchNode(history.searchAt(0));
     history.setSelectedNode(history.searchAt(0));
 
-    SearchHistoryNode *added = history.AddSearchNode(QStringLiteral("None"), 13);
+    SearchHistoryNode *added = history.addSearchNode(QStringLiteral("None"), 13);
     EXPECT_EQ(history.searchCount(), 18);
     EXPECT_EQ(history.searchAt(0)->text(), QStringLiteral("S2"));
     EXPECT_EQ(history.lastSearch(), added);
@@ -200,31 +200,31 @@ TEST_F(SearchHistoryTest, storeRemovalGoesThroughTheRemoverAndStaysInTheFolder)
     // An older his.dat may list a search named "his", whose store would be
     // his.dat itself.
     writeHisDat("14\r\n../../evil\r\n14\r\nHis\r\n14\r\nB\r\n");
-    history.LoadSearchHistory();
+    history.loadSearchHistory();
     EXPECT_EQ(history.storePathOf(history.searchAt(0)), QString());
     EXPECT_EQ(history.storePathOf(history.searchAt(1)), QString());
     EXPECT_EQ(history.storePathOf(history.searchAt(2)), folder + QStringLiteral("B.dat"));
     EXPECT_EQ(history.storePathOf(history.mySearchRoot()), QString());
 
     for (int i = 0; i < 7; ++i)
-        history.AddSearchNode(QStringLiteral("N%1").arg(i), 12);
-    history.AddSearchNode(QStringLiteral("X"), 12); // drops "../../evil": nothing to remove
-    history.AddSearchNode(QStringLiteral("Y"), 12); // drops "His": nothing to remove
-    history.AddSearchNode(QStringLiteral("Z"), 12); // drops "B"
+        history.addSearchNode(QStringLiteral("N%1").arg(i), 12);
+    history.addSearchNode(QStringLiteral("X"), 12); // drops "../../evil": nothing to remove
+    history.addSearchNode(QStringLiteral("Y"), 12); // drops "His": nothing to remove
+    history.addSearchNode(QStringLiteral("Z"), 12); // drops "B"
     EXPECT_EQ(removed, QStringList{folder + QStringLiteral("B.dat")});
 }
 
 TEST_F(SearchHistoryTest, changesSetHistoryChangedAndRemovalClearsTheCurrentSearch)
 {
-    SearchHistoryNode *a = history.AddSearchNode(QStringLiteral("None"), 13);
-    ASSERT_TRUE(history.SaveSearchHistoryIfChanged());
+    SearchHistoryNode *a = history.addSearchNode(QStringLiteral("None"), 13);
+    ASSERT_TRUE(history.saveSearchHistoryIfChanged());
 
     history.setNodeText(a, QStringLiteral("Cats"));
     EXPECT_TRUE(history.historyChanged());
-    ASSERT_TRUE(history.SaveSearchHistoryIfChanged());
+    ASSERT_TRUE(history.saveSearchHistoryIfChanged());
     history.setNodeImage(a, 14);
     EXPECT_TRUE(history.historyChanged());
-    ASSERT_TRUE(history.SaveSearchHistoryIfChanged());
+    ASSERT_TRUE(history.saveSearchHistoryIfChanged());
     EXPECT_EQ(sandbox.readFile(QStringLiteral("mysearch/his.dat")), QByteArray("14\r\nCats\r\n"));
 
     const QModelIndex at = history.indexOfNode(a);
@@ -242,11 +242,11 @@ TEST_F(SearchHistoryTest, changesSetHistoryChangedAndRemovalClearsTheCurrentSear
 
 TEST_F(SearchHistoryTest, aFailedSaveKeepsTheChangeToSaveLater)
 {
-    history.AddSearchNode(QStringLiteral("A"), 12);
+    history.addSearchNode(QStringLiteral("A"), 12);
     history.setMysearchFolder(sandbox.path() + QStringLiteral("/missing/"));
-    EXPECT_FALSE(history.SaveSearchHistoryIfChanged());
+    EXPECT_FALSE(history.saveSearchHistoryIfChanged());
     EXPECT_TRUE(history.historyChanged());
     history.setMysearchFolder(folder);
-    EXPECT_TRUE(history.SaveSearchHistoryIfChanged());
+    EXPECT_TRUE(history.saveSearchHistoryIfChanged());
     EXPECT_FALSE(history.historyChanged());
 }

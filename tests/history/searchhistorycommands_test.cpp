@@ -59,10 +59,10 @@ protected:
         hooks.state = &state;
         for (const char *name : {"A", "B", "C"}) {
             sandbox.writeFile(QStringLiteral("mysearch/%1.dat").arg(QLatin1String(name)), "store");
-            history.AddSearchNode(QString::fromLatin1(name), 14);
+            history.addSearchNode(QString::fromLatin1(name), 14);
         }
         history.setCurrentSearchNode(nullptr);
-        history.SaveSearchHistoryIfChanged();
+        history.saveSearchHistoryIfChanged();
     }
 
     SearchHistoryNode *node(const char *name) const
@@ -135,8 +135,8 @@ TEST_F(SearchHistoryCommandsTest, whileASearchRunsTheChoiceIsBrowsedAndNothingOp
     EXPECT_EQ(hooks.calls, (QStringList{QStringLiteral("clearPicture"), QStringLiteral("browse A.dat")}));
     EXPECT_EQ(history.currentSearchNode(), nullptr);
 
-    commands.DeleteCurrentSearch(SearchHistoryCommands::DeletePath::Menu);
-    commands.DeleteCurrentSearch(SearchHistoryCommands::DeletePath::Drop);
+    commands.deleteCurrentSearch(SearchHistoryCommands::DeletePath::Menu);
+    commands.deleteCurrentSearch(SearchHistoryCommands::DeletePath::Drop);
     EXPECT_EQ(prompts.warnings, (QStringList{QStringLiteral("Cannot delete an item while downloading."),
                                              QStringLiteral("Cannot delete a My Search item while downloading.")}));
     EXPECT_FALSE(commands.windowCloseRequested());
@@ -155,7 +155,7 @@ TEST_F(SearchHistoryCommandsTest, deletingTakesTheStoreAndPicturesAndOpensTheNex
     hooks.calls.clear();
     prompts.answers = {true};
 
-    commands.DeleteCurrentSearch();
+    commands.deleteCurrentSearch();
     // Only the file that would go is counted; the one outside is refused.
     EXPECT_EQ(prompts.questions,
               QStringList{SearchHistoryCommands::deleteQuestion(QStringLiteral("B"), 1,
@@ -173,7 +173,7 @@ TEST_F(SearchHistoryCommandsTest, deletingTakesTheStoreAndPicturesAndOpensTheNex
     EXPECT_FALSE(history.historyChanged());
 
     // The last search deleted: the one before it is opened.
-    commands.DeleteCurrentSearch();
+    commands.deleteCurrentSearch();
     EXPECT_EQ(history.currentSearchNode(), node("A"));
 }
 
@@ -183,7 +183,7 @@ TEST_F(SearchHistoryCommandsTest, withoutIsdeletepicThePicturesStay)
     commands.selectAndOpen(node("A"));
     const QString file = picture(QStringLiteral("a1.jpg"));
     hooks.pictures = {file};
-    commands.DeleteCurrentSearch();
+    commands.deleteCurrentSearch();
     EXPECT_TRUE(QFile::exists(file));
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("A.dat")));
 }
@@ -191,14 +191,14 @@ TEST_F(SearchHistoryCommandsTest, withoutIsdeletepicThePicturesStay)
 TEST_F(SearchHistoryCommandsTest, deletingTheOnlySearchClearsTheViews)
 {
     commands.selectAndOpen(node("A"));
-    commands.DeleteCurrentSearch();
-    commands.DeleteCurrentSearch();
+    commands.deleteCurrentSearch();
+    commands.deleteCurrentSearch();
     state.SubstringPhaseDone = true;
     state.PageTitle = QStringLiteral("C");
     hooks.calls.clear();
     hooks.state = nullptr;
 
-    commands.DeleteCurrentSearch();
+    commands.deleteCurrentSearch();
     EXPECT_EQ(history.searchCount(), 0);
     EXPECT_TRUE(hooks.calls.contains(QStringLiteral("counters")));
     EXPECT_FALSE(state.SubstringPhaseDone);
@@ -209,7 +209,7 @@ TEST_F(SearchHistoryCommandsTest, deletingTheOnlySearchClearsTheViews)
     EXPECT_FALSE(commands.commandStates().deleteEnabled);
 
     // Nothing is left to delete, and a root is never deleted.
-    commands.DeleteCurrentSearch();
+    commands.deleteCurrentSearch();
     EXPECT_EQ(history.selectedNode(), history.mySearchRoot());
 }
 
@@ -253,7 +253,7 @@ TEST_F(SearchHistoryCommandsTest, aSearchThatCannotBeOpenedCanStillBeDeleted)
 
     const QString picturesOfA = picture(QStringLiteral("a1.jpg"));
     hooks.pictures = {picturesOfA}; // the list still shows another search's pictures
-    commands.DeleteCurrentSearch();
+    commands.deleteCurrentSearch();
     EXPECT_TRUE(QFile::exists(picturesOfA));
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("B.dat")));
     EXPECT_EQ(history.searchNames(), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
@@ -274,7 +274,7 @@ TEST(SearchPictureFiles, countsEachFileOnDiskOnceAndNamesTheFolderThatHoldsThemA
 
     const std::pair<qsizetype, const char *> counts[] = {{1, "1 picture"}, {2, "2 pictures"}, {1459, "1,459 pictures"}};
     for (const auto &[count, text] : counts)
-        EXPECT_EQ(PictureCountText(count), QLatin1String(text));
+        EXPECT_EQ(pictureCountText(count), QLatin1String(text));
 }
 
 TEST(SearchCaption, namesTheSearchThenTheProgram)

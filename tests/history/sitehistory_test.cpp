@@ -14,19 +14,19 @@ TEST(SiteHistory, readsTrimmedNonEmptyLinesAndCreatesAMissingFile)
     QDir().mkpath(sites);
 
     SiteHistory missing;
-    missing.LoadSiteHistory(sites);
+    missing.loadSiteHistory(sites);
     EXPECT_TRUE(missing.entries().isEmpty());
     EXPECT_TRUE(QFile::exists(sites + SiteHistory::kFileName));
     EXPECT_EQ(QFile(sites + SiteHistory::kFileName).size(), 0);
 
     sandbox.writeFile(QStringLiteral("sites/sitehistory.txt"), "  one  \r\n\r\n   \r\ntwo\r\n");
     SiteHistory present;
-    present.LoadSiteHistory(sites);
+    present.loadSiteHistory(sites);
     EXPECT_EQ(present.entries(), (QStringList{"one", "two"}));
 
     sandbox.writeFile(QStringLiteral("sites/urlhistory.dat"), "1\r\nhttp://a/\r\n");
-    DeleteHistoryFiles(sites);
+    deleteHistoryFiles(sites);
     EXPECT_FALSE(QFile::exists(sites + UrlHistory::kFileName));
     EXPECT_FALSE(QFile::exists(sites + SiteHistory::kFileName));
-    DeleteHistoryFiles(sites); // failures are ignored
+    deleteHistoryFiles(sites); // failures are ignored
 }

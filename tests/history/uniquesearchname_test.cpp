@@ -10,7 +10,7 @@ TEST(UniqueSearchName, countsUpAFinalNumberOrAppendsTwo)
     SearchHistory history;
     history.setCapacity(30);
     for (const char *taken : {"Cats", "Cats(2)", "None", "Cats(x)", "12)", "NoneTitle", "a-b", "x(0)", "y()"})
-        history.AddSearchNode(QString::fromLatin1(taken), 12);
+        history.addSearchNode(QString::fromLatin1(taken), 12);
 
     struct Case { QString title; QString name; };
     const Case cases[] = {
@@ -26,7 +26,7 @@ TEST(UniqueSearchName, countsUpAFinalNumberOrAppendsTwo)
         {QStringLiteral(")"), QStringLiteral(")")},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(UniqueSearchName(c.title, history), c.name) << c.title.toStdString();
+        EXPECT_EQ(uniqueSearchName(c.title, history), c.name) << c.title.toStdString();
 }
 
 TEST(UniqueSearchName, neverNamesAWorkspaceFileOrAStoreAlreadyOnDisk)
@@ -52,5 +52,5 @@ TEST(UniqueSearchName, neverNamesAWorkspaceFileOrAStoreAlreadyOnDisk)
         {QStringLiteral("search"), QStringLiteral("search")},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(UniqueSearchName(c.title, history), c.name) << c.title.toStdString();
+        EXPECT_EQ(uniqueSearchName(c.title, history), c.name) << c.title.toStdString();
 }

@@ -36,7 +36,7 @@ TEST(UrlHistory, loadingKeepsTheNewestEntriesWithinCapacity)
     for (int i = 1; i <= 12; ++i)
         twelve << QStringLiteral("http://h/%1").arg(i);
     f.writeFile(fileOf(twelve));
-    f.history.LoadUrlHistory();
+    f.history.loadUrlHistory();
     EXPECT_EQ(f.history.entries(), twelve.mid(2));
 }
 
@@ -64,9 +64,9 @@ TEST(UrlHistory, loadingOddFiles)
     };
     for (const Case &c : cases) {
         Fixture f;
-        f.history.AddToUrlHistory(QStringLiteral("kept"));
+        f.history.addToUrlHistory(QStringLiteral("kept"));
         f.writeFile(c.file);
-        f.history.LoadUrlHistory();
+        f.history.loadUrlHistory();
         EXPECT_EQ(f.history.entries(), c.expected) << c.file.toStdString();
     }
 }
@@ -77,37 +77,37 @@ TEST(UrlHistory, aDamagedCountLosesNoAddressWhenTheNextIsAdded)
 {
     Fixture f;
     f.writeFile("x\r\nhttp://a/\r\nhttp://b/\r\n");
-    f.history.LoadUrlHistory();
-    f.history.AddToUrlHistory(QStringLiteral("http://c/"));
+    f.history.loadUrlHistory();
+    f.history.addToUrlHistory(QStringLiteral("http://c/"));
     EXPECT_EQ(f.file(), fileOf({"http://a/", "http://b/", "http://c/"}));
 }
 
 TEST(UrlHistory, addingMovesFoundEntriesAndDropsTheOldest)
 {
     Fixture f(3);
-    f.history.AddToUrlHistory(QStringLiteral("http://h/a"));
-    f.history.AddToUrlHistory(QStringLiteral("http://h/B"));
-    f.history.AddToUrlHistory(QStringLiteral("http://h/c"));
+    f.history.addToUrlHistory(QStringLiteral("http://h/a"));
+    f.history.addToUrlHistory(QStringLiteral("http://h/B"));
+    f.history.addToUrlHistory(QStringLiteral("http://h/c"));
     EXPECT_EQ(f.file(), fileOf({"http://h/a", "http://h/B", "http://h/c"}));
 
     // A case-different address moves the listed entry with its own spelling;
     // the URL box keeps what was typed.
-    f.history.AddToUrlHistory(QStringLiteral("http://h/b"));
+    f.history.addToUrlHistory(QStringLiteral("http://h/b"));
     EXPECT_EQ(f.history.entries(), (QStringList{"http://h/a", "http://h/c", "http://h/B"}));
     EXPECT_EQ(f.history.editText(), QStringLiteral("http://h/b"));
 
     // The last entry again: nothing moves, the file is still rewritten.
     f.sandbox.writeFile(QStringLiteral("sites/urlhistory.dat"), "stale");
-    f.history.AddToUrlHistory(QStringLiteral("http://h/B"));
+    f.history.addToUrlHistory(QStringLiteral("http://h/B"));
     EXPECT_EQ(f.file(), fileOf({"http://h/a", "http://h/c", "http://h/B"}));
 
     // Full list: the oldest goes.
-    f.history.AddToUrlHistory(QStringLiteral("http://h/d"));
+    f.history.addToUrlHistory(QStringLiteral("http://h/d"));
     EXPECT_EQ(f.history.entries(), (QStringList{"http://h/c", "http://h/B", "http://h/d"}));
 
     UrlHistory reread;
     reread.setSitesFolder(f.sandbox.path() + QStringLiteral("/sites/"));
-    reread.LoadUrlHistory();
+    reread.loadUrlHistory();
     EXPECT_EQ(reread.entries(), f.history.entries());
 }
 
@@ -134,7 +134,7 @@ TEST(UrlHistory, addressesAreRecordedOnceInTheirNormalForm)
     for (const Case &c : cases) {
         Fixture f;
         for (const QString &typed : c.typed)
-            EXPECT_TRUE(f.history.AddToUrlHistory(typed));
+            EXPECT_TRUE(f.history.addToUrlHistory(typed));
         EXPECT_EQ(f.history.entries(), c.entries) << c.typed.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(f.history.editText(), c.typed.last());
     }
@@ -146,7 +146,7 @@ TEST(UrlHistory, anOlderFileWithTwoSpellingsReadsAsOneEntry)
 {
     Fixture f;
     f.writeFile(fileOf({"example.org", "", "http://other.test/", "http://example.org/", "other.test"}));
-    f.history.LoadUrlHistory();
+    f.history.loadUrlHistory();
     EXPECT_EQ(f.history.entries(), (QStringList{"http://example.org/", "http://other.test/"}));
 }
 
@@ -156,7 +156,7 @@ TEST(UrlHistory, aLowerCapacityDropsTheOldestAtOnce)
 {
     Fixture f(10);
     for (const char *address : {"http://a/", "http://b/", "http://c/", "http://d/"})
-        f.history.AddToUrlHistory(QLatin1String(address));
+        f.history.addToUrlHistory(QLatin1String(address));
     EXPECT_TRUE(f.history.changeCapacity(2));
     EXPECT_EQ(f.history.entries(), (QStringList{"http://c/", "http://d/"}));
     EXPECT_EQ(f.file(), fileOf({"http://c/", "http://d/"}));
@@ -173,7 +173,7 @@ TEST(UrlHistory, theAnnouncedCountNeverDecidesWhatLoads)
         SCOPED_TRACE(count);
         Fixture f(10);
         f.writeFile(QByteArray(count) + "\r\nhttp://a/\r\n");
-        f.history.LoadUrlHistory();
+        f.history.loadUrlHistory();
         EXPECT_EQ(f.history.entries(), QStringList{QStringLiteral("http://a/")});
     }
 }
@@ -183,13 +183,13 @@ TEST(UrlHistory, twoProgramsOnOneFileKeepEachOthersAddresses)
     Fixture window;
     UrlHistory terminal;
     terminal.setSitesFolder(window.sandbox.path() + QStringLiteral("/sites/"));
-    window.history.LoadUrlHistory();
-    terminal.LoadUrlHistory();
+    window.history.loadUrlHistory();
+    terminal.loadUrlHistory();
 
-    terminal.AddToUrlHistory(QStringLiteral("http://terminal/"));
-    window.history.AddToUrlHistory(QStringLiteral("http://window/"));
+    terminal.addToUrlHistory(QStringLiteral("http://terminal/"));
+    window.history.addToUrlHistory(QStringLiteral("http://window/"));
     EXPECT_EQ(window.file(), fileOf({"http://terminal/", "http://window/"}));
-    terminal.AddToUrlHistory(QStringLiteral("http://TERMINAL/"));
+    terminal.addToUrlHistory(QStringLiteral("http://TERMINAL/"));
     EXPECT_EQ(window.file(), fileOf({"http://window/", "http://terminal/"}));
     EXPECT_EQ(terminal.entries(), (QStringList{"http://window/", "http://terminal/"}));
 }

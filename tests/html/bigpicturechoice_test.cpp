@@ -22,7 +22,7 @@ const QSet<QByteArray> kKnown{"http://g/thumbs/t1.jpg", "http://g/thumbs/t2.jpg"
 std::optional<BigPictureChoice> choose(const char *page)
 {
     TagScanner scanner;
-    return ChooseBigPicture(scanner, QByteArrayView(page), "http://g/slides/2.html",
+    return chooseBigPicture(scanner, QByteArrayView(page), "http://g/slides/2.html",
                             [](const QByteArray &address) { return kKnown.contains(address); });
 }
 } // namespace

@@ -19,7 +19,7 @@ TEST(SplitKeywords, UpperCasesWordTokens)
     };
     for (const auto &c : cases) {
         QList<QByteArray> list{"stale"};
-        SplitKeywords(c.text, list);
+        splitKeywords(c.text, list);
         EXPECT_EQ(list, c.expected) << c.text;
     }
 }
@@ -47,7 +47,7 @@ TEST(PassesLinkTextTest, IncludeAndExcludeOnTheStartPage)
     };
     for (const auto &c : cases) {
         limits.selecttext = c.selecttext;
-        EXPECT_EQ(PassesLinkTextTest(c.text, c.level, limits), c.passes) << c.text << " level " << c.level;
+        EXPECT_EQ(passesLinkTextTest(c.text, c.level, limits), c.passes) << c.text << " level " << c.level;
     }
 }
 
@@ -57,22 +57,22 @@ TEST(PassesLinkTextTest, WithoutIncludeWordsOnlyTheExcludeWordsApply)
     KeywordLimits limits;
     limits.selecttext = true;
     limits.excludelist = {"DOG"};
-    EXPECT_TRUE(PassesLinkTextTest(" cat", 1, limits));
-    EXPECT_TRUE(PassesLinkTextTest(" a bird", 1, limits));
-    EXPECT_FALSE(PassesLinkTextTest(" hot dogs", 1, limits));
+    EXPECT_TRUE(passesLinkTextTest(" cat", 1, limits));
+    EXPECT_TRUE(passesLinkTextTest(" a bird", 1, limits));
+    EXPECT_FALSE(passesLinkTextTest(" hot dogs", 1, limits));
     limits.excludelist.clear();
-    EXPECT_TRUE(PassesLinkTextTest(" cat", 1, limits));
+    EXPECT_TRUE(passesLinkTextTest(" cat", 1, limits));
 }
 
 TEST(SplitPhrase, KeepsCaseAndAtMostAThousandWords)
 {
     QList<QByteArray> words;
-    EXPECT_EQ(SplitPhrase(" Big cat\n big, CAT", words), 4);
+    EXPECT_EQ(splitPhrase(" Big cat\n big, CAT", words), 4);
     EXPECT_EQ(words, (QList<QByteArray>{"Big", "cat", "big", "CAT"}));
     QByteArray many;
     for (int i = 0; i < 1005; ++i)
         many += " w" + QByteArray::number(i);
-    EXPECT_EQ(SplitPhrase(many, words), 1000);
+    EXPECT_EQ(splitPhrase(many, words), 1000);
     EXPECT_EQ(words.last(), QByteArray("w999"));
 }
 
@@ -96,12 +96,12 @@ TEST(LocatePhrase, FindsTheLinkThatHoldsThePhrase)
     };
     for (const auto &c : cases) {
         QList<QByteArray> words;
-        const int count = SplitPhrase(c.phrase, words);
+        const int count = splitPhrase(c.phrase, words);
         TagScanner scanner;
         QString title;
         const bool wanted = true;
         const QByteArrayView page(c.page);
-        const PhraseSpan span = LocatePhrase(scanner, page, words, count, PageTitleRef{title, wanted});
+        const PhraseSpan span = locatePhrase(scanner, page, words, count, PageTitleRef{title, wanted});
         if (!c.span) {
             EXPECT_FALSE(span.found()) << c.page;
             EXPECT_EQ(span.start, 0);
@@ -116,11 +116,11 @@ TEST(LocatePhrase, FindsTheLinkThatHoldsThePhrase)
 TEST(LocatePhrase, TakesTheTitleOnTheWay)
 {
     QList<QByteArray> words;
-    const int count = SplitPhrase("cat", words);
+    const int count = splitPhrase("cat", words);
     TagScanner scanner;
     QString title;
     const bool wanted = true;
-    const PhraseSpan span = LocatePhrase(scanner, "<title>My Cats</title><a href=c.html>cat</a>", words, count,
+    const PhraseSpan span = locatePhrase(scanner, "<title>My Cats</title><a href=c.html>cat</a>", words, count,
                                          PageTitleRef{title, wanted});
     EXPECT_TRUE(span.found());
     EXPECT_EQ(title, QStringLiteral("My Cats"));

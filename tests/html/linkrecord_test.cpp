@@ -9,19 +9,19 @@ TEST(LinkRecord, EncodesWithAndWithoutPair)
     plain.Width = 120;
     plain.Height = 90;
     plain.PageUrl = "http://h/d/p.html";
-    EXPECT_EQ(EncodeLinkRecord(plain), QByteArray("a.jpg|0|120|90|0|*#http://h/d/p.html|"));
+    EXPECT_EQ(encodeLinkRecord(plain), QByteArray("a.jpg|0|120|90|0|*#http://h/d/p.html|"));
 
     urlinfo paired = plain;
     paired.HasPair = true;
     paired.PairUrl = "view.html?id=7";
     paired.PairKind = UrlPage;
-    EXPECT_EQ(EncodeLinkRecord(paired), QByteArray("a.jpg|0|120|90|0|**view.html?id=7|2|0|0|0|*#http://h/d/p.html|"));
+    EXPECT_EQ(encodeLinkRecord(paired), QByteArray("a.jpg|0|120|90|0|**view.html?id=7|2|0|0|0|*#http://h/d/p.html|"));
 
     urlinfo blank = plain;
     blank.Url = " \t ";
-    EXPECT_TRUE(EncodeLinkRecord(blank).isEmpty());
+    EXPECT_TRUE(encodeLinkRecord(blank).isEmpty());
     blank.Url.clear();
-    EXPECT_TRUE(EncodeLinkRecord(blank).isEmpty());
+    EXPECT_TRUE(encodeLinkRecord(blank).isEmpty());
 }
 
 TEST(LinkRecord, DecodeGivesBackEveryField)
@@ -33,14 +33,14 @@ TEST(LinkRecord, DecodeGivesBackEveryField)
     r.Height = -3;
     r.Reserved = 5;
     r.Kind = UrlJpeg;
-    EXPECT_EQ(DecodeLinkRecord(EncodeLinkRecord(r)), r);
+    EXPECT_EQ(decodeLinkRecord(encodeLinkRecord(r)), r);
     r.HasPair = true;
     r.PairUrl = "big.jpg";
     r.PairKind = UrlJpeg;
     r.PairWidth = 1;
     r.PairHeight = 2;
     r.PairReserved = 3;
-    EXPECT_EQ(DecodeLinkRecord(EncodeLinkRecord(r)), r);
+    EXPECT_EQ(decodeLinkRecord(encodeLinkRecord(r)), r);
 }
 
 TEST(LinkRecord, DecodesDamagedTexts)
@@ -60,7 +60,7 @@ TEST(LinkRecord, DecodesDamagedTexts)
         {"a|2|5|**", "a", 2, 5, true, ""},
     };
     for (const auto &c : cases) {
-        const urlinfo r = DecodeLinkRecord(c.text);
+        const urlinfo r = decodeLinkRecord(c.text);
         EXPECT_EQ(r.Url, QByteArray(c.url)) << c.text;
         EXPECT_EQ(r.Kind, c.kind) << c.text;
         EXPECT_EQ(r.Width, c.width) << c.text;
@@ -73,11 +73,11 @@ TEST(ReadField, StepsOverTheBar)
 {
     qsizetype position = 0;
     const QByteArrayView text = "ab||c";
-    EXPECT_EQ(ReadField(text, position), QByteArray("ab"));
+    EXPECT_EQ(readField(text, position), QByteArray("ab"));
     EXPECT_EQ(position, 3);
-    EXPECT_EQ(ReadField(text, position), QByteArray(""));
-    EXPECT_EQ(ReadField(text, position), QByteArray("c"));
+    EXPECT_EQ(readField(text, position), QByteArray(""));
+    EXPECT_EQ(readField(text, position), QByteArray("c"));
     EXPECT_EQ(position, 5);
-    EXPECT_EQ(ReadField(text, position), QByteArray(""));
+    EXPECT_EQ(readField(text, position), QByteArray(""));
     EXPECT_EQ(position, 5);
 }

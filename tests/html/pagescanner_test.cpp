@@ -50,7 +50,7 @@ QByteArray scanned(QByteArrayView page, bool thumbnails, QString *title = nullpt
     TagScanner scanner;
     TagLog log;
     QString localTitle;
-    ScanPage(scanner, page, thumbnails, PageTitleRef{title ? *title : localTitle, titleWanted}, log, linkTextWanted);
+    scanPage(scanner, page, thumbnails, PageTitleRef{title ? *title : localTitle, titleWanted}, log, linkTextWanted);
     return log.log;
 }
 } // namespace
@@ -251,7 +251,7 @@ TEST(ReadStyleReferences, ReadsUrlsImageSetsAndImportsAndSkipsCommentsAndStrings
         {"/* never closed url(no.png)", {}, {}},
     };
     for (const Case &c : cases) {
-        const StyleReferences r = ReadStyleReferences(c.css);
+        const StyleReferences r = readStyleReferences(c.css);
         EXPECT_EQ(r.urls, c.urls) << c.css;
         EXPECT_EQ(r.imports, c.imports) << c.css;
     }
@@ -282,7 +282,7 @@ TEST(DecodeAttributeCharRefs, DecodesReferencesAsBrowsersDo)
         {"no references", "no references"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(DecodeAttributeCharRefs(c.value), QByteArray(c.expected)) << c.value;
+        EXPECT_EQ(decodeAttributeCharRefs(c.value), QByteArray(c.expected)) << c.value;
 }
 
 TEST(ScanPage, ReadsTheTitle)
@@ -354,18 +354,18 @@ TEST(TagScanner, ReadsTokensToTheEnd)
 {
     TagScanner s;
     s.setText(" ab1\t<x");
-    ASSERT_TRUE(s.NextToken());
+    ASSERT_TRUE(s.nextToken());
     EXPECT_EQ(s.token(), QByteArrayView("ab1"));
-    ASSERT_TRUE(s.NextRawToken());
+    ASSERT_TRUE(s.nextRawToken());
     EXPECT_EQ(s.kind(), TagScanner::Blank);
-    ASSERT_TRUE(s.NextToken());
+    ASSERT_TRUE(s.nextToken());
     EXPECT_TRUE(s.isSingle('<'));
-    s.PushBack(s.token());
-    ASSERT_TRUE(s.NextToken());
+    s.pushBack(s.token());
+    ASSERT_TRUE(s.nextToken());
     EXPECT_TRUE(s.isSingle('<'));
-    ASSERT_TRUE(s.NextToken());
+    ASSERT_TRUE(s.nextToken());
     EXPECT_TRUE(s.isName("X"));
-    EXPECT_FALSE(s.NextToken());
+    EXPECT_FALSE(s.nextToken());
     EXPECT_TRUE(s.isName("X")); // the last token stays
 }
 
@@ -391,5 +391,5 @@ TEST(LooksBuiltByScripts, AScriptOrNoscriptTagInAnyCaseAndNoLink)
         {"", false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(LooksBuiltByScripts(c.page), c.built) << c.page;
+        EXPECT_EQ(looksBuiltByScripts(c.page), c.built) << c.page;
 }

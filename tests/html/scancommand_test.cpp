@@ -35,7 +35,7 @@ ScanRun scan(const QStringList &arguments)
     std::FILE *out = open_memstream(&outText, &outSize);
     std::FILE *err = open_memstream(&errText, &errSize);
     ScanRun run;
-    run.status = RunScanCommand(arguments, out, err);
+    run.status = runScanCommand(arguments, out, err);
     std::fclose(out);
     std::fclose(err);
     run.out = QByteArray(outText, qsizetype(outSize));

@@ -52,8 +52,8 @@ TEST(PageTitle, isReadInTheCharsetTheResponseOrThePageDeclares)
 
 TEST(PageTitle, charsetIsFoundInContentTypeAndMetaSpellings)
 {
-    EXPECT_EQ(CharsetOfContentType("text/html;charset=\"UTF-8\""), "utf-8");
-    EXPECT_EQ(CharsetOfContentType("text/html"), "");
-    EXPECT_EQ(DeclaredPageCharset("<html><META CHARSET=Shift_JIS>"), "shift_jis");
-    EXPECT_EQ(DeclaredPageCharset("<p>charset=utf-8</p>"), "");
+    EXPECT_EQ(charsetOfContentType("text/html;charset=\"UTF-8\""), "utf-8");
+    EXPECT_EQ(charsetOfContentType("text/html"), "");
+    EXPECT_EQ(declaredPageCharset("<html><META CHARSET=Shift_JIS>"), "shift_jis");
+    EXPECT_EQ(declaredPageCharset("<p>charset=utf-8</p>"), "");
 }

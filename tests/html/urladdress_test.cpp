@@ -42,7 +42,7 @@ TEST(ResolveUrl, ResolvesTheLeadingAddressOfStoredAndNewRecords)
         {"http://h/a/", "x.jpg", "http://h/a/x.jpg"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ResolveUrl(c.base, c.text), QByteArray(c.expected)) << c.base << " + " << c.text;
+        EXPECT_EQ(resolveUrl(c.base, c.text), QByteArray(c.expected)) << c.base << " + " << c.text;
 }
 
 TEST(WebDirectoryOf, CutsAfterTheDirectorySlash)
@@ -58,7 +58,7 @@ TEST(WebDirectoryOf, CutsAfterTheDirectorySlash)
         {"", ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(WebDirectoryOf(c.input), QByteArray(c.expected)) << c.input;
+        EXPECT_EQ(webDirectoryOf(c.input), QByteArray(c.expected)) << c.input;
 }
 
 TEST(OriginalNameOf, TakesTheTextAfterTheLastSlash)
@@ -69,7 +69,7 @@ TEST(OriginalNameOf, TakesTheTextAfterTheLastSlash)
         {"name.jpg", "name.jpg"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(OriginalNameOf(c.input), QByteArray(c.expected)) << c.input;
+        EXPECT_EQ(originalNameOf(c.input), QByteArray(c.expected)) << c.input;
 }
 
 TEST(SiteRootOf, KeepsSchemeAndHost)
@@ -82,7 +82,7 @@ TEST(SiteRootOf, KeepsSchemeAndHost)
         {"", ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(SiteRootOf(c.input), QByteArray(c.expected)) << c.input;
+        EXPECT_EQ(siteRootOf(c.input), QByteArray(c.expected)) << c.input;
 }
 
 TEST(WithinSite, TheSameHostAndPortWhetherHttpOrHttps)
@@ -113,7 +113,7 @@ TEST(WithinSite, TheSameHostAndPortWhetherHttpOrHttps)
         {"www.h/", "http://www.h/x", true},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(WithinSite(c.root, c.address), c.within) << c.root << " " << c.address;
+        EXPECT_EQ(withinSite(c.root, c.address), c.within) << c.root << " " << c.address;
 }
 
 TEST(NormaliseStartUrl, AddsSchemeAndARootSlashInCanonicalForm)
@@ -139,7 +139,7 @@ TEST(NormaliseStartUrl, AddsSchemeAndARootSlashInCanonicalForm)
         {"ftp://h", "http://ftp/h"}, // a host "ftp" and a path "//h", its slashes merged
     };
     for (const auto &c : cases)
-        EXPECT_EQ(NormaliseStartUrl(c.input), QByteArray(c.expected)) << c.input;
+        EXPECT_EQ(normaliseStartUrl(c.input), QByteArray(c.expected)) << c.input;
 }
 
 TEST(StartAddressScheme, NamesTheSchemeButNotAHostsPort)
@@ -161,5 +161,5 @@ TEST(StartAddressScheme, NamesTheSchemeButNotAHostsPort)
         {":x", ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(StartAddressScheme(c.input), QByteArray(c.expected)) << c.input;
+        EXPECT_EQ(startAddressScheme(c.input), QByteArray(c.expected)) << c.input;
 }

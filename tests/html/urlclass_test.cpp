@@ -32,13 +32,13 @@ TEST(ClassifyUrl, ClassesBySpelling)
         {"exe", UrlPage},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ClassifyUrl(c.url), c.expected) << c.url;
+        EXPECT_EQ(classifyUrl(c.url), c.expected) << c.url;
 }
 
 TEST(IsJpegName, LastThreeLettersOnly)
 {
-    EXPECT_TRUE(IsJpegName("a.JpG"));
-    EXPECT_TRUE(IsJpegName("jpg"));
-    EXPECT_FALSE(IsJpegName("a.jpeg"));
-    EXPECT_FALSE(IsJpegName("pg"));
+    EXPECT_TRUE(isJpegName("a.JpG"));
+    EXPECT_TRUE(isJpegName("jpg"));
+    EXPECT_FALSE(isJpegName("a.jpeg"));
+    EXPECT_FALSE(isJpegName("pg"));
 }

@@ -151,8 +151,8 @@ TEST(WebAddress, MergesRepeatedSlashesInThePathOnly)
         {"images//a.png", "images//a.png"}, // no absolute address: as it is
     };
     for (const Case &c : addresses)
-        EXPECT_EQ(CanonicalUrl(c.link), QByteArray(c.expected)) << c.link;
-    EXPECT_EQ(CanonicalUrl("http://h/d//images/a.png"), page.resolve("images/a.png"));
+        EXPECT_EQ(canonicalUrl(c.link), QByteArray(c.expected)) << c.link;
+    EXPECT_EQ(canonicalUrl("http://h/d//images/a.png"), page.resolve("images/a.png"));
 }
 
 TEST(CanonicalUrl, GivesOneSpellingPerAddress)
@@ -172,15 +172,15 @@ TEST(CanonicalUrl, GivesOneSpellingPerAddress)
         {"", ""},
     };
     for (const Case &c : cases) {
-        const QByteArray canonical = CanonicalUrl(c.link);
+        const QByteArray canonical = canonicalUrl(c.link);
         EXPECT_EQ(canonical, QByteArray(c.expected)) << c.link;
-        EXPECT_EQ(CanonicalUrl(canonical), canonical) << c.link;
+        EXPECT_EQ(canonicalUrl(canonical), canonical) << c.link;
     }
     // Spellings of one address meet.
-    const QByteArray same = CanonicalUrl("http://h/p.html?a=1");
+    const QByteArray same = canonicalUrl("http://h/p.html?a=1");
     for (const char *spelling : {"HTTP://H/p.html?a=1#x", "http://h:80/./p.html?a=1", "http://h/x/../p.html?a=%31",
                                  " http://h/p.html?a=1\n", "http://h/p.html?a=1#"})
-        EXPECT_EQ(CanonicalUrl(spelling), same) << spelling;
+        EXPECT_EQ(canonicalUrl(spelling), same) << spelling;
     // What the page resolves is already canonical.
-    EXPECT_EQ(CanonicalUrl(WebAddressBase(kPage).resolve("../A B/c**.jpg#f")), QByteArray("http://h/A%20B/c%2A*.jpg"));
+    EXPECT_EQ(canonicalUrl(WebAddressBase(kPage).resolve("../A B/c**.jpg#f")), QByteArray("http://h/A%20B/c%2A*.jpg"));
 }

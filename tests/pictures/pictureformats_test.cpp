@@ -33,7 +33,7 @@ TEST(PictureFormats, readersOfTheGalleryAndViewerReadWebpAndAvifBySuffixOrConten
             QFile::remove(file);
         }
         const Thumbnail made =
-            MakeThumbnail(ThumbnailCache(), sandbox.writeFile(QString::fromLatin1(name), bytes), ThumbnailCache::Flavor::Normal);
+            makeThumbnail(ThumbnailCache(), sandbox.writeFile(QString::fromLatin1(name), bytes), ThumbnailCache::Flavor::Normal);
         EXPECT_TRUE(made.recognised) << name;
         EXPECT_EQ(made.bottomText, QStringLiteral("64x48x24b")) << name;
     }
@@ -43,7 +43,7 @@ TEST(PictureFormats, avifDecodesToTheColoursItWasMadeFrom)
 {
     // Both fixtures are lossy encodings of one picture: their colours agree
     // closely unless a channel or a plane is read wrongly.
-    const QImage avif = DecodeAvif(fixturePicture("photo.avif"), kMaxPicturePixels);
+    const QImage avif = decodeAvif(fixturePicture("photo.avif"), kMaxPicturePixels);
     const QImage webp = QImage::fromData(fixturePicture("photo.webp"), "webp");
     ASSERT_EQ(avif.size(), QSize(64, 48));
     ASSERT_EQ(webp.size(), QSize(64, 48));
@@ -57,7 +57,7 @@ TEST(PictureFormats, avifDecodesToTheColoursItWasMadeFrom)
     EXPECT_EQ(qAlpha(avif.pixel(10, 10)), 255);
 
     // The pixel bound is checked from the header, before decoding.
-    EXPECT_TRUE(DecodeAvif(fixturePicture("photo.avif"), 64 * 48 - 1).isNull());
-    EXPECT_TRUE(DecodeAvif(fixturePicture("photo.webp"), kMaxPicturePixels).isNull());
-    EXPECT_TRUE(DecodeAvif(QByteArray(), kMaxPicturePixels).isNull());
+    EXPECT_TRUE(decodeAvif(fixturePicture("photo.avif"), 64 * 48 - 1).isNull());
+    EXPECT_TRUE(decodeAvif(fixturePicture("photo.webp"), kMaxPicturePixels).isNull());
+    EXPECT_TRUE(decodeAvif(QByteArray(), kMaxPicturePixels).isNull());
 }

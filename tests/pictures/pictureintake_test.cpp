@@ -26,17 +26,12 @@
 namespace {
 
 // The address rules of page analysis.
-QByteArray webDirectoryOf(QByteArrayView view)
-{
-    return WebDirectoryOf(view);
-}
-
 PictureAddressRules testRules()
 {
     PictureAddressRules rules;
     rules.originalNameOf = [](QByteArrayView a) { return a.sliced(a.lastIndexOf('/') + 1).toByteArray(); };
     rules.webDirectoryOf = webDirectoryOf;
-    rules.resolveUrl = [](QByteArrayView base, QByteArrayView text) { return ResolveUrl(base, text); };
+    rules.resolveUrl = [](QByteArrayView base, QByteArrayView text) { return resolveUrl(base, text); };
     return rules;
 }
 
@@ -133,7 +128,7 @@ namespace {
 // A real PNG whose header claims another size, its checksum made right.
 QByteArray pngClaiming(quint32 width, quint32 height)
 {
-    return PngClaimingSize(makePng(), width, height);
+    return pngClaimingSize(makePng(), width, height);
 }
 } // namespace
 
@@ -155,7 +150,7 @@ TEST_F(PictureIntakeTest, refusedBodiesAreFailedAndNothingIsWritten)
     const qsizetype ispe = hugeAvif.indexOf("ispe");
     ASSERT_GT(ispe, 0);
     hugeAvif.replace(ispe + 8, 8, QByteArray::fromHex("00002ee000002ee0"));
-    ASSERT_EQ(ReadAvifHeader(hugeAvif).size, QSize(12000, 12000)); // refused by the program's bound
+    ASSERT_EQ(readAvifHeader(hugeAvif).size, QSize(12000, 12000)); // refused by the program's bound
     QByteArray jpegWithHtmlEarly = makeJpeg();
     jpegWithHtmlEarly.insert(2, QByteArray("\xff\xfe\x00\x06HTML", 8)); // a comment segment
     // The reasons name the type the bytes give, not the one they were sent as.
@@ -231,7 +226,7 @@ TEST_F(PictureIntakeTest, aPictureIsJudgedByItsBytesAndNamedForTheirType)
 
     // The type switches mean the type the bytes give.
     IntakeSettings settings = intake.settings();
-    settings.typesWanted[std::size_t(PictureTypeIndex(UrlJpeg))] = false;
+    settings.typesWanted[std::size_t(pictureTypeIndex(UrlJpeg))] = false;
     intake.setSettings(settings);
     const IntakeResult jpegAsPng = intake.take(picture("http://h/e/j.png", UrlPng, makeJpeg(32, 24, 4)));
     EXPECT_EQ(jpegAsPng.failure, IntakeFailure::TypeSwitchedOff);
@@ -289,7 +284,7 @@ TEST_F(PictureIntakeTest, workerIntakeAnswersHereAndAnUnclaimedPictureLeavesNoFi
         EXPECT_EQ(jobs.pending(), 0);
         // The bytes wait under a temporary name until the answer is placed.
         EXPECT_FALSE(savedFiles().contains(QStringLiteral("a.jpg")));
-        ASSERT_TRUE(PlacePicture(*answer, {}));
+        ASSERT_TRUE(placePicture(*answer, {}));
     }
     EXPECT_EQ(savedFiles(), QStringList{"a.jpg"});
 
@@ -543,10 +538,10 @@ TEST(PictureIntakeSignal, handOnAnnouncesTheRecord)
 
 TEST_F(PictureIntakeTest, aPictureGetsItsNameOnlyOnceRecordedAndARefusedRecordLeavesNoFile)
 {
-    IntakeResult kept = PrepareDocument(intake.config(), picture("http://h/d/a.jpg", UrlJpeg, makeJpeg()));
+    IntakeResult kept = prepareDocument(intake.config(), picture("http://h/d/a.jpg", UrlJpeg, makeJpeg()));
     ASSERT_EQ(kept.outcome, IntakeOutcome::PictureSaved);
     QStringList seenWhileRecording;
-    ASSERT_TRUE(PlacePicture(kept, [&](const PictureRecord &record) {
+    ASSERT_TRUE(placePicture(kept, [&](const PictureRecord &record) {
         EXPECT_EQ(record.PictureName, QStringLiteral("a.jpg"));
         seenWhileRecording = savedFiles();
     }));
@@ -554,8 +549,8 @@ TEST_F(PictureIntakeTest, aPictureGetsItsNameOnlyOnceRecordedAndARefusedRecordLe
     EXPECT_EQ(seenWhileRecording, QStringList{".a.jpg.part"});
     EXPECT_EQ(savedFiles(), QStringList{"a.jpg"});
 
-    IntakeResult refused = PrepareDocument(intake.config(), picture("http://h/d/b.jpg", UrlJpeg, makeJpeg()));
-    EXPECT_FALSE(PlacePicture(refused, [](const PictureRecord &) { throw std::runtime_error("disk I/O error"); }));
+    IntakeResult refused = prepareDocument(intake.config(), picture("http://h/d/b.jpg", UrlJpeg, makeJpeg()));
+    EXPECT_FALSE(placePicture(refused, [](const PictureRecord &) { throw std::runtime_error("disk I/O error"); }));
     EXPECT_EQ(refused.outcome, IntakeOutcome::PictureFailed);
     EXPECT_EQ(refused.failure, IntakeFailure::Write);
     EXPECT_TRUE(refused.reason.contains(QStringLiteral("b.jpg: disk I/O error"))) << refused.reason.toStdString();
@@ -565,19 +560,19 @@ TEST_F(PictureIntakeTest, aPictureGetsItsNameOnlyOnceRecordedAndARefusedRecordLe
 TEST_F(PictureIntakeTest, picturesOfOneNamePreparedTogetherReserveNamesOfTheirOwn)
 {
     // Names are chosen on the workers now, before any of them is recorded.
-    IntakeResult first = PrepareDocument(intake.config(), picture("http://h/d/a.jpg", UrlJpeg, makeJpeg(8, 8)));
-    IntakeResult second = PrepareDocument(intake.config(), picture("http://h/e/a.jpg", UrlJpeg, makeJpeg(9, 9)));
+    IntakeResult first = prepareDocument(intake.config(), picture("http://h/d/a.jpg", UrlJpeg, makeJpeg(8, 8)));
+    IntakeResult second = prepareDocument(intake.config(), picture("http://h/e/a.jpg", UrlJpeg, makeJpeg(9, 9)));
     ASSERT_EQ(first.outcome, IntakeOutcome::PictureSaved);
     ASSERT_EQ(second.outcome, IntakeOutcome::PictureSaved);
     EXPECT_EQ(first.record.PictureName, QStringLiteral("a.jpg"));
     EXPECT_EQ(second.record.PictureName, QStringLiteral("a(2).jpg"));
     EXPECT_EQ(savedFiles(), (QStringList{".a(2).jpg.part", ".a.jpg.part"}));
     // Recorded in the other order, each keeps the name it reserved.
-    ASSERT_TRUE(PlacePicture(second, {}));
-    ASSERT_TRUE(PlacePicture(first, {}));
-    IntakeResult third = PrepareDocument(intake.config(), picture("http://h/f/a.jpg", UrlJpeg, makeJpeg(10, 10)));
+    ASSERT_TRUE(placePicture(second, {}));
+    ASSERT_TRUE(placePicture(first, {}));
+    IntakeResult third = prepareDocument(intake.config(), picture("http://h/f/a.jpg", UrlJpeg, makeJpeg(10, 10)));
     EXPECT_EQ(third.record.PictureName, QStringLiteral("a(3).jpg"));
-    ASSERT_TRUE(PlacePicture(third, {}));
+    ASSERT_TRUE(placePicture(third, {}));
     EXPECT_EQ(savedFiles(), (QStringList{"a(2).jpg", "a(3).jpg", "a.jpg"}));
 }
 
@@ -587,7 +582,7 @@ TEST(RecoverPictureFiles, finishesRecordedPicturesAndRemovesEveryOtherLeftover)
     const QString folder = sandbox.path() + QStringLiteral("/");
     for (const char *name : {".lumora-x1y2.part", ".a.jpg.part", ".b.jpg.part", ".c.jpg.part", "c.jpg", "d.jpg"})
         sandbox.writeFile(QString::fromLatin1(name), name);
-    RecoverPictureFiles(folder, [](const QString &name) { return name == u"a.jpg" || name == u"c.jpg"; });
+    recoverPictureFiles(folder, [](const QString &name) { return name == u"a.jpg" || name == u"c.jpg"; });
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"a.jpg", "c.jpg", "d.jpg"}));
     EXPECT_EQ(sandbox.readFile(QStringLiteral("a.jpg")), ".a.jpg.part"); // the recorded one got its name
     EXPECT_EQ(sandbox.readFile(QStringLiteral("c.jpg")), "c.jpg");       // an existing file is never replaced
@@ -600,10 +595,10 @@ TEST(PictureFileReservation, bothWaysSkipTakenAndHeldNamesAndLeaveOnlyThePart)
 {
     const QByteArray bytes("picture bytes");
     const std::function<PictureFileResult(const QString &)> ways[] = {
-        [&](const QString &folder) { return WriteReservedPictureFile(folder, QStringLiteral("a.jpg"), bytes); },
+        [&](const QString &folder) { return writeReservedPictureFile(folder, QStringLiteral("a.jpg"), bytes); },
         [&](const QString &folder) {
-            const PictureFileResult temporary = WriteTemporaryPictureFile(folder, bytes);
-            return ReservePictureName(folder, QStringLiteral("a.jpg"), temporary.path);
+            const PictureFileResult temporary = writeTemporaryPictureFile(folder, bytes);
+            return reservePictureName(folder, QStringLiteral("a.jpg"), temporary.path);
         },
     };
     for (const auto &write : ways) {
@@ -650,13 +645,13 @@ TEST_F(PictureIntakeTest, aStreamedBodyIsCheckedInItsFileAndOnlyAKeptOneStays)
         SCOPED_TRACE(c.name);
         FetchedDocument document = picture(QByteArray("http://h/d/") + c.name, c.type, c.body);
         document.transfer.declaredLength = c.declared;
-        IntakeResult r = PrepareDocument(intake.config(), streamed(document));
+        IntakeResult r = prepareDocument(intake.config(), streamed(document));
         EXPECT_EQ(r.failure, c.failure) << r.reason.toStdString();
         if (c.failure != IntakeFailure::None)
             continue;
         EXPECT_EQ(r.record.Size, c.body.size());
-        EXPECT_EQ(r.record.Digest, PictureDigest(c.body));
-        ASSERT_TRUE(PlacePicture(r, {}));
+        EXPECT_EQ(r.record.Digest, pictureDigest(c.body));
+        ASSERT_TRUE(placePicture(r, {}));
         EXPECT_EQ(fileBytes(QString::fromLatin1(c.name)), c.body);
         kept << QString::fromLatin1(c.name);
     }
@@ -674,7 +669,7 @@ TEST_F(PictureIntakeTest, aStreamedBodyTheDiskTookNoMoreOfFailsAsAWriteNamingIts
         document = streamed(document);
     }
     ASSERT_TRUE(document.bodyFile->failed());
-    const IntakeResult r = PrepareDocument(intake.config(), document);
+    const IntakeResult r = prepareDocument(intake.config(), document);
     EXPECT_EQ(r.outcome, IntakeOutcome::PictureFailed);
     EXPECT_EQ(r.failure, IntakeFailure::Write);
     EXPECT_TRUE(r.reason.startsWith(QStringLiteral("Cannot write ") + root + QStringLiteral("/mypic/big.png: ")))

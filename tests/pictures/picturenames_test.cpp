@@ -31,7 +31,7 @@ TEST(SanitizeFileName, replacesControlsAndTheNineCharactersPerCharacter)
         {QString(), QString()},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(SanitizeFileName(c.in), c.out) << c.in.toStdString();
+        EXPECT_EQ(sanitizeFileName(c.in), c.out) << c.in.toStdString();
 }
 
 TEST(WebPictureName, keepsThePictureExtensionLastAndDropsOuterBlanks)
@@ -50,21 +50,21 @@ TEST(WebPictureName, keepsThePictureExtensionLastAndDropsOuterBlanks)
         {QStringLiteral("   "), QString()},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(WebPictureName(c.in), c.out) << c.in.toStdString();
+        EXPECT_EQ(webPictureName(c.in), c.out) << c.in.toStdString();
 }
 
 TEST(FitFileName, cutsTo255BytesOnACharacterBoundaryKeepingTheExtension)
 {
     const QString cat = QString::fromUtf8("\xf0\x9f\x90\x88"); // four bytes, two UTF-16 units
     const QString longName = QString(100, u'a') + cat.repeated(60) + QStringLiteral(".jpeg");
-    const QString fitted = FitFileName(longName);
+    const QString fitted = fitFileName(longName);
     EXPECT_LE(fitted.toUtf8().size(), 255);
     EXPECT_GE(fitted.toUtf8().size(), 252);
     EXPECT_TRUE(fitted.endsWith(QStringLiteral(".jpeg")));
     EXPECT_FALSE(fitted.toUtf8().contains("\xef\xbf\xbd")); // no cut character
-    EXPECT_EQ(FitFileName(QStringLiteral("short.png")), QStringLiteral("short.png"));
+    EXPECT_EQ(fitFileName(QStringLiteral("short.png")), QStringLiteral("short.png"));
     const QString noExtension = QString(300, u'b');
-    EXPECT_EQ(FitFileName(noExtension), QString(255, u'b'));
+    EXPECT_EQ(fitFileName(noExtension), QString(255, u'b'));
 }
 
 TEST(StampedName, putsDateAndTimeBeforeTheLastFourOrFiveCharacters)
@@ -86,27 +86,27 @@ TEST(StampedName, putsDateAndTimeBeforeTheLastFourOrFiveCharacters)
         {QStringLiteral("a.b"), QStringLiteral("_") + stamp + QStringLiteral("a.b")},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(StampedName(c.in, when, us), c.out) << c.in.toStdString();
+        EXPECT_EQ(stampedName(c.in, when, us), c.out) << c.in.toStdString();
 
-    const QString cleaned = SanitizeFileName(StampedName(QStringLiteral("photo.jpg"), when, us));
+    const QString cleaned = sanitizeFileName(stampedName(QStringLiteral("photo.jpg"), when, us));
     EXPECT_EQ(cleaned, QStringLiteral("photo_12-10-05_2-05-09 PM.jpg"));
 }
 
 TEST(StampedName, leavesTheTimeZoneOut)
 {
     const QDateTime when(QDate(2005, 12, 10), QTime(14, 5, 9));
-    const QString name = StampedName(QStringLiteral("x.png"), when, QLocale::c());
+    const QString name = stampedName(QStringLiteral("x.png"), when, QLocale::c());
     EXPECT_TRUE(name.startsWith(u"x_")) << name.toStdString();
     EXPECT_TRUE(name.endsWith(QStringLiteral("_14-05-09.png"))) << name.toStdString();
 }
 
 TEST(NumberedName, putsTheNumberBeforeTheExtension)
 {
-    EXPECT_EQ(NumberedName(QStringLiteral("a.jpg"), 2), QStringLiteral("a(2).jpg"));
-    EXPECT_EQ(NumberedName(QStringLiteral("a.b.gif"), 3), QStringLiteral("a.b(3).gif"));
-    EXPECT_EQ(NumberedName(QStringLiteral("noext"), 2), QStringLiteral("noext(2)"));
-    EXPECT_EQ(NumberedName(QStringLiteral(".hidden"), 2), QStringLiteral(".hidden(2)"));
-    EXPECT_EQ(NumberedName(QStringLiteral("dot."), 2), QStringLiteral("dot.(2)"));
+    EXPECT_EQ(numberedName(QStringLiteral("a.jpg"), 2), QStringLiteral("a(2).jpg"));
+    EXPECT_EQ(numberedName(QStringLiteral("a.b.gif"), 3), QStringLiteral("a.b(3).gif"));
+    EXPECT_EQ(numberedName(QStringLiteral("noext"), 2), QStringLiteral("noext(2)"));
+    EXPECT_EQ(numberedName(QStringLiteral(".hidden"), 2), QStringLiteral(".hidden(2)"));
+    EXPECT_EQ(numberedName(QStringLiteral("dot."), 2), QStringLiteral("dot.(2)"));
 }
 
 TEST(ContentLengthOf, readsTheDigitsAfterTheFirstHeaderOfThatName)
@@ -122,7 +122,7 @@ TEST(ContentLengthOf, readsTheDigitsAfterTheFirstHeaderOfThatName)
         {"", 0},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(ContentLengthOf(c.header), c.length) << c.header.toStdString();
+        EXPECT_EQ(contentLengthOf(c.header), c.length) << c.header.toStdString();
 }
 
 TEST(RetryAfterMs, readsSecondsAndTheThreeDateFormsOfHttp)
@@ -141,7 +141,7 @@ TEST(RetryAfterMs, readsSecondsAndTheThreeDateFormsOfHttp)
         {"Content-Type: image/jpeg", std::nullopt},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(RetryAfterMs({"HTTP/1.1 503 Service Unavailable", c.line}, now), c.ms) << c.line.toStdString();
+        EXPECT_EQ(retryAfterMs({"HTTP/1.1 503 Service Unavailable", c.line}, now), c.ms) << c.line.toStdString();
 }
 
 TEST(PictureClassOfBytes, readsTheSignatureOfEachTypeAndNothingElse)
@@ -164,7 +164,7 @@ TEST(PictureClassOfBytes, readsTheSignatureOfEachTypeAndNothingElse)
         {{}, UrlPage},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(PictureClassOfBytes(c.bytes), c.type) << c.bytes.toHex().constData();
+        EXPECT_EQ(pictureClassOfBytes(c.bytes), c.type) << c.bytes.toHex().constData();
 }
 
 TEST(TransferComplete, failsOnErrorsStatusAndShortBodies)
@@ -183,7 +183,7 @@ TEST(TransferComplete, failsOnErrorsStatusAndShortBodies)
         {{0, 302, 0, -1, {}}, 500, false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(TransferComplete(c.t, c.body), c.complete)
+        EXPECT_EQ(transferComplete(c.t, c.body), c.complete)
             << c.t.curlResult << ' ' << c.t.httpStatus << ' ' << c.t.declaredLength;
 }
 
@@ -204,7 +204,7 @@ TEST(PicturesRoot, acceptsOnlyPathsBelowTheRoot)
         {QString(), false, false},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(IsInsidePicturesRoot(root, c.path), c.inside) << c.path.toStdString();
-        EXPECT_EQ(IsBelowPicturesRoot(root, c.path), c.below) << c.path.toStdString();
+        EXPECT_EQ(isInsidePicturesRoot(root, c.path), c.inside) << c.path.toStdString();
+        EXPECT_EQ(isBelowPicturesRoot(root, c.path), c.below) << c.path.toStdString();
     }
 }

@@ -36,7 +36,7 @@ TEST_F(Thumbnails, CacheFileFollowsTheDesktopStandard)
 {
     EXPECT_EQ(cache.root(), sandbox.cacheHome() + QStringLiteral("/thumbnails"));
     const QString file = picture(QStringLiteral("a b.jpg"), FixtureJpeg(640, 480, 1));
-    const Thumbnail made = MakeThumbnail(cache, file, ThumbnailCache::Flavor::Normal);
+    const Thumbnail made = makeThumbnail(cache, file, ThumbnailCache::Flavor::Normal);
     ASSERT_TRUE(made.recognised);
     EXPECT_EQ(made.bottomText, QStringLiteral("640x480x24b"));
     EXPECT_EQ(made.image.size(), QSize(128, 96));
@@ -65,19 +65,19 @@ TEST_F(Thumbnails, CacheFileFollowsTheDesktopStandard)
 
 TEST_F(Thumbnails, KeptThumbnailIsReusedWhileFreshAndRemadeWhenThePictureChanges)
 {
-    const QString file = picture(QStringLiteral("p.png"), FixturePng(300, 200, 2));
+    const QString file = picture(QStringLiteral("p.png"), fixturePng(300, 200, 2));
     const QDateTime first = QDateTime::fromSecsSinceEpoch(1700000000);
     touch(file, first);
     // A kept thumbnail that could not come from the file: reused as it is.
     QImage marker(20, 10, QImage::Format_RGB32);
     marker.fill(Qt::red);
     ASSERT_TRUE(cache.write(file, first.toSecsSinceEpoch(), ThumbnailCache::Flavor::Normal, marker, {300, 200}));
-    Thumbnail made = MakeThumbnail(cache, file, ThumbnailCache::Flavor::Normal);
+    Thumbnail made = makeThumbnail(cache, file, ThumbnailCache::Flavor::Normal);
     EXPECT_EQ(made.image.size(), QSize(20, 10));
     EXPECT_EQ(made.bottomText, QStringLiteral("300x200x24b"));
 
     touch(file, first.addSecs(5));
-    made = MakeThumbnail(cache, file, ThumbnailCache::Flavor::Normal);
+    made = makeThumbnail(cache, file, ThumbnailCache::Flavor::Normal);
     EXPECT_EQ(made.image.size(), QSize(128, 85));
     EXPECT_EQ(cache.readFresh(file, first.addSecs(5).toSecsSinceEpoch(), ThumbnailCache::Flavor::Normal).size(),
               QSize(128, 85));
@@ -96,12 +96,12 @@ TEST_F(Thumbnails, MissingOrUnreadableFilesGiveThePlaceholderText)
         {"empty", picture(QStringLiteral("empty.png"), {})},
     };
     for (const auto &c : cases) {
-        const Thumbnail made = MakeThumbnail(cache, c.file, ThumbnailCache::Flavor::Large);
+        const Thumbnail made = makeThumbnail(cache, c.file, ThumbnailCache::Flavor::Large);
         EXPECT_FALSE(made.recognised) << c.name;
         EXPECT_TRUE(made.image.isNull()) << c.name;
         EXPECT_EQ(made.bottomText, QStringLiteral("0 x0 b")) << c.name;
     }
-    EXPECT_EQ(MakeThumbnail(cache, picture(QStringLiteral("g.gif"), FixtureGif(40, 30, 3)), ThumbnailCache::Flavor::Normal)
+    EXPECT_EQ(makeThumbnail(cache, picture(QStringLiteral("g.gif"), fixtureGif(40, 30, 3)), ThumbnailCache::Flavor::Normal)
                   .bottomText,
               QStringLiteral("40x30x8b"));
 }

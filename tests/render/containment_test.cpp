@@ -110,7 +110,7 @@ private:
     std::thread m_thread;
 };
 
-std::string Png()
+std::string png()
 {
     QImage image(4, 4, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
@@ -121,7 +121,7 @@ std::string Png()
     return bytes.toStdString();
 }
 
-std::string Replaced(std::string text, const std::string &from, const std::string &to)
+std::string replaced(std::string text, const std::string &from, const std::string &to)
 {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
@@ -168,7 +168,7 @@ protected:
     {
         const std::string v = std::to_string(m_v4.port());
         const std::string w = std::to_string(m_v6.port());
-        const std::string page = Replaced(Replaced(Replaced(kHostilePage, ":V/", ":" + v + "/"), ":V?", ":" + v + "?"),
+        const std::string page = replaced(replaced(replaced(kHostilePage, ":V/", ":" + v + "/"), ":V?", ":" + v + "?"),
                                           ":W/", ":" + w + "/");
         const std::string to = "http://127.0.0.1:" + v;
         httplib::Server &server = m_site.server();
@@ -181,7 +181,7 @@ protected:
         server.Get("/to-loopback-tls.png", [v](const httplib::Request &, httplib::Response &r) {
             r.set_redirect("https://127.0.0.1:" + v + "/to-loopback-tls.png-landed");
         });
-        server.Get("/pictures/own.png", [](const httplib::Request &, httplib::Response &r) { r.set_content(Png(), "image/png"); });
+        server.Get("/pictures/own.png", [](const httplib::Request &, httplib::Response &r) { r.set_content(png(), "image/png"); });
         for (const char *name : {"location", "refresh", "form"}) {
             const std::string step = name == std::string("location") ? "<script>setTimeout(() => { location.href = '/elsewhere.html'; }, 50);</script>"
                                    : name == std::string("refresh") ? "<meta http-equiv=\"refresh\" content=\"0; url=/elsewhere.html\">"
@@ -304,7 +304,7 @@ TEST(RequestPolicy, AddressesOfTheMachineAndItsNetworksAreTold)
         {"example.org", false},    {"", false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(IsLocalNetworkAddress(QString::fromLatin1(c.address)), c.local) << c.address;
+        EXPECT_EQ(isLocalNetworkAddress(QString::fromLatin1(c.address)), c.local) << c.address;
 }
 
 TEST(RequestPolicy, OnlyGetsOverHttpToTheWebOrTheStartPlaceGo)
@@ -342,7 +342,7 @@ TEST(RequestPolicy, OnlyGetsOverHttpToTheWebOrTheStartPlaceGo)
         {"POST", RenderedRequestKind::Report, "https", "example.org", -1, "report"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(RequestRefusal(c.method, c.kind, QString::fromLatin1(c.scheme), QString::fromLatin1(c.host), c.port,
+        EXPECT_EQ(requestRefusal(c.method, c.kind, QString::fromLatin1(c.scheme), QString::fromLatin1(c.host), c.port,
                                  start, resolve),
                   QString::fromLatin1(c.refusal))
             << c.method << ' ' << c.scheme << "://" << c.host << ':' << c.port;

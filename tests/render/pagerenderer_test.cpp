@@ -26,7 +26,7 @@ namespace {
 // every page, so no test timer is needed.
 // The pages are on the machine itself: the site is where the search
 // started, as the crawl tells the renderer.
-RenderRequest SiteRequest(const ScriptedSite &site)
+RenderRequest siteRequest(const ScriptedSite &site)
 {
     RenderRequest request;
     request.startHost = QStringLiteral("127.0.0.1");
@@ -34,7 +34,7 @@ RenderRequest SiteRequest(const ScriptedSite &site)
     return request;
 }
 
-RenderAnswer Render(PageRenderer &renderer, RenderRequest request)
+RenderAnswer render(PageRenderer &renderer, RenderRequest request)
 {
     std::optional<RenderAnswer> answer;
     QEventLoop loop;
@@ -47,13 +47,13 @@ RenderAnswer Render(PageRenderer &renderer, RenderRequest request)
     return *answer;
 }
 
-RenderAnswer Render(PageRenderer &renderer, const ScriptedSite &site, const std::string &path, int timeBoundMs = 10000)
+RenderAnswer render(PageRenderer &renderer, const ScriptedSite &site, const std::string &path, int timeBoundMs = 10000)
 {
-    RenderRequest request = SiteRequest(site);
+    RenderRequest request = siteRequest(site);
     request.address = site.url(path);
     request.timeBoundMs = timeBoundMs;
     request.screens = 6;
-    return Render(renderer, request);
+    return render(renderer, request);
 }
 
 class PageRendererTest : public ::testing::Test
@@ -77,7 +77,7 @@ TEST_F(PageRendererTest, AHelperThatCannotStartAnswersThePageWithoutHoldingTheLo
     // Started, not waited for: the answer comes from the event loop.
     PageRenderer renderer(QStringLiteral("/nonexistent/lumora-render"));
     std::optional<RenderAnswer> answer;
-    renderer.render(SiteRequest(*s_site), [&](const RenderAnswer &a) { answer = a; });
+    renderer.render(siteRequest(*s_site), [&](const RenderAnswer &a) { answer = a; });
     EXPECT_FALSE(answer.has_value());
     ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10000));
     EXPECT_TRUE(answer->error.startsWith(QStringLiteral("the page renderer did not start"))) << answer->error.toStdString();
@@ -90,7 +90,7 @@ TEST_F(PageRendererTest, PicturesMadeByScriptsAreAnsweredWithTheRenderedDocument
     // One helper for all three, as the crawl keeps it.
     for (const std::string page : {"/list.html", "/lazy.html", "/more.html", "/button.html"}) {
         SCOPED_TRACE(page);
-        const RenderAnswer answer = Render(renderer, *s_site, page);
+        const RenderAnswer answer = render(renderer, *s_site, page);
         ASSERT_TRUE(answer.rendered()) << qPrintable(answer.error);
         EXPECT_EQ(answer.finalAddress, s_site->url(page));
         for (const QByteArray &picture : s_site->scriptedPictures(page)) {
@@ -104,7 +104,7 @@ TEST_F(PageRendererTest, PicturesMadeByScriptsAreAnsweredWithTheRenderedDocument
 TEST_F(PageRendererTest, EveryPhotoOfTheDataAPageLoadsIsAnsweredNotOnlyTheOneItDraws)
 {
     PageRenderer renderer(helper);
-    const RenderAnswer answer = Render(renderer, *s_site, "/viewer.html");
+    const RenderAnswer answer = render(renderer, *s_site, "/viewer.html");
     ASSERT_TRUE(answer.rendered()) << qPrintable(answer.error);
     // Drawn, relative, rooted with a query, absolute, and absolute without
     // a picture's spelling but answering with one.
@@ -122,14 +122,14 @@ TEST_F(PageRendererTest, EndlessScrollingIsFollowedWhileItBringsMorePictures)
     // waits for the network to settle, so the page is given the crawl's
     // own time bound.
     PageRenderer renderer(helper);
-    const RenderAnswer answer = Render(renderer, *s_site, "/feed.html", 20000);
+    const RenderAnswer answer = render(renderer, *s_site, "/feed.html", 20000);
     ASSERT_TRUE(answer.rendered()) << qPrintable(answer.error);
     for (const QByteArray &picture : s_site->scriptedPictures("/feed.html"))
         EXPECT_TRUE(answer.pictures.contains(picture)) << picture.constData();
 
     // A bound too short for all of it ends the scrolling, not the page:
     // what came by then is answered.
-    const RenderAnswer early = Render(renderer, *s_site, "/feed.html", 3000);
+    const RenderAnswer early = render(renderer, *s_site, "/feed.html", 3000);
     ASSERT_TRUE(early.rendered()) << qPrintable(early.error);
     EXPECT_TRUE(early.pictures.contains(s_site->scriptedPictures("/feed.html").first()));
 }
@@ -137,11 +137,11 @@ TEST_F(PageRendererTest, EndlessScrollingIsFollowedWhileItBringsMorePictures)
 TEST_F(PageRendererTest, AScriptThatNeverStopsRunsOutOfTimeAndTheNextPageRenders)
 {
     PageRenderer renderer(helper);
-    const RenderAnswer endless = Render(renderer, *s_site, "/endless.html", 1500);
+    const RenderAnswer endless = render(renderer, *s_site, "/endless.html", 1500);
     EXPECT_FALSE(endless.rendered());
     EXPECT_TRUE(endless.error.contains(QLatin1String("ran out of time"))) << qPrintable(endless.error);
 
-    const RenderAnswer next = Render(renderer, *s_site, "/list.html");
+    const RenderAnswer next = render(renderer, *s_site, "/list.html");
     EXPECT_TRUE(next.rendered()) << qPrintable(next.error);
 }
 
@@ -150,12 +150,12 @@ TEST_F(PageRendererTest, APageThatTakesMemoryWithoutEndIsStoppedAtTheBoundAndThe
     PageRenderer::Bounds bounds;
     bounds.memoryBytes = qint64(900) << 20;
     PageRenderer renderer(helper, bounds);
-    const RenderAnswer hungry = Render(renderer, *s_site, "/hungry.html", 30000);
+    const RenderAnswer hungry = render(renderer, *s_site, "/hungry.html", 30000);
     EXPECT_FALSE(hungry.rendered());
     EXPECT_TRUE(hungry.error.contains(QLatin1String("memory"))) << qPrintable(hungry.error);
     EXPECT_GT(renderer.peakMemoryBytes(), bounds.memoryBytes);
 
-    const RenderAnswer next = Render(renderer, *s_site, "/list.html");
+    const RenderAnswer next = render(renderer, *s_site, "/list.html");
     EXPECT_TRUE(next.rendered()) << qPrintable(next.error);
 }
 
@@ -166,7 +166,7 @@ TEST_F(PageRendererTest, ThePageGoesThroughTheSearchsProxyWithItsLoginUserAgentA
     ASSERT_TRUE(proxy.available()) << proxy.error(); // the Makefile installs it: not a reason to skip
     PageRenderer renderer(helper);
 
-    RenderRequest request = SiteRequest(*s_site);
+    RenderRequest request = siteRequest(*s_site);
     request.address = s_site->url("/private/list.html");
     request.timeBoundMs = 10000;
     request.loginHost = QStringLiteral("127.0.0.1");
@@ -184,7 +184,7 @@ TEST_F(PageRendererTest, ThePageGoesThroughTheSearchsProxyWithItsLoginUserAgentA
             request.proxyPassword = QStringLiteral("proxypass");
         }
         const std::size_t before = s_site->seen().size();
-        const RenderAnswer answer = Render(renderer, request);
+        const RenderAnswer answer = render(renderer, request);
         ASSERT_TRUE(answer.rendered()) << qPrintable(answer.error);
         for (const QByteArray &picture : s_site->scriptedPictures("/private/list.html"))
             EXPECT_TRUE(answer.pictures.contains(picture)) << picture.constData();
@@ -208,14 +208,14 @@ TEST_F(PageRendererTest, ThePageGoesThroughTheSearchsProxyWithItsLoginUserAgentA
 TEST_F(PageRendererTest, AMissingHelperOrAnUnknownPageGivesAReasonNotAHang)
 {
     PageRenderer missing(QStringLiteral("/nonexistent/lumora-render"));
-    const RenderAnswer none = Render(missing, *s_site, "/list.html");
+    const RenderAnswer none = render(missing, *s_site, "/list.html");
     EXPECT_FALSE(none.rendered());
     EXPECT_FALSE(none.error.isEmpty());
 
     // A page the server does not have still renders (its error page): the
     // crawl decides what a 404 means, not the renderer.
     PageRenderer renderer(helper);
-    const RenderAnswer gone = Render(renderer, *s_site, "/gone.html");
+    const RenderAnswer gone = render(renderer, *s_site, "/gone.html");
     EXPECT_TRUE(gone.pictures.isEmpty());
 }
 
@@ -223,7 +223,7 @@ TEST_F(PageRendererTest, AMissingHelperOrAnUnknownPageGivesAReasonNotAHang)
 
 namespace {
 // Runs openssl in dir; 0 when it succeeded.
-int OpenSsl(const QString &dir, const QString &arguments)
+int openSsl(const QString &dir, const QString &arguments)
 {
     return std::system(QStringLiteral("cd %1 && openssl %2 >/dev/null 2>&1").arg(dir, arguments).toLocal8Bit().constData());
 }
@@ -238,17 +238,17 @@ TEST_F(PageRendererTest, APrivateAuthorityGivenByFileIsTrustedForItsOwnCertifica
     Sandbox sandbox;
     const QString dir = sandbox.path() + QStringLiteral("/tls");
     QDir().mkpath(dir);
-    ASSERT_EQ(OpenSsl(dir, "req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj /CN=Private-CA"), 0);
-    ASSERT_EQ(OpenSsl(dir, "req -x509 -newkey rsa:2048 -nodes -keyout other.key -out other-ca.pem -days 2 "
+    ASSERT_EQ(openSsl(dir, "req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj /CN=Private-CA"), 0);
+    ASSERT_EQ(openSsl(dir, "req -x509 -newkey rsa:2048 -nodes -keyout other.key -out other-ca.pem -days 2 "
                            "-subj /CN=Other-CA"),
               0);
-    ASSERT_EQ(OpenSsl(dir, "req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj /CN=127.0.0.1"), 0);
+    ASSERT_EQ(openSsl(dir, "req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj /CN=127.0.0.1"), 0);
     for (const auto &[name, altName] : {std::pair{"right", "IP:127.0.0.1"}, std::pair{"elsewhere", "DNS:elsewhere.example"}}) {
         QFile ext(dir + "/" + name + ".ext");
         ASSERT_TRUE(ext.open(QIODevice::WriteOnly));
         ext.write(QByteArray("subjectAltName=") + altName + "\n");
         ext.close();
-        ASSERT_EQ(OpenSsl(dir, QStringLiteral("x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial "
+        ASSERT_EQ(openSsl(dir, QStringLiteral("x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial "
                                               "-out %1.pem -days 2 -extfile %1.ext")
                                    .arg(QLatin1String(name))),
                   0);
@@ -289,7 +289,7 @@ TEST_F(PageRendererTest, APrivateAuthorityGivenByFileIsTrustedForItsOwnCertifica
         request.startPort = port;
         request.timeBoundMs = 10000;
         request.caFile = c.caFile;
-        const RenderAnswer answer = Render(renderer, request);
+        const RenderAnswer answer = render(renderer, request);
         const QByteArray made = request.address + "made.png";
         if (c.trusted) {
             EXPECT_TRUE(answer.rendered()) << qPrintable(answer.error);

@@ -23,7 +23,7 @@ setInterval(() => {
     bounds.memoryBytes = qint64(900) << 20;
     steps.scripted.setBounds(20000, bounds);
     steps.beginRunning();
-    steps.fetch.onRequestDone([&](int slot, HttpClient *client) { steps.scheduler.SlotRequestDone(slot, client); });
+    steps.fetch.onRequestDone([&](int slot, HttpClient *client) { steps.scheduler.slotRequestDone(slot, client); });
     steps.startRequest("/hungry.html", 1);
 
     // The memory bound ends the rendering, well before its time bound.

@@ -165,7 +165,7 @@ const std::map<std::string, std::string> kAddressOf = {
 
 // A picture of its own bytes for every name, so none is a duplicate of
 // another; patterned, so it is not too small to pass as a picture.
-QByteArray PictureNamed(const std::string &name)
+QByteArray pictureNamed(const std::string &name)
 {
     const uint seed = uint(qHash(QByteArray::fromStdString(name)));
     QImage image(32, 32, QImage::Format_RGB32);
@@ -182,7 +182,7 @@ QByteArray PictureNamed(const std::string &name)
 // reader:secret
 const char kLogin[] = "Basic cmVhZGVyOnNlY3JldA==";
 
-std::string TypeOf(const std::string &path)
+std::string typeOf(const std::string &path)
 {
     if (path.ends_with(".json"))
         return "application/json";
@@ -196,9 +196,9 @@ ScriptedSite::ScriptedSite()
     // Made here, on the test's own thread, and only read by the server's.
     for (const auto &[page, names] : kScripted)
         for (const std::string &name : names)
-            m_pictures["/pictures/" + name + ".png"] = PictureNamed(name);
-    m_pictures["/pictures/static.png"] = PictureNamed("static");
-    m_pictures["/pictures/leave-own.png"] = PictureNamed("leave-own");
+            m_pictures["/pictures/" + name + ".png"] = pictureNamed(name);
+    m_pictures["/pictures/static.png"] = pictureNamed("static");
+    m_pictures["/pictures/leave-own.png"] = pictureNamed("leave-own");
     m_server.server().Get(R"(/pictures/.*\.png)", [this](const httplib::Request &request, httplib::Response &response) {
         const auto picture = m_pictures.find(request.path);
         if (picture == m_pictures.end()) {
@@ -239,7 +239,7 @@ ScriptedSite::ScriptedSite()
             response.status = 404;
             return;
         }
-        response.set_content(page->second, TypeOf(request.path));
+        response.set_content(page->second, typeOf(request.path));
     });
     m_server.start();
 }

@@ -43,11 +43,11 @@ struct Companions
 
 TEST(CompanionPrograms, installRootIsTheProgramFoldersParent)
 {
-    EXPECT_EQ(CompanionPrograms::InstallRoot(QStringLiteral("/opt/lumora/bin")), QStringLiteral("/opt/lumora/"));
-    EXPECT_EQ(CompanionPrograms::InstallRoot(QStringLiteral("/usr/bin/")), QStringLiteral("/usr/"));
-    EXPECT_EQ(CompanionPrograms::InstallRoot(QStringLiteral("/bin")), QStringLiteral("/"));
-    EXPECT_EQ(CompanionPrograms::InstallRoot(QStringLiteral("/")), QString());
-    EXPECT_EQ(CompanionPrograms::PictureSearcherPath(QStringLiteral("/opt/lumora/")),
+    EXPECT_EQ(CompanionPrograms::installRoot(QStringLiteral("/opt/lumora/bin")), QStringLiteral("/opt/lumora/"));
+    EXPECT_EQ(CompanionPrograms::installRoot(QStringLiteral("/usr/bin/")), QStringLiteral("/usr/"));
+    EXPECT_EQ(CompanionPrograms::installRoot(QStringLiteral("/bin")), QStringLiteral("/"));
+    EXPECT_EQ(CompanionPrograms::installRoot(QStringLiteral("/")), QString());
+    EXPECT_EQ(CompanionPrograms::pictureSearcherPath(QStringLiteral("/opt/lumora/")),
               QStringLiteral("/opt/lumora/qrx/lumoraqrx.exe"));
 }
 
@@ -57,7 +57,7 @@ TEST(CompanionPrograms, pictureSearcherBesideTheProgramStartsWithItsArgument)
     QDir().mkpath(c.sandbox.path() + QStringLiteral("/bin"));
     const QString program = writeFakeProgram(c.sandbox, QStringLiteral("qrx/lumoraqrx.exe"));
 
-    EXPECT_TRUE(c.programs.LaunchPictureSearcher(c.sandbox.path() + QStringLiteral("/bin")));
+    EXPECT_TRUE(c.programs.launchPictureSearcher(c.sandbox.path() + QStringLiteral("/bin")));
     EXPECT_EQ(argumentsOf(program), QByteArray("homepagea\n"));
     EXPECT_TRUE(c.prompts.warnings.isEmpty());
 }
@@ -65,19 +65,19 @@ TEST(CompanionPrograms, pictureSearcherBesideTheProgramStartsWithItsArgument)
 TEST(CompanionPrograms, missingOrBrokenPictureSearcherIsToldAndThisProgramStays)
 {
     Companions c;
-    EXPECT_FALSE(c.programs.LaunchPictureSearcher(c.sandbox.path() + QStringLiteral("/bin")));
+    EXPECT_FALSE(c.programs.launchPictureSearcher(c.sandbox.path() + QStringLiteral("/bin")));
     ASSERT_EQ(c.prompts.warnings.size(), 1);
     EXPECT_TRUE(c.prompts.warnings.first().contains("is not installed")) << c.prompts.warnings.first().toStdString();
 
     // There, but not a program that can run.
     c.sandbox.writeFile(QStringLiteral("qrx/lumoraqrx.exe"), "not a program");
     QFile::setPermissions(c.sandbox.path() + QStringLiteral("/qrx/lumoraqrx.exe"), QFile::ReadOwner);
-    EXPECT_FALSE(c.programs.LaunchPictureSearcher(c.sandbox.path() + QStringLiteral("/bin")));
+    EXPECT_FALSE(c.programs.launchPictureSearcher(c.sandbox.path() + QStringLiteral("/bin")));
     EXPECT_EQ(c.prompts.warnings.last(), QStringLiteral("Quarrix could not be started."));
 
     // Installed in the root folder: nothing at all.
     c.prompts.warnings.clear();
-    EXPECT_FALSE(c.programs.LaunchPictureSearcher(QStringLiteral("/")));
+    EXPECT_FALSE(c.programs.launchPictureSearcher(QStringLiteral("/")));
     EXPECT_TRUE(c.prompts.warnings.isEmpty());
 }
 
@@ -85,7 +85,7 @@ TEST(CompanionPrograms, newsgroupProgramStartsFromItsPath)
 {
     Companions c;
     const QString program = writeFakeProgram(c.sandbox, QStringLiteral("gvt dir/gvt; echo x"));
-    c.programs.LaunchNewsgroupProgram(program);
+    c.programs.launchNewsgroupProgram(program);
     EXPECT_EQ(argumentsOf(program), QByteArray("homepagea\n"));
     EXPECT_TRUE(c.prompts.questions.isEmpty());
 }
@@ -95,8 +95,8 @@ TEST(CompanionPrograms, newsgroupProgramStartsFromItsPath)
 TEST(CompanionPrograms, missingNewsgroupProgramIsToldPlainlyAndNothingIsOffered)
 {
     Companions c;
-    c.programs.LaunchNewsgroupProgram(QString());
-    c.programs.LaunchNewsgroupProgram(c.sandbox.path() + QStringLiteral("/deleted.exe"));
+    c.programs.launchNewsgroupProgram(QString());
+    c.programs.launchNewsgroupProgram(c.sandbox.path() + QStringLiteral("/deleted.exe"));
     EXPECT_TRUE(c.prompts.questions.isEmpty());
     ASSERT_EQ(c.prompts.warnings.size(), 2);
     EXPECT_TRUE(c.prompts.warnings.first().contains("newsgroups"));
@@ -106,13 +106,13 @@ TEST(CompanionPrograms, missingNewsgroupProgramIsToldPlainlyAndNothingIsOffered)
 TEST(CompanionPrograms, menuItemsSayWhatTheyDoAndWhetherTheProgramIsThere)
 {
     Companions c;
-    EXPECT_FALSE(CompanionPrograms::PictureSearcherInstalled(c.sandbox.path() + QStringLiteral("/bin")));
-    EXPECT_FALSE(CompanionPrograms::NewsgroupProgramInstalled(QString()));
+    EXPECT_FALSE(CompanionPrograms::pictureSearcherInstalled(c.sandbox.path() + QStringLiteral("/bin")));
+    EXPECT_FALSE(CompanionPrograms::newsgroupProgramInstalled(QString()));
     const QString newsgroups = writeFakeProgram(c.sandbox, QStringLiteral("gvt/gvt"));
-    EXPECT_TRUE(CompanionPrograms::NewsgroupProgramInstalled(newsgroups));
+    EXPECT_TRUE(CompanionPrograms::newsgroupProgramInstalled(newsgroups));
 
     QAction search(QStringLiteral("search")), news(QStringLiteral("news"));
-    CompanionPrograms::DescribeItems(&search, &news, false, true);
+    CompanionPrograms::describeItems(&search, &news, false, true);
     EXPECT_EQ(search.text(), "&Search the web for pictures with Quarrix (not installed)");
     EXPECT_TRUE(search.toolTip().contains("not installed"));
     EXPECT_EQ(news.text(), "&Download pictures from newsgroups with Grovelet");

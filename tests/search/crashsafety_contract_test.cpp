@@ -51,11 +51,11 @@ template <typename Store>
 class CrashSafetyContract : public ::testing::Test
 {
 protected:
-    void SetUp() override { store.CreateSearchStore(path); }
+    void SetUp() override { store.createSearchStore(path); }
     void reopen()
     {
-        store.CloseSearchStore();
-        store.OpenSearchStore(path);
+        store.closeSearchStore();
+        store.openSearchStore(path);
     }
 
     Sandbox sandbox;
@@ -96,22 +96,22 @@ std::optional<Seen> seen(const std::optional<Record> &record)
 }
 
 const QueueKind kQueues[] = {
-    {"pages", [](WaitingQueues &q, const QByteArray &url) { return q.AppendWaitingPage(url, "s", 1); },
-     [](WaitingQueues &q) { return seen(q.FirstWaitingPage()); }, &WaitingQueues::TakeWaitingPage,
-     &WaitingQueues::ReturnWaitingPage, &WaitingQueues::RetryWaitingPage, &WaitingQueues::WaitingPageCount,
+    {"pages", [](WaitingQueues &q, const QByteArray &url) { return q.appendWaitingPage(url, "s", 1); },
+     [](WaitingQueues &q) { return seen(q.firstWaitingPage()); }, &WaitingQueues::takeWaitingPage,
+     &WaitingQueues::returnWaitingPage, &WaitingQueues::retryWaitingPage, &WaitingQueues::waitingPageCount,
      [](WaitingQueues &q) -> std::optional<qint64> {
-         const auto page = q.FirstWaitingPage();
+         const auto page = q.firstWaitingPage();
          return page ? std::optional<qint64>(page->id) : std::nullopt;
      }},
     {"pictures",
      [](WaitingQueues &q, const QByteArray &url) {
-         q.AppendWaitingPicture(url, "s");
-         return q.FirstWaitingPictureFrom(0, url)->id;
+         q.appendWaitingPicture(url, "s");
+         return q.firstWaitingPictureFrom(0, url)->id;
      },
-     [](WaitingQueues &q) { return seen(q.FirstWaitingPicture()); }, &WaitingQueues::TakeWaitingPicture,
-     &WaitingQueues::ReturnWaitingPicture, &WaitingQueues::RetryWaitingPicture, &WaitingQueues::WaitingPictureCount,
+     [](WaitingQueues &q) { return seen(q.firstWaitingPicture()); }, &WaitingQueues::takeWaitingPicture,
+     &WaitingQueues::returnWaitingPicture, &WaitingQueues::retryWaitingPicture, &WaitingQueues::waitingPictureCount,
      [](WaitingQueues &q) -> std::optional<qint64> {
-         const auto picture = q.FirstWaitingPicture();
+         const auto picture = q.firstWaitingPicture();
          return picture ? std::optional<qint64>(picture->id) : std::nullopt;
      }},
 };
@@ -150,7 +150,7 @@ TYPED_TEST(CrashSafetyContract, ATakenRecordIsHandedOutOnceAndReturnedComesBackI
         for (const qint64 id : {c, a, b})
             (q.*kind.giveBack)(id);
         EXPECT_EQ(takeAll(q, kind), (QList<Seen>{{"http://h/a"}, {"http://h/b"}, {"http://h/c"}}));
-        this->store.ReturnAllTaken();
+        this->store.returnAllTaken();
     }
 }
 
@@ -171,9 +171,9 @@ TYPED_TEST(CrashSafetyContract, ARetriedRecordRestsTakenAndKeepsItsTriesWhenRetu
         (q.*kind.retry)(a);
         (q.*kind.giveBack)(a);
         EXPECT_EQ(kind.first(q), (Seen{"http://h/a", 2}));
-        this->store.ReturnAllTaken();
-        this->store.EmptyTable(StoreTable::T_Listbox1);
-        this->store.EmptyTable(StoreTable::T_Listbox7);
+        this->store.returnAllTaken();
+        this->store.emptyTable(StoreTable::T_Listbox1);
+        this->store.emptyTable(StoreTable::T_Listbox7);
     }
 }
 
@@ -193,7 +193,7 @@ TYPED_TEST(CrashSafetyContract, TakenRecordsAndTriesSurviveReopeningUntilAllAreR
         this->reopen();
         EXPECT_EQ((this->store.*kind.count)(), 3);
         EXPECT_EQ(kind.first(this->store), (Seen{"http://h/c"}));
-        this->store.ReturnAllTaken();
+        this->store.returnAllTaken();
         EXPECT_EQ(takeAll(this->store, kind),
                   (QList<Seen>{{"http://h/a"}, {"http://h/c"}, {"http://h/b", 1}}));
     }
@@ -209,9 +209,9 @@ TYPED_TEST(CrashSafetyContract, ActionsRunAfterTheGroupCommitsInTheirOrderAndAnn
         commits.announceAfterCommit([&ran, name] { ran << QStringLiteral("told ") + QLatin1String(name); });
     };
 
-    this->store.AppendWaitingPage("http://h/a", "a", 1);
+    this->store.appendWaitingPage("http://h/a", "a", 1);
     queue("a");
-    this->store.AppendWaitingPage("http://h/b", "b", 1);
+    this->store.appendWaitingPage("http://h/b", "b", 1);
     queue("b");
     EXPECT_TRUE(ran.isEmpty());
     commits.commitGroup();
@@ -224,13 +224,13 @@ TYPED_TEST(CrashSafetyContract, ActionsRunAfterTheGroupCommitsInTheirOrderAndAnn
 
     // Closing commits the group, and what waited for it runs.
     ran.clear();
-    this->store.AppendWaitingPage("http://h/c", "c", 1);
+    this->store.appendWaitingPage("http://h/c", "c", 1);
     queue("c");
     EXPECT_TRUE(ran.isEmpty());
-    this->store.CloseSearchStore();
+    this->store.closeSearchStore();
     EXPECT_EQ(ran, (QStringList{"file c", "told c"}));
-    this->store.OpenSearchStore(this->path);
-    EXPECT_EQ(this->store.WaitingPageCount(), 3);
+    this->store.openSearchStore(this->path);
+    EXPECT_EQ(this->store.waitingPageCount(), 3);
 }
 
 TYPED_TEST(CrashSafetyContract, NothingQueuedRunsWhenItsGroupFailsAndTheStoreGoesOn)
@@ -238,10 +238,10 @@ TYPED_TEST(CrashSafetyContract, NothingQueuedRunsWhenItsGroupFailsAndTheStoreGoe
     Grouping<TypeParam>::on(this->store);
     CrawlStore &store = this->store;
     QStringList ran;
-    store.AppendWaitingPage("http://h/kept", "kept", 1);
+    store.appendWaitingPage("http://h/kept", "kept", 1);
     store.commitGroup();
 
-    store.AppendWaitingPage("http://h/lost", "lost", 1);
+    store.appendWaitingPage("http://h/lost", "lost", 1);
     store.afterCommit([&ran] { ran << QStringLiteral("file"); });
     store.announceAfterCommit([&ran] { ran << QStringLiteral("told"); });
     {
@@ -249,10 +249,10 @@ TYPED_TEST(CrashSafetyContract, NothingQueuedRunsWhenItsGroupFailsAndTheStoreGoe
         EXPECT_THROW(store.commitGroup(), SqliteError);
     }
     EXPECT_TRUE(ran.isEmpty());
-    EXPECT_FALSE(store.IsWaitingOrListed("http://h/lost"));
-    EXPECT_EQ(store.WaitingPageCount(), 1);
+    EXPECT_FALSE(store.isWaitingOrListed("http://h/lost"));
+    EXPECT_EQ(store.waitingPageCount(), 1);
 
-    store.AppendWaitingPage("http://h/next", "next", 1);
+    store.appendWaitingPage("http://h/next", "next", 1);
     store.afterCommit([&ran] { ran << QStringLiteral("next"); });
     store.commitGroup();
     EXPECT_EQ(ran, QStringList{"next"});

@@ -43,7 +43,7 @@ void HeldSite::answerAtOnce(const std::string &path, const std::string &body, co
 }
 
 CrawlSteps::CrawlSteps()
-    : intake(PageAnalysisAddressRules())
+    : intake(pageAnalysisAddressRules())
     , finish({state, run, system, fetch, gauges, store, history, record, display, prompts, scripted, {}, {}})
     , scheduler({state, run, parameters, counters, fetch, gauges, store, admission, tagScanner, pageScanHook, history,
                  preparation, record, finish, siteWatch, display, prompts, scripted})
@@ -74,7 +74,7 @@ void CrawlSteps::beginRunning(SearchKind mode)
     state.SearchMode = mode;
     run.extras.thumbnailsMode = mode == SearchKind::Thumbnails;
     run.StartUrl = site.url("/");
-    run.StartSiteRoot = SiteRootOf(run.StartUrl);
+    run.StartSiteRoot = siteRootOf(run.StartUrl);
     run.extras.pictureFolder = QStringLiteral("mypic");
     run.DiskDirectory = parameters.root_directory + QStringLiteral("/mypic/");
     QDir().mkpath(run.DiskDirectory);
@@ -83,9 +83,9 @@ void CrawlSteps::beginRunning(SearchKind mode)
     fetch.resetSlots(parameters.thread_num);
 
     state.PageTitle = QStringLiteral("None");
-    SearchHistoryNode *node = history.AddSearchNode(state.PageTitle, SearchHistoryIcon(mode, SearchRunningState));
+    SearchHistoryNode *node = history.addSearchNode(state.PageTitle, searchHistoryIcon(mode, SearchRunningState));
     history.setSelectedNode(node);
-    store.CreateSearchStore(history.storePathOf(node));
+    store.createSearchStore(history.storePathOf(node));
     state.SubstringPhaseDone = true;
     state.Phase.begin(false);
     display.setRunningCommandStates(false);
@@ -96,26 +96,26 @@ QByteArray CrawlSteps::linkRecord(const std::string &path) const
     urlinfo record;
     record.PageUrl = site.url("/");
     record.Url = site.url(path);
-    record.Kind = ClassifyUrl(record.Url);
-    return EncodeLinkRecord(record);
+    record.Kind = classifyUrl(record.Url);
+    return encodeLinkRecord(record);
 }
 
 void CrawlSteps::waitingPictures(const QList<std::string> &paths)
 {
     for (const std::string &path : paths)
-        store.AppendWaitingPicture(site.url(path), linkRecord(path));
+        store.appendWaitingPicture(site.url(path), linkRecord(path));
 }
 
 void CrawlSteps::waitingPages(const QList<std::string> &paths, int level)
 {
     for (const std::string &path : paths)
-        store.AppendWaitingPage(site.url(path), linkRecord(path), level);
+        store.appendWaitingPage(site.url(path), linkRecord(path), level);
 }
 
 HttpClient *CrawlSteps::startRequest(const std::string &path, int level)
 {
-    const int slot = fetch.takeFreeSlot(IsPictureClass(ClassifyUrl(site.url(path))));
-    return fetch.StartFetch(FetchRequestOf(DecodeLinkRecord(linkRecord(path))), slot, level);
+    const int slot = fetch.takeFreeSlot(isPictureClass(classifyUrl(site.url(path))));
+    return fetch.startFetch(fetchRequestOf(decodeLinkRecord(linkRecord(path))), slot, level);
 }
 
 QList<QByteArray> CrawlSteps::slotAddresses() const
@@ -174,7 +174,7 @@ CrawlSteps::ReadRecord CrawlSteps::readRecord()
 {
     ReadRecord read;
     if (const std::optional<QByteArray> text = store.tables().parameterRecord)
-        ReadParameterRecord(*text, read.extras, read.run, read.parameters);
+        readParameterRecord(*text, read.extras, read.run, read.parameters);
     return read;
 }
 
@@ -184,6 +184,6 @@ QByteArray CrawlSteps::waitPicture(const QByteArray &url, const QByteArray &page
     record.PageUrl = pageUrl;
     record.Url = url;
     record.Kind = UrlJpeg;
-    store.AppendWaitingPicture(record.Url, EncodeLinkRecord(record));
+    store.appendWaitingPicture(record.Url, encodeLinkRecord(record));
     return record.Url;
 }

@@ -28,53 +28,53 @@ TYPED_TEST_SUITE(CrawlStoreContract, Stores);
 TYPED_TEST(CrawlStoreContract, WaitingTablesAreTakenFromTheSmallestAddress)
 {
     CrawlStore &store = this->store;
-    store.CreateSearchStore(this->storePath("s.dat"));
+    store.createSearchStore(this->storePath("s.dat"));
     // Bytewise: "B" before "a"; equal addresses in order of arrival.
-    store.AppendWaitingPage("http://h/b.html", "b", 1);
-    store.AppendWaitingPage("http://h/a.html", "a first", 2);
-    store.AppendWaitingPage("http://h/B.html", "B", 3);
-    store.AppendWaitingPage("http://h/a.html", "a second", 4);
-    store.AppendWaitingPicture("http://h/z.jpg", "z");
-    store.AppendWaitingPicture("http://h/y.png", "y");
-    EXPECT_EQ(store.WaitingPageCount(), 4);
-    EXPECT_TRUE(store.IsWaitingOrListed("http://h/y.png"));
+    store.appendWaitingPage("http://h/b.html", "b", 1);
+    store.appendWaitingPage("http://h/a.html", "a first", 2);
+    store.appendWaitingPage("http://h/B.html", "B", 3);
+    store.appendWaitingPage("http://h/a.html", "a second", 4);
+    store.appendWaitingPicture("http://h/z.jpg", "z");
+    store.appendWaitingPicture("http://h/y.png", "y");
+    EXPECT_EQ(store.waitingPageCount(), 4);
+    EXPECT_TRUE(store.isWaitingOrListed("http://h/y.png"));
 
     QList<QByteArray> pages;
-    while (const std::optional<WaitingPage> page = store.FirstWaitingPage()) {
+    while (const std::optional<WaitingPage> page = store.firstWaitingPage()) {
         pages.append(page->Str + ' ' + QByteArray::number(page->Level));
-        store.DeleteWaitingPage(page->id);
+        store.deleteWaitingPage(page->id);
     }
     EXPECT_EQ(pages, (QList<QByteArray>{"B 3", "a first 2", "a second 4", "b 1"}));
-    const std::optional<WaitingPicture> picture = store.FirstWaitingPicture();
+    const std::optional<WaitingPicture> picture = store.firstWaitingPicture();
     ASSERT_TRUE(picture.has_value());
     EXPECT_EQ(picture->Url, "http://h/y.png");
-    store.DeleteWaitingPicture(picture->id);
-    EXPECT_FALSE(store.IsWaitingOrListed("http://h/y.png"));
-    EXPECT_EQ(store.WaitingPictureCount(), 1);
-    EXPECT_EQ(store.WaitingPageCount(), 0);
+    store.deleteWaitingPicture(picture->id);
+    EXPECT_FALSE(store.isWaitingOrListed("http://h/y.png"));
+    EXPECT_EQ(store.waitingPictureCount(), 1);
+    EXPECT_EQ(store.waitingPageCount(), 0);
 }
 
 TYPED_TEST(CrawlStoreContract, TheFirstWaitingRecordFromAPointKeepsTheOrderOfTriesThenAddress)
 {
     CrawlStore &store = this->store;
-    store.CreateSearchStore(this->storePath("s.dat"));
-    store.AppendWaitingPage("http://a/2", "a2", 1);
-    store.AppendWaitingPage("http://a/1", "a1", 1);
-    store.TakeWaitingPage(store.AppendWaitingPage("http://b/0", "b0 taken", 1));
-    store.AppendWaitingPage("http://b/1", "b1", 1);
-    store.RetryWaitingPage(store.AppendWaitingPage("http://a/0", "a0 tried", 1));
-    store.AppendWaitingPicture("http://a/x.jpg", "x");
-    store.AppendWaitingPicture("http://b/y.jpg", "y");
+    store.createSearchStore(this->storePath("s.dat"));
+    store.appendWaitingPage("http://a/2", "a2", 1);
+    store.appendWaitingPage("http://a/1", "a1", 1);
+    store.takeWaitingPage(store.appendWaitingPage("http://b/0", "b0 taken", 1));
+    store.appendWaitingPage("http://b/1", "b1", 1);
+    store.retryWaitingPage(store.appendWaitingPage("http://a/0", "a0 tried", 1));
+    store.appendWaitingPicture("http://a/x.jpg", "x");
+    store.appendWaitingPicture("http://b/y.jpg", "y");
 
     const auto pageFrom = [&](int tries, const QByteArray &url) {
-        const std::optional<WaitingPage> page = store.FirstWaitingPageFrom(tries, url);
+        const std::optional<WaitingPage> page = store.firstWaitingPageFrom(tries, url);
         return page ? page->Str : QByteArray("none");
     };
     EXPECT_EQ(pageFrom(0, "http://a/2"), "a2");  // at the point itself
     EXPECT_EQ(pageFrom(0, "http://a0"), "b1");   // past every address of host a; a taken one is skipped
     EXPECT_EQ(pageFrom(0, "http://b0"), "a0 tried"); // then the records tried once, from the first address
     EXPECT_EQ(pageFrom(1, "http://a0"), "none");
-    const std::optional<WaitingPicture> picture = store.FirstWaitingPictureFrom(0, "http://a0");
+    const std::optional<WaitingPicture> picture = store.firstWaitingPictureFrom(0, "http://a0");
     ASSERT_TRUE(picture.has_value());
     EXPECT_EQ(picture->Str, "y");
 }
@@ -82,107 +82,107 @@ TYPED_TEST(CrawlStoreContract, TheFirstWaitingRecordFromAPointKeepsTheOrderOfTri
 TYPED_TEST(CrawlStoreContract, PicturesKeepTheirPairsAndTheLookupsFollowTheTables)
 {
     CrawlStore &store = this->store;
-    store.CreateSearchStore(this->storePath("s.dat"));
+    store.createSearchStore(this->storePath("s.dat"));
     PictureRecord picture;
     picture.OriginalName = "a.jpg";
     picture.WebDirectory = "http://h/x/";
     picture.PictureName = QStringLiteral("a.jpg");
-    const qint64 first = store.AppendPicture(picture, "pair one");
+    const qint64 first = store.appendPicture(picture, "pair one");
     picture.WebDirectory = "http://h/y/";
     picture.Checked = 1;
-    const qint64 second = store.AppendPicture(picture, "pair two");
+    const qint64 second = store.appendPicture(picture, "pair two");
     EXPECT_NE(first, second);
 
-    const QList<PictureWithPair> all = store.PicturesWithPairs();
+    const QList<PictureWithPair> all = store.picturesWithPairs();
     ASSERT_EQ(all.size(), 2);
     EXPECT_EQ(all[0].picture.id, first);
     EXPECT_EQ(all[0].UrlRef, "pair one");
     EXPECT_EQ(all[1].UrlRef, "pair two");
-    EXPECT_TRUE(store.HasCheckedPicture());
+    EXPECT_TRUE(store.hasCheckedPicture());
     // Saved means: some picture came from exactly this address.
-    EXPECT_TRUE(store.PictureSaved("http://h/x/a.jpg"));
-    EXPECT_TRUE(store.PictureSaved("http://h/y/a.jpg"));
-    EXPECT_FALSE(store.PictureSaved("http://h/z/a.jpg"));
-    store.AppendFetchedPage("http://h/p.html");
-    EXPECT_TRUE(store.PageFetched("http://h/p.html"));
-    EXPECT_FALSE(store.PageFetched("http://h/q.html"));
+    EXPECT_TRUE(store.pictureSaved("http://h/x/a.jpg"));
+    EXPECT_TRUE(store.pictureSaved("http://h/y/a.jpg"));
+    EXPECT_FALSE(store.pictureSaved("http://h/z/a.jpg"));
+    store.appendFetchedPage("http://h/p.html");
+    EXPECT_TRUE(store.pageFetched("http://h/p.html"));
+    EXPECT_FALSE(store.pageFetched("http://h/q.html"));
 
-    store.EmptyTable(StoreTable::T_Listbox2); // either table takes the other with it
-    EXPECT_EQ(store.PictureCount(), 0);
-    EXPECT_TRUE(store.PicturesWithPairs().isEmpty());
-    EXPECT_FALSE(store.HasCheckedPicture());
+    store.emptyTable(StoreTable::T_Listbox2); // either table takes the other with it
+    EXPECT_EQ(store.pictureCount(), 0);
+    EXPECT_TRUE(store.picturesWithPairs().isEmpty());
+    EXPECT_FALSE(store.hasCheckedPicture());
 
-    EXPECT_FALSE(store.LoadParameterRecord().has_value());
-    store.SaveParameterRecord("old");
-    store.SaveParameterRecord("new");
-    EXPECT_EQ(store.LoadParameterRecord().value_or(""), "new");
-    EXPECT_EQ(store.RecordCount(StoreTable::T_Listboxs), 1);
+    EXPECT_FALSE(store.loadParameterRecord().has_value());
+    store.saveParameterRecord("old");
+    store.saveParameterRecord("new");
+    EXPECT_EQ(store.loadParameterRecord().value_or(""), "new");
+    EXPECT_EQ(store.recordCount(StoreTable::T_Listboxs), 1);
 }
 
 TYPED_TEST(CrawlStoreContract, WithoutAnOpenStoreCountsAreZeroLookupsFalseAndTheRestThrows)
 {
     CrawlStore &store = this->store;
     const QString path = this->storePath("s.dat");
-    store.CreateSearchStore(path);
-    store.AppendWaitingPicture("http://h/a.jpg", "a");
-    store.CloseSearchStore();
+    store.createSearchStore(path);
+    store.appendWaitingPicture("http://h/a.jpg", "a");
+    store.closeSearchStore();
 
     EXPECT_FALSE(store.isOpen());
-    EXPECT_EQ(store.WaitingPictureCount(), 0);
-    EXPECT_FALSE(store.IsWaitingOrListed("http://h/a.jpg"));
-    EXPECT_FALSE(store.PageFetched("http://h/a.jpg"));
-    EXPECT_FALSE(store.PictureSaved("http://h/a.jpg"));
-    EXPECT_THROW(store.FirstWaitingPicture(), SqliteError);
-    EXPECT_THROW(store.AppendWaitingPage("http://h/p.html", "p", 2), SqliteError);
-    EXPECT_THROW(store.SaveParameterRecord("r"), SqliteError);
-    EXPECT_THROW(store.HasCheckedPicture(), SqliteError);
-    EXPECT_THROW(store.OpenSearchStore(this->storePath("missing.dat")), SqliteError);
+    EXPECT_EQ(store.waitingPictureCount(), 0);
+    EXPECT_FALSE(store.isWaitingOrListed("http://h/a.jpg"));
+    EXPECT_FALSE(store.pageFetched("http://h/a.jpg"));
+    EXPECT_FALSE(store.pictureSaved("http://h/a.jpg"));
+    EXPECT_THROW(store.firstWaitingPicture(), SqliteError);
+    EXPECT_THROW(store.appendWaitingPage("http://h/p.html", "p", 2), SqliteError);
+    EXPECT_THROW(store.saveParameterRecord("r"), SqliteError);
+    EXPECT_THROW(store.hasCheckedPicture(), SqliteError);
+    EXPECT_THROW(store.openSearchStore(this->storePath("missing.dat")), SqliteError);
 
     // Opening keeps what the file holds; creating starts it afresh.
-    store.OpenSearchStore(path);
+    store.openSearchStore(path);
     EXPECT_EQ(store.path(), path);
-    EXPECT_EQ(store.WaitingPictureCount(), 1);
-    store.CreateSearchStore(path);
-    EXPECT_EQ(store.WaitingPictureCount(), 0);
+    EXPECT_EQ(store.waitingPictureCount(), 1);
+    store.createSearchStore(path);
+    EXPECT_EQ(store.waitingPictureCount(), 0);
 }
 
 TYPED_TEST(CrawlStoreContract, PicturesAreFoundByTheirBytesAndDuplicatesCountAsSaved)
 {
     CrawlStore &store = this->store;
-    store.CreateSearchStore(this->storePath("s.dat"));
+    store.createSearchStore(this->storePath("s.dat"));
     PictureRecord picture;
     picture.OriginalName = "a.jpg";
     picture.WebDirectory = "http://h/";
     picture.PictureName = QStringLiteral("a.jpg");
     picture.Size = 500;
     picture.Digest = "d1";
-    const qint64 first = store.AppendPicture(picture, "pair a");
+    const qint64 first = store.appendPicture(picture, "pair a");
     picture.OriginalName = "b.jpg";
     picture.PictureName = QStringLiteral("b.jpg");
-    store.AppendPicture(picture, "pair b"); // the same bytes saved while skipping was off
+    store.appendPicture(picture, "pair b"); // the same bytes saved while skipping was off
     picture.Digest.clear();
     picture.OriginalName = "c.jpg";
-    store.AppendPicture(picture, "pair c"); // no digest: never found by its bytes
+    store.appendPicture(picture, "pair c"); // no digest: never found by its bytes
 
-    const std::optional<PictureRecord> found = store.PictureWithBytes("d1", 500);
+    const std::optional<PictureRecord> found = store.pictureWithBytes("d1", 500);
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->id, first); // the first one saved
     EXPECT_EQ(found->PictureName, QStringLiteral("a.jpg"));
-    EXPECT_FALSE(store.PictureWithBytes("d1", 501).has_value()); // sizes differ: other bytes
-    EXPECT_FALSE(store.PictureWithBytes("d2", 500).has_value());
-    EXPECT_FALSE(store.PictureWithBytes("", 500).has_value());
+    EXPECT_FALSE(store.pictureWithBytes("d1", 501).has_value()); // sizes differ: other bytes
+    EXPECT_FALSE(store.pictureWithBytes("d2", 500).has_value());
+    EXPECT_FALSE(store.pictureWithBytes("", 500).has_value());
 
-    store.AppendWaitingPicture("http://h/copy.jpg", "copy");
-    const qint64 waiting = store.FirstWaitingPicture()->id;
-    store.AppendDuplicate("http://h/copy.jpg", *found, "pair copy", waiting);
-    EXPECT_EQ(store.WaitingPictureCount(), 0); // gone in the same step
-    EXPECT_TRUE(store.PictureSaved("http://h/copy.jpg"));
-    EXPECT_EQ(store.DuplicateCount(), 1);
-    EXPECT_EQ(store.DuplicatePairsOf(first), QList<QByteArray>{"pair copy"});
-    EXPECT_EQ(store.PictureCount(), 3);
+    store.appendWaitingPicture("http://h/copy.jpg", "copy");
+    const qint64 waiting = store.firstWaitingPicture()->id;
+    store.appendDuplicate("http://h/copy.jpg", *found, "pair copy", waiting);
+    EXPECT_EQ(store.waitingPictureCount(), 0); // gone in the same step
+    EXPECT_TRUE(store.pictureSaved("http://h/copy.jpg"));
+    EXPECT_EQ(store.duplicateCount(), 1);
+    EXPECT_EQ(store.duplicatePairsOf(first), QList<QByteArray>{"pair copy"});
+    EXPECT_EQ(store.pictureCount(), 3);
 
-    store.EmptyTable(StoreTable::T_Listview1); // the duplicates go with their pictures
-    EXPECT_EQ(store.DuplicateCount(), 0);
-    EXPECT_FALSE(store.PictureSaved("http://h/copy.jpg"));
-    EXPECT_FALSE(store.PictureWithBytes("d1", 500).has_value());
+    store.emptyTable(StoreTable::T_Listview1); // the duplicates go with their pictures
+    EXPECT_EQ(store.duplicateCount(), 0);
+    EXPECT_FALSE(store.pictureSaved("http://h/copy.jpg"));
+    EXPECT_FALSE(store.pictureWithBytes("d1", 500).has_value());
 }

@@ -22,7 +22,7 @@ namespace {
 void wire(CrawlSteps &steps, QList<int> &done)
 {
     steps.fetch.onDocumentEnded(
-        [&steps](int slot, HttpClient *client) { steps.documentEnd.HttpCli1DocEnd(slot, client); });
+        [&steps](int slot, HttpClient *client) { steps.documentEnd.handleTransferEnd(slot, client); });
     steps.fetch.onRequestDone([&steps, &done](int slot, HttpClient *client) {
         done.append(int(steps.store.tables().saved.size()));
         steps.fetch.releaseSlot(slot);
@@ -43,7 +43,7 @@ bool fetchThumbnail(CrawlSteps &steps, const QList<int> &done, const char *path,
     record.PairUrl = pairUrl;
     record.PairKind = UrlPage;
     const int slot = steps.fetch.takeFreeSlot(true);
-    steps.fetch.StartFetch(FetchRequestOf(DecodeLinkRecord(EncodeLinkRecord(record))), slot, 0);
+    steps.fetch.startFetch(fetchRequestOf(decodeLinkRecord(encodeLinkRecord(record))), slot, 0);
     return waitFor([&] { return !done.isEmpty() || !steps.state.Phase.running(); }, 15000);
 }
 
@@ -119,7 +119,7 @@ TEST(DocumentEnd, APictureIsStoredWithItsPairBeforeItsRequestIsDoneOrStopsTheSea
             const PictureWithPair saved = steps.store.tables().saved.value(0);
             EXPECT_EQ(saved.picture.OriginalName, "a.jpg");
             EXPECT_EQ(saved.picture.Size, jpeg.size());
-            EXPECT_TRUE(DecodeLinkRecord(saved.UrlRef).Url.endsWith("/big/a.html")) << saved.UrlRef.constData();
+            EXPECT_TRUE(decodeLinkRecord(saved.UrlRef).Url.endsWith("/big/a.html")) << saved.UrlRef.constData();
             EXPECT_EQ(savedFiles(steps), QStringList{"a.jpg"});
             EXPECT_EQ(handedOn.count(), 1);
             EXPECT_EQ(steps.counters.values(), (SearchCounts{0, 0, 1, 0, 0}));
@@ -159,8 +159,8 @@ TEST(DocumentEnd, APictureWhoseBytesWereSavedIsRecordedWithItsPairAsADuplicateUn
         saved.PictureName = QStringLiteral("a.jpg");
         saved.DiskDirectory = steps.run.DiskDirectory;
         saved.Size = jpeg.size();
-        saved.Digest = PictureDigest(jpeg);
-        const qint64 savedId = steps.store.AppendPicture(saved, "pair a");
+        saved.Digest = pictureDigest(jpeg);
+        const qint64 savedId = steps.store.appendPicture(saved, "pair a");
         steps.counters.restore({0, 1, 1, 0, 0});
         if (c == Case::StoreFails)
             steps.store.failing = {FakeCrawlStore::Operation::AppendDuplicate};
@@ -183,7 +183,7 @@ TEST(DocumentEnd, APictureWhoseBytesWereSavedIsRecordedWithItsPairAsADuplicateUn
             EXPECT_EQ(tables.duplicates[0].PictureId, savedId);
             EXPECT_EQ(tables.duplicates[0].PictureName, QStringLiteral("a.jpg"));
             // The thumbnail's link is kept with it, to be followed with a.jpg's.
-            EXPECT_TRUE(DecodeLinkRecord(tables.duplicates[0].UrlRef).Url.endsWith("/big/copy.html"));
+            EXPECT_TRUE(decodeLinkRecord(tables.duplicates[0].UrlRef).Url.endsWith("/big/copy.html"));
             EXPECT_EQ(handedOn.count(), 0);
             EXPECT_EQ(steps.counters.values(), (SearchCounts{0, 0, 1, 0, 0, 1}));
             break;
@@ -229,7 +229,7 @@ TEST(DocumentEnd, APictureStoppedWhileItsIntakeWorksIsPutBackAndItsFileRemoved)
     ASSERT_TRUE(waitFor([&] { return intakeGate.held() == 1; }, 15000));
     EXPECT_EQ(steps.documentEnd.picturesInIntake(), 1);
 
-    steps.finish.StopSearch();
+    steps.finish.stopSearch();
     EXPECT_EQ(steps.waitingPictureUrls(), steps.urls({"/a.jpg"}));
     intakeGate.open();
     ASSERT_TRUE(waitFor([&] { return steps.documentEnd.picturesInIntake() == 0; }));
@@ -253,7 +253,7 @@ TEST(DocumentEnd, APictureThatFailsKeepsItsAddressAndReason)
         steps.counters.restore({0, 1, 0, 0, 0});
         if (storeFails)
             steps.store.failing = {FakeCrawlStore::Operation::AppendFailure};
-        steps.scheduler.FillSlots();
+        steps.scheduler.fillSlots();
         ASSERT_TRUE(waitFor([&] { return steps.fetch.activeClients().isEmpty() || !steps.state.Phase.running(); }, 15000));
 
         steps.store.failing.clear();
@@ -262,7 +262,7 @@ TEST(DocumentEnd, APictureThatFailsKeepsItsAddressAndReason)
                       (QList<FailedAddress>{{steps.site.url("/bad.jpg"), QStringLiteral("not a picture")}}));
             EXPECT_EQ(steps.counters.values().PicturesFailed, 1);
             EXPECT_EQ(steps.counters.values().PicturesWaiting, 0);
-            EXPECT_TRUE(steps.store.Ledger().balanced());
+            EXPECT_TRUE(steps.store.ledger().balanced());
             continue;
         }
         // Not left holding its slot: the search stops and the picture waits.

@@ -25,7 +25,7 @@ class PicturePages : public ::testing::Test
 protected:
     void SetUp() override
     {
-        store.CreateSearchStore(dir.path() + QStringLiteral("/search.dat"));
+        store.createSearchStore(dir.path() + QStringLiteral("/search.dat"));
         pages.setPageSize(30);
     }
 
@@ -40,7 +40,7 @@ protected:
         QFile file(r.filePath());
         if (file.open(QIODevice::WriteOnly))
             file.write("x");
-        r.id = store.AppendPicture(r, "pair" + QByteArray::number(i) + "|0|0|0|0|*#page|");
+        r.id = store.appendPicture(r, "pair" + QByteArray::number(i) + "|0|0|0|0|*#page|");
         return r.id;
     }
     void addMany(int count)
@@ -79,28 +79,28 @@ TEST_F(PicturePages, PageCountAndRowsOfEachPage)
         qint64 pageCount;
     } cases[] = {{0, 30, 1}, {1, 30, 1}, {30, 30, 1}, {31, 30, 2}, {60, 30, 2}, {61, 30, 3}, {5, 1, 5}};
     for (const auto &c : cases)
-        EXPECT_EQ(PicturePageModel::PageCountOf(c.pictures, c.pageSize), c.pageCount)
+        EXPECT_EQ(PicturePageModel::pageCountOf(c.pictures, c.pageSize), c.pageCount)
             << c.pictures << " / " << c.pageSize;
 
     addMany(60);
     QSignalSpy box(&pages, &PicturePageModel::pageBoxRebuilt);
-    pages.ShowSearchPictures();
+    pages.showSearchPictures();
     ASSERT_EQ(box.size(), 1);
     EXPECT_EQ(box.at(0).at(0).toLongLong(), 2);
     EXPECT_TRUE(box.at(0).at(1).toBool());
-    pages.ShowPage(Command::Next);
+    pages.showPage(Command::Next);
     EXPECT_EQ(pages.currentPage(), 2);
     ASSERT_EQ(pages.rowCount(), 30);
     EXPECT_EQ(name(0), QStringLiteral("pic31.jpg"));
     EXPECT_EQ(name(29), QStringLiteral("pic60.jpg"));
-    pages.ShowPage(Command::Next); // on the last page: nothing
+    pages.showPage(Command::Next); // on the last page: nothing
     EXPECT_EQ(pages.currentPage(), 2);
 
     // No page 0, none below it, none beyond the last.
     for (qint64 refused : {0, -1, 3})
-        EXPECT_FALSE(pages.ShowPageNumber(refused)) << refused;
+        EXPECT_FALSE(pages.showPageNumber(refused)) << refused;
     EXPECT_EQ(pages.currentPage(), 2);
-    EXPECT_TRUE(pages.ShowPageNumber(1));
+    EXPECT_TRUE(pages.showPageNumber(1));
     EXPECT_EQ(name(0), QStringLiteral("pic1.jpg"));
 }
 
@@ -108,7 +108,7 @@ TEST_F(PicturePages, PagingBarOnlyWithMoreThanOnePage)
 {
     addMany(30);
     QSignalSpy box(&pages, &PicturePageModel::pageBoxRebuilt);
-    pages.ShowSearchPictures();
+    pages.showSearchPictures();
     ASSERT_EQ(box.size(), 1);
     EXPECT_EQ(box.at(0).at(0).toLongLong(), 1);
     EXPECT_FALSE(box.at(0).at(1).toBool());
@@ -118,16 +118,16 @@ TEST_F(PicturePages, DeletingTheOnlyPictureOfTheLastPageGoesBackAPage)
 {
     addMany(61);
     counters.restore({0, 0, 61, 0, 0});
-    pages.ShowSearchPictures();
-    pages.ShowPage(Command::Last);
+    pages.showSearchPictures();
+    pages.showPage(Command::Last);
     ASSERT_EQ(pages.currentPage(), 3);
     ASSERT_EQ(names(), QStringList{QStringLiteral("pic61.jpg")});
     const QString file = pages.recordAt(0)->filePath();
 
-    ASSERT_TRUE(commands.DeletePicture(0));
+    ASSERT_TRUE(commands.deletePicture(0));
     EXPECT_FALSE(QFile::exists(file));
-    EXPECT_EQ(store.PictureCount(), 60);
-    EXPECT_EQ(store.RecordCount(StoreTable::T_Listbox2), 60);
+    EXPECT_EQ(store.pictureCount(), 60);
+    EXPECT_EQ(store.recordCount(StoreTable::T_Listbox2), 60);
     EXPECT_EQ(counters.values().PicturesSaved, 60);
     EXPECT_EQ(pages.currentPage(), 2);
     EXPECT_EQ(pages.rowCount(), 30);
@@ -136,39 +136,39 @@ TEST_F(PicturePages, DeletingTheOnlyPictureOfTheLastPageGoesBackAPage)
 TEST_F(PicturePages, DeletedPictureTakesItsPairRowSoLaterPairsStayWithTheirPictures)
 {
     addMany(5);
-    pages.ShowSearchPictures();
-    ASSERT_TRUE(commands.DeletePicture(1)); // pic2
-    const QList<PictureWithPair> rows = store.PicturesWithPairs();
+    pages.showSearchPictures();
+    ASSERT_TRUE(commands.deletePicture(1)); // pic2
+    const QList<PictureWithPair> rows = store.picturesWithPairs();
     ASSERT_EQ(rows.size(), 4);
     for (const PictureWithPair &row : rows)
         EXPECT_EQ(row.UrlRef, "pair" + row.picture.OriginalName.mid(3).chopped(4) + "|0|0|0|0|*#page|");
-    EXPECT_EQ(store.PairAt(1), QByteArray("pair3|0|0|0|0|*#page|"));
+    EXPECT_EQ(store.pairAt(1), QByteArray("pair3|0|0|0|0|*#page|"));
     EXPECT_EQ(names(), (QStringList{QStringLiteral("pic1.jpg"), QStringLiteral("pic3.jpg"), QStringLiteral("pic4.jpg"), QStringLiteral("pic5.jpg")}));
 }
 
 TEST_F(PicturePages, DeleteIsRefusedWhileASearchRuns)
 {
     addMany(3);
-    pages.ShowSearchPictures();
+    pages.showSearchPictures();
     state.Phase.begin(false);
-    EXPECT_FALSE(commands.DeletePicture(0));
-    EXPECT_FALSE(commands.DeletePictureWithId(pages.recordAt(0)->id));
+    EXPECT_FALSE(commands.deletePicture(0));
+    EXPECT_FALSE(commands.deletePictureWithId(pages.recordAt(0)->id));
     EXPECT_EQ(prompts.warnings,
               QStringList(2, QStringLiteral("Cannot delete an item while downloading.")));
-    EXPECT_EQ(store.PictureCount(), 3);
+    EXPECT_EQ(store.pictureCount(), 3);
     EXPECT_TRUE(QFile::exists(pages.recordAt(0)->filePath()));
 }
 
 TEST_F(PicturePages, NewestPicturesFillThePageAndStartTheNext)
 {
     addMany(30);
-    pages.ShowSearchPictures();
+    pages.showSearchPictures();
     QSignalSpy box(&pages, &PicturePageModel::pageBoxRebuilt);
     QSignalSpy appended(&pages, &PicturePageModel::newestPictureAppended);
 
-    PictureRecord r31 = *store.PictureAt(0);
+    PictureRecord r31 = *store.pictureAt(0);
     r31.id = add(31);
-    pages.AddNewestPicture(r31);
+    pages.addNewestPicture(r31);
     ASSERT_EQ(box.size(), 1);
     EXPECT_EQ(box.at(0).at(0).toLongLong(), 2);
     EXPECT_EQ(pages.currentPage(), 2);
@@ -176,23 +176,23 @@ TEST_F(PicturePages, NewestPicturesFillThePageAndStartTheNext)
     EXPECT_EQ(pages.recordAt(0)->id, r31.id);
     ASSERT_EQ(appended.size(), 1);
 
-    PictureRecord r32 = *store.PictureAt(0);
+    PictureRecord r32 = *store.pictureAt(0);
     r32.id = add(32);
-    pages.AddNewestPicture(r32);
+    pages.addNewestPicture(r32);
     EXPECT_EQ(box.size(), 1);
     EXPECT_EQ(pages.rowCount(), 2);
     EXPECT_EQ(appended.at(1).at(0).toInt(), 1);
 
     // Looking at page 1 when a picture lands on page 2: page 1 stays,
     // rows and all; going to the last page shows the new one.
-    pages.ShowPage(Command::First);
+    pages.showPage(Command::First);
     add(33);
-    pages.AddNewestPicture(*store.PictureAt(32));
+    pages.addNewestPicture(*store.pictureAt(32));
     EXPECT_EQ(pages.currentPage(), 1);
     EXPECT_EQ(pages.rowCount(), 30);
     EXPECT_EQ(name(0), QStringLiteral("pic1.jpg"));
     EXPECT_EQ(appended.size(), 2);
-    pages.ShowPage(Command::Last);
+    pages.showPage(Command::Last);
     EXPECT_EQ(pages.rowCount(), 3);
 }
 
@@ -204,7 +204,7 @@ TEST_F(PicturePages, OnlyATrackedLastPageFollowsANewPage)
         SCOPED_TRACE(tracked ? "tracked" : "not tracked");
         QTemporaryDir folder;
         SearchStore own;
-        own.CreateSearchStore(folder.path() + QStringLiteral("/search.dat"));
+        own.createSearchStore(folder.path() + QStringLiteral("/search.dat"));
         OpenSearchView ownView{own};
         PicturePageModel model{ownView};
         model.setPageSize(2);
@@ -214,11 +214,11 @@ TEST_F(PicturePages, OnlyATrackedLastPageFollowsANewPage)
         const auto addOne = [&](int i) {
             r.OriginalName = "n" + QByteArray::number(i) + ".jpg";
             r.PictureName = QString::fromLatin1(r.OriginalName);
-            r.id = own.AppendPicture(r, "pair|0|0|0|0|*#page|");
-            model.AddNewestPicture(r);
+            r.id = own.appendPicture(r, "pair|0|0|0|0|*#page|");
+            model.addNewestPicture(r);
         };
         addOne(1);
-        model.ShowSearchPictures();
+        model.showSearchPictures();
         addOne(2); // completes page 1
         EXPECT_EQ(model.rowCount(), 2);
         addOne(3); // opens page 2
@@ -231,14 +231,14 @@ TEST_F(PicturePages, OnlyATrackedLastPageFollowsANewPage)
 TEST_F(PicturePages, PicturesAnnouncedAfterTheirGroupWasStoredAreShownOnce)
 {
     addMany(30);
-    pages.ShowSearchPictures();
+    pages.showSearchPictures();
     QSignalSpy box(&pages, &PicturePageModel::pageBoxRebuilt);
     // Three pictures committed together, then announced one by one.
     const qint64 first = add(31);
     add(32);
     add(33);
     for (qint64 k = 30; k < 33; ++k)
-        pages.AddNewestPicture(*store.PictureAt(k));
+        pages.addNewestPicture(*store.pictureAt(k));
     ASSERT_EQ(box.size(), 1);
     EXPECT_EQ(box.at(0).at(0).toLongLong(), 2);
     EXPECT_TRUE(box.at(0).at(1).toBool());
@@ -252,12 +252,12 @@ TEST_F(PicturePages, PicturesAnnouncedAfterTheirGroupWasStoredAreShownOnce)
 TEST_F(PicturePages, AGroupAcrossAPageBoundaryReadsTheLastPageOnce)
 {
     addMany(25);
-    pages.ShowSearchPictures();
+    pages.showSearchPictures();
     QSignalSpy shown(&pages, &PicturePageModel::pageShown);
     for (int i = 26; i <= 35; ++i)
         add(i);
     for (qint64 k = 25; k < 35; ++k)
-        pages.AddNewestPicture(*store.PictureAt(k));
+        pages.addNewestPicture(*store.pictureAt(k));
     EXPECT_EQ(shown.size(), 1);
     EXPECT_EQ(pages.currentPage(), 2);
     EXPECT_EQ(names(), (QStringList{"pic31.jpg", "pic32.jpg", "pic33.jpg", "pic34.jpg", "pic35.jpg"}));
@@ -269,14 +269,14 @@ TEST_F(PicturePages, AGroupAcrossAPageBoundaryReadsTheLastPageOnce)
 TEST_F(PicturePages, AGroupOnTheShownPageIsAppendedInSavingOrderOnly)
 {
     addMany(10);
-    pages.ShowSearchPictures();
+    pages.showSearchPictures();
     QSignalSpy resets(&pages, &QAbstractItemModel::modelReset);
     QSignalSpy inserted(&pages, &QAbstractItemModel::rowsInserted);
     QSignalSpy appended(&pages, &PicturePageModel::newestPictureAppended);
     for (int i = 11; i <= 13; ++i)
         add(i);
     for (qint64 k = 10; k < 13; ++k)
-        pages.AddNewestPicture(*store.PictureAt(k));
+        pages.addNewestPicture(*store.pictureAt(k));
     EXPECT_EQ(resets.size(), 0);
     ASSERT_EQ(inserted.size(), 1);
     EXPECT_EQ(inserted.at(0).at(1).toInt(), 10);
@@ -286,12 +286,12 @@ TEST_F(PicturePages, AGroupOnTheShownPageIsAppendedInSavingOrderOnly)
     ASSERT_EQ(appended.size(), 3);
     EXPECT_EQ(appended.at(2).at(0).toInt(), 12);
 
-    commands.SortByColumn(PicturePageModel::OriginalName);
+    commands.sortByColumn(PicturePageModel::OriginalName);
     PictureRecord r14, r15;
     r14.id = add(14);
     r15.id = add(15);
-    pages.AddNewestPicture(r14);
-    pages.AddNewestPicture(r15);
+    pages.addNewestPicture(r14);
+    pages.addNewestPicture(r15);
     EXPECT_EQ(pages.rowCount(), 15);
     EXPECT_EQ(name(0), QStringLiteral("pic1.jpg"));
     EXPECT_EQ(name(1), QStringLiteral("pic10.jpg"));
@@ -313,26 +313,26 @@ TEST_F(PicturePages, FilteredPagesFollowNewDeletedAndTickedPictures)
 
     QSignalSpy appended(&pages, &PicturePageModel::newestPictureAppended);
     add(6, "http://site.example/drop/");
-    pages.AddNewestPicture(*store.PictureAt(5));
+    pages.addNewestPicture(*store.pictureAt(5));
     EXPECT_EQ(appended.size(), 0);
     EXPECT_EQ(pages.pictureCount(), 3);
     add(7, "http://site.example/keep/");
-    pages.AddNewestPicture(*store.PictureAt(6));
-    pages.AddNewestPicture(*store.PictureAt(6)); // told twice, shown once
+    pages.addNewestPicture(*store.pictureAt(6));
+    pages.addNewestPicture(*store.pictureAt(6)); // told twice, shown once
     EXPECT_EQ(pages.pictureCount(), 4);
     // The user reads page 1: it stays.
     EXPECT_EQ(pages.currentPage(), 1);
     EXPECT_EQ(names(), (QStringList{"pic1.jpg", "pic3.jpg"}));
     EXPECT_EQ(appended.size(), 0);
-    pages.ShowPage(Command::Last);
+    pages.showPage(Command::Last);
     EXPECT_EQ(names(), (QStringList{"pic5.jpg", "pic7.jpg"}));
 
     commands.setAllChecked(true);
-    ASSERT_TRUE(commands.DeletePicture(0)); // pic5
-    pages.ShowPage(Command::First);
+    ASSERT_TRUE(commands.deletePicture(0)); // pic5
+    pages.showPage(Command::First);
     EXPECT_EQ(pages.pictureCount(), 3);
     EXPECT_TRUE(pages.index(1, 0).data(PicturePageModel::CheckedRole).toBool());
-    pages.ShowPage(Command::Last);
+    pages.showPage(Command::Last);
     EXPECT_EQ(names(), QStringList{"pic7.jpg"});
 
     // Cleared: the whole search again, its counts from the store.
@@ -354,7 +354,7 @@ TEST_F(PicturePages, ShortNames)
         {"", ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(PicturePageModel::ShortName(QString::fromLatin1(c.name)), QString::fromLatin1(c.shown)) << c.name;
+        EXPECT_EQ(PicturePageModel::shortName(QString::fromLatin1(c.name)), QString::fromLatin1(c.shown)) << c.name;
 }
 
 TEST_F(PicturePages, ColumnClicksSortThenGoBackToSavingOrder)
@@ -363,8 +363,8 @@ TEST_F(PicturePages, ColumnClicksSortThenGoBackToSavingOrder)
     add(2, "d/", QStringLiteral("c.jpg"));
     add(3, "d/", QStringLiteral("a.jpg"));
     pages.setPageSize(2);
-    pages.ShowSearchPictures();
-    pages.ShowPage(Command::Last);
+    pages.showSearchPictures();
+    pages.showPage(Command::Last);
     auto pictureNames = [&] {
         QStringList shown;
         for (int row = 0; row < pages.rowCount(); ++row)
@@ -372,23 +372,23 @@ TEST_F(PicturePages, ColumnClicksSortThenGoBackToSavingOrder)
         return shown;
     };
 
-    EXPECT_EQ(commands.SortByColumn(PicturePageModel::PictureName), PicturePageModel::PictureName);
+    EXPECT_EQ(commands.sortByColumn(PicturePageModel::PictureName), PicturePageModel::PictureName);
     EXPECT_EQ(pages.currentPage(), 1);
     EXPECT_EQ(pictureNames(), (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
     EXPECT_FALSE(commands.sortDescending());
     // The second click: the other way round.
-    EXPECT_EQ(commands.SortByColumn(PicturePageModel::PictureName), PicturePageModel::PictureName);
+    EXPECT_EQ(commands.sortByColumn(PicturePageModel::PictureName), PicturePageModel::PictureName);
     EXPECT_TRUE(commands.sortDescending());
     EXPECT_EQ(pictureNames(), (QStringList{QStringLiteral("c.jpg"), QStringLiteral("b.jpg")}));
     // The third: saving order, no arrow.
-    EXPECT_EQ(commands.SortByColumn(PicturePageModel::PictureName), -1);
+    EXPECT_EQ(commands.sortByColumn(PicturePageModel::PictureName), -1);
     EXPECT_EQ(pictureNames(), (QStringList{QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}));
     // Size orders by the number.
-    EXPECT_EQ(commands.SortByColumn(PicturePageModel::Size), PicturePageModel::Size);
+    EXPECT_EQ(commands.sortByColumn(PicturePageModel::Size), PicturePageModel::Size);
     EXPECT_EQ(pictureNames(), (QStringList{QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}));
     // Height takes away the arrow and keeps the order.
-    EXPECT_EQ(commands.SortByColumn(PicturePageModel::Height), -1);
-    EXPECT_EQ(store.PictureOrder(), QStringLiteral("Listview1_SizeIndex"));
+    EXPECT_EQ(commands.sortByColumn(PicturePageModel::Height), -1);
+    EXPECT_EQ(store.pictureOrder(), QStringLiteral("Listview1_SizeIndex"));
 }
 
 TEST_F(PicturePages, TicksAreWrittenToTheStoreAcrossPages)
@@ -396,26 +396,26 @@ TEST_F(PicturePages, TicksAreWrittenToTheStoreAcrossPages)
     for (int i = 1; i <= 60; ++i)
         add(i, i % 2 ? "http://site.example/odd/" : "http://site.example/even/");
     pages.setCheckBoxesShown(true);
-    pages.ShowSearchPictures();
+    pages.showSearchPictures();
     auto storedTicks = [&] {
         int ticked = 0;
-        for (const PictureWithPair &row : store.PicturesWithPairs())
+        for (const PictureWithPair &row : store.picturesWithPairs())
             ticked += row.picture.Checked;
         return ticked;
     };
 
     commands.toggleChecked(1);
-    EXPECT_EQ(store.PictureAt(1)->Checked, 1);
+    EXPECT_EQ(store.pictureAt(1)->Checked, 1);
     EXPECT_EQ(pages.index(1, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
     // A view's check box goes the same way.
     QObject::connect(&pages, &PicturePageModel::checkRequested,
                      [&](int row, bool checked) { commands.setChecked(row, checked); });
     EXPECT_TRUE(pages.setData(pages.index(1, 0), Qt::Unchecked, Qt::CheckStateRole));
-    EXPECT_EQ(store.PictureAt(1)->Checked, 0);
+    EXPECT_EQ(store.pictureAt(1)->Checked, 0);
 
     commands.setCheckedInDirectory(0, true); // odd ones, on both pages
     EXPECT_EQ(storedTicks(), 30);
-    pages.ShowPage(Command::Next);
+    pages.showPage(Command::Next);
     EXPECT_TRUE(pages.index(0, 0).data(PicturePageModel::CheckedRole).toBool()); // pic31
     EXPECT_FALSE(pages.index(1, 0).data(PicturePageModel::CheckedRole).toBool());
     commands.setCheckedInDirectory(0, false);
@@ -431,25 +431,25 @@ TEST_F(PicturePages, TicksAreWrittenToTheStoreAcrossPages)
 TEST_F(PicturePages, FailedAddressesWaitAgainForContinue)
 {
     parameters.max_level = 3;
-    store.AppendFailure("http://site.example/p.jpg", QStringLiteral("HTTP 404"));
-    store.AppendFailure("http://site.example/page.html", QStringLiteral("time-out"));
-    store.AppendWaitingPicture("http://site.example/waiting.jpg", "x");
+    store.appendFailure("http://site.example/p.jpg", QStringLiteral("HTTP 404"));
+    store.appendFailure("http://site.example/page.html", QStringLiteral("time-out"));
+    store.appendWaitingPicture("http://site.example/waiting.jpg", "x");
     // An error page is read for its links, so it counts as fetched.
-    store.AppendFetchedPage("http://site.example/page.html");
+    store.appendFetchedPage("http://site.example/page.html");
     // A refusal would come out the same: it stays listed.
     const FailedAddress refused{"http://site.example/big.jpg", QStringLiteral("refused by the size limits (9 bytes)"),
                                 AddressEnd::RefusedBySize};
-    store.AppendFailure(refused.Url, refused.Reason, refused.Kind);
-    store.AppendFailure("http://site.example/setup.exe", QStringLiteral("refused"));
+    store.appendFailure(refused.Url, refused.Reason, refused.Kind);
+    store.appendFailure("http://site.example/setup.exe", QStringLiteral("refused"));
     counters.restore({0, 1, 0, 2, 0});
 
-    EXPECT_EQ(commands.RetryFailures(), 2);
-    EXPECT_EQ(store.Failures(),
+    EXPECT_EQ(commands.retryFailures(), 2);
+    EXPECT_EQ(store.failures(),
               (QList<FailedAddress>{refused, {"http://site.example/setup.exe", QStringLiteral("refused")}}));
-    EXPECT_FALSE(store.PageFetched("http://site.example/page.html"));
-    EXPECT_EQ(store.WaitingPictureCount(), 2);
-    ASSERT_EQ(store.WaitingPageCount(), 1);
-    const WaitingPage page = *store.FirstWaitingPage();
+    EXPECT_FALSE(store.pageFetched("http://site.example/page.html"));
+    EXPECT_EQ(store.waitingPictureCount(), 2);
+    ASSERT_EQ(store.waitingPageCount(), 1);
+    const WaitingPage page = *store.firstWaitingPage();
     EXPECT_EQ(page.Url, "http://site.example/page.html");
     EXPECT_EQ(page.Level, 3);
     // Both leave the failed count: pages count there as pictures do.
@@ -457,10 +457,10 @@ TEST_F(PicturePages, FailedAddressesWaitAgainForContinue)
     EXPECT_TRUE(display.states.continueEnabled);
 
     // Not while a search runs.
-    store.AppendFailure("http://site.example/q.jpg", QStringLiteral("HTTP 500"));
+    store.appendFailure("http://site.example/q.jpg", QStringLiteral("HTTP 500"));
     state.Phase.begin(false);
-    EXPECT_EQ(commands.RetryFailures(), 0);
-    EXPECT_EQ(store.Failures().size(), 3);
+    EXPECT_EQ(commands.retryFailures(), 0);
+    EXPECT_EQ(store.failures().size(), 3);
 }
 
 } // namespace
@@ -477,13 +477,13 @@ TEST(PictureCaptions, NameOnTheWebSizeInUnitsAndTheWholeInTheTooltip)
     r.Size = 1468006;
     r.Width = 1300;
     r.Height = 940;
-    EXPECT_EQ(PicturePageModel::CaptionOf(r), QStringLiteral("blur background.png"));
-    const QString tip = PicturePageModel::ToolTipOf(r);
+    EXPECT_EQ(PicturePageModel::captionOf(r), QStringLiteral("blur background.png"));
+    const QString tip = PicturePageModel::toolTipOf(r);
     for (const QString &part : {r.PictureName, QStringLiteral("1300 × 940 pixels"),
                                 QStringLiteral("http://site.example/img/blur%20background.png")})
         EXPECT_TRUE(tip.contains(part)) << tip.toStdString();
     r.OriginalName.clear();
-    EXPECT_EQ(PicturePageModel::CaptionOf(r), r.PictureName);
+    EXPECT_EQ(PicturePageModel::captionOf(r), r.PictureName);
 
     const QLocale before;
     const std::pair<QLocale::Language, QStringList> cases[] = {
@@ -492,8 +492,8 @@ TEST(PictureCaptions, NameOnTheWebSizeInUnitsAndTheWholeInTheTooltip)
     };
     for (const auto &[language, shown] : cases) {
         QLocale::setDefault(QLocale(language));
-        EXPECT_EQ((QStringList{PicturePageModel::SizeText(512), PicturePageModel::SizeText(2000),
-                               PicturePageModel::SizeText(1468006)}),
+        EXPECT_EQ((QStringList{PicturePageModel::sizeText(512), PicturePageModel::sizeText(2000),
+                               PicturePageModel::sizeText(1468006)}),
                   shown);
     }
     QLocale::setDefault(before);

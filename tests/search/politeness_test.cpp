@@ -146,7 +146,7 @@ TEST(Politeness, AHostGetsAtMostItsShareOfTheSlotsWhileOtherHostsStillGo)
         for (int i = 0; i < 2; ++i)
             steps.waitPicture(other.url("/o" + std::to_string(i) + ".jpg"), other.url("/"));
 
-        steps.scheduler.FillSlots();
+        steps.scheduler.fillSlots();
         // The other host's pictures are fetched while the held host's wait
         // at the gate: one busy host does not hold the crawl up.
         ASSERT_TRUE(waitFor([&] { return gate.held() == c.atOnce && other.asked().size() == 2
@@ -172,7 +172,7 @@ TEST(Politeness, RequestsToOneHostStartTheDelayApartByTheServersClock)
     for (int i = 0; i < 4; ++i)
         steps.waitPicture(site.url("/p" + std::to_string(i) + ".jpg"), site.url("/"));
 
-    steps.scheduler.FillSlots();
+    steps.scheduler.fillSlots();
     ASSERT_TRUE(waitFor([&] { return !steps.display.ended.isEmpty(); }, 15000));
 
     const auto asked = site.asked();
@@ -223,7 +223,7 @@ TEST(Politeness, AServerThatAsksForARestIsLeftAloneThatLongThenItsRecordIsFetche
         steps.waitPicture(site.url("/a1.jpg"), site.url("/"));
         steps.waitPicture(site.url("/a2.jpg"), site.url("/"));
 
-        steps.scheduler.FillSlots();
+        steps.scheduler.fillSlots();
         ASSERT_TRUE(waitFor([&] { return !steps.display.ended.isEmpty(); }, 15000));
 
         const auto asked = site.asked();
@@ -268,7 +268,7 @@ TEST(Politeness, RobotsTxtIsReadFirstAndDisallowedAddressesAreSkipped)
         for (const std::string &path : all)
             steps.waitPicture(site.url(path), site.url("/"));
 
-        steps.scheduler.FillSlots();
+        steps.scheduler.fillSlots();
         ASSERT_TRUE(waitFor([&] { return !steps.display.ended.isEmpty(); }, 15000));
 
         std::vector<std::string> expected = c.fetched;
@@ -311,7 +311,7 @@ TEST(Politeness, RobotsTxtIsARequestOfItsHostSoTheStartAddressWaitsTheDelayAfter
     start.Url = site.url("/private/start.jpg");
     start.Kind = UrlJpeg;
     steps.scheduler.startFirstRequest(start.Url, [&] {
-        steps.fetch.StartFetch(FetchRequestOf(DecodeLinkRecord(EncodeLinkRecord(start))), steps.fetch.takeFreeSlot(true),
+        steps.fetch.startFetch(fetchRequestOf(decodeLinkRecord(encodeLinkRecord(start))), steps.fetch.takeFreeSlot(true),
                                1);
     });
     // Waiting for the delay, the run is not over.

@@ -77,7 +77,7 @@ TEST(Scheduler, FillSlotsStartsWaitingPicturesBeforePagesInUrlOrder)
         steps.waitingPictures(c.pictures);
         steps.waitingPages(c.pages, 3);
 
-        steps.scheduler.FillSlots();
+        steps.scheduler.fillSlots();
 
         EXPECT_EQ(steps.slotAddresses(), steps.urls(c.fetching));
         EXPECT_LE(steps.fetch.busyCount(), c.threads);
@@ -114,11 +114,11 @@ TEST(Scheduler, ContinueRunRestartsAStoppedSearchFromItsWaitingTables)
     steps.waitingPages({"/q2.html"}, 3);
     steps.waitingPages({"/q1.html"}, 2);
     steps.waitingPictures({"/p2.jpg", "/p0.jpg", "/p1.jpg", "/p3.jpg"});
-    steps.finish.StopSearch();
+    steps.finish.stopSearch();
     ASSERT_FALSE(steps.state.Phase.running());
     steps.display.calls.clear();
 
-    steps.scheduler.ContinueRun();
+    steps.scheduler.continueRun();
 
     // One page first, whatever ispicfirst says, then pictures, slot 1 first.
     EXPECT_EQ(steps.slotAddresses(), steps.urls({"/q1.html", "/p0.jpg", "/p1.jpg", "/p2.jpg", "", "", "", ""}));
@@ -136,7 +136,7 @@ TEST(Scheduler, ContinueRunRestartsAStoppedSearchFromItsWaitingTables)
     EXPECT_FALSE(states.runEnabled);
     EXPECT_FALSE(states.optionsEnabled);
     EXPECT_TRUE(states.searchInTheWorldEnabled);
-    EXPECT_EQ(steps.searchNode()->imageIndex(), SearchHistoryIcon(SearchKind::AnyPicture, SearchRunningState));
+    EXPECT_EQ(steps.searchNode()->imageIndex(), searchHistoryIcon(SearchKind::AnyPicture, SearchRunningState));
     EXPECT_EQ(steps.history.currentSearchNode(), steps.searchNode());
 }
 
@@ -147,9 +147,9 @@ TEST(Scheduler, ContinueRunOfAThumbnailsSearchLeavesTheUsersFiltersAndAnEmptyOne
     steps.parameters.width = 120;
     steps.parameters.height = 90;
     steps.beginRunning(SearchKind::Thumbnails);
-    steps.finish.StopSearch();
+    steps.finish.stopSearch();
 
-    steps.scheduler.ContinueRun();
+    steps.scheduler.continueRun();
 
     // The thumbnails take no pixel minimum; the user's filters stay the
     // user's, for the big pictures.
@@ -159,7 +159,7 @@ TEST(Scheduler, ContinueRunOfAThumbnailsSearchLeavesTheUsersFiltersAndAnEmptyOne
     // Nothing waits: no request, and the run stays on until it is stopped.
     EXPECT_TRUE(steps.fetch.activeClients().isEmpty());
     EXPECT_TRUE(steps.state.Phase.running());
-    steps.finish.StopSearch();
+    steps.finish.stopSearch();
     EXPECT_FALSE(steps.state.Phase.running());
     EXPECT_EQ(steps.parameters.size, 40);
     EXPECT_EQ(steps.parameters.width, 120);
@@ -191,11 +191,11 @@ TEST(Scheduler, AFailingStoreStopsTheSearchWithItsReasonAndEverythingWaitsAgain)
         steps.beginRunning();
         steps.waitingPictures(pictureNames(3));
         steps.waitingPages({"/q2.html", "/q1.html"}, 2);
-        steps.finish.StopSearch();
+        steps.finish.stopSearch();
         steps.display.statuses.clear();
         steps.store.failing = c.failing;
 
-        ASSERT_NO_THROW(steps.scheduler.ContinueRun());
+        ASSERT_NO_THROW(steps.scheduler.continueRun());
 
         EXPECT_FALSE(steps.state.Phase.running());
         EXPECT_TRUE(steps.state.Phase.stopRequested());
@@ -229,9 +229,9 @@ TEST(Scheduler, AStoreFailingAtRequestCompletionFreesItsSlotAndStopsTheSearch)
         steps.waitingPages({"/q1.html"}, 2);
         steps.fetch.onRequestDone([&steps, operation](int slot, HttpClient *client) {
             steps.store.failing = {operation};
-            steps.scheduler.SlotRequestDone(slot, client);
+            steps.scheduler.slotRequestDone(slot, client);
         });
-        steps.scheduler.FillSlots();
+        steps.scheduler.fillSlots();
         ASSERT_EQ(steps.slotAddresses().value(0), steps.site.url("/a.jpg"));
 
         ASSERT_TRUE(waitFor([&] { return !steps.state.Phase.running(); }, 15000));
@@ -255,9 +255,9 @@ TEST(Scheduler, AStopWhileTheFoundListIsAdmittedAdmitsNothingMore)
     // The rest of the list waits for the event loop after each admitted
     // record; the first event to run is the Stop.
     steps.scheduler.setAdmissionSlice(0);
-    QMetaObject::invokeMethod(&steps.fetch, [&] { steps.finish.StopSearch(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&steps.fetch, [&] { steps.finish.stopSearch(); }, Qt::QueuedConnection);
 
-    steps.scheduler.EnqueueFoundRecords(1, found, 2);
+    steps.scheduler.enqueueFoundRecords(1, found, 2);
     ASSERT_TRUE(waitFor([&] { return !steps.state.Phase.running(); }, 15000));
 
     EXPECT_EQ(steps.waitingPictureUrls(), steps.urls({"/p0.jpg"}));
@@ -281,7 +281,7 @@ TEST(Scheduler, ALongFoundListLetsOtherEventsRunAndItsRequestEndsOnlyOnceAllOfIt
     std::optional<qsizetype> waitingAtEnd;
     bool eventRanFirst = false;
 
-    steps.scheduler.EnqueueFoundRecords(1, found, 2, [&] {
+    steps.scheduler.enqueueFoundRecords(1, found, 2, [&] {
         waitingAtEnd = steps.waitingPictureUrls().size();
         eventRanFirst = eventRan;
     });
@@ -306,7 +306,7 @@ TEST(Scheduler, APageRequestQueuesItsLinksOneLevelDeeperAndTheLastRequestFinishe
     steps.parameters.thread_num = 2;
     steps.beginRunning();
     steps.state.Phase.wantTitle();
-    steps.fetch.onRequestDone([&](int slot, HttpClient *client) { steps.scheduler.SlotRequestDone(slot, client); });
+    steps.fetch.onRequestDone([&](int slot, HttpClient *client) { steps.scheduler.slotRequestDone(slot, client); });
     steps.startRequest("/start.html", 1);
 
     // The start page is done once both pictures wait at the site.
@@ -321,7 +321,7 @@ TEST(Scheduler, APageRequestQueuesItsLinksOneLevelDeeperAndTheLastRequestFinishe
     ASSERT_EQ(pages.size(), 1);
     EXPECT_EQ(pages[0].Url, steps.site.url("/q.html"));
     EXPECT_EQ(pages[0].Level, 2);
-    EXPECT_EQ(DecodeLinkRecord(pages[0].Str).PageUrl, steps.site.url("/start.html"));
+    EXPECT_EQ(decodeLinkRecord(pages[0].Str).PageUrl, steps.site.url("/start.html"));
     EXPECT_EQ(steps.counters.values().PagesWaiting, 1);
     EXPECT_EQ(steps.counters.values().PicturesWaiting, 2); // the second a.jpg was a duplicate
 
@@ -338,7 +338,7 @@ TEST(Scheduler, APageRequestQueuesItsLinksOneLevelDeeperAndTheLastRequestFinishe
     EXPECT_EQ(steps.counters.values().PicturesWaiting, 0);
     EXPECT_EQ(steps.counters.values().PicturesFailed, 0);
     EXPECT_EQ(steps.counters.values().AddressesSkipped, 3);
-    EXPECT_EQ(steps.searchNode()->imageIndex(), SearchHistoryIcon(SearchKind::AnyPicture, SearchFinished));
+    EXPECT_EQ(steps.searchNode()->imageIndex(), searchHistoryIcon(SearchKind::AnyPicture, SearchFinished));
     ASSERT_TRUE(steps.store.tables().parameterRecord.has_value());
     EXPECT_EQ(steps.readRecord().run.PageTitle, QStringLiteral("Cats"));
 }
@@ -410,7 +410,7 @@ TEST(Scheduler, APassingFaultLeavesTheAddressWaitingAndItFailsOnlyAtItsThirdTry)
     }
     steps.counters.restore({0, 2, 0, 0, 0});
 
-    steps.scheduler.FillSlots();
+    steps.scheduler.fillSlots();
     ASSERT_TRUE(waitFor([&] { return !steps.display.ended.isEmpty(); }, 15000));
 
     EXPECT_EQ(flakyAsked.load(), 3);
@@ -439,7 +439,7 @@ TEST(Scheduler, ASiteThatFailsEveryRequestForAWhileStopsTheSearchWithEverythingW
     }
     steps.counters.restore({0, 6, 0, 0, 0});
 
-    steps.scheduler.FillSlots();
+    steps.scheduler.fillSlots();
     ASSERT_TRUE(waitFor([&] { return !steps.state.Phase.running(); }, 15000));
 
     // The first fault at 10 s, the fourth at 40 s: 30 s of nothing else.
@@ -476,7 +476,7 @@ TEST(Scheduler, AFaultedRecordRestsBeforeItsNextTryAndTheSearchWaitsForIt)
     const QByteArray picture = steps.waitPicture(server.url("/p.jpg"), server.url("/"));
     steps.counters.restore({0, 1, 0, 0, 0});
 
-    steps.scheduler.FillSlots();
+    steps.scheduler.fillSlots();
     ASSERT_TRUE(waitFor([&] { return steps.scheduler.restingCount() == 1 && steps.fetch.activeClients().isEmpty(); },
                         15000));
     // Resting, the record stays taken: nothing fetches it, and a kill now
@@ -488,11 +488,11 @@ TEST(Scheduler, AFaultedRecordRestsBeforeItsNextTryAndTheSearchWaitsForIt)
     EXPECT_EQ(asked.load(), 1);
 
     steps.scheduler.setRestPlan({0, 0});
-    steps.scheduler.FillSlots(); // still resting: nothing starts
+    steps.scheduler.fillSlots(); // still resting: nothing starts
     EXPECT_TRUE(steps.fetch.activeClients().isEmpty());
     steps.scheduler.runStarted(); // drops the rest as Continue does
-    steps.store.ReturnAllTaken();
-    steps.scheduler.FillSlots();
+    steps.store.returnAllTaken();
+    steps.scheduler.fillSlots();
     ASSERT_TRUE(waitFor([&] { return !steps.display.ended.isEmpty(); }, 15000));
     EXPECT_EQ(asked.load(), 2);
     EXPECT_EQ(steps.counters.values().PicturesFailed, 0);
@@ -522,7 +522,7 @@ TEST(Scheduler, OneBrokenAddressOrADeadOtherHostFailsWithoutStoppingTheSearch)
     }
     steps.counters.restore({0, 2, 0, 0, 0});
 
-    steps.scheduler.FillSlots();
+    steps.scheduler.fillSlots();
     ASSERT_TRUE(waitFor([&] { return !steps.display.ended.isEmpty(); }, 15000));
     EXPECT_TRUE(steps.prompts.warnings.isEmpty()) << qPrintable(steps.prompts.warnings.join(u'\n'));
     EXPECT_EQ(steps.display.ended, QList<bool>{false});
@@ -547,7 +547,7 @@ TEST(Scheduler, ALastTryThatFindsTheSiteDownLeavesItsPictureWaiting)
     }
     steps.counters.restore({0, 2, 0, 0, 0});
 
-    steps.scheduler.FillSlots();
+    steps.scheduler.fillSlots();
     ASSERT_TRUE(waitFor([&] { return !steps.state.Phase.running(); }, 15000));
     EXPECT_EQ(steps.prompts.warnings.size(), 1);
     EXPECT_EQ(steps.store.tables().failures,
@@ -567,18 +567,18 @@ TEST(Scheduler, ARunWhoseWaitingAddressesCannotStartLeavesThemWaitingAndIsNotFin
     steps.counters.restore({0, 2, 0, 0, 0});
     // A record left taken, as a request that never started leaves it: no
     // slot can take it, yet it waits.
-    steps.store.TakeWaitingPicture(steps.store.tables().pictures[1].id);
-    steps.scheduler.FillSlots();
+    steps.store.takeWaitingPicture(steps.store.tables().pictures[1].id);
+    steps.scheduler.fillSlots();
     ASSERT_TRUE(waitFor([&] { return !steps.display.ended.isEmpty(); }, 15000));
 
     EXPECT_EQ(steps.waitingPictureUrls(), steps.urls({"/stuck.jpg"}));
     EXPECT_TRUE(steps.takenUrls().isEmpty()); // a continue takes it up
     EXPECT_TRUE(steps.display.states.continueEnabled);
-    EXPECT_EQ(steps.searchNode()->imageIndex(), SearchHistoryIcon(SearchKind::AnyPicture, SearchStopped));
+    EXPECT_EQ(steps.searchNode()->imageIndex(), searchHistoryIcon(SearchKind::AnyPicture, SearchStopped));
     EXPECT_EQ(steps.prompts.warnings,
               QStringList{QStringLiteral("1 addresses still waiting: none of them could be started")});
     EXPECT_EQ(steps.counters.values(), (SearchCounts{0, 1, 0, 1, 0}));
-    const LedgerFigures ledger = steps.store.Ledger();
+    const LedgerFigures ledger = steps.store.ledger();
     EXPECT_EQ(ledger.failed, 1);
     EXPECT_EQ(ledger.picturesWaiting, 1);
     EXPECT_TRUE(ledger.balanced());

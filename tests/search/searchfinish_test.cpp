@@ -49,13 +49,13 @@ TEST(SearchFinish, StopPutsEveryRunningRequestBackAndContinueFetchesThemAgain)
     ASSERT_TRUE(waitFor([&] { return steps.site.held() == 4; }, 15000));
     steps.fetch.startTicking();
 
-    steps.finish.StopSearch();
+    steps.finish.stopSearch();
 
     const QList<WaitingPage> pages = steps.store.tables().pages;
     ASSERT_EQ(pages.size(), 1);
     EXPECT_EQ(pages[0].Url, steps.site.url("/q.html"));
     EXPECT_EQ(pages[0].Level, 2);
-    const urlinfo putBack = DecodeLinkRecord(pages[0].Str);
+    const urlinfo putBack = decodeLinkRecord(pages[0].Str);
     EXPECT_EQ(putBack.Url, steps.site.url("/q.html"));
     EXPECT_EQ(putBack.PageUrl, steps.site.url("/")); // the request's referrer
     EXPECT_EQ(putBack.Kind, 2);
@@ -63,7 +63,7 @@ TEST(SearchFinish, StopPutsEveryRunningRequestBackAndContinueFetchesThemAgain)
     std::sort(pictures.begin(), pictures.end());
     EXPECT_EQ(pictures, steps.urls({"/p0.png", "/p1.jpg"}));
     for (const WaitingPicture &row : steps.store.tables().pictures)
-        EXPECT_EQ(DecodeLinkRecord(row.Str).Url, row.Url);
+        EXPECT_EQ(decodeLinkRecord(row.Str).Url, row.Url);
 
     // The requests are abandoned and their clients go once events run.
     EXPECT_TRUE(steps.fetch.activeClients().isEmpty());
@@ -79,7 +79,7 @@ TEST(SearchFinish, StopPutsEveryRunningRequestBackAndContinueFetchesThemAgain)
     EXPECT_FALSE(steps.state.Phase.running());
     EXPECT_EQ(steps.display.ended, QList<bool>{true});
 
-    steps.scheduler.ContinueRun();
+    steps.scheduler.continueRun();
     EXPECT_EQ(steps.slotAddresses().mid(0, 4), steps.urls({"/q.html", "/p0.png", "/p1.jpg", ""}));
     EXPECT_EQ(steps.fetch.slot(1).Level, 2);
 }
@@ -92,12 +92,12 @@ TEST(SearchFinish, StopReturnsTakenRecordsWholeSoAThumbnailKeepsItsPair)
     // A thumbnail with the big picture behind it, as the page scan gives it.
     const QByteArray thumbnail = steps.site.url("/t/7.jpg") + "|0|80|0|0|**" + steps.site.url("/big/7.jpg")
         + "|0|0|0|0|*#" + steps.site.url("/") + "|";
-    steps.store.AppendWaitingPicture(steps.site.url("/t/7.jpg"), thumbnail);
-    steps.scheduler.FillSlots();
+    steps.store.appendWaitingPicture(steps.site.url("/t/7.jpg"), thumbnail);
+    steps.scheduler.fillSlots();
     ASSERT_EQ(steps.takenUrls(), steps.urls({"/t/7.jpg"}));
     ASSERT_TRUE(waitFor([&] { return steps.site.held() == 1; }, 15000));
 
-    steps.finish.StopSearch();
+    steps.finish.stopSearch();
 
     const QList<WaitingPicture> pictures = steps.store.tables().pictures;
     ASSERT_EQ(pictures.size(), 1);
@@ -133,7 +133,7 @@ TEST(SearchFinish, FinishWritesTheRecordAndMarksTheSearchStoppedOrFinished)
         steps.parameters.size = 40;
         steps.parameters.width = 120;
         steps.parameters.height = 90;
-        SearchHistoryNode *older = steps.history.AddSearchNode(QStringLiteral("Older"), 13);
+        SearchHistoryNode *older = steps.history.addSearchNode(QStringLiteral("Older"), 13);
         steps.beginRunning(c.mode);
         SearchHistoryNode *fresh = steps.searchNode();
         steps.state.PageTitle = QStringLiteral("Cats");
@@ -141,7 +141,7 @@ TEST(SearchFinish, FinishWritesTheRecordAndMarksTheSearchStoppedOrFinished)
         steps.run.extras.startAddress = QStringLiteral("http://127.0.0.1/cats/");
         steps.counters.restore({4, 5, 6, 7, 80});
         for (int i = 0; i < c.pictures; ++i)
-            steps.store.AppendPicture(pictureNamed("p" + QByteArray::number(i) + ".jpg"), {});
+            steps.store.appendPicture(pictureNamed("p" + QByteArray::number(i) + ".jpg"), {});
         // The user looked at another search meanwhile; a continued run is
         // the search it was opened from.
         steps.history.setSelectedNode(older);
@@ -155,9 +155,9 @@ TEST(SearchFinish, FinishWritesTheRecordAndMarksTheSearchStoppedOrFinished)
         const int otherIcon = other->imageIndex();
 
         if (c.stop)
-            steps.finish.StopSearch();
+            steps.finish.stopSearch();
         else
-            steps.finish.FinishSearch();
+            steps.finish.finishSearch();
 
         EXPECT_TRUE(steps.prompts.warnings.isEmpty()) << steps.prompts.warnings.join('\n').toStdString();
         EXPECT_FALSE(steps.state.Phase.running());
@@ -168,7 +168,7 @@ TEST(SearchFinish, FinishWritesTheRecordAndMarksTheSearchStoppedOrFinished)
         EXPECT_EQ(steps.display.states.continueEnabled, c.stop);
         EXPECT_EQ(steps.display.states.getBigPicturesEnabled, c.bigPictures);
         EXPECT_EQ(steps.history.selectedNode(), marked);
-        EXPECT_EQ(marked->imageIndex(), SearchHistoryIcon(c.mode, c.icon));
+        EXPECT_EQ(marked->imageIndex(), searchHistoryIcon(c.mode, c.icon));
         EXPECT_EQ(other->imageIndex(), otherIcon);
         EXPECT_FALSE(steps.history.historyChanged());
         EXPECT_TRUE(QFile::exists(steps.history.filePath()));
@@ -229,13 +229,13 @@ TEST(SearchFinish, AStoreThatFailsGivesAWarningAndTheRunStillEnds)
             steps.startRequest("/p.jpg", 0);
         }
         if (c.closed)
-            steps.store.CloseSearchStore();
+            steps.store.closeSearchStore();
         steps.store.failing = c.failing;
 
         if (c.stopWithRequests)
-            ASSERT_NO_THROW(steps.finish.StopSearch());
+            ASSERT_NO_THROW(steps.finish.stopSearch());
         else
-            ASSERT_NO_THROW(steps.finish.FinishSearch());
+            ASSERT_NO_THROW(steps.finish.finishSearch());
 
         EXPECT_EQ(steps.prompts.warnings, c.warning.isEmpty() ? QStringList() : QStringList{c.warning});
         EXPECT_FALSE(steps.state.Phase.running());
@@ -243,7 +243,7 @@ TEST(SearchFinish, AStoreThatFailsGivesAWarningAndTheRunStillEnds)
         EXPECT_TRUE(steps.fetch.activeClients().isEmpty());
         EXPECT_FALSE(steps.display.states.getBigPicturesEnabled);
         EXPECT_EQ(steps.searchNode()->imageIndex(),
-                  SearchHistoryIcon(SearchKind::Thumbnails, c.stopWithRequests ? SearchStopped : SearchFinished));
+                  searchHistoryIcon(SearchKind::Thumbnails, c.stopWithRequests ? SearchStopped : SearchFinished));
         // A record that was not written is still owed.
         if (c.continued) {
             EXPECT_TRUE(steps.state.SearchDataChanged);
@@ -252,7 +252,7 @@ TEST(SearchFinish, AStoreThatFailsGivesAWarningAndTheRunStillEnds)
             steps.store.failing.clear();
             EXPECT_EQ(steps.store.tables().parameterRecord.has_value(), !c.failing.contains(FakeCrawlStore::Operation::SaveParameterRecord));
             // Nothing was put back where writing failed.
-            EXPECT_EQ(steps.store.WaitingPageCount() + steps.store.WaitingPictureCount(), 0);
+            EXPECT_EQ(steps.store.waitingPageCount() + steps.store.waitingPictureCount(), 0);
         }
     }
 }

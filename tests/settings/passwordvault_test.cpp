@@ -19,16 +19,16 @@ TEST(PasswordVault, passwordsGoToTheKeyringNeverToTheSettingsFile)
     SettingsStore store(registry, vault);
 
     SearchParameters p;
-    store.LoadSearchParameters(p, QStringLiteral("/p"));
+    store.loadSearchParameters(p, QStringLiteral("/p"));
     p.login_enabled = true;
     p.login_user = QStringLiteral("alice");
     p.login_password = QStringLiteral("top-secret");
     p.proxy_password = QStringLiteral("proxy-secret");
-    store.SaveSearchParameters(p);
+    store.saveSearchParameters(p);
 
     const QByteArray file = sandbox.readFile(QStringLiteral("registry.conf"));
     EXPECT_FALSE(file.contains("top-secret"));
-    EXPECT_FALSE(file.contains(Registry::escape(ComplementEncode("top-secret"))));
+    EXPECT_FALSE(file.contains(Registry::escape(complementEncode("top-secret"))));
     QString kept;
     ASSERT_EQ(secrets.read(PasswordVault::kLoginKey, &kept), SecretStore::Result::Ok);
     EXPECT_EQ(kept, QStringLiteral("top-secret"));
@@ -46,23 +46,23 @@ TEST(PasswordVault, withoutAKeyringPasswordsLiveForTheRunAndTheUserIsToldOnce)
     SettingsStore store(registry, vault);
 
     SearchParameters p;
-    store.LoadSearchParameters(p, QStringLiteral("/p"));
+    store.loadSearchParameters(p, QStringLiteral("/p"));
     EXPECT_TRUE(prompts.warnings.isEmpty()); // nothing to store, nothing to say
 
     p.login_password = QStringLiteral("pw");
-    store.SaveSearchParameters(p);
-    store.SaveSearchParameters(p);
+    store.saveSearchParameters(p);
+    store.saveSearchParameters(p);
     ASSERT_EQ(prompts.warnings.size(), 1);
     EXPECT_TRUE(prompts.warnings.first().contains(QStringLiteral("keyring")));
     EXPECT_EQ(p.login_password, QStringLiteral("pw")); // still usable this run
-    EXPECT_FALSE(sandbox.readFile(QStringLiteral("registry.conf")).contains(Registry::escape(ComplementEncode("pw|"))));
+    EXPECT_FALSE(sandbox.readFile(QStringLiteral("registry.conf")).contains(Registry::escape(complementEncode("pw|"))));
 }
 
 TEST(PasswordVault, anOldRecordKeepsItsPasswordsWhenNoKeyringCanTakeThem)
 {
     Sandbox sandbox;
     Registry registry(sandbox.path() + QStringLiteral("/registry.conf"));
-    const QByteArray old = ComplementEncode("1|alice|s3cret|0|||||0|0|");
+    const QByteArray old = complementEncode("1|alice|s3cret|0|||||0|0|");
     registry.setValue(SettingsStore::kSettingsKey, QStringLiteral("more"), old);
     MemorySecretStore secrets;
     secrets.available = false;
@@ -71,7 +71,7 @@ TEST(PasswordVault, anOldRecordKeepsItsPasswordsWhenNoKeyringCanTakeThem)
     SettingsStore store(registry, vault);
 
     SearchParameters p;
-    store.LoadSearchParameters(p, QStringLiteral("/p"));
+    store.loadSearchParameters(p, QStringLiteral("/p"));
     EXPECT_EQ(p.login_password, QStringLiteral("s3cret"));
     EXPECT_EQ(registry.value(SettingsStore::kSettingsKey, QStringLiteral("more")), old);
 
@@ -79,7 +79,7 @@ TEST(PasswordVault, anOldRecordKeepsItsPasswordsWhenNoKeyringCanTakeThem)
     // password changed meanwhile lives for this run only.
     p.max_level = 4;
     p.login_password = QStringLiteral("changed");
-    store.SaveSearchParameters(p);
+    store.saveSearchParameters(p);
     Registry reread(registry.filePath());
     EXPECT_EQ(reread.value(SettingsStore::kSettingsKey, QStringLiteral("more")), old);
     EXPECT_EQ(reread.value(SettingsStore::kSettingsKey, QStringLiteral("max_level")), "4");

@@ -38,13 +38,13 @@ TEST(SettingsStore, firstStartWritesEveryDefaultTextExactly)
     Fixture f;
     SearchParameters p;
     SystemSettings s;
-    f.store.LoadSearchParameters(p, kPictures);
-    f.store.LoadSystemSettings(s);
+    f.store.loadSearchParameters(p, kPictures);
+    f.store.loadSystemSettings(s);
 
     const std::pair<const char *, QByteArray> expected[] = {
         {"root_directory", f.defaultPictures().toUtf8()}, {"save_mode", "1"}, {"max_level", "2"}, {"thread_num", "6"},
         {"size", "0"}, {"size1", "51200"}, {"width", "0"}, {"height", "0"}, {"url_number", "30"},
-        {"timeout", "60"}, {"gif", "1"}, {"jpg", "1"}, {"webp", "1"}, {"avif", "1"}, {"more", ComplementEncode("0|||0|||||0|0|")},
+        {"timeout", "60"}, {"gif", "1"}, {"jpg", "1"}, {"webp", "1"}, {"avif", "1"}, {"more", complementEncode("0|||0|||||0|0|")},
         {"urllink", "0"}, {"selecttext", "0"}, {"extendedlevel", "1"}, {"thumbsize", "300"}, {"ispicfirst", "1"},
         {"hostslots", "0"}, {"hostdelay", "0"}, {"robots", "1"}, {"scripts", "0"},
         {"ismultithreaddb", "1"},
@@ -75,16 +75,16 @@ TEST(SettingsStore, anOlderFilesJavascriptFlagTurnsNoRenderingOn)
     f.put("a2", "1");
     SearchParameters p;
     SystemSettings s;
-    f.store.LoadSearchParameters(p, kPictures);
-    f.store.LoadSystemSettings(s);
+    f.store.loadSearchParameters(p, kPictures);
+    f.store.loadSystemSettings(s);
     EXPECT_FALSE(p.scripts);
     EXPECT_TRUE(s.javascriptEnabled);
     EXPECT_EQ(f.stored("a2"), "1");
 
     p.scripts = true;
-    f.store.SaveSearchParameters(p);
+    f.store.saveSearchParameters(p);
     SearchParameters again;
-    f.store.LoadSearchParameters(again, kPictures);
+    f.store.loadSearchParameters(again, kPictures);
     EXPECT_TRUE(again.scripts);
 }
 
@@ -93,16 +93,16 @@ TEST(SettingsStore, aSecondStartRewritesNothing)
     Fixture f;
     SearchParameters p;
     SystemSettings s;
-    f.store.LoadSearchParameters(p, kPictures);
-    f.store.LoadSystemSettings(s);
+    f.store.loadSearchParameters(p, kPictures);
+    f.store.loadSystemSettings(s);
     const QString path = f.registry.filePath();
     const QByteArray before = f.sandbox.readFile(QStringLiteral("registry.conf"));
     const QDateTime written = QFileInfo(path).lastModified();
 
     Registry again(path);
     SettingsStore secondStore(again, f.vault);
-    secondStore.LoadSearchParameters(p, kPictures);
-    secondStore.LoadSystemSettings(s);
+    secondStore.loadSearchParameters(p, kPictures);
+    secondStore.loadSystemSettings(s);
     EXPECT_EQ(f.sandbox.readFile(QStringLiteral("registry.conf")), before);
     EXPECT_EQ(QFileInfo(path).lastModified(), written);
 }
@@ -134,7 +134,7 @@ TEST(SettingsStore, changedDefaultsAreANewFilesWhileAnOlderFileKeepsWhatItDid)
         for (const auto &[name, text] : c.stored)
             f.put(name, text);
         SearchParameters p;
-        f.store.LoadSearchParameters(p, kPictures);
+        f.store.loadSearchParameters(p, kPictures);
         EXPECT_EQ(p.urllink, c.urllink) << c.what;
         EXPECT_EQ(p.robots, c.robots) << c.what;
         EXPECT_EQ(p.timeout, c.timeout) << c.what;
@@ -185,11 +185,11 @@ TEST(SettingsStore, readRules)
             f.put(c.name, c.stored);
         SearchParameters p;
         SystemSettings s;
-        f.store.LoadSearchParameters(p, kPictures);
-        f.store.LoadSystemSettings(s);
+        f.store.loadSearchParameters(p, kPictures);
+        f.store.loadSystemSettings(s);
         const std::map<std::string, int> read = {
             {"save_mode", p.save_mode}, {"gif", p.gif}, {"ismultithreaddb", p.ismultithreaddb},
-            {"thread_num", p.thread_num}, {"max_level", p.max_level}, {"size1", p.size1},
+            {"thread_num", p.thread_num}, {"max_level", p.max_level}, {"size1", p.maxPictureSize},
             {"ttop", s.ttop}, {"ltop", s.ltop}, {"pwidth", s.pwidth}, {"a3", s.picturesPerPage},
             {"urllink", p.urllink}, {"ispicfirst", p.ispicfirst},
         };
@@ -220,7 +220,7 @@ TEST(SettingsStore, aNewFileGetsTheDesktopsPicturesFolderAndAnOlderKeepsItsValue
         if (!c.stored.isEmpty())
             f.put("root_directory", c.stored);
         SearchParameters p;
-        f.store.LoadSearchParameters(p, kPictures);
+        f.store.loadSearchParameters(p, kPictures);
         EXPECT_EQ(p.root_directory, c.desktopDefault ? f.defaultPictures() : QString::fromUtf8(c.stored)) << c.stored.constData();
         EXPECT_EQ(f.stored("root_directory"), c.storedAfter.isEmpty() ? f.defaultPictures().toUtf8() : c.storedAfter);
     }
@@ -231,8 +231,8 @@ TEST(SettingsStore, aNewFileGetsTheDesktopsPicturesFolderAndAnOlderKeepsItsValue
     older.put("size1", "300");
     older.put("root_directory", kPictures.toUtf8());
     SearchParameters p;
-    older.store.LoadSearchParameters(p, kPictures);
-    EXPECT_EQ(p.size1, 300);
+    older.store.loadSearchParameters(p, kPictures);
+    EXPECT_EQ(p.maxPictureSize, 300);
     EXPECT_EQ(older.stored("size1"), "300");
     EXPECT_EQ(p.root_directory, kPictures);
     // Its searches shared "mypic" without the file naming it, and still do;
@@ -245,7 +245,7 @@ TEST(SettingsStore, aNewFileGetsTheDesktopsPicturesFolderAndAnOlderKeepsItsValue
         named.put("root_directory", kPictures.toUtf8());
         named.put("subdirectory", stored);
         SearchParameters q;
-        named.store.LoadSearchParameters(q, kPictures);
+        named.store.loadSearchParameters(q, kPictures);
         EXPECT_EQ(q.subdirectory, QString::fromUtf8(stored));
         Registry reread(named.registry.filePath());
         EXPECT_TRUE(reread.hasValue(kKey, QStringLiteral("subdirectory")));
@@ -256,9 +256,9 @@ TEST(SettingsStore, aNewFileGetsTheDesktopsPicturesFolderAndAnOlderKeepsItsValue
 TEST(SettingsStore, loginRecordRoundTripsAndPasswordsMoveToTheKeyring)
 {
     Fixture f;
-    f.put("more", ComplementEncode("1|alice|s3cret|0|proxy.local|8080|bob|pw2|7|1|"));
+    f.put("more", complementEncode("1|alice|s3cret|0|proxy.local|8080|bob|pw2|7|1|"));
     SearchParameters p;
-    f.store.LoadSearchParameters(p, kPictures);
+    f.store.loadSearchParameters(p, kPictures);
     EXPECT_TRUE(p.login_enabled);
     EXPECT_EQ(p.login_user, QStringLiteral("alice"));
     EXPECT_EQ(p.login_password, QStringLiteral("s3cret"));
@@ -273,12 +273,12 @@ TEST(SettingsStore, loginRecordRoundTripsAndPasswordsMoveToTheKeyring)
     // The old record's passwords now live in the keyring, and the stored
     // record keeps its ten fields with the two password fields empty.
     const QByteArray blanked = "1|alice||0|proxy.local|8080|bob||7|1|";
-    EXPECT_EQ(ComplementEncode(f.stored("more")), blanked);
-    f.store.SaveSearchParameters(p);
-    EXPECT_EQ(ComplementEncode(f.stored("more")), blanked);
+    EXPECT_EQ(complementEncode(f.stored("more")), blanked);
+    f.store.saveSearchParameters(p);
+    EXPECT_EQ(complementEncode(f.stored("more")), blanked);
 
     SearchParameters reread;
-    f.store.LoadSearchParameters(reread, kPictures);
+    f.store.loadSearchParameters(reread, kPictures);
     EXPECT_EQ(reread.login_password, QStringLiteral("s3cret"));
     EXPECT_EQ(reread.proxy_password, QStringLiteral("pw2"));
     EXPECT_TRUE(f.prompts.warnings.isEmpty());
@@ -287,9 +287,9 @@ TEST(SettingsStore, loginRecordRoundTripsAndPasswordsMoveToTheKeyring)
 TEST(SettingsStore, aDamagedLoginRecordYieldsWhatItsBarsDelimit)
 {
     Fixture f;
-    f.put("more", ComplementEncode("|bob"));
+    f.put("more", complementEncode("|bob"));
     SearchParameters p;
-    f.store.LoadSearchParameters(p, kPictures);
+    f.store.loadSearchParameters(p, kPictures);
     EXPECT_TRUE(p.login_enabled); // an empty field 1 reads as on
     EXPECT_EQ(p.login_user, QStringLiteral("bob"));
     EXPECT_TRUE(p.proxy_enabled);
@@ -302,21 +302,21 @@ TEST(SettingsStore, savesWriteEveryValueAndReadBackTheSame)
     Fixture f;
     SearchParameters p;
     SystemSettings s;
-    f.store.LoadSearchParameters(p, kPictures);
-    f.store.LoadSystemSettings(s);
+    f.store.loadSearchParameters(p, kPictures);
+    f.store.loadSystemSettings(s);
     p.includestext = QStringLiteral("red car");
     p.subdirectory = QStringLiteral("cats");
     p.max_level = 4;
     p.save_mode = false;
     s.ltop = -5;
     s.agent = QStringLiteral("Agent/2");
-    f.store.SaveSearchParameters(p);
-    f.store.SaveSystemSettings(s);
+    f.store.saveSearchParameters(p);
+    f.store.saveSystemSettings(s);
 
     SearchParameters p2;
     SystemSettings s2;
-    f.store.LoadSearchParameters(p2, kPictures);
-    f.store.LoadSystemSettings(s2);
+    f.store.loadSearchParameters(p2, kPictures);
+    f.store.loadSystemSettings(s2);
     EXPECT_EQ(p2.includestext, QStringLiteral("red car"));
     EXPECT_EQ(p2.subdirectory, QStringLiteral("cats"));
     EXPECT_EQ(p2.max_level, 4);
@@ -334,8 +334,8 @@ TEST(SettingsStore, everyMemberRoundTripsThroughTheStore)
     Fixture f;
     SearchParameters p;
     SystemSettings s;
-    f.store.LoadSearchParameters(p, kPictures);
-    f.store.LoadSystemSettings(s);
+    f.store.loadSearchParameters(p, kPictures);
+    f.store.loadSystemSettings(s);
     SearchParameters fresh;
     fresh.root_directory = f.defaultPictures();
     EXPECT_EQ(p, fresh);
@@ -343,7 +343,7 @@ TEST(SettingsStore, everyMemberRoundTripsThroughTheStore)
 
     p = SearchParameters{
         .root_directory = kPictures, .save_mode = false, .max_level = 3, .thread_num = 5, .size = 11,
-        .size1 = 12, .width = 13, .height = 14, .url_number = 15, .timeout = 16, .gif = false, .jpg = false,
+        .maxPictureSize = 12, .width = 13, .height = 14, .url_number = 15, .timeout = 16, .gif = false, .jpg = false,
         .webp = false, .avif = false,
         .login_enabled = true, .login_user = QStringLiteral("alice"), .login_password = QStringLiteral("pw1"),
         .proxy_enabled = true, .proxy_address = QStringLiteral("proxy.local"), .proxy_port = QStringLiteral("3128"),
@@ -357,13 +357,13 @@ TEST(SettingsStore, everyMemberRoundTripsThroughTheStore)
         .ltop = 35, .lleft = 36, .lheight = 37, .lwidth = 38, .ptop = 39, .pleft = 40, .pheight = 41,
         .pwidth = 42, .bwindow = false, .windowPlace = {}, .windowMaximized = true, .basketPlace = {}, .thumbnailWidth = 43, .thumbnailHeight = 44, .showThumbnails = false, .javascriptEnabled = false, .picturesPerPage = 45,
         .agent = QStringLiteral("Agent/3")};
-    f.store.SaveSearchParameters(p);
-    f.store.SaveSystemSettings(s);
+    f.store.saveSearchParameters(p);
+    f.store.saveSystemSettings(s);
 
     SearchParameters p2;
     SystemSettings s2;
-    f.store.LoadSearchParameters(p2, kPictures);
-    f.store.LoadSystemSettings(s2);
+    f.store.loadSearchParameters(p2, kPictures);
+    f.store.loadSystemSettings(s2);
     EXPECT_EQ(p2, p);
     EXPECT_EQ(s2, s);
 }
@@ -371,18 +371,18 @@ TEST(SettingsStore, everyMemberRoundTripsThroughTheStore)
 TEST(SettingsStore, companionPathIsReadOnly)
 {
     Fixture f;
-    EXPECT_EQ(f.store.ReadCompanionPath(), QString());
+    EXPECT_EQ(f.store.readCompanionPath(), QString());
     f.registry.setValue(SettingsStore::kCompanionKey, QStringLiteral("run_path"), "/opt/gvt/run");
-    EXPECT_EQ(f.store.ReadCompanionPath(), QStringLiteral("/opt/gvt/run"));
+    EXPECT_EQ(f.store.readCompanionPath(), QStringLiteral("/opt/gvt/run"));
 }
 
 TEST(SettingsStore, makerHostHasADefaultThatIsWrittenBack)
 {
     Fixture f;
-    EXPECT_EQ(f.store.ReadMakerHost(), SettingsStore::kDefaultMakerHost);
+    EXPECT_EQ(f.store.readMakerHost(), SettingsStore::kDefaultMakerHost);
     EXPECT_EQ(f.stored("makerhost"), SettingsStore::kDefaultMakerHost.toUtf8());
     f.put("makerhost", " downloads.example.org ");
-    EXPECT_EQ(f.store.ReadMakerHost(), QStringLiteral("downloads.example.org"));
+    EXPECT_EQ(f.store.readMakerHost(), QStringLiteral("downloads.example.org"));
 }
 
 TEST(SettingsStore, twoProgramsOnOneFileKeepWhatTheOtherSaved)
@@ -393,8 +393,8 @@ TEST(SettingsStore, twoProgramsOnOneFileKeepWhatTheOtherSaved)
         explicit Program(const QString &path)
             : registry(path)
         {
-            store.LoadSearchParameters(p, kPictures);
-            store.LoadSystemSettings(s);
+            store.loadSearchParameters(p, kPictures);
+            store.loadSystemSettings(s);
         }
         Registry registry;
         MemorySecretStore secrets;
@@ -409,10 +409,10 @@ TEST(SettingsStore, twoProgramsOnOneFileKeepWhatTheOtherSaved)
     Program terminal(path);
 
     terminal.p.max_level = 5; // a run with --save
-    terminal.store.SaveSearchParameters(terminal.p);
+    terminal.store.saveSearchParameters(terminal.p);
     window.s.thumbnailWidth = 120;        // the window changes a system setting
-    window.store.SaveSystemSettings(window.s);
-    window.store.SaveSearchParameters(window.p); // and saves parameters it did not change
+    window.store.saveSystemSettings(window.s);
+    window.store.saveSearchParameters(window.p); // and saves parameters it did not change
 
     Registry reread(path);
     EXPECT_EQ(reread.value(kKey, QStringLiteral("max_level")), "5");

@@ -185,7 +185,7 @@ void FakeCrawlStore::fail(Operation operation) const
 qint64 FakeCrawlStore::count(Operation operation, StoreTable table)
 {
     fail(operation);
-    return RecordCount(table);
+    return recordCount(table);
 }
 
 FakeCrawlStore::FakeCrawlStore()
@@ -275,32 +275,32 @@ const FakeCrawlStore::Tables *FakeCrawlStore::tablesAt(const QString &path) cons
     return it == m_files.cend() ? nullptr : &*it;
 }
 
-void FakeCrawlStore::CreateSearchStore(const QString &path)
+void FakeCrawlStore::createSearchStore(const QString &path)
 {
-    CloseSearchStore();
+    closeSearchStore();
     fail(Operation::CreateSearchStore);
     m_files.insert(path, Tables{});
     created.append(path);
     m_open = path;
 }
 
-void FakeCrawlStore::OpenSearchStore(const QString &path)
+void FakeCrawlStore::openSearchStore(const QString &path)
 {
-    CloseSearchStore();
+    closeSearchStore();
     fail(Operation::OpenSearchStore);
     if (!m_files.contains(path))
         throw SqliteError(0, "Cannot open " + path.toStdString());
     m_open = path;
 }
 
-void FakeCrawlStore::CloseSearchStore()
+void FakeCrawlStore::closeSearchStore()
 {
     if (isOpen())
         commitGroupReportingFailure();
     m_open.clear();
 }
 
-void FakeCrawlStore::EmptyTable(StoreTable table)
+void FakeCrawlStore::emptyTable(StoreTable table)
 {
     Tables &t = use(Operation::EmptyTable);
     switch (table) {
@@ -317,7 +317,7 @@ void FakeCrawlStore::EmptyTable(StoreTable table)
     }
 }
 
-qint64 FakeCrawlStore::RecordCount(StoreTable table)
+qint64 FakeCrawlStore::recordCount(StoreTable table)
 {
     fail(Operation::RecordCount);
     if (!isOpen())
@@ -334,7 +334,7 @@ qint64 FakeCrawlStore::RecordCount(StoreTable table)
     return 0;
 }
 
-qint64 FakeCrawlStore::AppendWaitingPage(const QByteArray &url, const QByteArray &str, int level)
+qint64 FakeCrawlStore::appendWaitingPage(const QByteArray &url, const QByteArray &str, int level)
 {
     Tables &t = use(Operation::AppendWaitingPage);
     t.pages.append(WaitingPage{t.nextId++, url, str, level});
@@ -342,47 +342,47 @@ qint64 FakeCrawlStore::AppendWaitingPage(const QByteArray &url, const QByteArray
     return t.pages.last().id;
 }
 
-std::optional<WaitingPage> FakeCrawlStore::FirstWaitingPage()
+std::optional<WaitingPage> FakeCrawlStore::firstWaitingPage()
 {
     return firstByUrl(use(Operation::FirstWaitingPage).pages);
 }
 
-std::optional<WaitingPage> FakeCrawlStore::FirstWaitingPageFrom(int tries, const QByteArray &url)
+std::optional<WaitingPage> FakeCrawlStore::firstWaitingPageFrom(int tries, const QByteArray &url)
 {
     return firstFrom(use(Operation::FirstWaitingPage).pages, tries, url);
 }
 
-std::optional<WaitingPicture> FakeCrawlStore::FirstWaitingPictureFrom(int tries, const QByteArray &url)
+std::optional<WaitingPicture> FakeCrawlStore::firstWaitingPictureFrom(int tries, const QByteArray &url)
 {
     return firstFrom(use(Operation::FirstWaitingPicture).pictures, tries, url);
 }
 
-void FakeCrawlStore::DeleteWaitingPage(qint64 id)
+void FakeCrawlStore::deleteWaitingPage(qint64 id)
 {
     removeId(use(Operation::DeleteWaitingPage).pages, id);
 }
 
-void FakeCrawlStore::TakeWaitingPage(qint64 id)
+void FakeCrawlStore::takeWaitingPage(qint64 id)
 {
     setTaken(use(Operation::TakeWaitingPage).pages, id, true);
 }
 
-void FakeCrawlStore::ReturnWaitingPage(qint64 id)
+void FakeCrawlStore::returnWaitingPage(qint64 id)
 {
     setTaken(use(Operation::ReturnWaitingPage).pages, id, false);
 }
 
-void FakeCrawlStore::TakeWaitingPicture(qint64 id)
+void FakeCrawlStore::takeWaitingPicture(qint64 id)
 {
     setTaken(use(Operation::TakeWaitingPicture).pictures, id, true);
 }
 
-void FakeCrawlStore::ReturnWaitingPicture(qint64 id)
+void FakeCrawlStore::returnWaitingPicture(qint64 id)
 {
     setTaken(use(Operation::ReturnWaitingPicture).pictures, id, false);
 }
 
-void FakeCrawlStore::ReturnAllTaken()
+void FakeCrawlStore::returnAllTaken()
 {
     Tables &t = use(Operation::ReturnAllTaken);
     for (WaitingPage &page : t.pages)
@@ -391,7 +391,7 @@ void FakeCrawlStore::ReturnAllTaken()
         picture.taken = false;
 }
 
-void FakeCrawlStore::AppendWaitingPicture(const QByteArray &url, const QByteArray &str, int level)
+void FakeCrawlStore::appendWaitingPicture(const QByteArray &url, const QByteArray &str, int level)
 {
     Tables &t = use(Operation::AppendWaitingPicture);
     t.pictures.append(WaitingPicture{t.nextId++, url, str});
@@ -399,34 +399,34 @@ void FakeCrawlStore::AppendWaitingPicture(const QByteArray &url, const QByteArra
     ++t.found;
 }
 
-std::optional<WaitingPicture> FakeCrawlStore::FirstWaitingPicture()
+std::optional<WaitingPicture> FakeCrawlStore::firstWaitingPicture()
 {
     return firstByUrl(use(Operation::FirstWaitingPicture).pictures);
 }
 
-void FakeCrawlStore::DeleteWaitingPicture(qint64 id)
+void FakeCrawlStore::deleteWaitingPicture(qint64 id)
 {
     removeId(use(Operation::DeleteWaitingPicture).pictures, id);
 }
 
-void FakeCrawlStore::AppendFailure(const QByteArray &url, const QString &reason, AddressEnd kind)
+void FakeCrawlStore::appendFailure(const QByteArray &url, const QString &reason, AddressEnd kind)
 {
     use(Operation::AppendFailure).failures.append({url, reason, kind});
 }
 
-bool FakeCrawlStore::ForgetFailure(const QByteArray &url, bool everyKind)
+bool FakeCrawlStore::forgetFailure(const QByteArray &url, bool everyKind)
 {
     return use(Operation::ForgetFailure).failures.removeIf([&](const FailedAddress &f) {
         return f.Url == url && (everyKind || f.Kind == AddressEnd::Failed);
     }) > 0;
 }
 
-void FakeCrawlStore::RecordPageRead()
+void FakeCrawlStore::recordPageRead()
 {
     ++use(Operation::RecordPageRead).pagesRead;
 }
 
-LedgerFigures FakeCrawlStore::Ledger()
+LedgerFigures FakeCrawlStore::ledger()
 {
     LedgerFigures figures;
     const Tables *t = look(Operation::Ledger);
@@ -450,23 +450,23 @@ LedgerFigures FakeCrawlStore::Ledger()
     return figures;
 }
 
-void FakeCrawlStore::AppendFetchedPage(const QByteArray &url)
+void FakeCrawlStore::appendFetchedPage(const QByteArray &url)
 {
     use(Operation::AppendFetchedPage).fetched.append(url);
 }
 
-bool FakeCrawlStore::PageFetched(const QByteArray &address)
+bool FakeCrawlStore::pageFetched(const QByteArray &address)
 {
     const Tables *t = look(Operation::PageFetched);
     return t && t->fetched.contains(address);
 }
 
-bool FakeCrawlStore::PictureSaved(const QByteArray &address)
+bool FakeCrawlStore::pictureSaved(const QByteArray &address)
 {
     const Tables *t = look(Operation::PictureSaved);
     if (!t)
         return false;
-    const QByteArray name = OriginalNameOf(address);
+    const QByteArray name = originalNameOf(address);
     for (const PictureWithPair &row : t->saved) {
         if (row.picture.OriginalName == name && row.picture.WebDirectory + name == address)
             return true;
@@ -475,7 +475,7 @@ bool FakeCrawlStore::PictureSaved(const QByteArray &address)
                        [&](const DuplicatePicture &d) { return d.Url == address; });
 }
 
-bool FakeCrawlStore::PictureNamed(const QString &diskDirectory, const QString &pictureName)
+bool FakeCrawlStore::pictureNamed(const QString &diskDirectory, const QString &pictureName)
 {
     const Tables *t = look(Operation::PictureNamed);
     return t && std::any_of(t->saved.cbegin(), t->saved.cend(), [&](const PictureWithPair &row) {
@@ -483,7 +483,7 @@ bool FakeCrawlStore::PictureNamed(const QString &diskDirectory, const QString &p
            });
 }
 
-bool FakeCrawlStore::IsWaitingOrListed(const QByteArray &address)
+bool FakeCrawlStore::isWaitingOrListed(const QByteArray &address)
 {
     const Tables *t = look(Operation::IsWaitingOrListed);
     if (!t)
@@ -495,17 +495,17 @@ bool FakeCrawlStore::IsWaitingOrListed(const QByteArray &address)
                        [&](const FailedAddress &f) { return f.Url == address; });
 }
 
-void FakeCrawlStore::SaveParameterRecord(const QByteArray &text)
+void FakeCrawlStore::saveParameterRecord(const QByteArray &text)
 {
     use(Operation::SaveParameterRecord).parameterRecord = text;
 }
 
-std::optional<QByteArray> FakeCrawlStore::LoadParameterRecord()
+std::optional<QByteArray> FakeCrawlStore::loadParameterRecord()
 {
     return use(Operation::LoadParameterRecord).parameterRecord;
 }
 
-qint64 FakeCrawlStore::AppendPicture(const PictureRecord &record, const QByteArray &urlRef,
+qint64 FakeCrawlStore::appendPicture(const PictureRecord &record, const QByteArray &urlRef,
                                      qint64 fetchedWaitingPicture)
 {
     Tables &t = use(Operation::AppendPicture);
@@ -520,42 +520,42 @@ qint64 FakeCrawlStore::AppendPicture(const PictureRecord &record, const QByteArr
     return row.picture.id;
 }
 
-bool FakeCrawlStore::HasCheckedPicture()
+bool FakeCrawlStore::hasCheckedPicture()
 {
     const Tables &t = use(Operation::HasCheckedPicture);
     return std::any_of(t.saved.cbegin(), t.saved.cend(),
                        [](const PictureWithPair &row) { return row.picture.Checked == 1; });
 }
 
-QList<PictureWithPair> FakeCrawlStore::PicturesWithPairs()
+QList<PictureWithPair> FakeCrawlStore::picturesWithPairs()
 {
     return use(Operation::PicturesWithPairs).saved;
 }
 
-void FakeCrawlStore::SetPictureChecked(qint64 id, bool checked)
+void FakeCrawlStore::setPictureChecked(qint64 id, bool checked)
 {
     for (PictureWithPair &row : use(Operation::SetPictureChecked).saved)
-        if (row.picture.id == id && (!checked || !IsOwnBigPicture(row.UrlRef)))
+        if (row.picture.id == id && (!checked || !isOwnBigPicture(row.UrlRef)))
             row.picture.Checked = checked ? 1 : 0;
 }
 
-void FakeCrawlStore::DeletePicture(qint64 id)
+void FakeCrawlStore::deletePicture(qint64 id)
 {
     QList<PictureWithPair> &saved = use(Operation::DeletePicture).saved;
     saved.removeIf([id](const PictureWithPair &row) { return row.picture.id == id; });
 }
 
-void FakeCrawlStore::RetryWaitingPage(qint64 id)
+void FakeCrawlStore::retryWaitingPage(qint64 id)
 {
     retry(use(Operation::RetryWaitingPage).pages, id);
 }
 
-void FakeCrawlStore::RetryWaitingPicture(qint64 id)
+void FakeCrawlStore::retryWaitingPicture(qint64 id)
 {
     retry(use(Operation::RetryWaitingPicture).pictures, id);
 }
 
-std::optional<PictureRecord> FakeCrawlStore::PictureWithBytes(const QByteArray &digest, qint64 size)
+std::optional<PictureRecord> FakeCrawlStore::pictureWithBytes(const QByteArray &digest, qint64 size)
 {
     const Tables *t = look(Operation::PictureWithBytes);
     if (!t || digest.isEmpty())
@@ -567,7 +567,7 @@ std::optional<PictureRecord> FakeCrawlStore::PictureWithBytes(const QByteArray &
     return std::nullopt;
 }
 
-void FakeCrawlStore::AppendDuplicate(const QByteArray &url, const PictureRecord &saved, const QByteArray &urlRef,
+void FakeCrawlStore::appendDuplicate(const QByteArray &url, const PictureRecord &saved, const QByteArray &urlRef,
                                      qint64 fetchedWaitingPicture)
 {
     Tables &t = use(Operation::AppendDuplicate);
@@ -575,13 +575,13 @@ void FakeCrawlStore::AppendDuplicate(const QByteArray &url, const PictureRecord 
     t.duplicates.append({url, saved.id, saved.PictureName, urlRef});
 }
 
-qint64 FakeCrawlStore::DuplicateCount()
+qint64 FakeCrawlStore::duplicateCount()
 {
     fail(Operation::DuplicateCount);
     return isOpen() ? tables().duplicates.size() : 0;
 }
 
-QList<QByteArray> FakeCrawlStore::DuplicatePairsOf(qint64 pictureId)
+QList<QByteArray> FakeCrawlStore::duplicatePairsOf(qint64 pictureId)
 {
     QList<QByteArray> pairs;
     for (const DuplicatePicture &d : use(Operation::DuplicatePairsOf).duplicates)

@@ -118,60 +118,60 @@ public:
 
     FakeCrawlStore();
 
-    void CreateSearchStore(const QString &path) override;
-    void OpenSearchStore(const QString &path) override;
-    void CloseSearchStore() override;
+    void createSearchStore(const QString &path) override;
+    void openSearchStore(const QString &path) override;
+    void closeSearchStore() override;
     bool isOpen() const override { return !m_open.isEmpty(); }
     QString path() const override { return m_open; }
 
-    void EmptyTable(StoreTable table) override;
-    qint64 RecordCount(StoreTable table) override;
+    void emptyTable(StoreTable table) override;
+    qint64 recordCount(StoreTable table) override;
 
-    qint64 AppendWaitingPage(const QByteArray &url, const QByteArray &str, int level) override;
-    std::optional<WaitingPage> FirstWaitingPage() override;
-    void TakeWaitingPage(qint64 id) override;
-    void ReturnWaitingPage(qint64 id) override;
-    void DeleteWaitingPage(qint64 id) override;
-    void RetryWaitingPage(qint64 id) override;
-    std::optional<WaitingPage> FirstWaitingPageFrom(int tries, const QByteArray &url) override;
-    qint64 WaitingPageCount() override { return count(Operation::WaitingPageCount, StoreTable::T_Listbox1); }
+    qint64 appendWaitingPage(const QByteArray &url, const QByteArray &str, int level) override;
+    std::optional<WaitingPage> firstWaitingPage() override;
+    void takeWaitingPage(qint64 id) override;
+    void returnWaitingPage(qint64 id) override;
+    void deleteWaitingPage(qint64 id) override;
+    void retryWaitingPage(qint64 id) override;
+    std::optional<WaitingPage> firstWaitingPageFrom(int tries, const QByteArray &url) override;
+    qint64 waitingPageCount() override { return count(Operation::WaitingPageCount, StoreTable::T_Listbox1); }
 
-    void AppendWaitingPicture(const QByteArray &url, const QByteArray &str, int level = 0) override;
-    std::optional<WaitingPicture> FirstWaitingPicture() override;
-    void TakeWaitingPicture(qint64 id) override;
-    void ReturnWaitingPicture(qint64 id) override;
-    void DeleteWaitingPicture(qint64 id) override;
-    void RetryWaitingPicture(qint64 id) override;
-    std::optional<WaitingPicture> FirstWaitingPictureFrom(int tries, const QByteArray &url) override;
-    void ReturnAllTaken() override;
-    qint64 WaitingPictureCount() override { return count(Operation::WaitingPictureCount, StoreTable::T_Listbox7); }
+    void appendWaitingPicture(const QByteArray &url, const QByteArray &str, int level = 0) override;
+    std::optional<WaitingPicture> firstWaitingPicture() override;
+    void takeWaitingPicture(qint64 id) override;
+    void returnWaitingPicture(qint64 id) override;
+    void deleteWaitingPicture(qint64 id) override;
+    void retryWaitingPicture(qint64 id) override;
+    std::optional<WaitingPicture> firstWaitingPictureFrom(int tries, const QByteArray &url) override;
+    void returnAllTaken() override;
+    qint64 waitingPictureCount() override { return count(Operation::WaitingPictureCount, StoreTable::T_Listbox7); }
 
-    void AppendFetchedPage(const QByteArray &url) override;
-    bool PageFetched(const QByteArray &address) override;
-    bool PictureSaved(const QByteArray &address) override;
-    bool IsWaitingOrListed(const QByteArray &address) override;
-    bool PictureNamed(const QString &diskDirectory, const QString &pictureName) override;
+    void appendFetchedPage(const QByteArray &url) override;
+    bool pageFetched(const QByteArray &address) override;
+    bool pictureSaved(const QByteArray &address) override;
+    bool isWaitingOrListed(const QByteArray &address) override;
+    bool pictureNamed(const QString &diskDirectory, const QString &pictureName) override;
 
-    bool ForgetFailure(const QByteArray &url, bool everyKind = false) override;
-    void AppendFailure(const QByteArray &url, const QString &reason,
+    bool forgetFailure(const QByteArray &url, bool everyKind = false) override;
+    void appendFailure(const QByteArray &url, const QString &reason,
                        AddressEnd kind = AddressEnd::Failed) override;
-    void RecordPageRead() override;
-    LedgerFigures Ledger() override;
-    void SaveParameterRecord(const QByteArray &text) override;
-    std::optional<QByteArray> LoadParameterRecord() override;
+    void recordPageRead() override;
+    LedgerFigures ledger() override;
+    void saveParameterRecord(const QByteArray &text) override;
+    std::optional<QByteArray> loadParameterRecord() override;
 
-    qint64 AppendPicture(const PictureRecord &record, const QByteArray &urlRef,
+    qint64 appendPicture(const PictureRecord &record, const QByteArray &urlRef,
                          qint64 fetchedWaitingPicture = 0) override;
-    qint64 PictureCount() override { return count(Operation::PictureCount, StoreTable::T_Listview1); }
-    bool HasCheckedPicture() override;
-    QList<PictureWithPair> PicturesWithPairs() override;
-    void SetPictureChecked(qint64 id, bool checked) override;
-    void DeletePicture(qint64 id) override;
-    std::optional<PictureRecord> PictureWithBytes(const QByteArray &digest, qint64 size) override;
-    void AppendDuplicate(const QByteArray &url, const PictureRecord &saved, const QByteArray &urlRef,
+    qint64 pictureCount() override { return count(Operation::PictureCount, StoreTable::T_Listview1); }
+    bool hasCheckedPicture() override;
+    QList<PictureWithPair> picturesWithPairs() override;
+    void setPictureChecked(qint64 id, bool checked) override;
+    void deletePicture(qint64 id) override;
+    std::optional<PictureRecord> pictureWithBytes(const QByteArray &digest, qint64 size) override;
+    void appendDuplicate(const QByteArray &url, const PictureRecord &saved, const QByteArray &urlRef,
                          qint64 fetchedWaitingPicture = 0) override;
-    qint64 DuplicateCount() override;
-    QList<QByteArray> DuplicatePairsOf(qint64 pictureId) override;
+    qint64 duplicateCount() override;
+    QList<QByteArray> duplicatePairsOf(qint64 pictureId) override;
 
 private:
     void fail(Operation operation) const;

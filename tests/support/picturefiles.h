@@ -34,7 +34,7 @@ inline QByteArray FixtureJpeg(int width, int height, quint32 seed, int quality =
     return fixtureEncoded(fixtureNoiseImage(width, height, seed), "JPEG", quality);
 }
 
-inline QByteArray FixturePng(int width, int height, quint32 seed)
+inline QByteArray fixturePng(int width, int height, quint32 seed)
 {
     return fixtureEncoded(fixtureNoiseImage(width, height, seed), "PNG");
 }
@@ -42,7 +42,7 @@ inline QByteArray FixturePng(int width, int height, quint32 seed)
 // A GIF89a with a 128-colour table whose pixels are written as plain 8-bit
 // LZW codes, with a clear code before the table would widen the codes: a
 // valid file of about width x height bytes.
-inline QByteArray FixtureGif(int width, int height, quint32 seed)
+inline QByteArray fixtureGif(int width, int height, quint32 seed)
 {
     QByteArray out("GIF89a");
     auto word = [&](int value) {
@@ -94,7 +94,7 @@ inline QByteArray FixtureGif(int width, int height, quint32 seed)
 
 // A PNG whose header claims width x height pixels, its header checksum made
 // right again: a picture too large to read that is no damaged file.
-inline QByteArray PngClaimingSize(QByteArray png, quint32 width, quint32 height)
+inline QByteArray pngClaimingSize(QByteArray png, quint32 width, quint32 height)
 {
     const auto put = [&png](int at, quint32 value) {
         for (int i = 0; i < 4; ++i)

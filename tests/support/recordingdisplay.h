@@ -17,7 +17,7 @@ public:
         QString text;
     };
 
-    void SetStatus(int icon, const QString &text) override
+    void setStatus(int icon, const QString &text) override
     {
         calls << QStringLiteral("SetStatus");
         statuses.append({icon, text});

@@ -64,7 +64,7 @@ protected:
     void start()
     {
         controller.startUp(sandbox.dataHome());
-        windows = CreateProgramWindows(controller);
+        windows = createProgramWindows(controller);
         basket().setBrowserAddressFinder([this] {
             ++lookups;
             return browserAddresses;
@@ -184,18 +184,18 @@ TEST_F(BasketTest, MenuItemsAndShowingTheBasket)
     EXPECT_EQ(run, (QStringList{"Get &any picture", "Get &thumbnails", "Get &big size pictures"}));
     EXPECT_TRUE(m.Run1->isEnabled());
     EXPECT_FALSE(m.Getbigsizepictures1->isEnabled());
-    EXPECT_FALSE(m.Continue1->isEnabled());
+    EXPECT_FALSE(m.continueSearch->isEnabled());
     EXPECT_FALSE(m.Stop1->isEnabled());
     EXPECT_TRUE(m.Displaybasketwindow1->isChecked());
 
     ASSERT_TRUE(basket().isVisible());
     m.Displaybasketwindow1->trigger();
     EXPECT_FALSE(basket().isVisible());
-    EXPECT_FALSE(window().menu().Displaybasket1->isChecked());
+    EXPECT_FALSE(window().menu().showBasket->isChecked());
     EXPECT_TRUE(m.Displaybasketwindow1->isChecked());
     // Written at once, not only at exit.
     EXPECT_EQ(registry.value(SettingsStore::kSettingsKey, "bwindow"), QByteArray("0"));
-    window().menu().Displaybasket1->trigger();
+    window().menu().showBasket->trigger();
     EXPECT_TRUE(basket().isVisible());
     EXPECT_EQ(registry.value(SettingsStore::kSettingsKey, "bwindow"), QByteArray("1"));
 }
@@ -290,7 +290,7 @@ TEST_F(BasketSearch, EachChoiceStartsItsOwnSearchAndTheBasketFollowsTheRun)
     EXPECT_TRUE(basket().basketFace()->isVisible());
     EXPECT_FALSE(basket().busyFace()->isVisible());
     EXPECT_TRUE(basket().acceptsDrops());
-    EXPECT_TRUE(basket().menu().Continue1->isEnabled());
+    EXPECT_TRUE(basket().menu().continueSearch->isEnabled());
     EXPECT_FALSE(basket().menu().Stop1->isEnabled());
     site.release("/a.jpg");
 
@@ -310,8 +310,8 @@ TEST_F(BasketSearch, EachChoiceStartsItsOwnSearchAndTheBasketFollowsTheRun)
 TEST_F(BasketTest, CancelClosesOnlyItsOwnChoice)
 {
     start();
-    basket().OfferDownload("http://127.0.0.1/one.html");
-    basket().OfferDownload("http://127.0.0.1/two.html");
+    basket().offerDownload("http://127.0.0.1/one.html");
+    basket().offerDownload("http://127.0.0.1/two.html");
     basket().downloadDialogs().value(1)->cancelDownload();
     deleteClosedWindows();
     EXPECT_EQ(dialogAddresses(), QStringList{"http://127.0.0.1/one.html"});

@@ -39,19 +39,19 @@ QByteArray sessionJson(const QList<QList<BrowserTab>> &windows, const QList<int>
 
 TEST(FirefoxSession, TheRecordedFileNamesItsWindowsPage)
 {
-    const std::optional<QByteArray> json = DecompressMozLz4(fixture("firefox-recovery.jsonlz4"));
+    const std::optional<QByteArray> json = decompressMozLz4(fixture("firefox-recovery.jsonlz4"));
     ASSERT_TRUE(json.has_value());
-    const QList<BrowserTab> tabs = FirefoxSessionTabs(*json);
+    const QList<BrowserTab> tabs = firefoxSessionTabs(*json);
     EXPECT_EQ(tabs, (QList<BrowserTab>{{"Basket drag page", kRecordedPage}}));
-    EXPECT_EQ(AddressForWindowTitle(tabs, QString::fromUtf8("Basket drag page \u2014 Mozilla Firefox")), kRecordedPage);
-    EXPECT_EQ(AddressForWindowTitle(tabs, QStringLiteral("Basket drag page, another")), QString());
-    EXPECT_EQ(AddressForWindowTitle(tabs, QStringLiteral("Mozilla Firefox")), QString());
+    EXPECT_EQ(addressForWindowTitle(tabs, QString::fromUtf8("Basket drag page \u2014 Mozilla Firefox")), kRecordedPage);
+    EXPECT_EQ(addressForWindowTitle(tabs, QStringLiteral("Basket drag page, another")), QString());
+    EXPECT_EQ(addressForWindowTitle(tabs, QStringLiteral("Mozilla Firefox")), QString());
 }
 
 TEST(FirefoxSession, DamagedFilesGiveNothing)
 {
-    const QByteArray good = CompressMozLz4(sessionJson({{{"A", "http://127.0.0.1/a.html"}}}, {1}));
-    ASSERT_TRUE(DecompressMozLz4(good).has_value());
+    const QByteArray good = compressMozLz4(sessionJson({{{"A", "http://127.0.0.1/a.html"}}}, {1}));
+    ASSERT_TRUE(decompressMozLz4(good).has_value());
 
     QByteArray wrongMagic = good;
     wrongMagic[3] = 'X';
@@ -62,9 +62,9 @@ TEST(FirefoxSession, DamagedFilesGiveNothing)
     const QByteArray cases[] = {QByteArray(), good.left(11), good.left(good.size() - 3), wrongMagic, sizeTooLarge,
                                 hugeSize};
     for (const QByteArray &damaged : cases)
-        EXPECT_FALSE(DecompressMozLz4(damaged).has_value()) << damaged.size();
-    EXPECT_TRUE(FirefoxSessionTabs("{not json").isEmpty());
-    EXPECT_TRUE(FirefoxSessionTabs(R"({"windows":[{"tabs":[]}, {"selected":3}]})").isEmpty());
+        EXPECT_FALSE(decompressMozLz4(damaged).has_value()) << damaged.size();
+    EXPECT_TRUE(firefoxSessionTabs("{not json").isEmpty());
+    EXPECT_TRUE(firefoxSessionTabs(R"({"windows":[{"tabs":[]}, {"selected":3}]})").isEmpty());
 }
 
 TEST(BrowserAddresses, TheFrontBrowserWindowsAddressComesFirst)
@@ -74,8 +74,8 @@ TEST(BrowserAddresses, TheFrontBrowserWindowsAddressComesFirst)
     const BrowserTab dogs{"Dogs - a gallery", "https://127.0.0.1/dogs.html"};
     const BrowserTab notes{"Notes", "file:///home/notes.html"};
     sandbox.writeFile("home/.mozilla/firefox/ab12.default-esr/sessionstore-backups/recovery.jsonlz4",
-                      CompressMozLz4(sessionJson({{notes, cats}, {dogs}}, {2, 1})));
-    const BrowserSessions sessions = ReadBrowserSessions(sandbox.path() + "/home");
+                      compressMozLz4(sessionJson({{notes, cats}, {dogs}}, {2, 1})));
+    const BrowserSessions sessions = readBrowserSessions(sandbox.path() + "/home");
     ASSERT_EQ(sessions.firefoxTabs, (QList<BrowserTab>{cats, dogs}));
 
     const QList<DesktopWindow> windows = {
@@ -85,37 +85,37 @@ TEST(BrowserAddresses, TheFrontBrowserWindowsAddressComesFirst)
         // A title no session holds: a window of a page not saved yet.
         {QString::fromUtf8("Fresh \u2014 Mozilla Firefox"), "Navigator.firefox-esr"},
     };
-    EXPECT_EQ(AddressesOfBrowserWindows(windows, sessions),
+    EXPECT_EQ(addressesOfBrowserWindows(windows, sessions),
               (QStringList{"https://127.0.0.1/dogs.html", "http://127.0.0.1/cats.html"}));
     QList<DesktopWindow> catsInFront = windows;
     catsInFront.swapItemsAt(1, 2);
-    EXPECT_EQ(AddressesOfBrowserWindows(catsInFront, sessions).value(0), "http://127.0.0.1/cats.html");
-    EXPECT_TRUE(AddressesOfBrowserWindows({{"Terminal", "xterm.XTerm"}}, sessions).isEmpty());
+    EXPECT_EQ(addressesOfBrowserWindows(catsInFront, sessions).value(0), "http://127.0.0.1/cats.html");
+    EXPECT_TRUE(addressesOfBrowserWindows({{"Terminal", "xterm.XTerm"}}, sessions).isEmpty());
 }
 
 TEST(BrowserAddresses, ChromiumsSessionGivesItsActiveWindowsPage)
 {
-    const ChromiumSession session = ReadChromiumSession(fixture("chromium-Session"));
+    const ChromiumSession session = readChromiumSession(fixture("chromium-Session"));
     // Chromium had not written the page's title yet.
     EXPECT_EQ(session.tabs, (QList<BrowserTab>{{QString(), kRecordedPage}}));
     EXPECT_EQ(session.activeAddress, kRecordedPage);
 
     const BrowserSessions sessions{{}, {session}};
     const DesktopWindow chromium{"Basket drag page - Chromium", "chromium.Chromium"};
-    EXPECT_EQ(AddressesOfBrowserWindows({{"Terminal", "xterm.XTerm"}, chromium}, sessions), QStringList{kRecordedPage});
+    EXPECT_EQ(addressesOfBrowserWindows({{"Terminal", "xterm.XTerm"}, chromium}, sessions), QStringList{kRecordedPage});
 
     // Cut anywhere, the file still reads without harm.
     const QByteArray file = fixture("chromium-Session");
     for (qsizetype size = 0; size < file.size(); size += 7)
-        ReadChromiumSession(file.left(size));
-    EXPECT_TRUE(ReadChromiumSession("SNSS").tabs.isEmpty());
+        readChromiumSession(file.left(size));
+    EXPECT_TRUE(readChromiumSession("SNSS").tabs.isEmpty());
 }
 
 TEST(BrowserAddresses, WithoutX11NothingIsLookedAt)
 {
     // The tests run offscreen.
-    EXPECT_TRUE(DesktopWindowsFrontToBack().isEmpty());
-    EXPECT_TRUE(FindBrowserAddresses().isEmpty());
+    EXPECT_TRUE(desktopWindowsFrontToBack().isEmpty());
+    EXPECT_TRUE(findBrowserAddresses().isEmpty());
 }
 
 } // namespace

@@ -46,8 +46,8 @@ TEST(DroppedData, RecordedBrowserDragsGiveTheirTextAndAddresses)
     for (const auto &c : cases) {
         const std::unique_ptr<QMimeData> mime = recordedDrop(QString::fromLatin1(c.fixture));
         ASSERT_FALSE(mime->formats().isEmpty()) << c.fixture;
-        EXPECT_TRUE(CarriesTextOrAddress(*mime)) << c.fixture;
-        const DroppedData dropped = ReadDroppedData(*mime);
+        EXPECT_TRUE(carriesTextOrAddress(*mime)) << c.fixture;
+        const DroppedData dropped = readDroppedData(*mime);
         EXPECT_EQ(dropped.text, c.text) << c.fixture;
         EXPECT_EQ(dropped.addresses, c.addresses) << c.fixture;
         EXPECT_EQ(dropped.address(), c.addresses.value(0)) << c.fixture;
@@ -62,19 +62,19 @@ TEST(DroppedData, DocumentedFormatsWithoutText)
     const QString address = "https://127.0.0.1/album/";
     const QString withTitle = address + "\nAlbum";
     mozUrl.setData("text/x-moz-url", QByteArray(reinterpret_cast<const char *>(withTitle.utf16()), withTitle.size() * 2));
-    DroppedData dropped = ReadDroppedData(mozUrl);
+    DroppedData dropped = readDroppedData(mozUrl);
     EXPECT_EQ(dropped.addresses, QStringList{address});
     EXPECT_EQ(dropped.text, address);
 
     QMimeData list;
     list.setData("text/uri-list", "# a comment\r\nhttp://127.0.0.1/a.jpg\r\nhttp://127.0.0.1/b.jpg\r\nfile:///etc/passwd\r\n");
-    dropped = ReadDroppedData(list);
+    dropped = readDroppedData(list);
     EXPECT_EQ(dropped.addresses, (QStringList{"http://127.0.0.1/a.jpg", "http://127.0.0.1/b.jpg"}));
 
     QMimeData other;
     other.setData("image/png", "\x89PNG");
-    EXPECT_FALSE(CarriesTextOrAddress(other));
-    EXPECT_EQ(ReadDroppedData(other).address(), QString());
+    EXPECT_FALSE(carriesTextOrAddress(other));
+    EXPECT_EQ(readDroppedData(other).address(), QString());
 }
 
 } // namespace

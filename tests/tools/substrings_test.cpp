@@ -37,11 +37,11 @@ TEST(SplitDroppedText, CutsAtCrLfTrimsLinesAndSpellsTheTextFromThePieces)
         {"a\r\n\r", {"a", ""}, " a \r  "},
     };
     for (const SubstringsCase &c : cases) {
-        const Substrings s = SplitDroppedText(QString::fromLatin1(c.input));
+        const Substrings s = splitDroppedText(QString::fromLatin1(c.input));
         EXPECT_EQ(s.lines, c.lines) << c.input;
         EXPECT_EQ(s.text, QString::fromLatin1(c.text)) << c.input;
     }
-    EXPECT_EQ(SplitDroppedText(QString()), Substrings{});
+    EXPECT_EQ(splitDroppedText(QString()), Substrings{});
 }
 
 TEST(EditorSubstrings, ALastEmptyLineDoesNotCount)
@@ -55,7 +55,7 @@ TEST(EditorSubstrings, ALastEmptyLineDoesNotCount)
         {" x ", {" x "}, "  x "},
     };
     for (const SubstringsCase &c : cases) {
-        const Substrings s = EditorSubstrings(QString::fromLatin1(c.input));
+        const Substrings s = editorSubstrings(QString::fromLatin1(c.input));
         EXPECT_EQ(s.lines, c.lines) << c.input;
         EXPECT_EQ(s.text, QString::fromLatin1(c.text)) << c.input;
     }
@@ -79,7 +79,7 @@ TEST(IsWebAddress, LongerThanSixNoBlankAndAnHttpOrHttpsStart)
         {"", false},
     };
     for (const auto &[text, expected] : cases)
-        EXPECT_EQ(IsWebAddress(QString::fromLatin1(text)), expected) << text;
+        EXPECT_EQ(isWebAddress(QString::fromLatin1(text)), expected) << text;
 }
 
 class ControllerSubstrings : public ::testing::Test, protected ControllerParts
@@ -127,12 +127,12 @@ TEST_F(ControllerSubstrings, EditorDropAndClearSetLinesTextAndFlag)
 TEST(SubstringsKept, AnOpenedSearchRebuildsItsPhraseFromItsLines)
 {
     FakeCrawlStore store;
-    store.CreateSearchStore("cats.dat");
+    store.createSearchStore("cats.dat");
     CrawlState state;
     CrawlCounters counters;
     SearchParameters parameters;
     SearchRun saved;
-    const Substrings dropped = SplitDroppedText("red car\r\nnear the river");
+    const Substrings dropped = splitDroppedText("red car\r\nnear the river");
     saved.extras.substringLines = dropped.lines;
     saved.substringText = dropped.text;
     ParameterRecordKeeper(store, saved, state, counters, parameters).save();

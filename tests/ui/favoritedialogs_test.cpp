@@ -36,7 +36,7 @@ struct FavoritesFixture
     {
         QDir().mkpath(root + QStringLiteral("/A/B/C"));
         QDir().mkpath(root + QStringLiteral("/AB"));
-        WriteInternetShortcut(root + QStringLiteral("/A/site.url"), "http://a.test/");
+        writeInternetShortcut(root + QStringLiteral("/A/site.url"), "http://a.test/");
     }
     QString at(const QString &relative) const { return root + QLatin1Char('/') + relative; }
 };
@@ -108,11 +108,11 @@ TEST(FavoriteDialogs, addWritesTheCleanedNameIntoTheChosenFolder)
 
     // With no folder node selected the favourites folder takes it; a name
     // already there is replaced without asking.
-    WriteInternetShortcut(f.at("Same.url"), "http://old/");
+    writeInternetShortcut(f.at("Same.url"), "http://old/");
     AddToFavoriteDialog again(f.favorites, f.prompts, QStringLiteral("Same"), "http://new/");
     again.folderTree()->setCurrentItem(nullptr);
     again.saveFavorite();
-    EXPECT_EQ(ReadInternetShortcut(f.at("Same.url")), QByteArray("http://new/"));
+    EXPECT_EQ(readInternetShortcut(f.at("Same.url")), QByteArray("http://new/"));
 
     AddToFavoriteDialog blank(f.favorites, f.prompts, QStringLiteral("  "), "http://x/");
     EXPECT_FALSE(blank.okButton()->isEnabled());
@@ -290,7 +290,7 @@ TEST(FavoriteDialogs, getFromFavoritesGivesTheChosenFile)
     Q_EMIT dialog.favoriteList()->itemDoubleClicked(dialog.favoriteList()->topLevelItem(0), 0);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.chosenFile(), f.at("A/site.url"));
-    EXPECT_EQ(ReadInternetShortcut(dialog.chosenFile()), QByteArray("http://a.test/"));
+    EXPECT_EQ(readInternetShortcut(dialog.chosenFile()), QByteArray("http://a.test/"));
 }
 
 TEST(CompanionFromTheWindow, startedPictureSearcherClosesTheWindowWithoutTheExitQuestion)

@@ -32,12 +32,12 @@ TEST(InternetShortcut, isWrittenByteForByteAndReadBack)
 {
     Sandbox sandbox;
     const QString file = sandbox.path() + QStringLiteral("/x.url");
-    ASSERT_TRUE(WriteInternetShortcut(file, "http://example.test/a?b=1"));
+    ASSERT_TRUE(writeInternetShortcut(file, "http://example.test/a?b=1"));
     EXPECT_EQ(sandbox.readFile(QStringLiteral("x.url")), QByteArray("[InternetShortcut]\r\nURL=http://example.test/a?b=1\r\n"));
-    EXPECT_EQ(ReadInternetShortcut(file), QByteArray("http://example.test/a?b=1"));
+    EXPECT_EQ(readInternetShortcut(file), QByteArray("http://example.test/a?b=1"));
 
     // An address with line breaks in it cannot add lines to the file.
-    ASSERT_TRUE(WriteInternetShortcut(file, "http://h/\r\nURL=http://evil/"));
+    ASSERT_TRUE(writeInternetShortcut(file, "http://h/\r\nURL=http://evil/"));
     EXPECT_EQ(sandbox.readFile(QStringLiteral("x.url")), QByteArray("[InternetShortcut]\r\nURL=http://h/URL=http://evil/\r\n"));
 }
 
@@ -57,9 +57,9 @@ TEST(InternetShortcut, theFirstUrlLineGivesTheAddress)
     };
     for (const auto &c : cases) {
         const QString file = sandbox.writeFile(QStringLiteral("f.url"), c.text);
-        EXPECT_EQ(ReadInternetShortcut(file), c.address) << c.text.constData();
+        EXPECT_EQ(readInternetShortcut(file), c.address) << c.text.constData();
     }
-    EXPECT_EQ(ReadInternetShortcut(sandbox.path() + QStringLiteral("/missing.url")), QByteArray());
+    EXPECT_EQ(readInternetShortcut(sandbox.path() + QStringLiteral("/missing.url")), QByteArray());
 }
 
 TEST(FavoritesFolder, namesFollowTheNameRules)
@@ -94,7 +94,7 @@ TEST(FavoritesFolder, addingReplacesAFavoriteOfTheSameCleanedName)
     FavoritesTree t;
     const QString file = t.favorites.addFavorite(t.at("A"), QStringLiteral("site"), "http://new/");
     EXPECT_EQ(file, t.at("A/site.url"));
-    EXPECT_EQ(ReadInternetShortcut(file), QByteArray("http://new/"));
+    EXPECT_EQ(readInternetShortcut(file), QByteArray("http://new/"));
 
     EXPECT_EQ(t.favorites.addFavorite(t.root, QStringLiteral("a:b?"), "http://c/"), t.at("a-b-.url"));
     EXPECT_TRUE(t.favorites.addFavorite(t.sandbox.path() + QStringLiteral("/secrets"), QStringLiteral("x"), "u").isEmpty());

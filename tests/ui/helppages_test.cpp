@@ -78,7 +78,7 @@ TEST_F(HelpCollection, TheOptionsPageStatesTheDefaults)
         "<td>" + QByteArray::number(p.max_level) + "</td>",
         "<td>" + QByteArray::number(p.thread_num) + "</td>",
         QByteArray::number(p.timeout) + " seconds",
-        "Min " + QByteArray::number(p.size) + " KB, Max " + QByteArray::number(p.size1) + " KB",
+        "Min " + QByteArray::number(p.size) + " KB, Max " + QByteArray::number(p.maxPictureSize) + " KB",
         QByteArray::number(s.urlhisnum) + " addresses, " + QByteArray::number(s.searchhisnum) + " searches, "
             + QByteArray::number(s.sitehisnum) + " sites",
         QByteArray::number(s.thumbnailWidth) + " &times; " + QByteArray::number(s.thumbnailHeight) + ", " + QByteArray::number(s.picturesPerPage) + " per page",

@@ -71,7 +71,7 @@ protected:
         for (const char *scheme : {"qthelp", "http", "https"})
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &desktop, "open");
         controller.startUp(sandbox.dataHome());
-        windows = CreateProgramWindows(controller);
+        windows = createProgramWindows(controller);
         windows.mainWindow->show();
     }
     void TearDown() override
@@ -88,7 +88,7 @@ protected:
 
 TEST_F(HelpWindowTest, LinksBetweenPagesAreFollowedInsideAndWebLinksGoToTheBrowser)
 {
-    ShowHelpPage(windows.mainWindow.get(), QStringLiteral("index.html"));
+    showHelpPage(windows.mainWindow.get(), QStringLiteral("index.html"));
     QTextBrowser *browser = helpBrowser();
     ASSERT_NE(browser, nullptr);
     ASSERT_TRUE(waitFor([&] { return !browser->toPlainText().isEmpty(); }));
@@ -115,10 +115,10 @@ TEST_F(HelpWindowTest, F1OpensThePageOfWhatHasTheFocus)
         {windows.mainWindow->urlBar(), QStringLiteral("window.html")},
     };
     for (const auto &[part, page] : cases) {
-        EXPECT_EQ(HelpPageFor(part), page);
+        EXPECT_EQ(helpPageFor(part), page);
     }
     filter->setFocus();
-    windows.mainWindow->menu().Content1->trigger();
+    windows.mainWindow->menu().helpContents->trigger();
     ASSERT_NE(helpBrowser(), nullptr);
     EXPECT_EQ(helpBrowser()->source().fileName(), QStringLiteral("filters.html"));
 }
@@ -128,7 +128,7 @@ TEST_F(HelpWindowTest, F1OpensThePageOfWhatHasTheFocus)
 TEST_F(HelpWindowTest, HelpFromAModalDialogOutlivesIt)
 {
     auto *dialog = new QDialog(windows.mainWindow.get());
-    AddHelpKey(dialog, QStringLiteral("options.html"));
+    addHelpKey(dialog, QStringLiteral("options.html"));
     bool lent = false;
     QTimer::singleShot(0, dialog, [&] {
         dialog->activateWindow();

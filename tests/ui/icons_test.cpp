@@ -42,21 +42,21 @@ TEST(Icons, EveryFallbackDrawingRenders)
     }
     EXPECT_EQ(drawings.size(), names.size()) << "two icons share one drawing";
 
-    EXPECT_FALSE(AppIcon().isNull());
-    EXPECT_FALSE(BasketImage().isNull());
-    EXPECT_GT(paintedPixels(BasketBusyImage()), 0);
-    EXPECT_GT(paintedPixels(SubstringsMarkerImage()), 0);
+    EXPECT_FALSE(appIcon().isNull());
+    EXPECT_FALSE(basketImage().isNull());
+    EXPECT_GT(paintedPixels(basketBusyImage()), 0);
+    EXPECT_GT(paintedPixels(substringsMarkerImage()), 0);
     for (int icon = 0; icon <= 3; ++icon)
-        EXPECT_GT(paintedPixels(StatusImage(icon)), 0) << icon;
+        EXPECT_GT(paintedPixels(statusImage(icon)), 0) << icon;
     for (int icon : {8, 10, 12, 13, 14, 15, 16, 17, 18, 19, 20})
-        EXPECT_GT(paintedPixels(SearchHistoryImage(icon)), 0) << icon;
+        EXPECT_GT(paintedPixels(searchHistoryImage(icon)), 0) << icon;
     for (int icon = 0; icon <= 3; ++icon)
-        EXPECT_GT(paintedPixels(ViewerToolImage(icon)), 0) << icon;
-    EXPECT_TRUE(ViewerToolImage(4).isNull());
-    EXPECT_TRUE(StatusImage(4).isNull());
-    EXPECT_TRUE(SearchHistoryImage(9).isNull());
-    EXPECT_TRUE(SearchHistoryImage(11).isNull());
-    EXPECT_TRUE(SearchHistoryImage(21).isNull());
+        EXPECT_GT(paintedPixels(viewerToolImage(icon)), 0) << icon;
+    EXPECT_TRUE(viewerToolImage(4).isNull());
+    EXPECT_TRUE(statusImage(4).isNull());
+    EXPECT_TRUE(searchHistoryImage(9).isNull());
+    EXPECT_TRUE(searchHistoryImage(11).isNull());
+    EXPECT_TRUE(searchHistoryImage(21).isNull());
 }
 
 // The mean lightness of the painted pixels, 0 to 255.
@@ -83,17 +83,17 @@ TEST(Icons, InkFollowsThePalette)
     dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
     dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
     QGuiApplication::setPalette(dark);
-    const int onDark = inkLightness(ViewerToolImage(0));
+    const int onDark = inkLightness(viewerToolImage(0));
     QPalette light = before;
     light.setColor(QPalette::Window, QColor(0xef, 0xef, 0xef));
     light.setColor(QPalette::WindowText, QColor(0x10, 0x10, 0x10));
     QGuiApplication::setPalette(light);
-    const int onLight = inkLightness(ViewerToolImage(0));
+    const int onLight = inkLightness(viewerToolImage(0));
     QGuiApplication::setPalette(before);
     EXPECT_GT(onDark, 180);
     EXPECT_LT(onLight, 80);
     // The drawings' own colours stay: the zoom glass keeps its blue cross.
-    EXPECT_GT(paintedPixels(ViewerToolImage(1)), 40);
+    EXPECT_GT(paintedPixels(viewerToolImage(1)), 40);
 }
 
 } // namespace

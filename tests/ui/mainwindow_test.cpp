@@ -52,7 +52,7 @@ protected:
     void start()
     {
         controller.startUp(sandbox.dataHome());
-        windows = CreateProgramWindows(controller);
+        windows = createProgramWindows(controller);
     }
     MainWindow &mainWindow() { return *windows.mainWindow; }
     StatusBar &statusBar() { return *windows.mainWindow->statusPanel(); }
@@ -88,8 +88,8 @@ TEST_F(ProgramStart, MainWindowFollowsTheController)
     start();
     Q_EMIT controller.statusChanged(StatusDownloading, QStringLiteral("Thread3 downloading.. "));
     EXPECT_EQ(statusBar().statusText(), QStringLiteral("Thread3 downloading.. "));
-    EXPECT_EQ(rendered(statusBar().statusIcon()), rendered(StatusImage(2)));
-    EXPECT_NE(rendered(StatusImage(2)), rendered(StatusImage(0)));
+    EXPECT_EQ(rendered(statusBar().statusIcon()), rendered(statusImage(2)));
+    EXPECT_NE(rendered(statusImage(2)), rendered(statusImage(0)));
 
     Q_EMIT controller.captionChanged(QStringLiteral("Lumora-other.sit"));
     EXPECT_EQ(mainWindow().windowTitle(), QStringLiteral("Lumora-other.sit"));
@@ -191,8 +191,8 @@ TEST_F(ProgramStart, WebExitEndsTheEventLoop)
         return registry.value(SettingsStore::kSettingsKey, QString::fromLatin1(name));
     };
     EXPECT_EQ(stored("wmax"), QByteArray("1"));
-    EXPECT_EQ(stored("wplace"), TextOfRect(mainWindow().normalGeometry()).toUtf8());
-    EXPECT_EQ(stored("bplace"), TextOfPoint(windows.basket->pos()).toUtf8());
+    EXPECT_EQ(stored("wplace"), textOfRect(mainWindow().normalGeometry()).toUtf8());
+    EXPECT_EQ(stored("bplace"), textOfPoint(windows.basket->pos()).toUtf8());
 }
 
 TEST_F(ProgramStart, WindowAndBasketOpenWhereTheyWereLeft)

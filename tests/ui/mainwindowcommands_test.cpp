@@ -43,7 +43,7 @@ protected:
     void start()
     {
         controller.startUp(sandbox.dataHome());
-        windows = CreateProgramWindows(controller);
+        windows = createProgramWindows(controller);
     }
     MainWindow &window() { return *windows.mainWindow; }
     const MainMenu &menu() { return window().menu(); }
@@ -95,9 +95,9 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrderWithSeparators)
         ASSERT_NE(menus[i]->menu(), nullptr);
         EXPECT_EQ(captionsOf(menus[i]->menu()), expected[i].second) << expected[i].first.toStdString();
     }
-    EXPECT_EQ(captionsOf(menu().New->menu()),
+    EXPECT_EQ(captionsOf(menu().runMenu->menu()),
               (QStringList{"Get &any picture", "Get &thumbnails", "Get &big size pictures"}));
-    EXPECT_EQ(captionsOf(menu().SetWaterpall1->menu()),
+    EXPECT_EQ(captionsOf(menu().wallpaperMenu->menu()),
               (QStringList{"&Centered", "&Tiled", "Arrang&e", "-", "Clea&r"}));
 }
 
@@ -116,49 +116,49 @@ TEST_F(MainWindowTest, ItemsStartInTheirStatesWithTheirHandlers)
     };
     const MainMenu &m = menu();
     const Row rows[] = {
-        {m.GoToAddress1, "Go to the &address box", "GoToAddress1", Plain, true},
-        {m.exit2, "&Exit", "exit2", Plain, true},
-        {m.Delete1, "&Delete", "Delete1", Plain, true},
-        {m.FilterPictures1, "&Filter pictures", "FilterPictures1", Plain, true},
-        {m.Select, "&Select", "Select", Plain, true},
-        {m.Unselect1, "&Unselect", "Unselect1", Plain, true},
-        {m.SelectAS1, "Select all thumbnails in the &same web directory", "SelectAS1", Plain, true},
-        {m.SelectpicturesatallsameURL1, "Unselect all thumbnails in the sa&me web directory",
+        {m.goToAddress, "Go to the &address box", "GoToAddress1", Plain, true},
+        {m.exitProgram, "&Exit", "exit2", Plain, true},
+        {m.deleteCurrent, "&Delete", "Delete1", Plain, true},
+        {m.filterPictures, "&Filter pictures", "FilterPictures1", Plain, true},
+        {m.selectPicture, "&Select", "Select", Plain, true},
+        {m.unselectPicture, "&Unselect", "Unselect1", Plain, true},
+        {m.selectSameWebDirectory, "Select all thumbnails in the &same web directory", "SelectAS1", Plain, true},
+        {m.unselectSameWebDirectory, "Unselect all thumbnails in the sa&me web directory",
          "SelectpicturesatallsameURL1", Plain, true},
-        {m.SelectAll1, "Select &all thumbnails ", "SelectAll1", Plain, true},
-        {m.Unselectall1, "U&nselect all thumbnails ", "Unselectall1", Plain, true},
-        {m.GetanyPcitures1, "Get &any picture", "GetanyPcitures1", Plain, true},
-        {m.GetThumbnails1, "Get &thumbnails", "GetThumbnails1", Plain, true},
-        {m.GetBigSizePictures1, "Get &big size pictures", "GetBigSizePictures1", Plain, false},
-        {m.Continue1, "&Continue", "Continue1", Plain, false},
-        {m.Stop, "S&top", "Stop", Plain, false},
-        {m.Searchontheweb1, "&Search the web for pictures with Quarrix", "Searchontheweb1", Plain, true},
-        {m.Downloadpicturesfromnewsgroups1, "&Download pictures from newsgroups with Grovelet", "Downloadpicturesfromnewsgroups1",
+        {m.selectAllPictures, "Select &all thumbnails ", "SelectAll1", Plain, true},
+        {m.unselectAllPictures, "U&nselect all thumbnails ", "Unselectall1", Plain, true},
+        {m.getAnyPictures, "Get &any picture", "GetanyPcitures1", Plain, true},
+        {m.getThumbnails, "Get &thumbnails", "GetThumbnails1", Plain, true},
+        {m.getBigPictures, "Get &big size pictures", "GetBigSizePictures1", Plain, false},
+        {m.continueSearch, "&Continue", "Continue1", Plain, false},
+        {m.stopSearch, "S&top", "Stop", Plain, false},
+        {m.searchTheWeb, "&Search the web for pictures with Quarrix", "Searchontheweb1", Plain, true},
+        {m.newsgroupPictures, "&Download pictures from newsgroups with Grovelet", "Downloadpicturesfromnewsgroups1",
          Plain, true},
-        {m.Toolbar2, "&Standard buttons", "Toolbar2", On, true},
-        {m.URLbar1, "&URL bar", "URLbar1", On, true},
-        {m.StatusBar2, "St&atus bar", "StatusBar2", On, true},
-        {m.Progressonstatusbar1, "Pr&ogress on status bar", "Progressonstatusbar1", On, true},
-        {m.Actualpictures1, "&Picture", "Actualpictures1", On, true},
-        {m.Tree1, "&My search history", "Tree1", On, true},
-        {m.Bestfit1, "&Best fit", "Bestfit1", Plain, true},
-        {m.Trackthelatestpictures1, "&Track the latest picture", "Trackthelatestpictures1", On, true},
-        {m.Displaybasket1, "&Display basket", "Displaybasket1", On, true}, // bwindow is on by default
-        {m.Folder1, "F&older", "Folder1", Plain, true},
-        {m.Thumbs1, "Thumbs", "Thumbs1", On, true},
-        {m.List1, "List", "List1", Off, true},
-        {m.SubstringEditor1, "&Substrings editor", "SubstringEditor1", Plain, true},
-        {m.Arrange1, "&Centered", "Arrange1", Plain, true},
-        {m.Cascade1, "&Tiled", "Cascade1", Plain, true},
-        {m.Arrange2, "Arrang&e", "Arrange2", Plain, true},
-        {m.Clean1, "Clea&r", "Clean1", Plain, true},
-        {m.Option1, "&Options", "Option1", Plain, true},
-        {m.Add1, "&Add", "Add1", Plain, false},
-        {m.Organize1, "&Organize", "Organize1", Plain, true},
-        {m.geturl, "&Get from favorites", "geturl", Plain, true},
-        {m.Content1, "&Contents", "Content1", Plain, true},
-        {m.Homepage2, "&Homepage", "Homepage2", Plain, true},
-        {m.About1, "&About", "About1", Plain, true},
+        {m.showToolBar, "&Standard buttons", "Toolbar2", On, true},
+        {m.showUrlBar, "&URL bar", "URLbar1", On, true},
+        {m.showStatusBar, "St&atus bar", "StatusBar2", On, true},
+        {m.showSlotProgress, "Pr&ogress on status bar", "Progressonstatusbar1", On, true},
+        {m.showPictureWindow, "&Picture", "Actualpictures1", On, true},
+        {m.showHistoryWindow, "&My search history", "Tree1", On, true},
+        {m.bestFit, "&Best fit", "Bestfit1", Plain, true},
+        {m.trackLatestPicture, "&Track the latest picture", "Trackthelatestpictures1", On, true},
+        {m.showBasket, "&Display basket", "Displaybasket1", On, true}, // bwindow is on by default
+        {m.openPictureFolder, "F&older", "Folder1", Plain, true},
+        {m.viewThumbnails, "Thumbs", "Thumbs1", On, true},
+        {m.viewDetailList, "List", "List1", Off, true},
+        {m.substringsEditor, "&Substrings editor", "SubstringEditor1", Plain, true},
+        {m.wallpaperCentered, "&Centered", "Arrange1", Plain, true},
+        {m.wallpaperTiled, "&Tiled", "Cascade1", Plain, true},
+        {m.wallpaperScaled, "Arrang&e", "Arrange2", Plain, true},
+        {m.wallpaperClear, "Clea&r", "Clean1", Plain, true},
+        {m.options, "&Options", "Option1", Plain, true},
+        {m.addToFavorites, "&Add", "Add1", Plain, false},
+        {m.organizeFavorites, "&Organize", "Organize1", Plain, true},
+        {m.takeUrlFromFavorites, "&Get from favorites", "geturl", Plain, true},
+        {m.helpContents, "&Contents", "Content1", Plain, true},
+        {m.homePage, "&Homepage", "Homepage2", Plain, true},
+        {m.about, "&About", "About1", Plain, true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -169,7 +169,7 @@ TEST_F(MainWindowTest, ItemsStartInTheirStatesWithTheirHandlers)
         EXPECT_EQ(row.action->isChecked(), row.check == On);
         EXPECT_EQ(row.action->isEnabled(), row.enabled);
     }
-    EXPECT_TRUE(m.New->isEnabled());
+    EXPECT_TRUE(m.runMenu->isEnabled());
 }
 
 TEST_F(MainWindowTest, ToolButtonsStartWithTheirHintsAndStates)
@@ -185,14 +185,14 @@ TEST_F(MainWindowTest, ToolButtonsStartWithTheirHintsAndStates)
     };
     const MainToolBar &t = tools();
     const Row rows[] = {
-        {t.ToolButton5, "ToolButton5", "Start downloading", true, false},
-        {t.ToolButton10, "ToolButton10", "Continue downloading", false, false},
-        {t.ToolButton7, "ToolButton7", "Stop downloading", false, false},
-        {t.ToolButton1, "ToolButton1", "Set the options", true, false},
-        {t.ToolButton9, "ToolButton9", "View the picture in full screen", true, false},
-        {t.ToolButton2, "ToolButton2", "Best fit", true, false},
-        {t.ToolButton16, "ToolButton16", "View as thumbnails", true, true},
-        {t.ToolButton17, "ToolButton17", "View in detail", true, false},
+        {t.startButton, "ToolButton5", "Start downloading", true, false},
+        {t.continueButton, "ToolButton10", "Continue downloading", false, false},
+        {t.stopButton, "ToolButton7", "Stop downloading", false, false},
+        {t.optionsButton, "ToolButton1", "Set the options", true, false},
+        {t.fullScreenButton, "ToolButton9", "View the picture in full screen", true, false},
+        {t.bestFitButton, "ToolButton2", "Best fit", true, false},
+        {t.thumbnailsButton, "ToolButton16", "View as thumbnails", true, true},
+        {t.detailListButton, "ToolButton17", "View in detail", true, false},
     };
     // Left to right, with the separators between the groups.
     QStringList order;
@@ -208,12 +208,12 @@ TEST_F(MainWindowTest, ToolButtonsStartWithTheirHintsAndStates)
         EXPECT_EQ(row.button->isChecked(), row.down);
         EXPECT_FALSE(row.button->icon().isNull());
     }
-    ASSERT_NE(t.ToolButton5->menu(), nullptr);
-    EXPECT_EQ(captionsOf(t.ToolButton5->menu()),
+    ASSERT_NE(t.startButton->menu(), nullptr);
+    EXPECT_EQ(captionsOf(t.startButton->menu()),
               (QStringList{"Get &Any Pictures", "Get &Thumbnails", "Get &Big Size Pictures"}));
-    EXPECT_TRUE(t.Getanypictures1->isEnabled());
-    EXPECT_TRUE(t.thumb->isEnabled());
-    EXPECT_FALSE(t.bigpic->isEnabled());
+    EXPECT_TRUE(t.startAnyPictures->isEnabled());
+    EXPECT_TRUE(t.startThumbnails->isEnabled());
+    EXPECT_FALSE(t.startBigPictures->isEnabled());
 }
 
 // A button whose command is a menu item shows that item's action, so the two
@@ -225,9 +225,9 @@ TEST_F(MainWindowTest, ToolButtonsShareTheirMenuItemsActions)
     const MainMenu &m = menu();
     const MainToolBar &t = tools();
     const std::pair<const QToolButton *, QAction *> shared[] = {
-        {t.ToolButton5, m.GetanyPcitures1}, {t.ToolButton10, m.Continue1}, {t.ToolButton7, m.Stop},
-        {t.ToolButton1, m.Option1},         {t.ToolButton2, m.Bestfit1},   {t.ToolButton16, m.Thumbs1},
-        {t.ToolButton17, m.List1},
+        {t.startButton, m.getAnyPictures}, {t.continueButton, m.continueSearch}, {t.stopButton, m.stopSearch},
+        {t.optionsButton, m.options},         {t.bestFitButton, m.bestFit},   {t.thumbnailsButton, m.viewThumbnails},
+        {t.detailListButton, m.viewDetailList},
     };
     for (const auto &[button, item] : shared) {
         SCOPED_TRACE(button->objectName().toStdString());
@@ -250,26 +250,26 @@ TEST_F(MainWindowTest, BarsHideAndComeBackAtTheirHeights)
     EXPECT_EQ(urlBar->minimumHeight(), 25);
     EXPECT_EQ(statusBar->minimumHeight(), 22);
 
-    menu().Toolbar2->trigger();
-    menu().URLbar1->trigger();
-    menu().StatusBar2->trigger();
+    menu().showToolBar->trigger();
+    menu().showUrlBar->trigger();
+    menu().showStatusBar->trigger();
     for (QWidget *bar : {toolBar, urlBar, statusBar})
         EXPECT_EQ(bar->maximumHeight(), 0) << bar->objectName().toStdString();
-    EXPECT_FALSE(menu().Toolbar2->isChecked());
-    EXPECT_FALSE(menu().URLbar1->isChecked());
-    EXPECT_FALSE(menu().StatusBar2->isChecked());
+    EXPECT_FALSE(menu().showToolBar->isChecked());
+    EXPECT_FALSE(menu().showUrlBar->isChecked());
+    EXPECT_FALSE(menu().showStatusBar->isChecked());
     // The laid-out window agrees: a hidden bar takes no room.
     ASSERT_TRUE(waitFor([&] { return toolBar->height() == 0 && urlBar->height() == 0; }));
 
-    menu().Toolbar2->trigger();
-    menu().URLbar1->trigger();
-    menu().StatusBar2->trigger();
+    menu().showToolBar->trigger();
+    menu().showUrlBar->trigger();
+    menu().showStatusBar->trigger();
     EXPECT_EQ(toolBar->maximumHeight(), 44);
     EXPECT_EQ(urlBar->maximumHeight(), 25);
     EXPECT_EQ(statusBar->maximumHeight(), 22);
-    EXPECT_TRUE(menu().Toolbar2->isChecked());
-    EXPECT_TRUE(menu().URLbar1->isChecked());
-    EXPECT_TRUE(menu().StatusBar2->isChecked());
+    EXPECT_TRUE(menu().showToolBar->isChecked());
+    EXPECT_TRUE(menu().showUrlBar->isChecked());
+    EXPECT_TRUE(menu().showStatusBar->isChecked());
     ASSERT_TRUE(waitFor([&] { return toolBar->height() == 44 && urlBar->height() == 25; }));
 }
 
@@ -299,15 +299,15 @@ TEST_F(MainWindowTest, PictureAndHistoryWindowsComeBackAsNewWindows)
     start();
     QPointer<PictureViewerWindow> first = window().pictureWindow();
     ASSERT_TRUE(first);
-    menu().Actualpictures1->trigger();
-    EXPECT_FALSE(menu().Actualpictures1->isChecked());
+    menu().showPictureWindow->trigger();
+    EXPECT_FALSE(menu().showPictureWindow->isChecked());
     EXPECT_FALSE(window().pictureWindowShown());
     EXPECT_FALSE(window().followSelection());
     deleteClosedWindows();
     EXPECT_TRUE(first.isNull());
 
-    menu().Actualpictures1->trigger();
-    EXPECT_TRUE(menu().Actualpictures1->isChecked());
+    menu().showPictureWindow->trigger();
+    EXPECT_TRUE(menu().showPictureWindow->isChecked());
     EXPECT_TRUE(window().followSelection());
     PictureViewerWindow *second = window().pictureWindow();
     ASSERT_NE(second, nullptr);
@@ -317,20 +317,20 @@ TEST_F(MainWindowTest, PictureAndHistoryWindowsComeBackAsNewWindows)
     // Its own close button clears the flag but leaves the selection driving it.
     QPointer<PictureViewerWindow> closing = second;
     second->close();
-    EXPECT_FALSE(menu().Actualpictures1->isChecked());
+    EXPECT_FALSE(menu().showPictureWindow->isChecked());
     EXPECT_FALSE(window().pictureWindowShown());
     EXPECT_TRUE(window().followSelection());
     deleteClosedWindows();
     EXPECT_TRUE(closing.isNull());
-    menu().Actualpictures1->trigger();
+    menu().showPictureWindow->trigger();
     EXPECT_NE(window().pictureWindow(), nullptr);
 
-    menu().Tree1->trigger();
-    EXPECT_FALSE(menu().Tree1->isChecked());
+    menu().showHistoryWindow->trigger();
+    EXPECT_FALSE(menu().showHistoryWindow->isChecked());
     deleteClosedWindows();
     EXPECT_EQ(window().searchHistoryWindow(), nullptr);
-    menu().Tree1->trigger();
-    EXPECT_TRUE(menu().Tree1->isChecked());
+    menu().showHistoryWindow->trigger();
+    EXPECT_TRUE(menu().showHistoryWindow->isChecked());
     ASSERT_NE(window().searchHistoryWindow(), nullptr);
     EXPECT_EQ(window().dockHost()->dockWidgetArea(window().searchHistoryWindow()), Qt::LeftDockWidgetArea);
 }
@@ -347,26 +347,26 @@ TEST_F(MainWindowTest, ToolWindowsTakeTheHeightsRecordedAtTheLastExit)
         return picture && picture->height() > 2 * window().pictureListWindow()->height();
     };
     ASSERT_TRUE(waitFor(pictureTaller));
-    menu().Actualpictures1->trigger();
+    menu().showPictureWindow->trigger();
     deleteClosedWindows();
-    menu().Actualpictures1->trigger();
+    menu().showPictureWindow->trigger();
     ASSERT_TRUE(waitFor(pictureTaller));
 }
 
 TEST_F(MainWindowTest, ViewModeFollowsItsFourControlsAndIsSaved)
 {
     start();
-    menu().List1->trigger();
-    EXPECT_TRUE(menu().List1->isChecked());
-    EXPECT_FALSE(menu().Thumbs1->isChecked());
-    EXPECT_TRUE(tools().ToolButton17->isChecked());
-    EXPECT_FALSE(tools().ToolButton16->isChecked());
+    menu().viewDetailList->trigger();
+    EXPECT_TRUE(menu().viewDetailList->isChecked());
+    EXPECT_FALSE(menu().viewThumbnails->isChecked());
+    EXPECT_TRUE(tools().detailListButton->isChecked());
+    EXPECT_FALSE(tools().thumbnailsButton->isChecked());
     EXPECT_FALSE(window().pictureListWindow()->thumbnailView());
     EXPECT_EQ(registry.value(SettingsStore::kSettingsKey, QStringLiteral("a1")), QByteArray("0"));
 
-    tools().ToolButton16->defaultAction()->trigger();
-    EXPECT_TRUE(menu().Thumbs1->isChecked());
-    EXPECT_FALSE(menu().List1->isChecked());
+    tools().thumbnailsButton->defaultAction()->trigger();
+    EXPECT_TRUE(menu().viewThumbnails->isChecked());
+    EXPECT_FALSE(menu().viewDetailList->isChecked());
     EXPECT_TRUE(window().pictureListWindow()->thumbnailView());
     EXPECT_EQ(registry.value(SettingsStore::kSettingsKey, QStringLiteral("a1")), QByteArray("1"));
 }
@@ -374,21 +374,21 @@ TEST_F(MainWindowTest, ViewModeFollowsItsFourControlsAndIsSaved)
 TEST_F(MainWindowTest, ViewFlagsReachTheController)
 {
     start();
-    menu().Progressonstatusbar1->trigger();
+    menu().showSlotProgress->trigger();
     EXPECT_FALSE(controller.state().ShowSlotProgress);
-    EXPECT_FALSE(menu().Progressonstatusbar1->isChecked());
-    menu().Progressonstatusbar1->trigger();
+    EXPECT_FALSE(menu().showSlotProgress->isChecked());
+    menu().showSlotProgress->trigger();
     EXPECT_TRUE(controller.state().ShowSlotProgress);
-    EXPECT_TRUE(menu().Progressonstatusbar1->isChecked());
+    EXPECT_TRUE(menu().showSlotProgress->isChecked());
 
-    menu().Trackthelatestpictures1->trigger();
+    menu().trackLatestPicture->trigger();
     EXPECT_FALSE(controller.state().TrackLatest);
-    EXPECT_FALSE(menu().Trackthelatestpictures1->isChecked());
+    EXPECT_FALSE(menu().trackLatestPicture->isChecked());
 
-    menu().Displaybasket1->trigger();
+    menu().showBasket->trigger();
     EXPECT_FALSE(windows.basket->isVisible());
     EXPECT_FALSE(controller.systemSettings().bwindow);
-    EXPECT_FALSE(menu().Displaybasket1->isChecked());
+    EXPECT_FALSE(menu().showBasket->isChecked());
 }
 
 // The command states of a whole search, as the items and their tool
@@ -405,16 +405,16 @@ protected:
     {
         const MainMenu &m = menu();
         const MainToolBar &t = tools();
-        EXPECT_EQ(m.New->isEnabled(), s.run);
-        EXPECT_EQ(t.ToolButton5->isEnabled(), s.run);
-        EXPECT_EQ(m.GetBigSizePictures1->isEnabled(), s.big);
-        EXPECT_EQ(t.bigpic->isEnabled(), s.big);
-        EXPECT_EQ(m.Continue1->isEnabled(), s.cont);
-        EXPECT_EQ(t.ToolButton10->isEnabled(), s.cont);
-        EXPECT_EQ(m.Stop->isEnabled(), s.stop);
-        EXPECT_EQ(t.ToolButton7->isEnabled(), s.stop);
-        EXPECT_EQ(m.Option1->isEnabled(), s.options);
-        EXPECT_EQ(t.ToolButton1->isEnabled(), s.options);
+        EXPECT_EQ(m.runMenu->isEnabled(), s.run);
+        EXPECT_EQ(t.startButton->isEnabled(), s.run);
+        EXPECT_EQ(m.getBigPictures->isEnabled(), s.big);
+        EXPECT_EQ(t.startBigPictures->isEnabled(), s.big);
+        EXPECT_EQ(m.continueSearch->isEnabled(), s.cont);
+        EXPECT_EQ(t.continueButton->isEnabled(), s.cont);
+        EXPECT_EQ(m.stopSearch->isEnabled(), s.stop);
+        EXPECT_EQ(t.stopButton->isEnabled(), s.stop);
+        EXPECT_EQ(m.options->isEnabled(), s.options);
+        EXPECT_EQ(t.optionsButton->isEnabled(), s.options);
     }
     void typeUrl(const QByteArray &url) { window().urlBar()->urlBox()->setEditText(QString::fromUtf8(url)); }
     bool waitIdle() { return waitFor([&] { return !controller.state().Phase.running(); }, 20000); }
@@ -432,10 +432,10 @@ TEST_F(MainWindowSearch, CommandStatesFollowTheSearchAndExitWaitsForStop)
     expectStates({.run = true, .big = false, .cont = false, .stop = false, .options = true});
 
     typeUrl(site.url("/"));
-    menu().GetanyPcitures1->trigger();
+    menu().getAnyPictures->trigger();
     ASSERT_TRUE(controller.state().Phase.running()) << prompts.warnings.join('\n').toStdString();
     expectStates({.run = false, .big = false, .cont = false, .stop = true, .options = false});
-    EXPECT_FALSE(menu().Searchontheweb1->isEnabled());
+    EXPECT_FALSE(menu().searchTheWeb->isEnabled());
     // The address went into the URL box's list.
     EXPECT_EQ(window().urlBar()->urlBox()->findText(QString::fromUtf8(site.url("/"))), 0);
 
@@ -448,10 +448,10 @@ TEST_F(MainWindowSearch, CommandStatesFollowTheSearchAndExitWaitsForStop)
     EXPECT_TRUE(controller.state().Phase.running());
     EXPECT_TRUE(window().isVisible());
 
-    tools().ToolButton7->defaultAction()->trigger();
+    tools().stopButton->defaultAction()->trigger();
     EXPECT_FALSE(controller.state().Phase.running());
     expectStates({.run = true, .big = false, .cont = true, .stop = false, .options = true});
-    EXPECT_TRUE(menu().Searchontheweb1->isEnabled());
+    EXPECT_TRUE(menu().searchTheWeb->isEnabled());
     EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join('\n').toStdString();
     site.release("/a.jpg");
 }
@@ -468,7 +468,7 @@ TEST_F(MainWindowSearch, EscapeAsksBeforeItStopsAndF5Continues)
     window().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
     typeUrl(site.url("/"));
-    menu().GetanyPcitures1->trigger();
+    menu().getAnyPictures->trigger();
     ASSERT_TRUE(waitFor([&] { return site.held("/a.jpg") == 1; }, 20000));
 
     QWidget *tree = window().searchHistoryWindow()->widget();
@@ -483,7 +483,7 @@ TEST_F(MainWindowSearch, EscapeAsksBeforeItStopsAndF5Continues)
     prompts.answers = {true};
     QTest::keyClick(tree, Qt::Key_Escape);
     EXPECT_FALSE(controller.state().Phase.running());
-    EXPECT_TRUE(menu().Continue1->isEnabled());
+    EXPECT_TRUE(menu().continueSearch->isEnabled());
     // Each Esc asked once.
     EXPECT_EQ(prompts.questions.size(), 2);
 
@@ -509,7 +509,7 @@ TEST_F(MainWindowSearch, EnterInTheUrlBoxStartsTheDownloadOnlyWhenItMay)
     QTest::keyClick(box, Qt::Key_Return);
     EXPECT_TRUE(prompts.warnings.isEmpty());
     EXPECT_EQ(controller.searchHistory().searchNames(), QStringList{"Dogs"});
-    tools().ToolButton7->defaultAction()->trigger();
+    tools().stopButton->defaultAction()->trigger();
     site.release("/a.jpg");
 }
 
@@ -523,13 +523,13 @@ TEST_F(MainWindowSearch, AThumbnailsRunWithPicturesOffersTheBigPictures)
     start();
 
     typeUrl(site.url("/"));
-    tools().thumb->trigger();
+    tools().startThumbnails->trigger();
     ASSERT_TRUE(waitIdle());
     expectStates({.run = true, .big = true, .cont = false, .stop = false, .options = true});
     EXPECT_EQ(controller.counts().PicturesSaved, 1);
 
     // An any-picture run takes the offer back.
-    tools().ToolButton5->defaultAction()->trigger();
+    tools().startButton->defaultAction()->trigger();
     ASSERT_TRUE(waitIdle());
     expectStates({.run = true, .big = false, .cont = false, .stop = false, .options = true});
     EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join('\n').toStdString();
@@ -545,9 +545,9 @@ TEST_F(MainWindowSearch, EveryWayToGetAnyPicturesStartsTheDownloadOfTheTypedAddr
     start();
     ASSERT_TRUE(windows.basket);
     const std::pair<const char *, std::function<void()>> ways[] = {
-        {"menu", [&] { menu().GetanyPcitures1->trigger(); }},
-        {"tool button", [&] { tools().ToolButton5->defaultAction()->trigger(); }},
-        {"drop-down item", [&] { tools().Getanypictures1->trigger(); }},
+        {"menu", [&] { menu().getAnyPictures->trigger(); }},
+        {"tool button", [&] { tools().startButton->defaultAction()->trigger(); }},
+        {"drop-down item", [&] { tools().startAnyPictures->trigger(); }},
         {"Enter", [&] { QTest::keyClick(window().urlBar()->urlBox()->lineEdit(), Qt::Key_Return); }},
         {"basket", [&] { windows.basket->menu().Getanypicture1->trigger(); }},
     };
@@ -574,7 +574,7 @@ TEST_F(MainWindowTest, AStartWithoutAnAddressIsRefusedAndPutsTheFocusInTheUrlBox
     elsewhere->setFocus();
     ASSERT_EQ(window().focusWidget(), elsewhere);
     box->setEditText(QStringLiteral("   "));
-    menu().GetanyPcitures1->trigger();
+    menu().getAnyPictures->trigger();
     EXPECT_EQ(prompts.warnings, QStringList{"Please enter a URL."});
     EXPECT_FALSE(controller.state().Phase.running());
     // The window's focus, whether or not the window is active.
@@ -601,27 +601,27 @@ TEST_F(MainWindowSearch, OptionsBeforeADownloadCanCancelIt)
     SystemSettings settings = controller.systemSettings();
     settings.isshowoption = false;
     controller.setSystemSettings(settings);
-    menu().GetanyPcitures1->trigger();
+    menu().getAnyPictures->trigger();
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(shown, 0);
     EXPECT_EQ(site.hits("/"), 1);
 
     settings.isshowoption = true;
     controller.setSystemSettings(settings);
-    menu().GetanyPcitures1->trigger();
+    menu().getAnyPictures->trigger();
     EXPECT_EQ(shown, 1);
     EXPECT_FALSE(controller.state().Phase.running());
     EXPECT_EQ(site.hits("/"), 1);
 
     accept = true;
-    tools().thumb->trigger();
+    tools().startThumbnails->trigger();
     EXPECT_EQ(shown, 2);
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(site.hits("/"), 2);
 
     // The menu item and the tool button open it too.
-    menu().Option1->trigger();
-    tools().ToolButton1->defaultAction()->trigger();
+    menu().options->trigger();
+    tools().optionsButton->defaultAction()->trigger();
     EXPECT_EQ(shown, 4);
 }
 

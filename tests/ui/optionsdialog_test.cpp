@@ -47,7 +47,7 @@ TEST(OptionsFigures, FreeSpaceIsWholeMegabytesAndRoundedDownTenths)
         {-1, "0.0 MB"},
     };
     for (const auto &[bytes, text] : cases)
-        EXPECT_EQ(FreeSpaceText(bytes), QLatin1String(text)) << bytes;
+        EXPECT_EQ(freeSpaceText(bytes), QLatin1String(text)) << bytes;
 }
 
 TEST(OptionsFigures, SubdirectoryKeepsItsSpacesOrFallsBackToOneNamedAfterEachSearch)
@@ -59,7 +59,7 @@ TEST(OptionsFigures, SubdirectoryKeepsItsSpacesOrFallsBackToOneNamedAfterEachSea
         {".", ""}, {" .. ", ""}, {"...", "..."},
     };
     for (const auto &[typed, stored] : cases)
-        EXPECT_EQ(StoredSubdirectory(QLatin1String(typed)), QLatin1String(stored)) << typed;
+        EXPECT_EQ(storedSubdirectory(QLatin1String(typed)), QLatin1String(stored)) << typed;
 }
 
 class OptionsDialogTest : public ::testing::Test, protected ControllerParts
@@ -109,7 +109,7 @@ TEST_F(OptionsDialogTest, OkStoresEveryControlsValue)
         tick("CheckBox16", false), p.webp = false;
         tick("CheckBox17", false), p.avif = false;
         spin("SpinEdit1", 12), p.size = 12;
-        spin("SpinEdit6", 60000), p.size1 = 60000;
+        spin("SpinEdit6", 60000), p.maxPictureSize = 60000;
         const QString chosen = sandbox.path() + QStringLiteral("/chosen");
         QString offered;
         dialog->setFolderChooser([&](QWidget *, const QString &current) {
@@ -157,7 +157,7 @@ TEST_F(OptionsDialogTest, OkStoresEveryControlsValue)
 
         press(*dialog, "OkButton");
         EXPECT_EQ(dialog->result(), QDialog::Accepted);
-        ApplyOptions(controller, *dialog, prompts);
+        applyOptions(controller, *dialog, prompts);
     }
     EXPECT_TRUE(session.autoDetect);
     EXPECT_EQ(controller.searchParameters(), p);
@@ -188,7 +188,7 @@ TEST_F(OptionsDialogTest, AFailedWriteIsToldAndTheOptionsStillHold)
     {
         ReadOnlyFolder readOnly(sandbox.configHome());
         ASSERT_TRUE(readOnly.active());
-        ApplyOptions(controller, *dialog, prompts);
+        applyOptions(controller, *dialog, prompts);
     }
     ASSERT_EQ(prompts.warnings.size(), warningsBefore + 1);
     const QString told = prompts.warnings.last();
@@ -209,7 +209,7 @@ TEST_F(OptionsDialogTest, BlankLoginTurnsTheLoginOffAndKeepsTheOldName)
         control<QLineEdit>(*dialog, "Edit2")->setText(QStringLiteral("  "));
         control<QLineEdit>(*dialog, "MaskEdit1")->clear();
         press(*dialog, "OkButton");
-        ApplyOptions(controller, *dialog, prompts);
+        applyOptions(controller, *dialog, prompts);
     }
     EXPECT_FALSE(controller.searchParameters().login_enabled);
     auto again = open();
@@ -233,7 +233,7 @@ TEST_F(OptionsDialogTest, CancelAndTheTitleBarChangeNothingButThePage)
         control<QSpinBox>(*dialog, "SpinEdit2")->setValue(9);
         closedByTitleBar = dialog->close();
     });
-    EXPECT_FALSE(RunOptionsDialog(controller, session, nullptr));
+    EXPECT_FALSE(runOptionsDialog(controller, session, nullptr));
     EXPECT_TRUE(closedByTitleBar);
     EXPECT_EQ(session.pageIndex, 5);
 
@@ -244,7 +244,7 @@ TEST_F(OptionsDialogTest, CancelAndTheTitleBarChangeNothingButThePage)
         control<QSpinBox>(*dialog, "SpinEdit8")->setValue(20);
         press(*dialog, "CancelButton");
     });
-    EXPECT_FALSE(RunOptionsDialog(controller, session, nullptr));
+    EXPECT_FALSE(runOptionsDialog(controller, session, nullptr));
     EXPECT_EQ(controller.searchParameters(), p);
     EXPECT_EQ(controller.systemSettings(), s);
     EXPECT_EQ(sandbox.readFile(QStringLiteral("config/registry.conf")), storedBefore);
@@ -255,14 +255,14 @@ TEST_F(OptionsDialogTest, CancelAndTheTitleBarChangeNothingButThePage)
         control<QSpinBox>(*dialog, "SpinEdit8")->setValue(20);
         press(*dialog, "OkButton");
     });
-    EXPECT_TRUE(RunOptionsDialog(controller, session, nullptr));
+    EXPECT_TRUE(runOptionsDialog(controller, session, nullptr));
     EXPECT_EQ(controller.systemSettings().searchhisnum, 20);
 }
 
 // The menu item of the program's main window shows this dialog over it.
 TEST_F(OptionsDialogTest, TheOptionsMenuItemOpensIt)
 {
-    ProgramWindows windows = CreateProgramWindows(controller);
+    ProgramWindows windows = createProgramWindows(controller);
     QWidget *shownOver = nullptr;
     QTimer::singleShot(0, [&] {
         auto *dialog = qobject_cast<OptionsDialog *>(QApplication::activeModalWidget());
@@ -271,7 +271,7 @@ TEST_F(OptionsDialogTest, TheOptionsMenuItemOpensIt)
         EXPECT_EQ(dialog->windowTitle(), "Options");
         press(*dialog, "CancelButton");
     });
-    windows.mainWindow->menu().Option1->trigger();
+    windows.mainWindow->menu().options->trigger();
     EXPECT_EQ(shownOver, windows.mainWindow.get());
 }
 
@@ -463,16 +463,16 @@ TEST_F(OptionsDialogTest, HistoryMaximaHoldAtOk)
     controller.setSystemSettings(s);
     SearchHistory &history = ControllerTestAccess::searchHistory(controller);
     for (int i = 1; i <= 13; ++i)
-        history.AddSearchNode(QStringLiteral("s%1").arg(i), 14);
+        history.addSearchNode(QStringLiteral("s%1").arg(i), 14);
     history.setCurrentSearchNode(history.searchAt(0));
     for (int i = 1; i <= 12; ++i)
-        ControllerTestAccess::urlHistory(controller).AddToUrlHistory(QStringLiteral("http://h%1.test/").arg(i));
+        ControllerTestAccess::urlHistory(controller).addToUrlHistory(QStringLiteral("http://h%1.test/").arg(i));
 
     auto dialog = open();
     control<QSpinBox>(*dialog, "SpinEdit8")->setValue(10);
     control<QSpinBox>(*dialog, "SpinEdit7")->setValue(6);
     press(*dialog, "OkButton");
-    ApplyOptions(controller, *dialog, prompts);
+    applyOptions(controller, *dialog, prompts);
 
     const QStringList searches{"s1", "s5", "s6", "s7", "s8", "s9", "s10", "s11", "s12", "s13"};
     EXPECT_EQ(controller.searchHistory().searchNames(), searches);

@@ -86,10 +86,10 @@ protected:
         SystemSettings settings = controller.systemSettings();
         settings.picturesPerPage = pageSize;
         controller.setSystemSettings(settings);
-        SearchHistoryNode *node = ControllerTestAccess::searchHistory(controller).AddSearchNode(QStringLiteral("fixture"), 12);
+        SearchHistoryNode *node = ControllerTestAccess::searchHistory(controller).addSearchNode(QStringLiteral("fixture"), 12);
         ControllerTestAccess::searchHistory(controller).setCurrentSearchNode(nullptr);
         SearchStore store;
-        store.CreateSearchStore(controller.searchHistory().storePathOf(node));
+        store.createSearchStore(controller.searchHistory().storePathOf(node));
         for (int i = 0; i < pictures.size(); ++i) {
             PictureRecord r;
             r.OriginalName = pictures[i].name;
@@ -97,7 +97,7 @@ protected:
             r.PictureName = QString::fromLatin1(r.OriginalName);
             r.DiskDirectory = sandbox.path() + QStringLiteral("/pictures/");
             sandbox.writeFile(QStringLiteral("pictures/") + r.PictureName, FixtureJpeg(40 + i, 30, quint32(i + 1)));
-            store.AppendPicture(r, "pair|0|0|0|0|*#page|");
+            store.appendPicture(r, "pair|0|0|0|0|*#page|");
         }
         return node;
     }
@@ -293,7 +293,7 @@ protected:
     void SetUp() override
     {
         node = makeSearch(kPictures, 2);
-        windows = CreateProgramWindows(controller);
+        windows = createProgramWindows(controller);
         QObject::connect(&main().pictureShowRequest(), &PictureShowRequest::showCurrentPicture,
                          [this](const QString &path) { shown << path; });
     }
@@ -344,7 +344,7 @@ TEST_F(ViewerFollowsThePage, TheShortcutTableIsWhatTheMenusShow)
     for (QAction *menu : main().menuBar()->actions())
         if (menu->menu())
             inMenus << menu->menu()->actions();
-    for (const CommandShortcut &entry : CommandShortcuts()) {
+    for (const CommandShortcut &entry : commandShortcuts()) {
         SCOPED_TRACE(entry.actionName);
         // The context menu's Delete, checked with that menu below.
         if (QLatin1StringView(entry.actionName) == QLatin1StringView("DeletePicture1"))
@@ -359,7 +359,7 @@ TEST_F(ViewerFollowsThePage, TheShortcutTableIsWhatTheMenusShow)
     }
     // Two commands under one key in one place would both be dead.
     QStringList windowKeys;
-    for (const CommandShortcut &entry : CommandShortcuts())
+    for (const CommandShortcut &entry : commandShortcuts())
         if (entry.context == Qt::WindowShortcut)
             for (const QKeySequence &key : entry.keys)
                 windowKeys << key.toString();

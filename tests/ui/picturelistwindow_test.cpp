@@ -53,10 +53,10 @@ protected:
         SystemSettings settings = controller.systemSettings();
         settings.picturesPerPage = pageSize;
         controller.setSystemSettings(settings);
-        SearchHistoryNode *node = ControllerTestAccess::searchHistory(controller).AddSearchNode(QStringLiteral("fixture"), 12);
+        SearchHistoryNode *node = ControllerTestAccess::searchHistory(controller).addSearchNode(QStringLiteral("fixture"), 12);
         ControllerTestAccess::searchHistory(controller).setCurrentSearchNode(nullptr);
         SearchStore store;
-        store.CreateSearchStore(controller.searchHistory().storePathOf(node));
+        store.createSearchStore(controller.searchHistory().storePathOf(node));
         const QString folder = sandbox.path() + QStringLiteral("/pictures/");
         for (int i = 1; i <= count; ++i) {
             PictureRecord r;
@@ -66,7 +66,7 @@ protected:
             r.DiskDirectory = folder;
             if (!missing.contains(i))
                 sandbox.writeFile(QStringLiteral("pictures/") + r.PictureName, FixtureJpeg(64, 48, quint32(i)));
-            store.AppendPicture(r, "pair|0|0|0|0|*#page|");
+            store.appendPicture(r, "pair|0|0|0|0|*#page|");
         }
         ControllerTestAccess::state(controller).SearchMode = mode;
         return node;
@@ -224,7 +224,7 @@ TEST_F(PictureListWindowTest, CheckImageRowKeyAndSelectCommandsWriteTheTicks)
     const std::unique_ptr<QMimeData> dragged(controller.pictureItemModel()->mimeData({controller.picturePages().index(2, 0)}));
     ASSERT_NE(dragged, nullptr);
     EXPECT_EQ(dragged->urls(), QList<QUrl>{QUrl::fromLocalFile(file(3))});
-    EXPECT_FALSE(dragged->hasFormat(PicturePageModel::PictureRowsMimeType()));
+    EXPECT_FALSE(dragged->hasFormat(PicturePageModel::pictureRowsMimeType()));
 }
 
 TEST_F(PictureListWindowTest, PageBoxRefusesWhatIsNoPage)
@@ -263,8 +263,8 @@ TEST_F(PictureListWindowTest, PageSwitchDropsThumbnailsOfThePageLeft)
         r.OriginalName = "p" + QByteArray::number(i) + ".jpg";
         r.PictureName = QString::fromLatin1(r.OriginalName);
         r.DiskDirectory = sandbox.path() + QStringLiteral("/pictures/");
-        r.id = ControllerTestAccess::searchStore(controller).AppendPicture(r, "pair|0|0|0|0|*#page|");
-        ControllerTestAccess::picturePages(controller).AddNewestPicture(r);
+        r.id = ControllerTestAccess::searchStore(controller).appendPicture(r, "pair|0|0|0|0|*#page|");
+        ControllerTestAccess::picturePages(controller).addNewestPicture(r);
     }
     ASSERT_EQ(controller.picturePages().currentPage(), 2);
     controller.showPicturePage(PageCommand::First);
@@ -290,7 +290,7 @@ TEST_F(PictureListWindowTest, DraggedRowCarriesItsPictureAndDeletingItIsRefusedD
     const PicturePageModel &pages = controller.picturePages();
     std::unique_ptr<QMimeData> dragged(pages.mimeData({pages.index(1, 0)}));
     ASSERT_TRUE(dragged);
-    EXPECT_EQ(dragged->data(PicturePageModel::PictureRowsMimeType()), QByteArray::number(pages.recordAt(1)->id));
+    EXPECT_EQ(dragged->data(PicturePageModel::pictureRowsMimeType()), QByteArray::number(pages.recordAt(1)->id));
     // A file manager takes it as the picture's file, from either view.
     EXPECT_EQ(dragged->urls(), QList<QUrl>{QUrl::fromLocalFile(file(2))});
     EXPECT_TRUE(form->thumbnailGrid()->dragEnabled());
@@ -313,7 +313,7 @@ TEST_F(PictureListWindowTest, DraggedRowCarriesItsPictureAndDeletingItIsRefusedD
 TEST_F(PictureListWindowTest, RowDroppedOnDeletedOfTheMainWindowsHistoryDeletesItsPicture)
 {
     SearchHistoryNode *node = makeSearch(2, SearchKind::AnyPicture, 30);
-    ProgramWindows windows = CreateProgramWindows(controller);
+    ProgramWindows windows = createProgramWindows(controller);
     controller.openSearch(node);
     PictureListWindow &list = *windows.mainWindow->pictureListWindow();
     const PicturePageModel &pages = controller.picturePages();
@@ -341,7 +341,7 @@ TEST_F(PictureListWindowTest, RowDroppedOnDeletedOfTheMainWindowsHistoryDeletesI
 TEST_F(PictureListWindowTest, ChosenRowsReachThePictureWindowAlsoWhenItComesBack)
 {
     SearchHistoryNode *node = makeSearch(3, SearchKind::AnyPicture, 30);
-    ProgramWindows windows = CreateProgramWindows(controller);
+    ProgramWindows windows = createProgramWindows(controller);
     controller.openSearch(node);
     MainWindow &main = *windows.mainWindow;
     PictureListWindow &list = *main.pictureListWindow();
@@ -353,39 +353,39 @@ TEST_F(PictureListWindowTest, ChosenRowsReachThePictureWindowAlsoWhenItComesBack
     ASSERT_TRUE(waitFor([&] { return !shown.isEmpty(); }));
     EXPECT_EQ(shown.last(), file(2));
 
-    main.menu().Actualpictures1->trigger(); // off: the selection no longer drives it
+    main.menu().showPictureWindow->trigger(); // off: the selection no longer drives it
     list.pictureList()->setCurrentIndex(controller.picturePages().index(2, 0));
     EXPECT_EQ(main.pictureShowRequest().currentPicturePath(), file(2));
-    main.menu().Actualpictures1->trigger(); // on again
+    main.menu().showPictureWindow->trigger(); // on again
     ASSERT_TRUE(waitFor([&] { return shown.last() == file(3); }));
 }
 
 TEST_F(PictureListWindowTest, EditMenuActsOnThePictureList)
 {
     SearchHistoryNode *node = makeSearch(3, SearchKind::Thumbnails, 30);
-    ProgramWindows windows = CreateProgramWindows(controller);
+    ProgramWindows windows = createProgramWindows(controller);
     controller.openSearch(node);
     PictureListWindow &list = *windows.mainWindow->pictureListWindow();
     const MainMenu &menu = windows.mainWindow->menu();
 
     list.pictureList()->setCurrentIndex(controller.picturePages().index(1, 0));
-    EXPECT_TRUE(menu.Select->isEnabled());
-    EXPECT_TRUE(menu.SelectAll1->isEnabled());
-    EXPECT_FALSE(menu.Delete1->isEnabled());
+    EXPECT_TRUE(menu.selectPicture->isEnabled());
+    EXPECT_TRUE(menu.selectAllPictures->isEnabled());
+    EXPECT_FALSE(menu.deleteCurrent->isEnabled());
 
-    menu.SelectAll1->trigger();
+    menu.selectAllPictures->trigger();
     for (int k = 0; k < 3; ++k)
         EXPECT_EQ(storedTick(k), 1) << k;
-    menu.Unselect1->trigger();
+    menu.unselectPicture->trigger();
     EXPECT_EQ(storedTick(1), 0);
     // The first row's web directory holds p1 and p3.
     list.pictureList()->setCurrentIndex(controller.picturePages().index(0, 0));
-    menu.Unselectall1->trigger();
-    menu.SelectAS1->trigger();
+    menu.unselectAllPictures->trigger();
+    menu.selectSameWebDirectory->trigger();
     EXPECT_EQ(storedTick(0), 1);
     EXPECT_EQ(storedTick(1), 0);
     EXPECT_EQ(storedTick(2), 1);
-    menu.SelectpicturesatallsameURL1->trigger();
+    menu.unselectSameWebDirectory->trigger();
     EXPECT_EQ(storedTick(2), 0);
 
     EXPECT_EQ(list.selectedDiskDirectory(), sandbox.path() + QStringLiteral("/pictures/"));
@@ -399,7 +399,7 @@ namespace {
 TEST_F(PictureListWindowTest, DeleteMovesThePictureToTheTrashAndCtrlZBringsItBack)
 {
     SearchHistoryNode *node = makeSearch(3, SearchKind::AnyPicture, 30);
-    ProgramWindows windows = CreateProgramWindows(controller);
+    ProgramWindows windows = createProgramWindows(controller);
     MainWindow &main = *windows.mainWindow;
     main.show();
     main.activateWindow();
@@ -409,7 +409,7 @@ TEST_F(PictureListWindowTest, DeleteMovesThePictureToTheTrashAndCtrlZBringsItBac
     const QAction *undo = main.menu().Undo1;
     EXPECT_FALSE(undo->isEnabled());
 
-    main.SetViewMode(0);
+    main.setViewMode(0);
     list.pictureList()->setFocus();
     list.pictureList()->setCurrentIndex(controller.picturePages().index(1, 0));
     QTest::keyClick(list.pictureList(), Qt::Key_Delete);

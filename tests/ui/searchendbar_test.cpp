@@ -28,18 +28,18 @@ TEST(SearchEndBar, TellsHowTheSearchEndedAndWhatEachFilterSkipped)
                              QStringLiteral("Options > Search, Size Max"), QStringLiteral("--max-size")});
     summary.refusals.append(
         {5, QStringLiteral("links off the start site"), QStringLiteral("Options > Contents, All URLs"), {}});
-    EXPECT_EQ(SearchEndBar::TextOf(summary, false),
+    EXPECT_EQ(SearchEndBar::textOf(summary, false),
               QStringLiteral("Search finished after 01:02:05: 104 pictures saved in /home/u/Pictures/Lumora/Cats/\n"
                              "2 failed, 3 not saved again as duplicates.\n"
                              "Skipped 14 larger than the 300 KB limit: Options > Search, Size Max\n"
                              "Skipped 5 links off the start site: Options > Contents, All URLs"));
-    EXPECT_EQ(SearchEndBar::TextOf(summaryOf(1, 0, 0, 9), true),
+    EXPECT_EQ(SearchEndBar::textOf(summaryOf(1, 0, 0, 9), true),
               QStringLiteral("Search stopped after 00:00:09: 1 picture saved in /home/u/Pictures/Lumora/Cats/"));
     // A run that left a picture waiting is unfinished, in the bar and in
     // the status line, as the command line says.
     SearchSummary waiting = summaryOf(27, 0, 0, 9);
     waiting.leftWaiting = 1;
-    EXPECT_EQ(SearchEndBar::TextOf(waiting, false),
+    EXPECT_EQ(SearchEndBar::textOf(waiting, false),
               QStringLiteral("Search unfinished after 00:00:09: 27 pictures saved in /home/u/Pictures/Lumora/Cats/\n"
                              "1 address still waiting: Continue (F5) fetches it."));
     EXPECT_TRUE(waiting.windowText(false).startsWith(QStringLiteral("Unfinished: 27 saved in ")));
@@ -47,12 +47,12 @@ TEST(SearchEndBar, TellsHowTheSearchEndedAndWhatEachFilterSkipped)
     EXPECT_TRUE(waiting.windowText(true).startsWith(QStringLiteral("Stopped: 27 saved in ")));
     SearchSummary unrendered = summaryOf(1, 0, 0, 9);
     unrendered.counts.PagesUnrendered = 2;
-    EXPECT_EQ(SearchEndBar::TextOf(unrendered, false),
+    EXPECT_EQ(SearchEndBar::textOf(unrendered, false),
               QStringLiteral("Search finished after 00:00:09: 1 picture saved in /home/u/Pictures/Lumora/Cats/\n"
                              "2 pages read without their scripts."));
     SearchSummary scripted = summaryOf(0, 0, 0, 1);
     scripted.pagesNeedingScripts = 1;
-    EXPECT_EQ(SearchEndBar::TextOf(scripted, false),
+    EXPECT_EQ(SearchEndBar::textOf(scripted, false),
               QStringLiteral("Search finished after 00:00:01: 0 pictures saved in /home/u/Pictures/Lumora/Cats/\n"
                              "1 page gave nothing to follow without its scripts and seems built by them: "
                              "Options > Advanced, Enable Javascript Interpreter"));

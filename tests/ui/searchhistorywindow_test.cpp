@@ -68,14 +68,14 @@ protected:
     {
         site.start();
         controller.startUp(sandbox.dataHome());
-        windows = CreateProgramWindows(controller);
+        windows = createProgramWindows(controller);
         ASSERT_TRUE(waitFor([&] { return tree()->visualRect(tree()->viewIndexOf(deletedRoot())).isValid(); }));
     }
     // Starts a search of one page of the site; waits for its end unless told not to.
     void crawl(const char *name, bool wait = true)
     {
         controller.setUrlText(QString::fromUtf8(site.url(std::string("/") + name + "/")));
-        controller.GetAnyPictures();
+        controller.getAnyPictures();
         ASSERT_TRUE(controller.state().Phase.running()) << prompts.warnings.join('\n').toStdString();
         if (wait) {
             ASSERT_TRUE(waitFor([&] { return !controller.state().Phase.running(); }, 20000));
@@ -161,20 +161,20 @@ TEST_F(HistoryWindowTest, SelectingAnEntryOpensItsSearchAndARootOpensNothing)
         {mySearchRoot(), 8}, {deletedRoot(), 10}, {search("Cats"), 14}, {search("Dogs"), 14}};
     for (const auto &[node, image] : icons) {
         const QIcon shown = tree()->viewIndexOf(node).data(Qt::DecorationRole).value<QIcon>();
-        EXPECT_EQ(rendered(shown), rendered(SearchHistoryImage(image))) << node->text().toStdString();
+        EXPECT_EQ(rendered(shown), rendered(searchHistoryImage(image))) << node->text().toStdString();
     }
 
     click(search("Cats"));
     EXPECT_EQ(current(), QStringLiteral("Cats"));
     EXPECT_EQ(window().windowTitle(), QStringLiteral("Cats \u2014 Lumora"));
-    EXPECT_TRUE(menu().Delete1->isEnabled());
-    EXPECT_FALSE(menu().Select->isEnabled());
-    EXPECT_FALSE(menu().Unselect1->isEnabled());
+    EXPECT_TRUE(menu().deleteCurrent->isEnabled());
+    EXPECT_FALSE(menu().selectPicture->isEnabled());
+    EXPECT_FALSE(menu().unselectPicture->isEnabled());
 
     click(mySearchRoot());
     EXPECT_EQ(selectedInTree(), QStringLiteral("My Search"));
     EXPECT_EQ(current(), QStringLiteral("Cats"));
-    EXPECT_FALSE(menu().Delete1->isEnabled());
+    EXPECT_FALSE(menu().deleteCurrent->isEnabled());
 
     // The keyboard moves the selection as the mouse does: down to Cats (open
     // already), down to Dogs.
@@ -304,7 +304,7 @@ TEST_F(HistoryWindowTest, WhileASearchRunsNothingIsOpenedDeletedOrClosed)
     crawl("slow", false);
     ASSERT_TRUE(waitFor([&] { return site.held("/slow/slow.jpg") == 1; }, 20000));
     const QIcon running = tree()->viewIndexOf(search("Slow")).data(Qt::DecorationRole).value<QIcon>();
-    EXPECT_EQ(rendered(running), rendered(SearchHistoryImage(13)));
+    EXPECT_EQ(rendered(running), rendered(searchHistoryImage(13)));
 
     click(search("Cats"));
     EXPECT_EQ(selectedInTree(), QStringLiteral("Cats"));
@@ -323,23 +323,23 @@ TEST_F(HistoryWindowTest, WhileASearchRunsNothingIsOpenedDeletedOrClosed)
     // checked: turning it on again would make a second window.
     QPointer<SearchHistoryWindow> historyWindow = window().searchHistoryWindow();
     EXPECT_FALSE(historyWindow->close());
-    menu().Tree1->trigger();
+    menu().showHistoryWindow->trigger();
     EXPECT_EQ(prompts.warnings.mid(2), (QStringList{"Cannot close the My Search window while downloading.",
                                                      "Cannot close the My Search window while downloading."}));
     EXPECT_TRUE(historyWindow->isVisible());
-    EXPECT_TRUE(menu().Tree1->isChecked());
+    EXPECT_TRUE(menu().showHistoryWindow->isChecked());
     EXPECT_TRUE(window().historyWindowShown());
 
-    controller.StopSearch();
+    controller.stopSearch();
     ASSERT_FALSE(controller.state().Phase.running());
     const QIcon stopped = tree()->viewIndexOf(search("Slow")).data(Qt::DecorationRole).value<QIcon>();
-    EXPECT_EQ(rendered(stopped), rendered(SearchHistoryImage(12)));
+    EXPECT_EQ(rendered(stopped), rendered(searchHistoryImage(12)));
     // The entry chosen during the run opens on a click now.
     click(search("Cats"));
     EXPECT_EQ(current(), QStringLiteral("Cats"));
 
     EXPECT_TRUE(historyWindow->close());
-    EXPECT_FALSE(menu().Tree1->isChecked());
+    EXPECT_FALSE(menu().showHistoryWindow->isChecked());
     EXPECT_FALSE(window().historyWindowShown());
     EXPECT_EQ(prompts.warnings.size(), 4);
 }
@@ -385,15 +385,15 @@ TEST_F(HistoryWindowTest, FocusInTheTreeEnablesDeleteAndFocusLeavingItDisablesIt
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
     tree()->setFocus();
     ASSERT_TRUE(waitFor([&] { return tree()->hasFocus(); }));
-    EXPECT_TRUE(menu().Delete1->isEnabled());
-    EXPECT_FALSE(menu().Select->isEnabled());
-    EXPECT_FALSE(menu().Unselect1->isEnabled());
+    EXPECT_TRUE(menu().deleteCurrent->isEnabled());
+    EXPECT_FALSE(menu().selectPicture->isEnabled());
+    EXPECT_FALSE(menu().unselectPicture->isEnabled());
     EXPECT_TRUE(controller.historyCommandStates().historyIsDeleteContext);
 
     window().urlBar()->urlBox()->setFocus();
     ASSERT_TRUE(waitFor([&] { return !tree()->hasFocus(); }));
-    EXPECT_FALSE(menu().Delete1->isEnabled());
-    EXPECT_FALSE(menu().Select->isEnabled());
+    EXPECT_FALSE(menu().deleteCurrent->isEnabled());
+    EXPECT_FALSE(menu().selectPicture->isEnabled());
     EXPECT_FALSE(controller.historyCommandStates().historyIsDeleteContext);
 }
 
@@ -426,7 +426,7 @@ TEST_F(HistoryWindowTest, TheLastSearchIsOpenedAtStart)
     crawl("dogs");
     click(search("Cats"));
     ASSERT_EQ(current(), QStringLiteral("Cats"));
-    OpenLastSearch(controller);
+    openLastSearch(controller);
     EXPECT_EQ(current(), QStringLiteral("Dogs"));
     EXPECT_EQ(selectedInTree(), QStringLiteral("Dogs"));
     EXPECT_EQ(window().windowTitle(), QStringLiteral("Dogs \u2014 Lumora"));

@@ -28,10 +28,10 @@ TEST(ContrastingText, BlackOrWhiteByRelativeLuminance)
         {QColor(0x2A, 0x2A, 0x2A), Qt::white}, // a dark theme's window
     };
     for (const auto &[background, text] : cases)
-        EXPECT_EQ(ContrastingTextColour(background), text) << background.name().toStdString();
+        EXPECT_EQ(contrastingTextColour(background), text) << background.name().toStdString();
 }
 
-QPalette DarkPalette()
+QPalette darkPalette()
 {
     QPalette dark;
     dark.setColor(QPalette::Window, QColor(0x2A, 0x2A, 0x2A));
@@ -44,7 +44,7 @@ QPalette DarkPalette()
 }
 
 // Pixels of exactly one colour inside a rectangle of an image.
-int PixelsOf(const QImage &image, const QRect &area, const QColor &colour)
+int pixelsOf(const QImage &image, const QRect &area, const QColor &colour)
 {
     int count = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
@@ -58,14 +58,14 @@ int PixelsOf(const QImage &image, const QRect &area, const QColor &colour)
 TEST(ThemeColours, TheStatusTextTakesThePalettesWindowText)
 {
     StatusBar bar;
-    bar.setPalette(DarkPalette());
+    bar.setPalette(darkPalette());
     bar.resize(700, StatusBar::kDesignHeight);
     bar.setStatus(QIcon(), QStringLiteral("MMMM WWWW"));
     const QImage drawn = bar.grab().toImage();
     const QRect panel = bar.statusLabel()->geometry();
     ASSERT_FALSE(panel.isEmpty());
-    EXPECT_GT(PixelsOf(drawn, panel, DarkPalette().color(QPalette::WindowText)), 0);
-    EXPECT_EQ(PixelsOf(drawn, panel, Qt::black), 0);
+    EXPECT_GT(pixelsOf(drawn, panel, darkPalette().color(QPalette::WindowText)), 0);
+    EXPECT_EQ(pixelsOf(drawn, panel, Qt::black), 0);
 }
 
 } // namespace

@@ -50,7 +50,7 @@ TEST(WindowGeometry, TheMainWindowOpensOnTheAvailableScreen)
          true, {QRect(10, 40, 500, 400), true}},
     };
     for (const Case &c : cases) {
-        const WindowPlace place = MainWindowPlace(c.available, kDesign, c.saved, c.savedMaximized, c.windowManager);
+        const WindowPlace place = mainWindowPlace(c.available, kDesign, c.saved, c.savedMaximized, c.windowManager);
         EXPECT_EQ(place.geometry, c.expected.geometry) << c.what;
         EXPECT_EQ(place.maximized, c.expected.maximized) << c.what;
         EXPECT_TRUE(c.available.contains(place.geometry)) << c.what;
@@ -61,7 +61,7 @@ TEST(WindowGeometry, TheBasketCoversNoMenuAndStaysOnTheScreen)
 {
     const QSize basket(36, 36);
     for (const QRect &available : {kScreen1x, kScreen2x}) {
-        const QRect placed(BasketPlace(basket, available, std::nullopt), basket);
+        const QRect placed(basketPlace(basket, available, std::nullopt), basket);
         EXPECT_TRUE(available.contains(placed));
         // A maximised main window's title and menu bars lie along the top.
         const QRect menuBand(available.topLeft(), QSize(available.width(), 80));
@@ -74,25 +74,25 @@ TEST(WindowGeometry, TheBasketCoversNoMenuAndStaysOnTheScreen)
         EXPECT_GE(available.bottom() - placed.bottom(), 28);
     }
     // Where the user left it; a screen that shrank since brings it back.
-    EXPECT_EQ(BasketPlace(basket, kScreen1x, QPoint(700, 500)), QPoint(700, 500));
-    EXPECT_EQ(BasketPlace(basket, kScreen2x, QPoint(1548, 948)), QPoint(764, 464));
-    EXPECT_EQ(BasketPlace(basket, kScreen1x, QPoint(-20, 0)), QPoint(0, 32));
+    EXPECT_EQ(basketPlace(basket, kScreen1x, QPoint(700, 500)), QPoint(700, 500));
+    EXPECT_EQ(basketPlace(basket, kScreen2x, QPoint(1548, 948)), QPoint(764, 464));
+    EXPECT_EQ(basketPlace(basket, kScreen1x, QPoint(-20, 0)), QPoint(0, 32));
 }
 
 TEST(WindowGeometry, SavedPlacesReadBackAndDamagedOnesAreNone)
 {
-    EXPECT_EQ(RectFromText(TextOfRect(QRect(-5, 7, 900, 600))), QRect(-5, 7, 900, 600));
-    EXPECT_EQ(PointFromText(TextOfPoint(QPoint(1548, -3))), QPoint(1548, -3));
+    EXPECT_EQ(rectFromText(textOfRect(QRect(-5, 7, 900, 600))), QRect(-5, 7, 900, 600));
+    EXPECT_EQ(pointFromText(textOfPoint(QPoint(1548, -3))), QPoint(1548, -3));
     for (const char *damaged : {"", "1,2,3", "a,b,c,d", "1,2,0,4", "1,2,3,-4", "1,2,3,4,5"})
-        EXPECT_FALSE(RectFromText(QString::fromLatin1(damaged))) << damaged;
+        EXPECT_FALSE(rectFromText(QString::fromLatin1(damaged))) << damaged;
     for (const char *damaged : {"", "1", "x,2", "1,2,3"})
-        EXPECT_FALSE(PointFromText(QString::fromLatin1(damaged))) << damaged;
+        EXPECT_FALSE(pointFromText(QString::fromLatin1(damaged))) << damaged;
 }
 
 TEST(WindowGeometry, TheHistoryKeepsANarrowShareAsTheWindowGrows)
 {
-    EXPECT_DOUBLE_EQ(HistoryShare(0, 0), kHistoryShareAtFirstStart);
-    EXPECT_DOUBLE_EQ(HistoryShare(300, 900), 0.25);
+    EXPECT_DOUBLE_EQ(historyShare(0, 0), kHistoryShareAtFirstStart);
+    EXPECT_DOUBLE_EQ(historyShare(300, 900), 0.25);
 
     QMainWindow site;
     site.setDockNestingEnabled(true);
@@ -102,7 +102,7 @@ TEST(WindowGeometry, TheHistoryKeepsANarrowShareAsTheWindowGrows)
     list->setWidget(new QWidget(list));
     site.addDockWidget(Qt::LeftDockWidgetArea, history);
     site.addDockWidget(Qt::RightDockWidgetArea, list);
-    DockShare share(site, HistoryShare(0, 0));
+    DockShare share(site, historyShare(0, 0));
     share.setDock(history);
     share.setOtherSide(list);
     site.resize(1000, 600);

@@ -78,7 +78,7 @@ private:
 
 TEST_F(Wallpaper, EachDesktopIsToldInItsOwnWay)
 {
-    const QString picture = sandbox.writeFile("pic.png", FixturePng(64, 48, 1));
+    const QString picture = sandbox.writeFile("pic.png", fixturePng(64, 48, 1));
     const QString bmp = workspace + "/Wallpaper.bmp";
     const QString uri = QUrl::fromLocalFile(bmp).toString();
     struct Case
@@ -118,7 +118,7 @@ TEST_F(Wallpaper, EachDesktopIsToldInItsOwnWay)
 
 TEST_F(Wallpaper, PlasmaGetsAScriptWithTheFileAndFillMode)
 {
-    const QString picture = sandbox.writeFile("pic.png", FixturePng(64, 48, 1));
+    const QString picture = sandbox.writeFile("pic.png", fixturePng(64, 48, 1));
     qputenv("XDG_CURRENT_DESKTOP", "KDE");
     EXPECT_EQ(wallpaper(false).set(picture, DesktopWallpaper::kCentered), QString());
     const QStringList made = calls();
@@ -130,7 +130,7 @@ TEST_F(Wallpaper, PlasmaGetsAScriptWithTheFileAndFillMode)
 
 TEST_F(Wallpaper, NoWayLeftTellsTheUserButKeepsTheFile)
 {
-    const QString picture = sandbox.writeFile("pic.png", FixturePng(64, 48, 1));
+    const QString picture = sandbox.writeFile("pic.png", fixturePng(64, 48, 1));
     qputenv("XDG_CURRENT_DESKTOP", "SomethingElse");
     EXPECT_FALSE(wallpaper(false).set(picture, "0").isEmpty());
     EXPECT_EQ(recorded.size(), 1);
@@ -146,8 +146,8 @@ TEST_F(Wallpaper, PictureIsReadByItsContentsAndTheFileOverwritten)
 {
     qputenv("XDG_CURRENT_DESKTOP", "GNOME");
     // Named JPEG, holding a PNG: read all the same.
-    const QString first = sandbox.writeFile("first.JPEG", FixturePng(64, 48, 1));
-    const QString second = sandbox.writeFile("second.gif", FixtureGif(30, 20, 2));
+    const QString first = sandbox.writeFile("first.JPEG", fixturePng(64, 48, 1));
+    const QString second = sandbox.writeFile("second.gif", fixtureGif(30, 20, 2));
     EXPECT_EQ(wallpaper(true).set(first, "2"), QString());
     EXPECT_EQ(wallpaper(true).set(second, "2"), QString());
     QImageReader written(workspace + "/Wallpaper.bmp");
@@ -191,7 +191,7 @@ TEST_F(Wallpaper, TheDesktopIsToldOffTheEventLoop)
     // Only the first call waits at the gate.
     fake("gsettings", "0", QString("[ -e '%1.passed' ] || { : > '%1.passed'; read line < '%1'; }\n").arg(gate));
     qputenv("XDG_CURRENT_DESKTOP", "GNOME");
-    const QString picture = sandbox.writeFile("pic.png", FixturePng(64, 48, 1));
+    const QString picture = sandbox.writeFile("pic.png", fixturePng(64, 48, 1));
     WallpaperJob job(
         workspace, [this](const QString &file, const QByteArray &style) { recorded.append({file, style}); },
         [](const QString &) { return false; });

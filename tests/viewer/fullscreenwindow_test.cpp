@@ -31,7 +31,7 @@ TEST(FullScreenPlace, CentredButNeverBeforeTheOrigin)
         {{1024, 768}, {300, 5000}, {362, 0}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(FullScreenWindow::PicturePlace(c.client, c.picture), c.place) << c.picture.width() << "x" << c.picture.height();
+        EXPECT_EQ(FullScreenWindow::picturePlace(c.client, c.picture), c.place) << c.picture.width() << "x" << c.picture.height();
 }
 
 TEST(FullScreenPlace, ClientAreaComesFromThePicturesOwnSize)
@@ -52,7 +52,7 @@ TEST(FullScreenPlace, ClientAreaComesFromThePicturesOwnSize)
         {{995, 900}, {985, 785}},   // taller, and the right bar makes it wider too
     };
     for (const Case &c : cases)
-        EXPECT_EQ(FullScreenWindow::ClientArea(window, c.picture, bar), c.client)
+        EXPECT_EQ(FullScreenWindow::clientArea(window, c.picture, bar), c.client)
             << c.picture.width() << "x" << c.picture.height();
 }
 
@@ -64,7 +64,7 @@ protected:
     {
         QStringList paths;
         for (int i = 0; i < count; ++i)
-            paths << (i % 2 == 0 ? sandbox.writeFile(QString("p%1.png").arg(i), FixturePng(20 + i, 10, i))
+            paths << (i % 2 == 0 ? sandbox.writeFile(QString("p%1.png").arg(i), fixturePng(20 + i, 10, i))
                                  : sandbox.path() + QString("/missing%1.jpg").arg(i));
         return paths;
     }
@@ -128,7 +128,7 @@ TEST_F(FullScreen, EveryPictureIsFittedAndCentredByItsOwnSizeInSequence)
     const QList<QSize> sizes = {{100, 60}, {2000, 1500}, {120, 80}, {2000, 100}, {90, 90}, {100, 1600}, {100, 60}};
     QStringList paths;
     for (int i = 0; i < sizes.size(); ++i)
-        paths << sandbox.writeFile(QString("s%1.png").arg(i), FixturePng(sizes[i].width(), sizes[i].height(), i));
+        paths << sandbox.writeFile(QString("s%1.png").arg(i), fixturePng(sizes[i].width(), sizes[i].height(), i));
     FullScreenWindow window(paths, 0);
     open(window);
     const QSize whole = window.scrollArea()->maximumViewportSize();
@@ -136,9 +136,9 @@ TEST_F(FullScreen, EveryPictureIsFittedAndCentredByItsOwnSizeInSequence)
         SCOPED_TRACE(i);
         if (i > 0)
             QTest::keyClick(&window, Qt::Key_PageDown);
-        const QSize shown = FullScreenWindow::FitSize(sizes[i], whole);
+        const QSize shown = FullScreenWindow::fitSize(sizes[i], whole);
         EXPECT_EQ(window.pictureLabel()->size(), shown);
-        EXPECT_EQ(window.picturePanel()->pos(), FullScreenWindow::PicturePlace(whole, shown));
+        EXPECT_EQ(window.picturePanel()->pos(), FullScreenWindow::picturePlace(whole, shown));
         // Nothing to scroll: the scroll area agrees.
         QCoreApplication::processEvents();
         EXPECT_EQ(window.scrollArea()->viewport()->size(), whole);
@@ -159,7 +159,7 @@ TEST(FullScreenFit, ShrinksToTheScreenButNeverEnlarges)
         {{4000, 500}, {1366, 170}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(FullScreenWindow::FitSize(c.picture, screen), c.shown) << c.picture.width();
+        EXPECT_EQ(FullScreenWindow::fitSize(c.picture, screen), c.shown) << c.picture.width();
 }
 
 TEST_F(FullScreen, BrowsingKeys)
@@ -206,8 +206,8 @@ TEST_F(FullScreen, KeyHintShowsOnEntryThenFades)
 
 TEST_F(FullScreen, ActualSizeScrollsByKeysAndDragForThatPictureOnly)
 {
-    const QStringList paths = {sandbox.writeFile("small.png", FixturePng(100, 60, 1)),
-                               sandbox.writeFile("big.png", FixturePng(2000, 1500, 2))};
+    const QStringList paths = {sandbox.writeFile("small.png", fixturePng(100, 60, 1)),
+                               sandbox.writeFile("big.png", fixturePng(2000, 1500, 2))};
     FullScreenWindow window(paths, 1);
     open(window);
     QScrollBar *across = window.scrollArea()->horizontalScrollBar();

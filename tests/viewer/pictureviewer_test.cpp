@@ -30,7 +30,7 @@ protected:
 
     QString picture(const QString &name, int width, int height, quint32 seed = 1)
     {
-        return sandbox.writeFile(name, FixturePng(width, height, seed));
+        return sandbox.writeFile(name, fixturePng(width, height, seed));
     }
 
     // Runs the event loop until the deferred show has fired.
@@ -48,8 +48,8 @@ TEST_F(PictureWindow, RequestsBeforeTheShowGiveOneLoadOfTheLast)
     const QString second = picture("b.png", 60, 50);
     EXPECT_TRUE(window.coverVisible());
 
-    window.ShowPicture(first);
-    window.ShowPicture(second);
+    window.showPicture(first);
+    window.showPicture(second);
     EXPECT_EQ(loads.count(), 0); // nothing before the event loop turns
     settle();
 
@@ -67,7 +67,7 @@ TEST_F(PictureWindow, ShowsWebpAndAvif)
         QSize size;
     } cases[] = {{"photo.webp", {64, 48}}, {"photo.avif", {64, 48}}, {"anim.webp", {32, 24}}};
     for (const auto &c : cases) {
-        window.ShowPicture(fixturePicturePath(c.name));
+        window.showPicture(fixturePicturePath(c.name));
         settle();
         EXPECT_TRUE(window.view()->hasPicture()) << c.name;
         EXPECT_EQ(window.view()->pictureSize(), c.size) << c.name;
@@ -81,13 +81,13 @@ TEST_F(PictureWindow, SkipFlagSkipsOneShowOnly)
     const QString second = picture("b.png", 60, 50);
     requests.setShowSkip(true);
 
-    window.ShowPicture(first);
+    window.showPicture(first);
     settle();
     EXPECT_EQ(loads.count(), 0);
     EXPECT_TRUE(window.coverVisible());
     EXPECT_FALSE(requests.showSkip());
 
-    window.ShowPicture(second);
+    window.showPicture(second);
     settle();
     ASSERT_EQ(loads.count(), 1);
     EXPECT_EQ(loads.at(0).at(0).toString(), second);
@@ -97,15 +97,15 @@ TEST_F(PictureWindow, MissingFileClearsTheViewUnreadableFileKeepsIt)
 {
     const QString shown = picture("a.png", 40, 30);
     const QString broken = sandbox.writeFile("broken.jpg", "not a picture");
-    window.ShowPicture(shown);
+    window.showPicture(shown);
     settle();
     ASSERT_TRUE(window.view()->hasPicture());
 
-    window.ShowPicture(broken);
+    window.showPicture(broken);
     settle();
     EXPECT_EQ(window.view()->pictureSize(), QSize(40, 30));
 
-    window.ShowPicture(sandbox.path() + "/deleted.png");
+    window.showPicture(sandbox.path() + "/deleted.png");
     settle();
     EXPECT_FALSE(window.view()->hasPicture());
     EXPECT_FALSE(window.coverVisible());
@@ -117,7 +117,7 @@ TEST_F(PictureWindow, FitShowsTheWholePictureAndResetGoesBackTo100)
     window.fitAction()->trigger(); // fit on an empty view does nothing
     EXPECT_EQ(view.zoom(), 100.0);
 
-    window.ShowPicture(picture("big.png", 1600, 900));
+    window.showPicture(picture("big.png", 1600, 900));
     settle();
     window.resetZoomAction()->trigger();
     window.fitAction()->trigger();
@@ -145,7 +145,7 @@ double fittingZoom(const PictureView &view, QSize picture)
 TEST_F(PictureWindow, EachNewPictureIsFittedUnlessTheZoomIsKept)
 {
     PictureView &view = *window.view();
-    window.ShowPicture(picture("big.png", 1600, 900));
+    window.showPicture(picture("big.png", 1600, 900));
     settle();
     EXPECT_NEAR(view.zoom(), fittingZoom(view, {1600, 900}), 0.01);
     // A resize fits again.
@@ -155,14 +155,14 @@ TEST_F(PictureWindow, EachNewPictureIsFittedUnlessTheZoomIsKept)
     // A zoom chosen for one picture is for that picture only.
     window.resetZoomAction()->trigger();
     EXPECT_EQ(view.zoom(), 100.0);
-    window.ShowPicture(picture("wide.png", 2400, 600));
+    window.showPicture(picture("wide.png", 2400, 600));
     settle();
     EXPECT_NEAR(view.zoom(), fittingZoom(view, {2400, 600}), 0.01);
 
     // So is one chosen with the mouse.
     window.zoomAction()->trigger();
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.viewport()->rect().center());
-    window.ShowPicture(picture("tall.png", 300, 1200));
+    window.showPicture(picture("tall.png", 300, 1200));
     settle();
     EXPECT_NEAR(view.zoom(), fittingZoom(view, {300, 1200}), 0.01);
 
@@ -170,7 +170,7 @@ TEST_F(PictureWindow, EachNewPictureIsFittedUnlessTheZoomIsKept)
     window.keepZoomAction()->trigger();
     view.setZoom(80);
     for (const QSize size : {QSize(1600, 900), QSize(50, 40)}) {
-        window.ShowPicture(picture(QString("k%1.png").arg(size.width()), size.width(), size.height()));
+        window.showPicture(picture(QString("k%1.png").arg(size.width()), size.width(), size.height()));
         settle();
         EXPECT_EQ(view.zoom(), 80.0) << size.width();
     }
@@ -179,7 +179,7 @@ TEST_F(PictureWindow, EachNewPictureIsFittedUnlessTheZoomIsKept)
 TEST_F(PictureWindow, FittingNeverEnlargesASmallPictureUnlessAsked)
 {
     PictureView &view = *window.view();
-    window.ShowPicture(picture("logo.png", 119, 27));
+    window.showPicture(picture("logo.png", 119, 27));
     settle();
     EXPECT_EQ(view.zoom(), 100.0);
     window.fitAction()->trigger();
@@ -189,7 +189,7 @@ TEST_F(PictureWindow, FittingNeverEnlargesASmallPictureUnlessAsked)
     window.enlargeSmallAction()->trigger();
     EXPECT_NEAR(view.zoom(), fittingZoom(view, {119, 27}), 0.01);
     EXPECT_GT(view.zoom(), 100.0);
-    window.ShowPicture(picture("icon.png", 40, 40));
+    window.showPicture(picture("icon.png", 40, 40));
     settle();
     EXPECT_NEAR(view.zoom(), fittingZoom(view, {40, 40}), 0.01);
 }
@@ -204,7 +204,7 @@ void wheel(QWidget *surface, QPoint at, int notches, Qt::KeyboardModifiers modif
 TEST_F(PictureWindow, ZoomKeysWheelAndFigure)
 {
     PictureView &view = *window.view();
-    window.ShowPicture(picture("big.png", 1600, 1200));
+    window.showPicture(picture("big.png", 1600, 1200));
     settle();
     view.setFocus();
     const double fitted = view.zoom();
@@ -244,11 +244,11 @@ TEST_F(PictureWindow, ZoomKeysWheelAndFigure)
 
 TEST_F(PictureWindow, ClearingForgetsThePicture)
 {
-    window.ShowPicture(picture("a.png", 300, 200));
+    window.showPicture(picture("a.png", 300, 200));
     settle();
     // A show asked for and not yet made is dropped with it.
-    window.ShowPicture(picture("b.png", 30, 20));
-    window.ClearPicture();
+    window.showPicture(picture("b.png", 30, 20));
+    window.clearPicture();
     EXPECT_FALSE(window.view()->hasPicture());
     EXPECT_TRUE(requests.currentPicturePath().isEmpty());
     EXPECT_FALSE(requests.pending());
@@ -264,7 +264,7 @@ TEST_F(PictureWindow, ClearingForgetsThePicture)
 
 TEST_F(PictureWindow, ResizeReadsThePictureAgainAtTheSameZoom)
 {
-    window.ShowPicture(picture("a.png", 300, 200));
+    window.showPicture(picture("a.png", 300, 200));
     settle();
     window.view()->setZoom(50);
     loads.clear();
@@ -277,7 +277,7 @@ TEST_F(PictureWindow, ResizeReadsThePictureAgainAtTheSameZoom)
 
 TEST_F(PictureWindow, ZoomDrawingTurnsFineOnceTheMouseRests)
 {
-    window.ShowPicture(picture("a.png", 300, 200));
+    window.showPicture(picture("a.png", 300, 200));
     settle();
     window.view()->setZoom(250);
     EXPECT_FALSE(window.view()->isSharp());
@@ -287,7 +287,7 @@ TEST_F(PictureWindow, ZoomDrawingTurnsFineOnceTheMouseRests)
 TEST_F(PictureWindow, MouseModes)
 {
     PictureView &view = *window.view();
-    window.ShowPicture(picture("big.png", 1600, 1200));
+    window.showPicture(picture("big.png", 1600, 1200));
     settle();
     view.setZoom(100);
     view.scrollToOrigin();
@@ -335,13 +335,13 @@ TEST(LanczosScale, KeepsColoursAndPlacesTheRegion)
         SCOPED_TRACE(zoom);
         const int width = int(200 * zoom);
         const int height = int(100 * zoom);
-        const QImage left = LanczosScaledRegion(picture, zoom, QRect(0, 0, width / 4, height));
-        const QImage right = LanczosScaledRegion(picture, zoom, QRect(width * 3 / 4, 0, width / 4, height));
+        const QImage left = lanczosScaledRegion(picture, zoom, QRect(0, 0, width / 4, height));
+        const QImage right = lanczosScaledRegion(picture, zoom, QRect(width * 3 / 4, 0, width / 4, height));
         ASSERT_EQ(left.size(), QSize(width / 4, height));
         EXPECT_TRUE(near(left.pixel(2, height / 2), Qt::red));
         EXPECT_TRUE(near(right.pixel(right.width() - 3, height / 2), QColor(0, 0, 255)));
     }
-    EXPECT_TRUE(LanczosScaledRegion(QImage(), 2.0, QRect(0, 0, 4, 4)).isNull());
+    EXPECT_TRUE(lanczosScaledRegion(QImage(), 2.0, QRect(0, 0, 4, 4)).isNull());
 }
 
 } // namespace

@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         controller.startUp(sandbox.dataHome());
-        windows = CreateProgramWindows(controller);
+        windows = createProgramWindows(controller);
     }
     MainWindow &main() { return *windows.mainWindow; }
     PictureShowRequest &requests() { return main().pictureShowRequest(); }
@@ -36,9 +36,9 @@ protected:
 
 TEST_F(PictureWindowLife, WindowMadeAgainShowsThePictureAskedForLast)
 {
-    const QString first = sandbox.writeFile("a.png", FixturePng(40, 30, 1));
-    const QString second = sandbox.writeFile("b.png", FixturePng(70, 20, 2));
-    main().pictureWindow()->ShowPicture(first);
+    const QString first = sandbox.writeFile("a.png", fixturePng(40, 30, 1));
+    const QString second = sandbox.writeFile("b.png", fixturePng(70, 20, 2));
+    main().pictureWindow()->showPicture(first);
     settle();
     EXPECT_EQ(main().pictureWindow()->view()->pictureSize(), QSize(40, 30));
 
@@ -49,7 +49,7 @@ TEST_F(PictureWindowLife, WindowMadeAgainShowsThePictureAskedForLast)
     requests().request(second);
     settle();
 
-    main().menu().Actualpictures1->trigger();
+    main().menu().showPictureWindow->trigger();
     PictureViewerWindow *again = main().pictureWindow();
     ASSERT_NE(again, nullptr);
     QSignalSpy loads(again, &PictureViewerWindow::pictureLoaded);
@@ -68,10 +68,10 @@ TEST_F(PictureWindowLife, TheLastSavedPictureShowsAndANewSearchClearsTheView)
     PictureRecord first;
     first.DiskDirectory = sandbox.path() + "/";
     first.PictureName = "first.png";
-    sandbox.writeFile("first.png", FixturePng(70, 40, 2));
+    sandbox.writeFile("first.png", fixturePng(70, 40, 2));
     PictureRecord record = first;
     record.PictureName = "saved.png";
-    sandbox.writeFile("saved.png", FixturePng(33, 22, 3));
+    sandbox.writeFile("saved.png", fixturePng(33, 22, 3));
 
     Q_EMIT controller.pictureSaved(first);
     Q_EMIT controller.pictureSaved(record);
@@ -88,20 +88,20 @@ TEST_F(PictureWindowLife, BestFitOfTheMainWindowFitsThePicture)
 {
     PictureViewerWindow *window = main().pictureWindow();
     window->resize(300, 250);
-    window->showSavedPicture(sandbox.writeFile("wide.png", FixturePng(3000, 200, 4)));
+    window->showSavedPicture(sandbox.writeFile("wide.png", fixturePng(3000, 200, 4)));
     ASSERT_TRUE(waitFor([&] { return window->view()->hasPicture(); }));
-    main().toolBar().ToolButton2->defaultAction()->trigger();
+    main().toolBar().bestFitButton->defaultAction()->trigger();
     EXPECT_LT(window->view()->zoom(), 100.0);
 }
 
 TEST_F(PictureWindowLife, WallpaperValuesAreRecorded)
 {
-    controller.RecordWallpaper("/w/Wallpaper.bmp", "1");
+    controller.recordWallpaper("/w/Wallpaper.bmp", "1");
     Registry reread(registry.filePath());
     EXPECT_EQ(reread.value(Controller::kWallpaperKey, "Wallpaper"), QByteArray("/w/Wallpaper.bmp"));
     EXPECT_EQ(reread.value(Controller::kWallpaperKey, "TileWallpaper"), QByteArray("1"));
 
-    controller.RecordWallpaper({}, {});
+    controller.recordWallpaper({}, {});
     Registry cleared(registry.filePath());
     EXPECT_TRUE(cleared.hasValue(Controller::kWallpaperKey, "Wallpaper"));
     EXPECT_EQ(cleared.value(Controller::kWallpaperKey, "TileWallpaper"), QByteArray());
