@@ -46,8 +46,8 @@ int main(int argc, char **argv)
     for (int done = 0; done < pictures;) {
         for (int i = 0; i < group && done < pictures; ++i, ++done) {
             const unsigned r = random();
-            const QByteArray directory = "http://site.test/" + QByteArray::number(r % 40) + "/d"
-                                         + QByteArray::number((r >> 8) % 300) + "/";
+            const QByteArray directory =
+                "http://site.test/" + QByteArray::number(r % 40) + "/d" + QByteArray::number((r >> 8) % 300) + "/";
             const QByteArray name = "p" + QByteArray::number(done) + "-" + QByteArray::number(r, 36) + ".jpg";
             store.appendWaitingPicture(directory + name, directory + name + "|2|0|0|0|*#http://site.test/|");
             const auto waiting = store.firstWaitingPicture();

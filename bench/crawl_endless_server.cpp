@@ -41,12 +41,14 @@ std::atomic<long> g_starts{0}, g_huge{0}, g_endless{0}, g_pictures{0}, g_other{0
 long long g_hugeBytes = 64LL << 20;
 
 // 1x1 GIF89a, one colour.
-const unsigned char Gif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00,
-                             0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0x21, 0xf9, 0x04, 0x01, 0x00, 0x00, 0x00,
-                             0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02,
-                             0x44, 0x01, 0x00, 0x3b};
+const unsigned char Gif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00,
+                             0x00, 0xff, 0xff, 0xff, 0x21, 0xf9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00,
+                             0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
 
-void onSignal(int) { g_stop = true; }
+void onSignal(int)
+{
+    g_stop = true;
+}
 
 bool sendAll(int fd, const char *data, size_t size)
 {
@@ -107,13 +109,13 @@ void serve(int fd)
             body += "<a href=\"/huge/s" + std::to_string(i) + ".html\">huge</a>\n<a href=\"/endless/s"
                 + std::to_string(i) + ".html\">endless</a>\n";
         body += "</body></html>\n";
-        const std::string head = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
-            + std::to_string(body.size()) + "\r\n\r\n";
+        const std::string head =
+            "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
         sendAll(fd, head.data(), head.size()) && sendAll(fd, body.data(), body.size());
     } else if (p.rfind("/pic/", 0) == 0) {
         ++g_pictures;
-        const std::string head = "HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\nContent-Length: "
-            + std::to_string(sizeof Gif) + "\r\n\r\n";
+        const std::string head =
+            "HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\nContent-Length: " + std::to_string(sizeof Gif) + "\r\n\r\n";
         sendAll(fd, head.data(), head.size()) && sendAll(fd, reinterpret_cast<const char *>(Gif), sizeof Gif);
     } else if (p.rfind("/huge/", 0) == 0 || p.rfind("/endless/", 0) == 0) {
         const bool endless = p.rfind("/endless/", 0) == 0;

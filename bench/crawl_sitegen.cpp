@@ -116,7 +116,9 @@ int main(int argc, char **argv)
     auto picture = [&](const QString &dir, const PoolPicture &pool, const QString &name) {
         const QString target = (dir == QLatin1String(".") ? QString() : dir + "/") + name + "." + pool.extension;
         QFile::remove(root + "/" + target);
-        if (::link(QFile::encodeName(root + "/" + pool.file).constData(), QFile::encodeName(root + "/" + target).constData()) != 0)
+        if (::link(QFile::encodeName(root + "/" + pool.file).constData(),
+                   QFile::encodeName(root + "/" + target).constData())
+            != 0)
             QFile::copy(root + "/" + pool.file, root + "/" + target);
         ++pictureCount;
         pictureBytes += pool.bytes;
@@ -151,7 +153,8 @@ int main(int argc, char **argv)
                       QStringLiteral("Page %1.%2").arg(i).arg(j), {});
             level3.append(QStringLiteral("p%1/index.html").arg(j));
         }
-        writePage(QStringLiteral("s%1").arg(i), QStringLiteral("index.html"), QStringLiteral("Section %1").arg(i), level3);
+        writePage(QStringLiteral("s%1").arg(i), QStringLiteral("index.html"), QStringLiteral("Section %1").arg(i),
+                  level3);
         level2.append(QStringLiteral("s%1/index.html").arg(i));
     }
     writePage(QStringLiteral("."), QStringLiteral("index.html"), QStringLiteral("Bench Site"), level2);

@@ -104,9 +104,8 @@ SlotRun runSlots(const std::vector<QByteArray> &urls)
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(10);
     QElapsedTimer tickClock;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        run.longestStallMs = std::max(run.longestStallMs, tickClock.restart());
-    });
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { run.longestStallMs = std::max(run.longestStallMs, tickClock.restart()); });
 
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
@@ -179,8 +178,9 @@ int main(int argc, char **argv)
     QTemporaryDir folder;
     QDir root(folder.path());
     // nginx's worker drops to an unprivileged user when started as root.
-    QFile::setPermissions(folder.path(), QFile::permissions(folder.path()) | QFile::ReadOther | QFile::ExeOther
-                                             | QFile::ReadGroup | QFile::ExeGroup);
+    QFile::setPermissions(folder.path(),
+                          QFile::permissions(folder.path()) | QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup
+                              | QFile::ExeGroup);
     root.mkpath(QStringLiteral("www"));
     root.mkpath(QStringLiteral("temp"));
     const QByteArray content(FileSize, 'b');
@@ -192,16 +192,16 @@ int main(int argc, char **argv)
 
     const int port = freePort();
     const QString temp = root.filePath(QStringLiteral("temp"));
-    const QString config = QStringLiteral(
-        "daemon off;\nworker_processes 1;\npid %1/nginx.pid;\nerror_log %1/error.log;\n"
-        "events { worker_connections 1024; }\n"
-        "http {\n include /etc/nginx/mime.types;\n access_log off;\n sendfile on;\n"
-        " client_body_temp_path %1/body;\n proxy_temp_path %1/proxy;\n fastcgi_temp_path %1/fastcgi;\n"
-        " uwsgi_temp_path %1/uwsgi;\n scgi_temp_path %1/scgi;\n"
-        " server { listen 127.0.0.1:%2; root %3; }\n}\n")
-                               .arg(temp)
-                               .arg(port)
-                               .arg(root.filePath(QStringLiteral("www")));
+    const QString config =
+        QStringLiteral("daemon off;\nworker_processes 1;\npid %1/nginx.pid;\nerror_log %1/error.log;\n"
+                       "events { worker_connections 1024; }\n"
+                       "http {\n include /etc/nginx/mime.types;\n access_log off;\n sendfile on;\n"
+                       " client_body_temp_path %1/body;\n proxy_temp_path %1/proxy;\n fastcgi_temp_path %1/fastcgi;\n"
+                       " uwsgi_temp_path %1/uwsgi;\n scgi_temp_path %1/scgi;\n"
+                       " server { listen 127.0.0.1:%2; root %3; }\n}\n")
+            .arg(temp)
+            .arg(port)
+            .arg(root.filePath(QStringLiteral("www")));
     QFile configFile(root.filePath(QStringLiteral("nginx.conf")));
     configFile.open(QIODevice::WriteOnly);
     configFile.write(config.toUtf8());
@@ -209,9 +209,9 @@ int main(int argc, char **argv)
 
     QProcess nginx;
     nginx.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    nginx.start(QStringLiteral("nginx"), {QStringLiteral("-p"), temp, QStringLiteral("-e"),
-                                          temp + QStringLiteral("/error.log"), QStringLiteral("-c"),
-                                          configFile.fileName()});
+    nginx.start(QStringLiteral("nginx"),
+                {QStringLiteral("-p"), temp, QStringLiteral("-e"), temp + QStringLiteral("/error.log"),
+                 QStringLiteral("-c"), configFile.fileName()});
     if (!nginx.waitForStarted(5000) || !waitForPort(port, 5000)) {
         std::fprintf(stderr, "nginx did not start\n");
         return 1;

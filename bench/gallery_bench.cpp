@@ -196,8 +196,9 @@ int main(int argc, char **argv)
         }
     }
     for (int warm = 0; warm < 2; ++warm)
-        std::printf("median %s of %d: open %.1f ms, first 50 thumbnails %.1f ms, all %d %.1f ms, longest stall %.1f ms\n",
-                    warm ? "warm" : "cold", runs, median(open[warm]), median(first[warm]), pageSize, median(all[warm]),
-                    median(stall[warm]));
+        std::printf(
+            "median %s of %d: open %.1f ms, first 50 thumbnails %.1f ms, all %d %.1f ms, longest stall %.1f ms\n",
+            warm ? "warm" : "cold", runs, median(open[warm]), median(first[warm]), pageSize, median(all[warm]),
+            median(stall[warm]));
     return 0;
 }

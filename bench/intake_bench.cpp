@@ -22,7 +22,9 @@ QByteArray encoded(int width, int height, const char *format)
     quint32 x = 2463534242u;
     for (int y = 0; y < height; ++y) {
         for (int col = 0; col < width; ++col) {
-            x ^= x << 13; x ^= x >> 17; x ^= x << 5;
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
             // Smooth picture with some noise, so sizes look like photos.
             image.setPixel(col, y, qRgb((col + (x & 15)) & 0xff, (y + ((x >> 8) & 15)) & 0xff, ((col + y) / 2) & 0xff));
         }

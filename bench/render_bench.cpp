@@ -42,9 +42,10 @@ Figures runOnce(const QString &program, const QString &start, bool scripts, int 
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("LUMORA_NO_KEYRING"), QStringLiteral("1"));
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    QStringList arguments{QStringLiteral("get"), start, QStringLiteral("--depth"), QStringLiteral("2"),
-                          QStringLiteral("--json"), QStringLiteral("--quiet"), QStringLiteral("-o"),
-                          home.filePath(QStringLiteral("pictures"))};
+    QStringList arguments{QStringLiteral("get"),     start,
+                          QStringLiteral("--depth"), QStringLiteral("2"),
+                          QStringLiteral("--json"),  QStringLiteral("--quiet"),
+                          QStringLiteral("-o"),      home.filePath(QStringLiteral("pictures"))};
     if (scripts)
         arguments << QStringLiteral("--scripts");
 
@@ -83,14 +84,13 @@ int main(int argc, char **argv)
         for (const bool scripts : {false, true}) {
             for (int run = 0; run < runs; ++run) {
                 const Figures f = runOnce(QStringLiteral(LUMORA_BINARY), start, scripts, pages);
-                std::printf("%-10s %-10s %8.2f %10.2f %9d %14.0f\n", siteName, scripts ? "scripts" : "plain",
-                            f.seconds, f.pages / f.seconds, f.pictures, f.peakBytes / 1048576.0);
+                std::printf("%-10s %-10s %8.2f %10.2f %9d %14.0f\n", siteName, scripts ? "scripts" : "plain", f.seconds,
+                            f.pages / f.seconds, f.pictures, f.peakBytes / 1048576.0);
                 std::fflush(stdout);
             }
         }
     };
-    std::printf("%-10s %-10s %8s %10s %9s %14s\n", "site", "mode", "seconds", "pages/s", "pictures",
-                "peak MB (tree)");
+    std::printf("%-10s %-10s %8s %10s %9s %14s\n", "site", "mode", "seconds", "pages/s", "pictures", "peak MB (tree)");
     ScriptedSite site;
     measure("scripted", QString::fromUtf8(site.url("/index.html")), kPagesOfTheSite);
 

@@ -38,11 +38,11 @@ const Corpus &corpus()
 {
     static const Corpus loaded = [] {
         Corpus c;
-        const QByteArray dirs = qgetenv("LUMORA_SCAN_CORPUS").isEmpty() ? QByteArray("/usr/share/doc")
-                                                                         : qgetenv("LUMORA_SCAN_CORPUS");
-        const qint64 limit = (qEnvironmentVariableIsSet("LUMORA_SCAN_CORPUS_MB")
-                                  ? qEnvironmentVariableIntValue("LUMORA_SCAN_CORPUS_MB")
-                                  : 64)
+        const QByteArray dirs =
+            qgetenv("LUMORA_SCAN_CORPUS").isEmpty() ? QByteArray("/usr/share/doc") : qgetenv("LUMORA_SCAN_CORPUS");
+        const qint64 limit =
+            (qEnvironmentVariableIsSet("LUMORA_SCAN_CORPUS_MB") ? qEnvironmentVariableIntValue("LUMORA_SCAN_CORPUS_MB")
+                                                                : 64)
             * 1024 * 1024;
         for (const QByteArray &dir : dirs.split(':')) {
             QDirIterator it(QString::fromLocal8Bit(dir), {QStringLiteral("*.html"), QStringLiteral("*.htm")},
@@ -106,8 +106,8 @@ void BM_Gumbo(benchmark::State &state)
     const Corpus &c = corpus();
     for (auto _ : state) {
         for (const Page &page : c.pages) {
-            GumboOutput *output = gumbo_parse_with_options(&kGumboDefaultOptions, page.text.constData(),
-                                                           size_t(page.text.size()));
+            GumboOutput *output =
+                gumbo_parse_with_options(&kGumboDefaultOptions, page.text.constData(), size_t(page.text.size()));
             benchmark::DoNotOptimize(output);
             gumbo_destroy_output(&kGumboDefaultOptions, output);
         }

@@ -21,10 +21,10 @@ QByteArray largeSession(int windows)
         for (int t = 0; t < 20; ++t) {
             QJsonArray entries;
             for (int e = 0; e < 10; ++e)
-                entries.append(QJsonObject{
-                    {"url", QStringLiteral("http://127.0.0.1/w%1/t%2/e%3.html").arg(w).arg(t).arg(e)},
-                    {"title", QStringLiteral("Page %1 %2 %3").arg(w).arg(t).arg(e)},
-                    {"structuredCloneState", state}});
+                entries.append(
+                    QJsonObject{{"url", QStringLiteral("http://127.0.0.1/w%1/t%2/e%3.html").arg(w).arg(t).arg(e)},
+                                {"title", QStringLiteral("Page %1 %2 %3").arg(w).arg(t).arg(e)},
+                                {"structuredCloneState", state}});
             tabs.append(QJsonObject{{"entries", entries}, {"index", 10}});
         }
         windowArray.append(QJsonObject{{"tabs", tabs}, {"selected", 1}});

@@ -35,7 +35,7 @@ QByteArray address(std::mt19937 &random, const char *kind, int n)
 {
     const unsigned r = random();
     return QByteArray("http://site.test/") + QByteArray::number(r % 40) + "/d" + QByteArray::number((r >> 8) % 300)
-           + "/" + kind + QByteArray::number(n) + "-" + QByteArray::number(r, 36);
+        + "/" + kind + QByteArray::number(n) + "-" + QByteArray::number(r, 36);
 }
 
 // Processor seconds of this process: the machine is shared, so wall time
@@ -119,14 +119,14 @@ QList<QByteArray> foundRecords(const Grown &g, const QList<QByteArray> &inFlight
         found.append(rec(address(random, "newpic", i) + ".jpg", 0));
     const auto pick = [&random](const QList<QByteArray> &from) { return from[random() % from.size()]; };
     for (int i = 0; i < n / 10; ++i) {
-        found.append(rec(pick(g.savedPictures), 0));   // already saved
+        found.append(rec(pick(g.savedPictures), 0)); // already saved
         found.append(rec(pick(g.waitingPictures), 0)); // waiting as a picture
-        found.append(rec(pick(g.waitingPages), 2));    // waiting as a page
-        found.append(rec(pick(g.fetchedPages), 2));    // fetched already
+        found.append(rec(pick(g.waitingPages), 2)); // waiting as a page
+        found.append(rec(pick(g.fetchedPages), 2)); // fetched already
     }
     for (int i = 0; i < n / 20; ++i) {
         found.append(rec(pick(inFlight), i % 2 ? 2 : 0)); // being fetched
-        found.append(found[random() % (n / 2)]);          // met twice in this run
+        found.append(found[random() % (n / 2)]); // met twice in this run
     }
     std::shuffle(found.begin(), found.end(), random);
     return found;
@@ -135,7 +135,7 @@ QList<QByteArray> foundRecords(const Grown &g, const QList<QByteArray> &inFlight
 struct Rate
 {
     double wall = 0; // per wall-clock second
-    double cpu = 0;  // per processor second
+    double cpu = 0; // per processor second
 };
 
 // listSize 0: every record is its own transaction, as the crawl admits

@@ -115,8 +115,8 @@ public:
         QElapsedTimer clock;
         clock.start();
         // Read before delivery: the receiver may be deleted by it.
-        const QByteArray what = QByteArray(receiver->metaObject()->className()) + " \"" +
-                                receiver->objectName().toUtf8() + "\" event " + QByteArray::number(int(event->type()));
+        const QByteArray what = QByteArray(receiver->metaObject()->className()) + " \""
+            + receiver->objectName().toUtf8() + "\" event " + QByteArray::number(int(event->type()));
         const bool delivered = QApplication::notify(receiver, event);
         --m_depth;
         if (const qint64 ns = clock.nsecsElapsed(); ns > 10000000LL)

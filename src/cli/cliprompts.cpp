@@ -6,8 +6,7 @@
 
 CliPrompts::CliPrompts(std::FILE *err)
     : m_err(err)
-{
-}
+{ }
 
 QString CliPrompts::substringQuestion()
 {
@@ -58,9 +57,9 @@ bool CliPrompts::confirm(const QString &text)
     if (m_beforePrint)
         m_beforePrint();
     std::fprintf(m_err, "lumora: question: %s -> %s%s\n", qPrintable(text.simplified()), answer ? "Yes" : "No",
-                 text == substringQuestion() ? (answer ? " (--clear-substrings-if-missing)"
-                                                       : " (give --clear-substrings-if-missing for Yes)")
-                                             : "");
+                 text == substringQuestion()
+                     ? (answer ? " (--clear-substrings-if-missing)" : " (give --clear-substrings-if-missing for Yes)")
+                     : "");
     std::fflush(m_err);
     return answer;
 }

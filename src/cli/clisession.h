@@ -21,7 +21,11 @@ public:
     // Searches: the whole core, to run or delete a search. StoredSearches:
     // only the history, for commands that list or tick the stored searches;
     // they need no passwords, so the keyring is never asked.
-    enum class Scope { Searches, StoredSearches };
+    enum class Scope
+    {
+        Searches,
+        StoredSearches
+    };
 
     // savePasswords: where there is no keyring, the passwords go to a file
     // readable by the user only (--save-password); once that file exists

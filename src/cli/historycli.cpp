@@ -39,18 +39,20 @@ bool parse(QCommandLineParser &parser, const QStringList &arguments, const char 
     }
     const QStringList positional = parser.positionalArguments();
     if (!takesName && !positional.isEmpty()) {
-        status = usageError(command, QStringLiteral("%1 takes no name; given: %2")
-                                         .arg(QLatin1String(command), positional.join(QLatin1Char(' '))));
+        status = usageError(command,
+                            QStringLiteral("%1 takes no name; given: %2")
+                                .arg(QLatin1String(command), positional.join(QLatin1Char(' '))));
         return false;
     }
     if (takesName && positional.size() > 1) {
-        status = usageError(command, QStringLiteral("one search name only; also given: %1")
-                                         .arg(positional.mid(1).join(QLatin1Char(' '))));
+        status = usageError(
+            command,
+            QStringLiteral("one search name only; also given: %1").arg(positional.mid(1).join(QLatin1Char(' '))));
         return false;
     }
     if (takesName && (positional.isEmpty() || positional.constFirst().trimmed().isEmpty())) {
-        status = usageError(command,
-                            QStringLiteral("%1 needs the name of a search from lumora searches").arg(QLatin1String(command)));
+        status = usageError(
+            command, QStringLiteral("%1 needs the name of a search from lumora searches").arg(QLatin1String(command)));
         return false;
     }
     return true;
@@ -65,8 +67,7 @@ public:
     Listing(QStringList header, bool json)
         : m_header(std::move(header))
         , m_json(json)
-    {
-    }
+    { }
 
     void add(const QJsonArray &row)
     {
@@ -178,13 +179,12 @@ constexpr const char *kTickUsage =
     "  --same-dir WEBDIR tick the pictures whose address is in this web folder\n"
     "  --row K           tick row K of lumora pictures (give it again for more rows)\n"
     "  --off             untick the rows or the web folder instead (default: tick)\n";
-constexpr const char *kFailuresUsage =
-    "Usage: lumora failures NAME [--json]\n\n"
-    "Lists the pictures and pages of a search that failed, were refused by\n"
-    "the size limits or skipped by robots.txt, one per line: address, tab,\n"
-    "reason. On a terminal a header line comes first. Reads a search the window\n"
-    "has open too.\n"
-    "  --json       one JSON object a line: address, reason\n";
+constexpr const char *kFailuresUsage = "Usage: lumora failures NAME [--json]\n\n"
+                                       "Lists the pictures and pages of a search that failed, were refused by\n"
+                                       "the size limits or skipped by robots.txt, one per line: address, tab,\n"
+                                       "reason. On a terminal a header line comes first. Reads a search the window\n"
+                                       "has open too.\n"
+                                       "  --json       one JSON object a line: address, reason\n";
 constexpr const char *kDeleteUsage =
     "Usage: lumora delete NAME [--keep-pictures]\n\n"
     "Deletes a search from the history with its store, and moves its picture files to\n"
@@ -200,7 +200,8 @@ QString deletionReport(const SearchDeletion &done)
     switch (done.pictures) {
     case SearchDeletion::Pictures::Removed:
         return search
-            + QStringLiteral(" and moved its %1 in %2 to the trash").arg(done.removedPicturesText(), done.pictureFolder);
+            + QStringLiteral(" and moved its %1 in %2 to the trash")
+                  .arg(done.removedPicturesText(), done.pictureFolder);
     case SearchDeletion::Pictures::Kept:
         return search + QStringLiteral(", kept its pictures");
     case SearchDeletion::Pictures::Unknown:
@@ -253,10 +254,10 @@ int runPicturesCommand(const QStringList &arguments)
         for (const StoredPictureRow &p : rows) {
             if (checkedOnly && !p.ticked)
                 continue;
-            const QString size = p.width > 0 && p.height > 0 ? QStringLiteral("%1x%2").arg(p.width).arg(p.height)
-                                                             : QStringLiteral("-");
-            listing.add({p.row, QLatin1String(p.ticked ? "x" : "-"), QString::fromLatin1(p.type), size, p.bytes,
-                         p.file, QString::fromUtf8(p.address),
+            const QString size =
+                p.width > 0 && p.height > 0 ? QStringLiteral("%1x%2").arg(p.width).arg(p.height) : QStringLiteral("-");
+            listing.add({p.row, QLatin1String(p.ticked ? "x" : "-"), QString::fromLatin1(p.type), size, p.bytes, p.file,
+                         QString::fromUtf8(p.address),
                          p.pairedAddress.isEmpty() ? u"-"_s : QString::fromUtf8(p.pairedAddress)});
         }
         listing.end(QStringLiteral("no %1pictures in \"%2\"").arg(checkedOnly ? u"ticked "_s : QString(), name));

@@ -22,8 +22,8 @@ public:
 
     // The last line: how the run ended (outcome: finished, unfinished,
     // stopped, failed, not-started, nothing-to-fetch) and its counts.
-    void writeSummary(const QString &outcome, int exitStatus, const QString &searchName,
-                      const SearchSummary &summary, double seconds);
+    void writeSummary(const QString &outcome, int exitStatus, const QString &searchName, const SearchSummary &summary,
+                      double seconds);
 
     // The last line of a command that ended before any run began (a wrong
     // name, the workspace busy, nothing to continue).

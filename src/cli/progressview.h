@@ -20,7 +20,12 @@ class ProgressView : public QObject
     Q_OBJECT
 
 public:
-    enum class Mode { Bar, Lines, None };
+    enum class Mode
+    {
+        Bar,
+        Lines,
+        None
+    };
 
     ProgressView(Controller &controller, Mode mode, std::FILE *out, QObject *parent = nullptr);
 
@@ -35,8 +40,8 @@ public:
     // text is shortened in its middle first, then the slots, the times and
     // the speed are left out; the counters stay. A width of 0 or less fits
     // everything.
-    static QString fitLine(const QString &counters, const QString &speed, const QString &times, const QString &busySlots,
-                           const QString &status, int width);
+    static QString fitLine(const QString &counters, const QString &speed, const QString &times,
+                           const QString &busySlots, const QString &status, int width);
 
 private:
     QString slotsText() const;

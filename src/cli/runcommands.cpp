@@ -20,7 +20,13 @@
 #include <memory>
 
 namespace {
-enum class RunKind { Any, Thumbnails, Big, Continue };
+enum class RunKind
+{
+    Any,
+    Thumbnails,
+    Big,
+    Continue
+};
 
 const char *usageOf(RunKind kind)
 {
@@ -34,7 +40,8 @@ const char *usageOf(RunKind kind)
         return "Usage: lumora big NAME [OPTIONS]\n\nFetches the big pictures behind the ticked thumbnails of the\n"
                "thumbnails search NAME.\n\n";
     case RunKind::Continue:
-        return "Usage: lumora continue NAME [OPTIONS]\n\nContinues the stopped search NAME from its waiting addresses.\n\n";
+        return "Usage: lumora continue NAME [OPTIONS]\n\nContinues the stopped search NAME from its waiting "
+               "addresses.\n\n";
     }
     return "";
 }
@@ -130,14 +137,16 @@ int runSearch(RunKind kind, const QStringList &arguments)
     const bool byAddress = kind == RunKind::Any || kind == RunKind::Thumbnails;
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1)
-        return usageError(commandOf(kind), QStringLiteral("one %1 only; also given: %2")
-                                               .arg(byAddress ? QStringLiteral("address") : QStringLiteral("search name"),
-                                                    positional.mid(1).join(QLatin1Char(' '))));
+        return usageError(commandOf(kind),
+                          QStringLiteral("one %1 only; also given: %2")
+                              .arg(byAddress ? QStringLiteral("address") : QStringLiteral("search name"),
+                                   positional.mid(1).join(QLatin1Char(' '))));
     if (positional.isEmpty() || positional.constFirst().trimmed().isEmpty())
-        return usageError(commandOf(kind), byAddress ? QStringLiteral("%1 needs an address").arg(commandOf(kind))
-                                                     : QStringLiteral("%1 needs the name of a search from lumora "
-                                                                      "searches")
-                                                           .arg(commandOf(kind)));
+        return usageError(commandOf(kind),
+                          byAddress ? QStringLiteral("%1 needs an address").arg(commandOf(kind))
+                                    : QStringLiteral("%1 needs the name of a search from lumora "
+                                                     "searches")
+                                          .arg(commandOf(kind)));
     RunOptions options;
     QString error;
     if (!options.readFrom(parser, error))
@@ -203,9 +212,9 @@ int runSearch(RunKind kind, const RunOptions &options, const QString &target, Cl
     } catch (const std::exception &e) {
         return fail(QString::fromUtf8(e.what()));
     }
-    if (!completePasswords(controller, options, kind == RunKind::Any || kind == RunKind::Thumbnails ? target
-                                                                                                   : controller.openedSearchAddress(),
-                           error))
+    if (!completePasswords(
+            controller, options,
+            kind == RunKind::Any || kind == RunKind::Thumbnails ? target : controller.openedSearchAddress(), error))
         return fail(error);
 
     // With --json standard output carries the JSON lines alone; what a
@@ -242,8 +251,10 @@ int runSearch(RunKind kind, const RunOptions &options, const QString &target, Cl
     // The run kept its passwords for continue and big where passwords are
     // kept (never in the store); a file is named.
     if (const QString file = session.passwordFileWritten(); !file.isEmpty())
-        std::fprintf(stderr, "lumora: note: without a keyring the passwords are kept in %s, readable by you "
-                             "only (delete it to forget them)\n", qPrintable(file));
+        std::fprintf(stderr,
+                     "lumora: note: without a keyring the passwords are kept in %s, readable by you "
+                     "only (delete it to forget them)\n",
+                     qPrintable(file));
     const bool historySaved = controller.saveSearchHistory(&historyError);
     const int status = historySaved ? runner.exitStatus(outcome) : 1;
     if (json)

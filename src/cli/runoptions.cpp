@@ -33,11 +33,25 @@ const NumberOption kNumbers[] = {
     {"extended-depth", &RunOptions::extendedDepth, 0, 10},
 };
 
-const char *const kFlags[] = {"no-jpg", "no-gif", "no-webp", "no-avif", "within-site", "all-urls", "original-names", "stamp-names",
-                              "clear-substrings-if-missing", "save", "quiet", "keep-duplicates", "skip-duplicates", "json", "scripts",
-                              "ask-password", "save-password"};
-const char *const kTexts[] = {"subdir", "include", "exclude", "substrings", "max-time", "progress",
-                              "proxy", "user", "password", "user-agent", "ca-certificate"};
+const char *const kFlags[] = {"no-jpg",
+                              "no-gif",
+                              "no-webp",
+                              "no-avif",
+                              "within-site",
+                              "all-urls",
+                              "original-names",
+                              "stamp-names",
+                              "clear-substrings-if-missing",
+                              "save",
+                              "quiet",
+                              "keep-duplicates",
+                              "skip-duplicates",
+                              "json",
+                              "scripts",
+                              "ask-password",
+                              "save-password"};
+const char *const kTexts[] = {"subdir", "include", "exclude",  "substrings", "max-time",      "progress",
+                              "proxy",  "user",    "password", "user-agent", "ca-certificate"};
 const char *const kPolitenessFlags[] = {"robots", "no-robots"};
 } // namespace
 
@@ -173,7 +187,8 @@ void RunOptions::addTo(QCommandLineParser &parser)
         parser.addOption(QCommandLineOption(QString::fromLatin1(flag)));
     for (const char *flag : kPolitenessFlags)
         parser.addOption(QCommandLineOption(QString::fromLatin1(flag)));
-    parser.addOption(QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("DIR")));
+    parser.addOption(
+        QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("DIR")));
 }
 
 bool RunOptions::readFrom(const QCommandLineParser &parser, QString &error)
@@ -185,7 +200,10 @@ bool RunOptions::readFrom(const QCommandLineParser &parser, QString &error)
         bool ok = false;
         const int value = parser.value(name).toInt(&ok);
         if (!ok || value < number.minimum || value > number.maximum) {
-            error = QStringLiteral("--%1 needs a whole number from %2 to %3").arg(name).arg(number.minimum).arg(number.maximum);
+            error = QStringLiteral("--%1 needs a whole number from %2 to %3")
+                        .arg(name)
+                        .arg(number.minimum)
+                        .arg(number.maximum);
             return false;
         }
         this->*(number.field) = value;
@@ -294,7 +312,8 @@ bool RunOptions::readFrom(const QCommandLineParser &parser, QString &error)
         }
     }
     if (parser.isSet(QStringLiteral("ca-certificate"))) {
-        const QFileInfo file(QDir::current().absoluteFilePath(parser.value(QStringLiteral("ca-certificate")).trimmed()));
+        const QFileInfo file(
+            QDir::current().absoluteFilePath(parser.value(QStringLiteral("ca-certificate")).trimmed()));
         if (!file.isFile() || !file.isReadable()) {
             error = QStringLiteral("--ca-certificate: cannot read the file %1").arg(file.absoluteFilePath());
             return false;

@@ -17,17 +17,17 @@ struct RunOptions
 {
     std::optional<QString> subdirectory;
     std::optional<QString> output; // root_directory, made absolute
-    std::optional<int> depth;      // link depth
-    std::optional<int> threads;    // requests at once
-    std::optional<int> timeout;    // seconds
-    std::optional<int> minSize;    // KB
-    std::optional<int> maxSize;    // KB
+    std::optional<int> depth; // link depth
+    std::optional<int> threads; // requests at once
+    std::optional<int> timeout; // seconds
+    std::optional<int> minSize; // KB
+    std::optional<int> maxSize; // KB
     std::optional<int> minWidth;
     std::optional<int> minHeight;
-    std::optional<int> thumbSize;     // KB, the most a thumbnail may weigh
+    std::optional<int> thumbSize; // KB, the most a thumbnail may weigh
     std::optional<int> extendedDepth; // pages behind a thumbnail for big
     std::optional<int> retryWait; // seconds before a second try
-    std::optional<int> perHost;   // hostslots
+    std::optional<int> perHost; // hostslots
     std::optional<int> hostDelay; // hostdelay, milliseconds
     bool robots = false;
     bool scripts = false;

@@ -10,23 +10,22 @@
 #include <optional>
 
 namespace {
-constexpr const char *kScanUsage =
-    "Usage: lumora scan FILE --page-url URL [OPTIONS]\n"
-    "\n"
-    "Scans a saved page as a search would and prints the page title, then every\n"
-    "found link record, one per line. It changes no setting.\n"
-    "  --page-url URL    the address the page was saved from (required)\n"
-    "  --level N         the link depth the page is found at (default 1: a start page)\n"
-    "  --max-level M     how many links deep the search follows (default: the saved\n"
-    "                    depth, 2 in a new settings file)\n"
-    "  --thumbnails      scan as a thumbnails search (default: any pictures)\n"
-    "  --min-width W     smallest width a page may give a picture (default: the saved\n"
-    "                    one, 0 in a new settings file; 0 with --thumbnails)\n"
-    "  --min-height H    smallest height a page may give (the same default)\n"
-    "  --include WORDS   follow only links whose text holds one of the words (default:\n"
-    "                    the saved words when the saved limitation is on, else none)\n"
-    "  --exclude WORDS   leave out links whose text holds one of the words (the same\n"
-    "                    default); either one switches the keyword limitation on\n";
+constexpr const char *kScanUsage = "Usage: lumora scan FILE --page-url URL [OPTIONS]\n"
+                                   "\n"
+                                   "Scans a saved page as a search would and prints the page title, then every\n"
+                                   "found link record, one per line. It changes no setting.\n"
+                                   "  --page-url URL    the address the page was saved from (required)\n"
+                                   "  --level N         the link depth the page is found at (default 1: a start page)\n"
+                                   "  --max-level M     how many links deep the search follows (default: the saved\n"
+                                   "                    depth, 2 in a new settings file)\n"
+                                   "  --thumbnails      scan as a thumbnails search (default: any pictures)\n"
+                                   "  --min-width W     smallest width a page may give a picture (default: the saved\n"
+                                   "                    one, 0 in a new settings file; 0 with --thumbnails)\n"
+                                   "  --min-height H    smallest height a page may give (the same default)\n"
+                                   "  --include WORDS   follow only links whose text holds one of the words (default:\n"
+                                   "                    the saved words when the saved limitation is on, else none)\n"
+                                   "  --exclude WORDS   leave out links whose text holds one of the words (the same\n"
+                                   "                    default); either one switches the keyword limitation on\n";
 
 // The scan writes to the streams it is given (tests read them), so it tells
 // wrong usage there, in the words of the other commands.
@@ -61,9 +60,10 @@ int runScanCommand(const QStringList &arguments, std::FILE *out, std::FILE *err)
 {
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("the saved page"));
-    const QString valueOptions[] = {QStringLiteral("page-url"), QStringLiteral("level"), QStringLiteral("max-level"),
-                                    QStringLiteral("min-width"), QStringLiteral("min-height"),
-                                    QStringLiteral("include"), QStringLiteral("exclude")};
+    const QString valueOptions[] = {QStringLiteral("page-url"),   QStringLiteral("level"),
+                                    QStringLiteral("max-level"),  QStringLiteral("min-width"),
+                                    QStringLiteral("min-height"), QStringLiteral("include"),
+                                    QStringLiteral("exclude")};
     for (const QString &name : valueOptions)
         parser.addOption(QCommandLineOption(name, QString(), QStringLiteral("value")));
     parser.addOption(QCommandLineOption(QStringLiteral("thumbnails")));

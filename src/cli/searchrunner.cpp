@@ -39,7 +39,9 @@ void installSignalHandlers()
 {
     if (g_signalPipe[0] < 0 && pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -64,8 +66,7 @@ SearchRunner::SearchRunner(CliSession &session, ProgressView &view, std::FILE *o
     , m_session(session)
     , m_view(view)
     , m_out(out)
-{
-}
+{ }
 
 SearchRunner::~SearchRunner()
 {
@@ -180,8 +181,7 @@ QString SearchRunner::outcomeName(Outcome outcome)
 void SearchRunner::onSignal()
 {
     char buffer[16];
-    while (read(g_signalPipe[0], buffer, sizeof buffer) > 0) {
-    }
+    while (read(g_signalPipe[0], buffer, sizeof buffer) > 0) { }
     m_view.clearLine();
     std::fputs("lumora: stopping (press Ctrl-C again to quit at once)\n", stderr);
     std::fflush(stderr);
@@ -239,46 +239,51 @@ void SearchRunner::report(Outcome outcome) const
     if (const int skipped = controller.counts().AddressesSkipped; skipped > 0)
         duplicated += QStringLiteral(", %1 skipped").arg(skipped);
     if (const int unrendered = controller.counts().PagesUnrendered; unrendered > 0)
-        duplicated += QStringLiteral(", %1 page%2 read without scripts").arg(unrendered).arg(unrendered == 1 ? "" : "s");
+        duplicated +=
+            QStringLiteral(", %1 page%2 read without scripts").arg(unrendered).arg(unrendered == 1 ? "" : "s");
     if (const int contained = controller.counts().PagesContained; contained > 0)
         duplicated += QStringLiteral(", %1 page%2 with requests refused").arg(contained).arg(contained == 1 ? "" : "s");
     switch (outcome) {
     case Outcome::Finished:
     case Outcome::SomeFailed:
         std::fprintf(m_out, "finished \"%s\": %d saved, %d failed%s (%s)%s\n", qPrintable(name),
-                    controller.counts().PicturesSaved, controller.counts().PicturesFailed, qPrintable(duplicated),
-                    qPrintable(counters),
-                    outcome == Outcome::SomeFailed
-                        ? qPrintable(QStringLiteral("; why: %1").arg(commandHint("failures", name)))
-                        : "");
+                     controller.counts().PicturesSaved, controller.counts().PicturesFailed, qPrintable(duplicated),
+                     qPrintable(counters),
+                     outcome == Outcome::SomeFailed
+                         ? qPrintable(QStringLiteral("; why: %1").arg(commandHint("failures", name)))
+                         : "");
         break;
     case Outcome::Unfinished: {
         const LedgerFigures ledger = controller.openSearchView().ledger();
-        std::fprintf(m_out, "unfinished \"%s\": %lld addresses still waiting that the run could not start: %d saved, "
-                    "%d failed%s (%s); resume with: %s\n",
-                    qPrintable(name), static_cast<long long>(ledger.waiting()), controller.counts().PicturesSaved,
-                    controller.counts().PicturesFailed, qPrintable(duplicated), qPrintable(counters),
-                    qPrintable(commandHint("continue", name)));
+        std::fprintf(m_out,
+                     "unfinished \"%s\": %lld addresses still waiting that the run could not start: %d saved, "
+                     "%d failed%s (%s); resume with: %s\n",
+                     qPrintable(name), static_cast<long long>(ledger.waiting()), controller.counts().PicturesSaved,
+                     controller.counts().PicturesFailed, qPrintable(duplicated), qPrintable(counters),
+                     qPrintable(commandHint("continue", name)));
         break;
     }
     case Outcome::Stopped:
     case Outcome::TimedOut:
-        std::fprintf(m_out, "stopped \"%s\"%s: %d saved, %d failed%s (%s); resume with: %s\n",
-                    qPrintable(name), outcome == Outcome::TimedOut ? " after --max-time" : "", controller.counts().PicturesSaved,
-                    controller.counts().PicturesFailed, qPrintable(duplicated), qPrintable(counters),
-                    qPrintable(commandHint("continue", name)));
+        std::fprintf(m_out, "stopped \"%s\"%s: %d saved, %d failed%s (%s); resume with: %s\n", qPrintable(name),
+                     outcome == Outcome::TimedOut ? " after --max-time" : "", controller.counts().PicturesSaved,
+                     controller.counts().PicturesFailed, qPrintable(duplicated), qPrintable(counters),
+                     qPrintable(commandHint("continue", name)));
         break;
     case Outcome::Faulted:
         // The error line above said why.
-        std::fprintf(m_out, "stopped \"%s\" on an error: %d saved, %d failed%s (%s); once it is mended, resume with: "
-                    "%s\n",
-                    qPrintable(name), controller.counts().PicturesSaved, controller.counts().PicturesFailed,
-                    qPrintable(duplicated), qPrintable(counters), qPrintable(commandHint("continue", name)));
+        std::fprintf(m_out,
+                     "stopped \"%s\" on an error: %d saved, %d failed%s (%s); once it is mended, resume with: "
+                     "%s\n",
+                     qPrintable(name), controller.counts().PicturesSaved, controller.counts().PicturesFailed,
+                     qPrintable(duplicated), qPrintable(counters), qPrintable(commandHint("continue", name)));
         break;
     case Outcome::NothingToFetch:
-        std::fprintf(m_out, "nothing to fetch for \"%s\": no waiting address is left (a ticked thumbnail whose link "
-                    "leads to a page is skipped with --extended-depth 0 (Options > Search > Extended Depth)); the run was stopped\n",
-                    qPrintable(name));
+        std::fprintf(m_out,
+                     "nothing to fetch for \"%s\": no waiting address is left (a ticked thumbnail whose link "
+                     "leads to a page is skipped with --extended-depth 0 (Options > Search > Extended Depth)); the run "
+                     "was stopped\n",
+                     qPrintable(name));
         break;
     case Outcome::Failed:
         // Its warning was the one line that says why.

@@ -29,7 +29,18 @@ public:
     // addresses still waiting that it could not start.
     // Faulted: stopped on a fault no request could get past (a full disk),
     // its search left to continue once the cause is mended.
-    enum class Outcome { NotStarted, Failed, Finished, SomeFailed, Unfinished, Stopped, NothingToFetch, TimedOut, Faulted };
+    enum class Outcome
+    {
+        NotStarted,
+        Failed,
+        Finished,
+        SomeFailed,
+        Unfinished,
+        Stopped,
+        NothingToFetch,
+        TimedOut,
+        Faulted
+    };
 
     // Exit statuses besides 0, 1 (error), 2 (usage) and 130 (stopped).
     static constexpr int kExitSomeFailed = 4;

@@ -35,8 +35,8 @@ QString usageErrorLine(const char *command, const QString &reason)
         text.chop(1);
     if (!text.isEmpty())
         text[0] = text[0].toLower();
-    const QString help = command ? QStringLiteral("lumora %1 --help").arg(QLatin1String(command))
-                                 : QStringLiteral("lumora --help");
+    const QString help =
+        command ? QStringLiteral("lumora %1 --help").arg(QLatin1String(command)) : QStringLiteral("lumora --help");
     return QStringLiteral("lumora: error: %1 (see %2)\n").arg(text, help);
 }
 

@@ -12,12 +12,11 @@
 SearchHistory::SearchHistory(QObject *parent)
     : QAbstractItemModel(parent)
     , m_removeStore([](const QString &path) { QFile::remove(path); })
-    , m_mySearch(std::make_unique<SearchHistoryNode>(SearchHistoryNode::Kind::MySearchRoot,
-                                                     QStringLiteral("My Search"), kMySearchImage))
-    , m_deleted(std::make_unique<SearchHistoryNode>(SearchHistoryNode::Kind::DeletedRoot,
-                                                    QStringLiteral("Delete"), kDeletedImage))
-{
-}
+    , m_mySearch(std::make_unique<SearchHistoryNode>(SearchHistoryNode::Kind::MySearchRoot, QStringLiteral("My Search"),
+                                                     kMySearchImage))
+    , m_deleted(std::make_unique<SearchHistoryNode>(SearchHistoryNode::Kind::DeletedRoot, QStringLiteral("Delete"),
+                                                    kDeletedImage))
+{ }
 
 SearchHistory::~SearchHistory() = default;
 
@@ -128,10 +127,13 @@ QString SearchHistory::loadSearchHistory()
             m_mysearchFolder, m_readStoreImage, [](const QString &name) { return isWorkspaceFileName(name); });
         if (reading.damaged || !found.isEmpty()) {
             const QString aside = keepFileAside(filePath(), QDateTime::currentDateTime());
-            note = QStringLiteral("The search history %1 was %2. ").arg(filePath(), reading.blank ? QStringLiteral("empty") : QStringLiteral("damaged"));
+            note = QStringLiteral("The search history %1 was %2. ")
+                       .arg(filePath(), reading.blank ? QStringLiteral("empty") : QStringLiteral("damaged"));
             note += aside.isEmpty() ? QStringLiteral("It could not be kept aside. ")
                                     : QStringLiteral("It is kept as %1. ").arg(aside);
-            note += QStringLiteral("The history was rebuilt from the %1 searches found in %2.").arg(found.size()).arg(m_mysearchFolder);
+            note += QStringLiteral("The history was rebuilt from the %1 searches found in %2.")
+                        .arg(found.size())
+                        .arg(m_mysearchFolder);
             entries = found;
         }
     }

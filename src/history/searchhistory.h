@@ -30,7 +30,10 @@ public:
     static constexpr int kDeletedImage = 10;
     // Search icons: this + 3 x mode + state (0 stopped, 1 running, 2 finished).
     static constexpr int kFirstSearchImage = 12;
-    enum Roles { ImageIndexRole = Qt::UserRole + 1 };
+    enum Roles
+    {
+        ImageIndexRole = Qt::UserRole + 1
+    };
 
     explicit SearchHistory(QObject *parent = nullptr);
     ~SearchHistory() override;

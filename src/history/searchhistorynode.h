@@ -8,12 +8,18 @@
 class SearchHistoryNode
 {
 public:
-    enum class Kind { MySearchRoot, DeletedRoot, Search };
+    enum class Kind
+    {
+        MySearchRoot,
+        DeletedRoot,
+        Search
+    };
 
     SearchHistoryNode(Kind kind, const QString &text, int imageIndex)
-        : m_kind(kind), m_text(text), m_imageIndex(imageIndex)
-    {
-    }
+        : m_kind(kind)
+        , m_text(text)
+        , m_imageIndex(imageIndex)
+    { }
 
     Kind kind() const { return m_kind; }
     bool isRoot() const { return m_kind != Kind::Search; }

@@ -8,8 +8,8 @@
 // URL box, the history and the store.
 struct AddressLogin
 {
-    QString address;  // the address without "user:pass@"
-    QString user;     // percent-decoded
+    QString address; // the address without "user:pass@"
+    QString user; // percent-decoded
     QString password; // percent-decoded
     bool found = false; // the address had a user part, even an empty one
 };

@@ -9,7 +9,13 @@
 
 namespace {
 // Best first.
-enum class Standing { LinkedOriginal, PictureLink, Shown, ShownInPageLink };
+enum class Standing
+{
+    LinkedOriginal,
+    PictureLink,
+    Shown,
+    ShownInPageLink
+};
 
 struct Candidate
 {
@@ -33,8 +39,7 @@ class CandidateCollector final : public TagHandler
 public:
     explicit CandidateCollector(QByteArrayView pageUrl)
         : m_links(pageUrl)
-    {
-    }
+    { }
 
     QList<Candidate> candidates;
 
@@ -62,7 +67,7 @@ public:
 
     void pictureTag(const PictureTag &tag) override { addShown(tag, Standing::Shown); }
 
-    void frameTag(const FrameTag &) override {}
+    void frameTag(const FrameTag &) override { }
 
     void baseTag(const BaseTag &tag) override { m_links.takeBaseHref(tag.Href); }
 

@@ -29,9 +29,7 @@ const NamedRef *findName(QByteArrayView name)
     if (name == "amp;")
         return &kAmp; // by far the most common one
 
-    const auto less = [](const NamedRef &ref, QByteArrayView key) {
-        return QByteArrayView(ref.name).compare(key) < 0;
-    };
+    const auto less = [](const NamedRef &ref, QByteArrayView key) { return QByteArrayView(ref.name).compare(key) < 0; };
     const auto *end = std::end(kNamedRefs);
     const auto *it = std::lower_bound(std::begin(kNamedRefs), end, name, less);
     return it != end && QByteArrayView(it->name) == name ? it : nullptr;

@@ -10,14 +10,14 @@
 // The text form is kept in search stores across runs, so it never changes.
 struct urlinfo
 {
-    QByteArray PageUrl;      // the page it was found on (the referrer)
-    QByteArray Url;          // relative as found until resolved
-    qint32 Width = 0;        // size the page gave, 0 when none
+    QByteArray PageUrl; // the page it was found on (the referrer)
+    QByteArray Url; // relative as found until resolved
+    qint32 Width = 0; // size the page gave, 0 when none
     qint32 Height = 0;
-    qint32 Reserved = 0;     // carried through unchanged
+    qint32 Reserved = 0; // carried through unchanged
     UrlClass Kind = UrlJpeg; // any stored number is kept
     bool HasPair = false;
-    QByteArray PairUrl;      // relative as found
+    QByteArray PairUrl; // relative as found
     qint32 PairWidth = 0;
     qint32 PairHeight = 0;
     qint32 PairReserved = 0;

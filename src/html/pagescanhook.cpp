@@ -10,8 +10,7 @@ PageScanHook::PageScanHook(TagScanner &scanner, const PageScanSettings &settings
     : m_scanner(scanner)
     , m_settings(settings)
     , m_title(title)
-{
-}
+{ }
 
 void PageScanHook::scan(QByteArrayView page, QByteArrayView pageUrl, int level, QList<QByteArray> &foundList,
                         QByteArrayView contentType)

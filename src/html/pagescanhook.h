@@ -72,7 +72,7 @@ private:
     PageTitleRef m_title;
 
     // Valid during scan().
-    QByteArray m_pageUrl;     // canonical
+    QByteArray m_pageUrl; // canonical
     PageLinkBase m_links;
     int m_level = 0;
     QList<QByteArray> *m_found = nullptr;

@@ -51,7 +51,19 @@ bool listHolds(QByteArrayView list, QByteArrayView upperWord)
 }
 
 // The IMG attributes read; the lazy-loading ones in the order they win.
-enum class PictureAttribute { None, Src, Width, Height, Srcset, DataSrcset, DataSrc, DataLazySrc, DataOriginal, Big };
+enum class PictureAttribute
+{
+    None,
+    Src,
+    Width,
+    Height,
+    Srcset,
+    DataSrcset,
+    DataSrc,
+    DataLazySrc,
+    DataOriginal,
+    Big
+};
 constexpr int kLazyAttributes = 3;
 
 PictureAttribute pictureAttribute(QByteArrayView name)
@@ -64,7 +76,7 @@ PictureAttribute pictureAttribute(QByteArrayView name)
     case 6:
         return nameMatchesUpper(name, "HEIGHT") ? PictureAttribute::Height
             : nameMatchesUpper(name, "SRCSET")  ? PictureAttribute::Srcset
-                                      : PictureAttribute::None;
+                                                : PictureAttribute::None;
     case 8:
         return nameMatchesUpper(name, "DATA-SRC") ? PictureAttribute::DataSrc : PictureAttribute::None;
     case 9:
@@ -74,9 +86,9 @@ PictureAttribute pictureAttribute(QByteArrayView name)
     case 11:
         return nameMatchesUpper(name, "DATA-SRCSET") ? PictureAttribute::DataSrcset : PictureAttribute::None;
     case 13:
-        return nameMatchesUpper(name, "DATA-LAZY-SRC")  ? PictureAttribute::DataLazySrc
-            : nameMatchesUpper(name, "DATA-ORIGINAL") ? PictureAttribute::DataOriginal
-                                            : PictureAttribute::None;
+        return nameMatchesUpper(name, "DATA-LAZY-SRC") ? PictureAttribute::DataLazySrc
+            : nameMatchesUpper(name, "DATA-ORIGINAL")  ? PictureAttribute::DataOriginal
+                                                       : PictureAttribute::None;
     default:
         return PictureAttribute::None;
     }
@@ -91,8 +103,7 @@ public:
         , m_linkTextWanted(linkTextWanted)
         , m_title(title)
         , m_handler(handler)
-    {
-    }
+    { }
 
     void run()
     {
@@ -405,16 +416,35 @@ private:
             seen |= bit;
             QByteArray *target = nullptr;
             switch (attribute) {
-            case PictureAttribute::None: break;
-            case PictureAttribute::Src: target = &tag.Src; break;
-            case PictureAttribute::Width: target = &m_width; break;
-            case PictureAttribute::Height: target = &m_height; break;
-            case PictureAttribute::Srcset: target = &m_srcset; break;
-            case PictureAttribute::DataSrcset: target = &m_dataSrcset; break;
-            case PictureAttribute::DataSrc: target = &m_lazy[0]; break;
-            case PictureAttribute::DataLazySrc: target = &m_lazy[1]; break;
-            case PictureAttribute::DataOriginal: target = &m_lazy[2]; break;
-            case PictureAttribute::Big: target = &m_big; break;
+            case PictureAttribute::None:
+                break;
+            case PictureAttribute::Src:
+                target = &tag.Src;
+                break;
+            case PictureAttribute::Width:
+                target = &m_width;
+                break;
+            case PictureAttribute::Height:
+                target = &m_height;
+                break;
+            case PictureAttribute::Srcset:
+                target = &m_srcset;
+                break;
+            case PictureAttribute::DataSrcset:
+                target = &m_dataSrcset;
+                break;
+            case PictureAttribute::DataSrc:
+                target = &m_lazy[0];
+                break;
+            case PictureAttribute::DataLazySrc:
+                target = &m_lazy[1];
+                break;
+            case PictureAttribute::DataOriginal:
+                target = &m_lazy[2];
+                break;
+            case PictureAttribute::Big:
+                target = &m_big;
+                break;
             }
             if (target)
                 a.appendValue(*target);

@@ -12,7 +12,7 @@ struct PictureTag
     // The address the picture shows: a lazy-loading attribute's address
     // (the one the page's script puts in place) before SRC.
     QByteArray Src;
-    int Width = 0;  // 0 when absent or not a whole number
+    int Width = 0; // 0 when absent or not a whole number
     int Height = 0;
     // The largest address the picture offers (srcset, the sources of its
     // <picture>, a "big version" attribute) when it is not Src; else empty.
@@ -61,7 +61,7 @@ public:
     // Only for a BASE tag that has an HREF.
     virtual void baseTag(const BaseTag &tag) = 0;
     // Only for a non-empty address.
-    virtual void styleSheetTag(const StyleSheetTag &) {}
+    virtual void styleSheetTag(const StyleSheetTag &) { }
 };
 
 // The search name and whether the next page title names the search; owned

@@ -9,7 +9,12 @@
 // ("2x"); one without a descriptor, and the shown address itself, is 1x.
 struct PictureCandidate
 {
-    enum Measure { Density, Width, Full };
+    enum Measure
+    {
+        Density,
+        Width,
+        Full
+    };
     QByteArray url;
     Measure measure = Density;
     double value = 1; // pixels for Width, the factor for Density

@@ -16,8 +16,7 @@ bool tagNamed(QByteArrayView page, qsizetype i, QByteArrayView upperName)
     if (end == page.size())
         return true;
     const char next = page[end];
-    return next == '>' || next == '/' || next == ' ' || next == '\t' || next == '\n' || next == '\r' ||
-           next == '\f';
+    return next == '>' || next == '/' || next == ' ' || next == '\t' || next == '\n' || next == '\r' || next == '\f';
 }
 } // namespace
 

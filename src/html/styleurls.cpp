@@ -53,8 +53,7 @@ class Reader
 public:
     explicit Reader(QByteArrayView css)
         : t(css)
-    {
-    }
+    { }
 
     StyleReferences run()
     {

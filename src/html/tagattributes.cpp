@@ -9,7 +9,12 @@ namespace {
 // Byte classes of attribute reading: the blanks of HTML (tab, LF, FF, CR,
 // space), the bytes that end a name, and the one that ends an unquoted
 // value besides a blank.
-enum : unsigned char { Blank = 1, EndsName = 2, EndsValue = 4 };
+enum : unsigned char
+{
+    Blank = 1,
+    EndsName = 2,
+    EndsValue = 4
+};
 
 struct AttributeByteClasses
 {

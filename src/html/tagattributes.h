@@ -43,11 +43,16 @@ public:
     // Reads from the scanner's position, right after a tag name.
     explicit TagAttributes(TagScanner &scanner)
         : s(scanner)
-    {
-    }
+    { }
 
     // How the last next() that returned false found the tag's end.
-    enum class End { NotYet, Closed, NewTag, TextEnded };
+    enum class End
+    {
+        NotYet,
+        Closed,
+        NewTag,
+        TextEnded
+    };
 
     // Reads the next attribute; false at the end of the tag, with the
     // scanner after its '>', at the '<' that begins the next tag, or at the
@@ -74,8 +79,7 @@ public:
     // Reads the rest of the tag.
     void skipRest()
     {
-        while (next()) {
-        }
+        while (next()) { }
     }
 
 private:

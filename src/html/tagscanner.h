@@ -28,7 +28,13 @@ inline constexpr TokenByteClasses kTokenByteClasses;
 class TagScanner
 {
 public:
-    enum TokenKind { NoToken, Word, Blank, Single };
+    enum TokenKind
+    {
+        NoToken,
+        Word,
+        Blank,
+        Single
+    };
 
     // Starts reading a text; the text must outlive the reading.
     void setText(QByteArrayView text);

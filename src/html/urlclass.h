@@ -10,7 +10,8 @@
 // response is taken for, judged from its Content-Type. The numbers are part
 // of the stored formats (link records, the picture table's Type), so a
 // stored number outside these is carried as it is, never mapped.
-enum UrlClass : int {
+enum UrlClass : int
+{
     UrlJpeg = 0,
     UrlGif = 1,
     UrlPage = 2,

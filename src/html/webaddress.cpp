@@ -59,7 +59,13 @@ bool cleaned(QByteArrayView link, QByteArray &scratch, QByteArrayView &out)
     return true;
 }
 
-enum class Scheme { None, Http, Https, Other };
+enum class Scheme
+{
+    None,
+    Http,
+    Https,
+    Other
+};
 
 // The scheme a link starts with, in any letter case, and where the rest
 // after its ':' begins.

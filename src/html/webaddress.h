@@ -46,11 +46,11 @@ private:
     QByteArray joinedPlain(QByteArrayView link) const;
 
     QUrl m_url;
-    QByteArray m_scheme;          // "http" or "https"
-    QByteArray m_text;            // the base in canonical form
-    qsizetype m_pathStart = 0;    // where its path begins in m_text
+    QByteArray m_scheme; // "http" or "https"
+    QByteArray m_text; // the base in canonical form
+    qsizetype m_pathStart = 0; // where its path begins in m_text
     qsizetype m_directoryEnd = 0; // just after the last '/' of that path
-    qsizetype m_queryStart = 0;   // its '?', or its end
+    qsizetype m_queryStart = 0; // its '?', or its end
 };
 
 // What a page's links resolve against: the page's own address until its
@@ -63,8 +63,7 @@ public:
     explicit PageLinkBase(QByteArrayView pageUrl)
         : m_page(pageUrl)
         , m_base(m_page)
-    {
-    }
+    { }
 
     QByteArray resolve(QByteArrayView link) const { return m_base.resolve(link); }
     void takeBaseHref(QByteArrayView href);

@@ -107,10 +107,13 @@ void CurlMulti::scheduleDelivery(HttpClient *client)
     // event loop, never from the caller's own stack.
     if (!m_inAction && !m_deliveryPosted) {
         m_deliveryPosted = true;
-        QMetaObject::invokeMethod(this, [this] {
-            m_deliveryPosted = false;
-            deliverPending();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_deliveryPosted = false;
+                deliverPending();
+            },
+            Qt::QueuedConnection);
     }
 }
 

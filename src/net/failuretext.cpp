@@ -21,8 +21,8 @@ QString certificateFailureText(long verifyResult)
 {
     // OpenSSL's X509_V_ERR_ codes, stable across its versions.
     switch (verifyResult) {
-    case 0:  // a trusted chain: the name was checked apart
-    case 1:  // UNSPECIFIED: what libcurl reports for its own name check
+    case 0: // a trusted chain: the name was checked apart
+    case 1: // UNSPECIFIED: what libcurl reports for its own name check
     case 62: // HOSTNAME_MISMATCH
     case 64: // IP_ADDRESS_MISMATCH
         return QStringLiteral("the server's certificate is for another host name (wrong host name): use the "
@@ -32,7 +32,7 @@ QString certificateFailureText(long verifyResult)
     case 10: // CERT_HAS_EXPIRED
         return QStringLiteral("the server's certificate has expired: its owner must renew it (or check this "
                               "computer's clock)");
-    case 2:  // UNABLE_TO_GET_ISSUER_CERT
+    case 2: // UNABLE_TO_GET_ISSUER_CERT
     case 18: // DEPTH_ZERO_SELF_SIGNED_CERT
     case 19: // SELF_SIGNED_CERT_IN_CHAIN
     case 20: // UNABLE_TO_GET_ISSUER_CERT_LOCALLY

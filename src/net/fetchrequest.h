@@ -9,11 +9,11 @@
 // read once where the record leaves the store.
 struct FetchRequest
 {
-    QByteArray url;           // the canonical address, the spelling the store keeps
-    QByteArray referrer;      // the page the address was found on
-    UrlClass kind = UrlPage;  // what the address looks like: a picture class, or a page
+    QByteArray url; // the canonical address, the spelling the store keeps
+    QByteArray referrer; // the page the address was found on
+    UrlClass kind = UrlPage; // what the address looks like: a picture class, or a page
     QByteArray pairReference; // a picture's pair as a link record text, or empty
-    int givenWidth = 0;       // the size the page gave, 0 where it gave none
+    int givenWidth = 0; // the size the page gave, 0 where it gave none
     int givenHeight = 0;
 
     bool picture() const { return isPictureClass(kind); }

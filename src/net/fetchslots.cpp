@@ -401,9 +401,10 @@ void FetchSlots::tickOneSecond()
     }
     if (slow) {
         // Not a passing fault: the same answer would trickle as long again.
-        endRequest(slow->tag(),
-                   QStringLiteral("slower than %1 bytes/s for %2 s").arg(kSlowestBytesPerSecond).arg(m_parameters.timeout),
-                   false);
+        endRequest(
+            slow->tag(),
+            QStringLiteral("slower than %1 bytes/s for %2 s").arg(kSlowestBytesPerSecond).arg(m_parameters.timeout),
+            false);
         Q_EMIT requestFailed(slow->tag(), slot(slow->tag()).picture);
         slow->abort();
     }
@@ -554,9 +555,8 @@ void FetchSlots::refusePicture(HttpClient *client, bool belowMinimum)
     const SlotState &s = slot(client->tag());
     // Either what the server declared, or what it sent before the limit was
     // passed; a reason naming 0 bytes would say nothing.
-    const QString size = s.BytesReceived > s.ContentLength
-        ? QStringLiteral("more than %1 bytes").arg(pictureLimit())
-        : QStringLiteral("%1 bytes").arg(s.ContentLength);
+    const QString size = s.BytesReceived > s.ContentLength ? QStringLiteral("more than %1 bytes").arg(pictureLimit())
+                                                           : QStringLiteral("%1 bytes").arg(s.ContentLength);
     QString reason;
     if (belowMinimum)
         reason = QStringLiteral("smaller than the %1 KB minimum (%2)").arg(m_parameters.size).arg(size);

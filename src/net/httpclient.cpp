@@ -14,8 +14,7 @@ HttpClient::HttpClient(CurlMulti &multi, HttpRequest request, QObject *parent)
     : QObject(parent)
     , m_multi(multi)
     , m_request(std::move(request))
-{
-}
+{ }
 
 HttpClient::~HttpClient()
 {
@@ -282,7 +281,8 @@ void HttpClient::onTransferDone(CURLcode result)
     // The write error is our own stop at the body limit, not a fault.
     m_outcome.result = m_endedAtLimit && result == CURLE_WRITE_ERROR ? CURLE_OK : result;
     // libcurl refuses a header line past its bound as if memory ran out.
-    if (result == CURLE_OUT_OF_MEMORY && !m_headerEndQueued && m_outcome.headersTooLarge == HttpOutcome::HeadersTooLarge::No)
+    if (result == CURLE_OUT_OF_MEMORY && !m_headerEndQueued
+        && m_outcome.headersTooLarge == HttpOutcome::HeadersTooLarge::No)
         m_outcome.headersTooLarge = HttpOutcome::HeadersTooLarge::OneLine;
     if (m_easy) {
         long status = 0;
@@ -293,7 +293,8 @@ void HttpClient::onTransferDone(CURLcode result)
         if (curl_easy_getinfo(m_easy.get(), CURLINFO_HTTP_CONNECTCODE, &proxyStatus) == CURLE_OK)
             m_outcome.proxyStatus = proxyStatus;
         long proxyAuth = 0;
-        if (!m_request.proxyHost.isEmpty() && curl_easy_getinfo(m_easy.get(), CURLINFO_PROXYAUTH_AVAIL, &proxyAuth) == CURLE_OK)
+        if (!m_request.proxyHost.isEmpty()
+            && curl_easy_getinfo(m_easy.get(), CURLINFO_PROXYAUTH_AVAIL, &proxyAuth) == CURLE_OK)
             m_outcome.proxyAskedLogin = proxyAuth != 0;
         long verifyResult = 0;
         if (result == CURLE_PEER_FAILED_VERIFICATION
@@ -343,7 +344,13 @@ void HttpClient::giveUp()
         // inside libcurl); the callbacks stop the transfer and the handle is
         // removed from the event loop instead.
         QPointer<HttpClient> self(this);
-        QMetaObject::invokeMethod(this, [self] { if (self) self->detach(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (self)
+                    self->detach();
+            },
+            Qt::QueuedConnection);
     } else {
         detach();
     }

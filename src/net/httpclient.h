@@ -78,16 +78,21 @@ struct HttpOutcome
     // A refusal of the multi interface: the transfer never started.
     CURLMcode multiResult = CURLM_OK;
     long httpStatus = 0;
-    QByteArray reasonPhrase;    // the final status line's words, if any
-    long proxyStatus = 0;       // the proxy's answer to a tunnel (https)
-    long tlsVerifyResult = 0;   // why the server's certificate was refused (OpenSSL's X509 code)
+    QByteArray reasonPhrase; // the final status line's words, if any
+    long proxyStatus = 0; // the proxy's answer to a tunnel (https)
+    long tlsVerifyResult = 0; // why the server's certificate was refused (OpenSSL's X509 code)
     qint64 bytesReceived = 0;
     qint64 declaredLength = -1; // -1: no length was declared
     bool aborted = false;
-    bool bodyCut = false;       // bytes were dropped (the body limit, or the shared budget)
+    bool bodyCut = false; // bytes were dropped (the body limit, or the shared budget)
     // The header lines passed MaxHeaderBytes, or one line passed libcurl's
     // own bound on a line: the transfer ended there.
-    enum class HeadersTooLarge { No, InAll, OneLine };
+    enum class HeadersTooLarge
+    {
+        No,
+        InAll,
+        OneLine
+    };
     HeadersTooLarge headersTooLarge = HeadersTooLarge::No;
     // The body came with a Content-Encoding and was decoded: the declared
     // length (which counts the encoded bytes) says nothing of what arrived.
@@ -112,8 +117,7 @@ struct HttpOutcome
 
     bool wholeBody() const
     {
-        return !aborted && !bodyCut && result == CURLE_OK
-            && (declaredLength < 0 || declaredLength == bytesReceived);
+        return !aborted && !bodyCut && result == CURLE_OK && (declaredLength < 0 || declaredLength == bytesReceived);
     }
 
     // Why the request brought no usable answer, in words ("transfer
@@ -215,7 +219,14 @@ Q_SIGNALS:
 private:
     friend class CurlMulti;
 
-    enum class EventType { HeaderBegin, HeaderEnd, Data, DocumentEnd, RequestDone };
+    enum class EventType
+    {
+        HeaderBegin,
+        HeaderEnd,
+        Data,
+        DocumentEnd,
+        RequestDone
+    };
     struct Event
     {
         EventType type;
@@ -238,7 +249,7 @@ private:
     void queue(EventType type, qint64 bytes = 0);
     void queueCompletion();
     void detach();
-    void deliver();                       // called by CurlMulti outside curl
+    void deliver(); // called by CurlMulti outside curl
     void tell(HttpClientListener &listener, const Event &event);
     void emitSignal(const Event &event);
 

@@ -50,7 +50,8 @@ std::optional<ProxyAddress> parseProxyAddress(const QString &text, QString *erro
         return refuse(QStringLiteral("\"%1\" is no proxy address (give http://[USER[:PASSWORD]@]HOST[:PORT])")
                           .arg(QUrl(given).toDisplayString(QUrl::RemoveUserInfo)));
     if (url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0)
-        return refuse(QStringLiteral("only http proxies are used (the proxy address starts with %1://)").arg(url.scheme()));
+        return refuse(
+            QStringLiteral("only http proxies are used (the proxy address starts with %1://)").arg(url.scheme()));
     ProxyAddress proxy;
     proxy.host = url.host(QUrl::FullyEncoded).toLatin1();
     if (url.port() > 0)

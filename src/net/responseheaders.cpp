@@ -69,7 +69,8 @@ bool hasConflictingContentLengths(const QList<QByteArray> &headerLines)
     QByteArray first;
     for (const QByteArray &line : headerLines) {
         const qsizetype colon = line.indexOf(':');
-        if (colon < 0 || QByteArrayView(line).first(colon).trimmed().compare("Content-Length", Qt::CaseInsensitive) != 0)
+        if (colon < 0
+            || QByteArrayView(line).first(colon).trimmed().compare("Content-Length", Qt::CaseInsensitive) != 0)
             continue;
         // One header may list the same value twice ("5, 5").
         for (const QByteArray &value : line.mid(colon + 1).split(',')) {

@@ -10,8 +10,14 @@ namespace {
 // Types a server gives when it does not know, or is set up wrong: what it
 // sent is read from the bytes.
 constexpr std::array<std::string_view, 9> kUnsureTypes{
-    "application/octet-stream", "binary/octet-stream", "application/unknown", "unknown/unknown",
-    "application/x-unknown",    "text/plain",          "text/xml",            "application/xml",
+    "application/octet-stream",
+    "binary/octet-stream",
+    "application/unknown",
+    "unknown/unknown",
+    "application/x-unknown",
+    "text/plain",
+    "text/xml",
+    "application/xml",
     "application/force-download",
 };
 
@@ -43,8 +49,8 @@ constexpr qsizetype kLongestSignature = 12;
 // Tags a page begins with, as browsers sniff them, each followed by a blank
 // or '>'.
 constexpr std::array<std::string_view, 18> kPageOpenings{
-    "<!doctype html", "<html", "<head", "<script", "<iframe", "<h1", "<div", "<font", "<table",
-    "<a",             "<style", "<title", "<b",    "<body",   "<br", "<p",  "<meta", "<link",
+    "<!doctype html", "<html",  "<head", "<script", "<iframe", "<h1", "<div",  "<font", "<table", "<a",
+    "<style",         "<title", "<b",    "<body",   "<br",     "<p",  "<meta", "<link",
 };
 
 bool isBlank(char c)
@@ -77,8 +83,8 @@ std::optional<bool> looksLikePage(QByteArrayView b, bool whole)
     // XHTML and the like: markup whose root is html further on.
     if (startsWith(b, "<?xml"))
         return b.toByteArray().toLower().contains("<html") ? std::optional(true)
-             : whole || b.size() >= kSniffedBytes      ? std::optional(false)
-                                                        : std::nullopt;
+            : whole || b.size() >= kSniffedBytes           ? std::optional(false)
+                                                           : std::nullopt;
     return b.size() >= 32 || whole ? std::optional(false) : std::nullopt;
 }
 

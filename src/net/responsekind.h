@@ -13,10 +13,16 @@
 // video, a document), which ends at its header.
 struct ResponseKind
 {
-    enum class Is { Page, Picture, Other, Unsure };
+    enum class Is
+    {
+        Page,
+        Picture,
+        Other,
+        Unsure
+    };
     Is is = Is::Unsure;
     UrlClass picture = UrlPage; // the picture class, for Is::Picture
-    QByteArray mediaType;       // as the response named it, lower case; empty when it named none
+    QByteArray mediaType; // as the response named it, lower case; empty when it named none
 
     bool page() const { return is == Is::Page; }
     bool other() const { return is == Is::Other; }

@@ -9,7 +9,7 @@
 
 struct AvifHeader
 {
-    QSize size;            // invalid when the body is not a whole AVIF
+    QSize size; // invalid when the body is not a whole AVIF
     bool hasAlpha = false;
     // The format decodeAvif gives: ARGB32 with an alpha plane, else RGB32.
     QImage::Format imageFormat() const { return hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32; }

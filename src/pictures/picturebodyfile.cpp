@@ -113,8 +113,7 @@ std::unique_ptr<PictureBodyFile> PictureBodyFile::open(const QString &folder)
 PictureBodyFile::PictureBodyFile(int fd, QString temporaryPath)
     : m_fd(fd)
     , m_temporaryPath(std::move(temporaryPath))
-{
-}
+{ }
 
 PictureBodyFile::~PictureBodyFile()
 {
@@ -152,8 +151,8 @@ bool PictureBodyFile::claimAs(const QString &to)
     if (m_temporaryPath.isEmpty()) {
         // linkat never replaces an existing name.
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
-        claimed = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, QFile::encodeName(to).constData(), AT_SYMLINK_FOLLOW)
-            == 0;
+        claimed =
+            ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, QFile::encodeName(to).constData(), AT_SYMLINK_FOLLOW) == 0;
     } else {
         claimed = renameNoReplace(m_temporaryPath, to);
     }

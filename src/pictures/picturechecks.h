@@ -19,11 +19,12 @@ UrlClass pictureClassOfBytes(QByteArrayView body);
 // read it, its width and height.
 struct PictureReading
 {
-    enum class Verdict {
-        Read,        // a whole picture of that type
+    enum class Verdict
+    {
+        Read, // a whole picture of that type
         NotAPicture, // no picture type's signature
-        Unreadable,  // the signature of type, but its decoder refused the rest
-        TooLarge,    // read, but with more than kMaxPicturePixels pixels
+        Unreadable, // the signature of type, but its decoder refused the rest
+        TooLarge, // read, but with more than kMaxPicturePixels pixels
     };
     Verdict verdict = Verdict::NotAPicture;
     UrlClass type = UrlPage;
@@ -53,10 +54,10 @@ inline constexpr qint64 kMaxPicturePixels = 100'000'000;
 // How a transfer ended, as the fetch slot saw it.
 struct TransferOutcome
 {
-    int curlResult = 0;         // CURLcode; 0 means the transfer completed
+    int curlResult = 0; // CURLcode; 0 means the transfer completed
     int httpStatus = 200;
-    qint64 declaredLength = 0;  // declared body length; 0 or -1 when none
-    qint64 receivedBytes = -1;  // bytes received; -1 means the body's size
+    qint64 declaredLength = 0; // declared body length; 0 or -1 when none
+    qint64 receivedBytes = -1; // bytes received; -1 means the body's size
     // Why the transfer failed, in the transport's words ("transfer failed:
     // Couldn't connect to server", "HTTP status 404 Not Found"); empty when
     // it did not, or when nobody said.

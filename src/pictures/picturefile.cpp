@@ -49,7 +49,8 @@ QString partNameOf(const QString &fileName)
 PictureFileResult writeTemporaryPictureFile(const QString &folder, const QByteArray &bytes)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = kTemporaryPrefix + QString::number(QRandomGenerator::global()->generate64(), 36) + kPartSuffix;
+        const QString name =
+            kTemporaryPrefix + QString::number(QRandomGenerator::global()->generate64(), 36) + kPartSuffix;
         const QString path = folder + name;
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
@@ -135,7 +136,8 @@ PictureFileResult reservePictureName(const QString &folder, const QString &fileN
 PictureFileResult reservePictureBodyFile(const QString &folder, const QString &fileName, PictureBodyFile &file)
 {
     // An unclaimed body file is its owner's to drop.
-    return reserveFreeName(folder, fileName, [&file](const QString &to) { return file.claimAs(to); }, [] {});
+    return reserveFreeName(
+        folder, fileName, [&file](const QString &to) { return file.claimAs(to); }, [] {});
 }
 
 PictureFileResult writeReservedPictureFile(const QString &folder, const QString &fileName, const QByteArray &bytes)
@@ -177,8 +179,8 @@ PictureFileResult finishPictureFile(const QString &folder, const QString &fileNa
 
 void recoverPictureFiles(const QString &folder, const std::function<bool(const QString &name)> &isRecorded)
 {
-    const QStringList leftovers = QDir(folder).entryList({u'.' + QStringLiteral("*") + kPartSuffix},
-                                                         QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList leftovers =
+        QDir(folder).entryList({u'.' + QStringLiteral("*") + kPartSuffix}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &leftover : leftovers) {
         const QString path = folder + leftover;
         if (leftover.startsWith(kTemporaryPrefix)) {

@@ -12,12 +12,10 @@ struct PictureFileResult
 {
     bool written = false;
     QString fileName; // the name really used (a free name when the wished one was taken)
-    QString path;     // folder + fileName
-    QString error;    // status text naming the file and the system's reason
-    QString reason;   // the system's reason alone
+    QString path; // folder + fileName
+    QString error; // status text naming the file and the system's reason
+    QString reason; // the system's reason alone
 };
-
-
 
 // A picture's bytes reach their final name in steps, so that a program
 // killed at any moment leaves no half file under a picture's name and no

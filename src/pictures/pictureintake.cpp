@@ -97,13 +97,13 @@ IntakeResult takeDocument(const IntakeConfig &config, const FetchedDocument &doc
 bool placePicture(IntakeResult &result, const std::function<void(const PictureRecord &)> &commit,
                   const WhenCommitted &whenCommitted)
 {
-    const PictureFileResult file =
-        finishPictureFile(result.record.DiskDirectory, result.record.PictureName, result.temporaryPath,
-                          [&](const QString &) {
-                              if (commit)
-                                  commit(result.record);
-                          },
-                          whenCommitted);
+    const PictureFileResult file = finishPictureFile(
+        result.record.DiskDirectory, result.record.PictureName, result.temporaryPath,
+        [&](const QString &) {
+            if (commit)
+                commit(result.record);
+        },
+        whenCommitted);
     result.temporaryPath.clear();
     if (file.written)
         return true;
@@ -173,8 +173,7 @@ IntakeResult prepareDocument(const IntakeConfig &config, const FetchedDocument &
     case PictureReading::Verdict::NotAPicture:
         return failed(IntakeFailure::Content, address + QStringLiteral(": not a picture"));
     case PictureReading::Verdict::Unreadable:
-        return failed(IntakeFailure::Content,
-                      address + QStringLiteral(": not a readable ") + formatName(reading.type));
+        return failed(IntakeFailure::Content, address + QStringLiteral(": not a readable ") + formatName(reading.type));
     case PictureReading::Verdict::TooLarge:
         return failed(IntakeFailure::TooManyPixels,
                       address
@@ -200,16 +199,16 @@ IntakeResult prepareDocument(const IntakeConfig &config, const FetchedDocument &
                                 .arg(settings.minimumHeight));
 
     if (!isInsidePicturesRoot(settings.picturesRoot, folder))
-        return failed(IntakeFailure::Folder, QStringLiteral("Refused to save outside the pictures folder %1: %2")
-                          .arg(settings.picturesRoot, folder));
+        return failed(
+            IntakeFailure::Folder,
+            QStringLiteral("Refused to save outside the pictures folder %1: %2").arg(settings.picturesRoot, folder));
 
     const QByteArray originalName = config.rules.originalNameOf(document.address);
     const QString wished = pictureNameFor(config, originalName, reading.type);
     // The free name is chosen here, off the GUI thread, which then only
     // records it and gives the file its name.
-    const PictureFileResult reserved = document.bodyFile
-        ? reservePictureBodyFile(folder, wished, *document.bodyFile)
-        : writeReservedPictureFile(folder, wished, document.body);
+    const PictureFileResult reserved = document.bodyFile ? reservePictureBodyFile(folder, wished, *document.bodyFile)
+                                                         : writeReservedPictureFile(folder, wished, document.body);
     if (!reserved.written)
         return failed(IntakeFailure::Write, reserved.error);
 

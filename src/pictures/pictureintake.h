@@ -33,10 +33,10 @@ struct PictureAddressRules
 // The search settings intake reads.
 struct IntakeSettings
 {
-    bool save_mode = true;        // stamp names with the time
+    bool save_mode = true; // stamp names with the time
     bool thumbnailsMode = false;
-    QString picturesRoot;         // root folder of saved pictures
-    QString diskDirectory;        // picturesRoot + subdirectory + "/"
+    QString picturesRoot; // root folder of saved pictures
+    QString diskDirectory; // picturesRoot + subdirectory + "/"
     // A picture whose bytes the search saved already is recorded as a
     // duplicate of that one instead of being saved again.
     bool skipDuplicates = true;
@@ -67,21 +67,26 @@ private:
 // One finished document of a fetch slot.
 struct FetchedDocument
 {
-    QByteArray address;           // the requested address
-    QByteArray referrer;          // PageUrl of the link record that started the request
+    QByteArray address; // the requested address
+    QByteArray referrer; // PageUrl of the link record that started the request
     UrlClass responseClass = UrlPage; // from the Content-Type: a picture class, or UrlPage for anything else
     QByteArray body;
     // Where the transport wrote a picture's bytes as they arrived; then
     // body is empty, and the checks read the file.
     std::shared_ptr<PictureBodyFile> bodyFile;
-    QByteArray pairReference;     // empty, or the pair as a link record text
+    QByteArray pairReference; // empty, or the pair as a link record text
     // The size the page gave the picture, 0 where it gave none.
     int givenWidth = 0;
     int givenHeight = 0;
     TransferOutcome transfer;
 };
 
-enum class IntakeOutcome { PageFetched, PictureSaved, PictureFailed };
+enum class IntakeOutcome
+{
+    PageFetched,
+    PictureSaved,
+    PictureFailed
+};
 
 // Why a picture failed. Transfer and Content failures are routine in a crawl;
 // Folder and Write failures are the user's to know (status line).
@@ -90,16 +95,26 @@ enum class IntakeOutcome { PageFetched, PictureSaved, PictureFailed };
 // refusal of a picture too large to show; TypeSwitchedOff a refusal of a
 // picture whose bytes are of a type the search leaves out, whatever its
 // address's ending promised.
-enum class IntakeFailure { None, Transfer, Content, Folder, Write, BelowMinimumSize, TooManyPixels, TypeSwitchedOff };
+enum class IntakeFailure
+{
+    None,
+    Transfer,
+    Content,
+    Folder,
+    Write,
+    BelowMinimumSize,
+    TooManyPixels,
+    TypeSwitchedOff
+};
 
 struct IntakeResult
 {
     IntakeOutcome outcome = IntakeOutcome::PictureFailed;
     PictureRecord record; // PictureSaved only, with the free name reserved for it
-    QString temporaryPath;    // PictureSaved before placing: the ".N.part" where the bytes wait
-    QByteArray pairRow;        // PictureSaved only: the pair table row beside the record
+    QString temporaryPath; // PictureSaved before placing: the ".N.part" where the bytes wait
+    QByteArray pairRow; // PictureSaved only: the pair table row beside the record
     IntakeFailure failure = IntakeFailure::None;
-    QString reason;            // PictureFailed only: why, naming the address or file
+    QString reason; // PictureFailed only: why, naming the address or file
 };
 
 // Everything intake reads; a copy of it takes documents in on any thread.

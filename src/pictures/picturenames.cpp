@@ -10,8 +10,15 @@ bool refusedInFileName(QChar c)
     if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
         return true;
     switch (u) {
-    case u'"': case u'*': case u'/': case u':': case u'<':
-    case u'>': case u'?': case u'\\': case u'|':
+    case u'"':
+    case u'*':
+    case u'/':
+    case u':':
+    case u'<':
+    case u'>':
+    case u'?':
+    case u'\\':
+    case u'|':
         return true;
     default:
         return false;
@@ -20,8 +27,7 @@ bool refusedInFileName(QChar c)
 
 bool turnsTextAround(char16_t u)
 {
-    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E || u == 0x200F
-        || u == 0x061C;
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E || u == 0x200F || u == 0x061C;
 }
 
 qsizetype utf8Length(QStringView text)

@@ -64,7 +64,8 @@ QStringList filesOpenByLockHolder(const QString &lockPath)
     // taken over by the next search.
     const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
     QStringList files;
-    for (const QFileInfo &descriptor : descriptors.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+    for (const QFileInfo &descriptor :
+         descriptors.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
         if (const QString target = descriptor.symLinkTarget(); !target.isEmpty())
             files.append(target);
     }

@@ -8,8 +8,7 @@
 
 FileSecretStore::FileSecretStore(QString path)
     : m_path(std::move(path))
-{
-}
+{ }
 
 QHash<QString, QString> FileSecretStore::load() const
 {
@@ -68,8 +67,7 @@ SecretStore::Result FileSecretStore::remove(const QString &key)
 FallbackSecretStore::FallbackSecretStore(std::unique_ptr<SecretStore> first, std::unique_ptr<SecretStore> fallback)
     : m_first(std::move(first))
     , m_fallback(std::move(fallback))
-{
-}
+{ }
 
 SecretStore::Result FallbackSecretStore::read(const QString &key, QString *secret)
 {

@@ -65,8 +65,7 @@ SecretStore::Result resultOf(const Outcome &outcome)
 KeychainSecretStore::KeychainSecretStore(QString service, int jobTimeoutMs)
     : m_service(std::move(service))
     , m_jobTimeoutMs(jobTimeoutMs)
-{
-}
+{ }
 
 int KeychainSecretStore::jobsAwaitingLateAnswer()
 {

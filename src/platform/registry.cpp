@@ -9,9 +9,8 @@
 #include <QLockFile>
 
 namespace {
-constexpr char kHeader[] =
-    "# Lumora settings. One [key path] section per key, one name=value line per value.\n"
-    "# Bytes outside printable ASCII, and '%' and '=', are written as %XX.\n";
+constexpr char kHeader[] = "# Lumora settings. One [key path] section per key, one name=value line per value.\n"
+                           "# Bytes outside printable ASCII, and '%' and '=', are written as %XX.\n";
 
 bool sameName(const QString &a, const QString &b)
 {

@@ -8,7 +8,12 @@
 class SecretStore
 {
 public:
-    enum class Result { Ok, NotFound, Unavailable };
+    enum class Result
+    {
+        Ok,
+        NotFound,
+        Unavailable
+    };
 
     virtual ~SecretStore() = default;
     virtual Result read(const QString &key, QString *secret) = 0;

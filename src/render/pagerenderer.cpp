@@ -25,8 +25,7 @@ QProcessEnvironment helperEnvironment()
     const bool root = geteuid() == 0;
     if (root)
         environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
-                       QString::fromLatin1(quietEngineFlags(root)));
+    environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QString::fromLatin1(quietEngineFlags(root)));
     return environment;
 }
 
@@ -54,8 +53,7 @@ QString PageRenderer::locateHelper(QString *why)
 
 PageRenderer::PageRenderer(QString helperPath)
     : PageRenderer(std::move(helperPath), Bounds{})
-{
-}
+{ }
 
 PageRenderer::PageRenderer(QString helperPath, Bounds bounds)
     : m_helperPath(std::move(helperPath))
@@ -176,7 +174,7 @@ void PageRenderer::checkMemory()
         return;
     killHelper();
     answer(failedRender(QStringLiteral("the page took more than %1 MB of memory and its renderer was stopped")
-                .arg(m_bounds.memoryBytes >> 20)));
+                            .arg(m_bounds.memoryBytes >> 20)));
 }
 
 void PageRenderer::helperEnded()

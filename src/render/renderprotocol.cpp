@@ -46,19 +46,19 @@ RenderAnswer failedRender(const QString &why)
 QByteArray encodeRenderRequest(const RenderRequest &r)
 {
     return jsonLine({{"address", QString::fromUtf8(r.address)},
-                 {"userAgent", QString::fromUtf8(r.userAgent)},
-                 {"proxyHost", r.proxyHost},
-                 {"proxyPort", r.proxyPort},
-                 {"proxyUser", r.proxyUser},
-                 {"proxyPassword", r.proxyPassword},
-                 {"loginHost", r.loginHost},
-                 {"loginUser", r.loginUser},
-                 {"loginPassword", r.loginPassword},
-                 {"timeBoundMs", r.timeBoundMs},
-                 {"screens", r.screens},
-                 {"startHost", r.startHost},
-                 {"startPort", r.startPort},
-                 {"caFile", r.caFile}});
+                     {"userAgent", QString::fromUtf8(r.userAgent)},
+                     {"proxyHost", r.proxyHost},
+                     {"proxyPort", r.proxyPort},
+                     {"proxyUser", r.proxyUser},
+                     {"proxyPassword", r.proxyPassword},
+                     {"loginHost", r.loginHost},
+                     {"loginUser", r.loginUser},
+                     {"loginPassword", r.loginPassword},
+                     {"timeBoundMs", r.timeBoundMs},
+                     {"screens", r.screens},
+                     {"startHost", r.startHost},
+                     {"startPort", r.startPort},
+                     {"caFile", r.caFile}});
 }
 
 bool decodeRenderRequest(const QByteArray &line, RenderRequest &r, QString &error)
@@ -142,6 +142,7 @@ QByteArray engineProxyFlags(int port)
 
 bool isEngineProxyFlag(const QByteArray &flag)
 {
-    return flag.startsWith("--proxy-server") || flag.startsWith("--proxy-bypass-list") || flag.startsWith("--proxy-pac-url")
-        || flag.startsWith("--no-proxy-server") || flag.startsWith("--proxy-auto-detect");
+    return flag.startsWith("--proxy-server") || flag.startsWith("--proxy-bypass-list")
+        || flag.startsWith("--proxy-pac-url") || flag.startsWith("--no-proxy-server")
+        || flag.startsWith("--proxy-auto-detect");
 }

@@ -77,4 +77,3 @@ QByteArray engineProxyFlags(int port);
 // Whether a switch is one of the engine's proxy switches, which only the
 // helper sets.
 bool isEngineProxyFlag(const QByteArray &flag);
-

@@ -12,15 +12,15 @@ constexpr int kExamplesShown = 3;
 
 bool localIPv4(const unsigned char a[4])
 {
-    return a[0] == 0                                  // "this network"; 0.0.0.0 reaches the machine
-        || a[0] == 10                                 // private
-        || a[0] == 127                                // loopback
-        || (a[0] == 100 && (a[1] & 0xC0) == 64)       // shared address space (carrier NAT)
-        || (a[0] == 169 && a[1] == 254)               // link-local
-        || (a[0] == 172 && (a[1] & 0xF0) == 16)       // private
-        || (a[0] == 192 && a[1] == 168)               // private
-        || (a[0] == 192 && a[1] == 0 && a[2] == 0)    // protocol assignments
-        || a[0] >= 224;                               // multicast, reserved, broadcast
+    return a[0] == 0 // "this network"; 0.0.0.0 reaches the machine
+        || a[0] == 10 // private
+        || a[0] == 127 // loopback
+        || (a[0] == 100 && (a[1] & 0xC0) == 64) // shared address space (carrier NAT)
+        || (a[0] == 169 && a[1] == 254) // link-local
+        || (a[0] == 172 && (a[1] & 0xF0) == 16) // private
+        || (a[0] == 192 && a[1] == 168) // private
+        || (a[0] == 192 && a[1] == 0 && a[2] == 0) // protocol assignments
+        || a[0] >= 224; // multicast, reserved, broadcast
 }
 
 bool localIPv6(const unsigned char a[16])
@@ -34,10 +34,10 @@ bool localIPv6(const unsigned char a[16])
         return localIPv4(a + 12);
     if (std::memcmp(a, zeros, 12) == 0)
         return true;
-    return (a[0] & 0xFE) == 0xFC               // unique-local fc00::/7
+    return (a[0] & 0xFE) == 0xFC // unique-local fc00::/7
         || (a[0] == 0xFE && (a[1] & 0xC0) == 0x80) // link-local fe80::/10
         || (a[0] == 0xFE && (a[1] & 0xC0) == 0xC0) // site-local fec0::/10
-        || a[0] == 0xFF;                            // multicast
+        || a[0] == 0xFF; // multicast
 }
 
 int defaultPort(const QString &scheme)
@@ -68,8 +68,8 @@ bool isLocalNetworkAddress(const QString &text)
     return false;
 }
 
-QString requestRefusal(const QByteArray &method, RenderedRequestKind kind, const QString &scheme,
-                       const QString &host, int port, const StartPlace &start,
+QString requestRefusal(const QByteArray &method, RenderedRequestKind kind, const QString &scheme, const QString &host,
+                       int port, const StartPlace &start,
                        const std::function<QList<QString>(const QString &host)> &resolve)
 {
     switch (kind) {
@@ -116,6 +116,7 @@ QString RefusedRequests::summary() const
         return {};
     QStringList parts;
     for (auto it = m_reasons.cbegin(); it != m_reasons.cend(); ++it)
-        parts.append(QStringLiteral("%1 (%2: %3)").arg(it.key()).arg(it->count).arg(it->examples.join(QStringLiteral(", "))));
+        parts.append(
+            QStringLiteral("%1 (%2: %3)").arg(it.key()).arg(it->count).arg(it->examples.join(QStringLiteral(", "))));
     return QStringLiteral("refused %1 of its requests: %2").arg(m_count).arg(parts.join(QStringLiteral("; ")));
 }

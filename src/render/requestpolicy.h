@@ -15,7 +15,13 @@
 // else: no other method, no WebSocket, no beacon or report.
 
 // The engine's kinds of request that matter to the rule.
-enum class RenderedRequestKind { Ordinary, WebSocket, Beacon, Report };
+enum class RenderedRequestKind
+{
+    Ordinary,
+    WebSocket,
+    Beacon,
+    Report
+};
 
 // The host and port the search started from: a site on the user's own
 // network is reached there and only there.
@@ -35,8 +41,8 @@ bool isLocalNetworkAddress(const QString &address);
 // "WebSocket", "to the machine or its local network"); empty when it may go.
 // resolve gives the addresses a host name stands for (empty when it
 // cannot be resolved here, so it is judged by its name alone).
-QString requestRefusal(const QByteArray &method, RenderedRequestKind kind, const QString &scheme,
-                       const QString &host, int port, const StartPlace &start,
+QString requestRefusal(const QByteArray &method, RenderedRequestKind kind, const QString &scheme, const QString &host,
+                       int port, const StartPlace &start,
                        const std::function<QList<QString>(const QString &host)> &resolve);
 
 // The requests of one page that were refused, counted by reason, with a

@@ -236,13 +236,12 @@ PageRendering::PageRendering(QWebEngineProfile &profile, RequestGuard &guard, En
     settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, true);
     settings->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
 
-    connect(m_page, &QWebEnginePage::authenticationRequired, this,
-            [this](const QUrl &address, QAuthenticator *login) {
-                if (!m_request.loginUser.isEmpty() && address.host() == m_request.loginHost) {
-                    login->setUser(m_request.loginUser);
-                    login->setPassword(m_request.loginPassword);
-                }
-            });
+    connect(m_page, &QWebEnginePage::authenticationRequired, this, [this](const QUrl &address, QAuthenticator *login) {
+        if (!m_request.loginUser.isEmpty() && address.host() == m_request.loginHost) {
+            login->setUser(m_request.loginUser);
+            login->setPassword(m_request.loginPassword);
+        }
+    });
     // A server signed by the user's own authority: the engine knows it as
     // an unknown issuer, and the search trusts it as the transport does.
     connect(m_page, &QWebEnginePage::certificateError, this, [this](const QWebEngineCertificateError &refused) {
@@ -288,10 +287,12 @@ PageRendering::PageRendering(QWebEngineProfile &profile, RequestGuard &guard, En
     noPeers.setRunsOnSubFrames(true);
     m_page->scripts().insert(noPeers);
 
-    m_guard.watch({QUrl::fromEncoded(m_request.address), {m_request.startHost, m_request.startPort}, &m_refused,
+    m_guard.watch({QUrl::fromEncoded(m_request.address),
+                   {m_request.startHost, m_request.startPort},
+                   &m_refused,
                    [this](const QUrl &to) {
                        finish(failedRender(QStringLiteral("the page went to another address (%1)")
-                                   .arg(to.toString(QUrl::RemoveUserInfo).left(300))));
+                                               .arg(to.toString(QUrl::RemoveUserInfo).left(300))));
                    }});
     EngineProxy::Page proxied{{m_request.startHost, m_request.startPort}, &m_refused, std::nullopt};
     if (!m_request.proxyHost.isEmpty())
@@ -340,7 +341,8 @@ void PageRendering::probe()
         if (m_answered)
             return;
         const QVariantMap state = result.toMap();
-        const Shape shape{state.value(QStringLiteral("resources")).toInt(), state.value(QStringLiteral("height")).toInt(),
+        const Shape shape{state.value(QStringLiteral("resources")).toInt(),
+                          state.value(QStringLiteral("height")).toInt(),
                           state.value(QStringLiteral("pictures")).toInt()};
         m_quietProbes = shape.resources == m_lastShape.resources ? m_quietProbes + 1 : 0;
         m_lastShape.resources = shape.resources;

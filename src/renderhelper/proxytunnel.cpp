@@ -151,8 +151,9 @@ void ProxyTunnel::resolved(const QList<QHostAddress> &addresses)
                                        m_connect ? QStringLiteral("https") : QStringLiteral("http"), m_host, m_port,
                                        page->start, [&texts](const QString &) { return texts; });
     if (!why.isEmpty()) {
-        m_proxy.refused(why, m_connect ? QStringLiteral("CONNECT %1:%2").arg(m_host).arg(m_port)
-                                       : QString::fromLatin1(m_target.left(200)));
+        m_proxy.refused(why,
+                        m_connect ? QStringLiteral("CONNECT %1:%2").arg(m_host).arg(m_port)
+                                  : QString::fromLatin1(m_target.left(200)));
         answer("403 Forbidden");
         return;
     }
@@ -311,7 +312,8 @@ void ProxyTunnel::answer(const QByteArray &status)
     m_deadline.start(kRequestMs);
     if (m_remote)
         m_remote->abort();
-    m_client->write("HTTP/1.1 " + status + "\r\nContent-Length: 0\r\nConnection: close\r\nProxy-Connection: close\r\n\r\n");
+    m_client->write("HTTP/1.1 " + status
+                    + "\r\nContent-Length: 0\r\nConnection: close\r\nProxy-Connection: close\r\n\r\n");
     m_client->disconnectFromHost();
     if (m_client->state() == QAbstractSocket::UnconnectedState)
         end();

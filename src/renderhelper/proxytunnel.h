@@ -39,7 +39,15 @@ private:
     // The answer's head told to close the connection, once read whole.
     QByteArray takeAnswerHead();
 
-    enum class Step { Reading, Resolving, Connecting, Relaying, Answering, Ended };
+    enum class Step
+    {
+        Reading,
+        Resolving,
+        Connecting,
+        Relaying,
+        Answering,
+        Ended
+    };
 
     EngineProxy &m_proxy;
     QTcpSocket *m_client;

@@ -74,9 +74,9 @@ void RequestGuard::interceptRequest(QWebEngineUrlRequestInfo &info)
         info.block(true);
         return;
     }
-    const QString why = requestRefusal(info.requestMethod(), kindOf(info.resourceType()), address.scheme(),
-                                       address.host(), address.port(), m_page->start,
-                                       [this](const QString &host) { return addressesOf(host); });
+    const QString why =
+        requestRefusal(info.requestMethod(), kindOf(info.resourceType()), address.scheme(), address.host(),
+                       address.port(), m_page->start, [this](const QString &host) { return addressesOf(host); });
     if (!why.isEmpty()) {
         info.block(true);
         if (m_page->refused)

@@ -12,13 +12,22 @@
 // value; the store's row is already written.
 struct AddressEndReport
 {
-    enum class End { Saved, Duplicate, Refused, Failed, Skipped, Unrendered, Contained };
+    enum class End
+    {
+        Saved,
+        Duplicate,
+        Refused,
+        Failed,
+        Skipped,
+        Unrendered,
+        Contained
+    };
 
     End end = End::Failed;
     bool picture = true; // false: a page
     QByteArray address;
     QByteArray referrer; // the page it was found on; empty for the start page
-    QString reason;      // all but Saved and Duplicate
+    QString reason; // all but Saved and Duplicate
     // Saved: the picture's file; Duplicate: the file of the picture it
     // equals. Width and height 0 where not known.
     QString file;

@@ -26,18 +26,19 @@ void AddressEnds::list(const QByteArray &address, const QByteArray &referrer, bo
 {
     m_store.appendFailure(address, row.reason, row.kind);
     const bool robots = row.skip == AddressRow::SkipCause::Robots;
-    m_counters.addressEnded(picture, row.kind == AddressEnd::RefusedBySize ? CrawlCounters::End::Refused
-                                     : row.kind != AddressEnd::Skipped     ? CrawlCounters::End::Failed
-                                     : robots                              ? CrawlCounters::End::Skipped
-                                                                           : CrawlCounters::End::SkippedForType);
+    m_counters.addressEnded(picture,
+                            row.kind == AddressEnd::RefusedBySize ? CrawlCounters::End::Refused
+                                : row.kind != AddressEnd::Skipped ? CrawlCounters::End::Failed
+                                : robots                          ? CrawlCounters::End::Skipped
+                                                                  : CrawlCounters::End::SkippedForType);
     if (row.kind == AddressEnd::RefusedBySize && row.limit == AddressRow::SizeLimit::PictureType)
         m_counters.linkRefused(CrawlCounters::LinkFilter::Type);
     else if (row.kind == AddressEnd::RefusedBySize)
         m_counters.picturesRefused(sizeFilterOf(row.limit));
     AddressEndReport report;
-    report.end = row.kind == AddressEnd::RefusedBySize     ? AddressEndReport::End::Refused
-                 : row.kind == AddressEnd::Skipped ? AddressEndReport::End::Skipped
-                                                           : AddressEndReport::End::Failed;
+    report.end = row.kind == AddressEnd::RefusedBySize ? AddressEndReport::End::Refused
+        : row.kind == AddressEnd::Skipped              ? AddressEndReport::End::Skipped
+                                                       : AddressEndReport::End::Failed;
     report.picture = picture;
     report.address = address;
     report.referrer = referrer;

@@ -17,10 +17,21 @@ struct AddressRow
     AddressEnd kind = AddressEnd::Failed;
     // Which limit refused it (RefusedBySize only); the picture type switches
     // refuse a picture read as a type switched off through the same row.
-    enum class SizeLimit { MaximumBytes, MinimumBytes, MinimumPixels, MaximumPixels, PictureType };
+    enum class SizeLimit
+    {
+        MaximumBytes,
+        MinimumBytes,
+        MinimumPixels,
+        MaximumPixels,
+        PictureType
+    };
     SizeLimit limit = SizeLimit::MaximumBytes;
     // Why it was skipped (Skipped only).
-    enum class SkipCause { Robots, NeitherPageNorPicture };
+    enum class SkipCause
+    {
+        Robots,
+        NeitherPageNorPicture
+    };
     SkipCause skip = SkipCause::Robots;
 };
 
@@ -32,8 +43,7 @@ public:
         : m_store(store)
         , m_counters(counters)
         , m_display(display)
-    {
-    }
+    { }
 
     // Writes the row, counts it and reports it.
     void list(const QByteArray &address, const QByteArray &referrer, bool picture, const AddressRow &row);

@@ -59,8 +59,7 @@ QSet<QByteArray> BigPictureThumbnails::picturePairs(CrawlStore &store)
 
 BigPictureThumbnails::BigPictureThumbnails(const Parts &parts)
     : m_(parts)
-{
-}
+{ }
 
 void BigPictureThumbnails::reset()
 {

@@ -4,13 +4,13 @@
 // tool buttons and the basket bind to them.
 struct CommandStates
 {
-    bool runEnabled = true;             // the Run menu, "Start downloading", the basket's run command
+    bool runEnabled = true; // the Run menu, "Start downloading", the basket's run command
     bool basketAcceptsDrops = true;
     bool getBigPicturesEnabled = false; // "Get &big size pictures"
-    bool continueEnabled = false;       // "&Continue"
-    bool stopEnabled = false;           // "S&top", "Stop downloading"
-    bool optionsEnabled = true;         // "&Options", "Set the options"
-    bool favoritesAddEnabled = false;   // "&Add" of the Favorites menu
+    bool continueEnabled = false; // "&Continue"
+    bool stopEnabled = false; // "S&top", "Stop downloading"
+    bool optionsEnabled = true; // "&Options", "Set the options"
+    bool favoritesAddEnabled = false; // "&Add" of the Favorites menu
     bool searchInTheWorldEnabled = true;
     bool displayInformationEnabled = true;
 

@@ -11,8 +11,7 @@ static_assert(Controller::kMaxSlots == FetchSlots::MaxSlots);
 Controller::Controller(Registry &registry, SecretStore &secrets, UserPrompts &prompts, QObject *parent)
     : QObject(parent)
     , m_core(std::make_unique<ControllerCore>(*this, registry, secrets, prompts))
-{
-}
+{ }
 
 Controller::~Controller() = default;
 
@@ -193,9 +192,8 @@ void Controller::openSearch(SearchHistoryNode *node)
 SearchDeletion Controller::deleteCurrentSearch()
 {
     SearchDeletion done;
-    m_core->runCommand([&] {
-        done = m_core->m_historyCommands.deleteCurrentSearch(SearchHistoryCommands::DeletePath::Menu);
-    });
+    m_core->runCommand(
+        [&] { done = m_core->m_historyCommands.deleteCurrentSearch(SearchHistoryCommands::DeletePath::Menu); });
     return done;
 }
 

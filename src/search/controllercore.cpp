@@ -196,8 +196,9 @@ void ControllerCore::reportHistorySave(bool saved, const QString &error)
         m_historySaveFailureTold = false;
     } else if (!m_historySaveFailureTold) {
         m_historySaveFailureTold = true;
-        m_prompts.warn(error + QStringLiteral(". The search history keeps its changes and is written again "
-                                              "after the next command."));
+        m_prompts.warn(error
+                       + QStringLiteral(". The search history keeps its changes and is written again "
+                                        "after the next command."));
     }
 }
 
@@ -350,8 +351,7 @@ void ControllerCore::searchEnded(bool stopped)
     try {
         if (m_searchStore.isOpen())
             m_leftWaiting = m_searchStore.waitingPictureCount() + m_searchStore.waitingPageCount();
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) { }
     setStatus(StatusIdle, summary().windowText(stopped));
     // The list showed what the run brought; the thumbnails it left stay
     // part of the search.

@@ -129,7 +129,8 @@ private:
     SlotGauges m_slotGauges{m_state};
     SearchHistory m_searchHistory;
     TagScanner m_tagScanner;
-    PageScanHook m_pageScanHook{m_tagScanner, m_run.scanSettings, PageTitleRef{m_state.StartPageTitle, m_state.Phase.titleWanted()}};
+    PageScanHook m_pageScanHook{m_tagScanner, m_run.scanSettings,
+                                PageTitleRef{m_state.StartPageTitle, m_state.Phase.titleWanted()}};
     FoundRecordAdmission m_admission{m_searchStore, m_counters, m_searchParameters, m_run.extras};
     PictureIntake m_intake;
     ParameterRecordKeeper m_record{m_searchStore, m_run, m_state, m_counters, m_searchParameters};
@@ -138,10 +139,8 @@ private:
     SearchHistoryCommands m_historyCommands;
     SearchFinish m_finish;
     SiteWatch m_siteWatch{m_run};
-    BigPictureThumbnails m_bigThumbnails{{.state = m_state,
-                                          .store = m_searchStore,
-                                          .parameters = m_searchParameters,
-                                          .system = m_systemSettings}};
+    BigPictureThumbnails m_bigThumbnails{
+        {.state = m_state, .store = m_searchStore, .parameters = m_searchParameters, .system = m_systemSettings}};
     ScriptedPages m_scriptedPages{m_searchParameters, m_systemSettings, m_run};
     Scheduler m_scheduler;
     SearchCommands m_searchCommands;

@@ -140,12 +140,11 @@ QString CrawlCounters::timesText(bool rendering) const
         return {};
     // Whole-number division throughout; failed pictures weigh a tenth, a
     // duplicate as much as a saved one (it was fetched and taken in).
-    const qint64 divisor =
-        qint64(m_values.PicturesSaved) + m_values.PicturesDuplicated + m_values.PicturesFailed / 10;
+    const qint64 divisor = qint64(m_values.PicturesSaved) + m_values.PicturesDuplicated + m_values.PicturesFailed / 10;
     const qint64 remaining =
         qint64(m_values.PagesWaiting + m_values.PicturesWaiting) * m_values.ElapsedSeconds / divisor;
-    return formatDuration(m_values.ElapsedSeconds) + QLatin1Char('|') + (rendering ? QStringLiteral("about ") : QString())
-        + formatDuration(remaining);
+    return formatDuration(m_values.ElapsedSeconds) + QLatin1Char('|')
+        + (rendering ? QStringLiteral("about ") : QString()) + formatDuration(remaining);
 }
 
 QString CrawlCounters::formatDuration(qint64 seconds)

@@ -31,7 +31,16 @@ public:
     // pictures') and counts in its end. A page read counts nowhere else.
     // Skipped: robots.txt disallows it; SkippedForType: its answer was
     // neither a page nor a picture.
-    enum class End { PageRead, Saved, Duplicate, Failed, Refused, Skipped, SkippedForType };
+    enum class End
+    {
+        PageRead,
+        Saved,
+        Duplicate,
+        Failed,
+        Refused,
+        Skipped,
+        SkippedForType
+    };
     void addressEnded(bool picture, End end);
     // A page read (or about to be) without its scripts: a note, not an end.
     void pageUnrendered();
@@ -40,7 +49,13 @@ public:
     // A link the search did not admit, by the filter that kept it out: a
     // count for the run only, of links (one address linked twice counts
     // twice), with no row in the store.
-    enum class LinkFilter { Type, Keyword, OffSite, TooLong };
+    enum class LinkFilter
+    {
+        Type,
+        Keyword,
+        OffSite,
+        TooLong
+    };
     void linkRefused(LinkFilter filter, int count = 1);
     int linksRefused(LinkFilter filter) const { return m_linksRefused[std::size_t(filter)]; }
     // A picture kept out by a size limit, or an address robots.txt
@@ -48,7 +63,14 @@ public:
     // tells which limit it was. Below the page-given size is decided in the
     // page scan and has no row either; below the minimum width or height
     // once read (where the page gave no size) has its row.
-    enum class SizeFilter { BelowMinimumBytes, AboveMaximumBytes, BelowGivenSize, BelowReadSize, AbovePixelLimit };
+    enum class SizeFilter
+    {
+        BelowMinimumBytes,
+        AboveMaximumBytes,
+        BelowGivenSize,
+        BelowReadSize,
+        AbovePixelLimit
+    };
     void picturesRefused(SizeFilter filter, int count = 1);
     int picturesRefusedBy(SizeFilter filter) const { return m_sizeRefused[std::size_t(filter)]; }
     int robotsSkipsThisRun() const { return m_robotsSkips; }

@@ -34,7 +34,7 @@ public:
     // (empty: it did not, or a new one began); its search stays to continue.
     virtual void setRunFault(const QString &reason) = 0;
     // An address of the run ended (after its row was written).
-    virtual void reportAddressEnd(const AddressEndReport &) {}
+    virtual void reportAddressEnd(const AddressEndReport &) { }
 
     // The command states of a running search, of an idle program, and with
     // the Favorites "&Add" item on.

@@ -29,5 +29,13 @@ struct CrawlState
 };
 
 // Icon of a search history entry: 12 + 3 x mode + state.
-enum SearchState { SearchStopped = 0, SearchRunningState = 1, SearchFinished = 2 };
-inline int searchHistoryIcon(SearchKind searchMode, int state) { return 12 + 3 * searchKindNumber(searchMode) + state; }
+enum SearchState
+{
+    SearchStopped = 0,
+    SearchRunningState = 1,
+    SearchFinished = 2
+};
+inline int searchHistoryIcon(SearchKind searchMode, int state)
+{
+    return 12 + 3 * searchKindNumber(searchMode) + state;
+}

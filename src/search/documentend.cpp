@@ -54,8 +54,8 @@ FetchedDocument DocumentEnd::fetchedDocument(const FetchSlots &fetch, int slot, 
     document.givenHeight = s.GivenHeight;
     // An abort or a body cut at its limit is no whole transfer either.
     const HttpOutcome &outcome = client.outcome();
-    document.transfer.curlResult = outcome.aborted || outcome.bodyCut ? (outcome.result ? int(outcome.result) : -1)
-                                                                      : int(outcome.result);
+    document.transfer.curlResult =
+        outcome.aborted || outcome.bodyCut ? (outcome.result ? int(outcome.result) : -1) : int(outcome.result);
     document.transfer.httpStatus = int(outcome.httpStatus);
     document.transfer.failureText = outcome.failureText();
     document.transfer.declaredLength = s.ContentLength;
@@ -83,10 +83,9 @@ void DocumentEnd::handleTransferEnd(int slot, HttpClient *client)
     m_.fetch.holdRequestDone(client);
     const QPointer<HttpClient> alive(client);
     const QByteArray address = document.address;
-    m_jobs.start(m_.intake.config(), std::move(document),
-                 [this, alive, address, queueKey](const IntakeResult &result) {
-                     m_guard([&] { answer(alive.data(), address, result, queueKey); });
-                 });
+    m_jobs.start(m_.intake.config(), std::move(document), [this, alive, address, queueKey](const IntakeResult &result) {
+        m_guard([&] { answer(alive.data(), address, result, queueKey); });
+    });
 }
 
 void DocumentEnd::answer(HttpClient *client, const QByteArray &address, const IntakeResult &result, qint64 queueKey)
@@ -128,12 +127,11 @@ bool DocumentEnd::recordedAsDuplicate(int slot, const QByteArray &address, const
     }
     m_.fetch.noteKept(slot);
     // Counted once its row is committed, as a saved picture is.
-    m_.store.announceAfterCommit(
-        [this, picture = m_.fetch.slot(slot).picture, report = keptReport(AddressEndReport::End::Duplicate, address,
-                                                                           referrer, *saved)] {
-            m_.counters.addressEnded(picture, CrawlCounters::End::Duplicate);
-            m_.display.reportAddressEnd(report);
-        });
+    m_.store.announceAfterCommit([this, picture = m_.fetch.slot(slot).picture,
+                                  report = keptReport(AddressEndReport::End::Duplicate, address, referrer, *saved)] {
+        m_.counters.addressEnded(picture, CrawlCounters::End::Duplicate);
+        m_.display.reportAddressEnd(report);
+    });
     return true;
 }
 

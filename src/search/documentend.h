@@ -59,8 +59,8 @@ private:
     void record(int slot, const QByteArray &address, const QByteArray &referrer, IntakeResult result, qint64 queueKey);
     // A picture whose bytes the search saved already (and the setting asks
     // for it) is recorded as a duplicate of that one and its file removed.
-    bool recordedAsDuplicate(int slot, const QByteArray &address, const QByteArray &referrer, const IntakeResult &result,
-                             qint64 queueKey);
+    bool recordedAsDuplicate(int slot, const QByteArray &address, const QByteArray &referrer,
+                             const IntakeResult &result, qint64 queueKey);
 
     Parts m_;
     Guard m_guard;

@@ -12,8 +12,7 @@
 FoundListQueue::FoundListQueue(const Parts &parts, Fault onFault)
     : m_(parts)
     , m_onFault(std::move(onFault))
-{
-}
+{ }
 
 void FoundListQueue::admit(int slot, QList<QByteArray> found, int level, std::function<void()> then)
 {

@@ -15,8 +15,7 @@ FoundRecordAdmission::FoundRecordAdmission(CrawlStore &store, CrawlCounters &cou
     , m_counters(counters)
     , m_parameters(parameters)
     , m_extras(extras)
-{
-}
+{ }
 
 namespace {
 // PNG pictures are always wanted; the other types have a switch each.

@@ -20,11 +20,12 @@ class FoundRecordAdmission
 {
 public:
     // What became of one record.
-    enum class Outcome {
+    enum class Outcome
+    {
         QueuedPage,
         QueuedPicture,
         DroppedForType, // a picture type the search does not want
-        Dropped,        // a duplicate, or outside the search's limits
+        Dropped, // a duplicate, or outside the search's limits
     };
 
     // True when a fetch slot is fetching exactly this address now.

@@ -5,18 +5,19 @@
 // Enabled states of the commands the history window governs.
 struct HistoryCommandStates
 {
-    bool deleteEnabled = false;        // the Delete commands
-    bool selectEnabled = false;        // select and unselect of pictures
+    bool deleteEnabled = false; // the Delete commands
+    bool selectEnabled = false; // select and unselect of pictures
     bool historyIsDeleteContext = false; // Delete acts on the history, not the picture list
 };
 
 // What deleting a search did, for a report of it.
 struct SearchDeletion
 {
-    enum class Pictures {
-        None,    // none of its pictures was on disk
+    enum class Pictures
+    {
+        None, // none of its pictures was on disk
         Removed, // removedPictures files went from pictureFolder
-        Kept,    // deleting pictures with a search is off
+        Kept, // deleting pictures with a search is off
         Unknown, // its store could not be read, so its pictures are not known
     };
 

@@ -47,9 +47,10 @@ public:
 
     bool open() const { return !m_limiting && m_restingUntil.isEmpty(); }
 
-    enum class Verdict {
-        Go,        // the address may be asked for now
-        Held,      // its host is busy, resting, or reading its robots.txt
+    enum class Verdict
+    {
+        Go, // the address may be asked for now
+        Held, // its host is busy, resting, or reading its robots.txt
         Forbidden, // robots.txt forbids it
     };
     // Asking may begin the host's robots.txt request.

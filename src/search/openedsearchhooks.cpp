@@ -15,8 +15,7 @@
 
 OpenedSearchHooks::OpenedSearchHooks(const Parts &parts)
     : m_(parts)
-{
-}
+{ }
 
 void OpenedSearchHooks::saveAndCloseCurrentStore()
 {

@@ -3,7 +3,7 @@
 #include "store/searchstore.h"
 
 namespace {
-template<typename T, typename F>
+template <typename T, typename F>
 T readOr(T fallback, F &&read)
 {
     try {

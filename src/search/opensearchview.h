@@ -17,8 +17,7 @@ class OpenSearchView
 public:
     explicit OpenSearchView(SearchStore &store)
         : m_store(store)
-    {
-    }
+    { }
 
     bool isOpen() const;
     QString path() const;

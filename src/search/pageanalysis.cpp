@@ -36,8 +36,7 @@ PageAnalysis::PageAnalysis(const Parts &parts, FoundListQueue::Fault onFault)
     : m_(parts)
     , m_foundLists({parts.state, parts.admission, parts.fetch, parts.gauges, parts.display}, std::move(onFault))
     , m_styleSheets(parts.fetch)
-{
-}
+{ }
 
 void PageAnalysis::admit(int slot, const QList<QByteArray> &found, int level, std::function<void()> then)
 {
@@ -107,8 +106,8 @@ void PageAnalysis::analyse(int slot, const QByteArray &address, int level, const
                                 ? QStringLiteral("read without its scripts: %1").arg(page.failure)
                                 : QStringLiteral("read without its scripts: %1; %2").arg(page.failure, page.refused)});
         else if (!page.refused.isEmpty())
-            noteUnrendered({address, client->request().referrer,
-                            QStringLiteral("rendered, but %1").arg(page.refused), true});
+            noteUnrendered(
+                {address, client->request().referrer, QStringLiteral("rendered, but %1").arg(page.refused), true});
         if (analyseDocument(slot, page.document, address, level, contentType, then) == Outcome::SearchEnds)
             searchEnds();
     });
@@ -135,8 +134,9 @@ PageAnalysis::Outcome PageAnalysis::analyseDocument(int slot, const QByteArray &
     };
     QList<QByteArray> words;
     const int count = splitPhrase(run.substringText.toUtf8(), words);
-    const PhraseSpan span = locatePhrase(m_.tagScanner, document, words, count,
-                                         PageTitleRef{state.StartPageTitle, state.Phase.titleWanted(), charsetOfContentType(contentType)});
+    const PhraseSpan span =
+        locatePhrase(m_.tagScanner, document, words, count,
+                     PageTitleRef{state.StartPageTitle, state.Phase.titleWanted(), charsetOfContentType(contentType)});
     const QByteArray pinned = span.found() ? document.mid(span.start, span.end - span.start) : QByteArray();
     const QList<QByteArray> found = scanPage(pinned, address, level, contentType);
     if (state.Phase.waitingForTitle()) {
@@ -176,9 +176,8 @@ void PageAnalysis::takeWholePage(const QByteArray &document, const QByteArray &a
         m_.counters.pageNeedingScripts();
     // Thumbnails stand in links; a sheet's backgrounds are no thumbnails,
     // nor the picture behind one.
-    const QList<QByteArray> sheets = m_.run.extras.thumbnailsMode || behindThumbnail
-        ? QList<QByteArray>()
-        : m_.pageScanHook.styleSheets();
+    const QList<QByteArray> sheets =
+        m_.run.extras.thumbnailsMode || behindThumbnail ? QList<QByteArray>() : m_.pageScanHook.styleSheets();
     if (m_.state.Phase.waitingForTitle())
         nameSearch(slot);
     if (m_.state.ShowSlotProgress)
@@ -229,7 +228,7 @@ QList<QByteArray> PageAnalysis::scanPage(const QByteArray &text, const QByteArra
 }
 
 QList<QByteArray> PageAnalysis::scanPageBehindThumbnail(const QByteArray &text, const QByteArray &address, int level,
-                                                       const QByteArray &contentType)
+                                                        const QByteArray &contentType)
 {
     QList<QByteArray> found;
     if (level < m_.parameters.extendedlevel) {

@@ -86,7 +86,11 @@ public:
     }
 
 private:
-    enum class Outcome { Admitting, SearchEnds };
+    enum class Outcome
+    {
+        Admitting,
+        SearchEnds
+    };
     Outcome analyseDocument(int slot, const QByteArray &document, const QByteArray &address, int level,
                             const QByteArray &contentType, std::function<void()> then);
     QList<QByteArray> scanPage(const QByteArray &text, const QByteArray &address, int level,

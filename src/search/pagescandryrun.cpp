@@ -20,7 +20,7 @@ namespace {
 class SilentPrompts : public UserPrompts
 {
 public:
-    void warn(const QString &) override {}
+    void warn(const QString &) override { }
     bool confirm(const QString &) override { return false; }
 };
 

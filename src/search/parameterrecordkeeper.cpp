@@ -13,8 +13,7 @@ ParameterRecordKeeper::ParameterRecordKeeper(CrawlStore &store, SearchRun &run, 
     , m_state(state)
     , m_counters(counters)
     , m_parameters(parameters)
-{
-}
+{ }
 
 void ParameterRecordKeeper::save()
 {
@@ -42,6 +41,7 @@ bool ParameterRecordKeeper::load()
     // The counts are the store's over every run; the record keeps only the
     // time the runs took (a kill loses the counts of its last seconds, the
     // store does not).
-    m_counters.restore(CrawlCounters::fromLedger(m_store.ledger(), m_store.pictureCount(), record.counts.ElapsedSeconds));
+    m_counters.restore(
+        CrawlCounters::fromLedger(m_store.ledger(), m_store.pictureCount(), record.counts.ElapsedSeconds));
     return true;
 }

@@ -7,8 +7,7 @@
 
 PictureBodySink::PictureBodySink(std::shared_ptr<PictureBodyFile> file)
     : m_file(std::move(file))
-{
-}
+{ }
 
 std::unique_ptr<BodySink> PictureBodySink::open(PictureBodyFolder &folder, const IntakeSettings &settings)
 {

@@ -18,8 +18,13 @@
 namespace {
 // The ascending index of each column; Height has none.
 const char *const kAscendingIndexes[] = {
-    "Listview1_OriginalNameIndex", "Listview1_WebDirectoryIndex", "Listview1_PictureNameIndex",
-    "Listview1_DiskDirectoryIndex", "Listview1_SizeIndex", "Listview1_WidthIndex", nullptr,
+    "Listview1_OriginalNameIndex",
+    "Listview1_WebDirectoryIndex",
+    "Listview1_PictureNameIndex",
+    "Listview1_DiskDirectoryIndex",
+    "Listview1_SizeIndex",
+    "Listview1_WidthIndex",
+    nullptr,
 };
 // The ticks are set in the window: its own command is the one to name.
 const QString kWindowBigCommand = QStringLiteral("Download > Run > Get big size pictures");
@@ -27,10 +32,9 @@ const QString kWindowBigCommand = QStringLiteral("Download > Run > Get big size 
 
 PictureCommands::PictureCommands(const Parts &parts)
     : m_(parts)
-{
-}
+{ }
 
-template<typename F>
+template <typename F>
 bool PictureCommands::write(F &&change)
 {
     if (!m_.store.isOpen())
@@ -93,7 +97,9 @@ bool PictureCommands::sortDescending() const
 QString PictureCommands::notTickedText(qint64 pictures, const QString &bigCommand)
 {
     return QStringLiteral("%1 picture(s) not inside a link were not ticked: each is already its own big picture, "
-                          "and %2 keeps it.").arg(pictures).arg(bigCommand);
+                          "and %2 keeps it.")
+        .arg(pictures)
+        .arg(bigCommand);
 }
 
 void PictureCommands::setChecked(int row, bool checked)
@@ -162,8 +168,7 @@ bool PictureCommands::deletePicture(int row)
         for (const PictureWithPair &pair : m_.store.picturesWithPairs())
             if (pair.picture.id == deleted.record.id)
                 deleted.urlRef = pair.UrlRef;
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) { }
     if (QFileInfo::exists(file) && !QFile::moveToTrash(file, &deleted.trashedAt)) {
         m_.prompts.warn(QStringLiteral("%1 could not be moved to the trash; it was not deleted.").arg(file));
         return false;

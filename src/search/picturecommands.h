@@ -81,7 +81,7 @@ public:
     int retryFailures();
 
 private:
-    template<typename F>
+    template <typename F>
     bool write(F &&change);
     // The store of the pictures shown: the order is theirs.
     SearchStore &shownStore() const;

@@ -8,8 +8,7 @@ constexpr int kSlice = 2000;
 
 PictureFilter::PictureFilter(const QString &text)
     : m_text(text.trimmed())
-{
-}
+{ }
 
 bool PictureFilter::matches(const PictureRecord &record) const
 {

@@ -18,8 +18,7 @@ PicturePageModel::PicturePageModel(const OpenSearchView &view, QObject *parent)
     : QAbstractTableModel(parent)
     , m_openView(view)
     , m_view(&view)
-{
-}
+{ }
 
 QString PicturePageModel::shortName(const QString &name)
 {
@@ -203,7 +202,7 @@ void PicturePageModel::forgetMatch(qint64 id)
     m_matches.removeIf([id](const PictureRecord &match) { return match.id == id; });
 }
 
-template<typename Pick>
+template <typename Pick>
 void PicturePageModel::setMatchesChecked(Pick &&pick, bool checked)
 {
     for (PictureRecord &match : m_matches)
@@ -256,9 +255,8 @@ void PicturePageModel::addNewestPicture(const PictureRecord &record)
             // again skipped every picture before it, so the list's cost grew
             // with the search (a fifth of a 100,000-picture crawl's time).
             const int count = int(m_pictureCount - coveredBefore);
-            const QList<PictureRecord> added = m_rows.isEmpty()
-                                                   ? m_view->picturePage(coveredBefore, count)
-                                                   : m_view->picturesAfter(m_rows.last().id, count);
+            const QList<PictureRecord> added = m_rows.isEmpty() ? m_view->picturePage(coveredBefore, count)
+                                                                : m_view->picturesAfter(m_rows.last().id, count);
             if (m_currentPage == pages) {
                 if (!added.isEmpty()) {
                     const int first = int(m_rows.size());
@@ -300,7 +298,7 @@ bool PicturePageModel::showsTheTail(qint64 coveredBefore) const
     // the last page as it was before them, whole.
     const qint64 lastPageBefore = std::max<qint64>(1, (coveredBefore + m_pageSize - 1) / m_pageSize);
     return m_view->pictureOrder().isEmpty() && m_currentPage == lastPageBefore
-           && m_rows.size() == coveredBefore - (lastPageBefore - 1) * m_pageSize;
+        && m_rows.size() == coveredBefore - (lastPageBefore - 1) * m_pageSize;
 }
 
 void PicturePageModel::clear()

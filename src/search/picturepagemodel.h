@@ -29,15 +29,26 @@ class PicturePageModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    enum Column { OriginalName, WebDirectory, PictureName, DiskDirectory, Size, Width, Height, ColumnCount };
-    enum Role {
+    enum Column
+    {
+        OriginalName,
+        WebDirectory,
+        PictureName,
+        DiskDirectory,
+        Size,
+        Width,
+        Height,
+        ColumnCount
+    };
+    enum Role
+    {
         FilePathRole = Qt::UserRole + 1, // DiskDirectory followed by PictureName
         ShortNameRole,
         CaptionRole, // the name the picture had on the web (the saved name when none)
         CheckedRole, // bool: the record's tick
         RecordIdRole,
         WebDirectoryRole, // the bytes as stored
-        AddressRole,      // the picture's web address, a login in it masked
+        AddressRole, // the picture's web address, a login in it masked
     };
     using PageCommand = ::PageCommand;
 
@@ -151,7 +162,7 @@ private:
     void readMatches();
     void addNewestMatch(const PictureRecord &record);
     void forgetMatch(qint64 id);
-    template<typename Pick>
+    template <typename Pick>
     void setMatchesChecked(Pick &&pick, bool checked);
 
     const OpenSearchView &m_openView;
@@ -161,7 +172,7 @@ private:
     qint64 m_pictureCount = 0;
     qint64 m_currentPage = 1;
     qint64 m_announcedPageCount = 1; // the page box's
-    qint64 m_rowsCover = 0;          // the picture count the rows were read at
+    qint64 m_rowsCover = 0; // the picture count the rows were read at
     bool m_checkBoxesShown = false;
     QList<PictureRecord> m_rows;
     PictureFilter m_filter;

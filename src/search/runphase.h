@@ -27,7 +27,14 @@
 class RunPhase
 {
 public:
-    enum class Phase { Idle, Running, Resting, Stopping, Stopped };
+    enum class Phase
+    {
+        Idle,
+        Running,
+        Resting,
+        Stopping,
+        Stopped
+    };
 
     Phase phase() const { return m_phase; }
     // Requests may run and complete: from the start until the finish.

@@ -18,8 +18,7 @@ RunPreparation::RunPreparation(SearchRun &run, const SearchParameters &parameter
     , m_parameters(parameters)
     , m_intake(intake)
     , m_admission(admission)
-{
-}
+{ }
 
 void RunPreparation::rebuildKeywordLists()
 {

@@ -23,14 +23,15 @@
 Scheduler::Scheduler(const Parts &parts)
     : m_(parts)
     , m_ends(parts.store, parts.counters, parts.display)
-    , m_analysis({parts.state, parts.run, parts.counters, parts.fetch, parts.gauges, parts.store, parts.admission, parts.tagScanner,
-                  parts.pageScanHook, parts.history, parts.preparation, parts.record, parts.display, parts.prompts,
-                  m_ends, parts.scripted, parts.parameters},
+    , m_analysis({parts.state, parts.run, parts.counters, parts.fetch, parts.gauges, parts.store, parts.admission,
+                  parts.tagScanner, parts.pageScanHook, parts.history, parts.preparation, parts.record, parts.display,
+                  parts.prompts, m_ends, parts.scripted, parts.parameters},
                  [this](const QString &reason) { m_.finish.stopOnFault(reason); })
     , m_rests(
           parts.state, parts.store, [this] { slotsFreed(); },
           [this](const QString &reason) { m_.finish.stopOnFault(reason); })
-    , m_filling({parts.state, parts.parameters, parts.fetch, parts.gauges, parts.store, m_ends}, [this] { hostFreed(); })
+    , m_filling({parts.state, parts.parameters, parts.fetch, parts.gauges, parts.store, m_ends},
+                [this] { hostFreed(); })
 {
     m_analysis.setStyleSheetsForbidden([this](const QByteArray &address) { return m_filling.robotsForbid(address); });
 }
@@ -111,11 +112,11 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
     // address would fail with 401. The search stops at the first refusal
     // with its addresses waiting, to continue with the right password.
     if (!m_startRunning && client->siteRefusedLogin()) {
-        m_.finish.stopOnFault(QStringLiteral("Cannot fetch %1: %2%3; continue the search with the right password "
-                                             "(--user NAME --ask-password)")
-                                  .arg(QString::fromUtf8(client->address()), client->outcome().failureText(),
-                                       loginRefusalText(client)),
-                              SearchFinish::Fault::Network);
+        m_.finish.stopOnFault(
+            QStringLiteral("Cannot fetch %1: %2%3; continue the search with the right password "
+                           "(--user NAME --ask-password)")
+                .arg(QString::fromUtf8(client->address()), client->outcome().failureText(), loginRefusalText(client)),
+            SearchFinish::Fault::Network);
         return;
     }
     // Tried again and again, every address would end failed: the search
@@ -263,7 +264,8 @@ QString Scheduler::loginRefusalText(const HttpClient *client)
     const QString proxy = QString::fromLatin1(request.proxyHost)
         + (request.proxyPort.isEmpty() ? QString() : QLatin1Char(':') + QString::fromLatin1(request.proxyPort));
     if (outcome.proxyRefusedLogin() || (outcome.httpStatus == 401 && proxyLogin && !siteLogin)) {
-        return proxyLogin ? QStringLiteral(" (the proxy %1 refused the login \"%2\")").arg(proxy, QString::fromUtf8(request.proxyUser))
+        return proxyLogin ? QStringLiteral(" (the proxy %1 refused the login \"%2\")")
+                                .arg(proxy, QString::fromUtf8(request.proxyUser))
                           : QStringLiteral(" (the proxy %1 asks for a login)").arg(proxy);
     }
     if (outcome.httpStatus != 401)
@@ -285,8 +287,8 @@ bool Scheduler::startPageFailed(HttpClient *client)
     const QString skipped = QStringLiteral("skipped: ");
     // A bound of the slots that ended it names itself.
     const QString why = s.EndSkipped && s.EndReason.startsWith(skipped) ? s.EndReason.mid(skipped.size())
-        : !s.EndReason.isEmpty() && !s.EndRefused                        ? s.EndReason
-                                                                         : outcome.failureText();
+        : !s.EndReason.isEmpty() && !s.EndRefused                       ? s.EndReason
+                                                                        : outcome.failureText();
     if (why.isEmpty())
         return false;
     // A picture start refused by the size limits (or given up by the
@@ -329,15 +331,16 @@ std::optional<AddressRow> Scheduler::endRowOf(int slot, const HttpClient &client
     // The slots or the picture checks said why.
     if (!s.EndReason.isEmpty()) {
         using Refusal = SlotState::ReadRefusal;
-        const AddressRow::SizeLimit limit = s.EndReadRefusal == Refusal::BelowMinimumPixels ? AddressRow::SizeLimit::MinimumPixels
-            : s.EndReadRefusal == Refusal::TooManyPixels                                    ? AddressRow::SizeLimit::MaximumPixels
-            : s.EndReadRefusal == Refusal::TypeSwitchedOff                                  ? AddressRow::SizeLimit::PictureType
-            : s.EndBelowMinimum                                                             ? AddressRow::SizeLimit::MinimumBytes
-                                                                                            : AddressRow::SizeLimit::MaximumBytes;
+        const AddressRow::SizeLimit limit = s.EndReadRefusal == Refusal::BelowMinimumPixels
+            ? AddressRow::SizeLimit::MinimumPixels
+            : s.EndReadRefusal == Refusal::TooManyPixels   ? AddressRow::SizeLimit::MaximumPixels
+            : s.EndReadRefusal == Refusal::TypeSwitchedOff ? AddressRow::SizeLimit::PictureType
+            : s.EndBelowMinimum                            ? AddressRow::SizeLimit::MinimumBytes
+                                                           : AddressRow::SizeLimit::MaximumBytes;
         return AddressRow{s.EndReason,
-                          s.EndRefused   ? AddressEnd::RefusedBySize
-                          : s.EndSkipped ? AddressEnd::Skipped
-                                         : AddressEnd::Failed,
+                          s.EndRefused       ? AddressEnd::RefusedBySize
+                              : s.EndSkipped ? AddressEnd::Skipped
+                                             : AddressEnd::Failed,
                           limit, AddressRow::SkipCause::NeitherPageNorPicture};
     }
     const HttpOutcome &outcome = client.outcome();
@@ -398,9 +401,8 @@ void Scheduler::continueRun()
     m_.preparation.settlePictureFolder(state.PageTitle, true);
     run.folderFollowsName = false;
     // A killed run may have left a picture between its two names.
-    recoverPictureFiles(run.DiskDirectory, [this, &run](const QString &name) {
-        return m_.store.pictureNamed(run.DiskDirectory, name);
-    });
+    recoverPictureFiles(run.DiskDirectory,
+                        [this, &run](const QString &name) { return m_.store.pictureNamed(run.DiskDirectory, name); });
     // The phrase was settled on the first page, also when a crash came
     // before the record said so.
     state.SubstringPhaseDone = true;
@@ -420,8 +422,8 @@ void Scheduler::continueRun()
         // The counts are what the store holds, over every run of the
         // search: a group of writes lost to a full disk or a kill leaves
         // the counts of a run ahead of them.
-        m_.counters.restore(CrawlCounters::fromLedger(m_.store.ledger(), m_.store.pictureCount(),
-                                                      m_.counters.values().ElapsedSeconds));
+        m_.counters.restore(
+            CrawlCounters::fromLedger(m_.store.ledger(), m_.store.pictureCount(), m_.counters.values().ElapsedSeconds));
         m_filling.fillContinued();
     } catch (const std::exception &error) {
         m_.finish.stopOnFault(QString::fromUtf8(error.what()));

@@ -25,8 +25,7 @@ ScriptedPages::ScriptedPages(const SearchParameters &parameters, const SystemSet
     : m_parameters(parameters)
     , m_system(system)
     , m_run(run)
-{
-}
+{ }
 
 ScriptedPages::~ScriptedPages() = default;
 
@@ -104,17 +103,18 @@ void ScriptedPages::renderNext()
     if (m_waiting.isEmpty())
         return;
     Waiting next = m_waiting.takeFirst();
-    m_renderer->render(next.request, [this, serverDocument = next.serverDocument,
-                                      done = std::move(next.done)](const RenderAnswer &answer) {
-        // The renderer is free again before this page is read, so a page
-        // the reading finds and renders waits behind the others.
-        if (answer.rendered())
-            done({documentWithPictures(answer.html, answer.pictures), {}, answer.refusedWhy});
-        else
-            done({serverDocument, answer.error, answer.refusedWhy});
-        if (m_renderer && !m_renderer->busy())
-            renderNext();
-    });
+    m_renderer->render(
+        next.request,
+        [this, serverDocument = next.serverDocument, done = std::move(next.done)](const RenderAnswer &answer) {
+            // The renderer is free again before this page is read, so a page
+            // the reading finds and renders waits behind the others.
+            if (answer.rendered())
+                done({documentWithPictures(answer.html, answer.pictures), {}, answer.refusedWhy});
+            else
+                done({serverDocument, answer.error, answer.refusedWhy});
+            if (m_renderer && !m_renderer->busy())
+                renderNext();
+        });
 }
 
 void ScriptedPages::setBounds(int pageTimeBoundMs, const PageRenderer::Bounds &bounds)

@@ -58,14 +58,14 @@ void ensureFolder(const QString &path)
 
 SearchCommands::SearchCommands(const Parts &parts)
     : m_(parts)
-{
-}
+{ }
 
 QString SearchCommands::badSubdirectoryText()
 {
-    return QStringLiteral("\"Subdirectory\" cannot contain the characters \\ / : * \" < > |. Type a folder name such as "
-                          "\"a\" or \"b\" in \"Subdirectory\" on the URL bar rather than \"c:\\a\" or \"c:\\b\": "
-                          "do not type the full path of a folder into \"Subdirectory\". ");
+    return QStringLiteral(
+        "\"Subdirectory\" cannot contain the characters \\ / : * \" < > |. Type a folder name such as "
+        "\"a\" or \"b\" in \"Subdirectory\" on the URL bar rather than \"c:\\a\" or \"c:\\b\": "
+        "do not type the full path of a folder into \"Subdirectory\". ");
 }
 
 QString SearchCommands::missingUrlText()
@@ -113,7 +113,8 @@ QString SearchCommands::removeOldestSearchQuestion(const QString &name, qint64 p
 
 bool SearchCommands::isRemoveOldestSearchQuestion(const QString &text)
 {
-    return text.startsWith(QStringLiteral("My Search history holds ")) && text.contains(QStringLiteral("the oldest one"));
+    return text.startsWith(QStringLiteral("My Search history holds "))
+        && text.contains(QStringLiteral("the oldest one"));
 }
 
 QString SearchCommands::oldestSearchKeptText(const QString &name)
@@ -138,8 +139,9 @@ void SearchCommands::takeLoginFromAddress()
     p.login_user = login.user;
     p.login_password = login.password;
     m_.settingsStore.saveLogin(p);
-    m_.display.setStatus(StatusIdle, QStringLiteral("The login of %1 goes with the requests to its site only")
-                                         .arg(maskedAddress(typed)));
+    m_.display.setStatus(
+        StatusIdle,
+        QStringLiteral("The login of %1 goes with the requests to its site only").arg(maskedAddress(typed)));
 }
 
 void SearchCommands::recordStartAddress()
@@ -165,8 +167,7 @@ bool SearchCommands::mayRemoveOldestSearch()
     if (m_.store.isOpen() && m_.store.path() == path) {
         try {
             pictures = m_.store.pictureCount();
-        } catch (const std::exception &) {
-        }
+        } catch (const std::exception &) { }
     } else if (const auto summary = StoredSearch::summaryOf(path)) {
         pictures = summary->pictureCount;
     }
@@ -270,7 +271,8 @@ bool SearchCommands::startSearch()
     }
     if (p.subdirectory == QLatin1String(".") || p.subdirectory == QLatin1String("..")) {
         prompts.warn(QStringLiteral("\"Subdirectory\" cannot be \".\" or \"..\": pictures are saved inside the "
-                                    "pictures folder %1.").arg(p.root_directory));
+                                    "pictures folder %1.")
+                         .arg(p.root_directory));
         return false;
     }
     if (urls.editText().isEmpty()) {
@@ -396,10 +398,9 @@ void SearchCommands::beginRun()
     }
     // A picture start is taken in as any picture; a start page is scanned
     // by the scheduler instead.
-    m_.scheduler.startFirstRequest(startAddress, [this, request = fetchRequestOf(decodeLinkRecord(startRecord)), first,
-                                                  key, pictureStart] {
-        m_.fetch.startFetch(request, first, 1, pictureStart, key);
-    });
+    m_.scheduler.startFirstRequest(startAddress,
+                                   [this, request = fetchRequestOf(decodeLinkRecord(startRecord)), first, key,
+                                    pictureStart] { m_.fetch.startFetch(request, first, 1, pictureStart, key); });
     if (state.ShowSlotProgress)
         m_.gauges.show(first, true, true, QString::fromUtf8(run.StartUrl));
     fetch.startTicking();
@@ -431,7 +432,8 @@ void SearchCommands::prepareBigPictures()
     CrawlStore &store = m_.store;
 
     m_.counters.reset();
-    const QList<BigPictureThumbnails::Pair> pairs = BigPictureThumbnails::pairsToFetch(store, m_.parameters.extendedlevel);
+    const QList<BigPictureThumbnails::Pair> pairs =
+        BigPictureThumbnails::pairsToFetch(store, m_.parameters.extendedlevel);
     store.emptyTable(StoreTable::T_Listbox1);
     store.emptyTable(StoreTable::T_Listbox7);
     store.emptyTable(StoreTable::T_Listbox9);

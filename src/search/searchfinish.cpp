@@ -19,8 +19,7 @@
 
 SearchFinish::SearchFinish(const Parts &parts)
     : m_(parts)
-{
-}
+{ }
 
 void SearchFinish::stopSearch()
 {
@@ -175,21 +174,20 @@ void SearchFinish::finishSearch(Leaves leaves)
     qint64 pictures = 0;
     try {
         pictures = m_.store.isOpen() ? m_.store.pictureCount() : 0;
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) { }
     commands.getBigPicturesEnabled = isThumbnailsSearch(state.SearchMode) && pictures > 0;
     // A run that left addresses waiting is not finished, however it ended.
     qint64 waiting = 0;
     try {
         waiting = m_.store.isOpen() ? m_.store.waitingPictureCount() + m_.store.waitingPageCount() : 0;
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) { }
     const bool unfinished = state.Phase.stopRequested() || waiting > 0;
     commands.continueEnabled = unfinished && leaves == Leaves::ItsSearch;
     m_.display.setCommandStates(commands);
 
     if (SearchHistoryNode *selected = history.selectedNode(); selected && !selected->isRoot())
-        history.setNodeImage(selected, searchHistoryIcon(state.SearchMode, unfinished ? SearchStopped : SearchFinished));
+        history.setNodeImage(selected,
+                             searchHistoryIcon(state.SearchMode, unfinished ? SearchStopped : SearchFinished));
 
     history.saveSearchHistoryIfChanged();
     m_.display.searchEnded(state.Phase.stopRequested());
@@ -201,8 +199,7 @@ void SearchFinish::saveChangedSearch()
     if (selected && !selected->isRoot() && m_.history.currentSearchNode() && m_.state.SearchDataChanged) {
         try {
             m_.record.save();
-        } catch (const std::exception &) {
-        }
+        } catch (const std::exception &) { }
         m_.state.SearchDataChanged = false;
     }
 }

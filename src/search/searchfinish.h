@@ -52,14 +52,22 @@ public:
     // ended in error (CrawlDisplay::setRunFault); Continue finishes it once
     // the cause is gone. A write fault also names the disks the run writes
     // to with their free space.
-    enum class Fault { Writing, Network };
+    enum class Fault
+    {
+        Writing,
+        Network
+    };
     void stopOnFault(const QString &reason, Fault fault = Fault::Writing);
     // A stop asked for by a single key, which is easily pressed by mistake:
     // stops only once the person confirms.
     void stopSearchWhenConfirmed();
     // What a finished run leaves: its search to continue, or nothing (a
     // new search whose start address failed is removed after its finish).
-    enum class Leaves { ItsSearch, Nothing };
+    enum class Leaves
+    {
+        ItsSearch,
+        Nothing
+    };
     void finishSearch(Leaves leaves = Leaves::ItsSearch);
 
     // The closing rules: while a search runs, stopAndExitQuestion, and a

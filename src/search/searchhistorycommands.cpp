@@ -40,8 +40,7 @@ SearchHistoryCommands::SearchHistoryCommands(SearchHistory &history, CrawlState 
     , m_system(system)
     , m_prompts(prompts)
     , m_hooks(hooks)
-{
-}
+{ }
 
 void SearchHistoryCommands::selectAndOpen(SearchHistoryNode *node)
 {

@@ -21,7 +21,11 @@ class SearchHistoryCommands : public QObject
     Q_OBJECT
 
 public:
-    enum class DeletePath { Menu, Drop };
+    enum class DeletePath
+    {
+        Menu,
+        Drop
+    };
 
     SearchHistoryCommands(SearchHistory &history, CrawlState &state, const SearchParameters &parameters,
                           const SystemSettings &system, UserPrompts &prompts, SearchHistoryHooks &hooks,

@@ -12,9 +12,9 @@ public:
     virtual ~SearchHistoryHooks() = default;
 
     // SaveParameterRecord and closeSearchStore for the open search; errors ignored.
-    virtual void saveAndCloseCurrentStore() {}
+    virtual void saveAndCloseCurrentStore() { }
     // closeSearchStore; errors ignored.
-    virtual void closeCurrentStore() {}
+    virtual void closeCurrentStore() { }
     // OpenSearchStore at the path, LoadParameterRecord into the current
     // parameters and crawl state, showSearchPictures. Errors propagate.
     virtual void openSearchStore(const QString &storePath) { Q_UNUSED(storePath); }
@@ -24,18 +24,18 @@ public:
     virtual void browseSearchStore(const QString &storePath) { Q_UNUSED(storePath); }
     // The pages show the open (running) search again; the store looked at
     // is closed.
-    virtual void endBrowsing() {}
+    virtual void endBrowsing() { }
     // The picture list's rows as file paths: folder column + file name column.
     virtual QStringList listedPictureFiles() { return {}; }
-    virtual void clearPictureList() {}
+    virtual void clearPictureList() { }
     // clearPicture of the picture viewer.
-    virtual void clearPicture() {}
+    virtual void clearPicture() { }
     // The counters go to zero; the elapsed time stays.
-    virtual void clearCounters() {}
+    virtual void clearCounters() { }
     // The parts of the refresh after opening that belong to other windows:
     // substrings indicator, picture-list check boxes, the big-pictures and
     // Continue commands from the store's tables, Favorites "&Add",
     // saveSearchParameters, the one-second timer and time panel, view mode.
-    virtual void refreshViewsAfterOpen() {}
+    virtual void refreshViewsAfterOpen() { }
     virtual void setCaption(const QString &caption) { Q_UNUSED(caption); }
 };

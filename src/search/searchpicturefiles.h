@@ -9,7 +9,7 @@
 struct SearchPictureFiles
 {
     QStringList removable; // on disk below the pictures folder, each once
-    QStringList refused;   // on disk outside the pictures folder
+    QStringList refused; // on disk outside the pictures folder
 
     static SearchPictureFiles sort(const QStringList &listed, const QString &picturesRoot);
 

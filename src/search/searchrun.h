@@ -19,7 +19,7 @@ struct SearchRun
     // What "Within The Web" keeps to: siteRoot() when the run starts, and
     // the root the start page ended up on once it has been read.
     QByteArray StartSiteRoot;
-    QString DiskDirectory;      // the pictures root and extras.pictureFolder, ends with "/"
+    QString DiskDirectory; // the pictures root and extras.pictureFolder, ends with "/"
     // The search's picture folder is to be named after it: the subdirectory
     // setting is empty, and the search has no final name yet.
     bool folderFollowsName = false;

@@ -20,8 +20,8 @@ QString countedLine(const SearchSummary::Refusal &refusal, const QString &hint)
 }
 } // namespace
 
-SearchSummary SearchSummary::of(const SearchCounts &counts, const CrawlCounters &counters,
-                                const SearchParameters &p, bool thumbnailsRun, const QString &folder)
+SearchSummary SearchSummary::of(const SearchCounts &counts, const CrawlCounters &counters, const SearchParameters &p,
+                                bool thumbnailsRun, const QString &folder)
 {
     using Size = CrawlCounters::SizeFilter;
     using Link = CrawlCounters::LinkFilter;
@@ -54,7 +54,8 @@ SearchSummary SearchSummary::of(const SearchCounts &counts, const CrawlCounters 
     add(counters.picturesRefusedBy(Size::AbovePixelLimit),
         QStringLiteral("too large to show, over %1 million pixels").arg(kMaxPicturePixels / 1'000'000), {}, {});
     add(counters.linksRefused(Link::Type), QStringLiteral("of a picture type switched off"),
-        QStringLiteral("Options > Search, Pictures"), QStringLiteral("the saved types, or leave out --no-jpg and the like"));
+        QStringLiteral("Options > Search, Pictures"),
+        QStringLiteral("the saved types, or leave out --no-jpg and the like"));
     add(counters.linksRefused(Link::Keyword), QStringLiteral("links left out by the keywords"),
         QStringLiteral("Options > Contents, Keywords"), QStringLiteral("--include, --exclude"));
     add(counters.linksRefused(Link::OffSite), QStringLiteral("links off the start site"),

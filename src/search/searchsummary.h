@@ -29,7 +29,7 @@ struct SearchSummary
 
     SearchCounts counts;
     QList<Refusal> refusals; // only the filters that refused any
-    QString folder;          // where the pictures were saved
+    QString folder; // where the pictures were saved
     // Pages that gave nothing read as served and seem built by their
     // scripts, in a run without them.
     int pagesNeedingScripts = 0;

@@ -18,8 +18,7 @@ SiteWatch::SiteWatch(const SearchRun &run)
         }();
         return started.elapsed();
     })
-{
-}
+{ }
 
 void SiteWatch::runStarted()
 {

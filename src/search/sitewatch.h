@@ -59,9 +59,9 @@ private:
     std::function<qint64()> m_now;
     const HttpClient *m_judged = nullptr; // the request the last answer was for
     bool m_verdict = false;
-    qint64 m_faultsSince = -1;        // -1: the last request to the start site did not say it was away
+    qint64 m_faultsSince = -1; // -1: the last request to the start site did not say it was away
     QSet<QByteArray> m_awayAddresses; // addresses that said so since then
     QSet<QByteArray> m_answeredSites; // site roots that answered in this run
-    QByteArray m_startSiteOf;         // the start address m_startSite was read from
+    QByteArray m_startSiteOf; // the start address m_startSite was read from
     QByteArray m_startSite;
 };

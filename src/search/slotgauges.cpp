@@ -8,8 +8,7 @@ static_assert(SlotGauges::MaxSlots == FetchSlots::MaxSlots, "one gauge for each 
 SlotGauges::SlotGauges(const CrawlState &state, QObject *parent)
     : QObject(parent)
     , m_state(state)
-{
-}
+{ }
 
 void SlotGauges::show(int slotNumber, bool waiting, bool visible, const QString &hint)
 {

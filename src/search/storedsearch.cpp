@@ -18,7 +18,8 @@ std::optional<StoredSearch::Summary> StoredSearch::summaryOf(const QString &stor
             SearchParameters parameters;
             readParameterRecord(*text, extras, run, parameters);
             CrawlCounters counters;
-            counters.restore(CrawlCounters::fromLedger(store.ledger(), store.pictureCount(), run.counts.ElapsedSeconds));
+            counters.restore(
+                CrawlCounters::fromLedger(store.ledger(), store.pictureCount(), run.counts.ElapsedSeconds));
             summary.counters = counters.text();
             summary.startAddress = extras.startAddress;
         }

@@ -86,8 +86,7 @@ QList<StoredSearchListing> StoredSearches::listings() const
     // writes the history when it ends), and a new search is not in it yet.
     QSet<QString> running;
     const QString folder = QDir(m_history.mysearchFolder()).canonicalPath();
-    for (const QString &file :
-         filesOpenByLockHolder(m_history.mysearchFolder() + SearchHistory::kSearchLockFileName)) {
+    for (const QString &file : filesOpenByLockHolder(m_history.mysearchFolder() + SearchHistory::kSearchLockFileName)) {
         if (file.endsWith(QLatin1String(".dat")) && QFileInfo(file).path() == folder)
             running.insert(file);
     }
@@ -159,8 +158,7 @@ bool StoredSearches::failures(const QString &name, QList<StoredFailureRow> &rows
         error);
 }
 
-bool StoredSearches::tick(const QString &name, const TickRequest &request, TickOutcome &outcome,
-                          QString &error) const
+bool StoredSearches::tick(const QString &name, const TickRequest &request, TickOutcome &outcome, QString &error) const
 {
     return onStore(
         name,
@@ -197,7 +195,8 @@ bool StoredSearches::tick(const QString &name, const TickRequest &request, TickO
             outcome.ticked = tickedCount(store);
             outcome.pictures = store.pictureCount();
             outcome.refused = refused;
-            outcome.notTicked = refused > 0 ? PictureCommands::notTickedText(refused, QStringLiteral("lumora big")) : QString();
+            outcome.notTicked =
+                refused > 0 ? PictureCommands::notTickedText(refused, QStringLiteral("lumora big")) : QString();
             return true;
         },
         error);

@@ -17,7 +17,9 @@ class StoredSearch;
 class StoredSearches
 {
 public:
-    explicit StoredSearches(const SearchHistory &history) : m_history(history) {}
+    explicit StoredSearches(const SearchHistory &history)
+        : m_history(history)
+    { }
 
     QList<StoredSearchListing> listings() const;
     // Each false, with a one-line reason in error, when there is no search

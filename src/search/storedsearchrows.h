@@ -11,8 +11,20 @@
 // One search of the history as a listing shows it.
 struct StoredSearchListing
 {
-    enum class Mode { Unknown, AnyPictures, Thumbnails, BigPictures };
-    enum class State { Unknown, Stopped, Running, Finished };
+    enum class Mode
+    {
+        Unknown,
+        AnyPictures,
+        Thumbnails,
+        BigPictures
+    };
+    enum class State
+    {
+        Unknown,
+        Stopped,
+        Running,
+        Finished
+    };
 
     QString name;
     Mode mode = Mode::Unknown;
@@ -37,7 +49,6 @@ struct StoredPictureRow
     QString file;
     QByteArray address;
     QByteArray pairedAddress; // the big picture's address; empty when none
-
 };
 
 // An address of a stored search that failed, was refused by the size
@@ -51,12 +62,18 @@ struct StoredFailureRow
 // Which pictures of a stored search a tick command turns.
 struct TickRequest
 {
-    enum class Choice { All, None, WebDirectory, Rows };
+    enum class Choice
+    {
+        All,
+        None,
+        WebDirectory,
+        Rows
+    };
 
     Choice choice = Choice::All;
     QByteArray webDirectory;
     QList<qint64> rows; // numbers of StoredPictureRow::row
-    bool on = true;     // tick, or untick (WebDirectory and Rows only)
+    bool on = true; // tick, or untick (WebDirectory and Rows only)
 };
 
 // What a tick command left.

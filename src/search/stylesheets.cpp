@@ -14,8 +14,7 @@
 StyleSheets::StyleSheets(FetchSlots &fetch, QObject *parent)
     : QObject(parent)
     , m_fetch(fetch)
-{
-}
+{ }
 
 StyleSheets::~StyleSheets()
 {
@@ -113,8 +112,8 @@ void StyleSheets::arrived(const QByteArray &address, HttpClient *client)
     // A sheet that could not be read names nothing; the page is read all
     // the same. A body cut at its bound is read as far as it came.
     const HttpOutcome &outcome = client->outcome();
-    const bool answered = (outcome.result == CURLE_OK || outcome.bodyCut) && outcome.httpStatus >= 200
-        && outcome.httpStatus < 300;
+    const bool answered =
+        (outcome.result == CURLE_OK || outcome.bodyCut) && outcome.httpStatus >= 200 && outcome.httpStatus < 300;
     QList<QByteArray> imports;
     if (answered) {
         const StyleReferences references = readStyleReferences(client->body());

@@ -57,8 +57,8 @@ private:
     {
         QPointer<HttpClient> client;
         bool imported = false; // asked for through an @import: its own are not read
-        bool fetched = false;  // its body is read
-        bool done = false;     // and so are its imports
+        bool fetched = false; // its body is read
+        bool done = false; // and so are its imports
         int importsLeft = 0;
         QList<QByteArray> pictures;
         QList<QByteArray> imports;

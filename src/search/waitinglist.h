@@ -12,7 +12,7 @@ struct WaitingRecord
     qint64 id = 0;
     QByteArray Url;
     QByteArray Str; // the link record text
-    int Level = 0;  // a picture's should it answer with a page; 0: not known
+    int Level = 0; // a picture's should it answer with a page; 0: not known
     int Tries = 0;
 };
 
@@ -24,8 +24,7 @@ public:
     WaitingList(CrawlStore &store, bool pictures)
         : m_store(store)
         , m_pictures(pictures)
-    {
-    }
+    { }
 
     bool pictures() const { return m_pictures; }
     qint64 count();

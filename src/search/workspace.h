@@ -19,10 +19,10 @@ struct Workspace
 {
     QString baseFolder;
     QString workspaceFolder; // <base>/Brackwell/Lumora/srl
-    QString sitesFolder;     // <workspace>/sites/
-    QString mysearchFolder;  // <workspace>/mysearch/
+    QString sitesFolder; // <workspace>/sites/
+    QString mysearchFolder; // <workspace>/mysearch/
     QString favoritesFolder; // <workspace>/Favorites
-    QString picturesFolder;  // <workspace>/Pictures
+    QString picturesFolder; // <workspace>/Pictures
 
     static Workspace under(const QString &baseFolder);
 };
@@ -30,5 +30,4 @@ struct Workspace
 // Creates the workspace folders that are missing, in their fixed order, and
 // reports each folder it creates. Throws WorkspaceError on the first folder
 // that cannot be made, and when no base folder is known.
-Workspace createWorkspace(const QString &baseFolder,
-                          const std::function<void(const QString &)> &onCreated = {});
+Workspace createWorkspace(const QString &baseFolder, const std::function<void(const QString &)> &onCreated = {});

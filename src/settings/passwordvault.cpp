@@ -7,8 +7,7 @@
 PasswordVault::PasswordVault(SecretStore &secrets, UserPrompts &prompts)
     : m_secrets(secrets)
     , m_prompts(prompts)
-{
-}
+{ }
 
 void PasswordVault::fill(SearchParameters &parameters)
 {

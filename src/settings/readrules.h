@@ -13,6 +13,12 @@ bool flagZero(const QByteArray &text);
 // One field ending at the next separator ("|" unless told), from pos; pos
 // moves past that separator. Past the end of the text every field is empty.
 QByteArray nextField(const QByteArray &text, qsizetype &pos, char separator = '|');
-inline QByteArray flagText(bool on) { return on ? QByteArrayLiteral("1") : QByteArrayLiteral("0"); }
-inline QByteArray numberText(int n) { return QByteArray::number(n); }
+inline QByteArray flagText(bool on)
+{
+    return on ? QByteArrayLiteral("1") : QByteArrayLiteral("0");
+}
+inline QByteArray numberText(int n)
+{
+    return QByteArray::number(n);
+}
 } // namespace ReadRules

@@ -14,13 +14,13 @@ struct SearchParameters
     bool save_mode = true;
     int max_level = 2;
     int thread_num = 6;
-    int size = 0;       // minimum picture size, KB
+    int size = 0; // minimum picture size, KB
     // Maximum picture size, KB. 50 MB: today's camera photos (10 to 25 MB
     // for 24 to 45 megapixels) and large PNGs pass, while one slot still
     // never holds more than that in memory. The gate has no "no limit".
     int maxPictureSize = 51200;
-    int width = 0;      // minimum width, pixels
-    int height = 0;     // minimum height, pixels
+    int width = 0; // minimum width, pixels
+    int height = 0; // minimum height, pixels
     int url_number = 30;
     // Seconds a request may stay silent, and the span its body's rate is
     // measured over (net/slotstate.h); 0: no bound.
@@ -42,8 +42,8 @@ struct SearchParameters
     int reserved_number = 0;
     bool reserved_flag = false;
 
-    bool urllink = false;     // true: "All URLs"; false: "Within The Web" (pages of the start site)
-    bool selecttext = false;  // keyword limitation on
+    bool urllink = false; // true: "All URLs"; false: "Within The Web" (pages of the start site)
+    bool selecttext = false; // keyword limitation on
     QString includestext;
     QString notincludestext;
     // The subfolder of root_directory a new search saves into. Empty: a

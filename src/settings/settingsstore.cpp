@@ -21,21 +21,23 @@ constexpr int kMaxSlots = 8;
 
 // How a stored text becomes its member; saving writes the member back in the
 // form the rule reads (numbers in decimal, flags as "1" or "0").
-enum class Read {
+enum class Read
+{
     Number,
-    SlotCount,      // a number; 0 gives the fewest slots, above the most gives the most
-    FlagOne,        // only "1" is on
-    FlagZero,       // only "0" is off
-    Text,           // UTF-8
+    SlotCount, // a number; 0 gives the fewest slots, above the most gives the most
+    FlagOne, // only "1" is on
+    FlagZero, // only "0" is off
+    Text, // UTF-8
     PicturesFolder, // an absolute folder; a new settings file gets the desktop's pictures folder
-    Subfolder,      // UTF-8, empty included; missing, a new settings file gets defaultText, an older one "mypic"
-    LoginRecord,    // the complement-encoded login and proxy record, passwords in the keyring
+    Subfolder, // UTF-8, empty included; missing, a new settings file gets defaultText, an older one "mypic"
+    LoginRecord, // the complement-encoded login and proxy record, passwords in the keyring
 };
 
 // What a missing (or empty) stored value does.
-enum class Missing {
+enum class Missing
+{
     WriteDefault, // takes the default, which is written back at once
-    UseDefault,   // takes the default and leaves the value missing
+    UseDefault, // takes the default and leaves the value missing
 };
 
 // One stored value of a settings record. The rows stand in the order the
@@ -174,22 +176,21 @@ struct Overloaded : F...
 template <typename Record>
 void readInto(Record &record, const Setting<Record> &row, const QByteArray &text)
 {
-    std::visit(Overloaded{
-                   [](std::monostate) {},
-                   [&](int Record::*member) {
-                       int n = number(text);
-                       // 0 (also text that is no number) and anything else
-                       // below the least number of slots a search runs with.
-                       if (row.read == Read::SlotCount)
-                           n = std::clamp(n, kMinSlots, kMaxSlots);
-                       record.*member = n;
-                   },
-                   [&](bool Record::*member) {
-                       record.*member = row.read == Read::FlagZero ? flagZero(text) : flagOne(text);
-                   },
-                   [&](QString Record::*member) { record.*member = QString::fromUtf8(text); },
-               },
-               row.member);
+    std::visit(
+        Overloaded{
+            [](std::monostate) {},
+            [&](int Record::*member) {
+                int n = number(text);
+                // 0 (also text that is no number) and anything else
+                // below the least number of slots a search runs with.
+                if (row.read == Read::SlotCount)
+                    n = std::clamp(n, kMinSlots, kMaxSlots);
+                record.*member = n;
+            },
+            [&](bool Record::*member) { record.*member = row.read == Read::FlagZero ? flagZero(text) : flagOne(text); },
+            [&](QString Record::*member) { record.*member = QString::fromUtf8(text); },
+        },
+        row.member);
 }
 
 template <typename Record>
@@ -213,8 +214,7 @@ QString keyOf(const char *key)
 SettingsStore::SettingsStore(Registry &registry, PasswordVault &passwords)
     : m_registry(registry)
     , m_passwords(passwords)
-{
-}
+{ }
 
 QByteArray SettingsStore::readOrDefault(const QString &name, const QByteArray &defaultText, bool writeBack)
 {
@@ -302,8 +302,8 @@ void SettingsStore::saveSearchParameters(const SearchParameters &p)
         m_filePasswords = {};
     Registry::Batch batch(m_registry);
     for (const Setting<P> &row : kSearchParameterSettings)
-        write(keyOf(row.key), row.read == Read::LoginRecord ? complementEncode(buildLoginRecord(p, m_filePasswords))
-                                                            : textOf(p, row));
+        write(keyOf(row.key),
+              row.read == Read::LoginRecord ? complementEncode(buildLoginRecord(p, m_filePasswords)) : textOf(p, row));
 }
 
 void SettingsStore::saveLogin(const SearchParameters &p)

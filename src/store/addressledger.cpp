@@ -4,8 +4,7 @@
 
 AddressLedger::AddressLedger(StoreSession &session)
     : m_session(session)
-{
-}
+{ }
 
 void AddressLedger::appendFetchedPage(const QByteArray &url)
 {
@@ -48,11 +47,11 @@ QList<FailedAddress> AddressLedger::failures()
     while (s.step()) {
         const int kind = s.columnInt(2);
         failures.append({s.columnBytes(0), s.columnText(1),
-                         kind == int(AddressEnd::RefusedBySize)     ? AddressEnd::RefusedBySize
-                         : kind == int(AddressEnd::Skipped) ? AddressEnd::Skipped
-                         : kind == int(AddressEnd::ReadUnrendered)  ? AddressEnd::ReadUnrendered
-                         : kind == int(AddressEnd::RenderedContained) ? AddressEnd::RenderedContained
-                                                                     : AddressEnd::Failed});
+                         kind == int(AddressEnd::RefusedBySize)           ? AddressEnd::RefusedBySize
+                             : kind == int(AddressEnd::Skipped)           ? AddressEnd::Skipped
+                             : kind == int(AddressEnd::ReadUnrendered)    ? AddressEnd::ReadUnrendered
+                             : kind == int(AddressEnd::RenderedContained) ? AddressEnd::RenderedContained
+                                                                          : AddressEnd::Failed});
     }
     return failures;
 }
@@ -83,9 +82,15 @@ LedgerFigures AddressLedger::figures()
         StatementReset reset(s);
         while (s.step()) {
             switch (s.columnInt(0)) {
-            case TallyFound: figures.found = s.columnInt64(1); break;
-            case TallyPagesRead: figures.pagesRead = s.columnInt64(1); break;
-            case TallyPicturesSaved: figures.picturesSaved = s.columnInt64(1); break;
+            case TallyFound:
+                figures.found = s.columnInt64(1);
+                break;
+            case TallyPagesRead:
+                figures.pagesRead = s.columnInt64(1);
+                break;
+            case TallyPicturesSaved:
+                figures.picturesSaved = s.columnInt64(1);
+                break;
             }
         }
     }
@@ -95,11 +100,21 @@ LedgerFigures AddressLedger::figures()
         while (s.step()) {
             const qint64 count = s.columnInt64(1);
             switch (s.columnInt(0)) {
-            case int(AddressEnd::RefusedBySize): figures.refusedBySize += count; break;
-            case int(AddressEnd::Skipped): figures.skipped += count; break;
-            case int(AddressEnd::ReadUnrendered): figures.unrendered += count; break;
-            case int(AddressEnd::RenderedContained): figures.contained += count; break;
-            default: figures.failed += count; break;
+            case int(AddressEnd::RefusedBySize):
+                figures.refusedBySize += count;
+                break;
+            case int(AddressEnd::Skipped):
+                figures.skipped += count;
+                break;
+            case int(AddressEnd::ReadUnrendered):
+                figures.unrendered += count;
+                break;
+            case int(AddressEnd::RenderedContained):
+                figures.contained += count;
+                break;
+            default:
+                figures.failed += count;
+                break;
             }
         }
     }

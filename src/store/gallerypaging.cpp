@@ -18,9 +18,12 @@ struct PictureIndex
     const char *column;
 };
 constexpr PictureIndex kPictureIndexes[] = {
-    {"Listview1_OriginalNameIndex", "OriginalName"}, {"Listview1_WebDirectoryIndex", "WebDirectory"},
-    {"Listview1_PictureNameIndex", "PictureName"},   {"Listview1_DiskDirectoryIndex", "DiskDirectory"},
-    {"Listview1_SizeIndex", "Size"},                 {"Listview1_WidthIndex", "Width"},
+    {"Listview1_OriginalNameIndex", "OriginalName"},
+    {"Listview1_WebDirectoryIndex", "WebDirectory"},
+    {"Listview1_PictureNameIndex", "PictureName"},
+    {"Listview1_DiskDirectoryIndex", "DiskDirectory"},
+    {"Listview1_SizeIndex", "Size"},
+    {"Listview1_WidthIndex", "Width"},
     {"Listview1_HeightIndex", "Height"},
 };
 
@@ -31,8 +34,7 @@ const QLatin1StringView kDescending("Descend");
 
 GalleryPaging::GalleryPaging(StoreSession &session)
     : m_session(session)
-{
-}
+{ }
 
 void GalleryPaging::setOrder(const QString &indexName)
 {
@@ -50,8 +52,7 @@ void GalleryPaging::setOrder(const QString &indexName)
             m_session.connection().exec(
                 (std::string("CREATE INDEX IF NOT EXISTS ") + index.name + " ON T_Listview1 (" + index.column + ")")
                     .c_str());
-        } catch (const SqliteError &) {
-        }
+        } catch (const SqliteError &) { }
     }
     m_pageInOrder = SqliteStatement();
 }

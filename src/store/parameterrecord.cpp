@@ -15,7 +15,9 @@ using ReadRules::nextField;
 class LineReader
 {
 public:
-    explicit LineReader(const QByteArray &text) : m_text(text) {}
+    explicit LineReader(const QByteArray &text)
+        : m_text(text)
+    { }
 
     QByteArray next() { return nextField(m_text, m_pos, '\n'); }
 

@@ -12,7 +12,7 @@ struct SearchParameters;
 // the run record.
 struct SearchExtras
 {
-    QString startAddress;       // the text of the URL box
+    QString startAddress; // the text of the URL box
     // The subfolder of the pictures root the search saves into, settled when
     // it starts or gets its name and kept for good: a continued search, its
     // big pictures and a search renamed later all save into it. Records
@@ -20,7 +20,7 @@ struct SearchExtras
     // their pictures are.
     QString pictureFolder;
     QStringList substringLines; // the lines of the substrings editor, in order
-    QString urlIncludeText;     // a text that picture addresses must contain
+    QString urlIncludeText; // a text that picture addresses must contain
     bool thumbnailsMode = false;
     // The root of the site the start page ended up on after its
     // redirections, once it was read; empty before that and in records
@@ -34,12 +34,10 @@ QString substringTextOf(const QStringList &lines);
 // The text of the parameter record: one value per line, every line ended by
 // a line feed. The login and proxy line is complement-encoded; its two
 // password fields are written empty (passwords live in the keyring).
-QByteArray buildParameterRecord(const SearchExtras &extras, const RunRecord &run,
-                                const SearchParameters &parameters);
+QByteArray buildParameterRecord(const SearchExtras &extras, const RunRecord &run, const SearchParameters &parameters);
 
 // Reads a record back into the three records. Also reads the two older
 // forms (without the URL include line, without the extended-depth line)
 // and passwords that older records still hold. The root folder line is
 // ignored: pictures go below the pictures folder of the settings.
-void readParameterRecord(const QByteArray &text, SearchExtras &extras, RunRecord &run,
-                         SearchParameters &parameters);
+void readParameterRecord(const QByteArray &text, SearchExtras &extras, RunRecord &run, SearchParameters &parameters);

@@ -30,8 +30,7 @@ public:
     // A picture or page that failed for a reason of its own (not a fault of
     // the run, which stops the search instead), or was refused or skipped:
     // the one row of its end.
-    virtual void appendFailure(const QByteArray &url, const QString &reason,
-                               AddressEnd kind = AddressEnd::Failed) = 0;
+    virtual void appendFailure(const QByteArray &url, const QString &reason, AddressEnd kind = AddressEnd::Failed) = 0;
     // Takes an address's failed rows (with everyKind its refusals and
     // skips too) off the list, so it can wait and end once more; false when
     // it had none.

@@ -4,12 +4,23 @@
 
 // The three kinds of search; their numbers are the ones stored in parameter
 // records and history icons.
-enum class SearchKind { AnyPicture = 0, Thumbnails = 1, BigPictures = 2 };
+enum class SearchKind
+{
+    AnyPicture = 0,
+    Thumbnails = 1,
+    BigPictures = 2
+};
 
-inline int searchKindNumber(SearchKind kind) { return int(kind); }
+inline int searchKindNumber(SearchKind kind)
+{
+    return int(kind);
+}
 // A search of thumbnails stays one after its big pictures were fetched:
 // the thumbnails it keeps can be ticked and fetched again.
-inline bool isThumbnailsSearch(SearchKind kind) { return kind != SearchKind::AnyPicture; }
+inline bool isThumbnailsSearch(SearchKind kind)
+{
+    return kind != SearchKind::AnyPicture;
+}
 // A stored number that names no kind reads as an any-picture search.
 inline SearchKind searchKindOf(int number)
 {
@@ -49,8 +60,8 @@ struct SearchCounts
     // progress of a search: ended against found.
     qint64 addressesEnded() const
     {
-        return qint64(PagesRead) + PicturesSaved + PicturesDuplicated + PicturesFailed + AddressesRefused +
-               AddressesSkipped;
+        return qint64(PagesRead) + PicturesSaved + PicturesDuplicated + PicturesFailed + AddressesRefused
+            + AddressesSkipped;
     }
     qint64 addressesFound() const { return addressesEnded() + PagesWaiting + PicturesWaiting; }
 

@@ -8,11 +8,9 @@
 SavedPictures::SavedPictures(StoreSession &session, WaitingQueue &waitingPictures)
     : m_session(session)
     , m_waitingPictures(waitingPictures)
-{
-}
+{ }
 
-qint64 SavedPictures::append(const PictureRecord &r, const QByteArray &urlRef, qint64 fetchedWaitingPicture,
-                             qint64 id)
+qint64 SavedPictures::append(const PictureRecord &r, const QByteArray &urlRef, qint64 fetchedWaitingPicture, qint64 id)
 {
     SqliteSavepoint transaction(m_session.connection());
     if (fetchedWaitingPicture > 0)
@@ -20,8 +18,7 @@ qint64 SavedPictures::append(const PictureRecord &r, const QByteArray &urlRef, q
     SqliteStatement &insert = m_session.statement(id > 0 ? AppendPictureAsSql : AppendPictureSql);
     if (id > 0)
         insert.bind(11, id);
-    insert
-        .bind(1, r.OriginalName)
+    insert.bind(1, r.OriginalName)
         .bind(2, r.WebDirectory)
         .bind(3, r.PictureName)
         .bind(4, r.DiskDirectory)

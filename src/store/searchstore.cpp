@@ -76,8 +76,7 @@ void SearchStore::announceAfterCommit(std::function<void()> action)
 SearchStore::Batch::Batch(SearchStore &store)
     : m_held(store.m_session)
     , m_savepoint(store.m_session.connection())
-{
-}
+{ }
 
 void SearchStore::Batch::commit()
 {
@@ -88,12 +87,22 @@ void SearchStore::emptyTable(StoreTable table)
 {
     const StoreSession::Hold held = m_session.hold();
     switch (table) {
-    case StoreTable::T_Listboxs: m_parameterRecord.empty(); break;
-    case StoreTable::T_Listbox1: m_waitingPages.empty(); break;
-    case StoreTable::T_Listbox7: m_waitingPictures.empty(); break;
-    case StoreTable::T_Listbox9: m_ledger.emptyFetchedPages(); break;
+    case StoreTable::T_Listboxs:
+        m_parameterRecord.empty();
+        break;
+    case StoreTable::T_Listbox1:
+        m_waitingPages.empty();
+        break;
+    case StoreTable::T_Listbox7:
+        m_waitingPictures.empty();
+        break;
+    case StoreTable::T_Listbox9:
+        m_ledger.emptyFetchedPages();
+        break;
     case StoreTable::T_Listbox2:
-    case StoreTable::T_Listview1: m_pictures.empty(); break;
+    case StoreTable::T_Listview1:
+        m_pictures.empty();
+        break;
     }
 }
 

@@ -109,8 +109,7 @@ public:
     bool isWaitingOrListed(const QByteArray &address) override;
     bool pictureNamed(const QString &diskDirectory, const QString &pictureName) override;
 
-    void appendFailure(const QByteArray &url, const QString &reason,
-                       AddressEnd kind = AddressEnd::Failed) override;
+    void appendFailure(const QByteArray &url, const QString &reason, AddressEnd kind = AddressEnd::Failed) override;
     // Every failure, refusal and skip in the order it happened.
     QList<FailedAddress> failures();
     // Takes an address's rows off the list to be tried again: it is found

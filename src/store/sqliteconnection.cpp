@@ -24,8 +24,8 @@ SqliteConnection::SqliteConnection(const QString &path, Mode mode)
         flags |= SQLITE_OPEN_CREATE;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const std::string message = "Cannot open " + pathText(path) + ": "
-                                    + (m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
+        const std::string message =
+            "Cannot open " + pathText(path) + ": " + (m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
         sqlite3_close_v2(m_db);
         m_db = nullptr;
         throw SqliteError(rc & 0xff, message);

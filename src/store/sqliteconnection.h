@@ -16,7 +16,12 @@ class SqliteConnection
 public:
     // ReadOnly: a reader beside another connection's writes, which it never
     // makes (a store looked at while another search runs).
-    enum class Mode { OpenExisting, Create, ReadOnly };
+    enum class Mode
+    {
+        OpenExisting,
+        Create,
+        ReadOnly
+    };
 
     SqliteConnection() = default;
     // Throws SqliteError naming the path when the file cannot be opened.
@@ -49,7 +54,13 @@ public:
 
 private:
     friend class SqliteSavepoint;
-    enum SavepointStep { Begin, Release, Rollback, StepCount };
+    enum SavepointStep
+    {
+        Begin,
+        Release,
+        Rollback,
+        StepCount
+    };
     // Savepoints are taken often (every take of a waiting record): their
     // statements are prepared once.
     void savepoint(SavepointStep step);

@@ -11,8 +11,7 @@ public:
     SqliteError(int code, const std::string &message)
         : std::runtime_error(message)
         , m_code(code)
-    {
-    }
+    { }
 
     // SQLite's primary result code (SQLITE_NOTADB, SQLITE_IOERR ...); 0 when
     // the error is ours (for example a file that is not a search store).

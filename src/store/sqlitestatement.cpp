@@ -14,8 +14,7 @@ SqliteStatement::SqliteStatement(sqlite3 *db, QByteArrayView sql)
     if (rc != SQLITE_OK) {
         const char *file = sqlite3_db_filename(db, "main");
         const std::string message = std::string(file && *file ? std::string(file) + ": " : std::string())
-                                    + "Cannot prepare \"" + std::string(sql.data(), sql.size())
-                                    + "\": " + sqlite3_errmsg(db);
+            + "Cannot prepare \"" + std::string(sql.data(), sql.size()) + "\": " + sqlite3_errmsg(db);
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
         throw SqliteError(rc & 0xff, message);
@@ -30,8 +29,7 @@ SqliteStatement::~SqliteStatement()
 SqliteStatement::SqliteStatement(SqliteStatement &&other) noexcept
     : m_db(std::exchange(other.m_db, nullptr))
     , m_stmt(std::exchange(other.m_stmt, nullptr))
-{
-}
+{ }
 
 SqliteStatement &SqliteStatement::operator=(SqliteStatement &&other) noexcept
 {
@@ -60,8 +58,8 @@ void SqliteStatement::fail(int rc, const char *what) const
 SqliteStatement &SqliteStatement::bindBlob(int index, QByteArrayView bytes)
 {
     const int rc = bytes.isEmpty()
-                       ? sqlite3_bind_null(m_stmt, index)
-                       : sqlite3_bind_blob64(m_stmt, index, bytes.data(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+        ? sqlite3_bind_null(m_stmt, index)
+        : sqlite3_bind_blob64(m_stmt, index, bytes.data(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
     if (rc != SQLITE_OK)
         fail(rc, "Cannot bind bytes to");
     return *this;
@@ -72,7 +70,8 @@ SqliteStatement &SqliteStatement::bind(int index, QByteArrayView bytes)
     // An empty view may have no data pointer; SQLite would then bind NULL.
     static const char empty = 0;
     const char *data = bytes.data() ? bytes.data() : &empty;
-    const int rc = sqlite3_bind_text64(m_stmt, index, data, sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    const int rc =
+        sqlite3_bind_text64(m_stmt, index, data, sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
     if (rc != SQLITE_OK)
         fail(rc, "Cannot bind a text to");
     return *this;
@@ -105,8 +104,7 @@ bool SqliteStatement::step()
 void SqliteStatement::run()
 {
     StatementReset guard(*this);
-    while (step()) {
-    }
+    while (step()) { }
 }
 
 void SqliteStatement::reset()

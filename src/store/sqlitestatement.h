@@ -56,7 +56,9 @@ private:
 class StatementReset
 {
 public:
-    explicit StatementReset(SqliteStatement &statement) : m_statement(statement) {}
+    explicit StatementReset(SqliteStatement &statement)
+        : m_statement(statement)
+    { }
     ~StatementReset() { m_statement.reset(); }
     StatementReset(const StatementReset &) = delete;
     StatementReset &operator=(const StatementReset &) = delete;

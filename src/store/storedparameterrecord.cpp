@@ -4,8 +4,7 @@
 
 StoredParameterRecord::StoredParameterRecord(StoreSession &session)
     : m_session(session)
-{
-}
+{ }
 
 void StoredParameterRecord::save(const QByteArray &text)
 {

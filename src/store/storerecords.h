@@ -8,7 +8,15 @@
 #include <optional>
 
 // The six tables of a search store, by the names the program uses for them.
-enum class StoreTable { T_Listboxs, T_Listbox1, T_Listbox7, T_Listbox9, T_Listbox2, T_Listview1 };
+enum class StoreTable
+{
+    T_Listboxs,
+    T_Listbox1,
+    T_Listbox7,
+    T_Listbox9,
+    T_Listbox2,
+    T_Listview1
+};
 
 // The table of a name, matched without regard to case ("T_listbox1").
 std::optional<StoreTable> storeTableNamed(const QString &name);
@@ -22,7 +30,7 @@ struct WaitingPage
     QByteArray Str; // the link record text
     int Level = 0;
     bool taken = false; // its request runs
-    int Tries = 0;      // requests that met a passing fault (refused, reset, time-out, 5xx, 429)
+    int Tries = 0; // requests that met a passing fault (refused, reset, time-out, 5xx, 429)
 };
 
 // A record of the pictures-waiting table.
@@ -42,9 +50,10 @@ struct WaitingPicture
 // table of failures. Refusals and skips are listed beside the failures so
 // that every address the search found can be accounted for, and an address
 // listed is not fetched again when another page links it.
-enum class AddressEnd {
-    Failed = 0,          // the request or the picture failed
-    RefusedBySize = 1,   // outside the size limits (declared, or grown past them)
+enum class AddressEnd
+{
+    Failed = 0, // the request or the picture failed
+    RefusedBySize = 1, // outside the size limits (declared, or grown past them)
     // Never asked for (robots.txt disallows it) or ended at its header (its
     // answer is neither a page nor a picture).
     Skipped = 2,
@@ -76,10 +85,10 @@ struct FailedAddress
 // not saved again but recorded with that picture.
 struct DuplicatePicture
 {
-    QByteArray Url;       // where it was fetched
+    QByteArray Url; // where it was fetched
     qint64 PictureId = 0; // the picture saved with these bytes (its record may be deleted since)
-    QString PictureName;  // that picture's file name, kept should its record go
-    QByteArray UrlRef;    // the pair row it would have had
+    QString PictureName; // that picture's file name, kept should its record go
+    QByteArray UrlRef; // the pair row it would have had
 
     bool operator==(const DuplicatePicture &) const = default;
 };
@@ -105,10 +114,7 @@ struct LedgerFigures
     qint64 picturesWaiting = 0;
 
     qint64 waiting() const { return pagesWaiting + picturesWaiting; }
-    qint64 ended() const
-    {
-        return pagesRead + picturesSaved + duplicates + failed + refusedBySize + skipped;
-    }
+    qint64 ended() const { return pagesRead + picturesSaved + duplicates + failed + refusedBySize + skipped; }
     bool balanced() const { return found == ended() + waiting(); }
 
     bool operator==(const LedgerFigures &) const = default;

@@ -53,9 +53,8 @@ constexpr const char *kLookupIndexes =
 
 // The first waiting record is read by these, so taking one stays a walk
 // of an index however long the tables grow.
-constexpr const char *kTriesIndexes =
-    "CREATE INDEX IF NOT EXISTS Listbox1_TriesIndex ON T_Listbox1 (Tries, Url);"
-    "CREATE INDEX IF NOT EXISTS Listbox7_TriesIndex ON T_Listbox7 (Tries, Url);";
+constexpr const char *kTriesIndexes = "CREATE INDEX IF NOT EXISTS Listbox1_TriesIndex ON T_Listbox1 (Tries, Url);"
+                                      "CREATE INDEX IF NOT EXISTS Listbox7_TriesIndex ON T_Listbox7 (Tries, Url);";
 
 constexpr const char *kFailedTable =
     "CREATE TABLE IF NOT EXISTS T_Failed (id INTEGER PRIMARY KEY, Url TEXT NOT NULL, Reason TEXT NOT NULL,"
@@ -80,7 +79,6 @@ constexpr const char *kDuplicatesSchema =
     " PictureId INTEGER NOT NULL, PictureName TEXT NOT NULL, UrlRef TEXT NOT NULL);"
     "CREATE INDEX IF NOT EXISTS Duplicates_UrlIndex ON T_Duplicates (Url);"
     "CREATE INDEX IF NOT EXISTS Duplicates_PictureIndex ON T_Duplicates (PictureId);";
-
 
 std::string pathText(const QString &path)
 {
@@ -130,9 +128,9 @@ void checkIsSearchStore(SqliteConnection &connection)
         throw SqliteError(0, path + " is not a Lumora search store");
     if (connection.queryNumber("PRAGMA user_version") > kSchemaVersion)
         throw SqliteError(0, path + " was written by a newer version of Lumora");
-    const qint64 tables = connection.queryNumber(
-        "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name IN "
-        "('T_Listboxs', 'T_Listbox1', 'T_Listbox7', 'T_Listbox9', 'T_Listbox2', 'T_Listview1')");
+    const qint64 tables =
+        connection.queryNumber("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name IN "
+                               "('T_Listboxs', 'T_Listbox1', 'T_Listbox7', 'T_Listbox9', 'T_Listbox2', 'T_Listview1')");
     if (tables != 6)
         throw SqliteError(0, path + " is a damaged search store: tables are missing");
     checkIsWhole(connection, path);
@@ -140,8 +138,8 @@ void checkIsSearchStore(SqliteConnection &connection)
 
 bool hasColumn(SqliteConnection &connection, const char *table, const char *column)
 {
-    const std::string has = std::string("SELECT count(*) FROM pragma_table_info('") + table + "') WHERE name = '"
-                            + column + "'";
+    const std::string has =
+        std::string("SELECT count(*) FROM pragma_table_info('") + table + "') WHERE name = '" + column + "'";
     return connection.queryNumber(has.c_str()) != 0;
 }
 
@@ -207,11 +205,7 @@ struct UpgradeStep
     void (*run)(SqliteConnection &);
 };
 constexpr UpgradeStep kUpgradeSteps[] = {
-    {1, upgradeFrom1To2},
-    {2, upgradeFrom2To3},
-    {3, upgradeFrom3To4},
-    {4, upgradeFrom4To5},
-    {5, upgradeFrom5To6},
+    {1, upgradeFrom1To2}, {2, upgradeFrom2To3}, {3, upgradeFrom3To4}, {4, upgradeFrom4To5}, {5, upgradeFrom5To6},
 };
 constexpr bool stepsClimbOneVersionEach()
 {
@@ -323,8 +317,10 @@ SqliteConnection openStoreFileToRead(const QString &path)
     SqliteConnection connection(path, SqliteConnection::Mode::ReadOnly);
     checkIsSearchStore(connection);
     if (connection.queryNumber("PRAGMA user_version") < kSchemaVersion)
-        throw SqliteError(0, pathText(path) + " was written by an older version of Lumora and can be shown only"
-                                              " when no search runs");
+        throw SqliteError(0,
+                          pathText(path)
+                              + " was written by an older version of Lumora and can be shown only"
+                                " when no search runs");
     connection.exec("PRAGMA temp_store = MEMORY;");
     return connection;
 }

@@ -77,10 +77,11 @@ void StoreSession::startWriter()
         m_nextIds[size_t(table)] = m_connection.queryNumber(sql.constData()) + 1;
     }
     const std::uint64_t generation = m_generation;
-    m_writer = std::make_unique<StoreWriter>(m_connection, m_delayMs, [this, generation](const StoreWriter::Report &report) {
-        QMetaObject::invokeMethod(&m_eventLoop, [this, generation, report] { heard(generation, report); },
-                                  Qt::QueuedConnection);
-    });
+    m_writer =
+        std::make_unique<StoreWriter>(m_connection, m_delayMs, [this, generation](const StoreWriter::Report &report) {
+            QMetaObject::invokeMethod(
+                &m_eventLoop, [this, generation, report] { heard(generation, report); }, Qt::QueuedConnection);
+        });
 }
 
 void StoreSession::stopWriter()
@@ -302,8 +303,7 @@ namespace {
 void change(std::atomic<qint64> &count, qint64 by)
 {
     qint64 now = count.load();
-    while (now >= 0 && !count.compare_exchange_weak(now, now + by)) {
-    }
+    while (now >= 0 && !count.compare_exchange_weak(now, now + by)) { }
 }
 } // namespace
 

@@ -24,8 +24,8 @@ PictureRecord readPictureRow(const SqliteStatement &s, int first)
 namespace {
 // The keys of pictures whose pair row names a link: its first field is an
 // address, not the "dir/*#page" placeholder of a picture outside a link.
-#define LINK_PAIRED                                                                                       \
-    "SELECT id FROM T_Listbox2 WHERE instr(UrlRef, '|') > 1"                                              \
+#define LINK_PAIRED                                                                                                    \
+    "SELECT id FROM T_Listbox2 WHERE instr(UrlRef, '|') > 1"                                                           \
     " AND instr(substr(UrlRef, 1, instr(UrlRef, '|')), '*#') = 0"
 
 // One entry per statement, at the place of its id: the check below refuses
@@ -53,44 +53,44 @@ constexpr SqlText kSqlTexts[] = {
     {FirstPageSql, "SELECT id, Url, Str, Level, Tries FROM T_Listbox1 WHERE Taken = 0 ORDER BY Tries, Url, id LIMIT 1"},
     {DeletePageSql, "DELETE FROM T_Listbox1 WHERE id = ?1"},
     {FirstPageFromSql,
-        "SELECT id, Url, Str, Level, Tries FROM T_Listbox1 WHERE Taken = 0 AND (Tries, Url) >= (?1, ?2)"
-        " ORDER BY Tries, Url, id LIMIT 1"},
+     "SELECT id, Url, Str, Level, Tries FROM T_Listbox1 WHERE Taken = 0 AND (Tries, Url) >= (?1, ?2)"
+     " ORDER BY Tries, Url, id LIMIT 1"},
     {FirstPictureFromSql,
-        "SELECT id, Url, Str, Level, Tries FROM T_Listbox7 WHERE Taken = 0 AND (Tries, Url) >= (?1, ?2)"
-        " ORDER BY Tries, Url, id LIMIT 1"},
+     "SELECT id, Url, Str, Level, Tries FROM T_Listbox7 WHERE Taken = 0 AND (Tries, Url) >= (?1, ?2)"
+     " ORDER BY Tries, Url, id LIMIT 1"},
     {AppendWaitingPictureSql, "INSERT INTO T_Listbox7 (Url, Str, Level) VALUES (?1, ?2, ?3)"},
     {FirstWaitingPictureSql,
-        "SELECT id, Url, Str, Level, Tries FROM T_Listbox7 WHERE Taken = 0 ORDER BY Tries, Url, id LIMIT 1"},
+     "SELECT id, Url, Str, Level, Tries FROM T_Listbox7 WHERE Taken = 0 ORDER BY Tries, Url, id LIMIT 1"},
     {DeleteWaitingPictureSql, "DELETE FROM T_Listbox7 WHERE id = ?1"},
     {AppendFetchedSql, "INSERT INTO T_Listbox9 (Url) VALUES (?1)"},
     {FindFetchedSql, "SELECT 1 FROM T_Listbox9 WHERE Url = ?1 LIMIT 1"},
     {FindWaitingSql,
-        "SELECT 1 WHERE EXISTS (SELECT 1 FROM T_Listbox1 WHERE Url = ?1)"
-        " OR EXISTS (SELECT 1 FROM T_Listbox7 WHERE Url = ?1)"
-        " OR EXISTS (SELECT 1 FROM T_Failed WHERE Url = ?1)"},
+     "SELECT 1 WHERE EXISTS (SELECT 1 FROM T_Listbox1 WHERE Url = ?1)"
+     " OR EXISTS (SELECT 1 FROM T_Listbox7 WHERE Url = ?1)"
+     " OR EXISTS (SELECT 1 FROM T_Failed WHERE Url = ?1)"},
     // The unary plus keeps a sort index of the name from being chosen.
     {SavedFromAddressSql,
-        "SELECT 1 WHERE EXISTS (SELECT 1 FROM T_Listview1"
-        " WHERE WebDirectory || OriginalName = ?2 AND +OriginalName = ?1)"
-        " OR EXISTS (SELECT 1 FROM T_Duplicates WHERE Url = ?2)"},
+     "SELECT 1 WHERE EXISTS (SELECT 1 FROM T_Listview1"
+     " WHERE WebDirectory || OriginalName = ?2 AND +OriginalName = ?1)"
+     " OR EXISTS (SELECT 1 FROM T_Duplicates WHERE Url = ?2)"},
     {AppendParametersSql, "INSERT INTO T_Listboxs (infos) VALUES (?1)"},
     {FirstParametersSql, "SELECT infos FROM T_Listboxs ORDER BY id LIMIT 1"},
     {AppendPictureSql,
-        "INSERT INTO T_Listview1 (OriginalName, WebDirectory, PictureName, DiskDirectory, Size, Width, Height,"
-        " Type, Checked, Digest) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"},
+     "INSERT INTO T_Listview1 (OriginalName, WebDirectory, PictureName, DiskDirectory, Size, Width, Height,"
+     " Type, Checked, Digest) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"},
     {AppendPairSql, "INSERT INTO T_Listbox2 (id, UrlRef) VALUES (?1, ?2)"},
     // A tick asks for the big picture behind a thumbnail: a picture whose
     // pair row names no link (isOwnBigPicture) has none and is never ticked.
     {CheckOneSql, "UPDATE T_Listview1 SET Checked = ?2 WHERE id = ?1 AND (?2 = 0 OR id IN (" LINK_PAIRED "))"},
     {CheckAllSql, "UPDATE T_Listview1 SET Checked = ?1 WHERE ?1 = 0 OR id IN (" LINK_PAIRED ")"},
     {CheckDirectorySql,
-        "UPDATE T_Listview1 SET Checked = ?2 WHERE WebDirectory = ?1 AND (?2 = 0 OR id IN (" LINK_PAIRED "))"},
+     "UPDATE T_Listview1 SET Checked = ?2 WHERE WebDirectory = ?1 AND (?2 = 0 OR id IN (" LINK_PAIRED "))"},
     {DeletePictureSql, "DELETE FROM T_Listview1 WHERE id = ?1"},
     {DeletePairSql, "DELETE FROM T_Listbox2 WHERE id = ?1"},
     {PairAtSql, "SELECT UrlRef FROM T_Listbox2 ORDER BY id LIMIT 1 OFFSET ?1"},
     {PicturesWithPairsSql,
-        "SELECT p.id, p.OriginalName, p.WebDirectory, p.PictureName, p.DiskDirectory, p.Size, p.Width, p.Height,"
-        " p.Type, p.Checked, b.UrlRef FROM T_Listview1 p LEFT JOIN T_Listbox2 b ON b.id = p.id ORDER BY p.id"},
+     "SELECT p.id, p.OriginalName, p.WebDirectory, p.PictureName, p.DiskDirectory, p.Size, p.Width, p.Height,"
+     " p.Type, p.Checked, b.UrlRef FROM T_Listview1 p LEFT JOIN T_Listbox2 b ON b.id = p.id ORDER BY p.id"},
     {AnyCheckedSql, "SELECT 1 FROM T_Listview1 WHERE Checked = 1 LIMIT 1"},
     {AppendFailureSql, "INSERT INTO T_Failed (Url, Reason, Kind) VALUES (?1, ?2, ?3)"},
     {FailuresSql, "SELECT Url, Reason, Kind FROM T_Failed ORDER BY id"},
@@ -105,11 +105,11 @@ constexpr SqlText kSqlTexts[] = {
     {ReturnAllPagesSql, "UPDATE T_Listbox1 SET Taken = 0 WHERE Taken <> 0"},
     {ReturnAllPicturesSql, "UPDATE T_Listbox7 SET Taken = 0 WHERE Taken <> 0"},
     {PicturesAfterSql,
-        "SELECT id, OriginalName, WebDirectory, PictureName, DiskDirectory, Size, Width, Height, Type, Checked"
-        " FROM T_Listview1 WHERE id > ?1 ORDER BY id LIMIT ?2"},
+     "SELECT id, OriginalName, WebDirectory, PictureName, DiskDirectory, Size, Width, Height, Type, Checked"
+     " FROM T_Listview1 WHERE id > ?1 ORDER BY id LIMIT ?2"},
     {PictureWithBytesSql,
-        "SELECT id, OriginalName, WebDirectory, PictureName, DiskDirectory, Size, Width, Height, Type, Checked"
-        " FROM T_Listview1 WHERE Digest = ?1 AND Size = ?2 ORDER BY id LIMIT 1"},
+     "SELECT id, OriginalName, WebDirectory, PictureName, DiskDirectory, Size, Width, Height, Type, Checked"
+     " FROM T_Listview1 WHERE Digest = ?1 AND Size = ?2 ORDER BY id LIMIT 1"},
     {AppendDuplicateSql, "INSERT INTO T_Duplicates (Url, PictureId, PictureName, UrlRef) VALUES (?1, ?2, ?3, ?4)"},
     {DuplicateCountSql, "SELECT count(*) FROM T_Duplicates"},
     {DuplicatesSql, "SELECT Url, PictureId, PictureName, UrlRef FROM T_Duplicates ORDER BY id"},
@@ -127,8 +127,8 @@ constexpr SqlText kSqlTexts[] = {
     {AppendPageAsSql, "INSERT INTO T_Listbox1 (Url, Str, Level, id) VALUES (?1, ?2, ?3, ?4)"},
     {AppendWaitingPictureAsSql, "INSERT INTO T_Listbox7 (Url, Str, Level, id) VALUES (?1, ?2, ?3, ?4)"},
     {AppendPictureAsSql,
-        "INSERT INTO T_Listview1 (OriginalName, WebDirectory, PictureName, DiskDirectory, Size, Width, Height,"
-        " Type, Checked, Digest, id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"},
+     "INSERT INTO T_Listview1 (OriginalName, WebDirectory, PictureName, DiskDirectory, Size, Width, Height,"
+     " Type, Checked, Digest, id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"},
 };
 #undef LINK_PAIRED
 

@@ -6,21 +6,74 @@
 // Every statement the store runs, by id; its text is kept in one table
 // (storestatements.cpp) so that each can be prepared once and read beside
 // the others.
-enum Sql : int {
-    CountListboxs, CountListbox1, CountListbox7, CountListbox9, CountListbox2, CountListview1,
-    EmptyListboxs, EmptyListbox1, EmptyListbox7, EmptyListbox9, EmptyPictures, EmptyPairs,
-    AppendPageSql, FirstPageSql, DeletePageSql,
-    FirstPageFromSql, FirstPictureFromSql,
-    AppendWaitingPictureSql, FirstWaitingPictureSql, DeleteWaitingPictureSql,
-    AppendFetchedSql, FindFetchedSql, FindWaitingSql, SavedFromAddressSql,
-    AppendParametersSql, FirstParametersSql,
-    AppendPictureSql, AppendPairSql, CheckOneSql, CheckAllSql, CheckDirectorySql, DeletePictureSql, DeletePairSql,
-    PairAtSql, PicturesWithPairsSql, AnyCheckedSql,
-    AppendFailureSql, FailuresSql, ForgetFetchedSql, RetryPageSql, RetryPictureSql,
-    PictureNamedSql, TakePageSql, TakePictureSql, ReturnPageSql, ReturnPictureSql, ReturnAllPagesSql, ReturnAllPicturesSql,
-    PicturesAfterSql, PictureWithBytesSql, AppendDuplicateSql, DuplicateCountSql, DuplicatesSql, DuplicatePairsSql,
-    EmptyDuplicatesSql, AddTallySql, TallySql, FailureCountsSql, ForgetFailureSql, ForgetEndsSql, OwnBigPicturesSql, PictureCheckedSql,
-    AppendPageAsSql, AppendWaitingPictureAsSql, AppendPictureAsSql, SqlCount
+enum Sql : int
+{
+    CountListboxs,
+    CountListbox1,
+    CountListbox7,
+    CountListbox9,
+    CountListbox2,
+    CountListview1,
+    EmptyListboxs,
+    EmptyListbox1,
+    EmptyListbox7,
+    EmptyListbox9,
+    EmptyPictures,
+    EmptyPairs,
+    AppendPageSql,
+    FirstPageSql,
+    DeletePageSql,
+    FirstPageFromSql,
+    FirstPictureFromSql,
+    AppendWaitingPictureSql,
+    FirstWaitingPictureSql,
+    DeleteWaitingPictureSql,
+    AppendFetchedSql,
+    FindFetchedSql,
+    FindWaitingSql,
+    SavedFromAddressSql,
+    AppendParametersSql,
+    FirstParametersSql,
+    AppendPictureSql,
+    AppendPairSql,
+    CheckOneSql,
+    CheckAllSql,
+    CheckDirectorySql,
+    DeletePictureSql,
+    DeletePairSql,
+    PairAtSql,
+    PicturesWithPairsSql,
+    AnyCheckedSql,
+    AppendFailureSql,
+    FailuresSql,
+    ForgetFetchedSql,
+    RetryPageSql,
+    RetryPictureSql,
+    PictureNamedSql,
+    TakePageSql,
+    TakePictureSql,
+    ReturnPageSql,
+    ReturnPictureSql,
+    ReturnAllPagesSql,
+    ReturnAllPicturesSql,
+    PicturesAfterSql,
+    PictureWithBytesSql,
+    AppendDuplicateSql,
+    DuplicateCountSql,
+    DuplicatesSql,
+    DuplicatePairsSql,
+    EmptyDuplicatesSql,
+    AddTallySql,
+    TallySql,
+    FailureCountsSql,
+    ForgetFailureSql,
+    ForgetEndsSql,
+    OwnBigPicturesSql,
+    PictureCheckedSql,
+    AppendPageAsSql,
+    AppendWaitingPictureAsSql,
+    AppendPictureAsSql,
+    SqlCount
 };
 
 const char *sqlText(Sql sql);
@@ -29,7 +82,12 @@ const char *sqlText(Sql sql);
 Sql countStatementOf(StoreTable table);
 
 // The rows of T_Ledger, one tally each.
-enum Tally : int { TallyFound = 1, TallyPagesRead = 2, TallyPicturesSaved = 3 };
+enum Tally : int
+{
+    TallyFound = 1,
+    TallyPagesRead = 2,
+    TallyPicturesSaved = 3
+};
 
 // The columns of a picture record as the picture statements select them,
 // read from column `first` on.

@@ -190,8 +190,9 @@ void StoreWriter::beginGroup()
         if (m_groupOpen) {
             // SQLite rolled the group back after an error of its own: its
             // writes are gone, and so is everything that built on them.
-            throw SqliteError(0, QFile::encodeName(m_connection.path()).toStdString()
-                                     + ": its last changes were lost after an error");
+            throw SqliteError(0,
+                              QFile::encodeName(m_connection.path()).toStdString()
+                                  + ": its last changes were lost after an error");
         }
     }
     m_connection.exec("BEGIN");
@@ -217,15 +218,15 @@ void StoreWriter::commitTaken()
     if (open) {
         try {
             if (!m_connection.inTransaction())
-                throw SqliteError(0, QFile::encodeName(m_connection.path()).toStdString()
-                                         + ": its last changes were lost after an error");
+                throw SqliteError(0,
+                                  QFile::encodeName(m_connection.path()).toStdString()
+                                      + ": its last changes were lost after an error");
             m_connection.exec("COMMIT");
         } catch (const SqliteError &) {
             try {
                 if (m_connection.inTransaction())
                     m_connection.exec("ROLLBACK");
-            } catch (const SqliteError &) {
-            }
+            } catch (const SqliteError &) { }
             std::lock_guard lock(m_mutex);
             m_groupOpen = false;
             m_dropping = true;
@@ -256,8 +257,7 @@ void StoreWriter::fail(const QString &reason)
     try {
         if (m_connection.inTransaction())
             m_connection.exec("ROLLBACK");
-    } catch (const SqliteError &) {
-    }
+    } catch (const SqliteError &) { }
     std::uint64_t failures = 0;
     {
         std::lock_guard lock(m_mutex);

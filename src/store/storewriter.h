@@ -40,8 +40,8 @@ public:
     struct Report
     {
         std::uint64_t committedThrough = 0; // every write up to this number is kept
-        QString failure;                    // not empty: the open group is gone
-        std::uint64_t failures = 0;         // failures so far, this one included
+        QString failure; // not empty: the open group is gone
+        std::uint64_t failures = 0; // failures so far, this one included
     };
 
     // report runs on the thread that committed or failed: the writer's, or
@@ -104,12 +104,12 @@ private:
     std::condition_variable m_wake; // the thread: work queued, the group's time up, stopping
     std::condition_variable m_idle; // take: the thread has put the connection down
     std::vector<Queued> m_queue;
-    bool m_busy = false;  // the thread owns the connection
+    bool m_busy = false; // the thread owns the connection
     bool m_taken = false; // the event loop owns it
     bool m_stopping = false;
     bool m_dropping = false; // after a failure, until resume
     bool m_groupOpen = false;
-    bool m_armed = false;          // a group's time is set
+    bool m_armed = false; // a group's time is set
     bool m_waitingForGive = false; // the thread's time is up but the event loop holds the connection
     Clock::time_point m_deadline;
     std::uint64_t m_applied = 0;

@@ -2,26 +2,31 @@
 
 #include "store/storesession.h"
 
-const WaitingKind kWaitingPages{StoreTable::T_Listbox1,         AppendPageSql, AppendPageAsSql, FirstPageSql,
-                                FirstPageFromSql,       TakePageSql,  ReturnPageSql, DeletePageSql,
+const WaitingKind kWaitingPages{StoreTable::T_Listbox1, AppendPageSql,     AppendPageAsSql, FirstPageSql,
+                                FirstPageFromSql,       TakePageSql,       ReturnPageSql,   DeletePageSql,
                                 RetryPageSql,           ReturnAllPagesSql, EmptyListbox1};
 const WaitingKind kWaitingPictures{StoreTable::T_Listbox7,
-                                   AppendWaitingPictureSql, AppendWaitingPictureAsSql, FirstWaitingPictureSql,
-                                   FirstPictureFromSql,     TakePictureSql,
-                                   ReturnPictureSql,        DeleteWaitingPictureSql,
-                                   RetryPictureSql,         ReturnAllPicturesSql,
+                                   AppendWaitingPictureSql,
+                                   AppendWaitingPictureAsSql,
+                                   FirstWaitingPictureSql,
+                                   FirstPictureFromSql,
+                                   TakePictureSql,
+                                   ReturnPictureSql,
+                                   DeleteWaitingPictureSql,
+                                   RetryPictureSql,
+                                   ReturnAllPicturesSql,
                                    EmptyListbox7};
 
 WaitingQueue::WaitingQueue(StoreSession &session, const WaitingKind &kind)
     : m_session(session)
     , m_kind(kind)
-{
-}
+{ }
 
 qint64 WaitingQueue::append(const QByteArray &url, const QByteArray &str, int level, qint64 id)
 {
     SqliteSavepoint transaction(m_session.connection());
-    SqliteStatement &s = m_session.statement(id > 0 ? m_kind.appendAs : m_kind.append).bind(1, url).bind(2, str).bind(3, level);
+    SqliteStatement &s =
+        m_session.statement(id > 0 ? m_kind.appendAs : m_kind.append).bind(1, url).bind(2, str).bind(3, level);
     if (id > 0)
         s.bind(4, id);
     s.run();

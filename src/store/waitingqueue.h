@@ -15,7 +15,7 @@ struct WaitingKind
     StoreTable table;
     Sql append, appendAs, first, firstFrom, take, giveBack, remove, retry, returnAll, empty;
 };
-extern const WaitingKind kWaitingPages;    // T_Listbox1
+extern const WaitingKind kWaitingPages; // T_Listbox1
 extern const WaitingKind kWaitingPictures; // T_Listbox7
 
 // A waiting record of either table; Level is 0 where it is not known.

@@ -14,8 +14,7 @@
 WalCheckpointer::WalCheckpointer(QString path, int frames)
     : m_path(std::move(path))
     , m_frames(frames)
-{
-}
+{ }
 
 WalCheckpointer::~WalCheckpointer()
 {

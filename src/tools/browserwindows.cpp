@@ -80,8 +80,9 @@ QList<DesktopWindow> desktopWindowsFrontToBack()
         if (windowClass.isEmpty())
             continue;
         QByteArray title = property(c, window, netName, utf8);
-        const QString text = title.isEmpty() ? QString::fromLatin1(property(c, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING))
-                                             : QString::fromUtf8(title);
+        const QString text = title.isEmpty()
+            ? QString::fromLatin1(property(c, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING))
+            : QString::fromUtf8(title);
         QList<QByteArray> parts = windowClass.split('\0');
         while (!parts.isEmpty() && parts.constLast().isEmpty())
             parts.removeLast();
@@ -100,7 +101,7 @@ bool isChromiumWindow(const DesktopWindow &window)
 {
     const QString name = window.windowClass.toLower();
     return name.contains(QLatin1String("chromium")) || name.contains(QLatin1String("chrome"))
-           || name.contains(QLatin1String("brave")) || name.contains(QLatin1String("microsoft-edge"));
+        || name.contains(QLatin1String("brave")) || name.contains(QLatin1String("microsoft-edge"));
 }
 
 BrowserSessions readBrowserSessions(const QString &home)

@@ -27,8 +27,8 @@ bool isChromiumWindow(const DesktopWindow &window);
 // What the browsers' session files say they show.
 struct BrowserSessions
 {
-    QList<BrowserTab> firefoxTabs;         // the selected tab of each window
-    QList<ChromiumSession> chromium;       // the newest first
+    QList<BrowserTab> firefoxTabs; // the selected tab of each window
+    QList<ChromiumSession> chromium; // the newest first
 };
 BrowserSessions readBrowserSessions(const QString &home);
 

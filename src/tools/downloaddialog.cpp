@@ -8,8 +8,9 @@
 #include <QVBoxLayout>
 
 DownloadDialog::DownloadDialog(const QString &address, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-                          | Qt::WindowStaysOnTopHint)
+    : QDialog(parent,
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                  | Qt::WindowStaysOnTopHint)
     , m_address(address)
 {
     setObjectName(QStringLiteral("TForm555"));

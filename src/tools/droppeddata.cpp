@@ -91,5 +91,5 @@ DroppedData readDroppedData(const QMimeData &mime)
 bool carriesTextOrAddress(const QMimeData &mime)
 {
     return mime.hasText() || mime.hasFormat(kUriList) || mime.hasFormat(kNetscapeUrl) || mime.hasFormat(kMozUrl)
-           || mime.hasFormat(kMozUrlData);
+        || mime.hasFormat(kMozUrlData);
 }

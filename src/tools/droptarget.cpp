@@ -40,8 +40,8 @@ bool DropTarget::eventFilter(QObject *watched, QEvent *event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto *drag = static_cast<QDropEvent *>(event);
-        const bool wanted = drag->mimeData() && carriesTextOrAddress(*drag->mimeData())
-                            && (!m_accepting || m_accepting());
+        const bool wanted =
+            drag->mimeData() && carriesTextOrAddress(*drag->mimeData()) && (!m_accepting || m_accepting());
         if (!wanted || !takeAction(drag))
             drag->ignore();
         return true;

@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-AddToFavoriteDialog::AddToFavoriteDialog(const FavoritesFolder &favorites, UserPrompts &prompts, const QString &pageTitle,
-                               const QByteArray &address, QWidget *parent)
+AddToFavoriteDialog::AddToFavoriteDialog(const FavoritesFolder &favorites, UserPrompts &prompts,
+                                         const QString &pageTitle, const QByteArray &address, QWidget *parent)
     : QDialog(parent)
     , m_favorites(favorites)
     , m_prompts(prompts)
@@ -68,7 +68,8 @@ void AddToFavoriteDialog::saveFavorite()
     const QString name = FavoritesFolder::cleanFavoriteName(m_title->text());
     const QString file = m_favorites.addFavorite(m_folderTree->selectedFolder(), name, m_address);
     if (file.isEmpty()) {
-        m_prompts.warn(QStringLiteral("Cannot write ") + FavoritesFolder::favoriteFile(m_folderTree->selectedFolder(), name));
+        m_prompts.warn(QStringLiteral("Cannot write ")
+                       + FavoritesFolder::favoriteFile(m_folderTree->selectedFolder(), name));
         return;
     }
     m_savedName = name;

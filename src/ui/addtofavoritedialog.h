@@ -19,7 +19,7 @@ class AddToFavoriteDialog : public QDialog
 
 public:
     AddToFavoriteDialog(const FavoritesFolder &favorites, UserPrompts &prompts, const QString &pageTitle,
-                   const QByteArray &address, QWidget *parent = nullptr);
+                        const QByteArray &address, QWidget *parent = nullptr);
 
     void setFolderNameAsker(FolderNameAsker ask) { m_askName = std::move(ask); }
 

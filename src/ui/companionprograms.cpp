@@ -16,8 +16,7 @@ bool startDetached(const QString &program)
 
 CompanionPrograms::CompanionPrograms(UserPrompts &prompts)
     : m_prompts(prompts)
-{
-}
+{ }
 
 QString CompanionPrograms::installRoot(const QString &programFolder)
 {
@@ -52,8 +51,9 @@ void CompanionPrograms::describeItems(QAction *pictureSearch, QAction *newsgroup
     const auto describe = [](QAction *item, const QString &caption, bool installed, const QString &what) {
         item->setText(installed ? caption : caption + QStringLiteral(" (not installed)"));
         const QString tip = installed ? what
-                                      : what + QStringLiteral(" It is not installed on this computer, and Lumora "
-                                                              "does not do this itself.");
+                                      : what
+                + QStringLiteral(" It is not installed on this computer, and Lumora "
+                                 "does not do this itself.");
         item->setToolTip(tip);
         item->setStatusTip(tip);
     };

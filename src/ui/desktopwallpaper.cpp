@@ -129,8 +129,7 @@ DesktopWallpaper::DesktopWallpaper(QString workspaceFolder, Record record, Porta
     : m_workspaceFolder(std::move(workspaceFolder))
     , m_record(std::move(record))
     , m_portal(std::move(portal))
-{
-}
+{ }
 
 QString DesktopWallpaper::wallpaperFile() const
 {

@@ -8,7 +8,11 @@
 #include <QStyle>
 
 namespace {
-enum Role { FolderRole = Qt::UserRole, ListedRole };
+enum Role
+{
+    FolderRole = Qt::UserRole,
+    ListedRole
+};
 
 QIcon themeIcon(const char *name, QStyle::StandardPixmap fallback)
 {

@@ -35,8 +35,7 @@ QStringList entryNames(const QString &folder, QDir::Filters filters, const QStri
 
 FavoritesFolder::FavoritesFolder(const QString &rootPath)
     : m_root(normalPath(rootPath))
-{
-}
+{ }
 
 bool FavoritesFolder::isRoot(const QString &folder) const
 {
@@ -51,8 +50,8 @@ bool FavoritesFolder::contains(const QString &path) const
         return false;
     const QString resolvedRoot = QFileInfo(m_root).canonicalFilePath();
     const QFileInfo info(path);
-    const QString resolved = info.exists() ? info.canonicalFilePath()
-                                           : QFileInfo(info.absolutePath()).canonicalFilePath();
+    const QString resolved =
+        info.exists() ? info.canonicalFilePath() : QFileInfo(info.absolutePath()).canonicalFilePath();
     return resolvedRoot.isEmpty() || resolved.isEmpty() || isAtOrBelow(resolved, resolvedRoot);
 }
 

@@ -46,10 +46,11 @@ public:
     bool deleteFavorite(const QString &file) const;
     bool deleteFolder(const QString &folder) const;
 
-    enum class FolderMove {
+    enum class FolderMove
+    {
         Allowed,
-        SamePath,     // the destination is the folder itself
-        IntoItself,   // the destination lies inside the folder
+        SamePath, // the destination is the folder itself
+        IntoItself, // the destination lies inside the folder
         AlreadyThere, // the destination is the folder's parent
     };
     // Folders compare by whole path components: "A" may go into its
@@ -60,7 +61,12 @@ public:
     // the same name already there, say).
     bool moveFolder(const QString &source, const QString &destination) const;
 
-    enum class FavoriteMove { Moved, ToItself, Failed };
+    enum class FavoriteMove
+    {
+        Moved,
+        ToItself,
+        Failed
+    };
     FavoriteMove moveFavorite(const QString &file, const QString &destinationFolder) const;
 
 private:

@@ -79,8 +79,7 @@ FullScreenWindow::FullScreenWindow(QStringList pagePaths, int index, QWidget *pa
 
     // Nothing on a black screen says how to leave it or go on: a hint does,
     // and goes out of the way before the pictures are looked at.
-    m_hint = new QLabel(QStringLiteral("←/→ or Space: next · 1: actual size · 0: fit · Esc leaves"),
-                        this);
+    m_hint = new QLabel(QStringLiteral("←/→ or Space: next · 1: actual size · 0: fit · Esc leaves"), this);
     m_hint->setObjectName(QStringLiteral("KeyHint"));
     m_hint->setStyleSheet(QStringLiteral("QLabel { color: white; background: rgba(40, 40, 40, 200); "
                                          "border-radius: 6px; padding: 8px 14px; }"));
@@ -172,8 +171,8 @@ void FullScreenWindow::showPicture(int index)
         m_pictureSize = {};
         m_image->clear();
         m_panel->hide();
-        m_note->setText(QStringLiteral("Cannot show %1: %2")
-                            .arg(QFileInfo(m_paths.at(index)).fileName(), reader.errorString()));
+        m_note->setText(
+            QStringLiteral("Cannot show %1: %2").arg(QFileInfo(m_paths.at(index)).fileName(), reader.errorString()));
         m_note->adjustSize();
         m_note->show();
         placePicture();

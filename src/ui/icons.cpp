@@ -36,9 +36,9 @@ QIcon searchHistoryImage(int icon)
     // No standard name says "a thumbnails search, running": these names are
     // the program's own, so an icon theme may still provide them.
     static const char *const names[] = {
-        "lumora-search-any-stopped",   "lumora-search-any-running",   "lumora-search-any-finished",
+        "lumora-search-any-stopped",    "lumora-search-any-running",    "lumora-search-any-finished",
         "lumora-search-thumbs-stopped", "lumora-search-thumbs-running", "lumora-search-thumbs-finished",
-        "lumora-search-big-stopped",   "lumora-search-big-running",   "lumora-search-big-finished",
+        "lumora-search-big-stopped",    "lumora-search-big-running",    "lumora-search-big-finished",
     };
     if (icon < 12 || icon > 20)
         return {};
@@ -47,9 +47,8 @@ QIcon searchHistoryImage(int icon)
 
 QIcon toolImage(int index)
 {
-    static const char *const names[] = {"go-down",          "media-playback-start", "process-stop",
-                                        "preferences-system", "view-fullscreen",    "zoom-fit-best",
-                                        "view-grid",        "view-list-details"};
+    static const char *const names[] = {"go-down",         "media-playback-start", "process-stop", "preferences-system",
+                                        "view-fullscreen", "zoom-fit-best",        "view-grid",    "view-list-details"};
     if (index < 0 || index > 7)
         return {};
     return themed(names[index], QStringLiteral(":/icons/tool-%1.svg").arg(index));
@@ -61,8 +60,8 @@ QIcon viewerToolImage(int index)
     if (index < 0 || index > 3)
         return {};
     // Fitting looks as the main tool bar's best fit does.
-    const QString drawing = index == 3 ? QStringLiteral(":/icons/tool-5.svg")
-                                       : QStringLiteral(":/icons/viewer-%1.svg").arg(index);
+    const QString drawing =
+        index == 3 ? QStringLiteral(":/icons/tool-5.svg") : QStringLiteral(":/icons/viewer-%1.svg").arg(index);
     return themed(names[index], drawing);
 }
 

@@ -44,9 +44,9 @@ bool filterPass(pixman_image_t *source, double zoom, bool horizontal)
     int valueCount = 0;
     std::unique_ptr<pixman_fixed_t, FreeDeleter> values(
         horizontal ? pixman_filter_create_separable_convolution(&valueCount, step, one, reconstruct, PIXMAN_KERNEL_BOX,
-                                                                 sample, PIXMAN_KERNEL_IMPULSE, 4, 0)
+                                                                sample, PIXMAN_KERNEL_IMPULSE, 4, 0)
                    : pixman_filter_create_separable_convolution(&valueCount, one, step, PIXMAN_KERNEL_BOX, reconstruct,
-                                                                 PIXMAN_KERNEL_IMPULSE, sample, 0, 4));
+                                                                PIXMAN_KERNEL_IMPULSE, sample, 0, 4));
     if (!values)
         return false;
     return pixman_image_set_filter(source, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, values.get(), valueCount);
@@ -97,7 +97,7 @@ QImage lanczosScaledRegion(const QImage &picture, double zoom, const QRect &regi
     pixman_image_set_repeat(middle.get(), PIXMAN_REPEAT_PAD);
     if (!filterPass(middle.get(), zoom, false))
         return {};
-    pixman_image_composite32(PIXMAN_OP_SRC, middle.get(), nullptr, dst.get(), 0, region.y(), 0, 0, 0, 0,
-                             target.width(), target.height());
+    pixman_image_composite32(PIXMAN_OP_SRC, middle.get(), nullptr, dst.get(), 0, region.y(), 0, 0, 0, 0, target.width(),
+                             target.height());
     return target;
 }

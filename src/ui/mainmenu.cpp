@@ -8,7 +8,12 @@
 #include <QMenuBar>
 
 namespace {
-enum Check { Plain, Unchecked, Checked };
+enum Check
+{
+    Plain,
+    Unchecked,
+    Checked
+};
 
 QAction *item(QMenu *menu, const char *caption, const char *name, Check check = Plain)
 {

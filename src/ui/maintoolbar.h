@@ -17,13 +17,13 @@ struct MainToolBar
     QToolBar *ToolBar1 = nullptr;
     QToolButton *startButton = nullptr; // the menu's "Get &any picture"
     QAction *startAnyPictures = nullptr; // the drop-down's "Get &Any Pictures"
-    QAction *startThumbnails = nullptr;           // "Get &Thumbnails"
-    QAction *startBigPictures = nullptr;          // "Get &Big Size Pictures"
+    QAction *startThumbnails = nullptr; // "Get &Thumbnails"
+    QAction *startBigPictures = nullptr; // "Get &Big Size Pictures"
     QToolButton *continueButton = nullptr; // "&Continue"
-    QToolButton *stopButton = nullptr;  // "S&top"
-    QToolButton *optionsButton = nullptr;  // "&Options"
-    QToolButton *fullScreenButton = nullptr;  // full screen, the tool bar's own
-    QToolButton *bestFitButton = nullptr;  // "&Best fit"
+    QToolButton *stopButton = nullptr; // "S&top"
+    QToolButton *optionsButton = nullptr; // "&Options"
+    QToolButton *fullScreenButton = nullptr; // full screen, the tool bar's own
+    QToolButton *bestFitButton = nullptr; // "&Best fit"
     QToolButton *thumbnailsButton = nullptr; // "Thumbs"
     QToolButton *detailListButton = nullptr; // "List"
 };

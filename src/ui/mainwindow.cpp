@@ -100,14 +100,14 @@ void MainWindow::buildPanels()
     m_dockHost->setObjectName(QStringLiteral("Panel6"));
     m_dockHost->setWindowFlags(Qt::Widget);
     m_dockHost->setDockNestingEnabled(true);
-    m_dockHost->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks | QMainWindow::AllowTabbedDocks);
+    m_dockHost->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks
+                               | QMainWindow::AllowTabbedDocks);
     column->addWidget(m_dockHost, 1);
     setCentralWidget(Panel1);
     // Over the top of the tool windows, so its coming and going moves
     // neither the history nor the gallery under the pointer.
     m_searchEndBar->overlay(m_dockHost);
-    m_historyShare =
-        new DockShare(*m_dockHost, historyShare(m_placesAtStart.twidth, m_placesAtStart.lwidth), this);
+    m_historyShare = new DockShare(*m_dockHost, historyShare(m_placesAtStart.twidth, m_placesAtStart.lwidth), this);
 
     m_statusBar = new StatusBar(this);
     setStatusBar(m_statusBar);
@@ -228,11 +228,10 @@ void MainWindow::followController()
 
     connect(&m_controller, &Controller::captionChanged, this, &QWidget::setWindowTitle);
     connect(&m_controller, &Controller::statusChanged, this, &MainWindow::showStatus);
-    connect(&m_controller, &Controller::countersChanged, this,
-            [this] {
-                m_statusBar->showCounts(m_controller.counts());
-                showUndoableDeletion();
-            });
+    connect(&m_controller, &Controller::countersChanged, this, [this] {
+        m_statusBar->showCounts(m_controller.counts());
+        showUndoableDeletion();
+    });
     connect(&m_controller, &Controller::speedChanged, m_statusBar, &StatusBar::setSpeedText);
     connect(&m_controller, &Controller::timesChanged, m_statusBar, &StatusBar::setTimesText);
     connect(&m_controller, &Controller::slotGaugeChanged, m_statusBar, &StatusBar::showSlotGauge);

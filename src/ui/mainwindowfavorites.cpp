@@ -50,8 +50,7 @@ void MainWindow::launchPictureSearcher()
     MessageBoxPrompts prompts;
     prompts.setParent(this);
     CompanionPrograms companions(prompts);
-    const QString programFolder =
-        m_programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_programFolder;
+    const QString programFolder = m_programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_programFolder;
     if (!companions.launchPictureSearcher(programFolder))
         return;
     // The other program has taken over: this one closes without asking,

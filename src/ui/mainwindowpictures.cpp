@@ -28,8 +28,8 @@ void MainWindow::connectPictureList()
     });
     connect(m_list, &PictureListWindow::failuresRequeued, this, &MainWindow::continueSearch);
     connect(m_list, &PictureListWindow::editCommandsChanged, this, [this](bool selectCommands) {
-        for (QAction *item : {m_menu.selectPicture, m_menu.unselectPicture, m_menu.selectSameWebDirectory, m_menu.unselectSameWebDirectory,
-                              m_menu.selectAllPictures, m_menu.unselectAllPictures})
+        for (QAction *item : {m_menu.selectPicture, m_menu.unselectPicture, m_menu.selectSameWebDirectory,
+                              m_menu.unselectSameWebDirectory, m_menu.selectAllPictures, m_menu.unselectAllPictures})
             item->setEnabled(selectCommands);
         m_menu.deleteCurrent->setEnabled(!selectCommands);
     });

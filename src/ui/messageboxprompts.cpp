@@ -32,7 +32,6 @@ bool MessageBoxPrompts::confirm(const QString &text)
 
 bool MessageBoxPrompts::offer(const QString &text)
 {
-    return QMessageBox::information(m_parent, QApplication::applicationName(), text,
-                                    QMessageBox::Yes | QMessageBox::No)
+    return QMessageBox::information(m_parent, QApplication::applicationName(), text, QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes;
 }

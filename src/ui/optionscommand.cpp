@@ -27,7 +27,7 @@ bool runOptionsDialog(Controller &controller, OptionsSession &session, QWidget *
     const SearchParameters &parameters = controller.searchParameters();
     const QStorageInfo drive(nearestExistingFolder(parameters.root_directory));
     OptionsDialog dialog(parameters, controller.systemSettings(), session, drive.isValid() ? drive.bytesAvailable() : 0,
-                  parent);
+                         parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     MessageBoxPrompts prompts;

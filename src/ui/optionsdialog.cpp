@@ -29,10 +29,11 @@ namespace {
 const QSize kFrameAllowance(16, 56);
 } // namespace
 
-OptionsDialog::OptionsDialog(const SearchParameters &parameters, const SystemSettings &settings, OptionsSession &session,
-               qint64 freeBytes, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+OptionsDialog::OptionsDialog(const SearchParameters &parameters, const SystemSettings &settings,
+                             OptionsSession &session, qint64 freeBytes, QWidget *parent)
+    : QDialog(parent,
+              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                  | Qt::WindowCloseButtonHint)
     , m_parameters(parameters)
     , m_settings(settings)
     , m_session(session)
@@ -90,7 +91,8 @@ OptionsDialog::OptionsDialog(const SearchParameters &parameters, const SystemSet
     m_pageList->setFixedWidth(m_pageList->sizeHintForColumn(0) + 2 * m_pageList->frameWidth() + 16);
     m_pageList->setMinimumHeight(m_pageList->sizeHintForRow(0) * kPageCount + 2 * m_pageList->frameWidth());
     connect(m_pageList, &QListWidget::currentRowChanged, m_pages, &QStackedWidget::setCurrentIndex);
-    connect(m_pages, &QStackedWidget::currentChanged, m_pageList, [this](int page) { m_pageList->setCurrentRow(page); });
+    connect(m_pages, &QStackedWidget::currentChanged, m_pageList,
+            [this](int page) { m_pageList->setCurrentRow(page); });
     connect(m_pageList, &QListWidget::currentItemChanged, m_pageScope, [this](QListWidgetItem *item) {
         m_pageScope->setText(item ? item->toolTip() + QLatin1Char('.') : QString());
     });
@@ -144,7 +146,8 @@ OptionsDialog::OptionsDialog(const SearchParameters &parameters, const SystemSet
     }
     const QSize preview = previewSizeOnCreation(m_thumbnailWidth->value(), m_thumbnailHeight->value());
     m_preview->setGeometry(centredOffset(m_previewFrame->width(), preview.width()),
-                          centredOffset(m_previewFrame->height(), preview.height()), preview.width(), preview.height());
+                           centredOffset(m_previewFrame->height(), preview.height()), preview.width(),
+                           preview.height());
     showThumbnailCaption();
 
     // The size is taken before the values come in, so that no text they

@@ -41,7 +41,7 @@ public:
 
     // freeBytes: the free space of the pictures' drive.
     OptionsDialog(const SearchParameters &parameters, const SystemSettings &settings, OptionsSession &session,
-           qint64 freeBytes, QWidget *parent = nullptr);
+                  qint64 freeBytes, QWidget *parent = nullptr);
     ~OptionsDialog() override;
 
     // The records as OK left them; the records shown until then.

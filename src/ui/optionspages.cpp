@@ -110,7 +110,8 @@ QWidget *OptionsDialog::buildNamesPage()
     folderRow->addWidget(m_rootDirectory);
     folderRow->addWidget(m_browseButton);
     directoryLayout->addLayout(folderRow);
-    directoryLayout->addWidget(text(directory, QStringLiteral("(It is the root directory where you store your pictures.)")));
+    directoryLayout->addWidget(
+        text(directory, QStringLiteral("(It is the root directory where you store your pictures.)")));
     auto *subdirectory = new QFormLayout;
     m_subdirectory = Edit(directory, "Edit9");
     m_subdirectory->setPlaceholderText(QStringLiteral("(empty: one named after each search)"));
@@ -120,8 +121,10 @@ QWidget *OptionsDialog::buildNamesPage()
 
     QGroupBox *names = group(page, QStringLiteral(" Picture Names "));
     auto *namesLayout = new QVBoxLayout(names);
-    m_originalNames = named(new QRadioButton(QStringLiteral("Save the pictures with original names"), names), "RadioButton1");
-    m_timeStampedNames = named(new QRadioButton(QStringLiteral("Stamp the picture names with time info"), names), "RadioButton2");
+    m_originalNames =
+        named(new QRadioButton(QStringLiteral("Save the pictures with original names"), names), "RadioButton1");
+    m_timeStampedNames =
+        named(new QRadioButton(QStringLiteral("Stamp the picture names with time info"), names), "RadioButton2");
     namesLayout->addWidget(m_originalNames);
     namesLayout->addWidget(m_timeStampedNames);
     layout->addWidget(names);
@@ -152,10 +155,13 @@ QWidget *OptionsDialog::buildSearchPage()
     depthLayout->addLayout(SpinRow(depth, QStringLiteral("Max Depth"), m_maxDepth), 0, 0);
     depthLayout->addLayout(SpinRow(depth, QStringLiteral("Extended Depth"), m_extendedDepth), 1, 0);
     m_autoDetect = check(depth, "CheckBox11", QStringLiteral("Enable auto detect"));
-    notAvailable(m_autoDetect, QStringLiteral("Not available yet: the depth is not detected by itself. "
-                                              "Set Max Depth and Extended Depth above."));
+    notAvailable(m_autoDetect,
+                 QStringLiteral("Not available yet: the depth is not detected by itself. "
+                                "Set Max Depth and Extended Depth above."));
     depthLayout->addWidget(m_autoDetect, 2, 0);
-    depthLayout->addWidget(text(depth, QStringLiteral("If you cannot get big pictures, look one page further behind thumbnails:")), 0, 1, 2, 1);
+    depthLayout->addWidget(
+        text(depth, QStringLiteral("If you cannot get big pictures, look one page further behind thumbnails:")), 0, 1,
+        2, 1);
     auto *bigPictures = named(new QPushButton(QStringLiteral("Set Extended Depth to 1"), depth), "BitBtn1");
     depthLayout->addWidget(bigPictures, 2, 1);
     connect(bigPictures, &QPushButton::clicked, this, [this] {
@@ -166,7 +172,8 @@ QWidget *OptionsDialog::buildSearchPage()
 
     m_picturesFirst = check(page, "CheckBox13", QStringLiteral("Always process pictures with higher priority"));
     layout->addWidget(m_picturesFirst);
-    m_skipDuplicates = check(page, "SkipDuplicates", QStringLiteral("Do not save a picture whose bytes were saved already"));
+    m_skipDuplicates =
+        check(page, "SkipDuplicates", QStringLiteral("Do not save a picture whose bytes were saved already"));
     m_skipDuplicates->setToolTip(QStringLiteral("It is recorded as a duplicate of the saved one and counted apart."));
     layout->addWidget(m_skipDuplicates);
 
@@ -195,11 +202,15 @@ QWidget *OptionsDialog::buildSearchPage()
     m_thumbnailMax = Spin(pictures, "ThumbnailMax", 1, 100000, 10);
     m_thumbnailMax->setToolTip(QStringLiteral("The most a thumbnail may weigh in a thumbnails search. The other "
                                               "size limits are for the big pictures."));
-    picturesLayout->addLayout(SpinRow(pictures, QStringLiteral("Size       Min"), m_minSize, QStringLiteral("KB")), 1, 0);
+    picturesLayout->addLayout(SpinRow(pictures, QStringLiteral("Size       Min"), m_minSize, QStringLiteral("KB")), 1,
+                              0);
     picturesLayout->addLayout(SpinRow(pictures, QStringLiteral("Max"), m_maxSize, QStringLiteral("KB")), 1, 1);
-    picturesLayout->addLayout(SpinRow(pictures, QStringLiteral("Width    Min"), m_minWidth, QStringLiteral("Pixels")), 2, 0);
-    picturesLayout->addLayout(SpinRow(pictures, QStringLiteral("Height   Min"), m_minHeight, QStringLiteral("Pixels")), 3, 0);
-    picturesLayout->addLayout(SpinRow(pictures, QStringLiteral("Thumbnail Max"), m_thumbnailMax, QStringLiteral("KB")), 2, 1);
+    picturesLayout->addLayout(SpinRow(pictures, QStringLiteral("Width    Min"), m_minWidth, QStringLiteral("Pixels")),
+                              2, 0);
+    picturesLayout->addLayout(SpinRow(pictures, QStringLiteral("Height   Min"), m_minHeight, QStringLiteral("Pixels")),
+                              3, 0);
+    picturesLayout->addLayout(SpinRow(pictures, QStringLiteral("Thumbnail Max"), m_thumbnailMax, QStringLiteral("KB")),
+                              2, 1);
     connect(m_jpeg, &QCheckBox::clicked, this, &OptionsDialog::jpegClicked);
     connect(m_gif, &QCheckBox::clicked, this, &OptionsDialog::gifOrPngClicked);
     connect(m_png, &QCheckBox::clicked, this, &OptionsDialog::gifOrPngClicked);
@@ -217,7 +228,9 @@ QWidget *OptionsDialog::buildConnectionPage()
     auto *threadsLayout = new QGridLayout(threads);
     m_maxThreads = Spin(threads, "SpinEdit5", 2, 8);
     threadsLayout->addLayout(SpinRow(threads, QStringLiteral("Max Threads"), m_maxThreads), 0, 0, 1, 2);
-    threadsLayout->addWidget(text(threads, QStringLiteral("If your downloaded pictures show mosaic, fewer threads at once may help:")), 1, 0);
+    threadsLayout->addWidget(
+        text(threads, QStringLiteral("If your downloaded pictures show mosaic, fewer threads at once may help:")), 1,
+        0);
     auto *mosaic = named(new QPushButton(QStringLiteral("Set Max Threads to 3"), threads), "SpeedButton3");
     threadsLayout->addWidget(mosaic, 1, 1);
     connect(mosaic, &QPushButton::clicked, this, [this] { m_maxThreads->setValue(3); });
@@ -234,9 +247,11 @@ QWidget *OptionsDialog::buildConnectionPage()
     serverLayout->addWidget(m_timeout, 0, 1);
     serverLayout->addWidget(m_timeoutValue, 0, 2);
     serverLayout->addWidget(new QLabel(QStringLiteral("Sec"), server), 0, 3);
-    serverLayout->addWidget(text(server, QStringLiteral("(A request ends when the web site sends nothing for Timeout,\n"
-                                                        "or its answer comes slower than 1024 bytes a second over that long.)")),
-                            1, 0, 1, 4);
+    serverLayout->addWidget(
+        text(server,
+             QStringLiteral("(A request ends when the web site sends nothing for Timeout,\n"
+                            "or its answer comes slower than 1024 bytes a second over that long.)")),
+        1, 0, 1, 4);
     connect(m_timeout, &QSlider::valueChanged, this, &OptionsDialog::timeoutMoved);
     layout->addWidget(server);
 
@@ -250,10 +265,11 @@ QWidget *OptionsDialog::buildConnectionPage()
         SpinRow(politeness, QStringLiteral("Wait between requests to one host"), m_hostDelayBox, QStringLiteral("ms")));
     m_robotsBox = check(politeness, "Robots", QStringLiteral("Obey robots.txt (on by default)"));
     politenessLayout->addWidget(m_robotsBox);
-    politenessLayout->addWidget(text(politeness, QStringLiteral("By default every thread may ask the same host, "
-                                                                "without waiting, and each host's robots.txt is obeyed. "
-                                                                "A server that answers 429 or 503 with Retry-After "
-                                                                "is always left alone for that time.")));
+    politenessLayout->addWidget(text(politeness,
+                                     QStringLiteral("By default every thread may ask the same host, "
+                                                    "without waiting, and each host's robots.txt is obeyed. "
+                                                    "A server that answers 429 or 503 with Retry-After "
+                                                    "is always left alone for that time.")));
     layout->addWidget(politeness);
 
     // A site signed by an authority of its own (a company's, a home
@@ -262,7 +278,8 @@ QWidget *OptionsDialog::buildConnectionPage()
     auto *certificatesLayout = new QFormLayout(certificates);
     m_caFile = Edit(certificates, "CaCertificate");
     m_caFile->setPlaceholderText(QStringLiteral("none: the system's authorities only"));
-    m_caFile->setToolTip(QStringLiteral("A PEM file of certificate authorities to trust (lumora --ca-certificate FILE)"));
+    m_caFile->setToolTip(
+        QStringLiteral("A PEM file of certificate authorities to trust (lumora --ca-certificate FILE)"));
     certificatesLayout->addRow(QStringLiteral("CA Certificate:"), m_caFile);
     layout->addWidget(certificates);
     layout->addStretch();
@@ -320,8 +337,9 @@ QWidget *OptionsDialog::buildContentsPage()
     m_textLimitation = check(page, "CheckBox10", QStringLiteral("Enable text limitation"));
     connect(m_textLimitation, &QCheckBox::clicked, this, &OptionsDialog::keywordFieldsFollowLimitation);
     // Only a thumbnail search reads the text of its links.
-    const QString thumbnailsOnly = QStringLiteral("For thumbnail searches (Get Thumbnails) only: the text of each "
-                                                  "link on the start page is tested. Other searches follow every link.");
+    const QString thumbnailsOnly =
+        QStringLiteral("For thumbnail searches (Get Thumbnails) only: the text of each "
+                       "link on the start page is tested. Other searches follow every link.");
     m_textLimitation->setToolTip(thumbnailsOnly);
     layout->addWidget(m_textLimitation);
 
@@ -349,8 +367,9 @@ QWidget *OptionsDialog::buildSystemPage()
     m_siteHistoryMax = Spin(history, "SpinEdit9", 6, 10);
     historyLayout->addLayout(SpinRow(history, QStringLiteral("URL history max number"), m_urlHistoryMax));
     historyLayout->addLayout(SpinRow(history, QStringLiteral("Site history max number"), m_siteHistoryMax));
-    notAvailable(m_siteHistoryMax, QStringLiteral("Not available yet: the site history is not shown anywhere, "
-                                                  "so it has no length to keep."));
+    notAvailable(m_siteHistoryMax,
+                 QStringLiteral("Not available yet: the site history is not shown anywhere, "
+                                "so it has no length to keep."));
     m_clearHistoryOnExit = check(history, "CheckBox7", QStringLiteral("Clear all history on exit"));
     historyLayout->addWidget(m_clearHistoryOnExit);
     layout->addWidget(history);
@@ -363,10 +382,13 @@ QWidget *OptionsDialog::buildSystemPage()
 
     QGroupBox *deletion = group(page, QStringLiteral(" Delete Pictures "));
     auto *deletionLayout = new QVBoxLayout(deletion);
-    m_deleteThumbnails = check(deletion, "CheckBox8", QStringLiteral("Delete thumbnails before downloading big pictures"));
-    m_deleteIncludedPictures = check(deletion, "CheckBox9", QStringLiteral("Delete All Included Pictures When Deleting My Search Items"));
-    notAvailable(m_deleteThumbnails, QStringLiteral("Not available yet: a thumbnail whose big picture is saved is "
-                                                    "deleted when the box below is checked, and unticked otherwise."));
+    m_deleteThumbnails =
+        check(deletion, "CheckBox8", QStringLiteral("Delete thumbnails before downloading big pictures"));
+    m_deleteIncludedPictures =
+        check(deletion, "CheckBox9", QStringLiteral("Delete All Included Pictures When Deleting My Search Items"));
+    notAvailable(m_deleteThumbnails,
+                 QStringLiteral("Not available yet: a thumbnail whose big picture is saved is "
+                                "deleted when the box below is checked, and unticked otherwise."));
     deletionLayout->addWidget(m_deleteThumbnails);
     deletionLayout->addWidget(m_deleteIncludedPictures);
     layout->addWidget(deletion);
@@ -431,11 +453,11 @@ QWidget *OptionsDialog::buildAdvancedPage()
     QStringList agents;
     for (const char *name : {"Lumora-Snaprill", "Lumora", "Snaprill"})
         agents << QStringLiteral("%1 (%2)").arg(QLatin1String(name), kMakerDomain);
-    for (const char *name : {"Mozilla/Mozilla/4.0 (compatible)", "Mozilla/Mozilla/3.0 (compatible)",
-                             "Mozilla/Mozilla/2.0 (compatible)", "Mozilla/Mozilla/1.0 (compatible)",
-                             "Internet Explorer 6.0", "Internet Explorer 5.0", "Internet Explorer 4.0",
-                             "Internet Explorer 3.0", "Internet Explorer 2.0", "Netscape 7.0", "Netscape 6.0",
-                             "Netscape 5.0", "Netscape 4.0", "Netscape 3.0", "Netscape 2.0"})
+    for (const char *name :
+         {"Mozilla/Mozilla/4.0 (compatible)", "Mozilla/Mozilla/3.0 (compatible)", "Mozilla/Mozilla/2.0 (compatible)",
+          "Mozilla/Mozilla/1.0 (compatible)", "Internet Explorer 6.0", "Internet Explorer 5.0", "Internet Explorer 4.0",
+          "Internet Explorer 3.0", "Internet Explorer 2.0", "Netscape 7.0", "Netscape 6.0", "Netscape 5.0",
+          "Netscape 4.0", "Netscape 3.0", "Netscape 2.0"})
         agents << QLatin1String(name);
     m_agent->addItems(agents);
     agentLayout->addRow(QStringLiteral("Name"), m_agent);
@@ -454,9 +476,10 @@ QWidget *OptionsDialog::buildAdvancedPage()
         notAvailable(javascript, noScripts);
     javascriptLayout->addWidget(m_javascript);
     // The cost is said where the choice is made, not only in a tooltip.
-    auto *scriptsCost = named(text(javascript, QStringLiteral("Slower: pages are read several times more slowly, and "
-                                                              "the browser engine takes a few hundred MB of memory "
-                                                              "while the search runs.")),
+    auto *scriptsCost = named(text(javascript,
+                                   QStringLiteral("Slower: pages are read several times more slowly, and "
+                                                  "the browser engine takes a few hundred MB of memory "
+                                                  "while the search runs.")),
                               "ScriptsCost");
     javascriptLayout->addWidget(scriptsCost);
     if (!noScripts.isEmpty())
@@ -472,8 +495,9 @@ QWidget *OptionsDialog::buildAdvancedPage()
         item->setCheckState(Qt::Unchecked);
     }
     pages->setMaximumHeight(pages->sizeHintForRow(0) * 5 + 2 * pages->frameWidth() + 4);
-    notAvailable(system, QStringLiteral("Not available yet: every setting is kept for the program and for each "
-                                        "new search alike."));
+    notAvailable(system,
+                 QStringLiteral("Not available yet: every setting is kept for the program and for each "
+                                "new search alike."));
     pages->setToolTip(system->toolTip());
     systemLayout->addWidget(pages);
     // A whole grey group says why in sight, not only in a tooltip.
@@ -526,7 +550,8 @@ void OptionsDialog::describeControls()
         {"Edit6", "The user name the proxy server asks for (tick Use a proxy server to fill it in)"},
         {"MaskEdit2", "The password the proxy server asks for (tick Use a proxy server to fill it in)"},
         {"Edit3", "Follow only links whose text holds one of these words (tick Enable text limitation to fill it in)"},
-        {"Edit7", "Do not follow links whose text holds one of these words (tick Enable text limitation to fill it in)"},
+        {"Edit7",
+         "Do not follow links whose text holds one of these words (tick Enable text limitation to fill it in)"},
         {"SpinEdit7", "How many addresses the URL box remembers"},
         {"CheckBox7", "Forget the addresses and searches when the program closes"},
         {"SpinEdit8", "How many searches My Search History keeps; the oldest go first"},
@@ -534,7 +559,8 @@ void OptionsDialog::describeControls()
         {"SpinEdit11", "How many pictures each page of the gallery shows"},
         {"TrackBar1", "The width of the thumbnails in the gallery"},
         {"TrackBar3", "The height of the thumbnails in the gallery"},
-        {"ComboBox1", "The name the search gives web sites for itself (its user agent); type one of your own if you like"},
+        {"ComboBox1",
+         "The name the search gives web sites for itself (its user agent); type one of your own if you like"},
         {"CheckBox6", "Show Options before every new search, to check the settings first"},
         {"OkButton", "Keep these options"},
         {"CancelButton", "Leave the options as they were"},

@@ -15,7 +15,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-OrganizeFavoritesDialog::OrganizeFavoritesDialog(const FavoritesFolder &favorites, UserPrompts &prompts, QWidget *parent)
+OrganizeFavoritesDialog::OrganizeFavoritesDialog(const FavoritesFolder &favorites, UserPrompts &prompts,
+                                                 QWidget *parent)
     : QDialog(parent)
     , m_favorites(favorites)
     , m_prompts(prompts)
@@ -32,8 +33,7 @@ OrganizeFavoritesDialog::OrganizeFavoritesDialog(const FavoritesFolder &favorite
 
     auto *picture = new QLabel(this);
     picture->setPixmap(favoriteImage().pixmap(32, 32));
-    auto *about = new QLabel(
-        QStringLiteral("Create, move and delete your favorites and their folders."), this);
+    auto *about = new QLabel(QStringLiteral("Create, move and delete your favorites and their folders."), this);
     about->setWordWrap(true);
 
     auto *splitter = new QSplitter(this);
@@ -190,7 +190,8 @@ void OrganizeFavoritesDialog::favoriteDropped(QTreeWidgetItem *node)
         m_prompts.warn(QStringLiteral("You cannot move a URL onto itself."));
         return;
     case FavoritesFolder::FavoriteMove::Moved:
-        m_moves.append({file, QDir::cleanPath(m_folderTree->folderOf(node)) + QLatin1Char('/') + QFileInfo(file).fileName()});
+        m_moves.append(
+            {file, QDir::cleanPath(m_folderTree->folderOf(node)) + QLatin1Char('/') + QFileInfo(file).fileName()});
         delete m_favoriteList->currentItem();
         updateButtons();
         return;

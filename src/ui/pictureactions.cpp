@@ -69,8 +69,8 @@ void PictureActions::openPicture()
 {
     const std::optional<ChosenPicture> picture = chosenFile();
     if (picture && !m_desktop->openUrl(QUrl::fromLocalFile(picture->filePath)))
-        m_prompts->warn(QStringLiteral("No program of the desktop opens %1.")
-                            .arg(QDir::toNativeSeparators(picture->filePath)));
+        m_prompts->warn(
+            QStringLiteral("No program of the desktop opens %1.").arg(QDir::toNativeSeparators(picture->filePath)));
 }
 
 void PictureActions::openContainingFolder()
@@ -137,5 +137,6 @@ void PictureActions::savePictureAs()
             failure = out.errorString();
     }
     if (!failure.isEmpty())
-        m_prompts->warn(QStringLiteral("Cannot save the picture as %1: %2").arg(QDir::toNativeSeparators(target), failure));
+        m_prompts->warn(
+            QStringLiteral("Cannot save the picture as %1: %2").arg(QDir::toNativeSeparators(target), failure));
 }

@@ -62,10 +62,10 @@ PictureListWindow::PictureListWindow(Controller &controller, QWidget *parent)
     // The list of pictures is part of every search: it cannot be closed.
     setFeatures(features() & ~QDockWidget::DockWidgetClosable);
     m_controller.setPictureTypeDecorations({QVariant(pictureTypeIcon(QStringLiteral("J"), QColor(0x3a, 0x7b, 0xd5))),
-                                             QVariant(pictureTypeIcon(QStringLiteral("G"), QColor(0x4c, 0xa1, 0x4c))),
-                                             QVariant(pictureTypeIcon(QStringLiteral("P"), QColor(0xc0, 0x6a, 0x2c))),
-                                             QVariant(pictureTypeIcon(QStringLiteral("W"), QColor(0x8a, 0x4f, 0xb8))),
-                                             QVariant(pictureTypeIcon(QStringLiteral("A"), QColor(0x2f, 0x93, 0x93)))});
+                                            QVariant(pictureTypeIcon(QStringLiteral("G"), QColor(0x4c, 0xa1, 0x4c))),
+                                            QVariant(pictureTypeIcon(QStringLiteral("P"), QColor(0xc0, 0x6a, 0x2c))),
+                                            QVariant(pictureTypeIcon(QStringLiteral("W"), QColor(0x8a, 0x4f, 0xb8))),
+                                            QVariant(pictureTypeIcon(QStringLiteral("A"), QColor(0x2f, 0x93, 0x93)))});
     m_shelf = new ThumbnailShelf(ThumbnailCache(), this);
     m_pictureActions = new PictureActions(
         [this]() -> std::optional<ChosenPicture> {
@@ -105,8 +105,7 @@ PictureListWindow::PictureListWindow(Controller &controller, QWidget *parent)
             if (!m_pictureListFocus)
                 updateEditCommands();
             m_pictureListFocus = true;
-        }
-        else if (now->window() == window())
+        } else if (now->window() == window())
             m_pictureListFocus = false;
     });
 }
@@ -187,7 +186,8 @@ QWidget *PictureListWindow::buildPicturesPane()
     m_pagingBar = new PagingBar(m_controller, pane);
     column->addWidget(m_pagingBar);
 
-    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(m_list), static_cast<QAbstractItemView *>(m_grid)}) {
+    for (QAbstractItemView *view :
+         {static_cast<QAbstractItemView *>(m_list), static_cast<QAbstractItemView *>(m_grid)}) {
         view->installEventFilter(this);
         connect(view, &QWidget::customContextMenuRequested, this,
                 [this, view](const QPoint &at) { m_contextMenu->popup(view->viewport()->mapToGlobal(at)); });
@@ -220,7 +220,8 @@ void PictureListWindow::buildContextMenu()
         m_grid->addAction(action);
     }
     m_contextMenu->addSeparator();
-    m_deleteAction = m_contextMenu->addAction(QStringLiteral("&Delete"), this, &PictureListWindow::deleteCurrentPicture);
+    m_deleteAction =
+        m_contextMenu->addAction(QStringLiteral("&Delete"), this, &PictureListWindow::deleteCurrentPicture);
     m_deleteAction->setObjectName(QStringLiteral("DeletePicture1"));
     giveShortcut(m_deleteAction);
     m_list->addAction(m_deleteAction);
@@ -419,7 +420,8 @@ void PictureListWindow::showSortArrow(int column)
     QHeaderView *header = m_list->header();
     header->setSortIndicatorShown(column >= 0);
     if (column >= 0)
-        header->setSortIndicator(column, m_controller.pictureSortDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
+        header->setSortIndicator(column,
+                                 m_controller.pictureSortDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void PictureListWindow::fitColumnsToContents()

@@ -239,8 +239,9 @@ void PictureView::drawSharp()
     m_workRegion = visibleRegion();
     m_workZoom = m_zoom;
     m_workGeneration = m_pictureGeneration;
-    m_sharpWork.setFuture(QtConcurrent::run(
-        [picture = m_picture, zoom = m_workZoom, region = m_workRegion] { return lanczosScaledRegion(picture, zoom, region); }));
+    m_sharpWork.setFuture(QtConcurrent::run([picture = m_picture, zoom = m_workZoom, region = m_workRegion] {
+        return lanczosScaledRegion(picture, zoom, region);
+    }));
 }
 
 void PictureView::sharpDrawn()

@@ -25,7 +25,11 @@ class PictureView : public QAbstractScrollArea
     Q_OBJECT
 
 public:
-    enum class MouseMode { Ordinary, Zoom };
+    enum class MouseMode
+    {
+        Ordinary,
+        Zoom
+    };
 
     explicit PictureView(QWidget *parent = nullptr);
     ~PictureView() override;

@@ -43,12 +43,10 @@ PictureViewerWindow::PictureViewerWindow(PictureShowRequest &requests, QWidget *
     }
     m_ordinary->setChecked(true);
     bar->addSeparator();
-    m_reset = bar->addAction(viewerToolImage(2),
-                             QStringLiteral("Reset to the original size"));
+    m_reset = bar->addAction(viewerToolImage(2), QStringLiteral("Reset to the original size"));
     m_reset->setObjectName(QStringLiteral("ToolButton5"));
     m_reset->setToolTip(QStringLiteral("Reset to the original size (1)"));
-    m_fit = bar->addAction(viewerToolImage(3),
-                           QStringLiteral("Fit the picture to the window"));
+    m_fit = bar->addAction(viewerToolImage(3), QStringLiteral("Fit the picture to the window"));
     m_fit->setObjectName(QStringLiteral("ToolButton3"));
     m_fit->setToolTip(QStringLiteral("Fit the picture to the window (0); Ctrl+wheel, + and - zoom"));
     bar->addSeparator();
@@ -176,8 +174,9 @@ void PictureViewerWindow::showZoomFigure()
 {
     // Whole per cents, except below 10 % where a whole figure says too little.
     const double zoom = m_view->zoom();
-    m_zoomFigure->setText(m_view->hasPicture() ? QStringLiteral("%1 %").arg(QLocale().toString(zoom, 'f', zoom < 10 ? 1 : 0))
-                                               : QString());
+    m_zoomFigure->setText(m_view->hasPicture()
+                              ? QStringLiteral("%1 %").arg(QLocale().toString(zoom, 'f', zoom < 10 ? 1 : 0))
+                              : QString());
 }
 
 void PictureViewerWindow::closeEvent(QCloseEvent *event)

@@ -73,8 +73,8 @@ ProgramWindows createProgramWindows(Controller &controller)
         return runOptionsDialog(controller, *session, parent);
     });
 
-    windows.substringsEditor =
-        new SubstringsEditor(controller, [&main] { return main.urlBar()->urlBox()->currentText(); }, &main);
+    windows.substringsEditor = new SubstringsEditor(
+        controller, [&main] { return main.urlBar()->urlBox()->currentText(); }, &main);
     windows.substringsEditor->hide();
     main.setSubstringsEditor(windows.substringsEditor);
 

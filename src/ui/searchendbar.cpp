@@ -98,11 +98,13 @@ QString SearchEndBar::textOf(const SearchSummary &summary, bool stopped)
         others.append(QStringLiteral("%1 not saved again as duplicates").arg(counts.PicturesDuplicated));
     if (counts.PagesUnrendered > 0)
         others.append(QStringLiteral("%1 read without %2 scripts")
-                          .arg(counts.PagesUnrendered == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(counts.PagesUnrendered),
+                          .arg(counts.PagesUnrendered == 1 ? QStringLiteral("1 page")
+                                                           : QStringLiteral("%1 pages").arg(counts.PagesUnrendered),
                                counts.PagesUnrendered == 1 ? QStringLiteral("its") : QStringLiteral("their")));
     if (counts.PagesContained > 0)
         others.append(QStringLiteral("%1 with requests refused")
-                          .arg(counts.PagesContained == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(counts.PagesContained)));
+                          .arg(counts.PagesContained == 1 ? QStringLiteral("1 page")
+                                                          : QStringLiteral("%1 pages").arg(counts.PagesContained)));
     if (!others.isEmpty())
         lines.append(others.join(QStringLiteral(", ")) + QLatin1Char('.'));
     const QStringList skipped = summary.windowRefusalLines();

@@ -5,8 +5,7 @@
 
 SearchHistoryIcons::SearchHistoryIcons(QObject *parent)
     : QIdentityProxyModel(parent)
-{
-}
+{ }
 
 QVariant SearchHistoryIcons::data(const QModelIndex &index, int role) const
 {

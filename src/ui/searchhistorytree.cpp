@@ -15,8 +15,7 @@
 #include <QPainter>
 #include <QPersistentModelIndex>
 
-SearchHistoryTree::SearchHistoryTree(const SearchHistory &history, QAbstractItemModel *historyModel,
-                                     QWidget *parent)
+SearchHistoryTree::SearchHistoryTree(const SearchHistory &history, QAbstractItemModel *historyModel, QWidget *parent)
     : QTreeView(parent)
     , m_history(history)
     , m_icons(new SearchHistoryIcons(this))
@@ -84,8 +83,8 @@ void SearchHistoryTree::chooseIfMoved(const QModelIndex &before)
 void SearchHistoryTree::mousePressEvent(QMouseEvent *event)
 {
     const QPersistentModelIndex before = currentIndex();
-    const bool onSelected = before.isValid() && indexAt(event->position().toPoint()) == before
-                            && selectionModel()->isSelected(before);
+    const bool onSelected =
+        before.isValid() && indexAt(event->position().toPoint()) == before && selectionModel()->isSelected(before);
     QTreeView::mousePressEvent(event);
     // A click on the selected search opens it too: one chosen while another
     // search ran was not opened then.

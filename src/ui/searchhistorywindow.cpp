@@ -20,9 +20,11 @@ SearchHistoryWindow::SearchHistoryWindow(Controller &controller, QWidget *parent
     connect(m_historyTree, &SearchHistoryTree::entryChosen, this,
             [this](SearchHistoryNode *node) { m_controller.openSearch(node); });
     connect(m_historyTree, &SearchHistoryTree::deletePressed, this, &SearchHistoryWindow::deleteCurrentSearch);
-    connect(m_historyTree, &SearchHistoryTree::searchDropped, this,
-            [this](SearchHistoryNode *dragged, SearchHistoryNode *target) { m_controller.dropSearch(dragged, target); });
-    connect(m_historyTree, &SearchHistoryTree::pictureRowsDroppedOnDeleted, this, &SearchHistoryWindow::pictureRowsDroppedOnDeleted);
+    connect(
+        m_historyTree, &SearchHistoryTree::searchDropped, this,
+        [this](SearchHistoryNode *dragged, SearchHistoryNode *target) { m_controller.dropSearch(dragged, target); });
+    connect(m_historyTree, &SearchHistoryTree::pictureRowsDroppedOnDeleted, this,
+            &SearchHistoryWindow::pictureRowsDroppedOnDeleted);
     // A docked window is never the active window itself: it is active while
     // the keyboard focus is inside it.
     connect(qApp, &QApplication::focusChanged, this, &SearchHistoryWindow::followFocus);

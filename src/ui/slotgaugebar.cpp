@@ -7,8 +7,7 @@
 
 SlotGaugeBar::SlotGaugeBar(QWidget *parent)
     : QWidget(parent)
-{
-}
+{ }
 
 void SlotGaugeBar::setProgress(int progress)
 {

@@ -49,8 +49,8 @@ void appendBigEndian(QByteArray &out, quint32 value)
 
 quint32 bigEndianAt(const QByteArray &bytes, qsizetype at)
 {
-    return quint32(quint8(bytes[at])) << 24 | quint32(quint8(bytes[at + 1])) << 16
-           | quint32(quint8(bytes[at + 2])) << 8 | quint32(quint8(bytes[at + 3]));
+    return quint32(quint8(bytes[at])) << 24 | quint32(quint8(bytes[at + 1])) << 16 | quint32(quint8(bytes[at + 2])) << 8
+        | quint32(quint8(bytes[at + 3]));
 }
 
 // The PNG with tEXt chunks put right after its header chunk; empty when it
@@ -123,8 +123,7 @@ QString ThumbnailCache::defaultRoot()
 
 ThumbnailCache::ThumbnailCache(QString root)
     : m_root(std::move(root))
-{
-}
+{ }
 
 ThumbnailCache::Flavor ThumbnailCache::flavorFor(const QSize &shown)
 {
@@ -140,7 +139,7 @@ QString ThumbnailCache::thumbnailPathOf(const QString &file, Flavor flavor) cons
 {
     const QByteArray md5 = QCryptographicHash::hash(uriOf(file), QCryptographicHash::Md5).toHex();
     return m_root + QLatin1Char('/') + flavorFolder(flavor) + QLatin1Char('/') + QString::fromLatin1(md5)
-           + QStringLiteral(".png");
+        + QStringLiteral(".png");
 }
 
 QImage ThumbnailCache::readFresh(const QString &file, qint64 mtimeSeconds, Flavor flavor) const

@@ -13,7 +13,11 @@
 class ThumbnailCache
 {
 public:
-    enum class Flavor { Normal, Large };
+    enum class Flavor
+    {
+        Normal,
+        Large
+    };
 
     // The folder under the user's cache folder, where the desktop keeps them.
     static QString defaultRoot();

@@ -35,8 +35,7 @@ QBrush transparencyChequer()
 ThumbnailDelegate::ThumbnailDelegate(ThumbnailShelf &shelf, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_shelf(shelf)
-{
-}
+{ }
 
 bool ThumbnailDelegate::hitsCheckImage(const QPoint &inCell) const
 {
@@ -85,9 +84,8 @@ void ThumbnailDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         bottomText = entry->bottomText;
         if (!entry->pixmap.isNull()) {
             const QPixmap scaled = entry->pixmap.size().boundedTo(picture.size()) == entry->pixmap.size()
-                                       ? entry->pixmap
-                                       : entry->pixmap.scaled(picture.size(), Qt::KeepAspectRatio,
-                                                              Qt::SmoothTransformation);
+                ? entry->pixmap
+                : entry->pixmap.scaled(picture.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
             QRect place(QPoint(), scaled.size());
             place.moveCenter(picture.center());
             // A picture with see-through parts (a logo, a wallpaper PNG) is
@@ -111,7 +109,7 @@ void ThumbnailDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         check.palette = option.palette;
         check.rect = QRect(cell.left(), cell.top() + checkImageTop(), kCheckSize, kCheckSize);
         check.state = QStyle::State_Enabled
-                      | (index.data(PicturePageModel::CheckedRole).toBool() ? QStyle::State_On : QStyle::State_Off);
+            | (index.data(PicturePageModel::CheckedRole).toBool() ? QStyle::State_On : QStyle::State_Off);
         QStyle *style = option.widget ? option.widget->style() : QApplication::style();
         style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, option.widget);
     }

@@ -48,8 +48,7 @@ QString thumbnailBottomText(const QSize &size, int bitsPerPixel)
     return QStringLiteral("%1x%2x%3b").arg(size.width()).arg(size.height()).arg(bitsPerPixel);
 }
 
-Thumbnail makeThumbnail(const ThumbnailCache &cache, const QString &file, ThumbnailCache::Flavor flavor,
-                        bool keepNow)
+Thumbnail makeThumbnail(const ThumbnailCache &cache, const QString &file, ThumbnailCache::Flavor flavor, bool keepNow)
 {
     Thumbnail made;
     made.file = file;
@@ -128,8 +127,8 @@ void ThumbnailLoader::request(const QString &file, bool urgent)
                      if (!made.uncached.isNull()) {
                          m_pool.start(QRunnable::create([this, file, flavor, kept = made.uncached,
                                                          mtime = made.mtimeSeconds, size = made.pictureSize] {
-                             m_cache.write(file, mtime, flavor, kept, size);
-                         }),
+                                          m_cache.write(file, mtime, flavor, kept, size);
+                                      }),
                                       -1);
                          made.uncached = QImage();
                      }

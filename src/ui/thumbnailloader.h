@@ -17,7 +17,7 @@
 struct Thumbnail
 {
     QString file;
-    QImage image;       // null for a missing or unreadable file
+    QImage image; // null for a missing or unreadable file
     QString bottomText; // "640x480x24b", or "0 x0 b"
     bool recognised = false;
     // Made anew and not yet kept: what the cache is to get.

@@ -6,8 +6,9 @@ ThumbnailShelf::ThumbnailShelf(ThumbnailCache cache, QObject *parent)
 {
     connect(&m_loader, &ThumbnailLoader::thumbnailsReady, this, [this](const QList<Thumbnail> &thumbnails) {
         for (const Thumbnail &thumbnail : thumbnails)
-            m_entries.insert(thumbnail.file, Entry{thumbnail.image.isNull() ? QPixmap() : QPixmap::fromImage(thumbnail.image),
-                                                   thumbnail.bottomText});
+            m_entries.insert(thumbnail.file,
+                             Entry{thumbnail.image.isNull() ? QPixmap() : QPixmap::fromImage(thumbnail.image),
+                                   thumbnail.bottomText});
         Q_EMIT arrived();
     });
 }

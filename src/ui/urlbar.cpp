@@ -23,8 +23,7 @@ public:
     PlacedPanel(QWidget *parent, std::function<void()> resized)
         : QWidget(parent)
         , m_resized(std::move(resized))
-    {
-    }
+    { }
 
 protected:
     void resizeEvent(QResizeEvent *event) override

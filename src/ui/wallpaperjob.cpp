@@ -41,21 +41,20 @@ bool WallpaperJob::start(std::function<QString(DesktopWallpaper &)> work)
 {
     if (running())
         return false;
-    m_watcher.setFuture(QtConcurrent::run(
-        [folder = m_workspaceFolder, portal = m_portal, work = std::move(work)] {
-            Outcome outcome;
-            // The record is kept for the loop: the settings belong to it.
-            DesktopWallpaper wallpaper(
-                folder,
-                [&outcome](const QString &file, const QByteArray &style) {
-                    outcome.recorded = true;
-                    outcome.file = file;
-                    outcome.style = style;
-                },
-                portal);
-            outcome.failure = work(wallpaper);
-            return outcome;
-        }));
+    m_watcher.setFuture(QtConcurrent::run([folder = m_workspaceFolder, portal = m_portal, work = std::move(work)] {
+        Outcome outcome;
+        // The record is kept for the loop: the settings belong to it.
+        DesktopWallpaper wallpaper(
+            folder,
+            [&outcome](const QString &file, const QByteArray &style) {
+                outcome.recorded = true;
+                outcome.file = file;
+                outcome.style = style;
+            },
+            portal);
+        outcome.failure = work(wallpaper);
+        return outcome;
+    }));
     return true;
 }
 

@@ -15,7 +15,7 @@ struct XcbConnectionCloser
 };
 using XcbConnection = std::unique_ptr<xcb_connection_t, XcbConnectionCloser>;
 
-template<typename Reply>
+template <typename Reply>
 using XcbReply = std::unique_ptr<Reply, decltype(&std::free)>;
 
 inline xcb_atom_t xcbAtom(xcb_connection_t *c, const char *name)

@@ -35,9 +35,10 @@ QList<FailedAddress> sortedFailures(SearchStore &store)
 // page.
 void addWiki(FixtureSite &site)
 {
-    site.page("/", "<html><head><title>Wiki</title></head><body>"
-                   "<a href=\"/wiki/File:Dune.jpg\"><img src=\"/thumbs/t-dune.jpg\"></a>"
-                   "<a href=\"/wiki/File:Sea.jpg\"><img src=\"/thumbs/t-sea.jpg\"></a></body></html>");
+    site.page("/",
+              "<html><head><title>Wiki</title></head><body>"
+              "<a href=\"/wiki/File:Dune.jpg\"><img src=\"/thumbs/t-dune.jpg\"></a>"
+              "<a href=\"/wiki/File:Sea.jpg\"><img src=\"/thumbs/t-sea.jpg\"></a></body></html>");
     for (const std::string name : {"Dune", "Sea"}) {
         std::string lower = name;
         std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
@@ -79,7 +80,8 @@ TEST(AnswerKind, aPictureAddressThatAnswersWithAPageIsReadAsAPageAtItsLevel)
         EXPECT_EQ(counts.PicturesFailed, 0);
         QStringList expected{"dune.jpg", "s-dune.jpg", "s-sea.jpg", "sea.jpg", "t-dune.jpg", "t-sea.jpg"};
         if (!c.descriptionAtLastLevel)
-            expected << "a-dune.jpg" << "a-sea.jpg";
+            expected << "a-dune.jpg"
+                     << "a-sea.jpg";
         expected.sort();
         EXPECT_EQ(program.savedFiles(), expected);
         // Each address once; the pages behind them only below the depth.
@@ -98,13 +100,18 @@ TEST(AnswerKind, anAnswerThatIsNeitherPageNorPictureEndsAtItsHeaderAsSkipped)
     constexpr qint64 kLarge = 64 * 1024 * 1024;
     Sandbox sandbox;
     FixtureSite site;
-    site.page("/", "<html><head><title>Files</title></head><body>"
-                   "<a href=\"album.zip\">zip</a><a href=\"film.mp4\">film</a><a href=\"paper.pdf\">pdf</a>"
-                   "<a href=\"blob-file\">blob</a><a href=\"fake.jpg\">a zip spelt as a picture</a>"
-                   "<a href=\"unnamed\">picture without a type</a><a href=\"photo.html\">picture as page</a>"
-                   "<a href=\"plain-page\">page as text</a></body></html>");
+    site.page("/",
+              "<html><head><title>Files</title></head><body>"
+              "<a href=\"album.zip\">zip</a><a href=\"film.mp4\">film</a><a href=\"paper.pdf\">pdf</a>"
+              "<a href=\"blob-file\">blob</a><a href=\"fake.jpg\">a zip spelt as a picture</a>"
+              "<a href=\"unnamed\">picture without a type</a><a href=\"photo.html\">picture as page</a>"
+              "<a href=\"plain-page\">page as text</a></body></html>");
     site.large("/album.zip", "application/zip", "PK\x03\x04", kLarge);
-    site.large("/film.mp4", "video/mp4", std::string("\0\0\0\x18" "ftypmp42", 12), kLarge);
+    site.large("/film.mp4", "video/mp4",
+               std::string("\0\0\0\x18"
+                           "ftypmp42",
+                           12),
+               kLarge);
     site.file("/paper.pdf", "application/pdf", "%PDF-1.4\n");
     site.file("/blob-file", "application/octet-stream", QByteArray("PK\x03\x04") + QByteArray(2000, 'z'));
     site.large("/fake.jpg", "application/zip", "PK\x03\x04", kLarge);

@@ -32,11 +32,13 @@ TEST(Browsing, anOlderSearchIsShownWhileAnotherRunsAndTheRunIsShownAgainWhenChos
 {
     Sandbox sandbox;
     FixtureSite site;
-    site.page("/old.html", "<html><head><title>Old</title></head><body><img src=\"a.jpg\"><img src=\"b.png\"></body></html>");
+    site.page("/old.html",
+              "<html><head><title>Old</title></head><body><img src=\"a.jpg\"><img src=\"b.png\"></body></html>");
     site.jpeg("/a.jpg");
     site.png("/b.png");
-    site.page("/live.html", "<html><head><title>Live</title></head><body><img src=\"c.jpg\">"
-                            "<img src=\"h1.jpg\"><img src=\"h2.jpg\"><img src=\"h3.jpg\"></body></html>");
+    site.page("/live.html",
+              "<html><head><title>Live</title></head><body><img src=\"c.jpg\">"
+              "<img src=\"h1.jpg\"><img src=\"h2.jpg\"><img src=\"h3.jpg\"></body></html>");
     site.jpeg("/c.jpg");
     site.jpeg("/h1.jpg", 50, 50);
     site.jpeg("/h2.jpg", 52, 52);
@@ -59,7 +61,12 @@ TEST(Browsing, anOlderSearchIsShownWhileAnotherRunsAndTheRunIsShownAgainWhenChos
     ASSERT_EQ(old->text(), QStringLiteral("Old"));
 
     program.start(&Controller::getAnyPictures, site.url("/live.html"));
-    ASSERT_TRUE(waitFor([&] { return site.held("/h1") + site.held("/h2") + site.held("/h3") == 3 && controller.counts().PicturesSaved == 1; }, 15000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return site.held("/h1") + site.held("/h2") + site.held("/h3") == 3
+                && controller.counts().PicturesSaved == 1;
+        },
+        15000));
     SearchHistoryNode *live = history.searchAt(1);
     ASSERT_EQ(history.currentSearchNode(), live);
     EXPECT_EQ(shownNames(pages), QStringList{"c.jpg"});
@@ -106,8 +113,7 @@ TEST(Browsing, anOlderSearchIsShownWhileAnotherRunsAndTheRunIsShownAgainWhenChos
     EXPECT_EQ(history.selectedNode(), live);
     EXPECT_FALSE(pages.showsOtherSearch());
     EXPECT_EQ(shownNames(pages), (QStringList{"c.jpg", "h1.jpg", "h2.jpg", "h3.jpg"}));
-    EXPECT_EQ(program.prompts.warnings.size(), warningsBefore + 1)
-        << program.prompts.warnings.join('\n').toStdString();
+    EXPECT_EQ(program.prompts.warnings.size(), warningsBefore + 1) << program.prompts.warnings.join('\n').toStdString();
     // Idle, choosing the older search opens it as before.
     controller.openSearch(old);
     EXPECT_EQ(history.currentSearchNode(), old);
@@ -124,7 +130,8 @@ TEST(Browsing, aSearchThatCannotBeReadLeavesTheRunShown)
     FixtureSite site;
     site.page("/old.html", "<html><head><title>Old</title></head><body><img src=\"a.jpg\"></body></html>");
     site.jpeg("/a.jpg");
-    site.page("/live.html", "<html><head><title>Live</title></head><body><img src=\"c.jpg\"><img src=\"h.jpg\"></body></html>");
+    site.page("/live.html",
+              "<html><head><title>Live</title></head><body><img src=\"c.jpg\"><img src=\"h.jpg\"></body></html>");
     site.jpeg("/c.jpg");
     site.jpeg("/h.jpg", 50, 50);
     site.hold("/h");

@@ -105,8 +105,9 @@ TEST(Crawl, searchNamesForPagesWithoutAUsableTitle)
         program.start(&Controller::getAnyPictures, site.url(path));
         ASSERT_TRUE(program.waitIdle());
     }
-    EXPECT_EQ(program.searchNames(), (QStringList{"127.0.0.1 untitled.html", "127.0.0.1 empty.html",
-                                                  "127.0.0.1 summer", "127.0.0.1", "127.0.0.1 untitled.html(2)"}));
+    EXPECT_EQ(program.searchNames(),
+              (QStringList{"127.0.0.1 untitled.html", "127.0.0.1 empty.html", "127.0.0.1 summer", "127.0.0.1",
+                           "127.0.0.1 untitled.html(2)"}));
 }
 
 TEST(Crawl, picturesTakeFreeSlotsBeforePagesUnlessPagesKeepMoving)
@@ -190,7 +191,8 @@ TEST(Crawl, aStoppedSearchContinuesAfterARestartWithoutLosingOrRepeatingPictures
     TestProgram second(sandbox, kOlderSettings);
     ASSERT_EQ(second.searchNames(), QStringList{"Grid"});
     EXPECT_EQ(second.iconOf(0), searchHistoryIcon(SearchKind::AnyPicture, SearchStopped));
-    ControllerTestAccess::searchHistoryCommands(second.controller).selectAndOpen(second.controller.searchHistory().searchAt(0));
+    ControllerTestAccess::searchHistoryCommands(second.controller)
+        .selectAndOpen(second.controller.searchHistory().searchAt(0));
     EXPECT_TRUE(second.controller.commandStates().continueEnabled);
     second.controller.continueSearch();
     ASSERT_TRUE(second.waitIdle());
@@ -211,7 +213,11 @@ TEST(Crawl, aFullDiskOrARefusedFolderStopsTheSearchAndContinueFinishesItOnceItIs
 {
     // Before, every waiting picture failed in turn, about a thousand a
     // second, and the search ended "finished" with nothing saved.
-    enum class Fault { FullDisk, ReadOnlyFolder };
+    enum class Fault
+    {
+        FullDisk,
+        ReadOnlyFolder
+    };
     for (const Fault fault : {Fault::FullDisk, Fault::ReadOnlyFolder}) {
         SCOPED_TRACE(fault == Fault::FullDisk ? "full disk" : "read-only picture folder");
         Sandbox sandbox;
@@ -307,8 +313,9 @@ TEST(Crawl, whyAPageOrAPictureFailedIsKeptWithItsAddress)
 {
     Sandbox sandbox;
     FixtureSite site;
-    site.page("/", "<html><head><title>Broken</title></head><body><img src=\"a.jpg\"><img src=\"fake.jpg\">"
-                   "<img src=\"missing.jpg\"><a href=\"gone.html\">gone</a></body></html>");
+    site.page("/",
+              "<html><head><title>Broken</title></head><body><img src=\"a.jpg\"><img src=\"fake.jpg\">"
+              "<img src=\"missing.jpg\"><a href=\"gone.html\">gone</a></body></html>");
     site.jpeg("/a.jpg");
     site.file("/fake.jpg", "image/jpeg", "no picture here");
     site.start();
@@ -319,9 +326,10 @@ TEST(Crawl, whyAPageOrAPictureFailedIsKeptWithItsAddress)
     QList<FailedAddress> failures = program.controller.openSearchView().failures();
     std::sort(failures.begin(), failures.end(),
               [](const FailedAddress &a, const FailedAddress &b) { return a.Url < b.Url; });
-    EXPECT_EQ(failures, (QList<FailedAddress>{{site.url("/fake.jpg"), QStringLiteral("not a picture")},
-                                              {site.url("/gone.html"), QStringLiteral("HTTP status 404 Not Found")},
-                                              {site.url("/missing.jpg"), QStringLiteral("HTTP status 404 Not Found")}}));
+    EXPECT_EQ(failures,
+              (QList<FailedAddress>{{site.url("/fake.jpg"), QStringLiteral("not a picture")},
+                                    {site.url("/gone.html"), QStringLiteral("HTTP status 404 Not Found")},
+                                    {site.url("/missing.jpg"), QStringLiteral("HTTP status 404 Not Found")}}));
     EXPECT_EQ(program.savedFiles(), QStringList{"a.jpg"});
 }
 
@@ -333,8 +341,9 @@ TEST(Crawl, everyAddressFoundEndsOnceInTheLedgerAndTheCountersAreItsRows)
     Sandbox sandbox;
     FixtureSite site;
     const std::string links = "<img src=\"a.png\"><img src=\"huge.jpg\"><img src=\"missing.jpg\">";
-    site.page("/", "<html><head><title>Ledger</title></head><body>" + links
-                       + "<a href=\"p1.html\">1</a><a href=\"p2.html\">2</a><a href=\"gone.html\">x</a></body></html>");
+    site.page("/",
+              "<html><head><title>Ledger</title></head><body>" + links
+                  + "<a href=\"p1.html\">1</a><a href=\"p2.html\">2</a><a href=\"gone.html\">x</a></body></html>");
     site.page("/p1.html", "<html><body>" + links + "<a href=\"p3.html\">3</a></body></html>");
     site.page("/p2.html", "<html><body>" + links + "<img src=\"b.png\"></body></html>");
     // The last page read; its one new picture, refused, is the run's last request.
@@ -441,13 +450,14 @@ TEST(Crawl, theSubstringPinsTheStartPageToOneLink)
     const Case cases[] = {
         {QStringLiteral("big cat"), {}, true, false, 0},
         {QStringLiteral("zebra"), {false}, false, false, 1}, // No: the search ends there
-        {QStringLiteral("zebra"), {true}, true, true, 1},   // Yes: substrings cleared, whole page
+        {QStringLiteral("zebra"), {true}, true, true, 1}, // Yes: substrings cleared, whole page
     };
     for (const Case &c : cases) {
         Sandbox sandbox;
         FixtureSite site;
-        site.page("/", "<html><head><title>Pets</title></head><body><p>see <a href=\"x.html\">big, <b>cat</b></a>"
-                       " and <a href=\"y.html\">dog</a></p></body></html>");
+        site.page("/",
+                  "<html><head><title>Pets</title></head><body><p>see <a href=\"x.html\">big, <b>cat</b></a>"
+                  " and <a href=\"y.html\">dog</a></p></body></html>");
         site.page("/x.html", "<html><body><img src=\"x.jpg\"></body></html>");
         site.page("/y.html", "<html><body><img src=\"y.jpg\"></body></html>");
         site.jpeg("/x.jpg");
@@ -470,8 +480,9 @@ TEST(Crawl, thePictureSizeGateFreesItsSlot)
 {
     Sandbox sandbox;
     FixtureSite site;
-    site.page("/", "<html><head><title>Big</title></head><body><img src=\"huge.jpg\"><img src=\"small.png\">"
-                   "<img src=\"huge2.jpg\"></body></html>");
+    site.page("/",
+              "<html><head><title>Big</title></head><body><img src=\"huge.jpg\"><img src=\"small.png\">"
+              "<img src=\"huge2.jpg\"></body></html>");
     site.jpeg("/huge.jpg", 400, 400);
     site.jpeg("/huge2.jpg", 400, 400);
     site.file("/small.png", "image/png", QByteArray()); // replaced below by a small one
@@ -491,9 +502,10 @@ TEST(Crawl, thumbnailsArePairedAndTheTickedOnesBringTheirBigPictures)
 {
     Sandbox sandbox;
     FixtureSite site;
-    site.page("/", "<html><head><title>Album</title></head><body>"
-                   "<a href=\"big1.jpg\"><img src=\"t1.jpg\"></a><a href=\"big2.jpg\"><img src=\"t2.jpg\"></a>"
-                   "</body></html>");
+    site.page("/",
+              "<html><head><title>Album</title></head><body>"
+              "<a href=\"big1.jpg\"><img src=\"t1.jpg\"></a><a href=\"big2.jpg\"><img src=\"t2.jpg\"></a>"
+              "</body></html>");
     site.jpeg("/t1.jpg", 24, 24);
     site.jpeg("/t2.jpg", 24, 24);
     site.jpeg("/big1.jpg", 300, 200);
@@ -627,7 +639,8 @@ TEST(Crawl, deletingASearchAsksFirstWhenItsPicturesWouldGo)
 {
     Sandbox sandbox;
     FixtureSite site;
-    site.page("/one.html", "<html><head><title>One</title></head><body><img src=\"a.jpg\"><img src=\"b.jpg\"></body></html>");
+    site.page("/one.html",
+              "<html><head><title>One</title></head><body><img src=\"a.jpg\"><img src=\"b.jpg\"></body></html>");
     site.jpeg("/a.jpg");
     site.jpeg("/b.jpg");
     site.page("/two.html", "<html><head><title>Two</title></head><body>x</body></html>");
@@ -645,7 +658,8 @@ TEST(Crawl, deletingASearchAsksFirstWhenItsPicturesWouldGo)
     program.controller.deleteCurrentSearch();
     ASSERT_EQ(program.prompts.questions.size(), 1);
     EXPECT_TRUE(program.prompts.questions[0].startsWith(
-        QStringLiteral("Delete the search \"One\" and move its 2 pictures in %1 to the trash?").arg(program.pictureFolder())))
+        QStringLiteral("Delete the search \"One\" and move its 2 pictures in %1 to the trash?")
+            .arg(program.pictureFolder())))
         << program.prompts.questions[0].toStdString();
     EXPECT_EQ(program.searchNames(), (QStringList{"One", "Two"}));
     EXPECT_TRUE(QFile::exists(oneStore));
@@ -744,8 +758,8 @@ TEST(Exit, closingFollowsItsRulesAndKeepsWhatChanged)
     TestProgram program(sandbox, kOlderSettings);
     ControllerTestAccess::systemSettings(program.controller).clearallafterexit = true;
     program.start(&Controller::getAnyPictures, site.url("/"));
-    ASSERT_TRUE(waitFor([&] { return program.controller.runningRequests() == 1
-                                     && program.controller.counts().PicturesWaiting == 1; }));
+    ASSERT_TRUE(waitFor(
+        [&] { return program.controller.runningRequests() == 1 && program.controller.counts().PicturesWaiting == 1; }));
 
     // A running search makes closing ask; No keeps it running.
     program.prompts.answers = {false};
@@ -786,19 +800,24 @@ TEST(Crawl, oneFetchPerAddressHoweverThePagesSpellIt)
     // Started first: the upper-case link names the server's port.
     site.start();
     const std::string upper = "HTTP://" + site.url("/").toStdString().substr(7);
-    site.page("/", "<html><head><title>Spellings</title></head><body>"
-                   "<img src=\"./img/x.png\"><img src=\"img/x.png\"><img src=\"/img/x.png#top\">"
-                   "<img src=\"section/./../img/x.png\"><img src=\"my pic.jpg\"><img src=\"img/with,comma.jpg\">"
-                   "<img src=\"img/a&amp;b.jpg\"><a href=\"section/index.html\">s</a>"
-                   "<a href=\"" + upper + "section/index.html#top\">S</a><a href=\"gallery\">g</a>"
-                   "<a href=\"./\">home</a></body></html>");
-    site.page("/section/index.html", "<html><body><img src=\"../img/x.png\"><img src=\"../my%20pic.jpg\">"
-                                     "<a href=\"../\">up</a><a href=\"./index.html\">me</a></body></html>");
+    site.page("/",
+              "<html><head><title>Spellings</title></head><body>"
+              "<img src=\"./img/x.png\"><img src=\"img/x.png\"><img src=\"/img/x.png#top\">"
+              "<img src=\"section/./../img/x.png\"><img src=\"my pic.jpg\"><img src=\"img/with,comma.jpg\">"
+              "<img src=\"img/a&amp;b.jpg\"><a href=\"section/index.html\">s</a>"
+              "<a href=\""
+                  + upper
+                  + "section/index.html#top\">S</a><a href=\"gallery\">g</a>"
+                    "<a href=\"./\">home</a></body></html>");
+    site.page("/section/index.html",
+              "<html><body><img src=\"../img/x.png\"><img src=\"../my%20pic.jpg\">"
+              "<a href=\"../\">up</a><a href=\"./index.html\">me</a></body></html>");
     // "gallery" answers from "gallery/": its relative pictures belong there,
     // and a link to where it ended is no new page.
     site.redirect("/gallery", "/gallery/");
-    site.page("/gallery/", "<html><body><img src=\"g.jpg\"><img src=\"../img/x.png\">"
-                           "<a href=\"../section/index.html\">s</a><a href=\"./\">here</a></body></html>");
+    site.page("/gallery/",
+              "<html><body><img src=\"g.jpg\"><img src=\"../img/x.png\">"
+              "<a href=\"../section/index.html\">s</a><a href=\"./\">here</a></body></html>");
     site.png("/img/x.png");
     site.jpeg("/my pic.jpg");
     site.jpeg("/img/with,comma.jpg");
@@ -820,15 +839,16 @@ TEST(Crawl, picturesOfTodaysMarkupAreSavedAtTheirLargestSizeOnce)
 {
     Sandbox sandbox;
     FixtureSite site;
-    site.page("/", "<html><head><title>Markup</title><meta property=\"og:image\" content=\"l1.jpg\">"
-                   "<link rel=\"image_src\" href=\"share.jpg\"></head><body>"
-                   "<img src=\"s1.jpg\" srcset=\"s1.jpg 1x, l1.jpg 2x\">"
-                   "<img src=\"s2.jpg\" srcset=\"s2.jpg 300w, l2.jpg 900w\" sizes=\"50vw\">"
-                   "<picture><source srcset=\"l3.png 1200w\"><img src=\"s3.jpg\"></picture>"
-                   "<img src=\"data:image/gif;base64,R0lGOD\" data-src=\"lazy.jpg\">"
-                   "<div style=\"background-image: url('bg.png')\"></div>"
-                   "<img src=\"same.jpg\" srcset=\"same.jpg 2x\"><img src=\"l2.jpg\">"
-                   "</body></html>");
+    site.page("/",
+              "<html><head><title>Markup</title><meta property=\"og:image\" content=\"l1.jpg\">"
+              "<link rel=\"image_src\" href=\"share.jpg\"></head><body>"
+              "<img src=\"s1.jpg\" srcset=\"s1.jpg 1x, l1.jpg 2x\">"
+              "<img src=\"s2.jpg\" srcset=\"s2.jpg 300w, l2.jpg 900w\" sizes=\"50vw\">"
+              "<picture><source srcset=\"l3.png 1200w\"><img src=\"s3.jpg\"></picture>"
+              "<img src=\"data:image/gif;base64,R0lGOD\" data-src=\"lazy.jpg\">"
+              "<div style=\"background-image: url('bg.png')\"></div>"
+              "<img src=\"same.jpg\" srcset=\"same.jpg 2x\"><img src=\"l2.jpg\">"
+              "</body></html>");
     for (const std::string small : {"/s1.jpg", "/s2.jpg", "/s3.jpg"})
         site.jpeg(small, 16, 16);
     for (const std::string large : {"/l1.jpg", "/l2.jpg", "/lazy.jpg", "/share.jpg", "/same.jpg"})
@@ -855,14 +875,16 @@ TEST(Crawl, aSiteOfTodaysPagesIsSavedAtTheLargestSizesWithNoBytesTwice)
 {
     Sandbox sandbox;
     FixtureSite site;
-    site.page("/", "<html><head><title>Today</title><meta property=\"og:image\" content=\"share.jpg\"></head><body>"
-                   "<img src=\"ph.gif\" data-src=\"lazy.webp\">"
-                   "<img src=\"t.jpg\" srcset=\"t.jpg 1x, big.avif 2x\">"
-                   "<div style=\"background: url(bg.jpg) no-repeat\"></div>"
-                   "<a href=\"more.html\">more</a></body></html>");
-    site.page("/more.html", "<html><head><title>More</title></head><body>"
-                            "<picture><source srcset=\"p.webp 400w, p-large.webp 1200w\"><img src=\"p.jpg\"></picture>"
-                            "</body></html>");
+    site.page("/",
+              "<html><head><title>Today</title><meta property=\"og:image\" content=\"share.jpg\"></head><body>"
+              "<img src=\"ph.gif\" data-src=\"lazy.webp\">"
+              "<img src=\"t.jpg\" srcset=\"t.jpg 1x, big.avif 2x\">"
+              "<div style=\"background: url(bg.jpg) no-repeat\"></div>"
+              "<a href=\"more.html\">more</a></body></html>");
+    site.page("/more.html",
+              "<html><head><title>More</title></head><body>"
+              "<picture><source srcset=\"p.webp 400w, p-large.webp 1200w\"><img src=\"p.jpg\"></picture>"
+              "</body></html>");
     const QByteArray webp = fixturePicture("photo.webp");
     const QByteArray avif = fixturePicture("photo.avif");
     ASSERT_FALSE(webp.isEmpty());
@@ -899,9 +921,10 @@ TEST(Crawl, aThumbnailsSearchPairsAPictureWithItsLargestFormAndBringsItWhenTicke
 {
     Sandbox sandbox;
     FixtureSite site;
-    site.page("/", "<html><head><title>Sets</title></head><body>"
-                   "<img src=\"small.jpg\" srcset=\"small.jpg 1x, large.jpg 3x\">"
-                   "<img src=\"alone.jpg\"></body></html>");
+    site.page("/",
+              "<html><head><title>Sets</title></head><body>"
+              "<img src=\"small.jpg\" srcset=\"small.jpg 1x, large.jpg 3x\">"
+              "<img src=\"alone.jpg\"></body></html>");
     site.jpeg("/small.jpg", 24, 24);
     site.jpeg("/alone.jpg", 24, 24);
     site.jpeg("/large.jpg", 300, 200);
@@ -935,10 +958,11 @@ TEST(Crawl, webpAndAvifAreSavedByteForByteBesideTheOtherTypesAndBadOnesFailWithT
     const QByteArray avif = fixturePicture("photo.avif");
     ASSERT_FALSE(webp.isEmpty());
     ASSERT_FALSE(avif.isEmpty());
-    site.page("/", "<html><head><title>Formats</title></head><body>"
-                   "<img src=\"a.jpg\"><img src=\"b.png\"><img src=\"c.gif\"><img src=\"d.webp\"><img src=\"e.avif\">"
-                   "<img src=\"cut.webp\"><img src=\"cut.avif\"><img src=\"webp.avif\"><img src=\"png.webp\">"
-                   "</body></html>");
+    site.page("/",
+              "<html><head><title>Formats</title></head><body>"
+              "<img src=\"a.jpg\"><img src=\"b.png\"><img src=\"c.gif\"><img src=\"d.webp\"><img src=\"e.avif\">"
+              "<img src=\"cut.webp\"><img src=\"cut.avif\"><img src=\"webp.avif\"><img src=\"png.webp\">"
+              "</body></html>");
     site.jpeg("/a.jpg");
     site.png("/b.png");
     site.file("/c.gif", "image/gif", fixtureGif(40, 30, 3));
@@ -976,15 +1000,21 @@ TEST(Crawl, webpAndAvifAreSavedByteForByteBesideTheOtherTypesAndBadOnesFailWithT
     QMap<QString, int> types;
     for (const PictureRecord &record : store.picturePage(0, 10))
         types.insert(record.PictureName, record.Type);
-    EXPECT_EQ(types, (QMap<QString, int>{{"a.jpg", UrlJpeg}, {"b.png", UrlPng}, {"c.gif", UrlGif},
-                                         {"d.webp", UrlWebp}, {"e.avif", UrlAvif}, {"png.png", UrlPng},
-                                         {"webp.webp", UrlWebp}}));
+    EXPECT_EQ(types,
+              (QMap<QString, int>{{"a.jpg", UrlJpeg},
+                                  {"b.png", UrlPng},
+                                  {"c.gif", UrlGif},
+                                  {"d.webp", UrlWebp},
+                                  {"e.avif", UrlAvif},
+                                  {"png.png", UrlPng},
+                                  {"webp.webp", UrlWebp}}));
 
     QList<FailedAddress> failures = store.failures();
     std::sort(failures.begin(), failures.end(),
               [](const FailedAddress &a, const FailedAddress &b) { return a.Url < b.Url; });
-    EXPECT_EQ(failures, (QList<FailedAddress>{{site.url("/cut.avif"), QStringLiteral("not a readable AVIF")},
-                                              {site.url("/cut.webp"), QStringLiteral("not a readable WebP")}}));
+    EXPECT_EQ(failures,
+              (QList<FailedAddress>{{site.url("/cut.avif"), QStringLiteral("not a readable AVIF")},
+                                    {site.url("/cut.webp"), QStringLiteral("not a readable WebP")}}));
 
     // With their boxes unchecked, the new types are not fetched at all.
     SearchParameters &parameters = ControllerTestAccess::searchParameters(program.controller);
@@ -1003,8 +1033,9 @@ TEST(Crawl, equalBytesUnderSeveralAddressesAreSavedOnceAndTheOthersRecordedAsDup
         SCOPED_TRACE(skip ? "duplicates skipped" : "duplicates kept");
         Sandbox sandbox;
         FixtureSite site;
-        site.page("/", "<html><head><title>Copies</title></head><body><img src=\"a.jpg\"><img src=\"copy.jpg\">"
-                       "<img src=\"other/a.jpg\"><img src=\"b.jpg\"></body></html>");
+        site.page("/",
+                  "<html><head><title>Copies</title></head><body><img src=\"a.jpg\"><img src=\"copy.jpg\">"
+                  "<img src=\"other/a.jpg\"><img src=\"b.jpg\"></body></html>");
         const QByteArray bytes = site.jpeg("/a.jpg");
         site.file("/copy.jpg", "image/jpeg", bytes);
         site.file("/other/a.jpg", "image/jpeg", bytes);
@@ -1069,9 +1100,10 @@ TEST(Crawl, aTickedThumbnailAlsoBringsTheBigPicturesOfItsDuplicates)
 {
     Sandbox sandbox;
     FixtureSite site;
-    site.page("/", "<html><head><title>Icons</title></head><body>"
-                   "<a href=\"big1.jpg\"><img src=\"t1.jpg\"></a><a href=\"big2.jpg\"><img src=\"t2.jpg\"></a>"
-                   "<a href=\"big3.jpg\"><img src=\"t3.jpg\"></a></body></html>");
+    site.page("/",
+              "<html><head><title>Icons</title></head><body>"
+              "<a href=\"big1.jpg\"><img src=\"t1.jpg\"></a><a href=\"big2.jpg\"><img src=\"t2.jpg\"></a>"
+              "<a href=\"big3.jpg\"><img src=\"t3.jpg\"></a></body></html>");
     const QByteArray icon = site.jpeg("/t1.jpg", 24, 24);
     site.file("/t2.jpg", "image/jpeg", icon);
     site.jpeg("/t3.jpg", 24, 24);
@@ -1113,11 +1145,12 @@ TEST(Crawl, theEndSaysWhatEachFilterSkippedHowToChangeItAndWhereThePicturesWent)
     site.file("/heavy.jpg", "image/jpeg", jpeg + QByteArray(5000, '\0'));
     site.png("/light.png", 4, 4);
     site.file("/anim.gif", "image/gif", QByteArray("GIF89a"));
-    site.page("/", "<html><head><title>Filters</title></head><body>"
-                   "<img src=\"ok.jpg\" width=\"50\" height=\"50\"><img src=\"heavy.jpg\" width=\"50\" height=\"50\">"
-                   "<img src=\"light.png\" width=\"50\" height=\"50\"><img src=\"small.jpg\" width=\"10\" height=\"50\">"
-                   "<img src=\"anim.gif\" width=\"50\" height=\"50\">"
-                   "<a href=\"http://127.0.0.2:9/cats.html\">more cats</a></body></html>");
+    site.page("/",
+              "<html><head><title>Filters</title></head><body>"
+              "<img src=\"ok.jpg\" width=\"50\" height=\"50\"><img src=\"heavy.jpg\" width=\"50\" height=\"50\">"
+              "<img src=\"light.png\" width=\"50\" height=\"50\"><img src=\"small.jpg\" width=\"10\" height=\"50\">"
+              "<img src=\"anim.gif\" width=\"50\" height=\"50\">"
+              "<a href=\"http://127.0.0.2:9/cats.html\">more cats</a></body></html>");
     site.start();
     TestProgram program(sandbox, kOlderSettings);
     SearchParameters &p = ControllerTestAccess::searchParameters(program.controller);
@@ -1135,12 +1168,13 @@ TEST(Crawl, theEndSaysWhatEachFilterSkippedHowToChangeItAndWhereThePicturesWent)
 
     const SearchSummary summary = program.controller.summary();
     EXPECT_EQ(summary.folder, program.pictureFolder() + "/");
-    EXPECT_EQ(summary.windowRefusalLines(),
-              (QStringList{"1 larger than the 2 KB limit: Options > Search, Size Max",
-                           "1 smaller than the 1 KB minimum: Options > Search, Size Min",
-                           "1 shown smaller than the minimum of 20x20 pixels: Options > Search, Width Min and Height Min",
-                           "1 of a picture type switched off: Options > Search, Pictures",
-                           "1 links off the start site: Options > Contents, All URLs"}))
+    EXPECT_EQ(
+        summary.windowRefusalLines(),
+        (QStringList{"1 larger than the 2 KB limit: Options > Search, Size Max",
+                     "1 smaller than the 1 KB minimum: Options > Search, Size Min",
+                     "1 shown smaller than the minimum of 20x20 pixels: Options > Search, Width Min and Height Min",
+                     "1 of a picture type switched off: Options > Search, Pictures",
+                     "1 links off the start site: Options > Contents, All URLs"}))
         << qPrintable(summary.windowRefusalLines().join('\n'));
     EXPECT_EQ(summary.commandLineRefusalLines().first(), QStringLiteral("1 larger than the 2 KB limit: --max-size"));
     EXPECT_EQ(program.controller.statusText(),
@@ -1177,8 +1211,8 @@ TEST(Crawl, aLoginInTheStartAddressGoesWithTheRequestsAndIsKeptNowhereInClear)
     const QByteArray record = store.loadParameterRecord().value_or(QByteArray());
     EXPECT_FALSE(record.contains("s3")) << record.constData();
     EXPECT_FALSE(record.contains("ann")) << record.constData();
-    for (const char *file : {"data/Brackwell/Lumora/srl/mysearch/his.dat", "data/Brackwell/Lumora/srl/sites/urlhistory.dat",
-                             "config/registry.conf"}) {
+    for (const char *file : {"data/Brackwell/Lumora/srl/mysearch/his.dat",
+                             "data/Brackwell/Lumora/srl/sites/urlhistory.dat", "config/registry.conf"}) {
         const QByteArray text = sandbox.readFile(file);
         EXPECT_FALSE(text.contains("s3")) << file;
         EXPECT_FALSE(text.contains("ann:")) << file;

@@ -49,8 +49,8 @@ TEST(SearchLock, startingASearchCatchesUpWithTheHistoryAnotherProgramWrote)
     TestProgram window(sandbox);
     TestProgram terminal(sandbox);
     // The terminal adds a search after the window has read his.dat.
-    ControllerTestAccess::searchHistory(terminal.controller).addSearchNode(QStringLiteral("FromTheTerminal"),
-                                                   searchHistoryIcon(SearchKind::AnyPicture, SearchFinished));
+    ControllerTestAccess::searchHistory(terminal.controller)
+        .addSearchNode(QStringLiteral("FromTheTerminal"), searchHistoryIcon(SearchKind::AnyPicture, SearchFinished));
     ASSERT_TRUE(terminal.controller.saveSearchHistory());
 
     window.controller.setUrlText(QStringLiteral("http://127.0.0.1:9/"));

@@ -49,8 +49,7 @@ TEST(SearchStart, aPictureAsTheStartAddressIsSavedInASearchNamedAfterIt)
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(site.hits("/photos/cat.jpg"), 1);
     ASSERT_EQ(program.savedFiles(), QStringList{"cat.jpg"});
-    QFile saved(program.controller.searchParameters().root_directory
-                + QStringLiteral("/cat.jpg/cat.jpg"));
+    QFile saved(program.controller.searchParameters().root_directory + QStringLiteral("/cat.jpg/cat.jpg"));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), cat);
     EXPECT_EQ(program.controller.counts().PicturesSaved, 1);
@@ -103,7 +102,8 @@ TEST(SearchStart, aStartThatCannotBeFetchedWarnsOnceWithTheReasonAndLeavesNoSear
         ASSERT_TRUE(program.waitIdle());
         ASSERT_EQ(program.prompts.warnings.size(), 1) << program.prompts.warnings.join('\n').toStdString();
         const QString warning = program.prompts.warnings.first();
-        EXPECT_TRUE(warning.startsWith(QStringLiteral("Cannot fetch ") + QString::fromUtf8(c.url))) << warning.toStdString();
+        EXPECT_TRUE(warning.startsWith(QStringLiteral("Cannot fetch ") + QString::fromUtf8(c.url)))
+            << warning.toStdString();
         EXPECT_TRUE(warning.contains(c.reason)) << warning.toStdString();
         EXPECT_EQ(program.controller.runFailure(), warning);
         EXPECT_EQ(program.controller.searchHistory().searchCount(), 0);
@@ -117,8 +117,9 @@ TEST(SearchStart, aStartRedirectedToAnotherHostKeepsToTheSiteItEndedOnAlsoWhenCo
     Sandbox sandbox;
     FixtureSite typed;
     FixtureSite real;
-    real.page("/", "<html><head><title>Real</title></head><body><img src=\"a.jpg\">"
-                   "<a href=\"page2.html\">on</a></body></html>");
+    real.page("/",
+              "<html><head><title>Real</title></head><body><img src=\"a.jpg\">"
+              "<a href=\"page2.html\">on</a></body></html>");
     real.page("/page2.html", "<html><body><img src=\"b.jpg\"><a href=\"page3.html\">on</a></body></html>");
     real.page("/page3.html", "<html><body><img src=\"c.jpg\"></body></html>");
     real.jpeg("/a.jpg");
@@ -145,7 +146,8 @@ TEST(SearchStart, aStartRedirectedToAnotherHostKeepsToTheSiteItEndedOnAlsoWhenCo
     real.release("/page2.html");
 
     TestProgram second(sandbox, kWebNames);
-    ControllerTestAccess::searchHistoryCommands(second.controller).selectAndOpen(second.controller.searchHistory().searchAt(0));
+    ControllerTestAccess::searchHistoryCommands(second.controller)
+        .selectAndOpen(second.controller.searchHistory().searchAt(0));
     ASSERT_FALSE(second.controller.searchParameters().urllink);
     second.controller.continueSearch();
     ASSERT_TRUE(second.waitIdle());

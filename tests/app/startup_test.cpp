@@ -34,8 +34,9 @@ TEST(StartUp, firstStartCreatesTheWorkspaceInOrderAndASecondCreatesNothing)
         QSignalSpy status(&program.controller, &Controller::statusChanged);
         program.controller.startUp(base, [&](const QString &folder) { created << folder; });
         const QString w = base + QStringLiteral("/Brackwell/Lumora/srl");
-        EXPECT_EQ(created, (QStringList{base + "/Brackwell", base + "/Brackwell/Lumora", w, w + "/mysearch/",
-                                        w + "/sites/", w + "/Favorites", w + "/Pictures"}));
+        EXPECT_EQ(created,
+                  (QStringList{base + "/Brackwell", base + "/Brackwell/Lumora", w, w + "/mysearch/", w + "/sites/",
+                               w + "/Favorites", w + "/Pictures"}));
         EXPECT_EQ(program.controller.workspaceFolder(), w);
         // A new settings file sends the pictures to the desktop's Pictures folder.
         EXPECT_EQ(program.controller.searchParameters().root_directory, sandbox.picturesHome() + "/Lumora");
@@ -116,7 +117,7 @@ TEST(StartUp, aDamagedSearchHistoryIsRebuiltFromTheStoresAndReported)
     for (int i = 0; i < history.searchCount(); ++i)
         images[history.searchAt(i)->text()] = history.searchAt(i)->imageIndex();
     EXPECT_EQ(images.value(QStringLiteral("Cats")), 12 + 3 * 1 + 2); // thumbnails, finished
-    EXPECT_EQ(images.value(QStringLiteral("Dogs")), 12 + 0 + 0);     // any picture, stopped
+    EXPECT_EQ(images.value(QStringLiteral("Dogs")), 12 + 0 + 0); // any picture, stopped
     ASSERT_EQ(program.prompts.warnings.size(), 1);
     EXPECT_TRUE(program.prompts.warnings.first().contains(QStringLiteral("damaged")));
     EXPECT_EQ(QDir(mysearch).entryList({QStringLiteral("his.dat.damaged-*")}).size(), 1);

@@ -83,7 +83,7 @@ TEST(WorkspaceFiles, aReadOnlySitesFolderIsNamedForEachHistoryFile)
     TestProgram program(sandbox); // creates the missing site history
     ASSERT_EQ(program.prompts.warnings.size(), 1);
     EXPECT_TRUE(program.prompts.warnings.first().startsWith(QStringLiteral("Cannot write ") + sites
-                                                           + QStringLiteral("sitehistory.txt: ")))
+                                                            + QStringLiteral("sitehistory.txt: ")))
         << program.prompts.warnings.first().toStdString();
 
     // The search starts all the same; the URL history says once why it was not kept.

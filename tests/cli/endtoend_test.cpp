@@ -56,8 +56,10 @@ std::vector<SiteFile> siteFiles(int offsitePort)
          "<a href=\"pics/big2.png\"><img src=\"thumbs/t2.png\"></a>\n"
          "<a href=\"pics/big3.gif\"><img src=\"thumbs/t3.gif\"></a>\n"
          "<a href=\"level2/page2.html\">More</a>\n"
-         "<a href=\"" + away + "/away.html\">Elsewhere</a> <img src=\"" + away + "/away.jpg\">\n"
-         "</body></html>\n"},
+         "<a href=\""
+             + away + "/away.html\">Elsewhere</a> <img src=\"" + away
+             + "/away.jpg\">\n"
+               "</body></html>\n"},
         {"thumbs/t1.jpg", FixtureJpeg(40, 30, 1)},
         {"thumbs/t2.png", fixturePng(32, 24, 2)},
         {"thumbs/t3.gif", fixtureGif(40, 30, 3)},
@@ -77,33 +79,38 @@ std::vector<SiteFile> siteFiles(int offsitePort)
         {"level2/level3/level4/page4.html", "<html><body><img src=\"deep4.jpg\"></body></html>\n"},
         {"level2/level3/level4/deep4.jpg", FixtureJpeg(100, 100, 11)},
         // Not linked from the start page: a thumbnail whose link leads to a page.
-        {"gallery.html", "<html><head><title>Gallery</title></head><body>\n"
-                         "<a href=\"level2/page2.html\"><img src=\"thumbs/t4.jpg\"></a></body></html>\n"},
+        {"gallery.html",
+         "<html><head><title>Gallery</title></head><body>\n"
+         "<a href=\"level2/page2.html\"><img src=\"thumbs/t4.jpg\"></a></body></html>\n"},
         {"thumbs/t4.jpg", FixtureJpeg(40, 30, 12)},
         // Not linked either: one picture under two addresses.
-        {"copies/index.html", "<html><head><title>Copies</title></head><body>\n"
-                              "<img src=\"one.jpg\"> <img src=\"two.jpg\"></body></html>\n"},
+        {"copies/index.html",
+         "<html><head><title>Copies</title></head><body>\n"
+         "<img src=\"one.jpg\"> <img src=\"two.jpg\"></body></html>\n"},
         {"copies/one.jpg", FixtureJpeg(60, 40, 13)},
         // Not linked either: a picture outside any link beside two
         // thumbnails, one of whose big pictures is far larger.
-        {"mixed.html", "<html><head><title>Mixed</title></head><body>\n"
-                       "<img src=\"thumbs/own.jpg\">\n"
-                       "<a href=\"pics/big1.jpg\"><img src=\"thumbs/t1.jpg\"></a>\n"
-                       "<a href=\"pics/huge.jpg\"><img src=\"thumbs/t5.jpg\"></a></body></html>\n"},
+        {"mixed.html",
+         "<html><head><title>Mixed</title></head><body>\n"
+         "<img src=\"thumbs/own.jpg\">\n"
+         "<a href=\"pics/big1.jpg\"><img src=\"thumbs/t1.jpg\"></a>\n"
+         "<a href=\"pics/huge.jpg\"><img src=\"thumbs/t5.jpg\"></a></body></html>\n"},
         {"thumbs/own.jpg", FixtureJpeg(50, 40, 15)},
         {"thumbs/t5.jpg", FixtureJpeg(40, 30, 16)},
         {"pics/huge.jpg", FixtureJpeg(1600, 1200, 17)},
         {"copies/two.jpg", FixtureJpeg(60, 40, 13)},
         // Not linked either: a gallery whose thumbnails run and big run can
         // each be held, behind the upstream, until they are killed.
-        {"held.html", "<html><head><title>Held</title></head><body>\n"
-                      "<a href=\"level2/level3/bighold/slide.html\"><img src=\"thumbs/t6.jpg\"></a>\n"
-                      "<a href=\"pics/big1.jpg\"><img src=\"level2/level3/t7.jpg\"></a></body></html>\n"},
+        {"held.html",
+         "<html><head><title>Held</title></head><body>\n"
+         "<a href=\"level2/level3/bighold/slide.html\"><img src=\"thumbs/t6.jpg\"></a>\n"
+         "<a href=\"pics/big1.jpg\"><img src=\"level2/level3/t7.jpg\"></a></body></html>\n"},
         {"thumbs/t6.jpg", FixtureJpeg(40, 30, 18)},
         // Not linked either: a thumbnail that leads back to its own gallery.
-        {"home.html", "<html><head><title>Home</title></head><body><img src=\"thumbs/own.jpg\">\n"
-                      "<a href=\"home.html\"><img src=\"thumbs/t1.jpg\"></a>\n"
-                      "<a href=\"pics/big2.png\"><img src=\"thumbs/t2.png\"></a></body></html>\n"},
+        {"home.html",
+         "<html><head><title>Home</title></head><body><img src=\"thumbs/own.jpg\">\n"
+         "<a href=\"home.html\"><img src=\"thumbs/t1.jpg\"></a>\n"
+         "<a href=\"pics/big2.png\"><img src=\"thumbs/t2.png\"></a></body></html>\n"},
         {"level2/level3/t7.jpg", FixtureJpeg(40, 30, 19)},
         {"level2/level3/bighold/slide.html",
          "<html><body><a href=\"../../../held.html\">Index</a> <img src=\"../../../pics/huge.jpg\"></body></html>\n"},
@@ -146,8 +153,8 @@ private:
 };
 
 // What a crawl to depth 3 of index.html within the site keeps.
-const QStringList kDepthThreeSet = {"anim.gif", "big1.jpg", "big2.png",   "big3.gif", "deep.jpg",
-                                    "photo1.jpg", "photo2.png", "t1.jpg", "t2.png", "t3.gif"};
+const QStringList kDepthThreeSet = {"anim.gif",   "big1.jpg",   "big2.png", "big3.gif", "deep.jpg",
+                                    "photo1.jpg", "photo2.png", "t1.jpg",   "t2.png",   "t3.gif"};
 
 // The exit status of a run whose every address ended, some failed: the
 // fixture site links a picture on a host nobody serves.
@@ -288,8 +295,8 @@ protected:
 TEST_F(EndToEnd, GetSavesExactlyThePicturesOfThreeDepthsWithinTheSite)
 {
     // Pages of the start site only is a new settings file's default.
-    const RunResult run = lumora({"get", url("index.html"), "--depth", "3", "--original-names",
-                                  "--subdir", "any", "--quiet"});
+    const RunResult run =
+        lumora({"get", url("index.html"), "--depth", "3", "--original-names", "--subdir", "any", "--quiet"});
     ASSERT_EQ(run.exitCode, kSomeFailed) << qPrintable(run.err);
     // "Within the site" holds for pages; the off-site picture is tried and fails.
     EXPECT_TRUE(run.out.contains("finished \"Fixture Home\": 10 saved, 1 failed")) << qPrintable(run.out);
@@ -343,8 +350,8 @@ TEST_F(EndToEnd, EqualBytesAreSavedOnceAndCountedApartUnlessKept)
     EXPECT_EQ(savedFiles("once").size(), 1);
     EXPECT_EQ(searchLine("Copies").value(3), QStringLiteral("0:0->1:0 dup:1"));
 
-    const RunResult kept = lumora({"get", url("copies/index.html"), "--depth", "1", "--subdir", "both",
-                                   "--keep-duplicates", "--quiet"});
+    const RunResult kept =
+        lumora({"get", url("copies/index.html"), "--depth", "1", "--subdir", "both", "--keep-duplicates", "--quiet"});
     ASSERT_EQ(kept.exitCode, 0) << qPrintable(kept.err);
     EXPECT_TRUE(kept.out.contains("finished \"Copies(2)\": 2 saved, 0 failed (0:0->2:0)")) << qPrintable(kept.out);
     EXPECT_EQ(savedFiles("both").size(), 2);
@@ -354,8 +361,8 @@ TEST_F(EndToEnd, OffSiteAddressesFailWithoutStoppingTheSearch)
 {
     // Pictures are taken from any host, also while pages stay on the start
     // site: the off-site picture is tried, and nothing serves it.
-    const RunResult run = lumora({"get", url("index.html"), "--depth", "1", "--original-names", "--subdir", "all",
-                                  "--quiet"});
+    const RunResult run =
+        lumora({"get", url("index.html"), "--depth", "1", "--original-names", "--subdir", "all", "--quiet"});
     ASSERT_EQ(run.exitCode, kSomeFailed) << qPrintable(run.err);
     EXPECT_EQ(savedFiles("all"), (QStringList{"big1.jpg", "big2.png", "big3.gif", "t1.jpg", "t2.png", "t3.gif"}));
     EXPECT_TRUE(run.out.contains("6 saved, 1 failed")) << qPrintable(run.out);
@@ -379,17 +386,17 @@ TEST_F(EndToEnd, TheClosingLinesSayWhatTheFiltersSkippedAndWhereThePicturesAre)
         heavier += s_files.value(QString::fromLatin1(name)).size() > 1024 ? 1 : 0;
     ASSERT_GT(heavier, 0);
 
-    const RunResult run = lumora({"get", url("index.html"), "--depth", "1", "--no-gif", "--max-size", "1",
-                                  "--subdir", "sized", "--quiet"});
+    const RunResult run = lumora(
+        {"get", url("index.html"), "--depth", "1", "--no-gif", "--max-size", "1", "--subdir", "sized", "--quiet"});
     ASSERT_EQ(run.exitCode, kSomeFailed) << qPrintable(run.err);
     const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const qsizetype closing = lines.indexOf(QRegularExpression(QStringLiteral("finished .*")));
     ASSERT_GE(closing, 0) << qPrintable(run.out);
     EXPECT_EQ(lines.mid(closing + 1),
-              (QStringList{"skipped by the filters:",
-                           QStringLiteral("  %1 larger than the 1 KB limit: --max-size").arg(heavier),
-                           "  2 of a picture type switched off: the saved types, or leave out --no-jpg and the like",
-                           "pictures in: " + picturesDir("sized") + "/"}))
+              (QStringList{
+                  "skipped by the filters:", QStringLiteral("  %1 larger than the 1 KB limit: --max-size").arg(heavier),
+                  "  2 of a picture type switched off: the saved types, or leave out --no-jpg and the like",
+                  "pictures in: " + picturesDir("sized") + "/"}))
         << qPrintable(run.out);
 }
 
@@ -422,8 +429,8 @@ TEST_F(EndToEnd, PageWithoutTitleNamesTheSearchAfterItsAddress)
 
 TEST_F(EndToEnd, ThumbnailsTickedThenTheirBigPictures)
 {
-    RunResult run = lumora({"thumbs", url("index.html"), "--depth", "1", "--original-names", "--subdir", "th",
-                            "--quiet"});
+    RunResult run =
+        lumora({"thumbs", url("index.html"), "--depth", "1", "--original-names", "--subdir", "th", "--quiet"});
     ASSERT_EQ(run.exitCode, kSomeFailed) << qPrintable(run.err);
     EXPECT_EQ(savedFiles("th"), (QStringList{"t1.jpg", "t2.png", "t3.gif"}));
     EXPECT_EQ(searchLine("Fixture Home").mid(1, 2), (QStringList{"thumbs", "finished"}));
@@ -511,8 +518,8 @@ TEST_F(EndToEnd, BigFollowsAThumbnailsPageUnlessTheExtendedDepthOfItsRunIsZero)
 
 TEST_F(EndToEnd, AThumbnailLeadingBackToItsGalleryTakesNoOtherThumbnailsPictureAndStays)
 {
-    RunResult run = lumora({"thumbs", url("home.html"), "--depth", "2", "--original-names", "--subdir", "home",
-                            "--quiet"});
+    RunResult run =
+        lumora({"thumbs", url("home.html"), "--depth", "2", "--original-names", "--subdir", "home", "--quiet"});
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
     ASSERT_EQ(savedFiles("home"), (QStringList{"own.jpg", "t1.jpg", "t2.png"}));
     ASSERT_EQ(lumora({"tick", "Home", "--all"}).exitCode, 0);
@@ -554,8 +561,9 @@ TEST_F(EndToEnd, KilledThumbnailsAndBigRunsContinueAsWhatTheyWereWithTheUsersFil
     // The user's filters for this run: 1 KB and 50 pixels at least. A
     // thumbnail is smaller, and is taken all the same.
     QProcess thumbs;
-    startLumora(thumbs, {"thumbs", url("held.html", true), "--depth", "2", "--min-size", "1", "--min-width", "50",
-                         "--original-names", "--subdir", "held"});
+    startLumora(thumbs,
+                {"thumbs", url("held.html", true), "--depth", "2", "--min-size", "1", "--min-width", "50",
+                 "--original-names", "--subdir", "held"});
     killWhenHeld(thumbs, s_upstream->gate());
     {
         const auto record = recordOf("Held");
@@ -592,8 +600,8 @@ TEST_F(EndToEnd, KilledThumbnailsAndBigRunsContinueAsWhatTheyWereWithTheUsersFil
 
 TEST_F(EndToEnd, BigKeepsPicturesOutsideLinksAndEveryThumbnailWhoseBigPictureWasNotSaved)
 {
-    RunResult run = lumora({"thumbs", url("mixed.html"), "--depth", "1", "--original-names", "--subdir", "mixed",
-                            "--quiet"});
+    RunResult run =
+        lumora({"thumbs", url("mixed.html"), "--depth", "1", "--original-names", "--subdir", "mixed", "--quiet"});
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
     ASSERT_EQ(savedFiles("mixed"), (QStringList{"own.jpg", "t1.jpg", "t5.jpg"}));
 
@@ -636,8 +644,8 @@ TEST_F(EndToEnd, SubstringQuestionIsAnsweredByTheOption)
 {
     // The phrase is not on the start page: No (the default) ends the search
     // at once; --clear-substrings-if-missing crawls the whole page.
-    RunResult run = lumora({"get", url("index.html"), "--depth", "1", "--substrings", "NotOnThePage", "--subdir",
-                            "no", "--quiet"});
+    RunResult run =
+        lumora({"get", url("index.html"), "--depth", "1", "--substrings", "NotOnThePage", "--subdir", "no", "--quiet"});
     EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
     EXPECT_TRUE(run.err.contains("The substrings may not belong to the current URL. Do you want to clear them? -> No"))
         << qPrintable(run.err);
@@ -659,9 +667,9 @@ TEST_F(EndToEnd, SubstringsSaveTheRaisedDepthOnlyAndRunOptionsStayRunOnly)
         Registry registry(registryPath());
         registry.setValue(SettingsStore::kSettingsKey, QStringLiteral("max_level"), "1");
     }
-    const RunResult run = lumora({"get", url("index.html"), "--substrings", "NotOnThePage",
-                                  "--clear-substrings-if-missing", "--min-size", "1", "--threads", "3", "--no-gif",
-                                  "--subdir", "runonly", "--quiet"});
+    const RunResult run =
+        lumora({"get", url("index.html"), "--substrings", "NotOnThePage", "--clear-substrings-if-missing", "--min-size",
+                "1", "--threads", "3", "--no-gif", "--subdir", "runonly", "--quiet"});
     EXPECT_EQ(run.exitCode, 4) << qPrintable(run.err); // the off-site picture fails
     EXPECT_TRUE(run.err.contains("-> Yes")) << qPrintable(run.err);
     EXPECT_EQ(setting("max_level"), "2");
@@ -683,7 +691,8 @@ TEST_F(EndToEnd, OutputChoosesThePicturesFolderForTheRunOrWithSaveForGood)
     EXPECT_FALSE(QFileInfo::exists(defaultFolder + QStringLiteral("/out")));
     EXPECT_EQ(setting("root_directory"), defaultFolder.toUtf8());
 
-    run = lumora({"get", url("index.html"), "--depth", "1", "--output", chosen, "--subdir", "kept", "--save", "--quiet"});
+    run =
+        lumora({"get", url("index.html"), "--depth", "1", "--output", chosen, "--subdir", "kept", "--save", "--quiet"});
     ASSERT_EQ(run.exitCode, 4) << qPrintable(run.err);
     EXPECT_EQ(setting("root_directory"), chosen.toUtf8());
 }
@@ -691,8 +700,9 @@ TEST_F(EndToEnd, OutputChoosesThePicturesFolderForTheRunOrWithSaveForGood)
 TEST_F(EndToEnd, InterruptedRunContinuesToTheSameSetAndLocksOutASecondProgram)
 {
     QProcess first;
-    startLumora(first, {"get", url("index.html", true), "--depth", "3", "--original-names",
-                        "--threads", "2", "--subdir", "held"});
+    startLumora(
+        first,
+        {"get", url("index.html", true), "--depth", "3", "--original-names", "--threads", "2", "--subdir", "held"});
     // Interrupt once the run has asked for the third depth, which is held:
     // the search has its name and cannot have ended.
     Gate &gate = s_upstream->gate();
@@ -736,11 +746,12 @@ TEST_F(EndToEnd, EachSearchSavesIntoASubfolderNamedAfterIt)
 {
     const RunResult home = lumora({"get", url("index.html"), "--depth", "1", "--original-names", "--quiet"});
     ASSERT_EQ(home.exitCode, kSomeFailed) << qPrintable(home.err);
-    const RunResult copies = lumora({"get", url("copies/index.html"), "--depth", "1", "--keep-duplicates",
-                                     "--original-names", "--quiet"});
+    const RunResult copies =
+        lumora({"get", url("copies/index.html"), "--depth", "1", "--keep-duplicates", "--original-names", "--quiet"});
     ASSERT_EQ(copies.exitCode, 0) << qPrintable(copies.err);
 
-    EXPECT_EQ(savedFiles("Fixture Home"), (QStringList{"big1.jpg", "big2.png", "big3.gif", "t1.jpg", "t2.png", "t3.gif"}));
+    EXPECT_EQ(savedFiles("Fixture Home"),
+              (QStringList{"big1.jpg", "big2.png", "big3.gif", "t1.jpg", "t2.png", "t3.gif"}));
     EXPECT_EQ(savedFiles("Copies"), (QStringList{"one.jpg", "two.jpg"}));
     EXPECT_FALSE(QFileInfo::exists(picturesDir("mypic")));
     EXPECT_TRUE(copies.out.contains("pictures in: " + picturesDir("Copies") + "/\n")) << qPrintable(copies.out);
@@ -750,8 +761,8 @@ TEST_F(EndToEnd, EachSearchSavesIntoASubfolderNamedAfterIt)
 TEST_F(EndToEnd, ASettingsFileFromBeforeKeepsSavingIntoMypic)
 {
     // Older settings files hold the pictures folder but no subfolder.
-    Registry(registryPath()).setValue(SettingsStore::kSettingsKey, QStringLiteral("root_directory"),
-                                      picturesDir(QString()).toUtf8());
+    Registry(registryPath())
+        .setValue(SettingsStore::kSettingsKey, QStringLiteral("root_directory"), picturesDir(QString()).toUtf8());
     const RunResult run = lumora({"get", url("copies/index.html"), "--depth", "1", "--quiet"});
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
     EXPECT_EQ(savedFiles("mypic").size(), 1);
@@ -762,8 +773,7 @@ TEST_F(EndToEnd, ASettingsFileFromBeforeKeepsSavingIntoMypic)
 TEST_F(EndToEnd, AStoppedSearchContinuesIntoItsOwnFolder)
 {
     QProcess first;
-    startLumora(first, {"get", url("index.html", true), "--depth", "3", "--original-names",
-                        "--threads", "2"});
+    startLumora(first, {"get", url("index.html", true), "--depth", "3", "--original-names", "--threads", "2"});
     Gate &gate = s_upstream->gate();
     ASSERT_TRUE(waitFor([&] { return gate.held() >= 1 || first.state() != QProcess::Running; }, 30000));
     ASSERT_EQ(first.state(), QProcess::Running) << qPrintable(QString::fromUtf8(first.readAllStandardError()));
@@ -785,8 +795,9 @@ TEST_F(EndToEnd, AStoppedSearchContinuesIntoItsOwnFolder)
 TEST_F(EndToEnd, AKilledRunContinuesToTheSameSet)
 {
     QProcess first;
-    startLumora(first, {"get", url("index.html", true), "--depth", "3", "--original-names",
-                        "--threads", "2", "--subdir", "killed"});
+    startLumora(
+        first,
+        {"get", url("index.html", true), "--depth", "3", "--original-names", "--threads", "2", "--subdir", "killed"});
     // Killed while the third depth is held: requests are in flight and the
     // search has its name, but nothing has ended it.
     Gate &gate = s_upstream->gate();
@@ -883,7 +894,8 @@ TEST_F(EndToEnd, ErrorsEndWithStatusOneAndAOneLineReason)
         {{"continue", "NoSuchSearch"}, 1, "no search named \"NoSuchSearch\""},
         {{"get", url("index.html"), "--subdir", "a/b"}, 1, "\"Subdirectory\" cannot contain the characters"},
         {{"get", url("index.html"), "--threads", "12"}, 2, "--threads needs a whole number from 2 to 8"},
-        {{"get", url("index.html"), "--keep-duplicates", "--skip-duplicates"}, 2,
+        {{"get", url("index.html"), "--keep-duplicates", "--skip-duplicates"},
+         2,
          "--keep-duplicates and --skip-duplicates exclude each other"},
         {{"get", "ftp://127.0.0.1/pics/"}, 1, "fetches only http and https addresses"},
         // A start page that cannot be fetched ends the run with the reason.
@@ -928,9 +940,13 @@ TEST_F(EndToEnd, WrongUsageIsOneErrorLineNamingTheCommandsHelp)
         {{"tick", "x"}, "give exactly one of --all", "lumora tick --help"},
         {{"pictures", "x", "--row", "1"}, "unknown option 'row'", "lumora pictures --help"},
         {{"get", url("index.html"), "--proxy", "socks5://127.0.0.1:1080"},
-         "--proxy: only http proxies are used (the proxy address starts with socks5://)", "lumora get --help"},
-        {{"get", url("index.html"), "--proxy", "http://"}, "--proxy: \"http://\" is no proxy address", "lumora get --help"},
-        {{"continue", "x", "--password", "a", "--ask-password"}, "--password and --ask-password exclude each other",
+         "--proxy: only http proxies are used (the proxy address starts with socks5://)",
+         "lumora get --help"},
+        {{"get", url("index.html"), "--proxy", "http://"},
+         "--proxy: \"http://\" is no proxy address",
+         "lumora get --help"},
+        {{"continue", "x", "--password", "a", "--ask-password"},
+         "--password and --ask-password exclude each other",
          "lumora continue --help"},
     };
     for (const auto &c : cases) {
@@ -984,8 +1000,7 @@ TEST_F(EndToEnd, ANameStartingWithADashWorksAfterDoubleDashAndInEveryHint)
     held.open();
     QProcess pasted;
     pasted.setProcessEnvironment(lumoraEnvironment(m_sandbox));
-    pasted.start(QStringLiteral("/bin/sh"),
-                 {"-c", QStringLiteral(LUMORA_BINARY) + hint.mid(int(qstrlen("lumora")))});
+    pasted.start(QStringLiteral("/bin/sh"), {"-c", QStringLiteral(LUMORA_BINARY) + hint.mid(int(qstrlen("lumora")))});
     const RunResult continued = finish(pasted, 60000);
     ASSERT_EQ(continued.exitCode, 0) << qPrintable(continued.err);
     EXPECT_EQ(savedFiles("dash").size(), 1);
@@ -1074,9 +1089,10 @@ TEST_F(EndToEnd, TheManualAndTheCompletionKnowEveryOption)
     env.insert(QStringLiteral("PATH"), QFileInfo(QStringLiteral(LUMORA_BINARY)).path() + ":" + env.value("PATH"));
     bash.setProcessEnvironment(env);
     bash.start(QStringLiteral("bash"),
-               {"-c", "source \"$0\"; offered() { COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); COMPREPLY=(); _lumora;"
-                      " printf '%s|' \"${COMPREPLY[@]}\"; echo; };"
-                      " offered lumora con; offered lumora continue Gal; offered lumora get --ca; offered lumora searches ''",
+               {"-c",
+                "source \"$0\"; offered() { COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); COMPREPLY=(); _lumora;"
+                " printf '%s|' \"${COMPREPLY[@]}\"; echo; };"
+                " offered lumora con; offered lumora continue Gal; offered lumora get --ca; offered lumora searches ''",
                 QStringLiteral(LUMORA_COMPLETION)});
     ASSERT_TRUE(bash.waitForFinished(30000));
     EXPECT_EQ(QString::fromUtf8(bash.readAllStandardOutput()),
@@ -1090,8 +1106,8 @@ TEST_F(EndToEnd, AHostDelayMakesTheCrawlWaitButNeverEndsIt)
     // the run waits through it to the same set as without a delay.
     QElapsedTimer clock;
     clock.start();
-    const RunResult run = lumora({"get", url("index.html"), "--depth", "3", "--original-names",
-                                  "--host-delay", "300", "--subdir", "slow", "--quiet"});
+    const RunResult run = lumora({"get", url("index.html"), "--depth", "3", "--original-names", "--host-delay", "300",
+                                  "--subdir", "slow", "--quiet"});
     ASSERT_EQ(run.exitCode, 4) << qPrintable(run.err); // the off-site picture fails
     EXPECT_TRUE(run.out.contains("finished \"Fixture Home\": 10 saved, 1 failed")) << qPrintable(run.out);
     EXPECT_EQ(savedFiles("slow"), kDepthThreeSet);
@@ -1113,9 +1129,10 @@ TEST_F(EndToEnd, DeleteAsksNothingAndSaysWhatItRemoved)
 
     const RunResult removed = lumora({"delete", "Gallery"});
     EXPECT_EQ(removed.exitCode, 0) << qPrintable(removed.err);
-    EXPECT_EQ(removed.out, QStringLiteral("removed the search \"Gallery\" and moved its %1 pictures in %2 to the trash\n")
-                               .arg(gallery)
-                               .arg(picturesDir("gone")));
+    EXPECT_EQ(removed.out,
+              QStringLiteral("removed the search \"Gallery\" and moved its %1 pictures in %2 to the trash\n")
+                  .arg(gallery)
+                  .arg(picturesDir("gone")));
     EXPECT_TRUE(savedFiles("gone").isEmpty());
 
     const RunResult keeping = lumora({"delete", "Fixture Home", "--keep-pictures"});
@@ -1137,7 +1154,8 @@ TEST_F(EndToEnd, AFullHistoryKeepsASearchWithPicturesAndRefusesTheNewRun)
 
     const RunResult refused = lumora({"get", url("gallery.html"), "--depth", "1", "--subdir", "new", "--quiet"});
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_TRUE(refused.err.contains("\"Fixture Home\", which holds saved pictures, was kept")) << qPrintable(refused.err);
+    EXPECT_TRUE(refused.err.contains("\"Fixture Home\", which holds saved pictures, was kept"))
+        << qPrintable(refused.err);
     EXPECT_EQ(refused.err.trimmed().count('\n'), 0) << qPrintable(refused.err);
     EXPECT_EQ(hisDat(), history);
     EXPECT_EQ(storeCounts("Fixture Home").pictures, 6);
@@ -1174,8 +1192,7 @@ TEST_F(EndToEnd, InAPipeTheProgressPrintsAtMostALineASecond)
     ASSERT_GE(closing, 0) << qPrintable(run.out);
     EXPECT_LE(closing, seconds + 1) << qPrintable(run.out);
 
-    const RunResult quiet = lumora({"get", url("index.html"), "--depth", "3", "--subdir", "none",
-                                    "--progress=none"});
+    const RunResult quiet = lumora({"get", url("index.html"), "--depth", "3", "--subdir", "none", "--progress=none"});
     ASSERT_EQ(quiet.exitCode, kSomeFailed) << qPrintable(quiet.err);
     EXPECT_TRUE(quiet.out.startsWith("finished ")) << qPrintable(quiet.out);
 
@@ -1188,8 +1205,8 @@ TEST_F(EndToEnd, InAPipeTheProgressPrintsAtMostALineASecond)
 // and a summary last; everything a person reads goes to standard error.
 TEST_F(EndToEnd, JsonLinesListEveryAddressThatEndedAndASummary)
 {
-    const RunResult run = lumora({"get", url("index.html"), "--depth", "3", "--original-names",
-                                  "--subdir", "json", "--json"});
+    const RunResult run =
+        lumora({"get", url("index.html"), "--depth", "3", "--original-names", "--subdir", "json", "--json"});
     ASSERT_EQ(run.exitCode, kSomeFailed) << qPrintable(run.err);
     EXPECT_TRUE(run.err.contains("finished \"Fixture Home\"")) << qPrintable(run.err);
     QList<QJsonObject> events;
@@ -1251,14 +1268,15 @@ TEST_F(EndToEnd, JsonLinesListEveryAddressThatEndedAndASummary)
 // lumora pictures shows it, with the address and file, never the pair row.
 TEST_F(EndToEnd, PicturesKeepTheSizeTheyWereReadWith)
 {
-    const RunResult run = lumora({"thumbs", url("index.html"), "--depth", "1", "--original-names", "--subdir", "sz",
-                                  "--quiet"});
+    const RunResult run =
+        lumora({"thumbs", url("index.html"), "--depth", "1", "--original-names", "--subdir", "sz", "--quiet"});
     ASSERT_EQ(run.exitCode, kSomeFailed) << qPrintable(run.err);
     const RunResult listed = lumora({"pictures", "Fixture Home"});
     ASSERT_EQ(listed.exitCode, 0) << qPrintable(listed.err);
     EXPECT_EQ(listed.err, QString());
-    const std::map<QString, std::pair<QString, QString>> wanted = {
-        {"t1.jpg", {"40x30", "pics/big1.jpg"}}, {"t2.png", {"32x24", "pics/big2.png"}}, {"t3.gif", {"40x30", "pics/big3.gif"}}};
+    const std::map<QString, std::pair<QString, QString>> wanted = {{"t1.jpg", {"40x30", "pics/big1.jpg"}},
+                                                                   {"t2.png", {"32x24", "pics/big2.png"}},
+                                                                   {"t3.gif", {"40x30", "pics/big3.gif"}}};
     const QStringList lines = listed.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3) << qPrintable(listed.out);
     for (const QString &line : lines) {
@@ -1291,7 +1309,8 @@ TEST_F(EndToEnd, AMinimumSizeRefusesPicturesReadSmallerWhereThePageGaveNone)
     // big2.png is 120x90; the thumbnails are 40x30 and 32x24.
     EXPECT_EQ(savedFiles("minimum"), (QStringList{"big1.jpg", "big3.gif"}));
     EXPECT_TRUE(run.out.contains("finished \"Fixture Home\": 2 saved, 1 failed, 4 refused")) << qPrintable(run.out);
-    EXPECT_TRUE(run.out.contains("  4 smaller than the minimum of 100x100 pixels once read: --min-width, --min-height\n"))
+    EXPECT_TRUE(
+        run.out.contains("  4 smaller than the minimum of 100x100 pixels once read: --min-width, --min-height\n"))
         << qPrintable(run.out);
 
     const RunResult failures = lumora({"failures", "Fixture Home"});
@@ -1319,8 +1338,9 @@ TEST_F(EndToEnd, ListingsReadASearchAnotherProgramHoldsOpen)
         withPassword.login_enabled = true;
         withPassword.login_user = QStringLiteral("ann");
         withPassword.login_password = QStringLiteral("s3cret");
-        Registry(registryPath()).setValue(SettingsStore::kSettingsKey, QStringLiteral("more"),
-                                          complementEncode(buildLoginRecord(withPassword, {.login = "s3cret", .proxy = {}})));
+        Registry(registryPath())
+            .setValue(SettingsStore::kSettingsKey, QStringLiteral("more"),
+                      complementEncode(buildLoginRecord(withPassword, {.login = "s3cret", .proxy = {}})));
     }
     SearchStore writer;
     writer.openSearchStore(storePath("Copies"));

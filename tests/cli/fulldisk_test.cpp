@@ -93,20 +93,21 @@ protected:
     {
         QDir().mkpath(disk());
         const QString kept = m_sandbox.path() + QStringLiteral("/kept");
-        const QString script = QStringLiteral(
-            "mount -t tmpfs -o size=%1 tmpfs \"$DISK\" || exit 99\n"
-            "mkdir -p \"$DISK/data\"\n"
-            "\"$@\"; status=$?\n"
-            "cp -a \"$DISK/.\" \"$KEPT/\" || exit 98\n"
-            "exit $status\n").arg(bytes);
+        const QString script = QStringLiteral("mount -t tmpfs -o size=%1 tmpfs \"$DISK\" || exit 99\n"
+                                              "mkdir -p \"$DISK/data\"\n"
+                                              "\"$@\"; status=$?\n"
+                                              "cp -a \"$DISK/.\" \"$KEPT/\" || exit 98\n"
+                                              "exit $status\n")
+                                   .arg(bytes);
         QDir().mkpath(kept);
         QProcess process;
         QProcessEnvironment env = environment();
         env.insert(QStringLiteral("DISK"), disk());
         env.insert(QStringLiteral("KEPT"), kept);
         process.setProcessEnvironment(env);
-        process.start(QStringLiteral("unshare"), QStringList{"--map-root-user", "--mount", "sh", "-c", script, "sh",
-                                                             QStringLiteral(LUMORA_BINARY)} + arguments);
+        process.start(QStringLiteral("unshare"),
+                      QStringList{"--map-root-user", "--mount", "sh", "-c", script, "sh", QStringLiteral(LUMORA_BINARY)}
+                          + arguments);
         EXPECT_TRUE(process.waitForStarted(10000));
         const RunResult result = finishLumora(process, 60000);
         // Back where the stores and the history expect it.
@@ -124,8 +125,8 @@ TEST_F(FullDisk, TheRunStopsInErrorNamingTheDiskAndCountsWhatIsOnIt)
     PictureSite site;
     // Room for the store and about half of the pictures.
     const qint64 room = 512 * 1024 + site.pictureBytes() / 2;
-    const RunResult run = lumoraOnSmallDisk(room, {"get", site.address(), "-o", disk() + "/pictures", "--subdir",
-                                                   "full", "--threads", "2", "--json"});
+    const RunResult run = lumoraOnSmallDisk(
+        room, {"get", site.address(), "-o", disk() + "/pictures", "--subdir", "full", "--threads", "2", "--json"});
     ASSERT_NE(run.exitCode, 99) << "tmpfs could not be mounted: " << qPrintable(run.err);
     ASSERT_NE(run.exitCode, 98) << "the disk's contents could not be kept: " << qPrintable(run.err);
 

@@ -100,7 +100,9 @@ protected:
 
     QString galleryUrl() const
     {
-        return QStringLiteral("http://127.0.0.1:%1/%2/index.html").arg(s_server->port()).arg(QString::fromLatin1(GetParam()));
+        return QStringLiteral("http://127.0.0.1:%1/%2/index.html")
+            .arg(s_server->port())
+            .arg(QString::fromLatin1(GetParam()));
     }
 
     RunResult lumora(const QStringList &arguments, int timeoutMs = 120000) const
@@ -134,8 +136,8 @@ protected:
     QSet<QByteArray> thumbnailDigests() const
     {
         QSet<QByteArray> thumbnails;
-        QDirIterator files(s_root->filePath(QString::fromLatin1(GetParam())), {"*thumb*"},
-                           QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QDirIterator files(s_root->filePath(QString::fromLatin1(GetParam())), {"*thumb*"}, QDir::Files | QDir::Hidden,
+                           QDirIterator::Subdirectories);
         while (files.hasNext()) {
             QFile file(files.next());
             if (file.open(QIODevice::ReadOnly))

@@ -25,7 +25,6 @@ QByteArray tinyPng()
                                "78da6360000000020001e527defc0000000049454e44ae426082");
 }
 
-
 // A real PNG whose header claims 30000 x 30000 pixels, its checksum right.
 QByteArray hugePng()
 {
@@ -51,9 +50,10 @@ std::vector<SiteFile> siteFiles()
         {"docs/en/b.gif", fixtureGif(20, 20, 3)},
         {"docs/en/c.png", fixturePng(24, 24, 4)},
         // A listing as Apache writes it: sort links on its own address.
-        {"docs/sorted.html", "<html><head><title>Index of /docs</title></head><body>"
-                             "<a href=\"?C=N;O=D\">Name</a> <a href=\"?C=M;O=A\">Last modified</a>"
-                             "<a href=\"../\">Parent Directory</a> <a href=\"a.jpg\">a.jpg</a></body></html>\n"},
+        {"docs/sorted.html",
+         "<html><head><title>Index of /docs</title></head><body>"
+         "<a href=\"?C=N;O=D\">Name</a> <a href=\"?C=M;O=A\">Last modified</a>"
+         "<a href=\"../\">Parent Directory</a> <a href=\"a.jpg\">a.jpg</a></body></html>\n"},
         // Pictures named only by CSS.
         {"styled/index.html",
          "<html><head><title>Styled</title><link rel=\"stylesheet\" href=\"css/site.css\">"
@@ -62,8 +62,9 @@ std::vector<SiteFile> siteFiles()
          "<style>@import 'css/more.css'; body { background: url(bg/block.png) }</style></head>"
          "<body><div style=\"background-image: image-set('bg/set1x.png' 1x, 'bg/set2x.png' 2x)\">x</div>"
          "</body></html>\n"},
-        {"styled/css/site.css", "@import url(deep.css);\n@font-face { src: url(font.woff2) }\n"
-                                "body { background: url(\"../bg/linked.png\") } /* url(../bg/no.png) */\n"},
+        {"styled/css/site.css",
+         "@import url(deep.css);\n@font-face { src: url(font.woff2) }\n"
+         "body { background: url(\"../bg/linked.png\") } /* url(../bg/no.png) */\n"},
         {"styled/css/deep.css", ".x { background: url(../bg/imported.gif) } @import 'deeper.css';\n"},
         {"styled/css/deeper.css", ".z { background: url(../bg/deeper.png) }\n"},
         {"styled/css/more.css", ".y { background: url(../bg/more.jpg) }\n"},
@@ -93,7 +94,8 @@ protected:
             const QString path = m_site.filePath(file.path);
             QDir().mkpath(QFileInfo(path).path());
             QFile out(path);
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(file.bytes) == file.bytes.size()) << qPrintable(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(file.bytes) == file.bytes.size())
+                << qPrintable(path);
         }
         // The Makefile installs nginx: a server that does not come up is a
         // failure, not a reason to skip.
@@ -101,7 +103,10 @@ protected:
         ASSERT_TRUE(m_server.start(error)) << qPrintable(error);
     }
 
-    QString url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_server.port()).arg(path); }
+    QString url(const QString &path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_server.port()).arg(path);
+    }
 
     RunResult lumora(const QStringList &arguments) const
     {
@@ -146,8 +151,8 @@ protected:
 
 TEST_F(ListingAndStyles, AListedFolderIsCrawledLikeAPageAndEveryPictureJudgedByItsBytes)
 {
-    const RunResult run = lumora({"get", url("docs/"), "--depth", "3", "--original-names",
-                                  "--subdir", "listing", "--quiet"});
+    const RunResult run =
+        lumora({"get", url("docs/"), "--depth", "3", "--original-names", "--subdir", "listing", "--quiet"});
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.out + run.err);
 
     // The PNG named photo.jpg keeps its bytes under the name of what it is.
@@ -160,16 +165,15 @@ TEST_F(ListingAndStyles, AListedFolderIsCrawledLikeAPageAndEveryPictureJudgedByI
     // The only search of the workspace, named by the listing's title.
     const QString name = lumora({"searches"}).out.section(QLatin1Char('\t'), 0, 0).trimmed();
     const RunResult failures = lumora({"failures", name});
-    EXPECT_TRUE(failures.out.contains(QRegularExpression(
-        "huge\\.png.*refused as too large: 30000x30000 pixels")))
+    EXPECT_TRUE(failures.out.contains(QRegularExpression("huge\\.png.*refused as too large: 30000x30000 pixels")))
         << qPrintable(failures.out);
 
     // Every address once: the listing, its folder, its parent, the sort
     // links (fetched at the last level, their links not followed).
     const QMap<QByteArray, int> seen = requests();
-    for (const char *path : {"/docs/", "/docs/en/", "/", "/docs/sorted.html", "/docs/sorted.html?C=N;O=D",
-                             "/docs/sorted.html?C=M;O=A", "/docs/a.jpg", "/docs/dot.png", "/docs/photo.jpg",
-                             "/docs/huge.png", "/docs/en/b.gif", "/docs/en/c.png"})
+    for (const char *path :
+         {"/docs/", "/docs/en/", "/", "/docs/sorted.html", "/docs/sorted.html?C=N;O=D", "/docs/sorted.html?C=M;O=A",
+          "/docs/a.jpg", "/docs/dot.png", "/docs/photo.jpg", "/docs/huge.png", "/docs/en/b.gif", "/docs/en/c.png"})
         EXPECT_EQ(seen.value(path), 1) << path;
     for (auto it = seen.cbegin(); it != seen.cend(); ++it)
         EXPECT_EQ(it.value(), 1) << it.key().constData();
@@ -178,15 +182,16 @@ TEST_F(ListingAndStyles, AListedFolderIsCrawledLikeAPageAndEveryPictureJudgedByI
 
 TEST_F(ListingAndStyles, PicturesNamedByStyleSheetsAreThePages)
 {
-    const RunResult run = lumora({"get", url("styled/index.html"), "--depth", "1", "--original-names", "--subdir",
-                                  "styled", "--quiet"});
+    const RunResult run =
+        lumora({"get", url("styled/index.html"), "--depth", "1", "--original-names", "--subdir", "styled", "--quiet"});
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.out + run.err);
     // Linked, imported one level from a linked sheet, a <style> block and
     // its @import, an image-set in a style attribute; not a comment's,
     // not a font, not a sheet imported two levels down, not another site's
     // sheet. A missing sheet names nothing and fails nothing.
-    EXPECT_EQ(savedFiles("styled"), (QStringList{"block.png", "imported.gif", "linked.png", "loop-a.png",
-                                                 "loop-b.png", "more.jpg", "set1x.png", "set2x.png"}));
+    EXPECT_EQ(savedFiles("styled"),
+              (QStringList{"block.png", "imported.gif", "linked.png", "loop-a.png", "loop-b.png", "more.jpg",
+                           "set1x.png", "set2x.png"}));
     const QMap<QByteArray, int> seen = requests();
     EXPECT_EQ(seen.value("/styled/css/site.css"), 1);
     EXPECT_EQ(seen.value("/styled/css/deep.css"), 1);
@@ -204,13 +209,15 @@ TEST_F(ListingAndStyles, ASheetRobotsTxtForbidsIsNotRead)
     // The site of this test alone has a robots.txt, which a new settings
     // file obeys.
     QFile robots(m_site.filePath(QStringLiteral("robots.txt")));
-    ASSERT_TRUE(robots.open(QIODevice::WriteOnly) && robots.write("User-agent: *\nDisallow: /styled/css/more.css\n") > 0);
+    ASSERT_TRUE(robots.open(QIODevice::WriteOnly)
+                && robots.write("User-agent: *\nDisallow: /styled/css/more.css\n") > 0);
     robots.close();
-    const RunResult run = lumora({"get", url("styled/index.html"), "--depth", "1", "--original-names", "--subdir",
-                                  "polite", "--quiet"});
+    const RunResult run =
+        lumora({"get", url("styled/index.html"), "--depth", "1", "--original-names", "--subdir", "polite", "--quiet"});
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.out + run.err);
-    EXPECT_EQ(savedFiles("polite"), (QStringList{"block.png", "imported.gif", "linked.png", "loop-a.png",
-                                                 "loop-b.png", "set1x.png", "set2x.png"}));
+    EXPECT_EQ(
+        savedFiles("polite"),
+        (QStringList{"block.png", "imported.gif", "linked.png", "loop-a.png", "loop-b.png", "set1x.png", "set2x.png"}));
     const QMap<QByteArray, int> seen = requests();
     EXPECT_EQ(seen.value("/robots.txt"), 1);
     EXPECT_EQ(seen.value("/styled/css/site.css"), 1);

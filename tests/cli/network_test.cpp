@@ -55,11 +55,12 @@ public:
         m_server.server().Get("/t.jpg", picture(1, 40));
         m_server.server().Get("/big.jpg", picture(2, 200));
         m_server.server().Get("/held.jpg", picture(3, 220));
-        m_server.server().Get("/th.jpg", [this, bytes = FixtureJpeg(40, 30, 4).toStdString()](
-                                             const httplib::Request &, httplib::Response &response) {
-            m_gate.pass();
-            response.set_content(bytes, "image/jpeg");
-        });
+        m_server.server().Get("/th.jpg",
+                              [this, bytes = FixtureJpeg(40, 30, 4).toStdString()](const httplib::Request &,
+                                                                                   httplib::Response &response) {
+                                  m_gate.pass();
+                                  response.set_content(bytes, "image/jpeg");
+                              });
         m_server.start();
     }
     ~LockedSite() { m_gate.open(); }
@@ -147,7 +148,9 @@ TEST_F(Network, ALoginInTheAddressLastsThroughContinueAndBig)
     const RunResult stopped = stopWhenHeld(first, site.gate());
     ASSERT_EQ(stopped.exitCode, 130) << qPrintable(stopped.err);
     EXPECT_TRUE(stopped.err.contains("the passwords are kept in " + passwordFile())) << qPrintable(stopped.err);
-    EXPECT_EQ(QFileInfo(passwordFile()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
+    EXPECT_EQ(QFileInfo(passwordFile()).permissions()
+                  & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              0);
 
     site.gate().open();
     const RunResult continued = lumora({"continue", "Locked"});
@@ -330,16 +333,19 @@ TEST_F(Network, AProxyWithALoginCarriesTheRequestsAndARefusedOneIsAnError)
     EXPECT_EQ(int(site.server().seen().size()), seenBefore);
 
     const QString searchesBefore = lumora({"searches"}).out;
-    const RunResult refused = lumora({"get", site.address(false), "--proxy",
-                                      QStringLiteral("http://pu:wrong@127.0.0.1:%1").arg(proxy.port()), "--subdir", "d"});
+    const RunResult refused =
+        lumora({"get", site.address(false), "--proxy", QStringLiteral("http://pu:wrong@127.0.0.1:%1").arg(proxy.port()),
+                "--subdir", "d"});
     EXPECT_EQ(refused.exitCode, 1) << qPrintable(refused.err + refused.out);
-    EXPECT_TRUE(refused.err.contains(QStringLiteral("(the proxy 127.0.0.1:%1 refused the login \"pu\")").arg(proxy.port())))
+    EXPECT_TRUE(
+        refused.err.contains(QStringLiteral("(the proxy 127.0.0.1:%1 refused the login \"pu\")").arg(proxy.port())))
         << qPrintable(refused.err);
     // With a site login as well, the refusal is still the proxy's.
     const RunResult both = lumora({"get", site.address(true), "--proxy",
                                    QStringLiteral("http://pu:wrong@127.0.0.1:%1").arg(proxy.port()), "--subdir", "e"});
     EXPECT_EQ(both.exitCode, 1) << qPrintable(both.err + both.out);
-    EXPECT_TRUE(both.err.contains(QStringLiteral("(the proxy 127.0.0.1:%1 refused the login \"pu\")").arg(proxy.port())))
+    EXPECT_TRUE(
+        both.err.contains(QStringLiteral("(the proxy 127.0.0.1:%1 refused the login \"pu\")").arg(proxy.port())))
         << qPrintable(both.err);
     EXPECT_FALSE(both.err.contains(QStringLiteral("the site refused"))) << qPrintable(both.err);
     EXPECT_EQ(lumora({"searches"}).out, searchesBefore);
@@ -352,8 +358,9 @@ TEST_F(Network, AStoppedSearchContinuesThroughItsProxy)
     ASSERT_TRUE(proxy.available()) << proxy.error();
     LockedSite site;
     QProcess first;
-    start(first, {"get", site.address(true), "--proxy", QStringLiteral("http://pu:pp@127.0.0.1:%1").arg(proxy.port()),
-                  "--save-password", "--subdir", "p"});
+    start(first,
+          {"get", site.address(true), "--proxy", QStringLiteral("http://pu:pp@127.0.0.1:%1").arg(proxy.port()),
+           "--save-password", "--subdir", "p"});
     ASSERT_EQ(stopWhenHeld(first, site.gate()).exitCode, 130);
     site.gate().open();
 
@@ -375,7 +382,8 @@ TEST_F(Network, APrivateAuthorityIsTrustedByFileAndEachRefusalSaysWhy)
     const QString dir = m_sandbox.path() + QStringLiteral("/tls");
     QDir().mkpath(dir);
     const auto openssl = [&](const QString &arguments) {
-        return std::system(QStringLiteral("cd %1 && openssl %2 >/dev/null 2>&1").arg(dir, arguments).toLocal8Bit().constData());
+        return std::system(
+            QStringLiteral("cd %1 && openssl %2 >/dev/null 2>&1").arg(dir, arguments).toLocal8Bit().constData());
     };
     ASSERT_EQ(openssl("req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj /CN=Private-CA"), 0);
     ASSERT_EQ(openssl("req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj /CN=127.0.0.1"), 0);
@@ -384,17 +392,19 @@ TEST_F(Network, APrivateAuthorityIsTrustedByFileAndEachRefusalSaysWhy)
         const char *name;
         const char *altName;
         int days;
-    } certificates[] = {{"right", "IP:127.0.0.1", 2}, {"other", "DNS:elsewhere.example", 2}, {"expired", "IP:127.0.0.1", -1}};
+    } certificates[] = {
+        {"right", "IP:127.0.0.1", 2}, {"other", "DNS:elsewhere.example", 2}, {"expired", "IP:127.0.0.1", -1}};
     for (const auto &c : certificates) {
         QFile ext(dir + "/" + c.name + ".ext");
         ASSERT_TRUE(ext.open(QIODevice::WriteOnly));
         ext.write(QByteArray("subjectAltName=") + c.altName + "\n");
         ext.close();
-        ASSERT_EQ(openssl(QStringLiteral("x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out %1.pem "
-                                         "-days %2 -extfile %1.ext")
-                              .arg(QLatin1String(c.name))
-                              .arg(c.days)),
-                  0);
+        ASSERT_EQ(
+            openssl(QStringLiteral("x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out %1.pem "
+                                   "-days %2 -extfile %1.ext")
+                        .arg(QLatin1String(c.name))
+                        .arg(c.days)),
+            0);
     }
 
     const auto serve = [&](const char *name, const std::function<void(const QString &address)> &check) {
@@ -431,11 +441,10 @@ TEST_F(Network, APrivateAuthorityIsTrustedByFileAndEachRefusalSaysWhy)
     serve("other", [&](const QString &address) {
         refused({"get", address, "--ca-certificate", ca}, "is for another host name (wrong host name)");
     });
-    serve("expired", [&](const QString &address) {
-        refused({"get", address, "--ca-certificate", ca}, "has expired");
-    });
+    serve("expired", [&](const QString &address) { refused({"get", address, "--ca-certificate", ca}, "has expired"); });
     const RunResult missing = lumora({"get", "https://127.0.0.1:9/", "--ca-certificate", dir + "/none.pem"});
     EXPECT_EQ(missing.exitCode, 2);
-    EXPECT_TRUE(missing.err.startsWith("lumora: error: --ca-certificate: cannot read the file")) << qPrintable(missing.err);
+    EXPECT_TRUE(missing.err.startsWith("lumora: error: --ca-certificate: cannot read the file"))
+        << qPrintable(missing.err);
 }
 } // namespace

@@ -51,8 +51,7 @@ NginxServer::NginxServer(const QString &root, const QString &upstreamPrefix, int
     : m_root(root)
     , m_upstreamPrefix(upstreamPrefix)
     , m_upstreamPort(upstreamPort)
-{
-}
+{ }
 
 NginxServer::~NginxServer()
 {
@@ -69,7 +68,8 @@ QString NginxServer::executable()
 {
     QString path = QStandardPaths::findExecutable(QStringLiteral("nginx"));
     if (path.isEmpty())
-        path = QStandardPaths::findExecutable(QStringLiteral("nginx"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+        path = QStandardPaths::findExecutable(QStringLiteral("nginx"),
+                                              {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
     return path;
 }
 
@@ -91,32 +91,34 @@ bool NginxServer::start(QString &error)
     // Every temporary folder lives in the work folder: one left at its
     // default under /var/lib/nginx may belong to another nginx's user, and
     // taking it back is refused inside the namespace.
-    const QString config = QStringLiteral(
-        "daemon off;\nmaster_process off;\nuser root root;\nworker_processes 1;\npid %1/nginx.pid;\nerror_log %1/error.log;\n"
-        "events { worker_connections 256; }\n"
-        "http {\n"
-        // The request line as nginx logs it by default, then the connection's
-        // serial number and the gzip ratio ("-" when the answer went as it is).
-        "  log_format lumora '$remote_addr - - [$time_local] \"$request\" $status $body_bytes_sent \"$http_referer\" "
-        "\"$http_user_agent\" connection=$connection gzip=$gzip_ratio';\n"
-        "  access_log %1/access.log lumora;\n"
-        // Pages and style sheets go compressed to a client that asks, as
-        // most real servers send them.
-        "  gzip on;\n  gzip_min_length 1;\n  gzip_types text/css;\n"
-        "  keepalive_requests 1000;\n"
-        "  client_body_temp_path %1/body;\n  proxy_temp_path %1/proxy;\n"
-        "  fastcgi_temp_path %1/fastcgi;\n  uwsgi_temp_path %1/uwsgi;\n  scgi_temp_path %1/scgi;\n"
-        "  types { text/html html; text/css css; image/jpeg jpg jpeg; image/png png; image/gif gif; }\n"
-        "  default_type application/octet-stream;\n"
-        "  server { listen 127.0.0.1:%2; root %3; autoindex on; }\n"
-        "  server { listen 127.0.0.1:%4; root %3;\n"
-        "    location %5 { proxy_pass http://127.0.0.1:%6; } }\n}\n")
-                               .arg(dir)
-                               .arg(m_port)
-                               .arg(m_root)
-                               .arg(m_upstreamingPort)
-                               .arg(m_upstreamPrefix)
-                               .arg(m_upstreamPort);
+    const QString config =
+        QStringLiteral("daemon off;\nmaster_process off;\nuser root root;\nworker_processes 1;\npid "
+                       "%1/nginx.pid;\nerror_log %1/error.log;\n"
+                       "events { worker_connections 256; }\n"
+                       "http {\n"
+                       // The request line as nginx logs it by default, then the connection's
+                       // serial number and the gzip ratio ("-" when the answer went as it is).
+                       "  log_format lumora '$remote_addr - - [$time_local] \"$request\" $status $body_bytes_sent "
+                       "\"$http_referer\" "
+                       "\"$http_user_agent\" connection=$connection gzip=$gzip_ratio';\n"
+                       "  access_log %1/access.log lumora;\n"
+                       // Pages and style sheets go compressed to a client that asks, as
+                       // most real servers send them.
+                       "  gzip on;\n  gzip_min_length 1;\n  gzip_types text/css;\n"
+                       "  keepalive_requests 1000;\n"
+                       "  client_body_temp_path %1/body;\n  proxy_temp_path %1/proxy;\n"
+                       "  fastcgi_temp_path %1/fastcgi;\n  uwsgi_temp_path %1/uwsgi;\n  scgi_temp_path %1/scgi;\n"
+                       "  types { text/html html; text/css css; image/jpeg jpg jpeg; image/png png; image/gif gif; }\n"
+                       "  default_type application/octet-stream;\n"
+                       "  server { listen 127.0.0.1:%2; root %3; autoindex on; }\n"
+                       "  server { listen 127.0.0.1:%4; root %3;\n"
+                       "    location %5 { proxy_pass http://127.0.0.1:%6; } }\n}\n")
+            .arg(dir)
+            .arg(m_port)
+            .arg(m_root)
+            .arg(m_upstreamingPort)
+            .arg(m_upstreamPrefix)
+            .arg(m_upstreamPort);
     QFile file(m_dir.filePath(QStringLiteral("nginx.conf")));
     if (!file.open(QIODevice::WriteOnly) || file.write(config.toUtf8()) < 0) {
         error = QStringLiteral("cannot write the nginx configuration");
@@ -124,8 +126,9 @@ bool NginxServer::start(QString &error)
     }
     file.close();
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(nginx, {QStringLiteral("-e"), dir + QStringLiteral("/error.log"), QStringLiteral("-p"), dir,
-                            QStringLiteral("-c"), file.fileName()});
+    m_process.start(nginx,
+                    {QStringLiteral("-e"), dir + QStringLiteral("/error.log"), QStringLiteral("-p"), dir,
+                     QStringLiteral("-c"), file.fileName()});
     if (!m_process.waitForStarted(5000)) {
         error = QStringLiteral("nginx did not start");
         return false;

@@ -20,7 +20,7 @@ TEST(ProgressLine, FitsTheTerminalByShorteningTheStatusThenLeavingOutTheLesserPa
     {
         int width;
         QString start; // what the line begins with
-        bool status;   // a status, shortened in its middle or whole, ends it
+        bool status; // a status, shortened in its middle or whole, ends it
     } cases[] = {
         // Without a width (no terminal) nothing is cut.
         {0, all + "  " + kStatus, true},

@@ -58,7 +58,8 @@ TEST(RunOptions, outputNamesThePicturesFolder)
     for (const Case &c : cases) {
         QCommandLineParser parser;
         RunOptions::addTo(parser);
-        ASSERT_TRUE(parser.parse(QStringList{QStringLiteral("lumora")} + c.arguments)) << parser.errorText().toStdString();
+        ASSERT_TRUE(parser.parse(QStringList{QStringLiteral("lumora")} + c.arguments))
+            << parser.errorText().toStdString();
         RunOptions options;
         QString error;
         SearchParameters p;

@@ -55,7 +55,9 @@ protected:
     RunResult lumora(QStringList arguments) const
     {
         QProcess process;
-        arguments << "--json" << "--progress=none" << "--original-names";
+        arguments << "--json"
+                  << "--progress=none"
+                  << "--original-names";
         startLumoraProcess(process, m_sandbox, arguments);
         return finishLumora(process, 120000);
     }
@@ -98,12 +100,14 @@ TEST_F(ScriptsOption, APageThatGivesNothingWithoutItsScriptsEndsWithAHintToTheOp
     const Ends builtEnds = endsOf(built);
     EXPECT_TRUE(builtEnds.saved.isEmpty());
     EXPECT_EQ(builtEnds.summary.value(QLatin1String("needing_scripts")).toInt(), 1) << qPrintable(built.out);
-    EXPECT_TRUE(built.err.contains(QLatin1String("1 page gave nothing to follow without its scripts"))) << qPrintable(built.err);
+    EXPECT_TRUE(built.err.contains(QLatin1String("1 page gave nothing to follow without its scripts")))
+        << qPrintable(built.err);
     EXPECT_TRUE(built.err.contains(QLatin1String("try --scripts"))) << qPrintable(built.err);
     EXPECT_EQ(built.exitCode, 0);
 
     // An ordinary page with a script, and the same gallery rendered: no hint.
-    for (const QStringList &arguments : {QStringList{"get", url("/plain.html")}, QStringList{"get", url("/viewer.html"), "--scripts"}}) {
+    for (const QStringList &arguments :
+         {QStringList{"get", url("/plain.html")}, QStringList{"get", url("/viewer.html"), "--scripts"}}) {
         const RunResult run = lumora(arguments);
         EXPECT_EQ(endsOf(run).summary.value(QLatin1String("needing_scripts")).toInt(), 0) << qPrintable(run.out);
         EXPECT_FALSE(run.err.contains(QLatin1String("--scripts"))) << qPrintable(run.err);
@@ -155,8 +159,9 @@ TEST_F(ScriptsOption, APageThatSendsItselfElsewhereIsReadAsItsOwnAddressServedWi
     EXPECT_EQ(ends.saved, QSet<QByteArray>{s_site->url("/pictures/leave-own.png")}) << qPrintable(run.out);
     ASSERT_EQ(ends.unrendered.size(), 1) << qPrintable(run.out);
     EXPECT_EQ(ends.unrendered[0].value(QLatin1String("address")).toString(), url("/leave.html"));
-    EXPECT_EQ(ends.unrendered[0].value(QLatin1String("reason")).toString(),
-              QStringLiteral("read without its scripts: the page went to another address (%1)").arg(url("/elsewhere.html")))
+    EXPECT_EQ(
+        ends.unrendered[0].value(QLatin1String("reason")).toString(),
+        QStringLiteral("read without its scripts: the page went to another address (%1)").arg(url("/elsewhere.html")))
         << qPrintable(run.out);
     for (const auto &seen : s_site->seen())
         EXPECT_NE(seen.path, "/elsewhere.html");
@@ -240,12 +245,14 @@ TEST_F(ScriptsOption, AKilledProgramLeavesNoRendererBehind)
     EXPECT_TRUE(helperFound);
 
     ::kill(pid_t(process.processId()), SIGKILL);
-    const bool allGone = waitFor([&] {
-        for (const auto &[pid, name] : below)
-            if (running(pid))
-                return false;
-        return true;
-    }, 1000);
+    const bool allGone = waitFor(
+        [&] {
+            for (const auto &[pid, name] : below)
+                if (running(pid))
+                    return false;
+            return true;
+        },
+        1000);
     QStringList left;
     for (const auto &[pid, name] : below)
         if (running(pid))

@@ -58,10 +58,10 @@ QSet<QString> picturesWgetSaves(const QString &startUrl, int depth, QString &err
     QTemporaryDir folder;
     QProcess wget;
     wget.setWorkingDirectory(folder.path());
-    wget.start(QStringLiteral("wget"), {QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("-l"),
-                                        QString::number(depth), QStringLiteral("-np"), QStringLiteral("-p"),
-                                        QStringLiteral("-nH"), QStringLiteral("-e"), QStringLiteral("robots=off"),
-                                        startUrl});
+    wget.start(QStringLiteral("wget"),
+               {QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("-l"), QString::number(depth),
+                QStringLiteral("-np"), QStringLiteral("-p"), QStringLiteral("-nH"), QStringLiteral("-e"),
+                QStringLiteral("robots=off"), startUrl});
     if (!wget.waitForFinished(300000) || wget.exitStatus() != QProcess::NormalExit) {
         error = QStringLiteral("wget did not finish: ") + wget.errorString();
         return pictures;
@@ -98,7 +98,10 @@ protected:
         return finishLumora(process, timeoutMs);
     }
 
-    QString url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_server.port()).arg(path); }
+    QString url(const QString &path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_server.port()).arg(path);
+    }
     QString mysearch() const { return m_sandbox.dataHome() + QStringLiteral("/Brackwell/Lumora/srl/mysearch/"); }
 
     // The one search the run left, by its store file.
@@ -186,7 +189,8 @@ TEST_F(RealCorpus, EveryPageOnceAndEveryPictureSavedOrListedWithItsReason)
     // lists what the answer was (a missing page, a refused or unreadable
     // picture), never a transfer that failed for the way an earlier one did.
     for (const FailedAddress &failure : failures)
-        EXPECT_FALSE(failure.Url.startsWith(url(QString()).toUtf8()) && failure.Reason.startsWith(QLatin1String("transfer failed")))
+        EXPECT_FALSE(failure.Url.startsWith(url(QString()).toUtf8())
+                     && failure.Reason.startsWith(QLatin1String("transfer failed")))
             << qPrintable(QString::fromUtf8(failure.Url) + QStringLiteral(": ") + failure.Reason);
 
     // The counters say what the rows say.

@@ -92,7 +92,11 @@ protected:
 
 TEST(FetchSlotsRules, ResponseClassFromContentType)
 {
-    struct Case { QByteArray line; int expected; };
+    struct Case
+    {
+        QByteArray line;
+        int expected;
+    };
     const Case cases[] = {
         {"Content-Type: image/jpeg", 0},
         {"Content-Type: image/gif", 1},
@@ -112,7 +116,8 @@ TEST(FetchSlotsRules, ResponseClassFromContentType)
         {"X-Content-Type: image/gif", 7}, // another header: unchanged
     };
     for (const Case &c : cases)
-        EXPECT_EQ(FetchSlots::responseClassOf({"HTTP/1.0 200 OK", c.line}, UrlClass(7)), c.expected) << c.line.constData();
+        EXPECT_EQ(FetchSlots::responseClassOf({"HTTP/1.0 200 OK", c.line}, UrlClass(7)), c.expected)
+            << c.line.constData();
     EXPECT_EQ(FetchSlots::responseClassOf({"HTTP/1.0 200 OK"}, UrlPng), UrlPng);
     // Bytes of no stated kind are a picture where a picture was asked for.
     EXPECT_EQ(FetchSlots::responseClassOf({"HTTP/1.0 200 OK", "Content-Type: application/octet-stream"}, UrlJpeg),
@@ -125,7 +130,11 @@ TEST(FetchSlotsRules, ResponseClassFromContentType)
 TEST(FetchSlotsRules, WhatAnAnswerIsComesFromItsTypeElseFromItsFirstBytes)
 {
     using Is = ResponseKind::Is;
-    struct TypeCase { QByteArray line; Is expected; };
+    struct TypeCase
+    {
+        QByteArray line;
+        Is expected;
+    };
     const TypeCase types[] = {
         {"Content-Type: text/html; charset=utf-8", Is::Page},
         {"Content-Type: application/xhtml+xml", Is::Page},
@@ -143,13 +152,22 @@ TEST(FetchSlotsRules, WhatAnAnswerIsComesFromItsTypeElseFromItsFirstBytes)
         EXPECT_EQ(responseKindOf({"HTTP/1.1 200 OK", c.line}).is, c.expected) << c.line.constData();
     EXPECT_EQ(responseKindOf({"HTTP/1.1 200 OK", "Content-Type: Video/MP4; x=y"}).mediaType, "video/mp4");
 
-    struct SniffCase { QByteArray bytes; bool whole; std::optional<Is> expected; UrlClass picture; };
+    struct SniffCase
+    {
+        QByteArray bytes;
+        bool whole;
+        std::optional<Is> expected;
+        UrlClass picture;
+    };
     const SniffCase sniffs[] = {
         {"\xFF\xD8\xFF\xE0", false, Is::Picture, UrlJpeg},
         {"\x89PNG\r\n\x1A\n\0\0\0\x0D", false, Is::Picture, UrlPng},
         {"GIF89a", false, Is::Picture, UrlGif},
         {QByteArray("RIFF\x10\0\0\0WEBPVP8 ", 16), false, Is::Picture, UrlWebp},
-        {QByteArray("\0\0\0\x1C" "ftypavif", 12), false, Is::Picture, UrlAvif},
+        {QByteArray("\0\0\0\x1C"
+                    "ftypavif",
+                    12),
+         false, Is::Picture, UrlAvif},
         {"\xEF\xBB\xBF  \n<!DOCTYPE html><html>", false, Is::Page, UrlPage},
         {"<HTML lang=en><head>", false, Is::Page, UrlPage},
         {"<!-- a comment -->", false, Is::Page, UrlPage},
@@ -316,15 +334,22 @@ TEST_F(FetchSlotsTest, GaugeShowsNinetyWithoutDeclaredLength)
 
 TEST_F(FetchSlotsTest, SizeGate)
 {
-    struct Case { int mode; int size; int maxPictureSize; std::string lengthHeader; bool refused; };
+    struct Case
+    {
+        int mode;
+        int size;
+        int maxPictureSize;
+        std::string lengthHeader;
+        bool refused;
+    };
     const Case cases[] = {
-        {0, 0, 300, "", false},                             // no length: 0 is not below 0
-        {0, 1, 300, "", true},                              // no length: 0 is below 1 KB
-        {1, 1, 300, "", false},                             // thumbnails: no minimum
-        {1, 1, 300, "Content-Length: 10241\r\n", true},     // thumbnails: above their 10 KB
+        {0, 0, 300, "", false}, // no length: 0 is not below 0
+        {0, 1, 300, "", true}, // no length: 0 is below 1 KB
+        {1, 1, 300, "", false}, // thumbnails: no minimum
+        {1, 1, 300, "Content-Length: 10241\r\n", true}, // thumbnails: above their 10 KB
         {1, 1, 300, "Content-Length: 10240\r\n", false},
-        {0, 2, 300, "Content-Length: 2047\r\n", true},      // below the minimum
-        {0, 0, 1, "Content-Length: 1025\r\n", true},        // above the maximum
+        {0, 2, 300, "Content-Length: 2047\r\n", true}, // below the minimum
+        {0, 0, 1, "Content-Length: 1025\r\n", true}, // above the maximum
     };
     for (const Case &c : cases) {
         const size_t bodySize = c.lengthHeader.empty() ? 900 : std::stoul(c.lengthHeader.substr(16));
@@ -402,7 +427,11 @@ TEST_F(FetchSlotsTest, SilenceBeforeTheLastTryEndsAsATimeOutToBeTriedAgain)
     parameters.timeout = 1;
     picturesWaiting(2);
     QSignalSpy failed(&fetch, &FetchSlots::addressFailed);
-    struct Case { int tries; bool fails; };
+    struct Case
+    {
+        int tries;
+        bool fails;
+    };
     const Case cases[] = {{0, false}, {kTriesBeforeFailing - 1, true}};
     for (const Case &c : cases) {
         const int slot = fetch.takeFreeSlot(true);
@@ -504,7 +533,8 @@ TEST_F(FetchSlotsTest, ZeroTimeoutNeverGivesUp)
 TEST_F(FetchSlotsTest, ResetMidBodyStillEndsTheDocument)
 {
     RawResponseServer raw("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 50000\r\n\r\n<html>"
-                          + std::string(20000, 'h'), RawResponseServer::Ending::Reset);
+                              + std::string(20000, 'h'),
+                          RawResponseServer::Ending::Reset);
     start(raw.url("/cut.html") + "|2|0|0|0|*#|", 1);
     ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }));
     EXPECT_EQ(documentEnds, QList<int>{1});
@@ -524,8 +554,8 @@ TEST_F(FetchSlotsTest, ABodyEndsAtTheBoundItPassedAndTheReasonNamesIt)
     struct Case
     {
         std::size_t bytesPerSecond;
-        int ticks;           // seconds until it ends, or that it runs unharmed
-        const char *reason;  // null: still running
+        int ticks; // seconds until it ends, or that it runs unharmed
+        const char *reason; // null: still running
     };
     const Case cases[] = {
         {3, 2, "slower than 1024 bytes/s for 2 s"},
@@ -601,12 +631,10 @@ TEST_F(FetchSlotsTest, AFailedRequestLeavesTheSlotsAfterItUnharmed)
     healthy.server().Get(R"(/p(\d+)\.html)", [](const httplib::Request &, httplib::Response &r) {
         r.set_content("<html>fine</html>", "text/html");
     });
-    healthy.server().Get("/to-file.html", [](const httplib::Request &, httplib::Response &r) {
-        r.set_redirect("file:///etc/passwd");
-    });
-    healthy.server().Get("/to-ftp.html", [](const httplib::Request &, httplib::Response &r) {
-        r.set_redirect("ftp://127.0.0.1/x");
-    });
+    healthy.server().Get("/to-file.html",
+                         [](const httplib::Request &, httplib::Response &r) { r.set_redirect("file:///etc/passwd"); });
+    healthy.server().Get("/to-ftp.html",
+                         [](const httplib::Request &, httplib::Response &r) { r.set_redirect("ftp://127.0.0.1/x"); });
     healthy.start();
     parameters.thread_num = FetchSlots::MaxSlots;
     fetch.resetSlots(parameters.thread_num);
@@ -614,8 +642,8 @@ TEST_F(FetchSlotsTest, AFailedRequestLeavesTheSlotsAfterItUnharmed)
 
     int asked = 0;
     int served = 0;
-    for (const QByteArray &failing : {unresolvableAddress("/p.html"), healthy.url("/to-file.html"),
-                                      healthy.url("/to-ftp.html")}) {
+    for (const QByteArray &failing :
+         {unresolvableAddress("/p.html"), healthy.url("/to-file.html"), healthy.url("/to-ftp.html")}) {
         start(page(failing), 2);
         ++asked;
         ASSERT_TRUE(waitFor([&] { return done.size() == qsizetype(asked); })) << failing.constData();
@@ -643,7 +671,8 @@ TEST_F(FetchSlotsTest, ServerCredentialsGoOnlyToTheStartHost)
     LoopbackHttpServer startHost;
     LoopbackHttpServer otherHost;
     for (LoopbackHttpServer *s : {&startHost, &otherHost}) {
-        s->server().Get("/p.html", [](const httplib::Request &, httplib::Response &r) { r.set_content("x", "text/html"); });
+        s->server().Get("/p.html",
+                        [](const httplib::Request &, httplib::Response &r) { r.set_content("x", "text/html"); });
         s->start();
     }
     otherHost.server().Get("/to-start", [&](const httplib::Request &, httplib::Response &r) {
@@ -673,9 +702,8 @@ TEST_F(FetchSlotsTest, RequestsGoThroughTheProxyWithItsCredentials)
     TinyproxyFixture proxy(sandbox.path(), "proxyuser", "proxypass");
     ASSERT_TRUE(proxy.available()) << proxy.error(); // the Makefile installs it: not a reason to skip
     LoopbackHttpServer server;
-    server.server().Get("/p.html", [](const httplib::Request &, httplib::Response &r) {
-        r.set_content("through", "text/html");
-    });
+    server.server().Get("/p.html",
+                        [](const httplib::Request &, httplib::Response &r) { r.set_content("through", "text/html"); });
     server.start();
 
     parameters.proxy_enabled = true;
@@ -689,8 +717,8 @@ TEST_F(FetchSlotsTest, RequestsGoThroughTheProxyWithItsCredentials)
     EXPECT_EQ(fetch.slot(1).DocumentText, "through");
     auto seen = server.seenAtLeast(1);
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].headers.count("Via"), 1u);              // came through tinyproxy
-    EXPECT_EQ(seen[0].headers.count("Authorization"), 0u);    // the server sees no credentials
+    EXPECT_EQ(seen[0].headers.count("Via"), 1u); // came through tinyproxy
+    EXPECT_EQ(seen[0].headers.count("Authorization"), 0u); // the server sees no credentials
     EXPECT_EQ(seen[0].headers.count("Proxy-Authorization"), 0u);
 
     // A wrong password: the proxy refuses (tinyproxy answers 401), an
@@ -730,8 +758,9 @@ TEST_F(FetchSlotsTest, APictureGoesToItsSinkUnlessItDeclaredItselfSmall)
     };
     const Case cases[] = {
         {"a small picture", "Content-Type: image/jpeg\r\nContent-Length: 1000\r\n\r\n" + small, "/s.jpg", false},
-        {"a large picture", "Content-Type: image/jpeg\r\nContent-Length: " + std::to_string(large.size()) + "\r\n\r\n"
-                                + large, "/l.jpg", true},
+        {"a large picture",
+         "Content-Type: image/jpeg\r\nContent-Length: " + std::to_string(large.size()) + "\r\n\r\n" + large, "/l.jpg",
+         true},
         {"a picture of unknown length", "Content-Type: image/jpeg\r\n\r\n" + small, "/u.jpg", true},
         {"a picture address answered by a page", "Content-Type: text/html\r\n\r\n<html>" + small, "/p.jpg", false},
         {"a page address answered by a picture", "Content-Type: image/jpeg\r\n\r\n" + small, "/a.html", false},

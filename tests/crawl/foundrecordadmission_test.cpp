@@ -46,7 +46,8 @@ struct Search
         parameters.avif = true;
         parameters.urllink = true;
         admission.setStartSiteRoot("http://h/");
-        admission.setBeingFetched([](const QByteArray &a) { return a == "http://h/busy.html" || a == "http://h/busy.jpg"; });
+        admission.setBeingFetched(
+            [](const QByteArray &a) { return a == "http://h/busy.html" || a == "http://h/busy.jpg"; });
     }
 };
 } // namespace
@@ -58,7 +59,7 @@ TEST(FoundRecordAdmission, queuesCountsOrDropsEachRecordByTheRules)
         QByteArray address;
         int kind;
         Outcome outcome;
-        int pages;    // change of PagesWaiting
+        int pages; // change of PagesWaiting
         int pictures; // change of PicturesWaiting
         bool withinTheWeb = false;
         QString urlInclude = {};
@@ -76,7 +77,7 @@ TEST(FoundRecordAdmission, queuesCountsOrDropsEachRecordByTheRules)
         // Duplicates of every kind.
         {"http://h/a/x.jpg", 0, Outcome::Dropped, 0, 0},
         {"http://h/b/x.jpg", 0, Outcome::QueuedPicture, 0, 1}, // same name, other directory
-        {"http://h/c/x.jpg", 0, Outcome::Dropped, 0, 0},       // saved, though not the first of its name
+        {"http://h/c/x.jpg", 0, Outcome::Dropped, 0, 0}, // saved, though not the first of its name
         // Another spelling of a saved, waiting or fetched address.
         {"HTTP://H:80/a/x.jpg", 0, Outcome::Dropped, 0, 0},
         {"http://h/w.jpg#top", 0, Outcome::Dropped, 0, 0},

@@ -76,12 +76,9 @@ protected:
                 r.set_header("X-Hop", std::to_string(n));
             }
         });
-        s.Get("/to-ftp", [](const httplib::Request &, httplib::Response &r) {
-            r.set_redirect("ftp://127.0.0.1:1/secret");
-        });
-        s.Get("/to-file", [](const httplib::Request &, httplib::Response &r) {
-            r.set_redirect("file:///etc/passwd");
-        });
+        s.Get("/to-ftp",
+              [](const httplib::Request &, httplib::Response &r) { r.set_redirect("ftp://127.0.0.1:1/secret"); });
+        s.Get("/to-file", [](const httplib::Request &, httplib::Response &r) { r.set_redirect("file:///etc/passwd"); });
         s.Get("/missing", [](const httplib::Request &, httplib::Response &r) {
             r.status = 404;
             r.set_content("not here", "text/html");
@@ -147,7 +144,11 @@ TEST_F(HttpClientTest, FollowsFiveRedirectionsAndReportsOnlyTheFinalHeaders)
 
 TEST_F(HttpClientTest, FailsOnTheSixthRedirectionAndOnOtherSchemes)
 {
-    struct Case { const char *path; CURLcode expected; };
+    struct Case
+    {
+        const char *path;
+        CURLcode expected;
+    };
     for (const Case c : {Case{"/hop/6", CURLE_TOO_MANY_REDIRECTS}, Case{"/to-ftp", CURLE_UNSUPPORTED_PROTOCOL}}) {
         Recorder r;
         make(server.url(c.path), r)->start();
@@ -174,7 +175,11 @@ TEST_F(HttpClientTest, EveryFailureIsToldInWords)
 {
     // Before, a status came as a bare number and libcurl's result as its
     // code in some places.
-    struct Case { std::string statusLine; std::string expected; };
+    struct Case
+    {
+        std::string statusLine;
+        std::string expected;
+    };
     const Case cases[] = {
         {"HTTP/1.0 404 Not Found", "HTTP status 404 Not Found"},
         // The server's own words win over the standard ones ...
@@ -215,7 +220,11 @@ TEST_F(HttpClientTest, AFailedTransferFailsOnlyItsOwnAddress)
     // spare handles unable to take the next request's settings: every later
     // request given that handle failed as a malformed address, and the
     // server never saw it.
-    struct Case { QByteArray url; CURLcode expected; };
+    struct Case
+    {
+        QByteArray url;
+        CURLcode expected;
+    };
     const Case cases[] = {
         {unresolvableAddress("/p.html"), CURLE_COULDNT_RESOLVE_HOST},
         {server.url("/to-file"), CURLE_UNSUPPORTED_PROTOCOL},
@@ -333,7 +342,8 @@ TEST_F(HttpClientTest, OtherRequestsProgressInsideANestedEventLoopOfAHandler)
 TEST_F(HttpClientTest, CutBodyIsReportedAsNotWhole)
 {
     RawResponseServer raw("HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: 100000\r\n\r\n"
-                          + std::string(30000, 'j'), RawResponseServer::Ending::Reset);
+                              + std::string(30000, 'j'),
+                          RawResponseServer::Ending::Reset);
     Recorder r;
     make(raw.url("/cut.jpg"), r)->start();
     ASSERT_TRUE(waitFor([&] { return r.done; }));
@@ -353,7 +363,11 @@ TEST_F(HttpClientTest, HeadersTooLargeFailTheTransferInWordsThatSaySo)
     for (int i = 0; i < 6000; ++i)
         many += "X-Filler-" + std::to_string(i) + ": " + std::string(60, 'f') + "\r\n";
     const std::string oneLine = "HTTP/1.1 200 OK\r\nX-Long: " + std::string(150 * 1024, 'l') + "\r\n";
-    struct Case { std::string head; std::string expected; };
+    struct Case
+    {
+        std::string head;
+        std::string expected;
+    };
     const Case cases[] = {
         {many, "the server's headers were larger than 256 KB"},
         {oneLine, "a header line from the server was longer than 100 KB"},
@@ -378,7 +392,8 @@ TEST_F(HttpClientTest, ConnectionsAreKeptForTheNextRequestsToTheServer)
         std::array<Recorder, kAtOnce> recorders;
         for (Recorder &r : recorders)
             make(server.url("/page"), r)->start();
-        ASSERT_TRUE(waitFor([&] { return std::all_of(recorders.begin(), recorders.end(), [](const Recorder &r) { return r.done; }); }));
+        ASSERT_TRUE(waitFor(
+            [&] { return std::all_of(recorders.begin(), recorders.end(), [](const Recorder &r) { return r.done; }); }));
         for (const Recorder &r : recorders)
             EXPECT_TRUE(r.outcome.wholeBody());
     }
@@ -408,13 +423,22 @@ TEST_F(HttpClientTest, PagesAskForCompressionAndAnEncodedBodyAlwaysArrivesDecode
         r.set_header("Content-Encoding", "gzip");
         r.set_content("not gzip at all", "image/png");
     });
-    struct Case { const char *path; bool acceptCompressed; QByteArray body; std::string failure; };
+    struct Case
+    {
+        const char *path;
+        bool acceptCompressed;
+        QByteArray body;
+        std::string failure;
+    };
     const Case cases[] = {
         // The server compresses a page when asked (cpp-httplib: text types).
         {"/text", true, QByteArray::fromStdString(page), ""},
         {"/anyway", false, picture, ""},
         {"/anyway", true, picture, ""},
-        {"/false", false, {}, "transfer failed: the body could not be decoded from the Content-Encoding it was sent with"},
+        {"/false",
+         false,
+         {},
+         "transfer failed: the body could not be decoded from the Content-Encoding it was sent with"},
     };
     std::size_t asked = 0;
     for (const Case &c : cases) {
@@ -465,7 +489,8 @@ TEST(HttpClientTls, UntrustedCertificateFailsTheRequest)
     const QString key = sandbox.path() + "/key.pem";
     const QString cert = sandbox.path() + "/cert.pem";
     const QString command = QStringLiteral("openssl req -x509 -newkey rsa:2048 -nodes -keyout %1 -out %2 -days 1 "
-                                           "-subj /CN=127.0.0.1 >/dev/null 2>&1").arg(key, cert);
+                                           "-subj /CN=127.0.0.1 >/dev/null 2>&1")
+                                .arg(key, cert);
     ASSERT_EQ(std::system(command.toLocal8Bit().constData()), 0) << "openssl could not make a certificate";
     httplib::SSLServer tls(cert.toLocal8Bit().constData(), key.toLocal8Bit().constData());
     tls.Get("/p", [](const httplib::Request &, httplib::Response &r) { r.set_content("secret", "text/plain"); });

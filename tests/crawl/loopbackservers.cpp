@@ -243,14 +243,16 @@ TinyproxyFixture::TinyproxyFixture(const QString &folder, const std::string &use
         m_error = "cannot write " + configPath.toStdString();
         return;
     }
-    const std::string text = "Port " + std::to_string(m_port) + "\n"
-        "Listen 127.0.0.1\n"
-        "Timeout 30\n"
-        "MaxClients 20\n"
-        "Allow 127.0.0.1\n"
-        "LogLevel Critical\n"
-        "DisableViaHeader No\n"
-        "BasicAuth " + user + " " + password + "\n";
+    const std::string text = "Port " + std::to_string(m_port)
+        + "\n"
+          "Listen 127.0.0.1\n"
+          "Timeout 30\n"
+          "MaxClients 20\n"
+          "Allow 127.0.0.1\n"
+          "LogLevel Critical\n"
+          "DisableViaHeader No\n"
+          "BasicAuth "
+        + user + " " + password + "\n";
     config.write(text.data(), qint64(text.size()));
     config.close();
 

@@ -55,7 +55,12 @@ private:
 class RawResponseServer
 {
 public:
-    enum class Ending { Close, Reset, StaySilent };
+    enum class Ending
+    {
+        Close,
+        Reset,
+        StaySilent
+    };
 
     RawResponseServer(std::string response, Ending ending = Ending::Close);
     ~RawResponseServer();

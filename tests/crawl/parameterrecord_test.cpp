@@ -84,10 +84,41 @@ TEST(ParameterRecord, writesEveryLineInOrderWithPasswordsLeftOut)
     const Written w;
     const QList<QByteArray> lines = w.lines();
     const QList<QByteArray> expected{
-        "http://h/start.html", "pets", "2", "cat", "big dog", "-", "1", "11", "22", "33", "4", "555", "1", "1",
-        "Cats and dogs", "/home/u/Pictures", "0", "-3", "4", "5", "60", "70", "80", "90", "0", "1",
-        complementEncode("1|ann||1|127.0.0.1|8080|bob||0|1|"), "red car", "boat", "0", "1", "0",
-        "https://www.h/", "1", "120",
+        "http://h/start.html",
+        "pets",
+        "2",
+        "cat",
+        "big dog",
+        "-",
+        "1",
+        "11",
+        "22",
+        "33",
+        "4",
+        "555",
+        "1",
+        "1",
+        "Cats and dogs",
+        "/home/u/Pictures",
+        "0",
+        "-3",
+        "4",
+        "5",
+        "60",
+        "70",
+        "80",
+        "90",
+        "0",
+        "1",
+        complementEncode("1|ann||1|127.0.0.1|8080|bob||0|1|"),
+        "red car",
+        "boat",
+        "0",
+        "1",
+        "0",
+        "https://www.h/",
+        "1",
+        "120",
     };
     EXPECT_EQ(lines, expected);
     EXPECT_FALSE(join(lines).contains("secret"));
@@ -273,8 +304,8 @@ TEST(ParameterRecord, readsTheOlderFormsAndOldPasswords)
 
 TEST(ParameterRecord, damagedOrShortRecordsReadAsEmptyAndZero)
 {
-    for (const QByteArray &text : {QByteArray(), QByteArray("http://h/\npics\n999999999\nx"),
-                                   QByteArray("a\nb\nnot a number\n-\n1\n12abc\n")}) {
+    for (const QByteArray &text :
+         {QByteArray(), QByteArray("http://h/\npics\n999999999\nx"), QByteArray("a\nb\nnot a number\n-\n1\n12abc\n")}) {
         SearchExtras extras;
         RunRecord state;
         SearchParameters parameters;

@@ -113,12 +113,8 @@ TEST_F(SearchStoreTest, pictureSavedFindsAnyRecordSavedFromTheAddress)
         bool saved;
     };
     const Case cases[] = {
-        {"http://h/a/x.jpg", true},
-        {"http://h/b/x.jpg", true}, // a later record of the same name counts too
-        {"http://h/c/y.jpg", false},
-        {"noslash.gif", true},
-        {"http://h/a/X.jpg", false},
-        {"http://h/x.jpg", false},
+        {"http://h/a/x.jpg", true},  {"http://h/b/x.jpg", true}, // a later record of the same name counts too
+        {"http://h/c/y.jpg", false}, {"noslash.gif", true},      {"http://h/a/X.jpg", false}, {"http://h/x.jpg", false},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(store.pictureSaved(c.address), c.saved) << c.address.constData();
@@ -362,8 +358,9 @@ TEST_F(SearchStoreTest, failuresAreKeptInOrderAndAVersionTwoStoreGetsTheirTable)
     store.appendFailure("http://h/a.jpg", QStringLiteral("HTTP status 404"));
     store.appendFailure("http://h/b.jpg", QStringLiteral("not a picture"));
     reopen();
-    EXPECT_EQ(store.failures(), (QList<FailedAddress>{{"http://h/a.jpg", QStringLiteral("HTTP status 404")},
-                                                      {"http://h/b.jpg", QStringLiteral("not a picture")}}));
+    EXPECT_EQ(store.failures(),
+              (QList<FailedAddress>{{"http://h/a.jpg", QStringLiteral("HTTP status 404")},
+                                    {"http://h/b.jpg", QStringLiteral("not a picture")}}));
 
     // A store as the previous version wrote it: no table of failures.
     store.appendWaitingPage("http://h/1", "r", 1);

@@ -150,7 +150,11 @@ TEST(StoreSessionCounts, ACountReadWhileAQueuedWriteRunsShowsItsExpectedChangeOn
     for (const char *url : {"http://h/a.jpg", "http://h/b.jpg"}) {
         session.write(
             [&session, url] {
-                session.statement(AppendWaitingPictureSql).bind(1, QByteArray(url)).bind(2, QByteArray("s")).bind(3, 0).run();
+                session.statement(AppendWaitingPictureSql)
+                    .bind(1, QByteArray(url))
+                    .bind(2, QByteArray("s"))
+                    .bind(3, 0)
+                    .run();
                 session.added(StoreTable::T_Listbox7);
             },
             {{StoreTable::T_Listbox7, 1}});
@@ -191,7 +195,9 @@ TEST(StoreSessionThreads, AThirdThreadIsRefusedLoudly)
     other.join();
     EXPECT_TRUE(refused);
     // The event loop's own hold still works.
-    { const StoreSession::Hold held = session.hold(); }
+    {
+        const StoreSession::Hold held = session.hold();
+    }
     session.close();
 }
 

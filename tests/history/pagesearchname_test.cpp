@@ -4,7 +4,12 @@
 
 TEST(PageSearchName, theTitleElseTheHostAndTheLastPartOfThePath)
 {
-    struct Case { const char *title; const char *address; QString name; };
+    struct Case
+    {
+        const char *title;
+        const char *address;
+        QString name;
+    };
     const Case cases[] = {
         {"Cats", "http://example.org/x.html", QStringLiteral("Cats")},
         {"  A  b ", "http://example.org/", QStringLiteral("A b")},
@@ -22,7 +27,8 @@ TEST(PageSearchName, theTitleElseTheHostAndTheLastPartOfThePath)
         EXPECT_EQ(pageSearchName(QString::fromUtf8(c.title), c.address), c.name) << c.address;
 
     // A long last segment is cut to 200 bytes of UTF-8 on a whole character.
-    const QString name = pageSearchName({}, "http://h/" + QByteArray(100, 'x') + QByteArray(100, 'e').replace("e", "%C3%A9"));
+    const QString name =
+        pageSearchName({}, "http://h/" + QByteArray(100, 'x') + QByteArray(100, 'e').replace("e", "%C3%A9"));
     EXPECT_LE(name.toUtf8().size(), 200);
     EXPECT_TRUE(name.startsWith(QStringLiteral("h xxx")));
     EXPECT_FALSE(name.contains(QChar(0xFFFD)));

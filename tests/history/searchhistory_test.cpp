@@ -67,7 +67,12 @@ TEST_F(SearchHistoryTest, hisDatRoundTripsNamesAndIconsWithCrlfLines)
 
 TEST_F(SearchHistoryTest, loadingReadsPairsOfLinesAndKeepsTheNewestWithinCapacity)
 {
-    struct Case { QByteArray file; QStringList names; QList<int> images; };
+    struct Case
+    {
+        QByteArray file;
+        QStringList names;
+        QList<int> images;
+    };
     const Case cases[] = {
         {"14\r\nDogs\r\n", {QStringLiteral("Dogs")}, {14}},
         {"13\r\nRunning\r\n20\r\nLast\r\n", {QStringLiteral("Running"), QStringLiteral("Last")}, {12, 20}},

@@ -31,7 +31,10 @@ public:
         if (state)
             state->PageTitle = QStringLiteral("  ") + path.section(u'/', -1).chopped(4) + QStringLiteral(" ");
     }
-    void browseSearchStore(const QString &path) override { calls.append(QStringLiteral("browse ") + path.section(u'/', -1)); }
+    void browseSearchStore(const QString &path) override
+    {
+        calls.append(QStringLiteral("browse ") + path.section(u'/', -1));
+    }
     QStringList listedPictureFiles() override { return pictures; }
     void clearPictureList() override { calls.append(QStringLiteral("clearList")); }
     void clearPicture() override { calls.append(QStringLiteral("clearPicture")); }
@@ -96,8 +99,8 @@ TEST_F(SearchHistoryCommandsTest, openingASearchOpensItsStoreAndRefreshes)
 {
     state.Phase.wantTitle();
     commands.selectAndOpen(node("B"));
-    EXPECT_EQ(hooks.calls, (QStringList{QStringLiteral("clearPicture"), QStringLiteral("open B.dat"),
-                                        QStringLiteral("refresh")}));
+    EXPECT_EQ(hooks.calls,
+              (QStringList{QStringLiteral("clearPicture"), QStringLiteral("open B.dat"), QStringLiteral("refresh")}));
     EXPECT_EQ(history.currentSearchNode(), node("B"));
     EXPECT_EQ(state.PageTitle, QStringLiteral("B"));
     EXPECT_EQ(hooks.caption, QStringLiteral("B \u2014 Lumora"));
@@ -137,8 +140,9 @@ TEST_F(SearchHistoryCommandsTest, whileASearchRunsTheChoiceIsBrowsedAndNothingOp
 
     commands.deleteCurrentSearch(SearchHistoryCommands::DeletePath::Menu);
     commands.deleteCurrentSearch(SearchHistoryCommands::DeletePath::Drop);
-    EXPECT_EQ(prompts.warnings, (QStringList{QStringLiteral("Cannot delete an item while downloading."),
-                                             QStringLiteral("Cannot delete a My Search item while downloading.")}));
+    EXPECT_EQ(prompts.warnings,
+              (QStringList{QStringLiteral("Cannot delete an item while downloading."),
+                           QStringLiteral("Cannot delete a My Search item while downloading.")}));
     EXPECT_FALSE(commands.windowCloseRequested());
     EXPECT_EQ(prompts.warnings.last(), QStringLiteral("Cannot close the My Search window while downloading."));
     EXPECT_EQ(history.searchCount(), 3);
@@ -266,8 +270,7 @@ TEST(SearchPictureFiles, countsEachFileOnDiskOnceAndNamesTheFolderThatHoldsThemA
     const QString root = sandbox.path() + QStringLiteral("/Pictures");
     const QString a = sandbox.writeFile(QStringLiteral("Pictures/cats/big/a.jpg"), "a");
     const QString b = sandbox.writeFile(QStringLiteral("Pictures/cats/small/b.jpg"), "b");
-    const SearchPictureFiles files =
-        SearchPictureFiles::sort({a, a, b, root + QStringLiteral("/cats/gone.jpg")}, root);
+    const SearchPictureFiles files = SearchPictureFiles::sort({a, a, b, root + QStringLiteral("/cats/gone.jpg")}, root);
     EXPECT_EQ(files.removable, (QStringList{a, b}));
     EXPECT_EQ(files.folder(), root + QStringLiteral("/cats"));
     EXPECT_EQ(SearchPictureFiles::sort({a}, root).folder(), root + QStringLiteral("/cats/big"));

@@ -12,18 +12,17 @@ TEST(UniqueSearchName, countsUpAFinalNumberOrAppendsTwo)
     for (const char *taken : {"Cats", "Cats(2)", "None", "Cats(x)", "12)", "NoneTitle", "a-b", "x(0)", "y()"})
         history.addSearchNode(QString::fromLatin1(taken), 12);
 
-    struct Case { QString title; QString name; };
+    struct Case
+    {
+        QString title;
+        QString name;
+    };
     const Case cases[] = {
-        {QStringLiteral("Cats"), QStringLiteral("Cats(3)")},
-        {QStringLiteral("  Dogs "), QStringLiteral("Dogs")},
-        {QStringLiteral("None"), QStringLiteral("None(2)")},
-        {QStringLiteral("Cats(x)"), QStringLiteral("Cats(x)(2)")},
-        {QStringLiteral("12)"), QStringLiteral("13)")},
-        {QStringLiteral("   "), QStringLiteral("NoneTitle(2)")},
-        {QStringLiteral("a/b"), QStringLiteral("a-b(2)")},
-        {QStringLiteral("x(0)"), QStringLiteral("x(0)(2)")},
-        {QStringLiteral("y()"), QStringLiteral("y()(2)")},
-        {QStringLiteral(")"), QStringLiteral(")")},
+        {QStringLiteral("Cats"), QStringLiteral("Cats(3)")}, {QStringLiteral("  Dogs "), QStringLiteral("Dogs")},
+        {QStringLiteral("None"), QStringLiteral("None(2)")}, {QStringLiteral("Cats(x)"), QStringLiteral("Cats(x)(2)")},
+        {QStringLiteral("12)"), QStringLiteral("13)")},      {QStringLiteral("   "), QStringLiteral("NoneTitle(2)")},
+        {QStringLiteral("a/b"), QStringLiteral("a-b(2)")},   {QStringLiteral("x(0)"), QStringLiteral("x(0)(2)")},
+        {QStringLiteral("y()"), QStringLiteral("y()(2)")},   {QStringLiteral(")"), QStringLiteral(")")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(uniqueSearchName(c.title, history), c.name) << c.title.toStdString();
@@ -39,7 +38,11 @@ TEST(UniqueSearchName, neverNamesAWorkspaceFileOrAStoreAlreadyOnDisk)
     SearchHistory history;
     history.setMysearchFolder(folder);
 
-    struct Case { QString title; QString name; };
+    struct Case
+    {
+        QString title;
+        QString name;
+    };
     const Case cases[] = {
         {QStringLiteral("his"), QStringLiteral("his(2)")}, // its store would be his.dat itself
         {QStringLiteral("HIS"), QStringLiteral("HIS(2)")},

@@ -53,10 +53,10 @@ TEST(UrlHistory, loadingOddFiles)
     const QString a = QStringLiteral("http://a/");
     const QString b = QStringLiteral("http://b/");
     const Case cases[] = {
-        {"3\r\nhttp://a/\r\n", {a}},                      // too high: no blank entries
-        {"0\r\nhttp://a/\r\nhttp://b/\r\n", {a, b}},     // 0
-        {"x\r\nhttp://a/\r\nhttp://b/\r\n", {a, b}},     // not a number
-        {"1\r\nhttp://a/\r\nhttp://b/\r\n", {a, b}},     // too low
+        {"3\r\nhttp://a/\r\n", {a}}, // too high: no blank entries
+        {"0\r\nhttp://a/\r\nhttp://b/\r\n", {a, b}}, // 0
+        {"x\r\nhttp://a/\r\nhttp://b/\r\n", {a, b}}, // not a number
+        {"1\r\nhttp://a/\r\nhttp://b/\r\n", {a, b}}, // too low
         {"\x01\x7f\r\n\r\nhttp://a/\r\n  \r\n", {a}}, // blank lines are no entries
         {"1\nhttp://lf-only/\n", {QStringLiteral("http://lf-only/")}},
         {"0\r\n", before},

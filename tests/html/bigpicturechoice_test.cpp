@@ -45,8 +45,8 @@ TEST(BigPictureChoice, takesThePictureTheSlideStandsFor)
             <a href="/images/Dune.jpg"><img src="/images/thumb/800px-Dune.jpg" width=800 height=500></a>
             <a href="/images/Dune.jpg">Original file</a>)",
          "http://g/images/Dune.jpg"},
-        {"only a link to the picture file",
-         R"(<p>Download: <a href="/full/photo2.png">full size</a></p>)", "http://g/full/photo2.png"},
+        {"only a link to the picture file", R"(<p>Download: <a href="/full/photo2.png">full size</a></p>)",
+         "http://g/full/photo2.png"},
         {"the largest form a shown picture offers",
          R"(<img src="photo2-800.jpg" srcset="photo2-800.jpg 800w, photo2-2400.jpg 2400w" width=800 height=500>)",
          "http://g/slides/photo2-2400.jpg"},

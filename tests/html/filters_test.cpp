@@ -37,12 +37,8 @@ TEST(PassesLinkTextTest, IncludeAndExcludeOnTheStartPage)
         bool selecttext;
         bool passes;
     } cases[] = {
-        {" my cats", 1, true, true},
-        {" Catalog", 1, true, true},
-        {" cat and dog", 1, true, false},
-        {" a bird", 1, true, false},
-        {" cat and dog", 2, true, true},
-        {"", 1, true, true},
+        {" my cats", 1, true, true}, {" Catalog", 1, true, true},     {" cat and dog", 1, true, false},
+        {" a bird", 1, true, false}, {" cat and dog", 2, true, true}, {"", 1, true, true},
         {" a bird", 1, false, true},
     };
     for (const auto &c : cases) {

@@ -15,7 +15,7 @@ struct HookCase
 };
 
 QList<QByteArray> found(QByteArrayView html, bool thumbnails, int level, PageScanSettings settings = {},
-                       QByteArrayView pageUrl = kPage)
+                        QByteArrayView pageUrl = kPage)
 {
     settings.thumbnails = thumbnails;
     TagScanner scanner;
@@ -34,22 +34,32 @@ TEST(PageScanHook, AddsRecordsByLevelAndMode)
     const HookCase cases[] = {
         {thumbLink, true, 1, {"http://h/d/t/7.jpg|0|80|0|0|**http://h/d/view.html?id=7|2|0|0|0|*#http://h/d/p.html|"}},
         {thumbLink, true, 2, {}},
-        {R"(<a href="7big.jpg"><img src="t/7.jpg"></a>)", true, 2,
+        {R"(<a href="7big.jpg"><img src="t/7.jpg"></a>)",
+         true,
+         2,
          {"http://h/d/t/7.jpg|0|0|0|0|**http://h/d/7big.jpg|0|0|0|0|*#http://h/d/p.html|"}},
         {R"(<a href="7big.jpg"><img src="t/7.jpg"></a>)", true, 3, {}},
         {R"(<a href="big.jpg">no picture</a>)", true, 1, {}},
-        {"<a href=p.html><img src=abcdefg.jpg width=-2147483648 height=2147483647></a>", true, 1,
+        {"<a href=p.html><img src=abcdefg.jpg width=-2147483648 height=2147483647></a>",
+         true,
+         1,
          {"http://h/d/abcdefg.jpg|0|-2147483648|2147483647|0|**http://h/d/p.html|2|0|0|0|*#http://h/d/p.html|"}},
         {R"(<a href="page.html">no picture</a>)", true, 1, {"http://h/d/page.html|2|0|0|0|*#http://h/d/p.html|"}},
-        {R"(<a href="big.jpg"><img src="t.jpg"></a>)", false, 1,
+        {R"(<a href="big.jpg"><img src="t.jpg"></a>)",
+         false,
+         1,
          {"http://h/d/big.jpg|0|0|0|0|*#http://h/d/p.html|", "http://h/d/t.jpg|0|0|0|0|*#http://h/d/p.html|"}},
         {R"(<a href="big.jpg">)", false, 5, {"http://h/d/big.jpg|0|0|0|0|*#http://h/d/p.html|"}},
         {R"(<a href="x.exe"><a href="a.htm"><a href="">)", false, 1, {"http://h/d/a.htm|2|0|0|0|*#http://h/d/p.html|"}},
         {R"(<a href="ab.htm">)", false, 2, {}},
-        {"<frame src=a.jpg><frame src=/f/b>", false, 1,
+        {"<frame src=a.jpg><frame src=/f/b>",
+         false,
+         1,
          {"http://h/d/a.jpg|2|0|0|0|*#http://h/d/p.html|", "http://h/f/b|2|0|0|0|*#http://h/d/p.html|"}},
         {"<frame src=a.html>", false, 2, {}},
-        {"<img src=page.html><img src=../up.png width=3 height=4><img src=' '><img>", false, 9,
+        {"<img src=page.html><img src=../up.png width=3 height=4><img src=' '><img>",
+         false,
+         9,
          {"http://h/d/page.html|2|0|0|0|*#http://h/d/p.html|", "http://h/up.png|4|3|4|0|*#http://h/d/p.html|"}},
         {"<a href=www.h.x>", false, 1, {"http://h/d/www.h.x|2|0|0|0|*#http://h/d/p.html|"}},
         {"<a href=mailto:me@h>", false, 1, {}},
@@ -70,11 +80,17 @@ TEST(PageScanHook, TakesLinksAndThumbnailsWhateverTheLengthOfTheirAddress)
         {"<a href=/abc/>", false, 1, {"http://h/abc/|2|0|0|0|*#http://h/d/p.html|"}},
         {"<a href=a.jpg>", false, 1, {"http://h/d/a.jpg|0|0|0|0|*#http://h/d/p.html|"}},
         {"<a href=a>", false, 1, {"http://h/d/a|2|0|0|0|*#http://h/d/p.html|"}},
-        {"<a href=a.jpg><img src=a.gif></a>", true, 1,
+        {"<a href=a.jpg><img src=a.gif></a>",
+         true,
+         1,
          {"http://h/d/a.gif|1|0|0|0|**http://h/d/a.jpg|0|0|0|0|*#http://h/d/p.html|"}},
-        {"<a href=en/><img src=t.png></a>", true, 1,
+        {"<a href=en/><img src=t.png></a>",
+         true,
+         1,
          {"http://h/d/t.png|4|0|0|0|**http://h/d/en/|2|0|0|0|*#http://h/d/p.html|"}},
-        {"<a href=?p=2><img src=/t.gif></a>", true, 1,
+        {"<a href=?p=2><img src=/t.gif></a>",
+         true,
+         1,
          {"http://h/t.gif|1|0|0|0|**http://h/d/p.html?p=2|2|0|0|0|*#http://h/d/p.html|"}},
         // The depth still decides: pages only below the last level.
         {"<a href=en/>", false, 2, {}},
@@ -121,10 +137,15 @@ TEST(PageScanHook, TakesTheLargestFormOfAPictureAndPairsItInThumbnailsMode)
         {lazy, true, 1, {"http://h/d/real.gif|1|0|0|0|*#http://h/d/p.html|"}},
         // Inside a link the link's target stays the pair.
         {inLink, true, 1, {"http://h/d/thumb.jpg|0|0|0|0|**http://h/d/zoom.html|2|0|0|0|*#http://h/d/p.html|"}},
-        {inLink, false, 1, {"http://h/d/zoom.html|2|0|0|0|*#http://h/d/p.html|", "http://h/d/thumb2x.jpg|0|0|0|0|*#http://h/d/p.html|"}},
+        {inLink,
+         false,
+         1,
+         {"http://h/d/zoom.html|2|0|0|0|*#http://h/d/p.html|", "http://h/d/thumb2x.jpg|0|0|0|0|*#http://h/d/p.html|"}},
         // A larger form that is no web address leaves the picture as shown.
         {R"~(<img src=a.jpg srcset="javascript:x 2x">)~", true, 1, {"http://h/d/a.jpg|0|0|0|0|*#http://h/d/p.html|"}},
-        {extras, true, 1,
+        {extras,
+         true,
+         1,
          {"http://h/og.jpg|0|0|0|0|*#http://h/d/p.html|", "http://h/d/share.png|4|0|0|0|*#http://h/d/p.html|",
           "http://h/bg.gif|1|0|0|0|*#http://h/d/p.html|"}},
     };
@@ -147,14 +168,15 @@ TEST(PageScanHook, AppliesMinimumSizeToPictureTagsOnly)
     PageScanSettings settings;
     settings.width = 50;
     settings.height = 40;
-    const QList<QByteArray> list = found(
-        "<img src=a.jpg width=50 height=40><img src=b.jpg width=49 height=90><img src=c.jpg width=90>"
-        "<img src=e.jpg height=39><a href=d.html><img src=thumb.jpg width=1 height=1></a>",
-        true, 1, settings);
+    const QList<QByteArray> list =
+        found("<img src=a.jpg width=50 height=40><img src=b.jpg width=49 height=90><img src=c.jpg width=90>"
+              "<img src=e.jpg height=39><a href=d.html><img src=thumb.jpg width=1 height=1></a>",
+              true, 1, settings);
     // A size the page does not give is left to the picture's own.
-    EXPECT_EQ(list, (QList<QByteArray>{"http://h/d/a.jpg|0|50|40|0|*#http://h/d/p.html|",
-                                       "http://h/d/c.jpg|0|90|0|0|*#http://h/d/p.html|",
-                                       "http://h/d/thumb.jpg|0|1|1|0|**http://h/d/d.html|2|0|0|0|*#http://h/d/p.html|"}));
+    EXPECT_EQ(list,
+              (QList<QByteArray>{"http://h/d/a.jpg|0|50|40|0|*#http://h/d/p.html|",
+                                 "http://h/d/c.jpg|0|90|0|0|*#http://h/d/p.html|",
+                                 "http://h/d/thumb.jpg|0|1|1|0|**http://h/d/d.html|2|0|0|0|*#http://h/d/p.html|"}));
 }
 
 TEST(PageScanHook, DropsLinksFailingTheKeywordTest)
@@ -163,7 +185,8 @@ TEST(PageScanHook, DropsLinksFailingTheKeywordTest)
     settings.keywords.selecttext = true;
     settings.keywords.includelist = {"CAT"};
     settings.keywords.excludelist = {"DOG"};
-    const char *html = "<a href=one.html><img src=one1.jpg>my cats</a><a href=two.html><img src=two2.jpg>cat and dog</a>";
+    const char *html =
+        "<a href=one.html><img src=one1.jpg>my cats</a><a href=two.html><img src=two2.jpg>cat and dog</a>";
     EXPECT_EQ(found(html, true, 1, settings),
               (QList<QByteArray>{"http://h/d/one1.jpg|0|0|0|0|**http://h/d/one.html|2|0|0|0|*#http://h/d/p.html|"}));
     settings.max_level = 3;
@@ -177,20 +200,21 @@ TEST(PageScanHook, ResolvesEveryAddressAgainstThePageOrItsBase)
                        R"(<a href="list.php?a=1&amp;b=2"><img src="a,b's (1).jpg"><img src="100%25.png">)"
                        R"(<base href="javascript:x"><base href="../cdn/"><img src=b.gif><base href="http://z/">)"
                        R"(<frame src=f.html>)";
-    EXPECT_EQ(found(html, false, 1), (QList<QByteArray>{
-                                         "http://h/a.html|2|0|0|0|*#http://h/d/p.html|",
-                                         "http://cdn.x/i.gif|1|0|0|0|*#http://h/d/p.html|",
-                                         "http://h/d/p.html?page=2|2|0|0|0|*#http://h/d/p.html|",
-                                         "https://o.x/Big.JPG|0|0|0|0|*#http://h/d/p.html|",
-                                         "http://h/d/my%20pic.jpg|0|0|0|0|*#http://h/d/p.html|",
-                                         "http://h/d/pic.jpg|0|0|0|0|*#http://h/d/p.html|",
-                                         "http://h/d/list.php?a=1&b=2|2|0|0|0|*#http://h/d/p.html|",
-                                         "http://h/d/a,b's%20(1).jpg|0|0|0|0|*#http://h/d/p.html|",
-                                         "http://h/d/100%25.png|4|0|0|0|*#http://h/d/p.html|",
-                                         // Only the first <base href> counts.
-                                         "http://h/d/b.gif|1|0|0|0|*#http://h/d/p.html|",
-                                         "http://h/d/f.html|2|0|0|0|*#http://h/d/p.html|",
-                                     }));
+    EXPECT_EQ(found(html, false, 1),
+              (QList<QByteArray>{
+                  "http://h/a.html|2|0|0|0|*#http://h/d/p.html|",
+                  "http://cdn.x/i.gif|1|0|0|0|*#http://h/d/p.html|",
+                  "http://h/d/p.html?page=2|2|0|0|0|*#http://h/d/p.html|",
+                  "https://o.x/Big.JPG|0|0|0|0|*#http://h/d/p.html|",
+                  "http://h/d/my%20pic.jpg|0|0|0|0|*#http://h/d/p.html|",
+                  "http://h/d/pic.jpg|0|0|0|0|*#http://h/d/p.html|",
+                  "http://h/d/list.php?a=1&b=2|2|0|0|0|*#http://h/d/p.html|",
+                  "http://h/d/a,b's%20(1).jpg|0|0|0|0|*#http://h/d/p.html|",
+                  "http://h/d/100%25.png|4|0|0|0|*#http://h/d/p.html|",
+                  // Only the first <base href> counts.
+                  "http://h/d/b.gif|1|0|0|0|*#http://h/d/p.html|",
+                  "http://h/d/f.html|2|0|0|0|*#http://h/d/p.html|",
+              }));
 
     // The pair is resolved too, against the base from there on; the page's
     // address is written in canonical form.
@@ -209,17 +233,20 @@ TEST(PageScanHook, LeavesOutWhatIsNoWebAddress)
     const QByteArray html = R"~(<a href="#top"><a href="mailto:me@h.x"><a href="javascript:void(0)">)~"
                             R"~(<a href="tel:+123456"><a href="ftp://h/f.jpg"><a href="  ">)~"
                             R"~(<img src="data:image/gif;base64,R0lGOD"><frame src="about:blank">)~"
-                            R"~(<img src="a&#1;b.jpg"><img src=")~" + longPath + R"~(x"><img src=")~" + longPath + R"~(">)~";
+                            R"~(<img src="a&#1;b.jpg"><img src=")~"
+        + longPath + R"~(x"><img src=")~" + longPath + R"~(">)~";
     EXPECT_EQ(found(html, false, 1), QList<QByteArray>{"http://h/d/" + longPath + "|2|0|0|0|*#http://h/d/p.html|"});
 
     // In thumbnails mode a picture inside a link that leads nowhere is a
     // picture standing alone.
-    const char *thumbs = R"~(<a href="#"><img src="one.jpg"></a><a href="javascript:zoom(2)"><img src="two.jpg" width=9></a>)~"
-                         R"~(<a href="big.html"><img src="data:image/gif;base64,R0lGOD"></a>)~";
-    EXPECT_EQ(found(thumbs, true, 1), (QList<QByteArray>{
-                                          "http://h/d/one.jpg|0|0|0|0|*#http://h/d/p.html|",
-                                          "http://h/d/two.jpg|0|9|0|0|*#http://h/d/p.html|",
-                                      }));
+    const char *thumbs =
+        R"~(<a href="#"><img src="one.jpg"></a><a href="javascript:zoom(2)"><img src="two.jpg" width=9></a>)~"
+        R"~(<a href="big.html"><img src="data:image/gif;base64,R0lGOD"></a>)~";
+    EXPECT_EQ(found(thumbs, true, 1),
+              (QList<QByteArray>{
+                  "http://h/d/one.jpg|0|0|0|0|*#http://h/d/p.html|",
+                  "http://h/d/two.jpg|0|9|0|0|*#http://h/d/p.html|",
+              }));
 }
 
 TEST(PageScanHook, ReadsAPageAsDocBookWritesIt)
@@ -237,9 +264,10 @@ TEST(PageScanHook, ReadsAPageAsDocBookWritesIt)
     QList<QByteArray> list;
     hook.scan(page, "http://h/manual//en/index.html", 1, list);
     EXPECT_EQ(title, QStringLiteral("GIMP Manual"));
-    EXPECT_EQ(list, (QList<QByteArray>{
-                        "http://h/manual/en/images/wilber.png|4|0|0|0|*#http://h/manual/en/index.html|",
-                        "http://h/manual/en/tools/paint.html|2|0|0|0|*#http://h/manual/en/index.html|",
-                        "http://h/manual/images/wilber.png|4|0|0|0|*#http://h/manual/en/index.html|",
-                    }));
+    EXPECT_EQ(list,
+              (QList<QByteArray>{
+                  "http://h/manual/en/images/wilber.png|4|0|0|0|*#http://h/manual/en/index.html|",
+                  "http://h/manual/en/tools/paint.html|2|0|0|0|*#http://h/manual/en/index.html|",
+                  "http://h/manual/images/wilber.png|4|0|0|0|*#http://h/manual/en/index.html|",
+              }));
 }

@@ -25,7 +25,8 @@ public:
     }
     void pictureTag(const PictureTag &tag) override
     {
-        log += (tag.FromStyleSheet ? "STYLE(" : "IMG(") + tag.Src + "," + QByteArray::number(tag.Width) + "," + QByteArray::number(tag.Height);
+        log += (tag.FromStyleSheet ? "STYLE(" : "IMG(") + tag.Src + "," + QByteArray::number(tag.Width) + ","
+            + QByteArray::number(tag.Height);
         if (!tag.Largest.isEmpty())
             log += " big=" + tag.Largest;
         log += ")";
@@ -99,18 +100,21 @@ TEST(ScanPage, ReportsTagsWithTheirQuirks)
         {"<base target=_top><BASE HREF='http://c/i/' href=x><base href=y><img src=a.gif>", false,
          "BASE(http://c/i/)BASE(y)IMG(a.gif,0,0)"},
         // Thumbnails mode reads the link's content.
-        {"<a href=big.jpg><img src=small.jpg> Nice <b>cat</b></a>", true, "A(big.jpg img=small.jpg,0,0 text=[ Nice cat])"},
+        {"<a href=big.jpg><img src=small.jpg> Nice <b>cat</b></a>", true,
+         "A(big.jpg img=small.jpg,0,0 text=[ Nice cat])"},
         {"<a href=p.html><img src=1.jpg width=5><img src=2.jpg height=7></a><img src=z.png>", true,
          "A(p.html img=2.jpg,0,7)IMG(z.png,0,0)"},
         {"<a href=p.html><b class=big>x</b></a>", true, "A(p.html text=[ class big x])"},
-        {"<a href=p.html>no end <a href=q.html>x</a><img src=z.png>", true, "A(p.html text=[ no end href q html x])IMG(z.png,0,0)"},
+        {"<a href=p.html>no end <a href=q.html>x</a><img src=z.png>", true,
+         "A(p.html text=[ no end href q html x])IMG(z.png,0,0)"},
         {"<a href=p.html>unclosed<img src=a.jpg><img src=z.png>", true, "A(p.html img=z.png,0,0 text=[ unclosed])"},
         {"<a href=p.html>x</a >y<img src=z.png>", true, "A(p.html text=[ x])IMG(z.png,0,0)"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(scanned(c.page, c.thumbnails), QByteArray(c.expected)) << c.page;
         // Leaving out the link text changes nothing else.
-        const QString withoutText = QString::fromLatin1(c.expected).remove(QRegularExpression(QStringLiteral(" text=\\[[^]]*\\]")));
+        const QString withoutText =
+            QString::fromLatin1(c.expected).remove(QRegularExpression(QStringLiteral(" text=\\[[^]]*\\]")));
         EXPECT_EQ(scanned(c.page, c.thumbnails, nullptr, true, false), withoutText.toLatin1()) << c.page;
     }
 }
@@ -237,13 +241,20 @@ TEST(ScanPage, ReportsStyleSheetsAndThePicturesOfStyleBlocks)
 
 TEST(ReadStyleReferences, ReadsUrlsImageSetsAndImportsAndSkipsCommentsAndStrings)
 {
-    struct Case { const char *css; QList<QByteArray> urls; QList<QByteArray> imports; };
+    struct Case
+    {
+        const char *css;
+        QList<QByteArray> urls;
+        QList<QByteArray> imports;
+    };
     const Case cases[] = {
         {"a{background:URL( 'bg.jpg' ) no-repeat} b{background:url(\"q.png\")} c{x:myurl(no.jpg)}",
-         {"bg.jpg", "q.png"}, {}},
+         {"bg.jpg", "q.png"},
+         {}},
         {"a{background-image:-webkit-image-set(\"a.png\" 1x, url(b.png) 2x)}"
          "b{background-image:image-set('c.avif' type('image/avif'), 'c.jpg' type(\"image/jpeg\"))}",
-         {"a.png", "b.png", "c.avif", "c.jpg"}, {}},
+         {"a.png", "b.png", "c.avif", "c.jpg"},
+         {}},
         {"@import \"base.css\";@IMPORT url('print.css') print;@importx 'no.css';", {}, {"base.css", "print.css"}},
         {"/* url(no.png) */ p::before{content:'url(no.gif)'} q{background:url(yes.gif)}", {"yes.gif"}, {}},
         {"a{background:url()} b{background:url(  )} c{background:url(", {}, {}},

@@ -11,13 +11,12 @@
 #include <cstdlib>
 
 namespace {
-constexpr char kPage[] =
-    "<html><head><title>Cat  Pictures</title></head><body>\n"
-    "<a href=\"view.html?id=7\"><img src=\"t/7.jpg\" width=80 height=60> my cat</a>\n"
-    "<a href=\"dogs.html\"><img src=\"t/dog.jpg\"> a dog</a>\n"
-    "<img src='big.jpg' width='300' height='200'>\n"
-    "<img src=small.gif width=20 height=20>\n"
-    "</body></html>\n";
+constexpr char kPage[] = "<html><head><title>Cat  Pictures</title></head><body>\n"
+                         "<a href=\"view.html?id=7\"><img src=\"t/7.jpg\" width=80 height=60> my cat</a>\n"
+                         "<a href=\"dogs.html\"><img src=\"t/dog.jpg\"> a dog</a>\n"
+                         "<img src='big.jpg' width='300' height='200'>\n"
+                         "<img src=small.gif width=20 height=20>\n"
+                         "</body></html>\n";
 
 struct ScanRun
 {
@@ -98,8 +97,8 @@ TEST(ScanCommand, PrintsTitleAndFoundListWithStoredAndGivenSettings)
          "http://h/d/small.gif|1|20|20|0|*#http://h/d/p.html|\n"},
     };
     for (const auto &c : cases) {
-        const ScanRun run = scan(QStringList{page, QStringLiteral("--page-url"), QStringLiteral("http://h/d/p.html")}
-                             + c.options);
+        const ScanRun run =
+            scan(QStringList{page, QStringLiteral("--page-url"), QStringLiteral("http://h/d/p.html")} + c.options);
         EXPECT_EQ(run.status, 0) << run.err.constData();
         EXPECT_EQ(run.out, c.expected) << c.options.join(u' ').toStdString();
     }
@@ -119,7 +118,8 @@ TEST(ScanCommand, RejectsIncompleteArguments)
         EXPECT_EQ(relative.status, 2) << pageUrl;
         EXPECT_TRUE(relative.err.contains("--page-url")) << pageUrl;
     }
-    const ScanRun missing = scan({sandbox.path() + QStringLiteral("/none.html"), QStringLiteral("--page-url=http://h/")});
+    const ScanRun missing =
+        scan({sandbox.path() + QStringLiteral("/none.html"), QStringLiteral("--page-url=http://h/")});
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(missing.err.contains("cannot read"));
     // Without stored settings the defaults apply and no settings file appears.

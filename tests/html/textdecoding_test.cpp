@@ -36,10 +36,13 @@ TEST(PageTitle, isReadInTheCharsetTheResponseOrThePageDeclares)
         {"<title>Caf\xe9 \x93quoted\x94</title>", {}, QString::fromUtf8("Caf\xc3\xa9 \xe2\x80\x9cquoted\xe2\x80\x9d")},
         {"<title>\xcf\xf0\xe8\xe2\xe5\xf2</title>", "text/html; charset=Windows-1251",
          QString::fromUtf8("\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82")},
-        {"<meta charset=\"koi8-r\"><title>\xf0\xd2\xc9\xd7\xc5\xd4</title>", {},
+        {"<meta charset=\"koi8-r\"><title>\xf0\xd2\xc9\xd7\xc5\xd4</title>",
+         {},
          QString::fromUtf8("\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82")},
-        {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-15\"><title>\xa4 5</title>", {},
-         QString::fromUtf8("\xe2\x82\xac" " 5")},
+        {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-15\"><title>\xa4 5</title>",
+         {},
+         QString::fromUtf8("\xe2\x82\xac"
+                           " 5")},
         // A charset nobody knows: Latin-1 still gives a readable name.
         {"<title>Caf\xe9</title>", "text/html; charset=x-unknown", QString::fromUtf8("Caf\xc3\xa9")},
     };

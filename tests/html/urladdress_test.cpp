@@ -19,16 +19,19 @@ struct ResolveCase
 TEST(ResolveUrl, ResolvesTheLeadingAddressOfStoredAndNewRecords)
 {
     const ResolveCase cases[] = {
-        {"http://h/a/b/", "../up.html|2|0|0|0|*#http://h/a/b/p.html|", "http://h/a/up.html|2|0|0|0|*#http://h/a/b/p.html|"},
+        {"http://h/a/b/", "../up.html|2|0|0|0|*#http://h/a/b/p.html|",
+         "http://h/a/up.html|2|0|0|0|*#http://h/a/b/p.html|"},
         {"http://h/a/b/", "../../../up.html|*#x/|", "http://h/up.html|*#x/|"},
         {"http://h/a/", "//cdn/x.gif|*#/|", "http://cdn/x.gif|*#/|"},
         {"http://h/a/", "HTTP://O:80/y.jpg#f|0|0|0|0|*#http://h/a/p|", "http://o/y.jpg|0|0|0|0|*#http://h/a/p|"},
-        {"http://h/d/p.html", "?id=7|2|0|0|0|*#http://h/d/p.html|", "http://h/d/p.html?id=7|2|0|0|0|*#http://h/d/p.html|"},
+        {"http://h/d/p.html", "?id=7|2|0|0|0|*#http://h/d/p.html|",
+         "http://h/d/p.html?id=7|2|0|0|0|*#http://h/d/p.html|"},
         // A pair further on is not touched.
         {"http://h/d/", "t/7.jpg|0|80|0|0|**view.html?id=7|2|0|0|0|*#http://h/d/p.html|",
          "http://h/d/t/7.jpg|0|80|0|0|**view.html?id=7|2|0|0|0|*#http://h/d/p.html|"},
         // A stored pair: relative as older runs kept it, or absolute.
-        {"http://h/d/", "view.html?id=7|2|0|0|0|*#http://h/d/p.html|", "http://h/d/view.html?id=7|2|0|0|0|*#http://h/d/p.html|"},
+        {"http://h/d/", "view.html?id=7|2|0|0|0|*#http://h/d/p.html|",
+         "http://h/d/view.html?id=7|2|0|0|0|*#http://h/d/p.html|"},
         {"http://h/d/", "http://h/d/view.html?id=7|2|0|0|0|*#http://h/d/p.html|",
          "http://h/d/view.html?id=7|2|0|0|0|*#http://h/d/p.html|"},
         // The pair row placeholder keeps its form behind the web directory.
@@ -152,8 +155,8 @@ TEST(StartAddressScheme, NamesTheSchemeButNotAHostsPort)
         {"javascript:alert(1)", "javascript"},
         {"mailto:a@b.c", "mailto"},
         {"view-source:http://h/", "view-source"},
-        {"www.h/a:b", ""},          // the colon stands after the host
-        {"localhost:8080", ""},    // a host and its port, as typed without http://
+        {"www.h/a:b", ""}, // the colon stands after the host
+        {"localhost:8080", ""}, // a host and its port, as typed without http://
         {"h.example:81/pics", ""},
         {"127.0.0.1:9/", ""},
         {"[::1]:80/", ""},

@@ -56,7 +56,9 @@ TEST(WebAddressBase, ResolvesLinksAsABrowserDoes)
         {"x[1]{2}\"<>`.jpg", "http://h/d/x[1]%7B2%7D%22%3C%3E%60.jpg"},
         {"caf\xC3\xA9.jpg", "http://h/d/caf%C3%A9.jpg"},
         {"caf\xE9.jpg", "http://h/d/caf%E9.jpg"},
-        {"http://B\xC3\xBC" "cher.de/x", "http://xn--bcher-kva.de/x"},
+        {"http://B\xC3\xBC"
+         "cher.de/x",
+         "http://xn--bcher-kva.de/x"},
         // The separators of a link record never appear in an address.
         {"a|b**c***.jpg?x=|", "http://h/d/a%7Cb%2A*c%2A%2A*.jpg?x=%7C"},
     };
@@ -72,9 +74,35 @@ TEST(WebAddressBase, PlainLinksJoinedDirectlyAgreeWithTheFullResolution)
     // Plain relative links skip QUrl; a fragment, dropped in the end, sends
     // the same link the full way, so both roads can be compared.
     const char *const links[] = {
-        "a.jpg", "a/b/", "/", "/x", "?", "?a=1/../b", "..", ".", "./", "../", "a/..", "a/.", "/..", "/./a",
-        "../../../../x", "x/..//y/./z/..", "a/...b/..c", ".../x", "a..", "/a/b/../../..?q=./..",
-        "a:b/c", "/a:b", "?x:y", "!$&'()+,;=@~-_.", "a@b/c:d", "a//b", "x//y/..//z//", "//", "?a//b",
+        "a.jpg",
+        "a/b/",
+        "/",
+        "/x",
+        "?",
+        "?a=1/../b",
+        "..",
+        ".",
+        "./",
+        "../",
+        "a/..",
+        "a/.",
+        "/..",
+        "/./a",
+        "../../../../x",
+        "x/..//y/./z/..",
+        "a/...b/..c",
+        ".../x",
+        "a..",
+        "/a/b/../../..?q=./..",
+        "a:b/c",
+        "/a:b",
+        "?x:y",
+        "!$&'()+,;=@~-_.",
+        "a@b/c:d",
+        "a//b",
+        "x//y/..//z//",
+        "//",
+        "?a//b",
     };
     for (const char *base : {kPage, "http://h/", "https://u@h:8080/a/b?q=1", "http://h/a/b/", "http://h//a//b?c//d"}) {
         const WebAddressBase page(base);
@@ -87,16 +115,34 @@ TEST(WebAddressBase, GivesNothingForLinksThatAreNoWebAddress)
 {
     const WebAddressBase page(kPage);
     const char *const links[] = {
-        "", "  \t", "#", "#top",
-        "mailto:me@h", "javascript:void(0)", "JavaScript:x()", "data:image/png;base64,AAAA", "tel:+1234",
-        "ftp://h/x.jpg", "file:///c:/x.jpg", "c:\\pics\\x.jpg",
-        "http://", "http:///", "//", "http://a b/x.jpg", "http://[zz]/x.jpg", "http://:80/x.jpg",
+        "",
+        "  \t",
+        "#",
+        "#top",
+        "mailto:me@h",
+        "javascript:void(0)",
+        "JavaScript:x()",
+        "data:image/png;base64,AAAA",
+        "tel:+1234",
+        "ftp://h/x.jpg",
+        "file:///c:/x.jpg",
+        "c:\\pics\\x.jpg",
+        "http://",
+        "http:///",
+        "//",
+        "http://a b/x.jpg",
+        "http://[zz]/x.jpg",
+        "http://:80/x.jpg",
     };
     for (const char *link : links)
         EXPECT_TRUE(page.resolve(link).isEmpty()) << link;
 
     // A control byte inside the link drops it; around it, it is trimmed.
-    for (const QByteArray &link : {QByteArray("a\0b.jpg", 7), QByteArray("a\x01" "b.jpg"), QByteArray("a\x7F" "b.jpg")})
+    for (const QByteArray &link : {QByteArray("a\0b.jpg", 7),
+                                   QByteArray("a\x01"
+                                              "b.jpg"),
+                                   QByteArray("a\x7F"
+                                              "b.jpg")})
         EXPECT_TRUE(page.resolve(link).isEmpty()) << link.toPercentEncoding().constData();
     EXPECT_EQ(page.resolve(QByteArray("\0a.jpg\x1F", 7)), QByteArray("http://h/d/a.jpg"));
 
@@ -126,7 +172,7 @@ TEST(WebAddress, MergesRepeatedSlashesInThePathOnly)
         {"images///a.png", "http://h/d/images/a.png"},
         {"/x//y//z.jpg", "http://h/x/y/z.jpg"},
         {"a//b c.jpg", "http://h/d/a/b%20c.jpg"}, // the way through QUrl
-        {"a//../b.jpg", "http://h/d/a/b.jpg"},    // dot segments first, as a browser sends it
+        {"a//../b.jpg", "http://h/d/a/b.jpg"}, // dot segments first, as a browser sends it
         {"http://o//x//y.jpg", "http://o/x/y.jpg"},
         {"//cdn//x.gif", "http://cdn/x.gif"},
         // The query keeps its slashes, and so does the "//" before the host.

@@ -32,8 +32,8 @@ TEST(PictureFormats, readersOfTheGalleryAndViewerReadWebpAndAvifBySuffixOrConten
             EXPECT_EQ(image.size(), QSize(64, 48)) << name << ' ' << reader.errorString().toStdString();
             QFile::remove(file);
         }
-        const Thumbnail made =
-            makeThumbnail(ThumbnailCache(), sandbox.writeFile(QString::fromLatin1(name), bytes), ThumbnailCache::Flavor::Normal);
+        const Thumbnail made = makeThumbnail(ThumbnailCache(), sandbox.writeFile(QString::fromLatin1(name), bytes),
+                                             ThumbnailCache::Flavor::Normal);
         EXPECT_TRUE(made.recognised) << name;
         EXPECT_EQ(made.bottomText, QStringLiteral("64x48x24b")) << name;
     }

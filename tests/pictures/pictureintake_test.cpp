@@ -38,7 +38,8 @@ PictureAddressRules testRules()
 class PictureIntakeTest : public ::testing::Test
 {
 protected:
-    PictureIntakeTest() : intake(testRules())
+    PictureIntakeTest()
+        : intake(testRules())
     {
         root = sandbox.path() + QStringLiteral("/Pictures");
         QDir().mkpath(root + QStringLiteral("/mypic"));
@@ -94,7 +95,13 @@ protected:
 
 TEST_F(PictureIntakeTest, savesEveryFormatByteForByteWithItsRecord)
 {
-    struct Case { const char *address; UrlClass type; QByteArray body; QSize size; };
+    struct Case
+    {
+        const char *address;
+        UrlClass type;
+        QByteArray body;
+        QSize size;
+    };
     const Case cases[] = {
         {"http://h/d/a.jpg", UrlJpeg, makeJpeg(), {32, 24}},
         {"http://h/d/b.gif", UrlGif, makeGif(16, 16, 3), {16, 16}},
@@ -154,7 +161,13 @@ TEST_F(PictureIntakeTest, refusedBodiesAreFailedAndNothingIsWritten)
     QByteArray jpegWithHtmlEarly = makeJpeg();
     jpegWithHtmlEarly.insert(2, QByteArray("\xff\xfe\x00\x06HTML", 8)); // a comment segment
     // The reasons name the type the bytes give, not the one they were sent as.
-    struct Case { const char *why; UrlClass type; QByteArray body; const char *reason; };
+    struct Case
+    {
+        const char *why;
+        UrlClass type;
+        QByteArray body;
+        const char *reason;
+    };
     const Case cases[] = {
         {"error page sent as image/jpeg", UrlJpeg, htmlPage, "not a picture"},
         {"WebP cut in its picture data", UrlWebp, webp.left(webp.size() - 40), "not a readable WebP"},
@@ -202,7 +215,14 @@ TEST_F(PictureIntakeTest, aPictureIsJudgedByItsBytesAndNamedForTheirType)
     ASSERT_EQ(tinyPng.size(), 67);
     const QByteArray webp = fixturePicture("photo.webp");
     const QByteArray avif = fixturePicture("photo.avif");
-    struct Case { const char *address; UrlClass sentAs; QByteArray body; UrlClass type; const char *file; };
+    struct Case
+    {
+        const char *address;
+        UrlClass sentAs;
+        QByteArray body;
+        UrlClass type;
+        const char *file;
+    };
     const Case cases[] = {
         {"http://h/d/dot.png", UrlPng, tinyPng, UrlPng, "dot.png"},
         {"http://h/d/photo.jpg", UrlJpeg, makePng(), UrlPng, "photo.png"},
@@ -250,9 +270,9 @@ TEST_F(PictureIntakeTest, aPictureReadSmallerThanTheMinimumIsRefusedWhereThePage
         int givenHeight;
         bool refused;
     } cases[] = {
-        {"none-given.jpg", 0, 0, true},      // 32 wide, read
-        {"width-given.jpg", 100, 0, false},  // the page's width counts; 24 high passes 20
-        {"height-given.jpg", 0, 50, true},   // the width is still read: 32 < 40
+        {"none-given.jpg", 0, 0, true}, // 32 wide, read
+        {"width-given.jpg", 100, 0, false}, // the page's width counts; 24 high passes 20
+        {"height-given.jpg", 0, 50, true}, // the width is still read: 32 < 40
     };
     for (const auto &c : cases) {
         FetchedDocument document = picture(QByteArray("http://h/d/") + c.name, UrlJpeg, makeJpeg());
@@ -303,7 +323,12 @@ TEST_F(PictureIntakeTest, cutOrFailedTransfersAreNotSaved)
 {
     const QByteArray jpeg = makeJpeg(64, 48);
     const QByteArray half = jpeg.left(jpeg.size() / 2);
-    struct Case { const char *why; QByteArray body; TransferOutcome transfer; };
+    struct Case
+    {
+        const char *why;
+        QByteArray body;
+        TransferOutcome transfer;
+    };
     const Case cases[] = {
         {"body shorter than declared", half, {0, 200, jpeg.size(), -1, {}}},
         {"transfer error", half, {18, 200, 0, -1, {}}},
@@ -333,13 +358,13 @@ TEST_F(PictureIntakeTest, cutOrFailedTransfersAreNotSaved)
     EXPECT_EQ(intake.take(whole).outcome, IntakeOutcome::PictureSaved); // padding after the end is fine
 }
 
-
 TEST_F(PictureIntakeTest, aPictureClaimingMoreThanAHundredMillionPixelsIsRefused)
 {
     const IntakeResult huge = intake.take(picture("http://h/d/huge.png", UrlPng, pngClaiming(20000, 20000)));
     EXPECT_EQ(huge.failure, IntakeFailure::TooManyPixels);
-    EXPECT_EQ(huge.reason, QStringLiteral("http://h/d/huge.png: refused as too large: 20000x20000 pixels, more than "
-                                          "the 100 million a picture may have"));
+    EXPECT_EQ(huge.reason,
+              QStringLiteral("http://h/d/huge.png: refused as too large: 20000x20000 pixels, more than "
+                             "the 100 million a picture may have"));
     EXPECT_EQ(intake.take(picture("http://h/d/big.png", UrlPng, pngClaiming(10000, 10000))).outcome,
               IntakeOutcome::PictureSaved);
     EXPECT_EQ(savedFiles(), QStringList{"big.png"});
@@ -365,7 +390,12 @@ TEST_F(PictureIntakeTest, takenNamesGetTheNextFreeNameAndEarlierFilesStay)
 
 TEST_F(PictureIntakeTest, namesAreTheAddressesLastSegmentAsAPersonReadsIt)
 {
-    struct Case { QByteArray address; QByteArray original; QString file; };
+    struct Case
+    {
+        QByteArray address;
+        QByteArray original;
+        QString file;
+    };
     const Case cases[] = {
         {"http://h/p/show.php?id=3", "show.php?id=3", QStringLiteral("show.php-id=3.png")},
         // Escapes are decoded for the file, never into a path.
@@ -491,7 +521,12 @@ TEST_F(PictureIntakeTest, pagesAreOnlyReportedAsFetched)
 TEST(CrawlCountersIntake, takesFromTheCounterTheRequestWasQueuedIn)
 {
     using End = CrawlCounters::End;
-    struct Case { bool picture; End end; int pages, pictures, saved, failed, duplicates, refused, skipped; };
+    struct Case
+    {
+        bool picture;
+        End end;
+        int pages, pictures, saved, failed, duplicates, refused, skipped;
+    };
     const Case cases[] = {
         {false, End::PageRead, 1, 2, 0, 0, 0, 0, 0},
         {true, End::Saved, 2, 1, 1, 0, 0, 0, 0},
@@ -585,7 +620,7 @@ TEST(RecoverPictureFiles, finishesRecordedPicturesAndRemovesEveryOtherLeftover)
     recoverPictureFiles(folder, [](const QString &name) { return name == u"a.jpg" || name == u"c.jpg"; });
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"a.jpg", "c.jpg", "d.jpg"}));
     EXPECT_EQ(sandbox.readFile(QStringLiteral("a.jpg")), ".a.jpg.part"); // the recorded one got its name
-    EXPECT_EQ(sandbox.readFile(QStringLiteral("c.jpg")), "c.jpg");       // an existing file is never replaced
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("c.jpg")), "c.jpg"); // an existing file is never replaced
 }
 
 // Both ways of writing a picture (an unnamed file linked under its name, or
@@ -629,7 +664,14 @@ TEST_F(PictureIntakeTest, aStreamedBodyIsCheckedInItsFileAndOnlyAKeptOneStays)
     bigJpeg += jpeg.mid(2);
     QByteArray htmlPage = "<html><body>Not found</body></html>";
     htmlPage += QByteArray(300 - htmlPage.size(), ' ');
-    struct Case { const char *name; UrlClass type; QByteArray body; qint64 declared; IntakeFailure failure; };
+    struct Case
+    {
+        const char *name;
+        UrlClass type;
+        QByteArray body;
+        qint64 declared;
+        IntakeFailure failure;
+    };
     const Case cases[] = {
         {"a.jpg", UrlJpeg, jpeg, jpeg.size(), IntakeFailure::None},
         {"big.jpg", UrlJpeg, bigJpeg, bigJpeg.size(), IntakeFailure::None},

@@ -12,7 +12,11 @@
 
 TEST(SanitizeFileName, replacesControlsAndTheNineCharactersPerCharacter)
 {
-    struct Case { QString in; QString out; };
+    struct Case
+    {
+        QString in;
+        QString out;
+    };
     const Case cases[] = {
         {QStringLiteral("show.php?id=3"), QStringLiteral("show.php-id=3")},
         {QStringLiteral("a\"b*c/d:e<f>g?h\\i|j"), QStringLiteral("a-b-c-d-e-f-g-h-i-j")},
@@ -26,8 +30,14 @@ TEST(SanitizeFileName, replacesControlsAndTheNineCharactersPerCharacter)
         {QStringLiteral("..."), QStringLiteral("---")},
         {QStringLiteral("a.b."), QStringLiteral("a.b.")},
         // Characters that turn text around are removed: "gpj.exe" shown as "exe.jpg".
-        {QString::fromUtf8("x\xe2\x80\xae" "gpj.exe"), QStringLiteral("xgpj.exe")},
-        {QString::fromUtf8("\xe2\x81\xa6" "a\xe2\x80\x8f" "b\xd8\x9c" ".png"), QStringLiteral("ab.png")},
+        {QString::fromUtf8("x\xe2\x80\xae"
+                           "gpj.exe"),
+         QStringLiteral("xgpj.exe")},
+        {QString::fromUtf8("\xe2\x81\xa6"
+                           "a\xe2\x80\x8f"
+                           "b\xd8\x9c"
+                           ".png"),
+         QStringLiteral("ab.png")},
         {QString(), QString()},
     };
     for (const Case &c : cases)
@@ -36,7 +46,11 @@ TEST(SanitizeFileName, replacesControlsAndTheNineCharactersPerCharacter)
 
 TEST(WebPictureName, keepsThePictureExtensionLastAndDropsOuterBlanks)
 {
-    struct Case { QString in; QString out; };
+    struct Case
+    {
+        QString in;
+        QString out;
+    };
     const Case cases[] = {
         {QStringLiteral("query.jpg?a=1,2&b='x'"), QStringLiteral("query-a=1,2&b='x'.jpg")},
         {QStringLiteral("photo.JPEG?w=800"), QStringLiteral("photo-w=800.JPEG")},
@@ -75,7 +89,11 @@ TEST(StampedName, putsDateAndTimeBeforeTheLastFourOrFiveCharacters)
     const QString time = us.toString(when.time(), QStringLiteral("h:mm:ss AP")).replace(u':', u'-');
     const QString stamp = date + u'_' + time;
 
-    struct Case { QString in; QString out; };
+    struct Case
+    {
+        QString in;
+        QString out;
+    };
     const Case cases[] = {
         {QStringLiteral("photo.jpg"), QStringLiteral("photo_") + stamp + QStringLiteral(".jpg")},
         {QStringLiteral("photo.jpeg"), QStringLiteral("photo_") + stamp + QStringLiteral(".jpeg")},
@@ -111,7 +129,11 @@ TEST(NumberedName, putsTheNumberBeforeTheExtension)
 
 TEST(ContentLengthOf, readsTheDigitsAfterTheFirstHeaderOfThatName)
 {
-    struct Case { QByteArray header; qint64 length; };
+    struct Case
+    {
+        QByteArray header;
+        qint64 length;
+    };
     const Case cases[] = {
         {"HTTP/1.0 200 OK\r\nContent-Length: 1234\r\n\r\n", 1234},
         {"HTTP/1.0 200 OK\r\ncontent-length:77\r\nContent-Length: 5\r\n", 77},
@@ -128,7 +150,11 @@ TEST(ContentLengthOf, readsTheDigitsAfterTheFirstHeaderOfThatName)
 TEST(RetryAfterMs, readsSecondsAndTheThreeDateFormsOfHttp)
 {
     const QDateTime now = QDateTime(QDate(2026, 12, 13), QTime(8, 0, 0), QTimeZone::utc());
-    struct Case { QByteArray line; std::optional<qint64> ms; };
+    struct Case
+    {
+        QByteArray line;
+        std::optional<qint64> ms;
+    };
     const Case cases[] = {
         {"Retry-After: 120", 120000},
         {"retry-after:0", 0},
@@ -146,17 +172,30 @@ TEST(RetryAfterMs, readsSecondsAndTheThreeDateFormsOfHttp)
 
 TEST(PictureClassOfBytes, readsTheSignatureOfEachTypeAndNothingElse)
 {
-    struct Case { QByteArray bytes; UrlClass type; };
+    struct Case
+    {
+        QByteArray bytes;
+        UrlClass type;
+    };
     const Case cases[] = {
         {QByteArray("\xff\xd8\xff\xe0", 4), UrlJpeg},
         {QByteArray("\x89PNG\r\n\x1a\n", 8), UrlPng},
         {"GIF87a", UrlGif},
         {"GIF89a;", UrlGif},
         {QByteArray("RIFF\x10\0\0\0WEBPVP8 ", 16), UrlWebp},
-        {QByteArray("\0\0\0\x1c" "ftypavif\0\0\0\0mif1", 20), UrlAvif},
+        {QByteArray("\0\0\0\x1c"
+                    "ftypavif\0\0\0\0mif1",
+                    20),
+         UrlAvif},
         // AVIF as a compatible brand of another major one.
-        {QByteArray("\0\0\0\x1c" "ftypmif1\0\0\0\0miafavif", 24), UrlAvif},
-        {QByteArray("\0\0\0\x14" "ftypmp42\0\0\0\0isomavif", 24), UrlPage}, // past its box
+        {QByteArray("\0\0\0\x1c"
+                    "ftypmif1\0\0\0\0miafavif",
+                    24),
+         UrlAvif},
+        {QByteArray("\0\0\0\x14"
+                    "ftypmp42\0\0\0\0isomavif",
+                    24),
+         UrlPage}, // past its box
         {QByteArray("RIFF\x10\0\0\0WAVEfmt ", 16), UrlPage},
         {QByteArray("\x89PNG\r\n", 6), UrlPage},
         {"GIF88a", UrlPage},
@@ -169,17 +208,16 @@ TEST(PictureClassOfBytes, readsTheSignatureOfEachTypeAndNothingElse)
 
 TEST(TransferComplete, failsOnErrorsStatusAndShortBodies)
 {
-    struct Case { TransferOutcome t; qint64 body; bool complete; };
+    struct Case
+    {
+        TransferOutcome t;
+        qint64 body;
+        bool complete;
+    };
     const Case cases[] = {
-        {{0, 200, 0, -1, {}}, 500, true},
-        {{0, 200, -1, -1, {}}, 500, true},
-        {{0, 200, 500, -1, {}}, 500, true},
-        {{0, 206, 0, -1, {}}, 500, true},
-        {{0, 200, 501, -1, {}}, 500, false},
-        {{0, 200, 501, 501, {}}, 500, true},
-        {{18, 200, 0, -1, {}}, 500, false},
-        {{0, 404, 0, -1, {}}, 500, false},
-        {{0, 0, 0, -1, {}}, 500, false},
+        {{0, 200, 0, -1, {}}, 500, true},   {{0, 200, -1, -1, {}}, 500, true},   {{0, 200, 500, -1, {}}, 500, true},
+        {{0, 206, 0, -1, {}}, 500, true},   {{0, 200, 501, -1, {}}, 500, false}, {{0, 200, 501, 501, {}}, 500, true},
+        {{18, 200, 0, -1, {}}, 500, false}, {{0, 404, 0, -1, {}}, 500, false},   {{0, 0, 0, -1, {}}, 500, false},
         {{0, 302, 0, -1, {}}, 500, false},
     };
     for (const Case &c : cases)
@@ -190,7 +228,12 @@ TEST(TransferComplete, failsOnErrorsStatusAndShortBodies)
 TEST(PicturesRoot, acceptsOnlyPathsBelowTheRoot)
 {
     const QString root = QStringLiteral("/w/Pictures");
-    struct Case { QString path; bool inside; bool below; };
+    struct Case
+    {
+        QString path;
+        bool inside;
+        bool below;
+    };
     const Case cases[] = {
         {QStringLiteral("/w/Pictures/mypic/"), true, true},
         {QStringLiteral("/w/Pictures/mypic/a.jpg"), true, true},

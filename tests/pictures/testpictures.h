@@ -13,7 +13,9 @@ inline QImage noisyImage(int width, int height, int seed = 1)
     quint32 x = 2463534242u + quint32(seed);
     for (int y = 0; y < height; ++y) {
         for (int col = 0; col < width; ++col) {
-            x ^= x << 13; x ^= x >> 17; x ^= x << 5;
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
             image.setPixel(col, y, qRgb(x & 0xff, (x >> 8) & 0xff, (x >> 16) & 0xff));
         }
     }
@@ -45,10 +47,15 @@ inline QByteArray makePng(int width = 32, int height = 24, int seed = 1)
 inline QByteArray makeGif(int width = 16, int height = 16, int frames = 1)
 {
     QByteArray gif("GIF89a");
-    auto put16 = [&gif](int v) { gif += char(v & 0xff); gif += char((v >> 8) & 0xff); };
+    auto put16 = [&gif](int v) {
+        gif += char(v & 0xff);
+        gif += char((v >> 8) & 0xff);
+    };
     put16(width);
     put16(height);
-    gif += char(0xF1); gif += char(0); gif += char(0);
+    gif += char(0xF1);
+    gif += char(0);
+    gif += char(0);
     const unsigned char palette[12] = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
     gif.append(reinterpret_cast<const char *>(palette), 12);
     if (frames > 1) {
@@ -57,7 +64,10 @@ inline QByteArray makeGif(int width = 16, int height = 16, int frames = 1)
     for (int f = 0; f < frames; ++f) {
         gif += QByteArray("\x21\xF9\x04\x00\x0A\x00\x00\x00", 8);
         gif += char(0x2C);
-        put16(0); put16(0); put16(width); put16(height);
+        put16(0);
+        put16(0);
+        put16(width);
+        put16(height);
         gif += char(0);
         gif += char(2); // LZW minimum code size
 
@@ -67,7 +77,11 @@ inline QByteArray makeGif(int width = 16, int height = 16, int frames = 1)
         auto code = [&](int c) {
             bits |= quint32(c) << count;
             count += 3;
-            while (count >= 8) { data += char(bits & 0xff); bits >>= 8; count -= 8; }
+            while (count >= 8) {
+                data += char(bits & 0xff);
+                bits >>= 8;
+                count -= 8;
+            }
         };
         const int pixels = width * height;
         for (int i = 0; i < pixels; i += 2) {

@@ -20,7 +20,10 @@ namespace {
 class Thumbnails : public ::testing::Test
 {
 protected:
-    QString picture(const QString &name, const QByteArray &bytes) { return sandbox.writeFile(QStringLiteral("pics/") + name, bytes); }
+    QString picture(const QString &name, const QByteArray &bytes)
+    {
+        return sandbox.writeFile(QStringLiteral("pics/") + name, bytes);
+    }
     static void touch(const QString &file, const QDateTime &when)
     {
         QFile f(file);
@@ -43,8 +46,7 @@ TEST_F(Thumbnails, CacheFileFollowsTheDesktopStandard)
 
     const QByteArray uri = "file://" + QFile::encodeName(QFileInfo(file).absoluteFilePath()).replace(" ", "%20");
     const QString kept = sandbox.cacheHome() + QStringLiteral("/thumbnails/normal/")
-                         + QString::fromLatin1(QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex())
-                         + QStringLiteral(".png");
+        + QString::fromLatin1(QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex()) + QStringLiteral(".png");
     ASSERT_TRUE(QFile::exists(kept)) << kept.toStdString();
     QFile png(kept);
     ASSERT_TRUE(png.open(QIODevice::ReadOnly));
@@ -101,9 +103,10 @@ TEST_F(Thumbnails, MissingOrUnreadableFilesGiveThePlaceholderText)
         EXPECT_TRUE(made.image.isNull()) << c.name;
         EXPECT_EQ(made.bottomText, QStringLiteral("0 x0 b")) << c.name;
     }
-    EXPECT_EQ(makeThumbnail(cache, picture(QStringLiteral("g.gif"), fixtureGif(40, 30, 3)), ThumbnailCache::Flavor::Normal)
-                  .bottomText,
-              QStringLiteral("40x30x8b"));
+    EXPECT_EQ(
+        makeThumbnail(cache, picture(QStringLiteral("g.gif"), fixtureGif(40, 30, 3)), ThumbnailCache::Flavor::Normal)
+            .bottomText,
+        QStringLiteral("40x30x8b"));
 }
 
 TEST_F(Thumbnails, ResultsOfAnAbandonedPageAreDropped)

@@ -46,18 +46,21 @@ public:
         writeFile(QStringLiteral("service.sh"), "#!/bin/sh\nread line < '" + gate + "'\nexit 1\n");
         QFile::setPermissions(m_dir.filePath(QStringLiteral("service.sh")), QFile::ReadOwner | QFile::ExeOwner);
         writeFile(QStringLiteral("services/org.freedesktop.secrets.service"),
-                  "[D-BUS Service]\nName=org.freedesktop.secrets\nExec=" + m_dir.filePath(QStringLiteral("service.sh")).toUtf8()
-                      + "\n");
+                  "[D-BUS Service]\nName=org.freedesktop.secrets\nExec="
+                      + m_dir.filePath(QStringLiteral("service.sh")).toUtf8() + "\n");
         writeFile(QStringLiteral("session.conf"),
                   "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                   "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>\n"
-                  "<servicedir>" + m_dir.path().toUtf8() + "/services</servicedir>\n"
-                  "<policy context=\"default\"><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
-                  "<allow own=\"*\"/></policy>\n"
-                  "</busconfig>\n");
-        m_daemon.start(daemon, {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
-                                QStringLiteral("--config-file=") + m_dir.filePath(QStringLiteral("session.conf"))});
+                  "<servicedir>"
+                      + m_dir.path().toUtf8()
+                      + "/services</servicedir>\n"
+                        "<policy context=\"default\"><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
+                        "<allow own=\"*\"/></policy>\n"
+                        "</busconfig>\n");
+        m_daemon.start(daemon,
+                       {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
+                        QStringLiteral("--config-file=") + m_dir.filePath(QStringLiteral("session.conf"))});
         if (!m_daemon.waitForStarted(10000)) {
             m_error = "dbus-daemon did not start";
             return;
@@ -84,8 +87,8 @@ public:
     void openGate()
     {
         static const char lines[] = "go\ngo\ngo\ngo\ngo\ngo\ngo\ngo\n";
-        if (m_gate >= 0)
-            [[maybe_unused]] const auto written = ::write(m_gate, lines, sizeof lines - 1);
+        if (m_gate >= 0) [[maybe_unused]]
+            const auto written = ::write(m_gate, lines, sizeof lines - 1);
     }
 
 private:

@@ -172,7 +172,8 @@ protected:
                                           ":W/", ":" + w + "/");
         const std::string to = "http://127.0.0.1:" + v;
         httplib::Server &server = m_site.server();
-        server.Get("/hostile.html", [page](const httplib::Request &, httplib::Response &r) { r.set_content(page, "text/html"); });
+        server.Get("/hostile.html",
+                   [page](const httplib::Request &, httplib::Response &r) { r.set_content(page, "text/html"); });
         for (const char *from : {"/to-loopback.png", "/to-loopback-frame", "/to-loopback-fetch"})
             server.Get(from, [to, from](const httplib::Request &, httplib::Response &r) {
                 r.set_redirect(to + from + std::string("-landed"));
@@ -181,18 +182,26 @@ protected:
         server.Get("/to-loopback-tls.png", [v](const httplib::Request &, httplib::Response &r) {
             r.set_redirect("https://127.0.0.1:" + v + "/to-loopback-tls.png-landed");
         });
-        server.Get("/pictures/own.png", [](const httplib::Request &, httplib::Response &r) { r.set_content(png(), "image/png"); });
+        server.Get("/pictures/own.png",
+                   [](const httplib::Request &, httplib::Response &r) { r.set_content(png(), "image/png"); });
         for (const char *name : {"location", "refresh", "form"}) {
-            const std::string step = name == std::string("location") ? "<script>setTimeout(() => { location.href = '/elsewhere.html'; }, 50);</script>"
-                                   : name == std::string("refresh") ? "<meta http-equiv=\"refresh\" content=\"0; url=/elsewhere.html\">"
-                                                                    : "<form id=f action=\"/elsewhere.html\"></form><script>document.getElementById('f').submit();</script>";
-            server.Get("/leave-by-" + std::string(name) + ".html", [step](const httplib::Request &, httplib::Response &r) {
-                r.set_content("<html><head>" + step + "</head><body><img src=\"pictures/own.png\"></body></html>", "text/html");
-            });
+            const std::string step = name == std::string("location")
+                ? "<script>setTimeout(() => { location.href = '/elsewhere.html'; }, 50);</script>"
+                : name == std::string("refresh")
+                ? "<meta http-equiv=\"refresh\" content=\"0; url=/elsewhere.html\">"
+                : "<form id=f "
+                  "action=\"/elsewhere.html\"></form><script>document.getElementById('f').submit();</script>";
+            server.Get(
+                "/leave-by-" + std::string(name) + ".html", [step](const httplib::Request &, httplib::Response &r) {
+                    r.set_content("<html><head>" + step + "</head><body><img src=\"pictures/own.png\"></body></html>",
+                                  "text/html");
+                });
         }
         server.Get("/redirected-picture.html", [](const httplib::Request &, httplib::Response &r) {
-            r.set_content("<html><body><img src=\"/to-loopback.png\"><img src=\"/to-loopback-tls.png\"><iframe src=\"/to-loopback-frame\"></iframe>"
-                      "<script>fetch('/to-loopback-fetch').catch(() => {});</script></body></html>", "text/html");
+            r.set_content("<html><body><img src=\"/to-loopback.png\"><img src=\"/to-loopback-tls.png\"><iframe "
+                          "src=\"/to-loopback-frame\"></iframe>"
+                          "<script>fetch('/to-loopback-fetch').catch(() => {});</script></body></html>",
+                          "text/html");
         });
         m_site.start();
     }
@@ -237,7 +246,8 @@ TEST_F(SiteWithServicesBeside, NothingOfAHostilePageReachesThemAndItsOwnPictureI
     EXPECT_TRUE(answer.pictures.contains(m_site.url("/pictures/own.png"))) << answer.pictures.join(' ').constData();
 
     // Every kind was tried and refused, and the answer says which and why.
-    for (const char *kind : {"WebSocket (2", "beacon or ping (2", "method POST (2", "to the machine or its local network ("})
+    for (const char *kind :
+         {"WebSocket (2", "beacon or ping (2", "method POST (2", "to the machine or its local network ("})
         EXPECT_TRUE(answer.refusedWhy.contains(QLatin1String(kind))) << kind << ": " << qPrintable(answer.refusedWhy);
     // fetch x5, XHR, img, CSS x2 and iframe to the machine; two
     // WebSockets, two beacons, two POSTs.
@@ -294,14 +304,36 @@ TEST(RequestPolicy, AddressesOfTheMachineAndItsNetworksAreTold)
         const char *address;
         bool local;
     } cases[] = {
-        {"127.0.0.1", true},       {"127.8.9.10", true},      {"0.0.0.0", true},         {"10.1.2.3", true},
-        {"172.16.0.1", true},      {"172.31.255.255", true},  {"172.32.0.1", false},     {"192.168.1.1", true},
-        {"169.254.169.254", true}, {"100.64.0.1", true},      {"224.0.0.251", true},     {"255.255.255.255", true},
-        {"2130706433", true},      {"0x7f.1", true},          {"::1", true},             {"[::1]", true},
-        {"::", true},              {"fe80::1%eth0", true},    {"fd12:3456::1", true},    {"fc00::1", true},
-        {"::ffff:127.0.0.1", true}, {"::ffff:192.168.0.1", true}, {"64:ff9b::a00:1", true}, {"ff02::1", true},
-        {"93.184.216.34", false},  {"8.8.8.8", false},        {"2606:4700::1111", false}, {"::ffff:8.8.8.8", false},
-        {"example.org", false},    {"", false},
+        {"127.0.0.1", true},
+        {"127.8.9.10", true},
+        {"0.0.0.0", true},
+        {"10.1.2.3", true},
+        {"172.16.0.1", true},
+        {"172.31.255.255", true},
+        {"172.32.0.1", false},
+        {"192.168.1.1", true},
+        {"169.254.169.254", true},
+        {"100.64.0.1", true},
+        {"224.0.0.251", true},
+        {"255.255.255.255", true},
+        {"2130706433", true},
+        {"0x7f.1", true},
+        {"::1", true},
+        {"[::1]", true},
+        {"::", true},
+        {"fe80::1%eth0", true},
+        {"fd12:3456::1", true},
+        {"fc00::1", true},
+        {"::ffff:127.0.0.1", true},
+        {"::ffff:192.168.0.1", true},
+        {"64:ff9b::a00:1", true},
+        {"ff02::1", true},
+        {"93.184.216.34", false},
+        {"8.8.8.8", false},
+        {"2606:4700::1111", false},
+        {"::ffff:8.8.8.8", false},
+        {"example.org", false},
+        {"", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(isLocalNetworkAddress(QString::fromLatin1(c.address)), c.local) << c.address;
@@ -356,8 +388,9 @@ TEST(RequestPolicy, RefusalsAreCountedByReasonWithAFewAddresses)
         refused.add(QStringLiteral("WebSocket"), QStringLiteral("ws://127.0.0.1:%1/").arg(i));
     refused.add(QStringLiteral("method POST"), QStringLiteral("http://a/"));
     EXPECT_EQ(refused.count(), 6);
-    EXPECT_EQ(refused.summary(), QStringLiteral("refused 6 of its requests: WebSocket (5: ws://127.0.0.1:0/, "
-                                                "ws://127.0.0.1:1/, ws://127.0.0.1:2/); method POST (1: http://a/)"));
+    EXPECT_EQ(refused.summary(),
+              QStringLiteral("refused 6 of its requests: WebSocket (5: ws://127.0.0.1:0/, "
+                             "ws://127.0.0.1:1/, ws://127.0.0.1:2/); method POST (1: http://a/)"));
 }
 
 } // namespace

@@ -80,7 +80,8 @@ TEST_F(PageRendererTest, AHelperThatCannotStartAnswersThePageWithoutHoldingTheLo
     renderer.render(siteRequest(*s_site), [&](const RenderAnswer &a) { answer = a; });
     EXPECT_FALSE(answer.has_value());
     ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10000));
-    EXPECT_TRUE(answer->error.startsWith(QStringLiteral("the page renderer did not start"))) << answer->error.toStdString();
+    EXPECT_TRUE(answer->error.startsWith(QStringLiteral("the page renderer did not start")))
+        << answer->error.toStdString();
     EXPECT_FALSE(renderer.busy());
 }
 
@@ -197,7 +198,8 @@ TEST_F(PageRendererTest, ThePageGoesThroughTheSearchsProxyWithItsLoginUserAgentA
             EXPECT_EQ(seen[i].headers.count("Via"), throughProxy ? 1u : 0u) << seen[i].path;
             EXPECT_EQ(seen[i].headers.count("Proxy-Authorization"), 0u) << seen[i].path;
             EXPECT_EQ(seen[i].headers.count("User-Agent") ? seen[i].headers.at("User-Agent") : std::string(),
-                      "LumoraTest/1.0") << seen[i].path;
+                      "LumoraTest/1.0")
+                << seen[i].path;
             if (seen[i].path == "/private/list.html" && seen[i].headers.count("Authorization"))
                 pageServed = true;
         }
@@ -225,7 +227,8 @@ namespace {
 // Runs openssl in dir; 0 when it succeeded.
 int openSsl(const QString &dir, const QString &arguments)
 {
-    return std::system(QStringLiteral("cd %1 && openssl %2 >/dev/null 2>&1").arg(dir, arguments).toLocal8Bit().constData());
+    return std::system(
+        QStringLiteral("cd %1 && openssl %2 >/dev/null 2>&1").arg(dir, arguments).toLocal8Bit().constData());
 }
 } // namespace
 
@@ -238,19 +241,23 @@ TEST_F(PageRendererTest, APrivateAuthorityGivenByFileIsTrustedForItsOwnCertifica
     Sandbox sandbox;
     const QString dir = sandbox.path() + QStringLiteral("/tls");
     QDir().mkpath(dir);
-    ASSERT_EQ(openSsl(dir, "req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj /CN=Private-CA"), 0);
-    ASSERT_EQ(openSsl(dir, "req -x509 -newkey rsa:2048 -nodes -keyout other.key -out other-ca.pem -days 2 "
-                           "-subj /CN=Other-CA"),
+    ASSERT_EQ(openSsl(dir, "req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj /CN=Private-CA"),
+              0);
+    ASSERT_EQ(openSsl(dir,
+                      "req -x509 -newkey rsa:2048 -nodes -keyout other.key -out other-ca.pem -days 2 "
+                      "-subj /CN=Other-CA"),
               0);
     ASSERT_EQ(openSsl(dir, "req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj /CN=127.0.0.1"), 0);
-    for (const auto &[name, altName] : {std::pair{"right", "IP:127.0.0.1"}, std::pair{"elsewhere", "DNS:elsewhere.example"}}) {
+    for (const auto &[name, altName] :
+         {std::pair{"right", "IP:127.0.0.1"}, std::pair{"elsewhere", "DNS:elsewhere.example"}}) {
         QFile ext(dir + "/" + name + ".ext");
         ASSERT_TRUE(ext.open(QIODevice::WriteOnly));
         ext.write(QByteArray("subjectAltName=") + altName + "\n");
         ext.close();
-        ASSERT_EQ(openSsl(dir, QStringLiteral("x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial "
-                                              "-out %1.pem -days 2 -extfile %1.ext")
-                                   .arg(QLatin1String(name))),
+        ASSERT_EQ(openSsl(dir,
+                          QStringLiteral("x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial "
+                                         "-out %1.pem -days 2 -extfile %1.ext")
+                              .arg(QLatin1String(name))),
                   0);
     }
 

@@ -17,7 +17,8 @@ const kept = [];
 setInterval(() => {
   for (let i = 0; i < 8; ++i) { const block = new Uint8Array(32 << 20); block.fill(1); kept.push(block); }
 }, 20);
-</script></body></html>)", "text/html");
+</script></body></html>)",
+                            "text/html");
     steps.parameters.scripts = true;
     PageRenderer::Bounds bounds;
     bounds.memoryBytes = qint64(900) << 20;

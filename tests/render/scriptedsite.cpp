@@ -112,9 +112,10 @@ document.getElementById('more').onclick = () => {
 };
 </script></body></html>)"},
     // Its title's references and blanks written as a server writes them.
-    {"/titled.html", "<html><head><title>\n  Wallpapers &#8211;\tPhoto&amp;Blog  </title></head><body>"
-                     "<img src=\"pictures/static.png\"><script>document.body.appendChild(document.createElement('p'));"
-                     "</script></body></html>"},
+    {"/titled.html",
+     "<html><head><title>\n  Wallpapers &#8211;\tPhoto&amp;Blog  </title></head><body>"
+     "<img src=\"pictures/static.png\"><script>document.body.appendChild(document.createElement('p'));"
+     "</script></body></html>"},
     // An ordinary page: it has a script, and a picture read as served.
     {"/plain.html", R"(<html><body><img src="pictures/static.png"><script>let x = 1;</script></body></html>)"},
     {"/endless.html", R"(<html><body><img src="pictures/static.png"><script>
@@ -214,7 +215,8 @@ ScriptedSite::ScriptedSite()
         response.set_content(R"({"photos": [{"file": "pictures/viewer-1.png", "title": "One"},
   {"file": "/pictures/viewer-2.png?size=full", "title": "Two"},
   {"file": ")" + site + R"(/pictures/viewer-3.png", "title": "Three"},
-  {"file": ")" + site + R"(/photo?id=4", "about": ")" + site + R"(/plain.html", "title": "Four"}]})",
+  {"file": ")" + site + R"(/photo?id=4", "about": ")"
+                                 + site + R"(/plain.html", "title": "Four"}]})",
                              "application/json");
     });
     m_server.server().Get("/photo", [this](const httplib::Request &request, httplib::Response &response) {

@@ -39,11 +39,12 @@ struct Grouping<SearchStore>
 template <>
 struct Grouping<FakeCrawlStore>
 {
-    static void on(FakeCrawlStore &) {} // it always groups
+    static void on(FakeCrawlStore &) { } // it always groups
     static std::shared_ptr<void> failCommits(FakeCrawlStore &store)
     {
         store.failing.insert(FakeCrawlStore::Operation::commitGroup);
-        return std::shared_ptr<void>(nullptr, [&store](void *) { store.failing.erase(FakeCrawlStore::Operation::commitGroup); });
+        return std::shared_ptr<void>(nullptr,
+                                     [&store](void *) { store.failing.erase(FakeCrawlStore::Operation::commitGroup); });
     }
 };
 
@@ -194,8 +195,7 @@ TYPED_TEST(CrashSafetyContract, TakenRecordsAndTriesSurviveReopeningUntilAllAreR
         EXPECT_EQ((this->store.*kind.count)(), 3);
         EXPECT_EQ(kind.first(this->store), (Seen{"http://h/c"}));
         this->store.returnAllTaken();
-        EXPECT_EQ(takeAll(this->store, kind),
-                  (QList<Seen>{{"http://h/a"}, {"http://h/c"}, {"http://h/b", 1}}));
+        EXPECT_EQ(takeAll(this->store, kind), (QList<Seen>{{"http://h/a"}, {"http://h/c"}, {"http://h/b", 1}}));
     }
 }
 

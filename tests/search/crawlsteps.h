@@ -100,7 +100,9 @@ struct CrawlSteps
 
     struct StateContext : FetchContext
     {
-        explicit StateContext(const CrawlState &s) : state(s) {}
+        explicit StateContext(const CrawlState &s)
+            : state(s)
+        { }
         bool stopRequested() const override { return state.Phase.stopRequested(); }
         bool thumbnailsRun() const override { return state.SearchMode == SearchKind::Thumbnails; }
         const CrawlState &state;
@@ -121,7 +123,8 @@ struct CrawlSteps
     SlotGauges gauges{state};
     SearchHistory history;
     TagScanner tagScanner;
-    PageScanHook pageScanHook{tagScanner, run.scanSettings, PageTitleRef{state.StartPageTitle, state.Phase.titleWanted()}};
+    PageScanHook pageScanHook{tagScanner, run.scanSettings,
+                              PageTitleRef{state.StartPageTitle, state.Phase.titleWanted()}};
     FoundRecordAdmission admission{store, counters, parameters, run.extras};
     PictureIntake intake;
     ParameterRecordKeeper record{store, run, state, counters, parameters};

@@ -70,8 +70,8 @@ TYPED_TEST(CrawlStoreContract, TheFirstWaitingRecordFromAPointKeepsTheOrderOfTri
         const std::optional<WaitingPage> page = store.firstWaitingPageFrom(tries, url);
         return page ? page->Str : QByteArray("none");
     };
-    EXPECT_EQ(pageFrom(0, "http://a/2"), "a2");  // at the point itself
-    EXPECT_EQ(pageFrom(0, "http://a0"), "b1");   // past every address of host a; a taken one is skipped
+    EXPECT_EQ(pageFrom(0, "http://a/2"), "a2"); // at the point itself
+    EXPECT_EQ(pageFrom(0, "http://a0"), "b1"); // past every address of host a; a taken one is skipped
     EXPECT_EQ(pageFrom(0, "http://b0"), "a0 tried"); // then the records tried once, from the first address
     EXPECT_EQ(pageFrom(1, "http://a0"), "none");
     const std::optional<WaitingPicture> picture = store.firstWaitingPictureFrom(0, "http://a0");

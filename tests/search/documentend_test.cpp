@@ -84,7 +84,12 @@ TEST(DocumentEnd, APictureIsStoredWithItsPairBeforeItsRequestIsDoneOrStopsTheSea
     // A picture that cannot be written or recorded would fail the same way
     // for every picture after it: the search stops, the picture waits again,
     // nothing counts as failed and no file stays behind.
-    enum class Fault { None, Store, Folder };
+    enum class Fault
+    {
+        None,
+        Store,
+        Folder
+    };
     for (const Fault fault : {Fault::None, Fault::Store, Fault::Folder}) {
         SCOPED_TRACE(int(fault));
         CrawlSteps steps;
@@ -92,7 +97,7 @@ TEST(DocumentEnd, APictureIsStoredWithItsPairBeforeItsRequestIsDoneOrStopsTheSea
         const QByteArray jpeg = FixtureJpeg(32, 24, 7);
         steps.site.answerAtOnce("/a.jpg", jpeg.toStdString(), "image/jpeg");
         steps.parameters.save_mode = false; // web names
-        steps.parameters.size = 10;         // the thumbnail maximum, KB
+        steps.parameters.size = 10; // the thumbnail maximum, KB
         steps.beginRunning(SearchKind::Thumbnails);
         steps.counters.restore({0, 1, 0, 0, 0});
         if (fault == Fault::Store)
@@ -136,14 +141,20 @@ TEST(DocumentEnd, APictureIsStoredWithItsPairBeforeItsRequestIsDoneOrStopsTheSea
         EXPECT_EQ(steps.counters.values(), (SearchCounts{0, 1, 0, 0, 0}));
         // Told once, naming the file, on the status line and as a warning.
         ASSERT_EQ(steps.prompts.warnings.size(), 1);
-        EXPECT_TRUE(steps.prompts.warnings[0].contains(QStringLiteral("a.jpg"))) << steps.prompts.warnings[0].toStdString();
+        EXPECT_TRUE(steps.prompts.warnings[0].contains(QStringLiteral("a.jpg")))
+            << steps.prompts.warnings[0].toStdString();
         EXPECT_EQ(steps.display.statuses.last().text, steps.prompts.warnings[0]);
     }
 }
 
 TEST(DocumentEnd, APictureWhoseBytesWereSavedIsRecordedWithItsPairAsADuplicateUnlessTheSettingIsOff)
 {
-    enum class Case { Skipped, Kept, StoreFails };
+    enum class Case
+    {
+        Skipped,
+        Kept,
+        StoreFails
+    };
     for (const Case c : {Case::Skipped, Case::Kept, Case::StoreFails}) {
         SCOPED_TRACE(int(c));
         CrawlSteps steps;
@@ -254,7 +265,8 @@ TEST(DocumentEnd, APictureThatFailsKeepsItsAddressAndReason)
         if (storeFails)
             steps.store.failing = {FakeCrawlStore::Operation::AppendFailure};
         steps.scheduler.fillSlots();
-        ASSERT_TRUE(waitFor([&] { return steps.fetch.activeClients().isEmpty() || !steps.state.Phase.running(); }, 15000));
+        ASSERT_TRUE(
+            waitFor([&] { return steps.fetch.activeClients().isEmpty() || !steps.state.Phase.running(); }, 15000));
 
         steps.store.failing.clear();
         if (!storeFails) {

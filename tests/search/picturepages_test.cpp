@@ -143,7 +143,9 @@ TEST_F(PicturePages, DeletedPictureTakesItsPairRowSoLaterPairsStayWithTheirPictu
     for (const PictureWithPair &row : rows)
         EXPECT_EQ(row.UrlRef, "pair" + row.picture.OriginalName.mid(3).chopped(4) + "|0|0|0|0|*#page|");
     EXPECT_EQ(store.pairAt(1), QByteArray("pair3|0|0|0|0|*#page|"));
-    EXPECT_EQ(names(), (QStringList{QStringLiteral("pic1.jpg"), QStringLiteral("pic3.jpg"), QStringLiteral("pic4.jpg"), QStringLiteral("pic5.jpg")}));
+    EXPECT_EQ(names(),
+              (QStringList{QStringLiteral("pic1.jpg"), QStringLiteral("pic3.jpg"), QStringLiteral("pic4.jpg"),
+                           QStringLiteral("pic5.jpg")}));
 }
 
 TEST_F(PicturePages, DeleteIsRefusedWhileASearchRuns)
@@ -153,8 +155,7 @@ TEST_F(PicturePages, DeleteIsRefusedWhileASearchRuns)
     state.Phase.begin(false);
     EXPECT_FALSE(commands.deletePicture(0));
     EXPECT_FALSE(commands.deletePictureWithId(pages.recordAt(0)->id));
-    EXPECT_EQ(prompts.warnings,
-              QStringList(2, QStringLiteral("Cannot delete an item while downloading.")));
+    EXPECT_EQ(prompts.warnings, QStringList(2, QStringLiteral("Cannot delete an item while downloading.")));
     EXPECT_EQ(store.pictureCount(), 3);
     EXPECT_TRUE(QFile::exists(pages.recordAt(0)->filePath()));
 }
@@ -243,7 +244,8 @@ TEST_F(PicturePages, PicturesAnnouncedAfterTheirGroupWasStoredAreShownOnce)
     EXPECT_EQ(box.at(0).at(0).toLongLong(), 2);
     EXPECT_TRUE(box.at(0).at(1).toBool());
     EXPECT_EQ(pages.currentPage(), 2);
-    EXPECT_EQ(names(), (QStringList{QStringLiteral("pic31.jpg"), QStringLiteral("pic32.jpg"), QStringLiteral("pic33.jpg")}));
+    EXPECT_EQ(names(),
+              (QStringList{QStringLiteral("pic31.jpg"), QStringLiteral("pic32.jpg"), QStringLiteral("pic33.jpg")}));
     EXPECT_EQ(pages.recordAt(0)->id, first);
 }
 

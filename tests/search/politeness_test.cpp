@@ -149,8 +149,9 @@ TEST(Politeness, AHostGetsAtMostItsShareOfTheSlotsWhileOtherHostsStillGo)
         steps.scheduler.fillSlots();
         // The other host's pictures are fetched while the held host's wait
         // at the gate: one busy host does not hold the crawl up.
-        ASSERT_TRUE(waitFor([&] { return gate.held() == c.atOnce && other.asked().size() == 2
-                                         && steps.fetch.busyCount() == c.atOnce; }, 15000));
+        ASSERT_TRUE(waitFor(
+            [&] { return gate.held() == c.atOnce && other.asked().size() == 2 && steps.fetch.busyCount() == c.atOnce; },
+            15000));
         EXPECT_EQ(steps.fetch.busyCount(), c.atOnce);
         EXPECT_EQ(steps.store.tables().pictures.size(), 5);
 
@@ -206,9 +207,9 @@ TEST(Politeness, AServerThatAsksForARestIsLeftAloneThatLongThenItsRecordIsFetche
             if (c.dateForm) {
                 // Whole seconds: the rest ends between one and two seconds on.
                 const QDateTime due = QDateTime::currentDateTimeUtc().addSecs(2);
-                response.set_header("Retry-After", QLocale::c()
-                                                       .toString(due, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"))
-                                                       .toStdString());
+                response.set_header(
+                    "Retry-After",
+                    QLocale::c().toString(due, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'")).toStdString());
             } else {
                 response.set_header("Retry-After", "1");
             }
@@ -281,10 +282,10 @@ TEST(Politeness, RobotsTxtIsReadFirstAndDisallowedAddressesAreSkipped)
             EXPECT_EQ(site.server().seen().front().headers["User-Agent"], steps.system.agent.toStdString());
         }
         if (c.fetched.size() < all.size()) {
-            EXPECT_EQ(steps.store.tables().failures,
-                      (QList<FailedAddress>{{site.url("/private/no.jpg"),
-                                             QStringLiteral("skipped: robots.txt disallows it"),
-                                             AddressEnd::Skipped}}));
+            EXPECT_EQ(
+                steps.store.tables().failures,
+                (QList<FailedAddress>{{site.url("/private/no.jpg"), QStringLiteral("skipped: robots.txt disallows it"),
+                                       AddressEnd::Skipped}}));
             EXPECT_EQ(steps.counters.values().AddressesSkipped, 1);
         }
     }
@@ -311,8 +312,8 @@ TEST(Politeness, RobotsTxtIsARequestOfItsHostSoTheStartAddressWaitsTheDelayAfter
     start.Url = site.url("/private/start.jpg");
     start.Kind = UrlJpeg;
     steps.scheduler.startFirstRequest(start.Url, [&] {
-        steps.fetch.startFetch(fetchRequestOf(decodeLinkRecord(encodeLinkRecord(start))), steps.fetch.takeFreeSlot(true),
-                               1);
+        steps.fetch.startFetch(fetchRequestOf(decodeLinkRecord(encodeLinkRecord(start))),
+                               steps.fetch.takeFreeSlot(true), 1);
     });
     // Waiting for the delay, the run is not over.
     EXPECT_TRUE(steps.scheduler.waitingForAHost());

@@ -5,17 +5,37 @@
 #include <vector>
 
 namespace {
-enum class Step { Begin, BeginContinued, Stop, Ended, Rest, Wake };
+enum class Step
+{
+    Begin,
+    BeginContinued,
+    Stop,
+    Ended,
+    Rest,
+    Wake
+};
 
 void apply(RunPhase &phase, Step step)
 {
     switch (step) {
-    case Step::Begin: phase.begin(false); break;
-    case Step::BeginContinued: phase.begin(true); break;
-    case Step::Stop: phase.stop(); break;
-    case Step::Ended: phase.ended(); break;
-    case Step::Rest: phase.rest(); break;
-    case Step::Wake: phase.wake(); break;
+    case Step::Begin:
+        phase.begin(false);
+        break;
+    case Step::BeginContinued:
+        phase.begin(true);
+        break;
+    case Step::Stop:
+        phase.stop();
+        break;
+    case Step::Ended:
+        phase.ended();
+        break;
+    case Step::Rest:
+        phase.rest();
+        break;
+    case Step::Wake:
+        phase.wake();
+        break;
     }
 }
 } // namespace
@@ -36,21 +56,35 @@ TEST(RunPhase, TransitionsGiveTheRunningAndStoppedAnswersTheStepsRead)
         {"a continued search runs", {Step::BeginContinued}, P::Running, true, false, true, true},
         {"finished by itself", {Step::Begin, Step::Ended}, P::Idle, false, false, false, false},
         {"stop asked, finish under way", {Step::Begin, Step::Stop}, P::Stopping, true, true, false, false},
-        {"stopped: its stop still counts", {Step::BeginContinued, Step::Stop, Step::Ended}, P::Stopped, false, true,
-         false, true},
+        {"stopped: its stop still counts",
+         {Step::BeginContinued, Step::Stop, Step::Ended},
+         P::Stopped,
+         false,
+         true,
+         false,
+         true},
         // Stop on an idle program, or a second finish, changes nothing.
         {"stop while idle", {Step::Stop}, P::Idle, false, false, false, false},
-        {"a second finish after a stop", {Step::Begin, Step::Stop, Step::Ended, Step::Ended}, P::Stopped, false, true,
-         false, false},
-        {"continued after a stop", {Step::Begin, Step::Stop, Step::Ended, Step::BeginContinued}, P::Running, true,
-         false, true, true},
+        {"a second finish after a stop",
+         {Step::Begin, Step::Stop, Step::Ended, Step::Ended},
+         P::Stopped,
+         false,
+         true,
+         false,
+         false},
+        {"continued after a stop",
+         {Step::Begin, Step::Stop, Step::Ended, Step::BeginContinued},
+         P::Running,
+         true,
+         false,
+         true,
+         true},
         // Resting is running and going: only what the run waits for differs.
         {"resting", {Step::Begin, Step::Rest}, P::Resting, true, false, true, false},
         {"a request runs again", {Step::Begin, Step::Rest, Step::Wake}, P::Running, true, false, true, false},
         {"stopped while resting", {Step::Begin, Step::Rest, Step::Stop}, P::Stopping, true, true, false, false},
         {"finished while resting", {Step::Begin, Step::Rest, Step::Ended}, P::Idle, false, false, false, false},
-        {"no rest once a stop was asked", {Step::Begin, Step::Stop, Step::Rest}, P::Stopping, true, true, false,
-         false},
+        {"no rest once a stop was asked", {Step::Begin, Step::Stop, Step::Rest}, P::Stopping, true, true, false, false},
         {"rest or wake while idle", {Step::Rest, Step::Wake}, P::Idle, false, false, false, false},
     };
     for (const Case &c : cases) {

@@ -54,15 +54,40 @@ TEST(Scheduler, FillSlotsStartsWaitingPicturesBeforePagesInUrlOrder)
         QList<std::string> fetching; // what slots 1 to 8 fetch afterwards
     };
     const Case cases[] = {
-        {"pictures take the free slots", 4, true, false, pictureNames(6), {"/q2.html", "/q1.html"},
+        {"pictures take the free slots",
+         4,
+         true,
+         false,
+         pictureNames(6),
+         {"/q2.html", "/q1.html"},
          {"/p0.jpg", "/p1.jpg", "/p2.jpg", "/p3.jpg", "", "", "", ""}},
-        {"one page keeps moving", 4, false, false, pictureNames(6), {"/q2.html", "/q1.html"},
+        {"one page keeps moving",
+         4,
+         false,
+         false,
+         pictureNames(6),
+         {"/q2.html", "/q1.html"},
          {"/q1.html", "/p0.jpg", "/p1.jpg", "/p2.jpg", "", "", "", ""}},
-        {"a page already moves", 4, false, true, pictureNames(6), {"/q2.html", "/q1.html"},
+        {"a page already moves",
+         4,
+         false,
+         true,
+         pictureNames(6),
+         {"/q2.html", "/q1.html"},
          {"/busy.html", "/p0.jpg", "/p1.jpg", "/p2.jpg", "", "", "", ""}},
-        {"slots left over go to pages", 4, true, false, {"/p1.jpg"}, {"/q3.html", "/q1.html", "/q2.html"},
+        {"slots left over go to pages",
+         4,
+         true,
+         false,
+         {"/p1.jpg"},
+         {"/q3.html", "/q1.html", "/q2.html"},
          {"/p1.jpg", "/q1.html", "/q2.html", "/q3.html", "", "", "", ""}},
-        {"never more than thread_num", 2, false, false, pictureNames(6), {"/q1.html"},
+        {"never more than thread_num",
+         2,
+         false,
+         false,
+         pictureNames(6),
+         {"/q1.html"},
          {"/q1.html", "/p0.jpg", "", "", "", "", "", ""}},
         {"nothing waits", 3, true, false, {}, {}, {"", "", "", "", "", "", "", ""}},
     };
@@ -255,7 +280,8 @@ TEST(Scheduler, AStopWhileTheFoundListIsAdmittedAdmitsNothingMore)
     // The rest of the list waits for the event loop after each admitted
     // record; the first event to run is the Stop.
     steps.scheduler.setAdmissionSlice(0);
-    QMetaObject::invokeMethod(&steps.fetch, [&] { steps.finish.stopSearch(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &steps.fetch, [&] { steps.finish.stopSearch(); }, Qt::QueuedConnection);
 
     steps.scheduler.enqueueFoundRecords(1, found, 2);
     ASSERT_TRUE(waitFor([&] { return !steps.state.Phase.running(); }, 15000));
@@ -277,7 +303,8 @@ TEST(Scheduler, ALongFoundListLetsOtherEventsRunAndItsRequestEndsOnlyOnceAllOfIt
                                      steps.linkRecord("/p2.jpg")};
     steps.scheduler.setAdmissionSlice(0);
     bool eventRan = false;
-    QMetaObject::invokeMethod(&steps.fetch, [&] { eventRan = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &steps.fetch, [&] { eventRan = true; }, Qt::QueuedConnection);
     std::optional<qsizetype> waitingAtEnd;
     bool eventRanFirst = false;
 
@@ -444,7 +471,8 @@ TEST(Scheduler, ASiteThatFailsEveryRequestForAWhileStopsTheSearchWithEverythingW
 
     // The first fault at 10 s, the fourth at 40 s: 30 s of nothing else.
     EXPECT_EQ(steps.prompts.warnings,
-              QStringList{QStringLiteral("Every request has failed for 30 s (HTTP status 503 Service Unavailable): the site seems down")});
+              QStringList{QStringLiteral(
+                  "Every request has failed for 30 s (HTTP status 503 Service Unavailable): the site seems down")});
     EXPECT_TRUE(steps.state.Phase.stopRequested());
     EXPECT_EQ(sorted(steps.waitingPictureUrls()), addresses);
     EXPECT_TRUE(steps.takenUrls().isEmpty());
@@ -477,8 +505,8 @@ TEST(Scheduler, AFaultedRecordRestsBeforeItsNextTryAndTheSearchWaitsForIt)
     steps.counters.restore({0, 1, 0, 0, 0});
 
     steps.scheduler.fillSlots();
-    ASSERT_TRUE(waitFor([&] { return steps.scheduler.restingCount() == 1 && steps.fetch.activeClients().isEmpty(); },
-                        15000));
+    ASSERT_TRUE(
+        waitFor([&] { return steps.scheduler.restingCount() == 1 && steps.fetch.activeClients().isEmpty(); }, 15000));
     // Resting, the record stays taken: nothing fetches it, and a kill now
     // finds it waiting again.
     EXPECT_EQ(steps.takenUrls(), QList<QByteArray>{picture});

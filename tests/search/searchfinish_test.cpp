@@ -207,9 +207,17 @@ TEST(SearchFinish, AStoreThatFailsGivesAWarningAndTheRunStillEnds)
         QString warning; // empty: none
     };
     const Case cases[] = {
-        {"the record of a new search", false, false, {FakeCrawlStore::Operation::SaveParameterRecord}, false,
+        {"the record of a new search",
+         false,
+         false,
+         {FakeCrawlStore::Operation::SaveParameterRecord},
+         false,
          QStringLiteral("SaveParameterRecord: disk I/O error")},
-        {"the record of a continued search", true, false, {FakeCrawlStore::Operation::SaveParameterRecord}, false,
+        {"the record of a continued search",
+         true,
+         false,
+         {FakeCrawlStore::Operation::SaveParameterRecord},
+         false,
          QStringLiteral("The continued search's settings could not be saved: SaveParameterRecord: disk I/O error")},
         {"every write, on a stop", false, true, FakeCrawlStore::Writes, false,
          QStringLiteral("SaveParameterRecord: disk I/O error")},
@@ -250,7 +258,8 @@ TEST(SearchFinish, AStoreThatFailsGivesAWarningAndTheRunStillEnds)
         }
         if (!c.closed) {
             steps.store.failing.clear();
-            EXPECT_EQ(steps.store.tables().parameterRecord.has_value(), !c.failing.contains(FakeCrawlStore::Operation::SaveParameterRecord));
+            EXPECT_EQ(steps.store.tables().parameterRecord.has_value(),
+                      !c.failing.contains(FakeCrawlStore::Operation::SaveParameterRecord));
             // Nothing was put back where writing failed.
             EXPECT_EQ(steps.store.waitingPageCount() + steps.store.waitingPictureCount(), 0);
         }

@@ -42,19 +42,58 @@ TEST(SettingsStore, firstStartWritesEveryDefaultTextExactly)
     f.store.loadSystemSettings(s);
 
     const std::pair<const char *, QByteArray> expected[] = {
-        {"root_directory", f.defaultPictures().toUtf8()}, {"save_mode", "1"}, {"max_level", "2"}, {"thread_num", "6"},
-        {"size", "0"}, {"size1", "51200"}, {"width", "0"}, {"height", "0"}, {"url_number", "30"},
-        {"timeout", "60"}, {"gif", "1"}, {"jpg", "1"}, {"webp", "1"}, {"avif", "1"}, {"more", complementEncode("0|||0|||||0|0|")},
-        {"urllink", "0"}, {"selecttext", "0"}, {"extendedlevel", "1"}, {"thumbsize", "300"}, {"ispicfirst", "1"},
-        {"hostslots", "0"}, {"hostdelay", "0"}, {"robots", "1"}, {"scripts", "0"},
+        {"root_directory", f.defaultPictures().toUtf8()},
+        {"save_mode", "1"},
+        {"max_level", "2"},
+        {"thread_num", "6"},
+        {"size", "0"},
+        {"size1", "51200"},
+        {"width", "0"},
+        {"height", "0"},
+        {"url_number", "30"},
+        {"timeout", "60"},
+        {"gif", "1"},
+        {"jpg", "1"},
+        {"webp", "1"},
+        {"avif", "1"},
+        {"more", complementEncode("0|||0|||||0|0|")},
+        {"urllink", "0"},
+        {"selecttext", "0"},
+        {"extendedlevel", "1"},
+        {"thumbsize", "300"},
+        {"ispicfirst", "1"},
+        {"hostslots", "0"},
+        {"hostdelay", "0"},
+        {"robots", "1"},
+        {"scripts", "0"},
         {"ismultithreaddb", "1"},
-        {"skipduplicates", "1"}, {"subdirectory", ""},
-        {"urlhisnum", "10"}, {"searchhisnum", "18"}, {"sitehisnum", "6"}, {"clearallafterexit", "0"},
-        {"isdeletethumb", "1"}, {"isdeletepic", "1"}, {"isshowoption", "0"},
-        {"ttop", "0"}, {"tleft", "0"}, {"theight", "0"}, {"twidth", "0"},
-        {"ltop", "0"}, {"lleft", "0"}, {"lheight", "0"}, {"lwidth", "0"},
-        {"ptop", "0"}, {"pleft", "0"}, {"pheight", "0"}, {"pwidth", "0"},
-        {"bwindow", "1"}, {"tw", "100"}, {"th", "100"}, {"a1", "1"}, {"a2", "1"}, {"a3", "30"},
+        {"skipduplicates", "1"},
+        {"subdirectory", ""},
+        {"urlhisnum", "10"},
+        {"searchhisnum", "18"},
+        {"sitehisnum", "6"},
+        {"clearallafterexit", "0"},
+        {"isdeletethumb", "1"},
+        {"isdeletepic", "1"},
+        {"isshowoption", "0"},
+        {"ttop", "0"},
+        {"tleft", "0"},
+        {"theight", "0"},
+        {"twidth", "0"},
+        {"ltop", "0"},
+        {"lleft", "0"},
+        {"lheight", "0"},
+        {"lwidth", "0"},
+        {"ptop", "0"},
+        {"pleft", "0"},
+        {"pheight", "0"},
+        {"pwidth", "0"},
+        {"bwindow", "1"},
+        {"tw", "100"},
+        {"th", "100"},
+        {"a1", "1"},
+        {"a2", "1"},
+        {"a3", "30"},
         {"agent", "Lumora-Snaprill"},
     };
     for (const auto &[name, text] : expected)
@@ -123,10 +162,16 @@ TEST(SettingsStore, changedDefaultsAreANewFilesWhileAnOlderFileKeepsWhatItDid)
     };
     const Case cases[] = {
         {"new file", {}, false, true, 60},
-        {"older file holding the old defaults", {{"root_directory", "/p"}, {"urllink", "1"}, {"robots", "0"}, {"timeout", "300"}},
-         true, false, 300},
-        {"older file holding other values", {{"root_directory", "/p"}, {"urllink", "0"}, {"robots", "1"}, {"timeout", "20"}},
-         false, true, 20},
+        {"older file holding the old defaults",
+         {{"root_directory", "/p"}, {"urllink", "1"}, {"robots", "0"}, {"timeout", "300"}},
+         true,
+         false,
+         300},
+        {"older file holding other values",
+         {{"root_directory", "/p"}, {"urllink", "0"}, {"robots", "1"}, {"timeout", "20"}},
+         false,
+         true,
+         20},
         {"older file lacking them", {{"root_directory", "/p"}}, true, false, 300},
     };
     for (const Case &c : cases) {
@@ -151,16 +196,16 @@ struct ReadCase
 {
     const char *name;
     QByteArray stored;
-    int expected;            // numbers and flags (1/0)
-    QByteArray writtenBack;  // what the value holds afterwards
+    int expected; // numbers and flags (1/0)
+    QByteArray writtenBack; // what the value holds afterwards
 };
 
 TEST(SettingsStore, readRules)
 {
     const ReadCase cases[] = {
-        {"save_mode", "2", 1, "2"},       // flag "0": anything but "0" is on
+        {"save_mode", "2", 1, "2"}, // flag "0": anything but "0" is on
         {"save_mode", "0", 0, "0"},
-        {"gif", "2", 0, "2"},             // flag "1": only "1" is on
+        {"gif", "2", 0, "2"}, // flag "1": only "1" is on
         {"ismultithreaddb", "1", 1, "1"},
         {"ismultithreaddb", "0", 0, "0"},
         {"thread_num", "0", 2, "0"},
@@ -168,9 +213,9 @@ TEST(SettingsStore, readRules)
         {"thread_num", "", 6, "6"},
         {"thread_num", "12", 8, "12"},
         {"thread_num", "5", 5, "5"},
-        {"thread_num", "1", 2, "1"},      // a search needs two slots at least
+        {"thread_num", "1", 2, "1"}, // a search needs two slots at least
         {"thread_num", "-3", 2, "-3"},
-        {"max_level", "x7", 0, "x7"},     // not a number reads as 0, no message
+        {"max_level", "x7", 0, "x7"}, // not a number reads as 0, no message
         {"size1", "-3", -3, "-3"},
         {"ttop", "0", 0, "0"},
         {"ltop", "-5", -5, "-5"},
@@ -188,10 +233,18 @@ TEST(SettingsStore, readRules)
         f.store.loadSearchParameters(p, kPictures);
         f.store.loadSystemSettings(s);
         const std::map<std::string, int> read = {
-            {"save_mode", p.save_mode}, {"gif", p.gif}, {"ismultithreaddb", p.ismultithreaddb},
-            {"thread_num", p.thread_num}, {"max_level", p.max_level}, {"size1", p.maxPictureSize},
-            {"ttop", s.ttop}, {"ltop", s.ltop}, {"pwidth", s.pwidth}, {"a3", s.picturesPerPage},
-            {"urllink", p.urllink}, {"ispicfirst", p.ispicfirst},
+            {"save_mode", p.save_mode},
+            {"gif", p.gif},
+            {"ismultithreaddb", p.ismultithreaddb},
+            {"thread_num", p.thread_num},
+            {"max_level", p.max_level},
+            {"size1", p.maxPictureSize},
+            {"ttop", s.ttop},
+            {"ltop", s.ltop},
+            {"pwidth", s.pwidth},
+            {"a3", s.picturesPerPage},
+            {"urllink", p.urllink},
+            {"ispicfirst", p.ispicfirst},
         };
         EXPECT_EQ(read.at(c.name), c.expected) << c.name << " stored '" << c.stored.toStdString() << "'";
         EXPECT_EQ(f.stored(c.name), c.writtenBack) << c.name;
@@ -221,7 +274,8 @@ TEST(SettingsStore, aNewFileGetsTheDesktopsPicturesFolderAndAnOlderKeepsItsValue
             f.put("root_directory", c.stored);
         SearchParameters p;
         f.store.loadSearchParameters(p, kPictures);
-        EXPECT_EQ(p.root_directory, c.desktopDefault ? f.defaultPictures() : QString::fromUtf8(c.stored)) << c.stored.constData();
+        EXPECT_EQ(p.root_directory, c.desktopDefault ? f.defaultPictures() : QString::fromUtf8(c.stored))
+            << c.stored.constData();
         EXPECT_EQ(f.stored("root_directory"), c.storedAfter.isEmpty() ? f.defaultPictures().toUtf8() : c.storedAfter);
     }
 
@@ -341,22 +395,69 @@ TEST(SettingsStore, everyMemberRoundTripsThroughTheStore)
     EXPECT_EQ(p, fresh);
     EXPECT_EQ(s, SystemSettings{});
 
-    p = SearchParameters{
-        .root_directory = kPictures, .save_mode = false, .max_level = 3, .thread_num = 5, .size = 11,
-        .maxPictureSize = 12, .width = 13, .height = 14, .url_number = 15, .timeout = 16, .gif = false, .jpg = false,
-        .webp = false, .avif = false,
-        .login_enabled = true, .login_user = QStringLiteral("alice"), .login_password = QStringLiteral("pw1"),
-        .proxy_enabled = true, .proxy_address = QStringLiteral("proxy.local"), .proxy_port = QStringLiteral("3128"),
-        .proxy_user = QStringLiteral("bob"), .proxy_password = QStringLiteral("pw2"), .reserved_number = 17,
-        .reserved_flag = true, .urllink = false, .selecttext = true, .includestext = QStringLiteral("red"),
-        .notincludestext = QStringLiteral("blue"), .subdirectory = QStringLiteral("cats"), .extendedlevel = 18,
-        .thumbsize = 19, .ispicfirst = false, .ismultithreaddb = false, .skipduplicates = false};
-    s = SystemSettings{
-        .urlhisnum = 21, .searchhisnum = 22, .sitehisnum = 23, .clearallafterexit = true, .isdeletethumb = false,
-        .isdeletepic = false, .isshowoption = true, .ttop = 31, .tleft = 32, .theight = 33, .twidth = 34,
-        .ltop = 35, .lleft = 36, .lheight = 37, .lwidth = 38, .ptop = 39, .pleft = 40, .pheight = 41,
-        .pwidth = 42, .bwindow = false, .windowPlace = {}, .windowMaximized = true, .basketPlace = {}, .thumbnailWidth = 43, .thumbnailHeight = 44, .showThumbnails = false, .javascriptEnabled = false, .picturesPerPage = 45,
-        .agent = QStringLiteral("Agent/3")};
+    p = SearchParameters{.root_directory = kPictures,
+                         .save_mode = false,
+                         .max_level = 3,
+                         .thread_num = 5,
+                         .size = 11,
+                         .maxPictureSize = 12,
+                         .width = 13,
+                         .height = 14,
+                         .url_number = 15,
+                         .timeout = 16,
+                         .gif = false,
+                         .jpg = false,
+                         .webp = false,
+                         .avif = false,
+                         .login_enabled = true,
+                         .login_user = QStringLiteral("alice"),
+                         .login_password = QStringLiteral("pw1"),
+                         .proxy_enabled = true,
+                         .proxy_address = QStringLiteral("proxy.local"),
+                         .proxy_port = QStringLiteral("3128"),
+                         .proxy_user = QStringLiteral("bob"),
+                         .proxy_password = QStringLiteral("pw2"),
+                         .reserved_number = 17,
+                         .reserved_flag = true,
+                         .urllink = false,
+                         .selecttext = true,
+                         .includestext = QStringLiteral("red"),
+                         .notincludestext = QStringLiteral("blue"),
+                         .subdirectory = QStringLiteral("cats"),
+                         .extendedlevel = 18,
+                         .thumbsize = 19,
+                         .ispicfirst = false,
+                         .ismultithreaddb = false,
+                         .skipduplicates = false};
+    s = SystemSettings{.urlhisnum = 21,
+                       .searchhisnum = 22,
+                       .sitehisnum = 23,
+                       .clearallafterexit = true,
+                       .isdeletethumb = false,
+                       .isdeletepic = false,
+                       .isshowoption = true,
+                       .ttop = 31,
+                       .tleft = 32,
+                       .theight = 33,
+                       .twidth = 34,
+                       .ltop = 35,
+                       .lleft = 36,
+                       .lheight = 37,
+                       .lwidth = 38,
+                       .ptop = 39,
+                       .pleft = 40,
+                       .pheight = 41,
+                       .pwidth = 42,
+                       .bwindow = false,
+                       .windowPlace = {},
+                       .windowMaximized = true,
+                       .basketPlace = {},
+                       .thumbnailWidth = 43,
+                       .thumbnailHeight = 44,
+                       .showThumbnails = false,
+                       .javascriptEnabled = false,
+                       .picturesPerPage = 45,
+                       .agent = QStringLiteral("Agent/3")};
     f.store.saveSearchParameters(p);
     f.store.saveSystemSettings(s);
 
@@ -410,7 +511,7 @@ TEST(SettingsStore, twoProgramsOnOneFileKeepWhatTheOtherSaved)
 
     terminal.p.max_level = 5; // a run with --save
     terminal.store.saveSearchParameters(terminal.p);
-    window.s.thumbnailWidth = 120;        // the window changes a system setting
+    window.s.thumbnailWidth = 120; // the window changes a system setting
     window.store.saveSystemSettings(window.s);
     window.store.saveSearchParameters(window.p); // and saves parameters it did not change
 

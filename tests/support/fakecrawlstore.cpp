@@ -9,27 +9,13 @@
 #include <algorithm>
 
 const std::set<FakeCrawlStore::Operation> FakeCrawlStore::Writes = {
-    Operation::EmptyTable,
-    Operation::AppendWaitingPage,
-    Operation::DeleteWaitingPage,
-    Operation::AppendWaitingPicture,
-    Operation::DeleteWaitingPicture,
-    Operation::TakeWaitingPage,
-    Operation::TakeWaitingPicture,
-    Operation::ReturnWaitingPage,
-    Operation::ReturnWaitingPicture,
-    Operation::ReturnAllTaken,
-    Operation::AppendFetchedPage,
-    Operation::SaveParameterRecord,
-    Operation::AppendPicture,
-    Operation::AppendFailure,
-    Operation::ForgetFailure,
-    Operation::RecordPageRead,
-    Operation::RetryWaitingPage,
-    Operation::RetryWaitingPicture,
-    Operation::AppendDuplicate,
-    Operation::SetPictureChecked,
-    Operation::DeletePicture,
+    Operation::EmptyTable,           Operation::AppendWaitingPage,    Operation::DeleteWaitingPage,
+    Operation::AppendWaitingPicture, Operation::DeleteWaitingPicture, Operation::TakeWaitingPage,
+    Operation::TakeWaitingPicture,   Operation::ReturnWaitingPage,    Operation::ReturnWaitingPicture,
+    Operation::ReturnAllTaken,       Operation::AppendFetchedPage,    Operation::SaveParameterRecord,
+    Operation::AppendPicture,        Operation::AppendFailure,        Operation::ForgetFailure,
+    Operation::RecordPageRead,       Operation::RetryWaitingPage,     Operation::RetryWaitingPicture,
+    Operation::AppendDuplicate,      Operation::SetPictureChecked,    Operation::DeletePicture,
 };
 
 const char *FakeCrawlStore::nameOf(Operation operation)
@@ -304,10 +290,20 @@ void FakeCrawlStore::emptyTable(StoreTable table)
 {
     Tables &t = use(Operation::EmptyTable);
     switch (table) {
-    case StoreTable::T_Listboxs: t.parameterRecord.reset(); break;
-    case StoreTable::T_Listbox1: t.found -= t.pages.size(); t.pages.clear(); break;
-    case StoreTable::T_Listbox7: t.found -= t.pictures.size(); t.pictures.clear(); break;
-    case StoreTable::T_Listbox9: t.fetched.clear(); break;
+    case StoreTable::T_Listboxs:
+        t.parameterRecord.reset();
+        break;
+    case StoreTable::T_Listbox1:
+        t.found -= t.pages.size();
+        t.pages.clear();
+        break;
+    case StoreTable::T_Listbox7:
+        t.found -= t.pictures.size();
+        t.pictures.clear();
+        break;
+    case StoreTable::T_Listbox9:
+        t.fetched.clear();
+        break;
     case StoreTable::T_Listbox2:
     case StoreTable::T_Listview1:
         t.saved.clear();
@@ -324,12 +320,17 @@ qint64 FakeCrawlStore::recordCount(StoreTable table)
         return 0;
     const Tables &t = m_files[m_open];
     switch (table) {
-    case StoreTable::T_Listboxs: return t.parameterRecord ? 1 : 0;
-    case StoreTable::T_Listbox1: return t.pages.size();
-    case StoreTable::T_Listbox7: return t.pictures.size();
-    case StoreTable::T_Listbox9: return t.fetched.size();
+    case StoreTable::T_Listboxs:
+        return t.parameterRecord ? 1 : 0;
+    case StoreTable::T_Listbox1:
+        return t.pages.size();
+    case StoreTable::T_Listbox7:
+        return t.pictures.size();
+    case StoreTable::T_Listbox9:
+        return t.fetched.size();
     case StoreTable::T_Listbox2:
-    case StoreTable::T_Listview1: return t.saved.size();
+    case StoreTable::T_Listview1:
+        return t.saved.size();
     }
     return 0;
 }
@@ -438,11 +439,21 @@ LedgerFigures FakeCrawlStore::ledger()
     figures.duplicates = t->duplicates.size();
     for (const FailedAddress &failure : t->failures) {
         switch (failure.Kind) {
-        case AddressEnd::Failed: ++figures.failed; break;
-        case AddressEnd::RefusedBySize: ++figures.refusedBySize; break;
-        case AddressEnd::Skipped: ++figures.skipped; break;
-        case AddressEnd::ReadUnrendered: ++figures.unrendered; break;
-        case AddressEnd::RenderedContained: ++figures.contained; break;
+        case AddressEnd::Failed:
+            ++figures.failed;
+            break;
+        case AddressEnd::RefusedBySize:
+            ++figures.refusedBySize;
+            break;
+        case AddressEnd::Skipped:
+            ++figures.skipped;
+            break;
+        case AddressEnd::ReadUnrendered:
+            ++figures.unrendered;
+            break;
+        case AddressEnd::RenderedContained:
+            ++figures.contained;
+            break;
         }
     }
     figures.pagesWaiting = t->pages.size();

@@ -29,11 +29,11 @@ class FakeCrawlStore : public CrawlStore
 public:
     struct Tables
     {
-        QList<WaitingPage> pages;       // T_Listbox1, in order of arrival
+        QList<WaitingPage> pages; // T_Listbox1, in order of arrival
         QList<WaitingPicture> pictures; // T_Listbox7
-        QList<QByteArray> fetched;      // T_Listbox9
-        QList<PictureWithPair> saved;   // T_Listview1 with T_Listbox2
-        QList<FailedAddress> failures;  // T_Failed
+        QList<QByteArray> fetched; // T_Listbox9
+        QList<PictureWithPair> saved; // T_Listview1 with T_Listbox2
+        QList<FailedAddress> failures; // T_Failed
         QHash<qint64, QByteArray> digests; // the Digest of each picture record
         QList<DuplicatePicture> duplicates; // T_Duplicates
         std::optional<QByteArray> parameterRecord;
@@ -45,7 +45,8 @@ public:
     };
 
     // The operations of CrawlStore (and tables(), the tests' own look).
-    enum class Operation {
+    enum class Operation
+    {
         AppendDuplicate,
         AppendFailure,
         AppendFetchedPage,
@@ -153,8 +154,7 @@ public:
     bool pictureNamed(const QString &diskDirectory, const QString &pictureName) override;
 
     bool forgetFailure(const QByteArray &url, bool everyKind = false) override;
-    void appendFailure(const QByteArray &url, const QString &reason,
-                       AddressEnd kind = AddressEnd::Failed) override;
+    void appendFailure(const QByteArray &url, const QString &reason, AddressEnd kind = AddressEnd::Failed) override;
     void recordPageRead() override;
     LedgerFigures ledger() override;
     void saveParameterRecord(const QByteArray &text) override;

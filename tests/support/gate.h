@@ -14,8 +14,7 @@ public:
     // The first `letThrough` threads pass without waiting.
     explicit Gate(int letThrough = 0)
         : m_letThrough(letThrough)
-    {
-    }
+    { }
 
     // Called by the thread to hold; returns once the gate is open. The bound
     // only keeps a test that failed before opening it from leaving a

@@ -7,8 +7,7 @@
 
 TestProgram::TestProgram(const Sandbox &sandbox)
     : TestProgram(sandbox, Options{})
-{
-}
+{ }
 
 TestProgram::TestProgram(const Sandbox &sandbox, const Options &options)
     : registry(sandbox.configHome() + QStringLiteral("/registry.conf"))

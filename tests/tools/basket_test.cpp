@@ -176,8 +176,9 @@ TEST_F(BasketTest, MenuItemsAndShowingTheBasket)
     QStringList captions;
     for (const QAction *a : m.PopupMenu1->actions())
         captions.append(a->isSeparator() ? "-" : a->text());
-    EXPECT_EQ(captions, (QStringList{"&Run", "&Continue", "&Stop", "-", "Clea&r substrings", "&Display basket window",
-                                     "-", "&Exit"}));
+    EXPECT_EQ(
+        captions,
+        (QStringList{"&Run", "&Continue", "&Stop", "-", "Clea&r substrings", "&Display basket window", "-", "&Exit"}));
     QStringList run;
     for (const QAction *a : m.Run1->menu()->actions())
         run.append(a->text());
@@ -245,15 +246,19 @@ TEST_F(BasketTest, TheEditorEditsTheLinesForTheAddressInTheUrlBox)
 class BasketSearch : public BasketTest
 {
 protected:
-    bool waitIdle() { return waitFor([&] { return !controller.state().Phase.running(); }, 20000); }
+    bool waitIdle()
+    {
+        return waitFor([&] { return !controller.state().Phase.running(); }, 20000);
+    }
     FixtureSite site;
 };
 
 TEST_F(BasketSearch, EachChoiceStartsItsOwnSearchAndTheBasketFollowsTheRun)
 {
     // The first is a thumbnails search: its picture stands in a link.
-    site.page("/a/", "<html><head><title>First</title></head><body>"
-                     "<a href=\"/big.jpg\"><img src=\"/a.jpg\"></a></body></html>");
+    site.page("/a/",
+              "<html><head><title>First</title></head><body>"
+              "<a href=\"/big.jpg\"><img src=\"/a.jpg\"></a></body></html>");
     site.page("/b/", "<html><head><title>Second</title></head><body><img src=\"/b.jpg\"></body></html>");
     site.jpeg("/a.jpg");
     site.jpeg("/b.jpg");

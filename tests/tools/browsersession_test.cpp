@@ -59,8 +59,8 @@ TEST(FirefoxSession, DamagedFilesGiveNothing)
     sizeTooLarge[8] = char(quint8(sizeTooLarge[8]) + 1);
     QByteArray hugeSize = good;
     hugeSize[11] = char(0x7f);
-    const QByteArray cases[] = {QByteArray(), good.left(11), good.left(good.size() - 3), wrongMagic, sizeTooLarge,
-                                hugeSize};
+    const QByteArray cases[] = {QByteArray(), good.left(11), good.left(good.size() - 3),
+                                wrongMagic,   sizeTooLarge,  hugeSize};
     for (const QByteArray &damaged : cases)
         EXPECT_FALSE(decompressMozLz4(damaged).has_value()) << damaged.size();
     EXPECT_TRUE(firefoxSessionTabs("{not json").isEmpty());

@@ -39,9 +39,8 @@ TEST(DroppedData, RecordedBrowserDragsGiveTheirTextAndAddresses)
         QString text;
         QStringList addresses;
     } cases[] = {
-        {"firefox-link", link, {link}},       {"firefox-picture", picture, {picture}},
-        {"firefox-text", selection, {}},      {"chromium-link", link, {link}},
-        {"chromium-picture", picture, {picture}}, {"chromium-text", selection, {}},
+        {"firefox-link", link, {link}},  {"firefox-picture", picture, {picture}},  {"firefox-text", selection, {}},
+        {"chromium-link", link, {link}}, {"chromium-picture", picture, {picture}}, {"chromium-text", selection, {}},
     };
     for (const auto &c : cases) {
         const std::unique_ptr<QMimeData> mime = recordedDrop(QString::fromLatin1(c.fixture));
@@ -61,13 +60,15 @@ TEST(DroppedData, DocumentedFormatsWithoutText)
     QMimeData mozUrl;
     const QString address = "https://127.0.0.1/album/";
     const QString withTitle = address + "\nAlbum";
-    mozUrl.setData("text/x-moz-url", QByteArray(reinterpret_cast<const char *>(withTitle.utf16()), withTitle.size() * 2));
+    mozUrl.setData("text/x-moz-url",
+                   QByteArray(reinterpret_cast<const char *>(withTitle.utf16()), withTitle.size() * 2));
     DroppedData dropped = readDroppedData(mozUrl);
     EXPECT_EQ(dropped.addresses, QStringList{address});
     EXPECT_EQ(dropped.text, address);
 
     QMimeData list;
-    list.setData("text/uri-list", "# a comment\r\nhttp://127.0.0.1/a.jpg\r\nhttp://127.0.0.1/b.jpg\r\nfile:///etc/passwd\r\n");
+    list.setData("text/uri-list",
+                 "# a comment\r\nhttp://127.0.0.1/a.jpg\r\nhttp://127.0.0.1/b.jpg\r\nfile:///etc/passwd\r\n");
     dropped = readDroppedData(list);
     EXPECT_EQ(dropped.addresses, (QStringList{"http://127.0.0.1/a.jpg", "http://127.0.0.1/b.jpg"}));
 

@@ -47,12 +47,8 @@ TEST(SplitDroppedText, CutsAtCrLfTrimsLinesAndSpellsTheTextFromThePieces)
 TEST(EditorSubstrings, ALastEmptyLineDoesNotCount)
 {
     const SubstringsCase cases[] = {
-        {"red car", {"red car"}, " red car"},
-        {"a\nb\n", {"a", "b"}, " a b"},
-        {"", {}, ""},
-        {"\n", {""}, " "},
-        {"a\n\nb", {"a", "", "b"}, " a  b"},
-        {" x ", {" x "}, "  x "},
+        {"red car", {"red car"}, " red car"}, {"a\nb\n", {"a", "b"}, " a b"}, {"", {}, ""}, {"\n", {""}, " "},
+        {"a\n\nb", {"a", "", "b"}, " a  b"},  {" x ", {" x "}, "  x "},
     };
     for (const SubstringsCase &c : cases) {
         const Substrings s = editorSubstrings(QString::fromLatin1(c.input));

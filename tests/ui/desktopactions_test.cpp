@@ -32,8 +32,9 @@ public:
                      "<policy context=\"default\"><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
                      "<allow own=\"*\"/></policy></busconfig>\n");
         config.close();
-        m_daemon.start(daemon, {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
-                                QStringLiteral("--config-file=") + config.fileName()});
+        m_daemon.start(daemon,
+                       {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
+                        QStringLiteral("--config-file=") + config.fileName()});
         QDeadlineTimer deadline(10000);
         while (m_daemon.waitForStarted(10000) && !m_daemon.canReadLine() && !deadline.hasExpired()
                && m_daemon.state() == QProcess::Running)
@@ -100,7 +101,8 @@ TEST(SystemDesktopActions, ShowInFolderAsksTheFileManagerOrElseOpensTheFolder)
 
     // One that takes ShowItems is asked to show the file itself.
     desktop.opened.clear();
-    QDBusConnection fileManagerSide = QDBusConnection::connectToBus(QString::fromUtf8(bus.address()), QStringLiteral("fm"));
+    QDBusConnection fileManagerSide =
+        QDBusConnection::connectToBus(QString::fromUtf8(bus.address()), QStringLiteral("fm"));
     FakeFileManager fileManager;
     ASSERT_TRUE(fileManagerSide.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager,
                                                QDBusConnection::ExportScriptableSlots));

@@ -151,7 +151,8 @@ TEST(FavoriteDialogs, newPathRefusesNamesThatAreNoFolderNames)
         dialog.accept();
         EXPECT_TRUE(dialog.isVisible()) << bad;
     }
-    EXPECT_EQ(prompts.warnings, QStringList(3, QStringLiteral("A name cannot contain the characters \\ / : * \" < > |.")));
+    EXPECT_EQ(prompts.warnings,
+              QStringList(3, QStringLiteral("A name cannot contain the characters \\ / : * \" < > |.")));
     dialog.nameEdit()->setText(QStringLiteral("Good"));
     dialog.accept();
     EXPECT_FALSE(dialog.isVisible());
@@ -200,10 +201,10 @@ TEST(FavoriteDialogs, organizeMovesAFolderWhereItMayGo)
         const char *warning; // nullptr: none
         bool moves;
     } cases[] = {
-        {"A", "AB", nullptr, true},  // a sibling whose name starts the same
+        {"A", "AB", nullptr, true}, // a sibling whose name starts the same
         {"A", "A/B", "Cannot move a folder into itself or into one of its subfolders.", false},
         {"A", "A", "<root>/A is the folder being moved.", false},
-        {"A", "", nullptr, false},   // already there
+        {"A", "", nullptr, false}, // already there
         {"A/B", "AB", nullptr, true},
     };
     for (const auto &c : cases) {
@@ -215,7 +216,8 @@ TEST(FavoriteDialogs, organizeMovesAFolderWhereItMayGo)
         dialog.setDestinationAsker([&](QWidget *) { return std::optional<QString>(QDir::cleanPath(destination)); });
         dialog.moveFolder();
         const QString name = QFileInfo(source).fileName();
-        EXPECT_EQ(QFileInfo(QDir::cleanPath(destination) + QLatin1Char('/') + name).isDir() && !QFile::exists(f.at(source)),
+        EXPECT_EQ(QFileInfo(QDir::cleanPath(destination) + QLatin1Char('/') + name).isDir()
+                      && !QFile::exists(f.at(source)),
                   c.moves)
             << c.source << " -> " << c.destination;
         QStringList expected;
@@ -304,8 +306,9 @@ TEST(CompanionFromTheWindow, startedPictureSearcherClosesTheWindowWithoutTheExit
     window.show();
 
     // A stand-in that writes its arguments once it has them all.
-    const QString program = sandbox.writeFile(QStringLiteral("install/qrx/lumoraqrx.exe"),
-                                              "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.part\" && mv \"$0.part\" \"$0.args\"\n");
+    const QString program =
+        sandbox.writeFile(QStringLiteral("install/qrx/lumoraqrx.exe"),
+                          "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.part\" && mv \"$0.part\" \"$0.args\"\n");
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QDir().mkpath(sandbox.path() + QStringLiteral("/install/bin"));
     window.setProgramFolder(sandbox.path() + QStringLiteral("/install/bin"));

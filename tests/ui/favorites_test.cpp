@@ -33,12 +33,14 @@ TEST(InternetShortcut, isWrittenByteForByteAndReadBack)
     Sandbox sandbox;
     const QString file = sandbox.path() + QStringLiteral("/x.url");
     ASSERT_TRUE(writeInternetShortcut(file, "http://example.test/a?b=1"));
-    EXPECT_EQ(sandbox.readFile(QStringLiteral("x.url")), QByteArray("[InternetShortcut]\r\nURL=http://example.test/a?b=1\r\n"));
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("x.url")),
+              QByteArray("[InternetShortcut]\r\nURL=http://example.test/a?b=1\r\n"));
     EXPECT_EQ(readInternetShortcut(file), QByteArray("http://example.test/a?b=1"));
 
     // An address with line breaks in it cannot add lines to the file.
     ASSERT_TRUE(writeInternetShortcut(file, "http://h/\r\nURL=http://evil/"));
-    EXPECT_EQ(sandbox.readFile(QStringLiteral("x.url")), QByteArray("[InternetShortcut]\r\nURL=http://h/URL=http://evil/\r\n"));
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("x.url")),
+              QByteArray("[InternetShortcut]\r\nURL=http://h/URL=http://evil/\r\n"));
 }
 
 TEST(InternetShortcut, theFirstUrlLineGivesTheAddress)
@@ -70,7 +72,8 @@ TEST(FavoritesFolder, namesFollowTheNameRules)
         EXPECT_TRUE(FavoritesFolder::isValidFolderName(QString::fromUtf8(good))) << good;
 
     EXPECT_EQ(FavoritesFolder::cleanFavoriteName(QStringLiteral("Why: not? <now>")), QStringLiteral("Why- not- -now-"));
-    EXPECT_EQ(FavoritesFolder::cleanFavoriteName(QStringLiteral("../../etc/passwd")), QStringLiteral("..-..-etc-passwd"));
+    EXPECT_EQ(FavoritesFolder::cleanFavoriteName(QStringLiteral("../../etc/passwd")),
+              QStringLiteral("..-..-etc-passwd"));
 }
 
 TEST(FavoritesFolder, listsFoldersAndFavoritesOfAFolder)
@@ -97,7 +100,8 @@ TEST(FavoritesFolder, addingReplacesAFavoriteOfTheSameCleanedName)
     EXPECT_EQ(readInternetShortcut(file), QByteArray("http://new/"));
 
     EXPECT_EQ(t.favorites.addFavorite(t.root, QStringLiteral("a:b?"), "http://c/"), t.at("a-b-.url"));
-    EXPECT_TRUE(t.favorites.addFavorite(t.sandbox.path() + QStringLiteral("/secrets"), QStringLiteral("x"), "u").isEmpty());
+    EXPECT_TRUE(
+        t.favorites.addFavorite(t.sandbox.path() + QStringLiteral("/secrets"), QStringLiteral("x"), "u").isEmpty());
     EXPECT_FALSE(QFile::exists(t.sandbox.path() + QStringLiteral("/secrets/x.url")));
 }
 
@@ -111,19 +115,18 @@ TEST(FavoritesFolder, folderMovesCompareWholePathComponents)
         const char *destination;
         Move expected;
     } cases[] = {
-        {"/A", "/AB", Move::Allowed},         // a sibling whose name starts the same
-        {"/A", "/A/B", Move::IntoItself},     // its own sub-folder
-        {"/A", "/A/B/C", Move::IntoItself},
-        {"/A", "/A", Move::SamePath},
-        {"/A/", "/A", Move::SamePath},
-        {"/A/B", "/A", Move::AlreadyThere},   // its parent
-        {"/A", "", Move::AlreadyThere},       // the favourites folder it is in
-        {"/A/B", "", Move::Allowed},          // up two levels
+        {"/A", "/AB", Move::Allowed}, // a sibling whose name starts the same
+        {"/A", "/A/B", Move::IntoItself}, // its own sub-folder
+        {"/A", "/A/B/C", Move::IntoItself}, {"/A", "/A", Move::SamePath},
+        {"/A/", "/A", Move::SamePath},      {"/A/B", "/A", Move::AlreadyThere}, // its parent
+        {"/A", "", Move::AlreadyThere}, // the favourites folder it is in
+        {"/A/B", "", Move::Allowed}, // up two levels
         {"/AB", "/A", Move::Allowed},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(FavoritesFolder::checkFolderMove(r + QString::fromUtf8(c.source), r + QString::fromUtf8(c.destination)),
-                  c.expected)
+        EXPECT_EQ(
+            FavoritesFolder::checkFolderMove(r + QString::fromUtf8(c.source), r + QString::fromUtf8(c.destination)),
+            c.expected)
             << c.source << " -> " << c.destination;
 }
 
@@ -181,6 +184,7 @@ TEST(FavoritesFolder, movesAFavoriteToAnotherFolderButNotOntoItself)
     EXPECT_TRUE(QFile::exists(t.at("AB/site.url")));
     t.sandbox.writeFile(QStringLiteral("Favorites/site.url"), "");
     EXPECT_EQ(t.favorites.moveFavorite(t.at("AB/site.url"), t.root), Move::Failed); // one is there already
-    EXPECT_EQ(t.favorites.moveFavorite(t.at("AB/site.url"), t.sandbox.path() + QStringLiteral("/secrets")), Move::Failed);
+    EXPECT_EQ(t.favorites.moveFavorite(t.at("AB/site.url"), t.sandbox.path() + QStringLiteral("/secrets")),
+              Move::Failed);
     EXPECT_TRUE(QFile::exists(t.at("AB/site.url")));
 }

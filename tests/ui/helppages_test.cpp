@@ -39,8 +39,9 @@ TEST_F(HelpCollection, EveryPageIsThereAndEveryLinkBetweenPagesLeadsToOne)
     for (const QUrl &page : pages)
         names.append(page.fileName());
     names.sort();
-    EXPECT_EQ(names, (QStringList{"commands.html", "filters.html", "history.html", "index.html", "options.html",
-                                  "substrings.html", "thumbnails.html", "window.html"}));
+    EXPECT_EQ(names,
+              (QStringList{"commands.html", "filters.html", "history.html", "index.html", "options.html",
+                           "substrings.html", "thumbnails.html", "window.html"}));
 
     const QRegularExpression link(QStringLiteral("href=\"([^\"#:]+)\""));
     for (const QUrl &page : pages) {
@@ -81,7 +82,8 @@ TEST_F(HelpCollection, TheOptionsPageStatesTheDefaults)
         "Min " + QByteArray::number(p.size) + " KB, Max " + QByteArray::number(p.maxPictureSize) + " KB",
         QByteArray::number(s.urlhisnum) + " addresses, " + QByteArray::number(s.searchhisnum) + " searches, "
             + QByteArray::number(s.sitehisnum) + " sites",
-        QByteArray::number(s.thumbnailWidth) + " &times; " + QByteArray::number(s.thumbnailHeight) + ", " + QByteArray::number(s.picturesPerPage) + " per page",
+        QByteArray::number(s.thumbnailWidth) + " &times; " + QByteArray::number(s.thumbnailHeight) + ", "
+            + QByteArray::number(s.picturesPerPage) + " per page",
     };
     for (const QByteArray &text : shown)
         EXPECT_TRUE(options.contains(text)) << text.constData();

@@ -111,7 +111,8 @@ TEST_F(HelpWindowTest, F1OpensThePageOfWhatHasTheFocus)
     ASSERT_NE(history, nullptr);
     const std::pair<QWidget *, QString> cases[] = {
         {filter, QStringLiteral("filters.html")},
-        {history->focusProxy() ? history->focusProxy() : history->findChild<QWidget *>(), QStringLiteral("history.html")},
+        {history->focusProxy() ? history->focusProxy() : history->findChild<QWidget *>(),
+         QStringLiteral("history.html")},
         {windows.mainWindow->urlBar(), QStringLiteral("window.html")},
     };
     for (const auto &[part, page] : cases) {

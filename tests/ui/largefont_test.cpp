@@ -49,7 +49,8 @@ bool isCut(const QWidget *widget)
         || qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget);
     const auto *label = qobject_cast<const QLabel *>(widget);
     if (label && !label->wordWrap() && !label->text().isEmpty() && label->pixmap().isNull())
-        return widget->width() < label->minimumSizeHint().width() || widget->height() < label->minimumSizeHint().height();
+        return widget->width() < label->minimumSizeHint().width()
+            || widget->height() < label->minimumSizeHint().height();
     if (!text)
         return false;
     const QSize needed = widget->minimumSizeHint();
@@ -64,14 +65,15 @@ QStringList layoutFaults(QWidget *parent)
     for (QWidget *child : parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         if (child->isVisible() && !child->isWindow())
             shown << child;
-    const QString where = parent->objectName().isEmpty() ? QLatin1String(parent->metaObject()->className())
-                                                         : parent->objectName();
+    const QString where =
+        parent->objectName().isEmpty() ? QLatin1String(parent->metaObject()->className()) : parent->objectName();
     for (int i = 0; i < shown.size(); ++i) {
         QWidget *child = shown[i];
-        const QString name = QStringLiteral("%1 > %2 %3").arg(where, QLatin1String(child->metaObject()->className()),
-                                                            child->objectName());
+        const QString name = QStringLiteral("%1 > %2 %3")
+                                 .arg(where, QLatin1String(child->metaObject()->className()), child->objectName());
         // A stacked page or a scrolled area may be larger than its room.
-        const bool scrolled = qobject_cast<QStackedWidget *>(parent) || parent->objectName() == "qt_scrollarea_viewport";
+        const bool scrolled =
+            qobject_cast<QStackedWidget *>(parent) || parent->objectName() == "qt_scrollarea_viewport";
         if (!scrolled && !parent->rect().contains(child->geometry()))
             faults << name + QStringLiteral(": outside its parent");
         if (isCut(child))
@@ -139,7 +141,8 @@ TEST_F(LargeFont, EveryDialogIsLaidOutToItsContents)
     std::vector<std::unique_ptr<QDialog>> dialogs;
     dialogs.push_back(std::make_unique<OptionsDialog>(controller.searchParameters(), controller.systemSettings(),
                                                       session, 123456789));
-    dialogs.push_back(std::make_unique<SubstringsEditor>(controller, [] { return QStringLiteral("https://example.test/"); }));
+    dialogs.push_back(
+        std::make_unique<SubstringsEditor>(controller, [] { return QStringLiteral("https://example.test/"); }));
     dialogs.push_back(std::make_unique<AboutDialog>(QStringLiteral("https://lumora.brackwell.example/")));
     dialogs.push_back(std::make_unique<GetUrlDialog>(favorites));
     dialogs.push_back(std::make_unique<DestinationDialog>(favorites));

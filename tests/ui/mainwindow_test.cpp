@@ -67,10 +67,9 @@ TEST_F(ProgramStart, MainWindowShowsTheIdleState)
     // Nothing has run: no mark of a finish, and no empty boxes.
     EXPECT_EQ(statusBar().statusText(), QStringLiteral("Ready"));
     EXPECT_TRUE(statusBar().statusIcon().isNull());
-    for (const QWidget *part : {static_cast<QWidget *>(statusBar().progressPanel()),
-                                static_cast<QWidget *>(statusBar().speedLabel()),
-                                static_cast<QWidget *>(statusBar().elapsedLabel()),
-                                static_cast<QWidget *>(statusBar().remainingLabel())})
+    for (const QWidget *part :
+         {static_cast<QWidget *>(statusBar().progressPanel()), static_cast<QWidget *>(statusBar().speedLabel()),
+          static_cast<QWidget *>(statusBar().elapsedLabel()), static_cast<QWidget *>(statusBar().remainingLabel())})
         EXPECT_TRUE(part->isHidden()) << part->objectName().toStdString();
     EXPECT_TRUE(mainWindow().searchEndBar()->isHidden());
     for (int slot = 1; slot <= StatusBar::kSlotCount; ++slot) {

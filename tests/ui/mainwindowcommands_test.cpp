@@ -74,9 +74,26 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrderWithSeparators)
     const QList<std::pair<QString, QStringList>> expected = {
         {"&Web ", {"Go to the &address box", "-", "&Exit"}},
         {"&Edit ",
-         {"&Open", "Open &containing folder", "-", "Cop&y picture", "Copy add&ress", "Sa&ve as...", "-", "&Delete", "&Undo delete", "-",
-          "&Filter pictures", "-", "&Select", "&Unselect", "-", "Select all thumbnails in the &same web directory",
-          "Unselect all thumbnails in the sa&me web directory", "-", "Select &all thumbnails ", "U&nselect all thumbnails "}},
+         {"&Open",
+          "Open &containing folder",
+          "-",
+          "Cop&y picture",
+          "Copy add&ress",
+          "Sa&ve as...",
+          "-",
+          "&Delete",
+          "&Undo delete",
+          "-",
+          "&Filter pictures",
+          "-",
+          "&Select",
+          "&Unselect",
+          "-",
+          "Select all thumbnails in the &same web directory",
+          "Unselect all thumbnails in the sa&me web directory",
+          "-",
+          "Select &all thumbnails ",
+          "U&nselect all thumbnails "}},
         {"&Download",
          {"&Run", "&Continue", "S&top", "&Search the web for pictures with Quarrix",
           "&Download pictures from newsgroups with Grovelet"}},
@@ -105,7 +122,12 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrderWithSeparators)
 TEST_F(MainWindowTest, ItemsStartInTheirStatesWithTheirHandlers)
 {
     start();
-    enum Check { Plain, Off, On };
+    enum Check
+    {
+        Plain,
+        Off,
+        On
+    };
     struct Row
     {
         QAction *action;
@@ -198,8 +220,9 @@ TEST_F(MainWindowTest, ToolButtonsStartWithTheirHintsAndStates)
     QStringList order;
     for (QAction *action : t.ToolBar1->actions())
         order.append(action->isSeparator() ? QStringLiteral("-") : t.ToolBar1->widgetForAction(action)->objectName());
-    EXPECT_EQ(order, (QStringList{"ToolButton5", "ToolButton10", "ToolButton7", "-", "ToolButton1", "-", "ToolButton9",
-                                  "ToolButton2", "-", "ToolButton16", "ToolButton17"}));
+    EXPECT_EQ(order,
+              (QStringList{"ToolButton5", "ToolButton10", "ToolButton7", "-", "ToolButton1", "-", "ToolButton9",
+                           "ToolButton2", "-", "ToolButton16", "ToolButton17"}));
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(row.button->objectName(), QString::fromLatin1(row.name));
@@ -225,8 +248,9 @@ TEST_F(MainWindowTest, ToolButtonsShareTheirMenuItemsActions)
     const MainMenu &m = menu();
     const MainToolBar &t = tools();
     const std::pair<const QToolButton *, QAction *> shared[] = {
-        {t.startButton, m.getAnyPictures}, {t.continueButton, m.continueSearch}, {t.stopButton, m.stopSearch},
-        {t.optionsButton, m.options},         {t.bestFitButton, m.bestFit},   {t.thumbnailsButton, m.viewThumbnails},
+        {t.startButton, m.getAnyPictures},      {t.continueButton, m.continueSearch},
+        {t.stopButton, m.stopSearch},           {t.optionsButton, m.options},
+        {t.bestFitButton, m.bestFit},           {t.thumbnailsButton, m.viewThumbnails},
         {t.detailListButton, m.viewDetailList},
     };
     for (const auto &[button, item] : shared) {
@@ -417,7 +441,10 @@ protected:
         EXPECT_EQ(t.optionsButton->isEnabled(), s.options);
     }
     void typeUrl(const QByteArray &url) { window().urlBar()->urlBox()->setEditText(QString::fromUtf8(url)); }
-    bool waitIdle() { return waitFor([&] { return !controller.state().Phase.running(); }, 20000); }
+    bool waitIdle()
+    {
+        return waitFor([&] { return !controller.state().Phase.running(); }, 20000);
+    }
 
     FixtureSite site;
 };
@@ -515,8 +542,9 @@ TEST_F(MainWindowSearch, EnterInTheUrlBoxStartsTheDownloadOnlyWhenItMay)
 
 TEST_F(MainWindowSearch, AThumbnailsRunWithPicturesOffersTheBigPictures)
 {
-    site.page("/", "<html><head><title>Album</title></head><body>"
-                   "<a href=\"big1.jpg\"><img src=\"t1.jpg\"></a></body></html>");
+    site.page("/",
+              "<html><head><title>Album</title></head><body>"
+              "<a href=\"big1.jpg\"><img src=\"t1.jpg\"></a></body></html>");
     site.jpeg("/t1.jpg", 24, 24);
     site.jpeg("/big1.jpg", 300, 200);
     site.start();

@@ -41,8 +41,12 @@ namespace {
 TEST(OptionsFigures, FreeSpaceIsWholeMegabytesAndRoundedDownTenths)
 {
     const std::pair<qint64, const char *> cases[] = {
-        {1572864, "1.4 MB"}, {1572866, "1.5 MB"}, {1048575, "0.9 MB"}, {0, "0.0 MB"},
-        {1048576, "1.0 MB"}, {qint64(250) * 1048576 + 943718, "250.8 MB"},
+        {1572864, "1.4 MB"},
+        {1572866, "1.5 MB"},
+        {1048575, "0.9 MB"},
+        {0, "0.0 MB"},
+        {1048576, "1.0 MB"},
+        {qint64(250) * 1048576 + 943718, "250.8 MB"},
         // An unknown free space (QStorageInfo's -1) is shown as none.
         {-1, "0.0 MB"},
     };
@@ -53,10 +57,23 @@ TEST(OptionsFigures, FreeSpaceIsWholeMegabytesAndRoundedDownTenths)
 TEST(OptionsFigures, SubdirectoryKeepsItsSpacesOrFallsBackToOneNamedAfterEachSearch)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"  cats  ", "  cats  "}, {"cats and dogs", "cats and dogs"}, {"", ""}, {"   ", ""},
-        {"a\"b", ""}, {"a*b", ""}, {"a/b", ""}, {"c:", ""}, {"<a", ""},
-        {"a>", ""}, {"a?", ""}, {"a\\b", ""}, {"a|b", ""}, {"..x", "..x"},
-        {".", ""}, {" .. ", ""}, {"...", "..."},
+        {"  cats  ", "  cats  "},
+        {"cats and dogs", "cats and dogs"},
+        {"", ""},
+        {"   ", ""},
+        {"a\"b", ""},
+        {"a*b", ""},
+        {"a/b", ""},
+        {"c:", ""},
+        {"<a", ""},
+        {"a>", ""},
+        {"a?", ""},
+        {"a\\b", ""},
+        {"a|b", ""},
+        {"..x", "..x"},
+        {".", ""},
+        {" .. ", ""},
+        {"...", "..."},
     };
     for (const auto &[typed, stored] : cases)
         EXPECT_EQ(storedSubdirectory(QLatin1String(typed)), QLatin1String(stored)) << typed;
@@ -70,7 +87,7 @@ protected:
     std::unique_ptr<OptionsDialog> open(qint64 freeBytes = 0)
     {
         return std::make_unique<OptionsDialog>(controller.searchParameters(), controller.systemSettings(), session,
-                                        freeBytes);
+                                               freeBytes);
     }
     template <typename W>
     static W *control(const OptionsDialog &dialog, const char *name)
@@ -79,7 +96,10 @@ protected:
         EXPECT_NE(widget, nullptr) << name;
         return widget;
     }
-    static void press(const OptionsDialog &dialog, const char *button) { control<QPushButton>(dialog, button)->click(); }
+    static void press(const OptionsDialog &dialog, const char *button)
+    {
+        control<QPushButton>(dialog, button)->click();
+    }
 
     OptionsSession session;
 };
@@ -285,8 +305,8 @@ TEST_F(OptionsDialogTest, JpegAndGifNeverBothOff)
         bool jpgAfter, gifAfter;
     };
     const Case cases[] = {
-        {true, false, "CheckBox1", true, false},  // unchecking the last one: Jpeg comes back
-        {false, true, "CheckBox2", false, true},  // unchecking Gif alone: Gif comes back
+        {true, false, "CheckBox1", true, false}, // unchecking the last one: Jpeg comes back
+        {false, true, "CheckBox2", false, true}, // unchecking Gif alone: Gif comes back
         {true, true, "CheckBox1", false, true},
         {true, true, "CheckBox2", true, false},
         {false, true, "CheckBox1", true, true},
@@ -369,10 +389,10 @@ TEST_F(OptionsDialogTest, ButtonsAndEnablingRules)
 // whatever the values shown.
 TEST_F(OptionsDialogTest, ThePageListShowsEveryPage)
 {
-    const char *const captions[] = {"Directory/Picture Names", "Search", "Connection", "Log in",
-                                    "Contents", "System", "Thumbnails", "Advanced"};
+    const char *const captions[] = {
+        "Directory/Picture Names", "Search", "Connection", "Log in", "Contents", "System", "Thumbnails", "Advanced"};
     // A control on each page, in the order of the list.
-    const char *const onPage[] = {"Edit1", "SpinEdit2", "SpinEdit5", "Edit2",
+    const char *const onPage[] = {"Edit1", "SpinEdit2", "SpinEdit5",  "Edit2",
                                   "Edit3", "SpinEdit7", "SpinEdit11", "ComboBox1"};
     auto dialog = open();
     dialog->show();
@@ -424,12 +444,12 @@ TEST_F(OptionsDialogTest, TypedNumbersComeToTheNearestBound)
     };
     const Case cases[] = {
         {"SpinEdit1", "150", 100}, // Size Min, 0 to 100
-        {"SpinEdit5", "12", 8},    // Max Threads, 2 to 8
+        {"SpinEdit5", "12", 8}, // Max Threads, 2 to 8
         {"SpinEdit5", "1", 2},
-        {"SpinEdit6", "5", 200},   // Size Max, from 200
+        {"SpinEdit6", "5", 200}, // Size Max, from 200
         {"SpinEdit6", "99999999", 1000000},
-        {"SpinEdit7", "99", 30},   // URL history, 6 to 30
-        {"SpinEdit2", "0", 1},     // Max Depth, 1 to 10
+        {"SpinEdit7", "99", 30}, // URL history, 6 to 30
+        {"SpinEdit2", "0", 1}, // Max Depth, 1 to 10
         {"SpinEdit2", "7", 7},
         {"HostSlots", "9", 8},
     };
@@ -542,16 +562,17 @@ TEST_F(OptionsDialogTest, EveryControlHasATooltipAndNumberBoxesTheirRange)
     int controls = 0;
     for (QWidget *widget : dialog->findChildren<QWidget *>()) {
         // The editors inside spin boxes and combo boxes are theirs.
-        if (qobject_cast<QAbstractSpinBox *>(widget->parentWidget()) || qobject_cast<QComboBox *>(widget->parentWidget()))
+        if (qobject_cast<QAbstractSpinBox *>(widget->parentWidget())
+            || qobject_cast<QComboBox *>(widget->parentWidget()))
             continue;
         const bool control = qobject_cast<QAbstractButton *>(widget) || qobject_cast<QAbstractSpinBox *>(widget)
-            || qobject_cast<QLineEdit *>(widget) || qobject_cast<QComboBox *>(widget)
-            || qobject_cast<QSlider *>(widget) || qobject_cast<QListWidget *>(widget);
+            || qobject_cast<QLineEdit *>(widget) || qobject_cast<QComboBox *>(widget) || qobject_cast<QSlider *>(widget)
+            || qobject_cast<QListWidget *>(widget);
         if (!control)
             continue;
         ++controls;
-        EXPECT_FALSE(widget->toolTip().isEmpty()) << widget->objectName().toStdString() << " "
-                                                  << widget->metaObject()->className();
+        EXPECT_FALSE(widget->toolTip().isEmpty())
+            << widget->objectName().toStdString() << " " << widget->metaObject()->className();
     }
     EXPECT_GT(controls, 50);
     EXPECT_TRUE(control<QSpinBox>(*dialog, "SpinEdit5")->toolTip().contains("From 2 to 8"));

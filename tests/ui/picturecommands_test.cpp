@@ -86,7 +86,8 @@ protected:
         SystemSettings settings = controller.systemSettings();
         settings.picturesPerPage = pageSize;
         controller.setSystemSettings(settings);
-        SearchHistoryNode *node = ControllerTestAccess::searchHistory(controller).addSearchNode(QStringLiteral("fixture"), 12);
+        SearchHistoryNode *node =
+            ControllerTestAccess::searchHistory(controller).addSearchNode(QStringLiteral("fixture"), 12);
         ControllerTestAccess::searchHistory(controller).setCurrentSearchNode(nullptr);
         SearchStore store;
         store.createSearchStore(controller.searchHistory().storePathOf(node));
@@ -101,7 +102,10 @@ protected:
         }
         return node;
     }
-    QString file(const char *name) const { return sandbox.path() + QStringLiteral("/pictures/") + QString::fromLatin1(name); }
+    QString file(const char *name) const
+    {
+        return sandbox.path() + QStringLiteral("/pictures/") + QString::fromLatin1(name);
+    }
     QStringList pageFiles() const
     {
         QStringList files;
@@ -111,8 +115,11 @@ protected:
         return files;
     }
 
-    const QList<Picture> kPictures = {{"Cat1.jpg", "animals"}, {"dog.jpg", "animals"}, {"cat2.jpg", "pets"},
-                                      {"bird.jpg", "sky"},     {"tree.jpg", "CATalogue"}};
+    const QList<Picture> kPictures = {{"Cat1.jpg", "animals"},
+                                      {"dog.jpg", "animals"},
+                                      {"cat2.jpg", "pets"},
+                                      {"bird.jpg", "sky"},
+                                      {"tree.jpg", "CATalogue"}};
 };
 
 // The list window alone, its picture commands on the fakes.
@@ -177,8 +184,8 @@ TEST_F(PictureListCommands, GoneOrUnreadablePicturesAreToldAndNothingElseHappens
     PictureActions &actions = list->pictureActions();
     choose(3);
     QFile::remove(file("bird.jpg"));
-    for (QAction *action : {actions.openAction(), actions.openFolderAction(), actions.copyPictureAction(),
-                            actions.saveAsAction()})
+    for (QAction *action :
+         {actions.openAction(), actions.openFolderAction(), actions.copyPictureAction(), actions.saveAsAction()})
         action->trigger();
     EXPECT_TRUE(desktop.opened.isEmpty());
     EXPECT_TRUE(desktop.shownInFolder.isEmpty());
@@ -302,7 +309,8 @@ protected:
     // The picture the viewer shows once the deferred show is made.
     bool shows(const QString &path)
     {
-        return waitFor([&] { return !main().pictureShowRequest().pending() && !shown.isEmpty() && shown.last() == path; })
+        return waitFor(
+                   [&] { return !main().pictureShowRequest().pending() && !shown.isEmpty() && shown.last() == path; })
             && main().pictureWindow()->view()->hasPicture() && list().selectedFilePath() == path;
     }
 
@@ -371,8 +379,9 @@ TEST_F(ViewerFollowsThePage, TheShortcutTableIsWhatTheMenusShow)
     for (QAction *action : list().contextMenu()->actions())
         if (!action->isSeparator() && !action->shortcut().isEmpty())
             contextKeys << action->objectName() + QLatin1Char('=') + action->shortcut().toString();
-    EXPECT_EQ(contextKeys, (QStringList{"OpenPicture1=Return", "CopyPicture1=Ctrl+C", "CopyAddress1=Ctrl+Shift+C",
-                                        "SavePictureAs1=Ctrl+S", "DeletePicture1=Del"}));
+    EXPECT_EQ(contextKeys,
+              (QStringList{"OpenPicture1=Return", "CopyPicture1=Ctrl+C", "CopyAddress1=Ctrl+Shift+C",
+                           "SavePictureAs1=Ctrl+S", "DeletePicture1=Del"}));
 }
 
 TEST_F(ViewerFollowsThePage, WindowKeysReachTheirCommands)

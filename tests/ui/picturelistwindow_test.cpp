@@ -53,7 +53,8 @@ protected:
         SystemSettings settings = controller.systemSettings();
         settings.picturesPerPage = pageSize;
         controller.setSystemSettings(settings);
-        SearchHistoryNode *node = ControllerTestAccess::searchHistory(controller).addSearchNode(QStringLiteral("fixture"), 12);
+        SearchHistoryNode *node =
+            ControllerTestAccess::searchHistory(controller).addSearchNode(QStringLiteral("fixture"), 12);
         ControllerTestAccess::searchHistory(controller).setCurrentSearchNode(nullptr);
         SearchStore store;
         store.createSearchStore(controller.searchHistory().storePathOf(node));
@@ -82,7 +83,10 @@ protected:
     }
     int storedTick(int k) const { return controller.openSearchView().pictureAt(k)->Checked; }
     QListView &grid() { return *form->thumbnailGrid(); }
-    QString file(int i) const { return sandbox.path() + QStringLiteral("/pictures/p") + QString::number(i) + QStringLiteral(".jpg"); }
+    QString file(int i) const
+    {
+        return sandbox.path() + QStringLiteral("/pictures/p") + QString::number(i) + QStringLiteral(".jpg");
+    }
 
     std::unique_ptr<PictureListWindow> form;
 };
@@ -146,7 +150,8 @@ TEST_F(PictureListWindowTest, AtALargerFontTheCellsHoldTheWholeSizeLine)
         caption.setPointSizeF(points * 0.85);
         const int line = QFontMetrics(caption).horizontalAdvance(QStringLiteral("1920x1200x24b"));
         EXPECT_GE(delegate->sizeHint(option, {}).width() - 2 * ThumbnailDelegate::kBorder, line);
-        EXPECT_GE(delegate->sizeHint(option, {}).width(), delegate->thumbnailSize().width() + 2 * ThumbnailDelegate::kBorder);
+        EXPECT_GE(delegate->sizeHint(option, {}).width(),
+                  delegate->thumbnailSize().width() + 2 * ThumbnailDelegate::kBorder);
     }
 }
 
@@ -174,8 +179,9 @@ TEST_F(PictureListWindowTest, InADarkPaletteTheSizeTextTakesThePalettesText)
             // Glyphs are blended with the base a little even at their
             // cores: near the text colour is enough.
             const QColor textColour = dark.color(QPalette::Text);
-            inText += std::abs(pixel.red() - textColour.red()) <= 24 && std::abs(pixel.green() - textColour.green()) <= 24
-                      && std::abs(pixel.blue() - textColour.blue()) <= 24;
+            inText += std::abs(pixel.red() - textColour.red()) <= 24
+                && std::abs(pixel.green() - textColour.green()) <= 24
+                && std::abs(pixel.blue() - textColour.blue()) <= 24;
             black += pixel.lightness() < 0x10;
         }
     }
@@ -221,7 +227,8 @@ TEST_F(PictureListWindowTest, CheckImageRowKeyAndSelectCommandsWriteTheTicks)
 
     // Rows with ticks are dragged out as their files only, never to the
     // history's "Deleted".
-    const std::unique_ptr<QMimeData> dragged(controller.pictureItemModel()->mimeData({controller.picturePages().index(2, 0)}));
+    const std::unique_ptr<QMimeData> dragged(
+        controller.pictureItemModel()->mimeData({controller.picturePages().index(2, 0)}));
     ASSERT_NE(dragged, nullptr);
     EXPECT_EQ(dragged->urls(), QList<QUrl>{QUrl::fromLocalFile(file(3))});
     EXPECT_FALSE(dragged->hasFormat(PicturePageModel::pictureRowsMimeType()));
@@ -258,7 +265,8 @@ TEST_F(PictureListWindowTest, PageSwitchDropsThumbnailsOfThePageLeft)
     form->thumbnails().loader().setWorkerHook([&](const QString &) { gate.pass(); });
     // Ten pictures arrive; the workers are held on the first page's.
     for (int i = 1; i <= 10; ++i) {
-        sandbox.writeFile(QStringLiteral("pictures/p") + QString::number(i) + QStringLiteral(".jpg"), FixtureJpeg(64, 48, quint32(i)));
+        sandbox.writeFile(QStringLiteral("pictures/p") + QString::number(i) + QStringLiteral(".jpg"),
+                          FixtureJpeg(64, 48, quint32(i)));
         PictureRecord r;
         r.OriginalName = "p" + QByteArray::number(i) + ".jpg";
         r.PictureName = QString::fromLatin1(r.OriginalName);

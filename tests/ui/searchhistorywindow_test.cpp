@@ -54,8 +54,9 @@ protected:
             const std::string page = std::string("/") + name + "/";
             std::string title = name;
             title[0] = char(std::toupper(title[0]));
-            site.page(page, "<html><head><title>" + title + "</title></head><body><img src=\"" + name
-                                + ".jpg\"></body></html>");
+            site.page(page,
+                      "<html><head><title>" + title + "</title></head><body><img src=\"" + name
+                          + ".jpg\"></body></html>");
             site.jpeg(page + name + ".jpg");
         }
         site.hold("/slow/slow.jpg");
@@ -218,7 +219,8 @@ TEST_P(HistoryWindowDelete, TheDeleteKeyDeletesTheCurrentSearch)
     // The pictures went to the desktop's trash, and no empty folder stayed.
     const QString dogFolder = QFileInfo(dogPicture).absolutePath();
     EXPECT_EQ(QFileInfo::exists(dogFolder), !isdeletepic);
-    const QStringList trashed = QDir(sandbox.dataHome() + QStringLiteral("/Trash/files")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QStringList trashed =
+        QDir(sandbox.dataHome() + QStringLiteral("/Trash/files")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     EXPECT_EQ(trashed.size(), isdeletepic ? 1 : 0) << trashed.join(' ').toStdString();
     if (isdeletepic && !trashed.isEmpty()) {
         QDirIterator inTrash(sandbox.dataHome() + QStringLiteral("/Trash/files"), {QFileInfo(dogPicture).fileName()},
@@ -315,8 +317,9 @@ TEST_F(HistoryWindowTest, WhileASearchRunsNothingIsOpenedDeletedOrClosed)
     const auto slow = searchDrag(search("Slow"));
     drop(*slow, centreOf(deletedRoot()));
     ASSERT_TRUE(waitFor([&] { return prompts.warnings.size() == 2; }));
-    EXPECT_EQ(prompts.warnings,
-              (QStringList{"Cannot delete an item while downloading.", "Cannot delete a My Search item while downloading."}));
+    EXPECT_EQ(
+        prompts.warnings,
+        (QStringList{"Cannot delete an item while downloading.", "Cannot delete a My Search item while downloading."}));
     EXPECT_EQ(history().searchNames(), (QStringList{"Cats", "Slow"}));
 
     // Neither its own close nor the menu item closes it, and the item stays
@@ -324,8 +327,9 @@ TEST_F(HistoryWindowTest, WhileASearchRunsNothingIsOpenedDeletedOrClosed)
     QPointer<SearchHistoryWindow> historyWindow = window().searchHistoryWindow();
     EXPECT_FALSE(historyWindow->close());
     menu().showHistoryWindow->trigger();
-    EXPECT_EQ(prompts.warnings.mid(2), (QStringList{"Cannot close the My Search window while downloading.",
-                                                     "Cannot close the My Search window while downloading."}));
+    EXPECT_EQ(prompts.warnings.mid(2),
+              (QStringList{"Cannot close the My Search window while downloading.",
+                           "Cannot close the My Search window while downloading."}));
     EXPECT_TRUE(historyWindow->isVisible());
     EXPECT_TRUE(menu().showHistoryWindow->isChecked());
     EXPECT_TRUE(window().historyWindowShown());

@@ -14,8 +14,8 @@
 
 namespace {
 
-SearchCounts countsOf(int pagesWaiting, int picturesWaiting, int saved, int failed, int duplicates = 0,
-                      int refused = 0, int skipped = 0, int pagesRead = 0)
+SearchCounts countsOf(int pagesWaiting, int picturesWaiting, int saved, int failed, int duplicates = 0, int refused = 0,
+                      int skipped = 0, int pagesRead = 0)
 {
     SearchCounts counts;
     counts.PagesWaiting = pagesWaiting;

@@ -43,10 +43,11 @@ protected:
 
     void fake(const QString &name, const QString &exitCode, const QString &extra)
     {
-        const QString script = QString("#!/bin/sh\n"
-                                       "{ printf '%s' \"%1\"; for a in \"$@\"; do printf ' [%s]' \"$a\"; done; echo; } >> '%2'\n"
-                                       "%3exit %4\n")
-                                   .arg(name, log(), extra, exitCode);
+        const QString script =
+            QString("#!/bin/sh\n"
+                    "{ printf '%s' \"%1\"; for a in \"$@\"; do printf ' [%s]' \"$a\"; done; echo; } >> '%2'\n"
+                    "%3exit %4\n")
+                .arg(name, log(), extra, exitCode);
         const QString path = sandbox.writeFile("bin/" + name, script.toUtf8());
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -59,7 +60,10 @@ protected:
     DesktopWallpaper wallpaper(bool portalTakesIt)
     {
         return DesktopWallpaper(
-            workspace, [this](const QString &file, const QByteArray &style) { recorded.append({file, style}); },
+            workspace,
+            [this](const QString &file, const QByteArray &style) {
+                recorded.append({file, style});
+            },
             [this, portalTakesIt](const QString &file) {
                 portalFiles.append(file);
                 return portalTakesIt;
@@ -90,17 +94,24 @@ TEST_F(Wallpaper, EachDesktopIsToldInItsOwnWay)
     };
     const QList<Case> cases = {
         {"GNOME", "1", true, {}},
-        {"ubuntu:GNOME", "1", false,
+        {"ubuntu:GNOME",
+         "1",
+         false,
          {"gsettings [set] [org.gnome.desktop.background] [picture-uri] [" + uri + "]",
           "gsettings [set] [org.gnome.desktop.background] [picture-uri-dark] [" + uri + "]",
           "gsettings [set] [org.gnome.desktop.background] [picture-options] [wallpaper]"}},
-        {"GNOME", "0", false,
+        {"GNOME",
+         "0",
+         false,
          {"gsettings [set] [org.gnome.desktop.background] [picture-uri] [" + uri + "]",
           "gsettings [set] [org.gnome.desktop.background] [picture-uri-dark] [" + uri + "]",
           "gsettings [set] [org.gnome.desktop.background] [picture-options] [centered]"}},
-        {"XFCE", "2", false,
+        {"XFCE",
+         "2",
+         false,
          {"xfconf-query [-c] [xfce4-desktop] [-l]",
-          "xfconf-query [-c] [xfce4-desktop] [-p] [/backdrop/screen0/monitor0/workspace0/last-image] [-s] [" + bmp + "]",
+          "xfconf-query [-c] [xfce4-desktop] [-p] [/backdrop/screen0/monitor0/workspace0/last-image] [-s] [" + bmp
+              + "]",
           "xfconf-query [-c] [xfce4-desktop] [-p] [/backdrop/screen0/monitor0/workspace0/image-style] [-n] [-t] "
           "[int] [-s] [4]"}},
     };
@@ -123,7 +134,8 @@ TEST_F(Wallpaper, PlasmaGetsAScriptWithTheFileAndFillMode)
     EXPECT_EQ(wallpaper(false).set(picture, DesktopWallpaper::kCentered), QString());
     const QStringList made = calls();
     ASSERT_EQ(made.size(), 1);
-    EXPECT_TRUE(made.at(0).startsWith("qdbus6 [org.kde.plasmashell] [/PlasmaShell] [org.kde.PlasmaShell.evaluateScript]"));
+    EXPECT_TRUE(
+        made.at(0).startsWith("qdbus6 [org.kde.plasmashell] [/PlasmaShell] [org.kde.PlasmaShell.evaluateScript]"));
     EXPECT_TRUE(made.at(0).contains(QUrl::fromLocalFile(workspace + "/Wallpaper.bmp").toString()));
     EXPECT_TRUE(made.at(0).contains("\"FillMode\", 6"));
 }
@@ -177,9 +189,10 @@ TEST_F(Wallpaper, ClearEmptiesTheValuesAndSkipsThePortal)
     ASSERT_EQ(recorded.size(), 1);
     EXPECT_EQ(recorded.at(0), qMakePair(QString(), QByteArray()));
     EXPECT_TRUE(portalFiles.isEmpty());
-    EXPECT_EQ(calls(), QStringList({"gsettings [set] [org.gnome.desktop.background] [picture-uri] []",
-                                    "gsettings [set] [org.gnome.desktop.background] [picture-uri-dark] []",
-                                    "gsettings [set] [org.gnome.desktop.background] [picture-options] [none]"}));
+    EXPECT_EQ(calls(),
+              QStringList({"gsettings [set] [org.gnome.desktop.background] [picture-uri] []",
+                           "gsettings [set] [org.gnome.desktop.background] [picture-uri-dark] []",
+                           "gsettings [set] [org.gnome.desktop.background] [picture-options] [none]"}));
 }
 
 TEST_F(Wallpaper, TheDesktopIsToldOffTheEventLoop)
@@ -193,7 +206,10 @@ TEST_F(Wallpaper, TheDesktopIsToldOffTheEventLoop)
     qputenv("XDG_CURRENT_DESKTOP", "GNOME");
     const QString picture = sandbox.writeFile("pic.png", fixturePng(64, 48, 1));
     WallpaperJob job(
-        workspace, [this](const QString &file, const QByteArray &style) { recorded.append({file, style}); },
+        workspace,
+        [this](const QString &file, const QByteArray &style) {
+            recorded.append({file, style});
+        },
         [](const QString &) { return false; });
     QSignalSpy finished(&job, &WallpaperJob::finished);
 

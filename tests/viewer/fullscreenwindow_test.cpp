@@ -23,15 +23,13 @@ TEST(FullScreenPlace, CentredButNeverBeforeTheOrigin)
         QPoint place;
     };
     const Case cases[] = {
-        {{1024, 768}, {400, 300}, {312, 234}},
-        {{1024, 768}, {401, 301}, {312, 234}}, // halves cut toward zero
-        {{1025, 769}, {400, 300}, {312, 234}},
-        {{1024, 768}, {2000, 300}, {0, 234}},   // wider than the screen
-        {{1024, 768}, {1024, 768}, {0, 0}},
-        {{1024, 768}, {300, 5000}, {362, 0}},
+        {{1024, 768}, {400, 300}, {312, 234}}, {{1024, 768}, {401, 301}, {312, 234}}, // halves cut toward zero
+        {{1025, 769}, {400, 300}, {312, 234}}, {{1024, 768}, {2000, 300}, {0, 234}}, // wider than the screen
+        {{1024, 768}, {1024, 768}, {0, 0}},    {{1024, 768}, {300, 5000}, {362, 0}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(FullScreenWindow::picturePlace(c.client, c.picture), c.place) << c.picture.width() << "x" << c.picture.height();
+        EXPECT_EQ(FullScreenWindow::picturePlace(c.client, c.picture), c.place)
+            << c.picture.width() << "x" << c.picture.height();
 }
 
 TEST(FullScreenPlace, ClientAreaComesFromThePicturesOwnSize)
@@ -43,13 +41,13 @@ TEST(FullScreenPlace, ClientAreaComesFromThePicturesOwnSize)
     const QSize window(1000, 800);
     const int bar = 15;
     const Case cases[] = {
-        {{400, 300}, {1000, 800}},  // fits: the whole window
+        {{400, 300}, {1000, 800}}, // fits: the whole window
         {{1000, 800}, {1000, 800}}, // exactly
         {{1500, 300}, {1000, 785}}, // wider: a bar below
-        {{400, 1200}, {985, 800}},  // taller: a bar at the right
+        {{400, 1200}, {985, 800}}, // taller: a bar at the right
         {{1500, 1200}, {985, 785}}, // both
-        {{990, 790}, {1000, 800}},  // fits until a bar would be needed
-        {{995, 900}, {985, 785}},   // taller, and the right bar makes it wider too
+        {{990, 790}, {1000, 800}}, // fits until a bar would be needed
+        {{995, 900}, {985, 785}}, // taller, and the right bar makes it wider too
     };
     for (const Case &c : cases)
         EXPECT_EQ(FullScreenWindow::clientArea(window, c.picture, bar), c.client)
@@ -154,7 +152,7 @@ TEST(FullScreenFit, ShrinksToTheScreenButNeverEnlarges)
     };
     const Case cases[] = {
         {{1300, 940}, {1062, 768}}, // taller than the screen: whole, in its shape
-        {{119, 27}, {119, 27}},     // a logo stays a logo
+        {{119, 27}, {119, 27}}, // a logo stays a logo
         {{1366, 768}, {1366, 768}},
         {{4000, 500}, {1366, 170}},
     };
@@ -171,9 +169,9 @@ TEST_F(FullScreen, BrowsingKeys)
         Qt::Key key;
         int index;
     };
-    const Step steps[] = {{Qt::Key_Right, 3}, {Qt::Key_Space, 4}, {Qt::Key_Left, 3}, {Qt::Key_Backspace, 2},
-                          {Qt::Key_End, 5},   {Qt::Key_Right, 5}, {Qt::Key_Home, 0}, {Qt::Key_Left, 0},
-                          {Qt::Key_PageDown, 1}};
+    const Step steps[] = {{Qt::Key_Right, 3},     {Qt::Key_Space, 4}, {Qt::Key_Left, 3},
+                          {Qt::Key_Backspace, 2}, {Qt::Key_End, 5},   {Qt::Key_Right, 5},
+                          {Qt::Key_Home, 0},      {Qt::Key_Left, 0},  {Qt::Key_PageDown, 1}};
     for (const Step &step : steps) {
         QTest::keyClick(&window, step.key);
         EXPECT_EQ(window.currentIndex(), step.index) << step.key;

@@ -34,7 +34,10 @@ protected:
     }
 
     // Runs the event loop until the deferred show has fired.
-    void settle() { ASSERT_TRUE(waitFor([&] { return !requests.pending(); })); }
+    void settle()
+    {
+        ASSERT_TRUE(waitFor([&] { return !requests.pending(); }));
+    }
 
     Sandbox sandbox;
     PictureShowRequest requests;
@@ -196,8 +199,8 @@ TEST_F(PictureWindow, FittingNeverEnlargesASmallPictureUnlessAsked)
 
 void wheel(QWidget *surface, QPoint at, int notches, Qt::KeyboardModifiers modifiers)
 {
-    QWheelEvent event(QPointF(at), QPointF(surface->mapToGlobal(at)), QPoint(), QPoint(0, 120 * notches),
-                      Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    QWheelEvent event(QPointF(at), QPointF(surface->mapToGlobal(at)), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      modifiers, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(surface, &event);
 }
 
@@ -215,8 +218,11 @@ TEST_F(PictureWindow, ZoomKeysWheelAndFigure)
         Qt::Key key;
         double zoom;
     };
-    const Step steps[] = {{Qt::Key_1, 100.0}, {Qt::Key_Plus, 125.0}, {Qt::Key_Equal, 156.25},
-                          {Qt::Key_Minus, 125.0}, {Qt::Key_0, fitted}};
+    const Step steps[] = {{Qt::Key_1, 100.0},
+                          {Qt::Key_Plus, 125.0},
+                          {Qt::Key_Equal, 156.25},
+                          {Qt::Key_Minus, 125.0},
+                          {Qt::Key_0, fitted}};
     for (const Step &step : steps) {
         QTest::keyClick(&view, step.key);
         EXPECT_NEAR(view.zoom(), step.zoom, 0.01) << step.key;

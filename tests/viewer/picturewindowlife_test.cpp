@@ -29,7 +29,10 @@ protected:
     }
     MainWindow &main() { return *windows.mainWindow; }
     PictureShowRequest &requests() { return main().pictureShowRequest(); }
-    void settle() { ASSERT_TRUE(waitFor([&] { return !requests().pending(); })); }
+    void settle()
+    {
+        ASSERT_TRUE(waitFor([&] { return !requests().pending(); }));
+    }
 
     ProgramWindows windows;
 };
