@@ -10,6 +10,9 @@
 #include "html/webaddress.h"
 #include "settings/settingsrecords.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 
 #include <algorithm>
@@ -46,6 +49,7 @@ void FetchSlots::resetSlots(int slotCount)
         m_freeSlots[std::size_t(i)] = n - i + 1;
     m_pagesInFlight = 0;
     m_picturesInFlight = 0;
+    m_netrcFile.reset();
     for (int i = 1; i <= MaxSlots; ++i) {
         SlotState &s = slotState(i);
         s.HeaderText.clear();
@@ -310,6 +314,13 @@ HttpRequest FetchSlots::requestTo(const QByteArray &url) const
     if (!m_trust || m_trust->extraAuthorities() != extra)
         m_trust = std::make_unique<TrustBundle>(extra);
     request.caFile = m_trust->file();
+    if (!m_netrcFile) {
+        // Looked for once a run: libcurl would open it for every request,
+        // and most homes have none.
+        const QString netrc = QDir::homePath() + QStringLiteral("/.netrc");
+        m_netrcFile = QFileInfo::exists(netrc) ? QFile::encodeName(netrc) : QByteArray();
+    }
+    request.netrcFile = *m_netrcFile;
     if (m_parameters.login_enabled && credentialsAllowedFor(url)) {
         request.serverUser = m_parameters.login_user.toLatin1();
         request.serverPassword = m_parameters.login_password.toLatin1();

@@ -16,6 +16,8 @@
 
 #include <array>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class FetchContext;
 struct SearchParameters;
@@ -242,6 +244,7 @@ private:
     QString m_startHost;
     int m_startPort = -1;
     QByteArray m_caFile;
+    mutable std::optional<QByteArray> m_netrcFile; // ~/.netrc as this run found it, or empty
     // Built at the first request, and again only if the authorities change.
     mutable std::unique_ptr<TrustBundle> m_trust;
     qint64 m_bytesLastSecond = 0;

@@ -130,9 +130,10 @@ CURLcode HttpClient::configure()
         set(CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
         set(CURLOPT_USERNAME, m_request.serverUser.constData());
         set(CURLOPT_PASSWORD, m_request.serverPassword.constData());
-    } else {
+    } else if (!m_request.netrcFile.isEmpty()) {
         // As curl and wget do: the login ~/.netrc holds for the host, if any.
         set(CURLOPT_NETRC, long(CURL_NETRC_OPTIONAL));
+        set(CURLOPT_NETRC_FILE, m_request.netrcFile.constData());
     }
 
     if (!m_request.proxyHost.isEmpty()) {

@@ -61,6 +61,9 @@ struct HttpRequest
     // system's (TrustBundle joins the system's to the user's own); empty:
     // libcurl's defaults.
     QByteArray caFile;
+    // The ~/.netrc whose login goes with a request that has none of its
+    // own; empty: there is none.
+    QByteArray netrcFile;
     // Says Accept-Encoding (every coding libcurl decodes): pages, which
     // compress well. A picture is asked for as it is stored, since its
     // bytes are compressed already. Either way a body the server encodes

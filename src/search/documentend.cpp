@@ -157,7 +157,7 @@ void DocumentEnd::record(int slot, const QByteArray &address, const QByteArray &
                 result.record.id = m_.store.appendPicture(record, result.pairRow, queueKey);
                 m_.thumbnails.bigPictureKept(address, referrer, false);
             },
-            [this](std::function<void()> step) { m_.store.afterCommit(std::move(step)); });
+            [this](std::function<void()> step) { m_.store.afterCommitOnAnyThread(std::move(step)); });
         break;
     case IntakeOutcome::PictureFailed:
         break;

@@ -26,6 +26,7 @@ void SiteWatch::runStarted()
     m_faultsSince = -1;
     m_awayAddresses.clear();
     m_answeredSites.clear();
+    m_siteOfAuthority.clear();
 }
 
 QByteArray SiteWatch::startSite()
@@ -35,6 +36,25 @@ QByteArray SiteWatch::startSite()
         m_startSite = siteRootOf(canonicalUrl(m_run.StartUrl));
     }
     return m_startSite;
+}
+
+QByteArray SiteWatch::siteOf(const QByteArray &address)
+{
+    // Every request is judged, and reading a whole address costs more than
+    // the rest of the judgement: an address's site depends on its scheme and
+    // authority alone, so each of those is read once.
+    const qsizetype authority = address.indexOf("//");
+    if (authority < 0)
+        return siteRootOf(canonicalUrl(address));
+    qsizetype end = authority + 2;
+    while (end < address.size() && address[end] != '/' && address[end] != '?' && address[end] != '#'
+           && address[end] != '\\')
+        ++end;
+    const QByteArray key = address.first(end);
+    auto known = m_siteOfAuthority.constFind(key);
+    if (known == m_siteOfAuthority.cend())
+        known = m_siteOfAuthority.insert(key, siteRootOf(canonicalUrl(key)));
+    return known.value();
 }
 
 bool SiteWatch::siteIsDown(const HttpClient &client)
@@ -49,8 +69,7 @@ bool SiteWatch::siteIsDown(const HttpClient &client)
 bool SiteWatch::judge(const HttpClient &client)
 {
     const HttpOutcome &outcome = client.outcome();
-    const QByteArray address = canonicalUrl(client.address());
-    const QByteArray site = siteRootOf(address);
+    const QByteArray site = siteOf(client.address());
     if (outcome.httpStatus > 0)
         m_answeredSites.insert(site);
     // Other hosts neither begin nor end the start site's trouble.
@@ -64,7 +83,7 @@ bool SiteWatch::judge(const HttpClient &client)
     const qint64 now = m_now();
     if (m_faultsSince < 0)
         m_faultsSince = now;
-    m_awayAddresses.insert(address);
+    m_awayAddresses.insert(canonicalUrl(client.address()));
     return now - m_faultsSince >= kSiteDownMs && m_awayAddresses.size() >= 2;
 }
 
@@ -74,6 +93,6 @@ bool SiteWatch::triedAgain(const SlotState &slot, const HttpClient &client)
         return false;
     if (client.outcome().result != CURLE_COULDNT_CONNECT)
         return true;
-    const QByteArray site = siteRootOf(canonicalUrl(client.address()));
+    const QByteArray site = siteOf(client.address());
     return site == startSite() || m_answeredSites.contains(site);
 }

@@ -3,6 +3,7 @@
 #include "search/retrypolicy.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QSet>
 
 #include <functional>
@@ -54,6 +55,7 @@ public:
 private:
     QByteArray startSite();
     bool judge(const HttpClient &client);
+    QByteArray siteOf(const QByteArray &address);
 
     const SearchRun &m_run;
     std::function<qint64()> m_now;
@@ -62,6 +64,7 @@ private:
     qint64 m_faultsSince = -1; // -1: the last request to the start site did not say it was away
     QSet<QByteArray> m_awayAddresses; // addresses that said so since then
     QSet<QByteArray> m_answeredSites; // site roots that answered in this run
+    QHash<QByteArray, QByteArray> m_siteOfAuthority; // "scheme://authority" -> its site root
     QByteArray m_startSiteOf; // the start address m_startSite was read from
     QByteArray m_startSite;
 };

@@ -18,6 +18,11 @@ public:
     // is told of a record then finds the files of the whole group in place
     // (a window that reads a page of records at the first one told).
     virtual void announceAfterCommit(std::function<void()> action) = 0;
+    // The same for a step that touches nothing but the disk (a picture file
+    // taking its name): the thread that commits may run it, before anyone
+    // is told of the commit, so the event loop that drives the transfers
+    // does not wait on the file system for it.
+    virtual void afterCommitOnAnyThread(std::function<void()> step) { afterCommit(std::move(step)); }
     // Commits what is not committed yet; throws when it cannot.
     virtual void commitGroup() = 0;
 };

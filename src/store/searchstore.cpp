@@ -63,6 +63,11 @@ void SearchStore::commitGroup()
     m_session.commit();
 }
 
+void SearchStore::afterCommitOnAnyThread(std::function<void()> step)
+{
+    m_session.afterCommitOnAnyThread(std::move(step));
+}
+
 void SearchStore::afterCommit(std::function<void()> action)
 {
     m_session.afterCommit(std::move(action), false);

@@ -177,6 +177,7 @@ public:
     void commitGroup() override;
     void afterCommit(std::function<void()> action) override;
     void announceAfterCommit(std::function<void()> action) override;
+    void afterCommitOnAnyThread(std::function<void()> step) override;
 
     // Several operations as one transaction (a found list, a benchmark),
     // holding the connection: the writer thread waits for it. The store

@@ -200,6 +200,15 @@ void StoreSession::afterCommit(std::function<void()> action, bool announce)
              : m_followers.addAction(std::move(action), m_lastNumber);
 }
 
+void StoreSession::afterCommitOnAnyThread(std::function<void()> step)
+{
+    if (!m_writer) {
+        step();
+        return;
+    }
+    m_writer->enqueueAfterCommit(m_lastNumber, std::move(step));
+}
+
 void StoreSession::commit()
 {
     if (!m_writer)

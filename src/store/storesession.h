@@ -88,6 +88,9 @@ public:
     // Runs action once the operations made so far are committed: at once
     // when they are. announce: after every action of that commit.
     void afterCommit(std::function<void()> action, bool announce);
+    // A step that needs nothing but the disk: the writer runs it after the
+    // commit that keeps the last write queued so far, before reporting it.
+    void afterCommitOnAnyThread(std::function<void()> step);
     // Commits now; a failure rolls the group back, drops what waited for it
     // and throws.
     void commit();

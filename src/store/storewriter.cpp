@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <iterator>
+
 #include <pthread.h>
 
 StoreWriter::StoreWriter(SqliteConnection &connection, int delayMs, std::function<void(const Report &)> report)
@@ -47,6 +49,38 @@ void StoreWriter::enqueue(std::uint64_t number, Write write)
     }
     if (wake)
         m_wake.notify_one();
+}
+
+void StoreWriter::enqueueAfterCommit(std::uint64_t number, Write step)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_dropping)
+            return; // its write is dropped with the others
+        if (number > m_committed) {
+            m_afterCommit.push_back({number, std::move(step)});
+            return;
+        }
+    }
+    step();
+}
+
+void StoreWriter::runStepsThrough(std::uint64_t committed)
+{
+    std::vector<Queued> due;
+    {
+        std::lock_guard lock(m_mutex);
+        std::size_t kept = 0;
+        while (kept < m_afterCommit.size() && m_afterCommit[kept].number <= committed)
+            ++kept;
+        if (kept == 0)
+            return;
+        due.assign(std::make_move_iterator(m_afterCommit.begin()),
+                   std::make_move_iterator(m_afterCommit.begin() + std::ptrdiff_t(kept)));
+        m_afterCommit.erase(m_afterCommit.begin(), m_afterCommit.begin() + std::ptrdiff_t(kept));
+    }
+    for (Queued &step : due)
+        step.write();
 }
 
 void StoreWriter::take()
@@ -101,6 +135,7 @@ void StoreWriter::resume()
 {
     std::lock_guard lock(m_mutex);
     m_queue.clear();
+    m_afterCommit.clear();
     m_dropping = false;
 }
 
@@ -230,15 +265,19 @@ void StoreWriter::commitTaken()
             std::lock_guard lock(m_mutex);
             m_groupOpen = false;
             m_dropping = true;
+            m_afterCommit.clear();
             ++m_failures;
             throw;
         }
     } else if (m_connection.inTransaction()) {
         return; // a caller's own transaction (a batch) is still open
     }
-    std::lock_guard lock(m_mutex);
-    m_groupOpen = false;
-    m_committed = applied;
+    {
+        std::lock_guard lock(m_mutex);
+        m_groupOpen = false;
+        m_committed = applied;
+    }
+    runStepsThrough(applied);
 }
 
 void StoreWriter::commitGroup()
@@ -263,6 +302,7 @@ void StoreWriter::fail(const QString &reason)
         std::lock_guard lock(m_mutex);
         m_groupOpen = false;
         m_dropping = true;
+        m_afterCommit.clear();
         failures = ++m_failures;
     }
     m_report({0, reason, failures});

@@ -53,6 +53,12 @@ public:
     StoreWriter &operator=(const StoreWriter &) = delete;
 
     void enqueue(std::uint64_t number, Write write);
+    // A step that must follow the commit of write `number` and needs
+    // nothing but the disk (a picture file taking its name): the thread that
+    // commits that write runs it before the commit is reported, or the
+    // caller at once when it is committed already. A failed group drops the
+    // steps of its writes, as it drops the writes queued after it.
+    void enqueueAfterCommit(std::uint64_t number, Write step);
 
     // The calling thread owns the connection from take to give; take
     // applies every write queued before it.
@@ -95,6 +101,8 @@ private:
     bool arm();
     void commitGroup();
     void fail(const QString &reason);
+    // Runs, outside the mutex, the steps whose writes are committed.
+    void runStepsThrough(std::uint64_t committed);
 
     SqliteConnection &m_connection;
     const std::chrono::milliseconds m_delay;
@@ -104,6 +112,7 @@ private:
     std::condition_variable m_wake; // the thread: work queued, the group's time up, stopping
     std::condition_variable m_idle; // take: the thread has put the connection down
     std::vector<Queued> m_queue;
+    std::vector<Queued> m_afterCommit; // in the order of their writes
     bool m_busy = false; // the thread owns the connection
     bool m_taken = false; // the event loop owns it
     bool m_stopping = false;

@@ -1,6 +1,7 @@
 // The store's writer thread as the crawl meets it: writes queued by the
 // event loop are read back at once, kept by the thread's own commit, and
-// what waits for them runs on the event loop only then; a group the thread
+// what waits for them runs on the event loop only then (a file's rename on
+// the committing thread, before the event loop hears); a group the thread
 // cannot commit is reported, and nothing queued after it is kept.
 
 #include "store/searchstore.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <thread>
 
@@ -68,8 +70,22 @@ TEST_F(StoreWriterTest, QueuedWritesAreReadBackAtOnceAndKeptByTheThreadsOwnCommi
     const qint64 saved = store.appendPicture(picture("a.jpg"), "pair a", first->id);
     // A delete that finds nothing: the count it expected is corrected.
     store.deleteWaitingPicture(first->id);
+    // A file's rename needs nothing of the event loop: the thread that
+    // commits runs it, with the record already in the file, and before the
+    // event loop hears of the commit.
+    std::atomic<qint64> rowsAtStep{-1};
+    std::atomic<bool> stepOffEventLoop{false};
+    const std::thread::id eventLoop = std::this_thread::get_id();
+    store.afterCommitOnAnyThread([&, eventLoop] {
+        rowsAtStep = committedRows(path, "T_Listview1");
+        stepOffEventLoop = std::this_thread::get_id() != eventLoop;
+    });
     bool kept = false;
-    store.afterCommit([&] { kept = true; });
+    bool stepBeforeKept = false;
+    store.announceAfterCommit([&] {
+        kept = true;
+        stepBeforeKept = rowsAtStep >= 0;
+    });
 
     // Counted at once, and seen by every read of the store.
     EXPECT_EQ(store.waitingPictureCount(), 1);
@@ -82,6 +98,9 @@ TEST_F(StoreWriterTest, QueuedWritesAreReadBackAtOnceAndKeptByTheThreadsOwnCommi
     // Nobody asks for the commit: the thread makes it when the group's
     // time is up, and the event loop hears of it.
     EXPECT_TRUE(QTest::qWaitFor([&] { return kept; }, 10000));
+    EXPECT_TRUE(stepBeforeKept);
+    EXPECT_TRUE(stepOffEventLoop);
+    EXPECT_EQ(rowsAtStep, 1);
     EXPECT_EQ(committedRows(path, "T_Listview1"), 1);
     EXPECT_EQ(committedRows(path, "T_Listbox7"), 1);
     EXPECT_EQ(store.waitingPictureCount(), 1);
@@ -103,6 +122,7 @@ TEST_F(StoreWriterTest, AGroupTheThreadCannotCommitIsReportedAndNothingQueuedWit
     store.commitGroup();
 
     QStringList ran;
+    std::atomic<int> stepsRan{0};
     {
         // A full disk: the log cannot grow past what it holds.
         const FileSizeLimit fullDisk(rlim_t(QFileInfo(path + QStringLiteral("-wal")).size()));
@@ -110,11 +130,13 @@ TEST_F(StoreWriterTest, AGroupTheThreadCannotCommitIsReportedAndNothingQueuedWit
         for (const char *name : {"http://h/lost1", "http://h/lost2"}) {
             store.appendWaitingPage(name, "lost", 1);
             store.afterCommit([&ran, name] { ran << QString::fromLatin1(name); });
+            store.afterCommitOnAnyThread([&stepsRan] { ++stepsRan; });
         }
         ASSERT_TRUE(failed.wait(10000));
     }
     EXPECT_FALSE(failed.first().first().toString().isEmpty());
     EXPECT_TRUE(ran.isEmpty());
+    EXPECT_EQ(stepsRan, 0);
     EXPECT_FALSE(store.isWaitingOrListed("http://h/lost1"));
     EXPECT_FALSE(store.isWaitingOrListed("http://h/lost2"));
     EXPECT_EQ(store.waitingPageCount(), 1);
@@ -124,6 +146,7 @@ TEST_F(StoreWriterTest, AGroupTheThreadCannotCommitIsReportedAndNothingQueuedWit
     store.afterCommit([&ran] { ran << QStringLiteral("next"); });
     EXPECT_TRUE(QTest::qWaitFor([&] { return !ran.isEmpty(); }, 10000));
     EXPECT_EQ(ran, QStringList{"next"});
+    EXPECT_EQ(stepsRan, 0);
     EXPECT_EQ(failed.size(), 1);
     store.closeSearchStore();
     store.openSearchStore(path);
