@@ -5,8 +5,8 @@
 //   store_bench [--runs N] [--folder DIR] [--quick] [--admit-only]
 //
 // --quick: a tenth of the rows and no 1,000,000-row table.
-#include "search/crawlcounters.h"
-#include "search/foundrecordadmission.h"
+#include "search/steps/crawlcounters.h"
+#include "search/steps/foundrecordadmission.h"
 #include "store/parameterrecord.h"
 #include "store/searchstore.h"
 #include "settings/settingsrecords.h"

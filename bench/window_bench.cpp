@@ -13,7 +13,7 @@
 #include "platform/registry.h"
 #include "platform/secretstore.h"
 #include "platform/userprompts.h"
-#include "search/controller.h"
+#include "search/controller/controller.h"
 #include "ui/mainwindow.h"
 #include "ui/programwindows.h"
 #include "ui/urlbar.h"

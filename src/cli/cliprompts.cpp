@@ -1,6 +1,6 @@
 #include "cli/cliprompts.h"
 
-#include "search/controller.h"
+#include "search/controller/controller.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #include "cli/clisession.h"
 
-#include "search/controller.h"
+#include "search/controller/controller.h"
 #include "platform/appdatafolder.h"
 #include "platform/filesecretstore.h"
 #include "platform/keychainsecretstore.h"

@@ -2,7 +2,7 @@
 
 #include "cli/clisession.h"
 #include "cli/shellwords.h"
-#include "search/controller.h"
+#include "search/controller/controller.h"
 
 #include <QCommandLineParser>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #include "cli/jsonevents.h"
 
-#include "search/controller.h"
-#include "search/searchsummary.h"
+#include "search/controller/controller.h"
+#include "search/views/searchsummary.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "cli/progressview.h"
 
-#include "search/controller.h"
+#include "search/controller/controller.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 #include "cli/clicommands.h"
 
-#include "search/controller.h"
+#include "search/controller/controller.h"
 #include "cli/clisession.h"
 #include "cli/jsonevents.h"
 #include "cli/progressview.h"
@@ -10,8 +10,8 @@
 #include "cli/terminalpassword.h"
 #include "html/addresslogin.h"
 #include "settings/settingsrecords.h"
-#include "search/opensearchview.h"
-#include "search/searchsummary.h"
+#include "search/views/opensearchview.h"
+#include "search/views/searchsummary.h"
 
 #include <QCommandLineParser>
 #include <QUrl>

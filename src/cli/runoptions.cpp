@@ -1,6 +1,6 @@
 #include "cli/runoptions.h"
 
-#include "search/controller.h"
+#include "search/controller/controller.h"
 #include "cli/clisession.h"
 #include "settings/settingsrecords.h"
 

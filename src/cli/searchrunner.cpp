@@ -2,11 +2,11 @@
 
 #include "cli/shellwords.h"
 
-#include "search/controller.h"
+#include "search/controller/controller.h"
 #include "cli/clisession.h"
 #include "cli/progressview.h"
-#include "search/opensearchview.h"
-#include "search/searchsummary.h"
+#include "search/views/opensearchview.h"
+#include "search/views/searchsummary.h"
 #include "store/runrecord.h"
 #include "store/storerecords.h"
 

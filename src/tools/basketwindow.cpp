@@ -1,7 +1,7 @@
 #include "tools/basketwindow.h"
 
 #include "html/substrings.h"
-#include "search/controller.h"
+#include "search/controller/controller.h"
 #include "tools/browserwindows.h"
 #include "tools/downloaddialog.h"
 #include "tools/droptarget.h"

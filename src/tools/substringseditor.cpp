@@ -1,7 +1,7 @@
 #include "tools/substringseditor.h"
 
 #include "html/substrings.h"
-#include "search/controller.h"
+#include "search/controller/controller.h"
 #include "ui/helpwindow.h"
 
 #include <QClipboard>

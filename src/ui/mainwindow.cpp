@@ -1,6 +1,6 @@
 #include "ui/mainwindow.h"
 
-#include "search/controller.h"
+#include "search/controller/controller.h"
 #include "tools/basketwindow.h"
 #include "tools/droptarget.h"
 #include "tools/substringseditor.h"
@@ -20,7 +20,7 @@
 #include "ui/windowgeometry.h"
 #include "ui/windowmanager.h"
 #include "history/urlhistory.h"
-#include "search/searchsummary.h"
+#include "search/views/searchsummary.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "ui/favoritesfolder.h"
 #include "ui/internetshortcut.h"
 #include "ui/companionprograms.h"
-#include "search/controller.h"
+#include "search/controller/controller.h"
 #include "ui/addtofavoritedialog.h"
 #include "ui/geturldialog.h"
 #include "ui/messageboxprompts.h"

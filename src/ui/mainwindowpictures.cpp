@@ -1,7 +1,7 @@
 #include "ui/mainwindow.h"
 
-#include "search/controller.h"
-#include "search/picturepagemodel.h"
+#include "search/controller/controller.h"
+#include "search/views/picturepagemodel.h"
 #include "ui/picturelistwindow.h"
 #include "ui/pictureactions.h"
 #include "ui/picturefilterbox.h"

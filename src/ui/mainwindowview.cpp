@@ -1,7 +1,7 @@
 #include "ui/mainwindow.h"
 
-#include "search/controller.h"
-#include "search/picturepagemodel.h"
+#include "search/controller/controller.h"
+#include "search/views/picturepagemodel.h"
 #include "tools/basketwindow.h"
 #include "tools/substringseditor.h"
 #include "ui/picturelistwindow.h"

@@ -1,6 +1,6 @@
 #include "ui/messageboxprompts.h"
 
-#include "search/controller.h"
+#include "search/controller/controller.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
 #include "ui/optionscommand.h"
 
-#include "search/controller.h"
+#include "search/controller/controller.h"
 #include "ui/messageboxprompts.h"
 #include "ui/optionsdialog.h"
 

@@ -1,7 +1,7 @@
 // The pages of the Options dialog: its controls, their captions and ranges.
 #include "ui/optionsdialog.h"
 
-#include "search/controller.h"
+#include "search/controller/controller.h"
 #include "ui/boundedspinbox.h"
 
 #include <QCheckBox>

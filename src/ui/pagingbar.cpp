@@ -1,7 +1,7 @@
 #include "ui/pagingbar.h"
 
-#include "search/controller.h"
-#include "search/picturepagemodel.h"
+#include "search/controller/controller.h"
+#include "search/views/picturepagemodel.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

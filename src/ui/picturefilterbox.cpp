@@ -1,6 +1,6 @@
 #include "ui/picturefilterbox.h"
 
-#include "search/controller.h"
+#include "search/controller/controller.h"
 
 #include <QKeyEvent>
 

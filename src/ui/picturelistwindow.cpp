@@ -1,6 +1,6 @@
 #include "ui/picturelistwindow.h"
 
-#include "search/controller.h"
+#include "search/controller/controller.h"
 #include "ui/contrastingtext.h"
 #include "ui/failuresview.h"
 #include "ui/messageboxprompts.h"
@@ -10,8 +10,8 @@
 #include "ui/shortcuts.h"
 #include "ui/thumbnaildelegate.h"
 #include "ui/thumbnailshelf.h"
-#include "search/opensearchview.h"
-#include "search/picturepagemodel.h"
+#include "search/views/opensearchview.h"
+#include "search/views/picturepagemodel.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "ui/programentry.h"
 
-#include "search/controller.h"
+#include "search/controller/controller.h"
 #include "platform/appdatafolder.h"
 #include "platform/keychainsecretstore.h"
 #include "platform/registry.h"

@@ -1,6 +1,6 @@
 #include "ui/programwindows.h"
 
-#include "search/controller.h"
+#include "search/controller/controller.h"
 #include "history/searchhistory.h"
 #include "tools/basketwindow.h"
 #include "tools/substringseditor.h"

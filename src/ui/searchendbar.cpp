@@ -1,6 +1,6 @@
 #include "ui/searchendbar.h"
 
-#include "search/searchsummary.h"
+#include "search/views/searchsummary.h"
 
 #include "ui/messageboxprompts.h"
 

@@ -1,6 +1,6 @@
 #include "ui/searchhistorywindow.h"
 
-#include "search/controller.h"
+#include "search/controller/controller.h"
 #include "history/searchhistory.h"
 #include "ui/searchhistorytree.h"
 

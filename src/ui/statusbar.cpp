@@ -1,6 +1,6 @@
 #include "ui/statusbar.h"
 
-#include "search/slotgaugestate.h"
+#include "search/steps/slotgaugestate.h"
 #include "ui/elidedlabel.h"
 #include "ui/progresspanel.h"
 #include "ui/slotgaugebar.h"

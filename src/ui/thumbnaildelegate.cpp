@@ -1,6 +1,6 @@
 #include "ui/thumbnaildelegate.h"
 
-#include "search/picturepagemodel.h"
+#include "search/views/picturepagemodel.h"
 #include "ui/contrastingtext.h"
 #include "ui/thumbnailshelf.h"
 

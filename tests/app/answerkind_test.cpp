@@ -1,7 +1,7 @@
 // What an address is comes from its answer, not its spelling: a picture
 // address that answers with a page is read as a page at its level, and an
 // answer that is neither page nor picture ends at its header.
-#include "search/controller.h"
+#include "search/controller/controller.h"
 #include "support/controllertestaccess.h"
 #include "fixturesite.h"
 #include "html/linkrecord.h"

@@ -1,4 +1,4 @@
-#include "search/controller.h"
+#include "search/controller/controller.h"
 #include "support/controllertestaccess.h"
 #include "support/sandbox.h"
 #include "support/testprogram.h"

@@ -2,7 +2,7 @@
 // as the whole search, a failed start that leaves nothing behind, and the
 // site "Within The Web" keeps to when the start page is redirected.
 
-#include "search/controller.h"
+#include "search/controller/controller.h"
 #include "support/controllertestaccess.h"
 #include "fixturesite.h"
 #include "support/sandbox.h"

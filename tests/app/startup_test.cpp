@@ -1,4 +1,4 @@
-#include "search/controller.h"
+#include "search/controller/controller.h"
 #include "history/searchhistory.h"
 #include "net/slotstate.h"
 #include "settings/settingsrecords.h"

@@ -1,8 +1,8 @@
 // The workspace's own files when the disk or the folder says no: what is
 // kept, and what the user is told.
 
-#include "search/controller.h"
-#include "search/searchlock.h"
+#include "search/controller/controller.h"
+#include "search/controller/searchlock.h"
 #include "support/controllertestaccess.h"
 #include "support/filesizelimit.h"
 #include "support/readonlyfolder.h"

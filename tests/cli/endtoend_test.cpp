@@ -3,7 +3,7 @@
 // and the files, store rows, his.dat and exit statuses are checked.
 
 #include "platform/registry.h"
-#include "search/crawlstate.h"
+#include "search/steps/crawlstate.h"
 #include "settings/complementencoding.h"
 #include "settings/loginrecord.h"
 #include "settings/settingsstore.h"

@@ -1,5 +1,5 @@
 #include "cli/runoptions.h"
-#include "search/controller.h"
+#include "search/controller/controller.h"
 #include "settings/settingsrecords.h"
 
 #include <QCommandLineParser>

@@ -2,11 +2,11 @@
 #include "net/responsekind.h"
 
 #include "net/fetchcontext.h"
-#include "search/crawlcounters.h"
-#include "search/crawlstate.h"
-#include "search/documentend.h"
-#include "search/slotgauges.h"
-#include "search/transfertexts.h"
+#include "search/steps/crawlcounters.h"
+#include "search/steps/crawlstate.h"
+#include "search/steps/documentend.h"
+#include "search/steps/slotgauges.h"
+#include "search/steps/transfertexts.h"
 #include "settings/settingsrecords.h"
 
 #include "loopbackservers.h"

@@ -1,6 +1,6 @@
-#include "search/foundrecordadmission.h"
+#include "search/steps/foundrecordadmission.h"
 
-#include "search/crawlcounters.h"
+#include "search/steps/crawlcounters.h"
 #include "store/parameterrecord.h"
 #include "store/searchstore.h"
 #include "settings/settingsrecords.h"

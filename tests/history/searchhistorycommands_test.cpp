@@ -1,9 +1,9 @@
-#include "search/searchhistorycommands.h"
+#include "search/controller/searchhistorycommands.h"
 
-#include "search/crawlstate.h"
+#include "search/steps/crawlstate.h"
 #include "history/searchhistory.h"
-#include "search/searchhistoryhooks.h"
-#include "search/searchpicturefiles.h"
+#include "search/controller/searchhistoryhooks.h"
+#include "search/controller/searchpicturefiles.h"
 #include "settings/settingsrecords.h"
 #include "support/sandbox.h"
 #include "support/scriptedprompts.h"

@@ -6,7 +6,7 @@
 #include "pictures/picturedigest.h"
 #include "pictures/picturefile.h"
 
-#include "search/crawlcounters.h"
+#include "search/steps/crawlcounters.h"
 #include "support/filesizelimit.h"
 #include "support/fixturepictures.h"
 #include "support/picturefiles.h"

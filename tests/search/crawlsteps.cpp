@@ -3,7 +3,7 @@
 #include "html/linkrecord.h"
 #include "html/urladdress.h"
 #include "html/urlclass.h"
-#include "search/crawlwiring.h"
+#include "search/steps/crawlwiring.h"
 #include "store/parameterrecord.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "search/runphase.h"
+#include "search/steps/runphase.h"
 
 #include <gtest/gtest.h>
 

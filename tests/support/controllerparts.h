@@ -1,6 +1,6 @@
 #pragma once
 
-#include "search/controller.h"
+#include "search/controller/controller.h"
 #include "support/controllerviews.h"
 #include "support/sandbox.h"
 #include "support/testprogram.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "search/controller.h"
-#include "search/controllercore.h"
+#include "search/controller/controller.h"
+#include "search/controller/controllercore.h"
 
 // The inside of a controller, for tests that set up or look into one step
 // of a whole crawl. Front ends reach none of this.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "search/crawldisplay.h"
+#include "search/controller/crawldisplay.h"
 
 #include <QList>
 #include <QString>

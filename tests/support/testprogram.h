@@ -2,7 +2,7 @@
 
 #include "platform/registry.h"
 #include "platform/secretstore.h"
-#include "search/controller.h"
+#include "search/controller/controller.h"
 #include "support/controllerviews.h"
 #include "support/scriptedprompts.h"
 

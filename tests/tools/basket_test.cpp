@@ -1,7 +1,7 @@
 #include "fixturesite.h"
 #include "platform/registry.h"
 #include "platform/secretstore.h"
-#include "search/controller.h"
+#include "search/controller/controller.h"
 #include "settings/settingsstore.h"
 #include "support/controllerparts.h"
 #include "support/sandbox.h"

@@ -2,7 +2,7 @@
 #include "ui/internetshortcut.h"
 #include "platform/registry.h"
 #include "platform/secretstore.h"
-#include "search/controller.h"
+#include "search/controller/controller.h"
 #include "support/controllerparts.h"
 #include "support/sandbox.h"
 #include "support/scriptedprompts.h"

@@ -1,5 +1,5 @@
-#include "search/controller.h"
-#include "search/slotgaugestate.h"
+#include "search/controller/controller.h"
+#include "search/steps/slotgaugestate.h"
 #include "platform/registry.h"
 #include "platform/secretstore.h"
 #include "settings/settingsstore.h"

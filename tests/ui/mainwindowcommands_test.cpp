@@ -1,5 +1,5 @@
-#include "search/controller.h"
-#include "search/opensearchview.h"
+#include "search/controller/controller.h"
+#include "search/views/opensearchview.h"
 #include "fixturesite.h"
 #include "platform/registry.h"
 #include "platform/secretstore.h"

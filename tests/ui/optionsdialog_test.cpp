@@ -1,6 +1,6 @@
 #include "platform/registry.h"
 #include "platform/secretstore.h"
-#include "search/controller.h"
+#include "search/controller/controller.h"
 #include "settings/passwordvault.h"
 #include "support/controllertestaccess.h"
 #include "support/controllerparts.h"

@@ -1,4 +1,4 @@
-#include "search/controller.h"
+#include "search/controller/controller.h"
 #include "platform/registry.h"
 #include "platform/secretstore.h"
 #include "store/searchstore.h"

@@ -1,4 +1,4 @@
-#include "search/searchsummary.h"
+#include "search/views/searchsummary.h"
 #include "ui/searchendbar.h"
 
 #include <QLabel>

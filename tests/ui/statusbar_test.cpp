@@ -1,4 +1,4 @@
-#include "search/slotgaugestate.h"
+#include "search/steps/slotgaugestate.h"
 #include "store/runrecord.h"
 #include "ui/elidedlabel.h"
 #include "ui/progresspanel.h"

@@ -1,0 +1,108 @@
+#include "search/controller/openedsearchhooks.h"
+
+#include "net/fetchslots.h"
+#include "search/steps/crawlcounters.h"
+#include "search/controller/crawldisplay.h"
+#include "search/steps/crawlstate.h"
+#include "search/steps/parameterrecordkeeper.h"
+#include "search/views/picturepagemodel.h"
+#include "search/steps/searchrun.h"
+#include "settings/settingsstore.h"
+#include "store/crawlstore.h"
+#include "store/searchstore.h"
+
+#include <QUrl>
+
+OpenedSearchHooks::OpenedSearchHooks(const Parts &parts)
+    : m_(parts)
+{ }
+
+void OpenedSearchHooks::saveAndCloseCurrentStore()
+{
+    m_.record.save();
+    m_.store.closeSearchStore();
+}
+
+void OpenedSearchHooks::closeCurrentStore()
+{
+    m_.store.closeSearchStore();
+}
+
+void OpenedSearchHooks::openSearchStore(const QString &storePath)
+{
+    m_.store.openSearchStore(storePath);
+    m_.record.load();
+    // The record holds the search's login and proxy without passwords:
+    // they come back from where passwords are kept.
+    m_.settingsStore.recallSearchPasswords(m_.parameters, QUrl(m_.run.extras.startAddress).host());
+    m_.display.announceOpenedSearch();
+}
+
+void OpenedSearchHooks::browseSearchStore(const QString &storePath)
+{
+    // Read only: the running search is the one writer of the stores, and its
+    // settings, record and counters stay what the windows talk about.
+    m_.browsedStore.openSearchStoreToRead(storePath);
+    m_.pages.showOtherSearch(m_.browsedView);
+}
+
+void OpenedSearchHooks::endBrowsing()
+{
+    m_.pages.showOpenSearch();
+    m_.browsedStore.closeSearchStore();
+}
+
+QStringList OpenedSearchHooks::listedPictureFiles()
+{
+    QStringList files;
+    if (!m_.store.isOpen())
+        return files;
+    for (const PictureWithPair &row : m_.store.picturesWithPairs())
+        files.append(row.picture.filePath());
+    return files;
+}
+
+void OpenedSearchHooks::clearPictureList()
+{
+    m_.display.clearPictureList();
+}
+
+void OpenedSearchHooks::clearPicture()
+{
+    m_.display.clearPictureViewer();
+}
+
+void OpenedSearchHooks::clearCounters()
+{
+    SearchCounts counts;
+    counts.ElapsedSeconds = m_.counters.values().ElapsedSeconds;
+    m_.counters.restore(counts);
+}
+
+void OpenedSearchHooks::refreshViewsAfterOpen()
+{
+    SearchRun &run = m_.run;
+    m_.display.showSubstrings(run.extras.substringLines);
+    run.pictureListCheckBoxes = isThumbnailsSearch(m_.state.SearchMode);
+    m_.display.showPictureListCheckBoxes(run.pictureListCheckBoxes);
+
+    CommandStates commands = m_.display.commandStates();
+    try {
+        commands.getBigPicturesEnabled = m_.store.isOpen() && m_.store.recordCount(StoreTable::T_Listbox2) > 0;
+        commands.continueEnabled =
+            m_.store.isOpen() && (m_.store.waitingPictureCount() > 0 || m_.store.waitingPageCount() > 0);
+    } catch (const std::exception &) {
+        commands.getBigPicturesEnabled = false;
+        commands.continueEnabled = false;
+    }
+    commands.favoritesAddEnabled = true;
+    m_.display.setCommandStates(commands);
+
+    m_.settingsStore.saveSearchParameters(m_.parameters);
+    m_.fetch.stopTicking();
+}
+
+void OpenedSearchHooks::setCaption(const QString &caption)
+{
+    m_.display.setCaption(caption);
+}

@@ -1,8 +1,0 @@
-#include "search/historycommandrecords.h"
-
-#include "search/searchpicturefiles.h"
-
-QString SearchDeletion::removedPicturesText() const
-{
-    return pictureCountText(removedPictures);
-}
