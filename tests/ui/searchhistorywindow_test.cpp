@@ -12,6 +12,7 @@
 #include "search/opensearchview.h"
 #include "ui/failuresview.h"
 #include "ui/mainwindow.h"
+#include "ui/searchendbar.h"
 #include "ui/maintoolbar.h"
 #include "ui/picturelistwindow.h"
 #include "ui/programwindows.h"
@@ -27,6 +28,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
@@ -70,8 +72,19 @@ protected:
                              "<a href=\"big.jpg\"><img src=\"album.jpg\"></a></body></html>");
         site.jpeg("/album/album.jpg");
         site.jpeg("/album/big.jpg", 400, 300);
+        // Three pictures, two of them held until a test lets them go.
+        site.page("/pair/", "<html><head><title>Pair</title></head><body><img src=\"first.jpg\">"
+                            "<img src=\"late1.jpg\"><img src=\"late2.jpg\"></body></html>");
+        site.jpeg("/pair/first.jpg");
+        site.jpeg("/pair/late1.jpg", 40, 40);
+        site.jpeg("/pair/late2.jpg", 42, 42);
+        site.hold("/pair/late");
     }
-    ~HistoryWindowTest() override { site.release("/slow/slow.jpg"); }
+    ~HistoryWindowTest() override
+    {
+        site.release("/slow/slow.jpg");
+        site.release("/pair/late");
+    }
 
     void start()
     {
@@ -471,6 +484,40 @@ TEST_F(HistoryWindowTest, TheSearchLookedAtDuringARunIsWhatTheListsTabsAndComman
     EXPECT_FALSE(header->isSortIndicatorShown());
     EXPECT_EQ(toolTips(), ownTips);
     EXPECT_TRUE(controller.commandStates().shownSearchWaits.isEmpty());
+}
+
+// A run stopped while pictures were still being fetched leaves them waiting:
+// the end bar counts them and sends to Continue (F5), which fetches them,
+// and the bar then says the search finished.
+TEST_F(HistoryWindowTest, TheEndBarCountsWhatStillWaitsAndContinueFetchesIt)
+{
+    start();
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    crawl("pair", false);
+    ASSERT_TRUE(waitFor([&] { return site.held("/pair/late") == 2 && controller.counts().PicturesSaved == 1; }, 20000));
+    QLabel *bar = window().searchEndBar()->summaryLabel();
+
+    menu().stopSearch->trigger();
+    ASSERT_FALSE(controller.state().Phase.running());
+    EXPECT_TRUE(window().searchEndBar()->isVisible());
+    EXPECT_TRUE(bar->text().startsWith(QStringLiteral("Search stopped after "))) << bar->text().toStdString();
+    EXPECT_TRUE(bar->text().contains(QStringLiteral("1 picture saved in ")));
+    EXPECT_TRUE(bar->text().contains(QStringLiteral("\n2 addresses still waiting: Continue (F5) fetches them.")))
+        << bar->text().toStdString();
+    EXPECT_EQ(controller.openSearchView().waitingPictureCount(), 2);
+    EXPECT_TRUE(menu().continueSearch->isEnabled());
+
+    site.release("/pair/late");
+    QTest::keyClick(&window(), Qt::Key_F5);
+    EXPECT_TRUE(controller.state().Phase.running() || controller.openSearchView().pictureCount() == 3);
+    ASSERT_TRUE(waitFor([&] { return !controller.state().Phase.running(); }, 20000));
+    EXPECT_TRUE(bar->text().startsWith(QStringLiteral("Search finished after "))) << bar->text().toStdString();
+    EXPECT_FALSE(bar->text().contains(QStringLiteral("still waiting"))) << bar->text().toStdString();
+    EXPECT_EQ(controller.openSearchView().pictureCount(), 3);
+    EXPECT_EQ(controller.openSearchView().waitingPictureCount(), 0);
+    EXPECT_FALSE(menu().continueSearch->isEnabled());
+    EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join('\n').toStdString();
 }
 
 // The window is active while the keyboard focus is in it: the Delete
