@@ -311,9 +311,20 @@ void StatusBar::showPartsThatFit()
             }
         return width + qMax(0, shown - 1) * kPartSpacing;
     };
-    // The first three are the ones that may give way, in that order.
-    for (int dropped = 0; dropped < 3 && wantedWidth() > room; ++dropped)
+    // The first three are the ones that may give way, in that order; one
+    // that gave way before a wider one did is taken back if it fits after
+    // all, the more needed first.
+    int dropped = 0;
+    std::array<bool, 3> wanted{};
+    for (int part = 0; part < 3; ++part)
+        wanted[part] = parts[part].wanted;
+    for (; dropped < 3 && wantedWidth() > room; ++dropped)
         parts[dropped].wanted = false;
+    for (int part = dropped - 2; part >= 0; --part) {
+        parts[part].wanted = wanted[part];
+        if (wantedWidth() > room)
+            parts[part].wanted = false;
+    }
     for (int part = 0; part < 3; ++part)
         if (parts[part].widget->isHidden() == parts[part].wanted)
             parts[part].widget->setVisible(parts[part].wanted);
