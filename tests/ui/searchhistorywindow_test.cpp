@@ -454,7 +454,7 @@ TEST_F(HistoryWindowTest, TheSearchLookedAtDuringARunIsWhatTheListsTabsAndComman
         EXPECT_EQ(pages.showsOtherSearch(), c.looked);
         QTreeWidget *failures = list.failuresView()->table();
         EXPECT_EQ(failures->topLevelItemCount(), c.failures);
-        if (c.failures > 0)
+        if (c.failures > 0 && failures->topLevelItemCount() > 0)
             EXPECT_TRUE(failures->topLevelItem(0)->text(0).endsWith(QStringLiteral("/fish/fish.jpg")));
         EXPECT_EQ(pages.checkBoxesShown(), c.tickBoxes);
         if (c.tickBoxes)
