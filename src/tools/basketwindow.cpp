@@ -5,6 +5,7 @@
 #include "tools/browserwindows.h"
 #include "tools/downloaddialog.h"
 #include "tools/droptarget.h"
+#include "ui/commandreason.h"
 #include "ui/icons.h"
 #include "ui/messageboxprompts.h"
 
@@ -117,8 +118,8 @@ void BasketWindow::buildMenu()
 void BasketWindow::applyCommandStates(const CommandStates &states)
 {
     m_menu.Run1->setEnabled(states.runEnabled);
-    m_menu.Getbigsizepictures1->setEnabled(states.getBigPicturesEnabled);
-    m_menu.continueSearch->setEnabled(states.continueEnabled);
+    enableCommand(m_menu.Getbigsizepictures1, states.getBigPicturesEnabled, states.shownSearchWaits);
+    enableCommand(m_menu.continueSearch, states.continueEnabled, states.shownSearchWaits);
     m_menu.Stop1->setEnabled(states.stopEnabled);
     setBasketIdle(states.basketAcceptsDrops);
 }

@@ -26,6 +26,11 @@ bool fileManagerListens(const QDBusConnection &bus)
 }
 } // namespace
 
+QDBusConnection SystemDesktopActions::bus() const
+{
+    return QDBusConnection::sessionBus();
+}
+
 bool SystemDesktopActions::openUrl(const QUrl &url)
 {
     return QDesktopServices::openUrl(url);
@@ -34,7 +39,7 @@ bool SystemDesktopActions::openUrl(const QUrl &url)
 bool SystemDesktopActions::showInFolder(const QString &filePath)
 {
     const QUrl folder = QUrl::fromLocalFile(QFileInfo(filePath).absolutePath());
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus = this->bus();
     if (!fileManagerListens(bus))
         return openUrl(folder);
     // Not waited for: a file manager the bus starts first may take a while.

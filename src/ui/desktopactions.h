@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QDBusConnection;
 class QImage;
 class QUrl;
 class QWidget;
@@ -37,4 +38,9 @@ public:
     void copyText(const QString &text) override;
     void copyImage(const QImage &image) override;
     QString chooseSaveFile(QWidget *parent, const QString &suggestedPath) override;
+
+protected:
+    // The bus the file manager is asked on: the session bus, which a
+    // process connects to once (tests give a bus of their own).
+    virtual QDBusConnection bus() const;
 };

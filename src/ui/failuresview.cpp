@@ -24,7 +24,6 @@ FailuresView::FailuresView(QWidget *parent)
 
     auto *row = new QHBoxLayout;
     m_retry = new QPushButton(QStringLiteral("&Try them again"), this);
-    m_retry->setToolTip(QStringLiteral("Fetch the failed addresses again, continuing the search"));
     row->addStretch(1);
     row->addWidget(m_retry);
     column->addLayout(row);
@@ -32,7 +31,7 @@ FailuresView::FailuresView(QWidget *parent)
     showFailures({});
 }
 
-void FailuresView::showFailures(const QList<FailedAddress> &failures)
+void FailuresView::showFailures(const QList<FailedAddress> &failures, const QString &retryWaits)
 {
     m_table->clear();
     QList<QTreeWidgetItem *> items;
@@ -40,5 +39,8 @@ void FailuresView::showFailures(const QList<FailedAddress> &failures)
     for (const FailedAddress &failure : failures)
         items.append(new QTreeWidgetItem(QStringList{QString::fromUtf8(failure.Url), failure.Reason}));
     m_table->addTopLevelItems(items);
-    m_retry->setEnabled(!failures.isEmpty());
+    m_retry->setEnabled(!failures.isEmpty() && retryWaits.isEmpty());
+    m_retry->setToolTip(retryWaits.isEmpty()
+                            ? QStringLiteral("Fetch the failed addresses again, continuing the search")
+                            : retryWaits);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 #include <QWidget>
 
 struct FailedAddress;
@@ -16,7 +17,9 @@ class FailuresView : public QWidget
 public:
     explicit FailuresView(QWidget *parent = nullptr);
 
-    void showFailures(const QList<FailedAddress> &failures);
+    // retryWaits: why the failures shown cannot be tried again now (they
+    // belong to a search looked at while another runs); empty when they can.
+    void showFailures(const QList<FailedAddress> &failures, const QString &retryWaits = QString());
     QTreeWidget *table() const { return m_table; }
     QPushButton *retryButton() const { return m_retry; }
 

@@ -1,3 +1,4 @@
+#include "ui/commandreason.h"
 #include "ui/mainwindow.h"
 
 #include "search/controller/controller.h"
@@ -264,9 +265,10 @@ void MainWindow::applyCommandStates(const CommandStates &s)
     // start command with an action of its own to enable.
     m_menu.runMenu->setEnabled(s.runEnabled);
     m_menu.getAnyPictures->setEnabled(s.runEnabled);
-    m_menu.getBigPictures->setEnabled(s.getBigPicturesEnabled);
-    m_tools.startBigPictures->setEnabled(s.getBigPicturesEnabled);
-    m_menu.continueSearch->setEnabled(s.continueEnabled);
+    // Another search looked at during a run: its commands say they wait.
+    enableCommand(m_menu.getBigPictures, s.getBigPicturesEnabled, s.shownSearchWaits);
+    enableCommand(m_tools.startBigPictures, s.getBigPicturesEnabled, s.shownSearchWaits);
+    enableCommand(m_menu.continueSearch, s.continueEnabled, s.shownSearchWaits);
     m_menu.stopSearch->setEnabled(s.stopEnabled);
     m_statusBar->setRunGoesOn(s.stopEnabled);
     m_menu.options->setEnabled(s.optionsEnabled);

@@ -1,9 +1,12 @@
 #include "ui/paletteiconengine.h"
 
 #include <QFile>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSvgRenderer>
 
 PaletteIconEngine::PaletteIconEngine(const QString &resource)
@@ -36,6 +39,12 @@ QPixmap PaletteIconEngine::pixmap(const QSize &size, QIcon::Mode mode, QIcon::St
     if (renderer.isValid()) {
         QPainter painter(&result);
         renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    }
+    // The coloured drawings (start, continue, stop) have no ink to dim: a
+    // disabled one takes the style's disabled look, or it reads as enabled.
+    if (mode == QIcon::Disabled && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        const QStyleOption option;
+        return QApplication::style()->generatedIconPixmap(QIcon::Disabled, result, &option);
     }
     return result;
 }

@@ -86,7 +86,7 @@ PictureListWindow::PictureListWindow(Controller &controller, QWidget *parent)
     setWidget(m_tabs);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int tab) {
         if (m_tabs->widget(tab) == m_failures)
-            m_failures->showFailures(m_controller.openSearchView().failures());
+            showShownFailures();
     });
     connect(m_failures, &FailuresView::retryRequested, this, &PictureListWindow::retryFailures);
 
@@ -256,16 +256,30 @@ void PictureListWindow::followPages()
     });
     connect(&m_pages, &PicturePageModel::newestPictureAppended, this, &PictureListWindow::newestPictureAppended);
     connect(&m_controller, &Controller::pictureListCheckBoxesChanged, this, &PictureListWindow::checkBoxesChanged);
-    connect(&m_controller, &Controller::searchOpened, this, [this] {
+    // The arrow and the failures are those of the search shown: opened, or
+    // looked at while another runs, or the running one chosen again.
+    const auto showSearchState = [this] {
         showSortArrow(m_controller.pictureSortArrowColumn());
-        m_failures->showFailures(m_controller.openSearchView().failures());
-    });
-    connect(&m_controller, &Controller::searchFinished, this,
-            [this] { m_failures->showFailures(m_controller.openSearchView().failures()); });
+        showShownFailures();
+    };
+    connect(&m_controller, &Controller::searchOpened, this, showSearchState);
+    connect(&m_controller, &Controller::shownSearchChanged, this, showSearchState);
+    connect(&m_controller, &Controller::searchFinished, this, &PictureListWindow::showShownFailures);
     connect(&m_controller, &Controller::galleryCleared, this, [this] {
         showSortArrow(-1);
         m_failures->showFailures({});
     });
+}
+
+void PictureListWindow::showShownFailures()
+{
+    // The failures of a search looked at during a run are its own; trying
+    // them again would continue it, which waits for the run's end.
+    const bool other = m_pages.showsOtherSearch();
+    m_failures->showFailures(m_controller.shownSearchView().failures(),
+                             other ? QStringLiteral("A search is running: the failed addresses of the search shown "
+                                                    "can be tried again once it ends")
+                                   : QString());
 }
 
 void PictureListWindow::pageShown()
@@ -483,8 +497,8 @@ void PictureListWindow::selectSameWebDirectory(bool checked)
 void PictureListWindow::retryFailures()
 {
     const int retried = m_controller.retryFailures();
-    if (retried > 0 || m_controller.openSearchView().failures().isEmpty())
-        m_failures->showFailures(m_controller.openSearchView().failures());
+    if (retried > 0 || m_controller.shownSearchView().failures().isEmpty())
+        showShownFailures();
     // The button says "try": waiting again is only half of it.
     if (retried > 0)
         Q_EMIT failuresRequeued();

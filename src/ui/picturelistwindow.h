@@ -102,6 +102,7 @@ private:
     void newestPictureAppended(int row);
     void selectRowQuietly(int row);
     void rowSelected(int row);
+    void showShownFailures();
     void sortBy(int column);
     void showSortArrow(int column);
     void fitColumnsToContents();

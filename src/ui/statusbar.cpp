@@ -10,6 +10,7 @@
 #include <QLabel>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 constexpr int kStatusIconSize = 16;
@@ -19,15 +20,18 @@ constexpr int kPaceMs = 40;
 // The status text keeps at least the room it always had, whatever the
 // parts at the right want.
 constexpr int kLeastStatusWidth = 150;
+constexpr int kPartSpacing = 8;
+constexpr int kGaugeSpacing = 2;
 
 // Holds a row at its own width and cuts it at the right edge when there is
 // less room: squeezed by a layout, its labels would be drawn over each other.
 class ClippedRow : public QWidget
 {
 public:
-    ClippedRow(QWidget *row, QWidget *parent)
+    ClippedRow(QWidget *row, QWidget *parent, std::function<void()> resized)
         : QWidget(parent)
         , m_row(row)
+        , m_resized(std::move(resized))
     {
         row->setParent(this);
         row->installEventFilter(this);
@@ -38,7 +42,11 @@ public:
     QSize minimumSizeHint() const override { return QSize(1, m_row->minimumSizeHint().height()); }
 
 protected:
-    void resizeEvent(QResizeEvent *) override { placeRow(); }
+    void resizeEvent(QResizeEvent *) override
+    {
+        placeRow();
+        m_resized();
+    }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         // A label's new text changes what the row wants.
@@ -53,6 +61,7 @@ private:
     void placeRow() { m_row->setGeometry(0, 0, qMax(width(), m_row->sizeHint().width()), height()); }
 
     QWidget *m_row;
+    std::function<void()> m_resized;
 };
 
 QLabel *label(QWidget *parent, const char *name, const QString &toolTip)
@@ -70,8 +79,10 @@ StatusBar::StatusBar(QWidget *parent)
 {
     setObjectName(QStringLiteral("StatusBar1"));
     setSizeGripEnabled(false);
-    // The design's height, or what a larger font needs to show whole.
-    setFixedHeight(std::max(kDesignHeight, fontMetrics().height() + 5));
+    // The design's height, or what a larger font needs for a label to show
+    // whole (a label wants a pixel or so more than the font's height).
+    const QLabel probe(QStringLiteral("Elapsed 00:00:00"), this);
+    setFixedHeight(std::max(kDesignHeight, probe.minimumSizeHint().height() + 5));
     m_pace.setSingleShot(true);
     m_pace.setInterval(kPaceMs);
     connect(&m_pace, &QTimer::timeout, this, &StatusBar::paceIntervalEnded);
@@ -84,6 +95,8 @@ StatusBar::StatusBar(QWidget *parent)
     m_statusLabel = new ElidedLabel(this);
     m_statusLabel->setObjectName(QStringLiteral("StatusText"));
     m_statusLabel->setMinimumWidth(kLeastStatusWidth);
+    // Its width and the parts' row's are the room the parts share out.
+    m_statusLabel->installEventFilter(this);
     addWidget(m_statusLabel, 1);
 
     // The parts at the right, in one row that a narrow window cuts at its
@@ -92,16 +105,17 @@ StatusBar::StatusBar(QWidget *parent)
     parts->setObjectName(QStringLiteral("ProgressParts"));
     auto *partsRow = new QHBoxLayout(parts);
     partsRow->setContentsMargins(0, 0, 0, 0);
-    partsRow->setSpacing(8);
+    partsRow->setSpacing(kPartSpacing);
 
     m_progress = new ProgressPanel(parts);
     partsRow->addWidget(m_progress);
 
     auto *gauges = new QWidget(parts);
+    m_gaugeRow = gauges;
     gauges->setObjectName(QStringLiteral("SlotGauges"));
     auto *row = new QHBoxLayout(gauges);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(2);
+    row->setSpacing(kGaugeSpacing);
     for (int slot = 1; slot <= kSlotCount; ++slot) {
         auto *gauge = new SlotGaugeBar(gauges);
         gauge->setObjectName(QStringLiteral("Gauge%1").arg(slot));
@@ -122,7 +136,8 @@ StatusBar::StatusBar(QWidget *parent)
                         QStringLiteral("About how long the addresses waiting will take, at the pace so far"));
     for (QLabel *shown : {m_speed, m_elapsed, m_remaining})
         partsRow->addWidget(shown);
-    addPermanentWidget(new ClippedRow(parts, this));
+    m_partsRow = new ClippedRow(parts, this, [this] { showPartsThatFit(); });
+    addPermanentWidget(m_partsRow);
 
     for (SlotGaugeBar *gauge : m_gauges)
         gauge->setRepaint([this] { applyPaced(); });
@@ -237,12 +252,12 @@ void StatusBar::applyPending()
     m_progress->showCounts(m_counts);
 
     m_speed->setText(m_speedText.isEmpty() ? QString() : QStringLiteral("Speed %1").arg(m_speedText));
-    m_speed->setVisible(m_runGoesOn && !m_speedText.isEmpty());
+    m_speedWanted = m_runGoesOn && !m_speedText.isEmpty();
     const QStringList times = m_timesText.split(QLatin1Char('|'));
     const QString elapsed = m_timesText.isEmpty() ? QString() : times.value(0);
     const QString remaining = times.value(1);
     m_elapsed->setText(QStringLiteral("Elapsed %1").arg(elapsed));
-    m_elapsed->setVisible(!elapsed.isEmpty());
+    m_elapsedWanted = !elapsed.isEmpty();
     m_remaining->setText(QStringLiteral("Remaining %1").arg(remaining));
     // Nothing waits: nothing remains, whatever the estimate said last.
     m_remaining->setVisible(m_runGoesOn && !remaining.isEmpty()
@@ -252,4 +267,65 @@ void StatusBar::applyPending()
         m_gauges[slot - 1]->setVisible(m_gaugeShown[slot - 1]);
     for (SlotGaugeBar *gauge : m_gauges)
         gauge->update();
+    showPartsThatFit();
+}
+
+bool StatusBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_statusLabel && event->type() == QEvent::Resize && m_partsRow)
+        showPartsThatFit();
+    return QStatusBar::eventFilter(watched, event);
+}
+
+void StatusBar::showPartsThatFit()
+{
+    // A narrow bar or a large font leaves the parts at the right less room
+    // than they want beside the status text's least: the ones least needed
+    // give theirs up, the slot gauges (the counters tell the progress), then
+    // the speed, then the time elapsed. The counters and the time remaining
+    // stay. The room is what the two share, however the layout splits it
+    // now, so the choice does not change with the split it brings about.
+    const int room = m_partsRow->width() + m_statusLabel->width() - kLeastStatusWidth;
+    m_progress->layout()->invalidate();
+    const int gauges = int(std::count(m_gaugeShown.begin(), m_gaugeShown.end(), true));
+    struct Part
+    {
+        QWidget *widget;
+        bool wanted;
+        int width;
+    };
+    std::array<Part, 5> parts{{
+        {m_gaugeRow, gauges > 0, gauges * kGaugeWidth + qMax(0, gauges - 1) * kGaugeSpacing},
+        {m_speed, m_speedWanted, m_speed->sizeHint().width()},
+        {m_elapsed, m_elapsedWanted, m_elapsed->sizeHint().width()},
+        {m_progress, !m_progress->isHidden(), m_progress->sizeHint().width()},
+        {m_remaining, !m_remaining->isHidden(), m_remaining->sizeHint().width()},
+    }};
+    const auto wantedWidth = [&] {
+        int width = 0;
+        int shown = 0;
+        for (const Part &part : parts)
+            if (part.wanted) {
+                width += part.width;
+                ++shown;
+            }
+        return width + qMax(0, shown - 1) * kPartSpacing;
+    };
+    // The first three are the ones that may give way, in that order; one
+    // that gave way before a wider one did is taken back if it fits after
+    // all, the more needed first.
+    int dropped = 0;
+    std::array<bool, 3> wanted{};
+    for (int part = 0; part < 3; ++part)
+        wanted[part] = parts[part].wanted;
+    for (; dropped < 3 && wantedWidth() > room; ++dropped)
+        parts[dropped].wanted = false;
+    for (int part = dropped - 2; part >= 0; --part) {
+        parts[part].wanted = wanted[part];
+        if (wantedWidth() > room)
+            parts[part].wanted = false;
+    }
+    for (int part = 0; part < 3; ++part)
+        if (parts[part].widget->isHidden() == parts[part].wanted)
+            parts[part].widget->setVisible(parts[part].wanted);
 }

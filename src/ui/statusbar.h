@@ -20,7 +20,8 @@ struct SlotGaugeState;
 // the left, taking the room the others leave (cut with "…" and shown whole
 // when hovered); at the right the progress and counters, the eight slot
 // gauges, the speed and the times. Each part is as wide as what it shows
-// and hides while it has nothing to show.
+// and hides while it has nothing to show, or while the bar is too narrow to
+// show it beside the status text (the gauges first, then speed, elapsed).
 class StatusBar : public QStatusBar
 {
     Q_OBJECT
@@ -59,6 +60,9 @@ public Q_SLOTS:
     void showSlotGauge(int slot, const SlotGaugeState &gauge);
     void hideSlotGauges();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     // A crawl changes these thousands of times a second, and each change
     // of a text or a gauge's visibility lays the whole window out again: the
@@ -66,6 +70,8 @@ private:
     void applyPaced();
     void paceIntervalEnded();
     void applyPending();
+    // Shows the parts at the right that fit the room they have.
+    void showPartsThatFit();
 
     ElidedLabel *m_statusLabel = nullptr;
     QLabel *m_statusIconLabel = nullptr;
@@ -74,6 +80,8 @@ private:
     QLabel *m_elapsed = nullptr;
     QLabel *m_remaining = nullptr;
     QList<SlotGaugeBar *> m_gauges;
+    QWidget *m_gaugeRow = nullptr;
+    QWidget *m_partsRow = nullptr; // the parts' row, cut at its right edge when still too narrow
 
     QIcon m_statusIcon;
     qint64 m_shownIconKey = -1;
@@ -85,4 +93,7 @@ private:
     QTimer m_pace;
     bool m_pending = false;
     bool m_runGoesOn = true;
+    // What the speed and elapsed time would show, room allowing.
+    bool m_speedWanted = false;
+    bool m_elapsedWanted = false;
 };

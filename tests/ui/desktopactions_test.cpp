@@ -71,29 +71,38 @@ public Q_SLOTS:
     }
 };
 
-// The folder that would be opened, instead of a program of the machine.
+// The folder that would be opened, instead of a program of the machine,
+// and the test's own bus in place of the session bus, which the process
+// connects to once, whichever test of the process comes first (the window's
+// notifications do), so setting its address here would come too late.
 class FolderRecordingDesktop : public SystemDesktopActions
 {
 public:
+    explicit FolderRecordingDesktop(const QByteArray &busAddress)
+        : m_bus(QDBusConnection::connectToBus(QString::fromUtf8(busAddress), QStringLiteral("desktop")))
+    { }
+    ~FolderRecordingDesktop() override { QDBusConnection::disconnectFromBus(QStringLiteral("desktop")); }
     bool openUrl(const QUrl &url) override
     {
         opened << url;
         return true;
     }
     QList<QUrl> opened;
+
+protected:
+    QDBusConnection bus() const override { return m_bus; }
+
+private:
+    QDBusConnection m_bus;
 };
 
-// The session bus is made once per process, and each test runs in a
-// process of its own: both cases in one test, the address set before the
-// bus is first used.
 TEST(SystemDesktopActions, ShowInFolderAsksTheFileManagerOrElseOpensTheFolder)
 {
     PrivateSessionBus bus;
     ASSERT_FALSE(bus.address().isEmpty()); // the Makefile installs dbus-daemon
-    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address());
     Sandbox sandbox;
     const QString file = sandbox.writeFile(QStringLiteral("pictures/a.jpg"), "x");
-    FolderRecordingDesktop desktop;
+    FolderRecordingDesktop desktop(bus.address());
 
     // No file manager on the bus: the folder is opened.
     EXPECT_TRUE(desktop.showInFolder(file));

@@ -96,4 +96,19 @@ TEST(Icons, InkFollowsThePalette)
     EXPECT_GT(paintedPixels(viewerToolImage(1)), 40);
 }
 
+// A disabled tool button looks disabled: the coloured drawings (continue,
+// stop) lose their colour, as the inked ones take the disabled ink.
+TEST(Icons, DisabledColouredToolImagesLoseTheirColour)
+{
+    for (int icon : {1, 2}) {
+        const QImage normal = toolImage(icon).pixmap(32, 32, QIcon::Normal).toImage();
+        const QImage disabled = toolImage(icon).pixmap(32, 32, QIcon::Disabled).toImage();
+        // Inside the disc, away from the white sign.
+        const QColor enabledColour = normal.pixelColor(16, 5);
+        const QColor disabledColour = disabled.pixelColor(16, 5);
+        EXPECT_GT(enabledColour.hsvSaturation(), 120) << icon;
+        EXPECT_LT(disabledColour.hsvSaturation(), 40) << icon;
+    }
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // Every dialog at a large font in a dark Fusion palette: laid out to its
 // contents, nothing cut and nothing over anything else.
 #include "support/controllerparts.h"
+#include "support/waitfor.h"
 #include "tools/downloaddialog.h"
 #include "tools/substringseditor.h"
 #include "ui/aboutdialog.h"
@@ -11,6 +12,14 @@
 #include "ui/newpathdialog.h"
 #include "ui/optionsdialog.h"
 #include "ui/organizefavoritesdialog.h"
+#include "search/slotgaugestate.h"
+#include "store/runrecord.h"
+#include "ui/elidedlabel.h"
+#include "ui/mainwindow.h"
+#include "ui/programwindows.h"
+#include "ui/progresspanel.h"
+#include "ui/slotgaugebar.h"
+#include "ui/statusbar.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -22,7 +31,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QDir>
+#include <QScreen>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QTabBar>
 #include <QTest>
@@ -167,6 +178,74 @@ TEST_F(LargeFont, EveryDialogIsLaidOutToItsContents)
         EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
         dialog->hide();
     }
+}
+
+// The main window on a 1366x768 screen during a busy run: every part of the
+// status bar shows whole, and the status text keeps room of its own without
+// taking the room of the others.
+TEST_F(LargeFont, TheStatusBarOfABusyRunFitsA1366WideWindow)
+{
+    controller.startUp(sandbox.dataHome());
+    ProgramWindows windows = createProgramWindows(controller);
+    MainWindow &window = *windows.mainWindow;
+    window.showNormal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // The screen's width, less the frame a window manager draws.
+    window.move(0, 0);
+    window.resize(1366 - (window.frameGeometry().width() - window.width()), 700);
+
+    StatusBar &bar = *window.statusPanel();
+    SearchCounts counts;
+    counts.PagesWaiting = 1634;
+    counts.PicturesWaiting = 261;
+    counts.PicturesSaved = 10412;
+    counts.PicturesFailed = 23;
+    counts.PicturesDuplicated = 31;
+    counts.AddressesRefused = 12;
+    counts.AddressesSkipped = 4;
+    counts.PagesRead = 930;
+    bar.setRunGoesOn(true);
+    bar.setStatus(window.style()->standardIcon(QStyle::SP_ArrowDown),
+                  QStringLiteral("Thread5 downloading https://pictures.example.test/gallery/2024/page-12.html"));
+    bar.showCounts(counts);
+    bar.setSpeedText(QStringLiteral("1234 k/s"));
+    bar.setTimesText(QStringLiteral("01:12:34|12:23:45"));
+    SlotGaugeState gauge;
+    gauge.visible = true;
+    gauge.progress = 40;
+    for (int slot = 1; slot <= StatusBar::kSlotCount; ++slot)
+        bar.showSlotGauge(slot, gauge);
+    // The bar takes what it was told at its pace.
+    QWidget *parts = bar.findChild<QWidget *>(QStringLiteral("ProgressParts"));
+    ASSERT_TRUE(parts);
+    ASSERT_TRUE(waitFor([&] { return bar.remainingLabel()->isVisible() && !bar.gauge(8)->isHidden(); }));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+
+    SCOPED_TRACE(QStringLiteral("bar %1 wide").arg(bar.width()).toStdString());
+    // What shows of the parts at the right is what they want: nothing cut
+    // at the bar's right edge.
+    const QRect shown(parts->parentWidget()->mapTo(&bar, QPoint()), parts->parentWidget()->size());
+    EXPECT_LE(shown.right(), bar.contentsRect().right());
+    EXPECT_GE(shown.width(), parts->sizeHint().width())
+        << "the parts want " << parts->sizeHint().width() << ", have " << shown.width();
+    const QStringList faults = layoutFaults(parts);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+    // The status text has room of its own, and leaves the parts theirs.
+    EXPECT_GE(bar.statusLabel()->width(), 150);
+    EXPECT_LT(bar.statusLabel()->width(), bar.width() / 2);
+    // The counters and the time remaining stay; what gave way comes back
+    // on a wider screen.
+    EXPECT_TRUE(bar.progressPanel()->isVisible());
+    EXPECT_TRUE(bar.remainingLabel()->isVisible());
+    EXPECT_FALSE(bar.gauge(8)->isVisible());
+    window.resize(1920, 700);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    for (QWidget *part : {static_cast<QWidget *>(bar.gauge(8)), static_cast<QWidget *>(bar.speedLabel()),
+                          static_cast<QWidget *>(bar.elapsedLabel())})
+        EXPECT_TRUE(part->isVisible()) << part->objectName().toStdString();
+    EXPECT_TRUE(layoutFaults(parts).isEmpty());
 }
 
 } // namespace

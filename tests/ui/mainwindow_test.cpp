@@ -181,7 +181,13 @@ TEST_F(ProgramStart, WebExitEndsTheEventLoop)
     EXPECT_EQ(exit2->text(), QStringLiteral("&Exit"));
     // Nothing runs: nothing to lose, no question.
     QTimer::singleShot(0, exit2, [&] { exit2->trigger(); });
-    QTimer::singleShot(30000, qApp, [] { QCoreApplication::exit(2); }); // a deadline only
+    // A deadline only, and one that ends with the test: left pending, it
+    // ended whatever event loop ran 30 s later, and every dialog of the
+    // tests after it returned at once.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, qApp, [] { QCoreApplication::exit(2); });
+    deadline.start(30000);
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(mainWindow().isVisible());
     EXPECT_TRUE(prompts.questions.isEmpty());

@@ -12,6 +12,8 @@
 #include "search/views/opensearchview.h"
 #include "ui/failuresview.h"
 #include "ui/mainwindow.h"
+#include "ui/searchendbar.h"
+#include "ui/maintoolbar.h"
 #include "ui/picturelistwindow.h"
 #include "ui/programwindows.h"
 #include "ui/searchhistorytree.h"
@@ -25,11 +27,14 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QHeaderView>
+#include <QLabel>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -62,8 +67,24 @@ protected:
         site.hold("/slow/slow.jpg");
         // Its picture is missing until a test puts it there.
         site.page("/fish/", "<html><head><title>Fish</title></head><body><img src=\"fish.jpg\"></body></html>");
+        // A gallery: a thumbnail inside a link to its big picture.
+        site.page("/album/", "<html><head><title>Album</title></head><body>"
+                             "<a href=\"big.jpg\"><img src=\"album.jpg\"></a></body></html>");
+        site.jpeg("/album/album.jpg");
+        site.jpeg("/album/big.jpg", 400, 300);
+        // Three pictures, two of them held until a test lets them go.
+        site.page("/pair/", "<html><head><title>Pair</title></head><body><img src=\"first.jpg\">"
+                            "<img src=\"late1.jpg\"><img src=\"late2.jpg\"></body></html>");
+        site.jpeg("/pair/first.jpg");
+        site.jpeg("/pair/late1.jpg", 40, 40);
+        site.jpeg("/pair/late2.jpg", 42, 42);
+        site.hold("/pair/late");
     }
-    ~HistoryWindowTest() override { site.release("/slow/slow.jpg"); }
+    ~HistoryWindowTest() override
+    {
+        site.release("/slow/slow.jpg");
+        site.release("/pair/late");
+    }
 
     void start()
     {
@@ -73,10 +94,10 @@ protected:
         ASSERT_TRUE(waitFor([&] { return tree()->visualRect(tree()->viewIndexOf(deletedRoot())).isValid(); }));
     }
     // Starts a search of one page of the site; waits for its end unless told not to.
-    void crawl(const char *name, bool wait = true)
+    void crawl(const char *name, bool wait = true, void (Controller::*command)() = &Controller::getAnyPictures)
     {
         controller.setUrlText(QString::fromUtf8(site.url(std::string("/") + name + "/")));
-        controller.getAnyPictures();
+        (controller.*command)();
         ASSERT_TRUE(controller.state().Phase.running()) << prompts.warnings.join('\n').toStdString();
         if (wait) {
             ASSERT_TRUE(waitFor([&] { return !controller.state().Phase.running(); }, 20000));
@@ -377,6 +398,125 @@ TEST_F(HistoryWindowTest, AnEntryClickedWhileASearchRunsIsShownAndTheRunningOneA
     EXPECT_EQ(pages.index(0, 0).data(PicturePageModel::FilePathRole).toString(), pictureFile("slow*.jpg"));
     EXPECT_EQ(viewer.currentPicturePath(), pictureFile("slow*.jpg"));
     EXPECT_EQ(selectedInTree(), QStringLiteral("Slow"));
+    EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join('\n').toStdString();
+}
+
+// While a search runs, the search chosen in the history is what the failed
+// addresses, the tick boxes and the sort arrow tell about; Continue and big
+// pictures, which would act on the run, wait for its end and say so. The
+// running search chosen again, or the run's end, brings its own back.
+TEST_F(HistoryWindowTest, TheSearchLookedAtDuringARunIsWhatTheListsTabsAndCommandsFollow)
+{
+    start();
+    crawl("fish"); // one picture failed
+    crawl("album", true, &Controller::getThumbnails);
+    ASSERT_EQ(controller.picturePages().rowCount(), 1);
+    controller.setPictureChecked(0, true);
+    crawl("slow", false);
+    ASSERT_TRUE(waitFor([&] { return site.held("/slow/slow.jpg") == 1; }, 20000));
+
+    PictureListWindow &list = *window().pictureListWindow();
+    const PicturePageModel &pages = controller.picturePages();
+    QHeaderView *header = list.pictureList()->header();
+    QAction *const commands[] = {menu().continueSearch, menu().getBigPictures, window().toolBar().startBigPictures};
+    const auto toolTips = [&] {
+        QStringList tips;
+        for (QAction *command : commands)
+            tips << command->toolTip();
+        return tips;
+    };
+    const QStringList ownTips = toolTips();
+    const bool runsBig = menu().getBigPictures->isEnabled();
+    const QString waits = QStringLiteral("A search is running");
+
+    struct Case
+    {
+        const char *search;
+        int failures;
+        bool tickBoxes;
+        int sortBy; // a header clicked once it is shown; -1: none
+        int sortArrow; // -1: none
+        bool looked; // another search than the run's
+    };
+    // The order is the open store's: one chosen while looking at a search
+    // goes with it when the run's search is chosen again.
+    const Case cases[] = {
+        {"Fish", 1, false, -1, -1, true},
+        {"Album", 0, true, PicturePageModel::OriginalName, PicturePageModel::OriginalName, true},
+        {"Slow", 0, false, -1, -1, false},
+        {"Album", 0, true, -1, -1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.search);
+        click(search(c.search));
+        if (c.sortBy >= 0)
+            Q_EMIT header->sectionClicked(c.sortBy);
+        EXPECT_EQ(pages.showsOtherSearch(), c.looked);
+        QTreeWidget *failures = list.failuresView()->table();
+        EXPECT_EQ(failures->topLevelItemCount(), c.failures);
+        if (c.failures > 0 && failures->topLevelItemCount() > 0)
+            EXPECT_TRUE(failures->topLevelItem(0)->text(0).endsWith(QStringLiteral("/fish/fish.jpg")));
+        EXPECT_EQ(pages.checkBoxesShown(), c.tickBoxes);
+        if (c.tickBoxes)
+            EXPECT_EQ(pages.index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked)); // as stored
+        EXPECT_EQ(header->isSortIndicatorShown(), c.sortArrow >= 0);
+        if (c.sortArrow >= 0)
+            EXPECT_EQ(header->sortIndicatorSection(), c.sortArrow);
+        EXPECT_FALSE(menu().continueSearch->isEnabled());
+        EXPECT_EQ(menu().getBigPictures->isEnabled(), !c.looked && runsBig);
+        EXPECT_EQ(window().toolBar().startBigPictures->isEnabled(), !c.looked && runsBig);
+        for (const QString &tip : toolTips())
+            EXPECT_EQ(tip.startsWith(waits), c.looked) << tip.toStdString();
+        EXPECT_EQ(controller.commandStates().shownSearchWaits.isEmpty(), !c.looked);
+        EXPECT_FALSE(list.failuresView()->retryButton()->isEnabled() && c.looked);
+    }
+    // A tick on the search looked at is refused, and stays as stored.
+    controller.setPictureChecked(0, false);
+    ASSERT_EQ(prompts.warnings.size(), 1);
+    EXPECT_TRUE(prompts.warnings.last().contains(QStringLiteral("another search")));
+    EXPECT_EQ(pages.index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+
+    // The run's end shows its search again, with its own commands.
+    site.release("/slow/slow.jpg");
+    ASSERT_TRUE(waitFor([&] { return !controller.state().Phase.running(); }, 20000));
+    EXPECT_FALSE(pages.showsOtherSearch());
+    EXPECT_FALSE(pages.checkBoxesShown());
+    EXPECT_FALSE(header->isSortIndicatorShown());
+    EXPECT_EQ(toolTips(), ownTips);
+    EXPECT_TRUE(controller.commandStates().shownSearchWaits.isEmpty());
+}
+
+// A run stopped while pictures were still being fetched leaves them waiting:
+// the end bar counts them and sends to Continue (F5), which fetches them,
+// and the bar then says the search finished.
+TEST_F(HistoryWindowTest, TheEndBarCountsWhatStillWaitsAndContinueFetchesIt)
+{
+    start();
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    crawl("pair", false);
+    ASSERT_TRUE(waitFor([&] { return site.held("/pair/late") == 2 && controller.counts().PicturesSaved == 1; }, 20000));
+    QLabel *bar = window().searchEndBar()->summaryLabel();
+
+    menu().stopSearch->trigger();
+    ASSERT_FALSE(controller.state().Phase.running());
+    EXPECT_TRUE(window().searchEndBar()->isVisible());
+    EXPECT_TRUE(bar->text().startsWith(QStringLiteral("Search stopped after "))) << bar->text().toStdString();
+    EXPECT_TRUE(bar->text().contains(QStringLiteral("1 picture saved in ")));
+    EXPECT_TRUE(bar->text().contains(QStringLiteral("\n2 addresses still waiting: Continue (F5) fetches them.")))
+        << bar->text().toStdString();
+    EXPECT_EQ(controller.openSearchView().waitingPictureCount(), 2);
+    EXPECT_TRUE(menu().continueSearch->isEnabled());
+
+    site.release("/pair/late");
+    QTest::keyClick(&window(), Qt::Key_F5);
+    EXPECT_TRUE(controller.state().Phase.running() || controller.openSearchView().pictureCount() == 3);
+    ASSERT_TRUE(waitFor([&] { return !controller.state().Phase.running(); }, 20000));
+    EXPECT_TRUE(bar->text().startsWith(QStringLiteral("Search finished after "))) << bar->text().toStdString();
+    EXPECT_FALSE(bar->text().contains(QStringLiteral("still waiting"))) << bar->text().toStdString();
+    EXPECT_EQ(controller.openSearchView().pictureCount(), 3);
+    EXPECT_EQ(controller.openSearchView().waitingPictureCount(), 0);
+    EXPECT_FALSE(menu().continueSearch->isEnabled());
     EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join('\n').toStdString();
 }
 

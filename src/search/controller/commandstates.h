@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // Which commands the windows offer; the controller keeps them and the menus,
 // tool buttons and the basket bind to them.
 struct CommandStates
@@ -13,6 +15,9 @@ struct CommandStates
     bool favoritesAddEnabled = false; // "&Add" of the Favorites menu
     bool searchInTheWorldEnabled = true;
     bool displayInformationEnabled = true;
+    // Why Continue and big pictures are off for the search shown: another
+    // search runs and the one shown is only looked at. Empty otherwise.
+    QString shownSearchWaits;
 
     bool operator==(const CommandStates &) const = default;
 };

@@ -367,6 +367,11 @@ const OpenSearchView &Controller::openSearchView() const
     return m_core->m_openSearchView;
 }
 
+const OpenSearchView &Controller::shownSearchView() const
+{
+    return m_core->m_picturePages.showsOtherSearch() ? m_core->m_browsedView : m_core->m_openSearchView;
+}
+
 const PicturePageModel &Controller::picturePages() const
 {
     return m_core->m_picturePages;
@@ -541,7 +546,7 @@ SearchSummary Controller::summary() const
 
 const CommandStates &Controller::commandStates() const
 {
-    return m_core->m_commandStates;
+    return m_core->m_shownCommandStates;
 }
 
 bool Controller::storedPictures(const QString &searchName, QList<StoredPictureRow> &rows, QString &error) const

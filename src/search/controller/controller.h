@@ -231,6 +231,10 @@ public:
     QStringList substringLines() const;
     bool substringsFlag() const;
     const OpenSearchView &openSearchView() const;
+    // The search the pictures pages show: the open one, or another looked
+    // at while the open one runs (shownSearchChanged tells of each switch).
+    // The failed addresses, order and ticks the windows show are its own.
+    const OpenSearchView &shownSearchView() const;
     // The page of pictures the list and the grid show, and the same as an
     // item model for their views; a tick set in a view comes back as
     // setPictureChecked.
@@ -264,6 +268,7 @@ public:
     // What the last run did: its counts, what its filters kept out and
     // where its pictures went; the status text says it when a run ends.
     SearchSummary summary() const;
+    // Those of the search shown (see shownSearchView).
     const CommandStates &commandStates() const;
     // Every search of the history with what its store holds, in the
     // history's order.
@@ -293,6 +298,10 @@ Q_SIGNALS:
     void addressEnded(const AddressEndReport &report);
     // A search was opened from the history; its pictures can be shown.
     void searchOpened();
+    // The pages began showing another search than the open one, looked at
+    // while the open one runs, or the open one again. The command states
+    // were told first: Continue and big pictures wait for the run's end.
+    void shownSearchChanged();
     // A run ended; stopped tells a stop from a finish.
     void searchFinished(bool stopped);
 

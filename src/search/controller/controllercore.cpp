@@ -291,7 +291,28 @@ void ControllerCore::setCaption(const QString &caption)
 void ControllerCore::setCommandStates(const CommandStates &states)
 {
     m_commandStates = states;
-    Q_EMIT m_face.commandStatesChanged(m_commandStates);
+    m_shownCommandStates = shownCommandStates();
+    Q_EMIT m_face.commandStatesChanged(m_shownCommandStates);
+}
+
+CommandStates ControllerCore::shownCommandStates() const
+{
+    CommandStates shown = m_commandStates;
+    if (m_picturePages.showsOtherSearch()) {
+        // The commands would act on the running search, not on the one
+        // shown; and the one shown may not be written while the run goes on.
+        shown.continueEnabled = false;
+        shown.getBigPicturesEnabled = false;
+        shown.shownSearchWaits = QStringLiteral("A search is running: the search shown can be continued, or its "
+                                                "big pictures fetched, once it ends");
+    }
+    return shown;
+}
+
+void ControllerCore::announceShownSearch()
+{
+    setCommandStates(m_commandStates);
+    Q_EMIT m_face.shownSearchChanged();
 }
 
 void ControllerCore::clearPictureViewer()

@@ -77,6 +77,7 @@ private:
     void showSubstrings(const QStringList &lines) override;
     void clearSpeed() override;
     void announceOpenedSearch() override;
+    void announceShownSearch() override;
     void searchEnded(bool stopped) override;
     void setRunFailure(const QString &reason) override { m_runFailure = reason; }
     void setRunFault(const QString &reason) override { m_runFault = reason; }
@@ -104,6 +105,8 @@ private:
     void applyHistoryMaxima();
     void reportHistorySave(bool saved, const QString &error);
     CrawlDisplay &display() { return *this; }
+    // The run's command states, less what the search looked at may not do.
+    CommandStates shownCommandStates() const;
 
     Controller &m_face;
     Registry &m_registry;
@@ -120,6 +123,8 @@ private:
     SiteHistory m_siteHistory;
     SearchRun m_run;
     CommandStates m_commandStates;
+    // The states as the windows see them: those of the search shown.
+    CommandStates m_shownCommandStates;
     SearchStore m_searchStore;
     OpenSearchView m_openSearchView{m_searchStore};
     // Another search looked at while one runs, read only.

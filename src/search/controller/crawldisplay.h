@@ -27,6 +27,9 @@ public:
     virtual void showSubstrings(const QStringList &lines) = 0;
     virtual void clearSpeed() = 0;
     virtual void announceOpenedSearch() = 0;
+    // The pages began or stopped showing another search than the open one
+    // (looked at while a run goes on).
+    virtual void announceShownSearch() { }
     virtual void searchEnded(bool stopped) = 0;
     // The run ended early for this reason (empty: it did not, or a new one began).
     virtual void setRunFailure(const QString &reason) = 0;

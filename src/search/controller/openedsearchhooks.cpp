@@ -9,9 +9,28 @@
 #include "search/steps/searchrun.h"
 #include "settings/settingsstore.h"
 #include "store/crawlstore.h"
+#include "store/parameterrecord.h"
 #include "store/searchstore.h"
 
 #include <QUrl>
+
+namespace {
+// The kind of search a store's parameter record names; a store without one
+// (or unreadable) counts as a search of any pictures.
+SearchKind storedSearchKind(SearchStore &store)
+{
+    try {
+        if (const std::optional<QByteArray> text = store.loadParameterRecord()) {
+            SearchExtras extras;
+            RunRecord run;
+            SearchParameters parameters;
+            readParameterRecord(*text, extras, run, parameters);
+            return run.SearchMode;
+        }
+    } catch (const std::exception &) { }
+    return SearchKind::AnyPicture;
+}
+} // namespace
 
 OpenedSearchHooks::OpenedSearchHooks(const Parts &parts)
     : m_(parts)
@@ -44,12 +63,21 @@ void OpenedSearchHooks::browseSearchStore(const QString &storePath)
     // settings, record and counters stay what the windows talk about.
     m_.browsedStore.openSearchStoreToRead(storePath);
     m_.pages.showOtherSearch(m_.browsedView);
+    // Its tick boxes as its own kind of search has them, the ticks as stored
+    // (changing them is refused while the run goes on).
+    m_.display.showPictureListCheckBoxes(isThumbnailsSearch(storedSearchKind(m_.browsedStore)));
+    m_.display.announceShownSearch();
 }
 
 void OpenedSearchHooks::endBrowsing()
 {
+    const bool wasBrowsing = m_.pages.showsOtherSearch();
     m_.pages.showOpenSearch();
     m_.browsedStore.closeSearchStore();
+    if (!wasBrowsing)
+        return;
+    m_.display.showPictureListCheckBoxes(m_.run.pictureListCheckBoxes);
+    m_.display.announceShownSearch();
 }
 
 QStringList OpenedSearchHooks::listedPictureFiles()
