@@ -40,7 +40,6 @@ void FailuresView::showFailures(const QList<FailedAddress> &failures, const QStr
         items.append(new QTreeWidgetItem(QStringList{QString::fromUtf8(failure.Url), failure.Reason}));
     m_table->addTopLevelItems(items);
     m_retry->setEnabled(!failures.isEmpty() && retryWaits.isEmpty());
-    m_retry->setToolTip(retryWaits.isEmpty()
-                            ? QStringLiteral("Fetch the failed addresses again, continuing the search")
-                            : retryWaits);
+    m_retry->setToolTip(retryWaits.isEmpty() ? QStringLiteral("Fetch the failed addresses again, continuing the search")
+                                             : retryWaits);
 }

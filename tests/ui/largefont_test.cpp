@@ -12,7 +12,7 @@
 #include "ui/newpathdialog.h"
 #include "ui/optionsdialog.h"
 #include "ui/organizefavoritesdialog.h"
-#include "search/slotgaugestate.h"
+#include "search/steps/slotgaugestate.h"
 #include "store/runrecord.h"
 #include "ui/elidedlabel.h"
 #include "ui/mainwindow.h"

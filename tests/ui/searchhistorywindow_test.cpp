@@ -68,13 +68,15 @@ protected:
         // Its picture is missing until a test puts it there.
         site.page("/fish/", "<html><head><title>Fish</title></head><body><img src=\"fish.jpg\"></body></html>");
         // A gallery: a thumbnail inside a link to its big picture.
-        site.page("/album/", "<html><head><title>Album</title></head><body>"
-                             "<a href=\"big.jpg\"><img src=\"album.jpg\"></a></body></html>");
+        site.page("/album/",
+                  "<html><head><title>Album</title></head><body>"
+                  "<a href=\"big.jpg\"><img src=\"album.jpg\"></a></body></html>");
         site.jpeg("/album/album.jpg");
         site.jpeg("/album/big.jpg", 400, 300);
         // Three pictures, two of them held until a test lets them go.
-        site.page("/pair/", "<html><head><title>Pair</title></head><body><img src=\"first.jpg\">"
-                            "<img src=\"late1.jpg\"><img src=\"late2.jpg\"></body></html>");
+        site.page("/pair/",
+                  "<html><head><title>Pair</title></head><body><img src=\"first.jpg\">"
+                  "<img src=\"late1.jpg\"><img src=\"late2.jpg\"></body></html>");
         site.jpeg("/pair/first.jpg");
         site.jpeg("/pair/late1.jpg", 40, 40);
         site.jpeg("/pair/late2.jpg", 42, 42);
