@@ -14,7 +14,7 @@ struct MainMenu;
 // offers the three start commands under captions of their own.
 struct MainToolBar
 {
-    QToolBar *ToolBar1 = nullptr;
+    QToolBar *toolBar = nullptr;
     QToolButton *startButton = nullptr; // the menu's "Get &any picture"
     QAction *startAnyPictures = nullptr; // the drop-down's "Get &Any Pictures"
     QAction *startThumbnails = nullptr; // "Get &Thumbnails"

@@ -71,39 +71,39 @@ MainWindow::MainWindow(Controller &controller, QWidget *parent)
 
 void MainWindow::buildPanels()
 {
-    // Panel1 holds, top to bottom, the tool bar, the URL bar and the dock
+    // The main panel ("Panel1") holds, top to bottom, the tool bar, the URL bar and the dock
     // site; the status bar lies below it.
-    auto *Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto *column = new QVBoxLayout(Panel1);
+    auto *mainPanel = new QWidget(this);
+    mainPanel->setObjectName(QStringLiteral("Panel1"));
+    auto *column = new QVBoxLayout(mainPanel);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    m_toolBarPanel = new QWidget(Panel1);
+    m_toolBarPanel = new QWidget(mainPanel);
     m_toolBarPanel->setObjectName(QStringLiteral("Panel2"));
     m_toolBarPanel->setFixedHeight(kToolBarHeight);
     m_tools = buildMainToolBar(m_toolBarPanel, m_menu);
     auto *toolRow = new QVBoxLayout(m_toolBarPanel);
     toolRow->setContentsMargins(0, 0, 0, 0);
-    toolRow->addWidget(m_tools.ToolBar1);
+    toolRow->addWidget(m_tools.toolBar);
     column->addWidget(m_toolBarPanel);
 
-    m_urlBar = new UrlBar(Panel1);
+    m_urlBar = new UrlBar(mainPanel);
     column->addWidget(m_urlBar);
 
-    m_searchEndBar = new SearchEndBar(Panel1);
+    m_searchEndBar = new SearchEndBar(mainPanel);
     connect(m_searchEndBar, &SearchEndBar::failuresWanted, this, &MainWindow::showFailures);
 
     // A window of its own inside the frame, so the tool windows dock below
     // the two bars rather than beside them.
-    m_dockHost = new QMainWindow(Panel1);
+    m_dockHost = new QMainWindow(mainPanel);
     m_dockHost->setObjectName(QStringLiteral("Panel6"));
     m_dockHost->setWindowFlags(Qt::Widget);
     m_dockHost->setDockNestingEnabled(true);
     m_dockHost->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks
                                | QMainWindow::AllowTabbedDocks);
     column->addWidget(m_dockHost, 1);
-    setCentralWidget(Panel1);
+    setCentralWidget(mainPanel);
     // Over the top of the tool windows, so its coming and going moves
     // neither the history nor the gallery under the pointer.
     m_searchEndBar->overlay(m_dockHost);
@@ -151,7 +151,7 @@ void MainWindow::connectMenu()
         {m.goToAddress, &MainWindow::focusUrlBox},
         {m.exitProgram, &MainWindow::exitProgram},
         {m.deleteCurrent, &MainWindow::deleteCurrent},
-        {m.Undo1, &MainWindow::undoDelete},
+        {m.undoDelete, &MainWindow::undoDelete},
         {m.filterPictures, &MainWindow::focusPictureFilter},
         {m.selectPicture, &MainWindow::selectPicture},
         {m.unselectPicture, &MainWindow::unselectPicture},

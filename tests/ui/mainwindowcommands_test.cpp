@@ -218,8 +218,8 @@ TEST_F(MainWindowTest, ToolButtonsStartWithTheirHintsAndStates)
     };
     // Left to right, with the separators between the groups.
     QStringList order;
-    for (QAction *action : t.ToolBar1->actions())
-        order.append(action->isSeparator() ? QStringLiteral("-") : t.ToolBar1->widgetForAction(action)->objectName());
+    for (QAction *action : t.toolBar->actions())
+        order.append(action->isSeparator() ? QStringLiteral("-") : t.toolBar->widgetForAction(action)->objectName());
     EXPECT_EQ(order,
               (QStringList{"ToolButton5", "ToolButton10", "ToolButton7", "-", "ToolButton1", "-", "ToolButton9",
                            "ToolButton2", "-", "ToolButton16", "ToolButton17"}));
@@ -577,7 +577,7 @@ TEST_F(MainWindowSearch, EveryWayToGetAnyPicturesStartsTheDownloadOfTheTypedAddr
         {"tool button", [&] { tools().startButton->defaultAction()->trigger(); }},
         {"drop-down item", [&] { tools().startAnyPictures->trigger(); }},
         {"Enter", [&] { QTest::keyClick(window().urlBar()->urlBox()->lineEdit(), Qt::Key_Return); }},
-        {"basket", [&] { windows.basket->menu().Getanypicture1->trigger(); }},
+        {"basket", [&] { windows.basket->menu().getAnyPictures->trigger(); }},
     };
     int starts = 0;
     for (const auto &[way, trigger] : ways) {
