@@ -274,7 +274,7 @@ int PictureCommands::retryFailures()
                 // depth was not kept with it: at the last level it is
                 // fetched with its pictures and widens the search no further.
                 m_.store.forgetFetchedPage(failure.Url);
-                m_.store.appendWaitingPage(failure.Url, encodeLinkRecord(link), m_.parameters.max_level);
+                m_.store.appendWaitingPage(failure.Url, encodeLinkRecord(link), m_.parameters.maxLevel);
                 ++pages;
             }
         }

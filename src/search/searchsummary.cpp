@@ -35,7 +35,7 @@ SearchSummary SearchSummary::of(const SearchCounts &counts, const CrawlCounters 
     };
     if (thumbnailsRun) {
         add(counters.picturesRefusedBy(Size::AboveMaximumBytes),
-            QStringLiteral("larger than the %1 a thumbnail may weigh").arg(kilobytesText(p.thumbsize)),
+            QStringLiteral("larger than the %1 a thumbnail may weigh").arg(kilobytesText(p.maxThumbnailSize)),
             QStringLiteral("Options > Search, Thumbnail Max"), QStringLiteral("--thumb-size"));
     } else {
         add(counters.picturesRefusedBy(Size::AboveMaximumBytes),

@@ -52,7 +52,7 @@ MainWindow::MainWindow(Controller &controller, QWidget *parent)
     resize(kDesignWidth, kDesignHeight);
     for (int icon = 0; icon < int(m_statusImages.size()); ++icon)
         m_statusImages[icon] = statusImage(icon);
-    m_menu = buildMainMenu(*menuBar(), m_controller.systemSettings().bwindow);
+    m_menu = buildMainMenu(*menuBar(), m_controller.systemSettings().basketVisible);
     buildPanels();
     connectMenu();
     // Looked at when the menu opens: a program may be installed meanwhile.
@@ -107,7 +107,8 @@ void MainWindow::buildPanels()
     // Over the top of the tool windows, so its coming and going moves
     // neither the history nor the gallery under the pointer.
     m_searchEndBar->overlay(m_dockHost);
-    m_historyShare = new DockShare(*m_dockHost, historyShare(m_placesAtStart.twidth, m_placesAtStart.lwidth), this);
+    m_historyShare = new DockShare(
+        *m_dockHost, historyShare(m_placesAtStart.historyWindowWidth, m_placesAtStart.listWindowWidth), this);
 
     m_statusBar = new StatusBar(this);
     setStatusBar(m_statusBar);
@@ -347,7 +348,7 @@ bool MainWindow::openOptionsDialog()
 
 bool MainWindow::optionsBeforeSearch()
 {
-    if (!m_controller.systemSettings().isshowoption)
+    if (!m_controller.systemSettings().showOptionsBeforeDownload)
         return true;
     return openOptionsDialog();
 }
@@ -426,9 +427,9 @@ void MainWindow::recordWindowPlaces()
     // History, picture list, viewer: top, left, client height, client width.
     SystemSettings s = m_controller.systemSettings();
     const std::array<std::array<int *, 4>, 3> places = {{
-        {&s.ttop, &s.tleft, &s.theight, &s.twidth},
-        {&s.ltop, &s.lleft, &s.lheight, &s.lwidth},
-        {&s.ptop, &s.pleft, &s.pheight, &s.pwidth},
+        {&s.historyWindowTop, &s.historyWindowLeft, &s.historyWindowHeight, &s.historyWindowWidth},
+        {&s.listWindowTop, &s.listWindowLeft, &s.listWindowHeight, &s.listWindowWidth},
+        {&s.viewerWindowTop, &s.viewerWindowLeft, &s.viewerWindowHeight, &s.viewerWindowWidth},
     }};
     const std::array<const QDockWidget *, 3> windows = {m_history, m_list, m_picture};
     for (std::size_t i = 0; i < places.size(); ++i) {

@@ -181,23 +181,23 @@ void OptionsDialog::fill(qint64 freeBytes)
 {
     const SearchParameters &p = m_parameters;
     const SystemSettings &s = m_settings;
-    m_extendedDepth->setValue(p.extendedlevel);
+    m_extendedDepth->setValue(p.bigPictureLevels);
     m_picturesPerPage->setValue(s.picturesPerPage);
     m_pageList->setCurrentRow(std::clamp(m_session.pageIndex, 0, kPageCount - 1));
     m_freeSpace->setText(freeSpaceText(freeBytes));
     m_subdirectory->setText(p.subdirectory);
-    m_loginUser->setText(p.login_user);
-    m_loginPassword->setText(p.login_password);
-    m_useProxy->setChecked(p.proxy_enabled);
+    m_loginUser->setText(p.loginUser);
+    m_loginPassword->setText(p.loginPassword);
+    m_useProxy->setChecked(p.proxyEnabled);
     proxyFieldsFollowProxy();
-    m_proxyAddress->setText(p.proxy_address);
-    m_proxyPort->setText(p.proxy_port);
-    m_proxyUser->setText(p.proxy_user);
-    m_proxyPassword->setText(p.proxy_password);
-    m_maxDepth->setValue(p.max_level);
+    m_proxyAddress->setText(p.proxyAddress);
+    m_proxyPort->setText(p.proxyPort);
+    m_proxyUser->setText(p.proxyUser);
+    m_proxyPassword->setText(p.proxyPassword);
+    m_maxDepth->setValue(p.maxLevel);
     m_minSize->setValue(p.size);
     m_maxSize->setValue(p.maxPictureSize);
-    m_thumbnailMax->setValue(p.thumbsize);
+    m_thumbnailMax->setValue(p.maxThumbnailSize);
     m_minWidth->setValue(p.width);
     m_minHeight->setValue(p.height);
     m_timeout->setValue(p.timeout);
@@ -205,30 +205,30 @@ void OptionsDialog::fill(qint64 freeBytes)
     m_gif->setChecked(p.gif);
     m_webp->setChecked(p.webp);
     m_avif->setChecked(p.avif);
-    m_rootDirectory->setText(p.root_directory);
+    m_rootDirectory->setText(p.picturesFolder);
     timeoutMoved();
-    m_originalNames->setChecked(!p.save_mode);
-    m_timeStampedNames->setChecked(p.save_mode);
-    m_maxThreads->setValue(p.thread_num);
-    m_allUrls->setChecked(p.urllink);
-    m_withinTheSite->setChecked(!p.urllink);
-    m_textLimitation->setChecked(p.selecttext);
-    m_includeText->setText(p.includestext);
-    m_excludeText->setText(p.notincludestext);
-    m_urlHistoryMax->setValue(s.urlhisnum);
-    m_searchHistoryMax->setValue(s.searchhisnum);
-    m_siteHistoryMax->setValue(s.sitehisnum);
-    m_clearHistoryOnExit->setChecked(s.clearallafterexit);
+    m_originalNames->setChecked(!p.timeStampedNames);
+    m_timeStampedNames->setChecked(p.timeStampedNames);
+    m_maxThreads->setValue(p.slotCount);
+    m_allUrls->setChecked(p.allSites);
+    m_withinTheSite->setChecked(!p.allSites);
+    m_textLimitation->setChecked(p.filterByText);
+    m_includeText->setText(p.includedText);
+    m_excludeText->setText(p.excludedText);
+    m_urlHistoryMax->setValue(s.urlHistoryLength);
+    m_searchHistoryMax->setValue(s.searchHistoryLength);
+    m_siteHistoryMax->setValue(s.siteHistoryLength);
+    m_clearHistoryOnExit->setChecked(s.clearHistoryOnExit);
     keywordFieldsFollowLimitation();
-    m_deleteThumbnails->setChecked(s.isdeletethumb);
-    m_deleteIncludedPictures->setChecked(s.isdeletepic);
-    m_showBeforeDownload->setChecked(s.isshowoption);
+    m_deleteThumbnails->setChecked(s.deleteThumbnails);
+    m_deleteIncludedPictures->setChecked(s.deleteIncludedPictures);
+    m_showBeforeDownload->setChecked(s.showOptionsBeforeDownload);
     m_javascript->setChecked(p.scripts);
-    m_picturesFirst->setChecked(p.ispicfirst);
-    m_skipDuplicates->setChecked(p.skipduplicates);
-    m_multiThreadDatabase->setChecked(p.ismultithreaddb);
-    m_hostSlotsBox->setValue(p.hostslots);
-    m_hostDelayBox->setValue(p.hostdelay);
+    m_picturesFirst->setChecked(p.picturesFirst);
+    m_skipDuplicates->setChecked(p.skipDuplicates);
+    m_multiThreadDatabase->setChecked(p.multiThreadDatabase);
+    m_hostSlotsBox->setValue(p.hostSlots);
+    m_hostDelayBox->setValue(p.hostDelay);
     m_robotsBox->setChecked(p.robots);
 }
 
@@ -250,60 +250,60 @@ void OptionsDialog::takeValues()
     s.caFile = m_caFile->text().trimmed();
     m_session.autoDetect = m_autoDetect->isChecked();
     p.subdirectory = storedSubdirectory(m_subdirectory->text());
-    p.extendedlevel = m_extendedDepth->value();
-    s.isshowoption = m_showBeforeDownload->isChecked();
+    p.bigPictureLevels = m_extendedDepth->value();
+    s.showOptionsBeforeDownload = m_showBeforeDownload->isChecked();
 
-    p.max_level = m_maxDepth->value();
+    p.maxLevel = m_maxDepth->value();
     p.jpg = m_jpeg->isChecked();
     p.gif = m_gif->isChecked();
     p.webp = m_webp->isChecked();
     p.avif = m_avif->isChecked();
     p.size = m_minSize->value();
     p.maxPictureSize = m_maxSize->value();
-    p.thumbsize = m_thumbnailMax->value();
+    p.maxThumbnailSize = m_thumbnailMax->value();
     p.width = m_minWidth->value();
     p.height = m_minHeight->value();
     s.picturesPerPage = m_picturesPerPage->value();
     p.timeout = m_timeout->value();
-    p.root_directory = m_rootDirectory->text();
-    p.save_mode = !m_originalNames->isChecked();
+    p.picturesFolder = m_rootDirectory->text();
+    p.timeStampedNames = !m_originalNames->isChecked();
 
     // Blank fields turn the login off but keep the previous name and
     // password, which the next showing offers again.
     if (m_loginUser->text().trimmed().isEmpty() && m_loginPassword->text().trimmed().isEmpty()) {
-        p.login_enabled = false;
+        p.loginEnabled = false;
     } else {
-        p.login_enabled = true;
-        p.login_user = m_loginUser->text();
-        p.login_password = m_loginPassword->text();
+        p.loginEnabled = true;
+        p.loginUser = m_loginUser->text();
+        p.loginPassword = m_loginPassword->text();
     }
 
-    p.proxy_enabled = m_useProxy->isChecked();
-    p.proxy_address = m_proxyAddress->text();
-    p.proxy_port = m_proxyPort->text();
-    p.proxy_user = m_proxyUser->text();
-    p.proxy_password = m_proxyPassword->text();
+    p.proxyEnabled = m_useProxy->isChecked();
+    p.proxyAddress = m_proxyAddress->text();
+    p.proxyPort = m_proxyPort->text();
+    p.proxyUser = m_proxyUser->text();
+    p.proxyPassword = m_proxyPassword->text();
 
-    p.thread_num = m_maxThreads->value();
-    p.urllink = m_allUrls->isChecked();
-    p.selecttext = m_textLimitation->isChecked();
-    p.includestext = m_includeText->text();
-    p.notincludestext = m_excludeText->text();
+    p.slotCount = m_maxThreads->value();
+    p.allSites = m_allUrls->isChecked();
+    p.filterByText = m_textLimitation->isChecked();
+    p.includedText = m_includeText->text();
+    p.excludedText = m_excludeText->text();
 
-    s.urlhisnum = m_urlHistoryMax->value();
-    s.searchhisnum = m_searchHistoryMax->value();
-    s.sitehisnum = m_siteHistoryMax->value();
-    s.clearallafterexit = m_clearHistoryOnExit->isChecked();
-    s.isdeletethumb = m_deleteThumbnails->isChecked();
-    s.isdeletepic = m_deleteIncludedPictures->isChecked();
+    s.urlHistoryLength = m_urlHistoryMax->value();
+    s.searchHistoryLength = m_searchHistoryMax->value();
+    s.siteHistoryLength = m_siteHistoryMax->value();
+    s.clearHistoryOnExit = m_clearHistoryOnExit->isChecked();
+    s.deleteThumbnails = m_deleteThumbnails->isChecked();
+    s.deleteIncludedPictures = m_deleteIncludedPictures->isChecked();
     s.thumbnailWidth = m_thumbnailWidth->value();
     s.thumbnailHeight = m_thumbnailHeight->value();
     p.scripts = m_javascript->isChecked();
-    p.ispicfirst = m_picturesFirst->isChecked();
-    p.skipduplicates = m_skipDuplicates->isChecked();
-    p.ismultithreaddb = m_multiThreadDatabase->isChecked();
-    p.hostslots = m_hostSlotsBox->value();
-    p.hostdelay = m_hostDelayBox->value();
+    p.picturesFirst = m_picturesFirst->isChecked();
+    p.skipDuplicates = m_skipDuplicates->isChecked();
+    p.multiThreadDatabase = m_multiThreadDatabase->isChecked();
+    p.hostSlots = m_hostSlotsBox->value();
+    p.hostDelay = m_hostDelayBox->value();
     p.robots = m_robotsBox->isChecked();
 }
 

@@ -82,7 +82,7 @@ ProgramWindows createProgramWindows(Controller &controller)
     main.setBasket(windows.basket.get());
     connectBasket(*windows.basket, main);
     placeBasket(*windows.basket, main, controller.systemSettings());
-    if (controller.systemSettings().bwindow)
+    if (controller.systemSettings().basketVisible)
         windows.basket->show();
     return windows;
 }

@@ -70,7 +70,7 @@ TEST(AnswerKind, aPictureAddressThatAnswersWithAPageIsReadAsAPageAtItsLevel)
         addWiki(site);
         site.start();
         TestProgram program(sandbox, kOlderSettings);
-        ControllerTestAccess::searchParameters(program.controller).max_level = c.depth;
+        ControllerTestAccess::searchParameters(program.controller).maxLevel = c.depth;
 
         program.start(&Controller::getAnyPictures, site.url("/"));
         ASSERT_TRUE(program.waitIdle());

@@ -1335,9 +1335,9 @@ TEST_F(EndToEnd, ListingsReadASearchAnotherProgramHoldsOpen)
     // listings never ask it.
     {
         SearchParameters withPassword;
-        withPassword.login_enabled = true;
-        withPassword.login_user = QStringLiteral("ann");
-        withPassword.login_password = QStringLiteral("s3cret");
+        withPassword.loginEnabled = true;
+        withPassword.loginUser = QStringLiteral("ann");
+        withPassword.loginPassword = QStringLiteral("s3cret");
         Registry(registryPath())
             .setValue(SettingsStore::kSettingsKey, QStringLiteral("more"),
                       complementEncode(buildLoginRecord(withPassword, {.login = "s3cret", .proxy = {}})));

@@ -432,7 +432,7 @@ TEST_F(PicturePages, TicksAreWrittenToTheStoreAcrossPages)
 
 TEST_F(PicturePages, FailedAddressesWaitAgainForContinue)
 {
-    parameters.max_level = 3;
+    parameters.maxLevel = 3;
     store.appendFailure("http://site.example/p.jpg", QStringLiteral("HTTP 404"));
     store.appendFailure("http://site.example/page.html", QStringLiteral("time-out"));
     store.appendWaitingPicture("http://site.example/waiting.jpg", "x");

@@ -35,7 +35,7 @@ void expectIdleCommands(const CommandStates &states)
 TEST(SearchFinish, StopPutsEveryRunningRequestBackAndContinueFetchesThemAgain)
 {
     CrawlSteps steps;
-    steps.parameters.thread_num = 4;
+    steps.parameters.slotCount = 4;
     steps.beginRunning();
     const SearchCounts counts{1, 3, 2, 1, 7};
     steps.counters.restore(counts);
@@ -87,7 +87,7 @@ TEST(SearchFinish, StopPutsEveryRunningRequestBackAndContinueFetchesThemAgain)
 TEST(SearchFinish, StopReturnsTakenRecordsWholeSoAThumbnailKeepsItsPair)
 {
     CrawlSteps steps;
-    steps.parameters.thread_num = 2;
+    steps.parameters.slotCount = 2;
     steps.beginRunning(SearchKind::Thumbnails);
     // A thumbnail with the big picture behind it, as the page scan gives it.
     const QByteArray thumbnail = steps.site.url("/t/7.jpg") + "|0|80|0|0|**" + steps.site.url("/big/7.jpg")

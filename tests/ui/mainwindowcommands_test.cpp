@@ -411,7 +411,7 @@ TEST_F(MainWindowTest, ViewFlagsReachTheController)
 
     menu().showBasket->trigger();
     EXPECT_FALSE(windows.basket->isVisible());
-    EXPECT_FALSE(controller.systemSettings().bwindow);
+    EXPECT_FALSE(controller.systemSettings().basketVisible);
     EXPECT_FALSE(menu().showBasket->isChecked());
 }
 
@@ -627,14 +627,14 @@ TEST_F(MainWindowSearch, OptionsBeforeADownloadCanCancelIt)
     typeUrl(site.url("/"));
 
     SystemSettings settings = controller.systemSettings();
-    settings.isshowoption = false;
+    settings.showOptionsBeforeDownload = false;
     controller.setSystemSettings(settings);
     menu().getAnyPictures->trigger();
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(shown, 0);
     EXPECT_EQ(site.hits("/"), 1);
 
-    settings.isshowoption = true;
+    settings.showOptionsBeforeDownload = true;
     controller.setSystemSettings(settings);
     menu().getAnyPictures->trigger();
     EXPECT_EQ(shown, 1);
