@@ -434,9 +434,9 @@ void SearchCommands::prepareBigPictures()
     m_.counters.reset();
     const QList<BigPictureThumbnails::Pair> pairs =
         BigPictureThumbnails::pairsToFetch(store, m_.parameters.bigPictureLevels);
-    store.emptyTable(StoreTable::T_Listbox1);
-    store.emptyTable(StoreTable::T_Listbox7);
-    store.emptyTable(StoreTable::T_Listbox9);
+    store.emptyTable(StoreTable::WaitingPages);
+    store.emptyTable(StoreTable::WaitingPictures);
+    store.emptyTable(StoreTable::FetchedPages);
     for (const BigPictureThumbnails::Pair &pair : pairs) {
         // A pair an earlier big run listed (failed, or refused by limits
         // the user may have changed since) is tried again and ends once

@@ -7,9 +7,9 @@ struct Named
     const char *name;
 };
 constexpr Named kTables[] = {
-    {StoreTable::T_Listboxs, "T_Listboxs"}, {StoreTable::T_Listbox1, "T_Listbox1"},
-    {StoreTable::T_Listbox7, "T_Listbox7"}, {StoreTable::T_Listbox9, "T_Listbox9"},
-    {StoreTable::T_Listbox2, "T_Listbox2"}, {StoreTable::T_Listview1, "T_Listview1"},
+    {StoreTable::ParameterRecord, "T_Listboxs"}, {StoreTable::WaitingPages, "T_Listbox1"},
+    {StoreTable::WaitingPictures, "T_Listbox7"}, {StoreTable::FetchedPages, "T_Listbox9"},
+    {StoreTable::PicturePairs, "T_Listbox2"},    {StoreTable::Pictures, "T_Listview1"},
 };
 } // namespace
 

@@ -10,12 +10,12 @@
 // The six tables of a search store, by the names the program uses for them.
 enum class StoreTable
 {
-    T_Listboxs,
-    T_Listbox1,
-    T_Listbox7,
-    T_Listbox9,
-    T_Listbox2,
-    T_Listview1
+    ParameterRecord,
+    WaitingPages,
+    WaitingPictures,
+    FetchedPages,
+    PicturePairs,
+    Pictures
 };
 
 // The table of a name, matched without regard to case ("T_listbox1").

@@ -37,18 +37,18 @@ struct SqlText
     const char *text;
 };
 constexpr SqlText kSqlTexts[] = {
-    {CountListboxs, "SELECT count(*) FROM T_Listboxs"},
-    {CountListbox1, "SELECT count(*) FROM T_Listbox1"},
-    {CountListbox7, "SELECT count(*) FROM T_Listbox7"},
-    {CountListbox9, "SELECT count(*) FROM T_Listbox9"},
-    {CountListbox2, "SELECT count(*) FROM T_Listbox2"},
-    {CountListview1, "SELECT count(*) FROM T_Listview1"},
-    {EmptyListboxs, "DELETE FROM T_Listboxs"},
-    {EmptyListbox1, "DELETE FROM T_Listbox1"},
-    {EmptyListbox7, "DELETE FROM T_Listbox7"},
-    {EmptyListbox9, "DELETE FROM T_Listbox9"},
+    {CountParameterRecord, "SELECT count(*) FROM T_Listboxs"},
+    {CountWaitingPages, "SELECT count(*) FROM T_Listbox1"},
+    {CountWaitingPictures, "SELECT count(*) FROM T_Listbox7"},
+    {CountFetchedPages, "SELECT count(*) FROM T_Listbox9"},
+    {CountPicturePairs, "SELECT count(*) FROM T_Listbox2"},
+    {CountPictures, "SELECT count(*) FROM T_Listview1"},
+    {EmptyParameterRecord, "DELETE FROM T_Listboxs"},
+    {EmptyWaitingPages, "DELETE FROM T_Listbox1"},
+    {EmptyWaitingPictures, "DELETE FROM T_Listbox7"},
+    {EmptyFetchedPages, "DELETE FROM T_Listbox9"},
     {EmptyPictures, "DELETE FROM T_Listview1"},
-    {EmptyPairs, "DELETE FROM T_Listbox2"},
+    {EmptyPicturePairs, "DELETE FROM T_Listbox2"},
     {AppendPageSql, "INSERT INTO T_Listbox1 (Url, Str, Level) VALUES (?1, ?2, ?3)"},
     {FirstPageSql, "SELECT id, Url, Str, Level, Tries FROM T_Listbox1 WHERE Taken = 0 ORDER BY Tries, Url, id LIMIT 1"},
     {DeletePageSql, "DELETE FROM T_Listbox1 WHERE id = ?1"},
@@ -151,5 +151,5 @@ const char *sqlText(Sql sql)
 // The count statements follow the order of StoreTable.
 Sql countStatementOf(StoreTable table)
 {
-    return Sql(CountListboxs + int(table));
+    return Sql(CountParameterRecord + int(table));
 }

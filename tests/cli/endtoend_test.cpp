@@ -258,7 +258,7 @@ protected:
         counts.pictures = store.pictureCount();
         counts.waitingPictures = store.waitingPictureCount();
         counts.waitingPages = store.waitingPageCount();
-        counts.fetchedPages = store.recordCount(StoreTable::T_Listbox9);
+        counts.fetchedPages = store.recordCount(StoreTable::FetchedPages);
         store.closeSearchStore();
         return counts;
     }

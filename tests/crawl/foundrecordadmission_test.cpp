@@ -139,7 +139,7 @@ TEST(FoundRecordAdmission, queuedRecordsKeepTheirTextAndGoOneLevelDeeper)
     EXPECT_EQ(search.admission.admitFoundRecord(page, 4), Outcome::Dropped);
     EXPECT_EQ(search.admission.admitFoundRecord(thumb, 1), Outcome::Dropped);
 
-    search.store.emptyTable(StoreTable::T_Listbox1);
+    search.store.emptyTable(StoreTable::WaitingPages);
     search.store.appendWaitingPage("http://h/", "", 1); // sorts before next.html
     takeFirstWaitingPage(search.store);
     EXPECT_EQ(search.admission.admitFoundRecord(page, 4), Outcome::QueuedPage);

@@ -126,7 +126,7 @@ TEST_F(SearchStoreTest, parameterRecordIsReplacedNotAdded)
     EXPECT_FALSE(store.loadParameterRecord());
     store.saveParameterRecord("first\n");
     store.saveParameterRecord("second\n");
-    EXPECT_EQ(store.recordCount(StoreTable::T_Listboxs), 1);
+    EXPECT_EQ(store.recordCount(StoreTable::ParameterRecord), 1);
     reopen();
     EXPECT_EQ(store.loadParameterRecord(), QByteArray("second\n"));
 }
@@ -225,7 +225,7 @@ TEST_F(SearchStoreTest, checkMarksAndDeletionKeepPairsWithTheirPictures)
 
     store.deletePicture(c);
     EXPECT_EQ(store.pictureCount(), 3);
-    EXPECT_EQ(store.recordCount(StoreTable::T_Listbox2), 3);
+    EXPECT_EQ(store.recordCount(StoreTable::PicturePairs), 3);
     // Row n of the pair table still belongs to row n of the picture table.
     const auto all = store.picturesWithPairs();
     for (qsizetype n = 0; n < all.size(); ++n) {
@@ -234,8 +234,8 @@ TEST_F(SearchStoreTest, checkMarksAndDeletionKeepPairsWithTheirPictures)
     }
     EXPECT_FALSE(store.pairAt(3));
 
-    store.emptyTable(StoreTable::T_Listview1);
-    EXPECT_EQ(store.recordCount(StoreTable::T_Listbox2), 0);
+    store.emptyTable(StoreTable::Pictures);
+    EXPECT_EQ(store.recordCount(StoreTable::PicturePairs), 0);
     store.appendPicture(picture("http://h/a/", "e.jpg"), "p-e");
     EXPECT_EQ(store.pairAt(0), QByteArray("p-e"));
 }
@@ -248,7 +248,7 @@ TEST_F(SearchStoreTest, emptyTableEmptiesOnlyThatTable)
     store.emptyTable(*storeTableNamed(QStringLiteral("t_listbox7")));
     EXPECT_EQ(store.waitingPictureCount(), 0);
     EXPECT_EQ(store.waitingPageCount(), 1);
-    EXPECT_EQ(store.recordCount(StoreTable::T_Listbox9), 1);
+    EXPECT_EQ(store.recordCount(StoreTable::FetchedPages), 1);
     EXPECT_FALSE(storeTableNamed(QStringLiteral("T_Listbox3")));
 }
 
