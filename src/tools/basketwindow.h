@@ -17,7 +17,8 @@ class QMenu;
 class DownloadDialog;
 struct CommandStates;
 
-// The basket's menu. The run items and their twins in the main window are
+// The basket's pop-up menu ("PopupMenu1"; each item keeps the form's name as
+// its objectName). The run items and their twins in the main window are
 // enabled together; the main window carries them out.
 struct BasketMenu
 {
