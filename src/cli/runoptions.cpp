@@ -352,13 +352,13 @@ void RunOptions::applyTo(SearchParameters &p) const
     if (timeout)
         p.timeout = *timeout;
     if (minSize)
-        p.size = *minSize;
+        p.minPictureSize = *minSize;
     if (maxSize)
         p.maxPictureSize = *maxSize;
     if (minWidth)
-        p.width = *minWidth;
+        p.minWidth = *minWidth;
     if (minHeight)
-        p.height = *minHeight;
+        p.minHeight = *minHeight;
     if (thumbSize)
         p.maxThumbnailSize = *thumbSize;
     if (extendedDepth)

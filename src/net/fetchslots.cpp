@@ -194,7 +194,7 @@ qint64 FetchSlots::pictureLimit() const
 
 qint64 FetchSlots::pictureMinimum() const
 {
-    return m_context.thumbnailsRun() ? 0 : qint64(m_parameters.size) * 1024;
+    return m_context.thumbnailsRun() ? 0 : qint64(m_parameters.minPictureSize) * 1024;
 }
 
 void FetchSlots::setQueueKey(int slotNumber, qint64 queueKey)
@@ -559,7 +559,7 @@ void FetchSlots::refusePicture(HttpClient *client, bool belowMinimum)
                                                            : QStringLiteral("%1 bytes").arg(s.ContentLength);
     QString reason;
     if (belowMinimum)
-        reason = QStringLiteral("smaller than the %1 KB minimum (%2)").arg(m_parameters.size).arg(size);
+        reason = QStringLiteral("smaller than the %1 KB minimum (%2)").arg(m_parameters.minPictureSize).arg(size);
     else if (m_context.thumbnailsRun())
         reason = QStringLiteral("larger than the %1 KB a thumbnail may weigh (%2; Options > Search, Thumbnail "
                                 "Max, or --thumb-size)")

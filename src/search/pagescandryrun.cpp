@@ -64,8 +64,8 @@ PageScanResult PageScanDryRun::scan(const PageScanRequest &request)
     settings.thumbnails = request.thumbnails;
     settings.maxLevel = request.maxLevel.value_or(stored.maxLevel);
     // A thumbnails search runs without a minimum picture size.
-    settings.width = request.minWidth.value_or(settings.thumbnails ? 0 : stored.width);
-    settings.height = request.minHeight.value_or(settings.thumbnails ? 0 : stored.height);
+    settings.width = request.minWidth.value_or(settings.thumbnails ? 0 : stored.minWidth);
+    settings.height = request.minHeight.value_or(settings.thumbnails ? 0 : stored.minHeight);
 
     QString include = stored.includedText;
     QString exclude = stored.excludedText;

@@ -39,8 +39,8 @@ void RunPreparation::prepareRunSettings()
     // A thumbnail is small by nature: the user's pixel minimums are for the
     // big pictures behind it.
     const bool thumbnails = m_run.extras.thumbnailsMode;
-    scan.width = thumbnails ? 0 : m_parameters.width;
-    scan.height = thumbnails ? 0 : m_parameters.height;
+    scan.width = thumbnails ? 0 : m_parameters.minWidth;
+    scan.height = thumbnails ? 0 : m_parameters.minHeight;
 
     IntakeSettings intake;
     intake.timeStampedNames = m_parameters.timeStampedNames;

@@ -15,13 +15,13 @@ struct SearchParameters
     bool timeStampedNames = true;
     int maxLevel = 2;
     int slotCount = 6;
-    int size = 0; // minimum picture size, KB
+    int minPictureSize = 0; // minimum picture size, KB
     // Maximum picture size, KB. 50 MB: today's camera photos (10 to 25 MB
     // for 24 to 45 megapixels) and large PNGs pass, while one slot still
     // never holds more than that in memory. The gate has no "no limit".
     int maxPictureSize = 51200;
-    int width = 0; // minimum width, pixels
-    int height = 0; // minimum height, pixels
+    int minWidth = 0; // minimum width, pixels
+    int minHeight = 0; // minimum height, pixels
     int urlNumber = 30;
     // Seconds a request may stay silent, and the span its body's rate is
     // measured over (net/slotstate.h); 0: no bound.

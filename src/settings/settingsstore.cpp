@@ -65,10 +65,10 @@ constexpr Setting<P> kSearchParameterSettings[] = {
     {"save_mode", &P::timeStampedNames, "1", Read::FlagZero},
     {"max_level", &P::maxLevel, "2", Read::Number},
     {"thread_num", &P::slotCount, "6", Read::SlotCount},
-    {"size", &P::size, "0", Read::Number},
+    {"size", &P::minPictureSize, "0", Read::Number},
     {"size1", &P::maxPictureSize, "51200", Read::Number},
-    {"width", &P::width, "0", Read::Number},
-    {"height", &P::height, "0", Read::Number},
+    {"width", &P::minWidth, "0", Read::Number},
+    {"height", &P::minHeight, "0", Read::Number},
     {"url_number", &P::urlNumber, "30", Read::Number},
     // A server silent for a minute rarely answers after all, and a dead
     // one then costs three tries of a minute instead of five; the rate a

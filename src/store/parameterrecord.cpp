@@ -107,9 +107,9 @@ QByteArray buildParameterRecord(const SearchExtras &extras, const RunRecord &run
     line(flagText(p.timeStampedNames));
     line('-' + numberText(p.bigPictureLevels));
     line(numberText(p.maxLevel));
-    line(numberText(p.size));
-    line(numberText(p.width));
-    line(numberText(p.height));
+    line(numberText(p.minPictureSize));
+    line(numberText(p.minWidth));
+    line(numberText(p.minHeight));
     line(numberText(p.urlNumber));
     line(numberText(p.timeout));
     line(flagText(p.gif));
@@ -169,9 +169,9 @@ void readParameterRecord(const QByteArray &record, SearchExtras &extras, RunReco
         next = lines.next();
     p.maxLevel = number(next);
 
-    p.size = number(lines.next());
-    p.width = number(lines.next());
-    p.height = number(lines.next());
+    p.minPictureSize = number(lines.next());
+    p.minWidth = number(lines.next());
+    p.minHeight = number(lines.next());
     p.urlNumber = number(lines.next());
     p.timeout = number(lines.next());
     p.gif = ReadRules::flagOne(lines.next());

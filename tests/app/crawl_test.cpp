@@ -513,8 +513,8 @@ TEST(Crawl, thumbnailsArePairedAndTheTickedOnesBringTheirBigPictures)
     site.start();
     TestProgram program(sandbox, kOlderSettings);
     SearchParameters &p = ControllerTestAccess::searchParameters(program.controller);
-    p.size = 3;
-    p.width = 5;
+    p.minPictureSize = 3;
+    p.minWidth = 5;
 
     program.controller.getBigPictures(); // nothing ticked, nothing open
     ASSERT_EQ(program.prompts.warnings, QStringList{SearchCommands::noTickedThumbnailText()});
@@ -522,8 +522,8 @@ TEST(Crawl, thumbnailsArePairedAndTheTickedOnesBringTheirBigPictures)
     program.start(&Controller::getThumbnails, site.url("/"));
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(program.savedFiles(), (QStringList{"t1.jpg", "t2.jpg"}));
-    EXPECT_EQ(p.size, 3); // the thumbnail filters are gone again
-    EXPECT_EQ(p.width, 5);
+    EXPECT_EQ(p.minPictureSize, 3); // the thumbnail filters are gone again
+    EXPECT_EQ(p.minWidth, 5);
     EXPECT_TRUE(program.controller.commandStates().getBigPicturesEnabled);
     SearchStore &store = ControllerTestAccess::searchStore(program.controller);
     ASSERT_EQ(store.pictureCount(), 2);
@@ -708,12 +708,12 @@ TEST(SearchStart, refusedStartsWarnAndChangeNothingLasting)
         TestProgram program(sandbox, kOlderSettings);
         SearchParameters &p = ControllerTestAccess::searchParameters(program.controller);
         p.subdirectory = c.subdirectory;
-        p.size = 7;
+        p.minPictureSize = 7;
         program.controller.setUrlText(c.url);
         program.controller.getThumbnails();
         EXPECT_EQ(program.prompts.warnings, QStringList{c.warning}) << c.subdirectory.toStdString();
         EXPECT_FALSE(program.controller.state().Phase.running());
-        EXPECT_EQ(p.size, 7); // the thumbnail filters do not stay behind
+        EXPECT_EQ(p.minPictureSize, 7); // the thumbnail filters do not stay behind
         EXPECT_EQ(program.controller.searchHistory().searchCount(), 0);
     }
 
@@ -1154,10 +1154,10 @@ TEST(Crawl, theEndSaysWhatEachFilterSkippedHowToChangeItAndWhereThePicturesWent)
     site.start();
     TestProgram program(sandbox, kOlderSettings);
     SearchParameters &p = ControllerTestAccess::searchParameters(program.controller);
-    p.size = 1;
+    p.minPictureSize = 1;
     p.maxPictureSize = 2;
-    p.width = 20;
-    p.height = 20;
+    p.minWidth = 20;
+    p.minHeight = 20;
     p.gif = false;
     p.allSites = false;
 

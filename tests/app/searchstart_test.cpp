@@ -61,7 +61,7 @@ TEST(SearchStart, aPictureAsTheStartAddressIsSavedInASearchNamedAfterIt)
 
     // One the size limits refuse was answered: the search stays and lists
     // why, as for any picture.
-    program.changeParameters([&](SearchParameters &p) { p.size = 1000; }); // KB at least
+    program.changeParameters([&](SearchParameters &p) { p.minPictureSize = 1000; }); // KB at least
     program.start(&Controller::getAnyPictures, site.url("/photos/cat.jpg"));
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(program.searchNames(), (QStringList{"cat.jpg", "cat.jpg(2)"}));

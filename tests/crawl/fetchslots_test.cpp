@@ -309,7 +309,7 @@ TEST_F(FetchSlotsTest, LateEventsAfterStopChangeNothing)
 {
     RawResponseServer raw("HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: 5000\r\n\r\n"
                           + std::string(5000, 'j'));
-    parameters.size = 100; // the gate would refuse it
+    parameters.minPictureSize = 100; // the gate would refuse it
     picturesWaiting(4);
     state.StopRequested = true;
     QSignalSpy status(&fetch, &FetchSlots::requestStageChanged);
@@ -356,7 +356,7 @@ TEST_F(FetchSlotsTest, SizeGate)
         RawResponseServer raw("HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\n" + c.lengthHeader + "\r\n"
                               + std::string(bodySize, 'p'));
         state.thumbnails = c.mode == 1;
-        parameters.size = c.size;
+        parameters.minPictureSize = c.size;
         parameters.maxPictureSize = c.maxPictureSize;
         parameters.maxThumbnailSize = 10;
         picturesWaiting(3);

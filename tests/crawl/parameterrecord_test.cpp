@@ -41,9 +41,9 @@ struct Written
         parameters.timeStampedNames = false;
         parameters.bigPictureLevels = 3;
         parameters.maxLevel = 4;
-        parameters.size = 5;
-        parameters.width = 60;
-        parameters.height = 70;
+        parameters.minPictureSize = 5;
+        parameters.minWidth = 60;
+        parameters.minHeight = 70;
         parameters.urlNumber = 80;
         parameters.timeout = 90;
         parameters.gif = false;
@@ -157,9 +157,9 @@ TEST(ParameterRecord, readsBackWhatWasWritten)
     // governs: the record's is written for older programs only.
     EXPECT_EQ(parameters.bigPictureLevels, SearchParameters().bigPictureLevels);
     EXPECT_EQ(parameters.maxLevel, 4);
-    EXPECT_EQ(parameters.size, 5);
-    EXPECT_EQ(parameters.width, 60);
-    EXPECT_EQ(parameters.height, 70);
+    EXPECT_EQ(parameters.minPictureSize, 5);
+    EXPECT_EQ(parameters.minWidth, 60);
+    EXPECT_EQ(parameters.minHeight, 70);
     EXPECT_EQ(parameters.urlNumber, 80);
     EXPECT_EQ(parameters.timeout, 90);
     EXPECT_FALSE(parameters.gif);

@@ -97,7 +97,7 @@ TEST(DocumentEnd, APictureIsStoredWithItsPairBeforeItsRequestIsDoneOrStopsTheSea
         const QByteArray jpeg = FixtureJpeg(32, 24, 7);
         steps.site.answerAtOnce("/a.jpg", jpeg.toStdString(), "image/jpeg");
         steps.parameters.timeStampedNames = false; // web names
-        steps.parameters.size = 10; // the thumbnail maximum, KB
+        steps.parameters.minPictureSize = 10; // the thumbnail maximum, KB
         steps.beginRunning(SearchKind::Thumbnails);
         steps.counters.restore({0, 1, 0, 0, 0});
         if (fault == Fault::Store)
@@ -161,7 +161,7 @@ TEST(DocumentEnd, APictureWhoseBytesWereSavedIsRecordedWithItsPairAsADuplicateUn
         const QByteArray jpeg = FixtureJpeg(32, 24, 7);
         steps.site.answerAtOnce("/copy.jpg", jpeg.toStdString(), "image/jpeg");
         steps.parameters.timeStampedNames = false;
-        steps.parameters.size = 10; // the thumbnail maximum, KB
+        steps.parameters.minPictureSize = 10; // the thumbnail maximum, KB
         steps.parameters.skipDuplicates = c != Case::Kept;
         steps.beginRunning(SearchKind::Thumbnails);
         PictureRecord saved;

@@ -168,9 +168,9 @@ TEST(Scheduler, ContinueRunRestartsAStoppedSearchFromItsWaitingTables)
 TEST(Scheduler, ContinueRunOfAThumbnailsSearchLeavesTheUsersFiltersAndAnEmptyOneWaitsForStop)
 {
     CrawlSteps steps;
-    steps.parameters.size = 40;
-    steps.parameters.width = 120;
-    steps.parameters.height = 90;
+    steps.parameters.minPictureSize = 40;
+    steps.parameters.minWidth = 120;
+    steps.parameters.minHeight = 90;
     steps.beginRunning(SearchKind::Thumbnails);
     steps.finish.stopSearch();
 
@@ -180,15 +180,15 @@ TEST(Scheduler, ContinueRunOfAThumbnailsSearchLeavesTheUsersFiltersAndAnEmptyOne
     // user's, for the big pictures.
     EXPECT_EQ(steps.run.scanSettings.width, 0);
     EXPECT_EQ(steps.run.scanSettings.height, 0);
-    EXPECT_EQ(steps.parameters.size, 40);
+    EXPECT_EQ(steps.parameters.minPictureSize, 40);
     // Nothing waits: no request, and the run stays on until it is stopped.
     EXPECT_TRUE(steps.fetch.activeClients().isEmpty());
     EXPECT_TRUE(steps.state.Phase.running());
     steps.finish.stopSearch();
     EXPECT_FALSE(steps.state.Phase.running());
-    EXPECT_EQ(steps.parameters.size, 40);
-    EXPECT_EQ(steps.parameters.width, 120);
-    EXPECT_EQ(steps.parameters.height, 90);
+    EXPECT_EQ(steps.parameters.minPictureSize, 40);
+    EXPECT_EQ(steps.parameters.minWidth, 120);
+    EXPECT_EQ(steps.parameters.minHeight, 90);
 }
 
 TEST(Scheduler, AFailingStoreStopsTheSearchWithItsReasonAndEverythingWaitsAgain)

@@ -79,7 +79,7 @@ TEST_F(HelpCollection, TheOptionsPageStatesTheDefaults)
         "<td>" + QByteArray::number(p.maxLevel) + "</td>",
         "<td>" + QByteArray::number(p.slotCount) + "</td>",
         QByteArray::number(p.timeout) + " seconds",
-        "Min " + QByteArray::number(p.size) + " KB, Max " + QByteArray::number(p.maxPictureSize) + " KB",
+        "Min " + QByteArray::number(p.minPictureSize) + " KB, Max " + QByteArray::number(p.maxPictureSize) + " KB",
         QByteArray::number(s.urlHistoryLength) + " addresses, " + QByteArray::number(s.searchHistoryLength)
             + " searches, " + QByteArray::number(s.siteHistoryLength) + " sites",
         QByteArray::number(s.thumbnailWidth) + " &times; " + QByteArray::number(s.thumbnailHeight) + ", "

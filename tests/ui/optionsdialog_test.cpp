@@ -128,7 +128,7 @@ TEST_F(OptionsDialogTest, OkStoresEveryControlsValue)
         tick("CheckBox1", false), p.jpg = false;
         tick("CheckBox16", false), p.webp = false;
         tick("CheckBox17", false), p.avif = false;
-        spin("SpinEdit1", 12), p.size = 12;
+        spin("SpinEdit1", 12), p.minPictureSize = 12;
         spin("SpinEdit6", 60000), p.maxPictureSize = 60000;
         const QString chosen = sandbox.path() + QStringLiteral("/chosen");
         QString offered;
@@ -139,8 +139,8 @@ TEST_F(OptionsDialogTest, OkStoresEveryControlsValue)
         press(*dialog, "BrowseButton");
         EXPECT_EQ(offered, p.picturesFolder); // the chooser starts at the folder shown
         p.picturesFolder = chosen;
-        spin("SpinEdit3", 35), p.width = 35;
-        spin("SpinEdit4", 45), p.height = 45;
+        spin("SpinEdit3", 35), p.minWidth = 35;
+        spin("SpinEdit4", 45), p.minHeight = 45;
         spin("SpinEdit11", 120), s.picturesPerPage = 120;
         control<QSlider>(*dialog, "TrackBar2")->setValue(64), p.timeout = 64;
         control<QRadioButton>(*dialog, "RadioButton1")->setChecked(true), p.timeStampedNames = false;
