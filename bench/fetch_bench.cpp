@@ -74,7 +74,7 @@ SlotRun runSlots(const std::vector<QByteArray> &urls)
     QuietRun state;
     SearchParameters parameters;
     SystemSettings system;
-    parameters.thread_num = SlotCount;
+    parameters.slotCount = SlotCount;
     parameters.maxPictureSize = 300;
     FetchSlots fetch(state, parameters, system);
     fetch.resetSlots(SlotCount);

@@ -71,7 +71,7 @@ void BM_Take(benchmark::State &state, int width, int height)
     rules.resolveUrl = [](QByteArrayView b, QByteArrayView t) { return b.toByteArray() + t.toByteArray(); };
     PictureIntake intake(rules);
     IntakeSettings settings;
-    settings.save_mode = false;
+    settings.timeStampedNames = false;
     settings.picturesRoot = root;
     settings.diskDirectory = root + QStringLiteral("/b/");
     intake.setSettings(settings);

@@ -160,10 +160,10 @@ int main(int argc, char *argv[])
         return 1;
     }
     SearchParameters p = controller.searchParameters();
-    p.max_level = 3;
-    p.thread_num = 8;
-    p.urllink = false;
-    p.save_mode = false;
+    p.maxLevel = 3;
+    p.slotCount = 8;
+    p.allSites = false;
+    p.timeStampedNames = false;
     p.subdirectory = QStringLiteral("bench");
     controller.setSearchParameters(p);
 

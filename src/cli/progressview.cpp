@@ -83,7 +83,7 @@ ProgressView::Mode ProgressView::defaultFor(std::FILE *out)
 QString ProgressView::slotsText() const
 {
     QString busy;
-    const int slotCount = qBound(1, m_controller.searchParameters().thread_num, Controller::kMaxSlots);
+    const int slotCount = qBound(1, m_controller.searchParameters().slotCount, Controller::kMaxSlots);
     for (int slot = 1; slot <= slotCount; ++slot)
         busy += m_controller.slotBusy(slot) ? QString::number(slot) : QStringLiteral(".");
     return QLatin1Char('[') + busy + QLatin1Char(']');

@@ -93,8 +93,8 @@ bool completePasswords(Controller &controller, const RunOptions &options, const 
 {
     SearchParameters p = controller.searchParameters();
     const QString host = QUrl(address).host();
-    const bool login = p.login_enabled && !p.login_user.isEmpty();
-    const bool proxyLogin = p.proxy_enabled && !p.proxy_address.isEmpty() && !p.proxy_user.isEmpty();
+    const bool login = p.loginEnabled && !p.loginUser.isEmpty();
+    const bool proxyLogin = p.proxyEnabled && !p.proxyAddress.isEmpty() && !p.proxyUser.isEmpty();
     const auto ask = [&](const QString &what, const QString &user, const QString &where, QString &password) {
         const std::optional<QString> typed =
             askPasswordOnTerminal(QStringLiteral("Password of %1 for %2 %3: ").arg(user, what, where));
@@ -113,11 +113,11 @@ bool completePasswords(Controller &controller, const RunOptions &options, const 
         error = QStringLiteral("--ask-password asks the password of a login: give --user NAME");
         return false;
     }
-    if (login && (options.askPassword || p.login_password.isEmpty())
-        && !ask(QStringLiteral("site"), p.login_user, host, p.login_password))
+    if (login && (options.askPassword || p.loginPassword.isEmpty())
+        && !ask(QStringLiteral("site"), p.loginUser, host, p.loginPassword))
         return false;
-    if (proxyLogin && p.proxy_password.isEmpty()
-        && !ask(QStringLiteral("proxy"), p.proxy_user, p.proxy_address, p.proxy_password))
+    if (proxyLogin && p.proxyPassword.isEmpty()
+        && !ask(QStringLiteral("proxy"), p.proxyUser, p.proxyAddress, p.proxyPassword))
         return false;
     controller.setSearchParameters(p);
     return true;

@@ -326,47 +326,47 @@ bool RunOptions::readFrom(const QCommandLineParser &parser, QString &error)
 void RunOptions::applyTo(SearchParameters &p) const
 {
     if (proxy) {
-        p.proxy_enabled = true;
-        p.proxy_address = QString::fromLatin1(proxy->host);
-        p.proxy_port = QString::fromLatin1(proxy->port);
-        p.proxy_user = proxy->user;
-        p.proxy_password = proxy->password;
+        p.proxyEnabled = true;
+        p.proxyAddress = QString::fromLatin1(proxy->host);
+        p.proxyPort = QString::fromLatin1(proxy->port);
+        p.proxyUser = proxy->user;
+        p.proxyPassword = proxy->password;
     }
     if (user) {
         // Another user's password is not this one's.
-        if (p.login_user != *user)
-            p.login_password.clear();
-        p.login_enabled = true;
-        p.login_user = *user;
+        if (p.loginUser != *user)
+            p.loginPassword.clear();
+        p.loginEnabled = true;
+        p.loginUser = *user;
     }
     if (password)
-        p.login_password = *password;
+        p.loginPassword = *password;
     if (output)
-        p.root_directory = *output;
+        p.picturesFolder = *output;
     if (subdirectory)
         p.subdirectory = *subdirectory;
     if (depth)
-        p.max_level = *depth;
+        p.maxLevel = *depth;
     if (threads)
-        p.thread_num = *threads;
+        p.slotCount = *threads;
     if (timeout)
         p.timeout = *timeout;
     if (minSize)
-        p.size = *minSize;
+        p.minPictureSize = *minSize;
     if (maxSize)
         p.maxPictureSize = *maxSize;
     if (minWidth)
-        p.width = *minWidth;
+        p.minWidth = *minWidth;
     if (minHeight)
-        p.height = *minHeight;
+        p.minHeight = *minHeight;
     if (thumbSize)
-        p.thumbsize = *thumbSize;
+        p.maxThumbnailSize = *thumbSize;
     if (extendedDepth)
-        p.extendedlevel = *extendedDepth;
+        p.bigPictureLevels = *extendedDepth;
     if (perHost)
-        p.hostslots = *perHost;
+        p.hostSlots = *perHost;
     if (hostDelay)
-        p.hostdelay = *hostDelay;
+        p.hostDelay = *hostDelay;
     if (robots || noRobots)
         p.robots = robots;
     if (scripts)
@@ -380,23 +380,23 @@ void RunOptions::applyTo(SearchParameters &p) const
     if (noAvif)
         p.avif = false;
     if (withinSite)
-        p.urllink = false;
+        p.allSites = false;
     if (allUrls)
-        p.urllink = true;
+        p.allSites = true;
     if (originalNames)
-        p.save_mode = false;
+        p.timeStampedNames = false;
     if (stampNames)
-        p.save_mode = true;
+        p.timeStampedNames = true;
     if (keepDuplicates)
-        p.skipduplicates = false;
+        p.skipDuplicates = false;
     if (skipDuplicates)
-        p.skipduplicates = true;
+        p.skipDuplicates = true;
     if (include || exclude) {
-        p.selecttext = true;
+        p.filterByText = true;
         if (include)
-            p.includestext = *include;
+            p.includedText = *include;
         if (exclude)
-            p.notincludestext = *exclude;
+            p.excludedText = *exclude;
     }
 }
 

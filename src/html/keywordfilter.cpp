@@ -15,7 +15,7 @@ void splitKeywords(QByteArrayView text, QList<QByteArray> &list)
 
 bool passesLinkTextTest(QByteArrayView linkText, int level, const KeywordLimits &limits)
 {
-    if (!limits.selecttext || level != 1 || linkText.isEmpty())
+    if (!limits.filterByText || level != 1 || linkText.isEmpty())
         return true;
     const QByteArray text = ByteText::toUpper(linkText);
     // Only exclusion words given: the user wants to drop some links, not

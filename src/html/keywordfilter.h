@@ -8,7 +8,7 @@
 // on the start page must hold an include word and no exclude word.
 struct KeywordLimits
 {
-    bool selecttext = false;
+    bool filterByText = false;
     QList<QByteArray> includelist; // upper-cased words
     QList<QByteArray> excludelist;
 };

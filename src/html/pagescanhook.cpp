@@ -25,7 +25,7 @@ void PageScanHook::scan(QByteArrayView page, QByteArrayView pageUrl, int level, 
     m_found = &foundList;
     // The link text only feeds the keyword test, which applies on the start
     // page with the limitation on.
-    const bool linkTextWanted = m_settings.keywords.selecttext && level == 1;
+    const bool linkTextWanted = m_settings.keywords.filterByText && level == 1;
     PageTitleRef title = m_title;
     title.charset = charsetOfContentType(contentType);
     scanPage(m_scanner, page, m_settings.thumbnails, title, *this, linkTextWanted);
@@ -115,7 +115,7 @@ void PageScanHook::pictureTag(const PictureTag &tag)
 
 void PageScanHook::frameTag(const FrameTag &tag)
 {
-    if (m_level >= m_settings.max_level)
+    if (m_level >= m_settings.maxLevel)
         return;
     const QByteArray address = m_links.resolve(tag.Src);
     if (!address.isEmpty())
@@ -157,9 +157,9 @@ void PageScanHook::linkTag(const LinkTag &tag)
         return;
     if (kind == UrlPage) {
         if (thumbnail) {
-            if (m_level < m_settings.max_level)
+            if (m_level < m_settings.maxLevel)
                 addThumbnail(picture, target, UrlPage);
-        } else if (m_level < m_settings.max_level) {
+        } else if (m_level < m_settings.maxLevel) {
             add(target, kind, 0, 0);
         }
         return;
@@ -168,7 +168,7 @@ void PageScanHook::linkTag(const LinkTag &tag)
         return;
     if (thumbnail) {
         // A big picture behind a thumbnail needs only level <= max level.
-        if (m_level <= m_settings.max_level)
+        if (m_level <= m_settings.maxLevel)
             addThumbnail(picture, target, kind);
     } else if (!m_settings.thumbnails) {
         add(target, kind, 0, 0);

@@ -16,7 +16,7 @@ class TagScanner;
 struct PageScanSettings
 {
     bool thumbnails = false; // "Get thumbnails": pictures inside links are thumbnails
-    int max_level = 2;
+    int maxLevel = 2;
     // Minimum width and height of an IMG where the page gives them; where
     // it gives none, the picture's own size decides once it is read.
     int width = 0;

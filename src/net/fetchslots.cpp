@@ -193,12 +193,12 @@ qint64 FetchSlots::pictureLimit() const
 {
     // A thumbnails run keeps small pictures only, whatever the user's byte
     // window, which is for the big pictures.
-    return qint64(m_context.thumbnailsRun() ? m_parameters.thumbsize : m_parameters.maxPictureSize) * 1024;
+    return qint64(m_context.thumbnailsRun() ? m_parameters.maxThumbnailSize : m_parameters.maxPictureSize) * 1024;
 }
 
 qint64 FetchSlots::pictureMinimum() const
 {
-    return m_context.thumbnailsRun() ? 0 : qint64(m_parameters.size) * 1024;
+    return m_context.thumbnailsRun() ? 0 : qint64(m_parameters.minPictureSize) * 1024;
 }
 
 void FetchSlots::setQueueKey(int slotNumber, qint64 queueKey)
@@ -321,15 +321,15 @@ HttpRequest FetchSlots::requestTo(const QByteArray &url) const
         m_netrcFile = QFileInfo::exists(netrc) ? QFile::encodeName(netrc) : QByteArray();
     }
     request.netrcFile = *m_netrcFile;
-    if (m_parameters.login_enabled && credentialsAllowedFor(url)) {
-        request.serverUser = m_parameters.login_user.toLatin1();
-        request.serverPassword = m_parameters.login_password.toLatin1();
+    if (m_parameters.loginEnabled && credentialsAllowedFor(url)) {
+        request.serverUser = m_parameters.loginUser.toLatin1();
+        request.serverPassword = m_parameters.loginPassword.toLatin1();
     }
-    if (m_parameters.proxy_enabled && !m_parameters.proxy_address.isEmpty()) {
-        request.proxyHost = m_parameters.proxy_address.toLatin1();
-        request.proxyPort = m_parameters.proxy_port.toLatin1();
-        request.proxyUser = m_parameters.proxy_user.toLatin1();
-        request.proxyPassword = m_parameters.proxy_password.toLatin1();
+    if (m_parameters.proxyEnabled && !m_parameters.proxyAddress.isEmpty()) {
+        request.proxyHost = m_parameters.proxyAddress.toLatin1();
+        request.proxyPort = m_parameters.proxyPort.toLatin1();
+        request.proxyUser = m_parameters.proxyUser.toLatin1();
+        request.proxyPassword = m_parameters.proxyPassword.toLatin1();
     } else if (const std::optional<ProxyAddress> proxy = environmentProxyFor(url)) {
         // No proxy of its own: the one the environment names, as curl and
         // wget take it.
@@ -570,11 +570,11 @@ void FetchSlots::refusePicture(HttpClient *client, bool belowMinimum)
                                                            : QStringLiteral("%1 bytes").arg(s.ContentLength);
     QString reason;
     if (belowMinimum)
-        reason = QStringLiteral("smaller than the %1 KB minimum (%2)").arg(m_parameters.size).arg(size);
+        reason = QStringLiteral("smaller than the %1 KB minimum (%2)").arg(m_parameters.minPictureSize).arg(size);
     else if (m_context.thumbnailsRun())
         reason = QStringLiteral("larger than the %1 KB a thumbnail may weigh (%2; Options > Search, Thumbnail "
                                 "Max, or --thumb-size)")
-                     .arg(m_parameters.thumbsize)
+                     .arg(m_parameters.maxThumbnailSize)
                      .arg(size);
     else
         reason = QStringLiteral("larger than the %1 KB limit (%2)").arg(m_parameters.maxPictureSize).arg(size);

@@ -61,7 +61,7 @@ QString pictureNameFor(const IntakeConfig &config, const QByteArray &originalNam
         const QString extension = QLatin1String(ending.data(), qsizetype(ending.size()));
         return sanitizeFileName(stampedName(QStringLiteral("picture.") + extension, now, config.locale));
     }
-    if (!config.settings.save_mode)
+    if (!config.settings.timeStampedNames)
         return name;
     return sanitizeFileName(stampedName(name, now, config.locale));
 }

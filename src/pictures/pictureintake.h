@@ -33,7 +33,7 @@ struct PictureAddressRules
 // The search settings intake reads.
 struct IntakeSettings
 {
-    bool save_mode = true; // stamp names with the time
+    bool timeStampedNames = true; // stamp names with the time
     bool thumbnailsMode = false;
     QString picturesRoot; // root folder of saved pictures
     QString diskDirectory; // picturesRoot + subdirectory + "/"

@@ -17,13 +17,13 @@ void appendFields(QByteArray &plain, const SearchParameters &p, const LoginRecor
         plain += field;
         plain += '|';
     };
-    add(ReadRules::flagText(p.login_enabled));
-    add(p.login_user.toUtf8());
+    add(ReadRules::flagText(p.loginEnabled));
+    add(p.loginUser.toUtf8());
     add(passwords.login);
-    add(ReadRules::flagText(p.proxy_enabled));
-    add(p.proxy_address.toUtf8());
-    add(p.proxy_port.toUtf8());
-    add(p.proxy_user.toUtf8());
+    add(ReadRules::flagText(p.proxyEnabled));
+    add(p.proxyAddress.toUtf8());
+    add(p.proxyPort.toUtf8());
+    add(p.proxyUser.toUtf8());
     add(passwords.proxy);
 }
 } // namespace
@@ -61,20 +61,20 @@ void readLoginFields(const QByteArray &plain, qsizetype &pos, SearchParameters &
             password.clear();
         user = name;
     };
-    p.login_enabled = ReadRules::flagZero(nextField(plain, pos));
-    readPair(p.login_user, p.login_password);
-    p.proxy_enabled = ReadRules::flagZero(nextField(plain, pos));
-    p.proxy_address = QString::fromUtf8(nextField(plain, pos));
-    p.proxy_port = QString::fromUtf8(nextField(plain, pos));
-    readPair(p.proxy_user, p.proxy_password);
+    p.loginEnabled = ReadRules::flagZero(nextField(plain, pos));
+    readPair(p.loginUser, p.loginPassword);
+    p.proxyEnabled = ReadRules::flagZero(nextField(plain, pos));
+    p.proxyAddress = QString::fromUtf8(nextField(plain, pos));
+    p.proxyPort = QString::fromUtf8(nextField(plain, pos));
+    readPair(p.proxyUser, p.proxyPassword);
 }
 
 QByteArray buildLoginRecord(const SearchParameters &p, const LoginRecordPasswords &passwords)
 {
     QByteArray text;
     appendFields(text, p, passwords);
-    text += ReadRules::numberText(p.reserved_number) + '|';
-    text += ReadRules::flagText(p.reserved_flag) + '|';
+    text += ReadRules::numberText(p.reservedNumber) + '|';
+    text += ReadRules::flagText(p.reservedFlag) + '|';
     return text;
 }
 
@@ -82,6 +82,6 @@ void readLoginRecord(const QByteArray &plain, SearchParameters &p)
 {
     qsizetype pos = 0;
     readLoginFields(plain, pos, p);
-    p.reserved_number = ReadRules::number(nextField(plain, pos));
-    p.reserved_flag = ReadRules::flagOne(nextField(plain, pos));
+    p.reservedNumber = ReadRules::number(nextField(plain, pos));
+    p.reservedFlag = ReadRules::flagOne(nextField(plain, pos));
 }

@@ -12,17 +12,17 @@ PasswordVault::PasswordVault(SecretStore &secrets, UserPrompts &prompts)
 void PasswordVault::fill(SearchParameters &parameters)
 {
     QString secret;
-    if (parameters.login_password.isEmpty() && m_secrets.read(kLoginKey, &secret) == SecretStore::Result::Ok)
-        parameters.login_password = secret;
+    if (parameters.loginPassword.isEmpty() && m_secrets.read(kLoginKey, &secret) == SecretStore::Result::Ok)
+        parameters.loginPassword = secret;
     secret.clear();
-    if (parameters.proxy_password.isEmpty() && m_secrets.read(kProxyKey, &secret) == SecretStore::Result::Ok)
-        parameters.proxy_password = secret;
+    if (parameters.proxyPassword.isEmpty() && m_secrets.read(kProxyKey, &secret) == SecretStore::Result::Ok)
+        parameters.proxyPassword = secret;
 }
 
 bool PasswordVault::store(const SearchParameters &parameters)
 {
-    const bool login = storeOne(kLoginKey, parameters.login_password);
-    const bool proxy = storeOne(kProxyKey, parameters.proxy_password);
+    const bool login = storeOne(kLoginKey, parameters.loginPassword);
+    const bool proxy = storeOne(kProxyKey, parameters.proxyPassword);
     if ((login && proxy) || m_toldUnavailable)
         return login && proxy;
     m_toldUnavailable = true;
@@ -42,32 +42,32 @@ bool PasswordVault::storeOne(const QString &key, const QString &secret)
 namespace {
 QString loginKey(const SearchParameters &p, const QString &host)
 {
-    return QStringLiteral("login_password/%1@%2").arg(p.login_user, host.toLower());
+    return QStringLiteral("login_password/%1@%2").arg(p.loginUser, host.toLower());
 }
 
 QString proxyKey(const SearchParameters &p)
 {
-    return QStringLiteral("proxy_password/%1@%2:%3").arg(p.proxy_user, p.proxy_address.toLower(), p.proxy_port);
+    return QStringLiteral("proxy_password/%1@%2:%3").arg(p.proxyUser, p.proxyAddress.toLower(), p.proxyPort);
 }
 
 bool hasLogin(const SearchParameters &p, const QString &host)
 {
-    return p.login_enabled && !p.login_user.isEmpty() && !host.isEmpty();
+    return p.loginEnabled && !p.loginUser.isEmpty() && !host.isEmpty();
 }
 
 bool hasProxyLogin(const SearchParameters &p)
 {
-    return p.proxy_enabled && !p.proxy_address.isEmpty() && !p.proxy_user.isEmpty();
+    return p.proxyEnabled && !p.proxyAddress.isEmpty() && !p.proxyUser.isEmpty();
 }
 } // namespace
 
 void PasswordVault::keepOfRun(const SearchParameters &parameters, const QString &loginHost)
 {
     bool kept = true;
-    if (hasLogin(parameters, loginHost) && !parameters.login_password.isEmpty())
-        kept = m_secrets.write(loginKey(parameters, loginHost), parameters.login_password) == SecretStore::Result::Ok;
-    if (hasProxyLogin(parameters) && !parameters.proxy_password.isEmpty())
-        kept = m_secrets.write(proxyKey(parameters), parameters.proxy_password) == SecretStore::Result::Ok && kept;
+    if (hasLogin(parameters, loginHost) && !parameters.loginPassword.isEmpty())
+        kept = m_secrets.write(loginKey(parameters, loginHost), parameters.loginPassword) == SecretStore::Result::Ok;
+    if (hasProxyLogin(parameters) && !parameters.proxyPassword.isEmpty())
+        kept = m_secrets.write(proxyKey(parameters), parameters.proxyPassword) == SecretStore::Result::Ok && kept;
     if (kept || m_toldUnavailable)
         return;
     m_toldUnavailable = true;
@@ -78,11 +78,11 @@ void PasswordVault::keepOfRun(const SearchParameters &parameters, const QString 
 void PasswordVault::recallForRun(SearchParameters &parameters, const QString &loginHost)
 {
     QString secret;
-    if (hasLogin(parameters, loginHost) && parameters.login_password.isEmpty()
+    if (hasLogin(parameters, loginHost) && parameters.loginPassword.isEmpty()
         && m_secrets.read(loginKey(parameters, loginHost), &secret) == SecretStore::Result::Ok)
-        parameters.login_password = secret;
+        parameters.loginPassword = secret;
     secret.clear();
-    if (hasProxyLogin(parameters) && parameters.proxy_password.isEmpty()
+    if (hasProxyLogin(parameters) && parameters.proxyPassword.isEmpty()
         && m_secrets.read(proxyKey(parameters), &secret) == SecretStore::Result::Ok)
-        parameters.proxy_password = secret;
+        parameters.proxyPassword = secret;
 }

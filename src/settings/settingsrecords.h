@@ -2,26 +2,27 @@
 
 #include <QString>
 
-// The two settings records. Field names are the stored value names, so a
-// field and its stored value can always be found by the same word; one
-// exception: maxPictureSize is stored as "size1".
+// The two settings records. Each field is named for what it holds; the
+// name it is stored under ("thread_num", "ispicfirst", "size1" ...) is
+// beside it in the tables of settingsstore.cpp and loginrecord.cpp, and
+// never changes.
 
 struct SearchParameters
 {
     // The root folder of saved pictures; each search saves into its
     // subdirectory.
-    QString root_directory;
-    bool save_mode = true;
-    int max_level = 2;
-    int thread_num = 6;
-    int size = 0; // minimum picture size, KB
+    QString picturesFolder;
+    bool timeStampedNames = true;
+    int maxLevel = 2;
+    int slotCount = 6;
+    int minPictureSize = 0; // minimum picture size, KB
     // Maximum picture size, KB. 50 MB: today's camera photos (10 to 25 MB
     // for 24 to 45 megapixels) and large PNGs pass, while one slot still
     // never holds more than that in memory. The gate has no "no limit".
     int maxPictureSize = 51200;
-    int width = 0; // minimum width, pixels
-    int height = 0; // minimum height, pixels
-    int url_number = 30;
+    int minWidth = 0; // minimum width, pixels
+    int minHeight = 0; // minimum height, pixels
+    int urlNumber = 30;
     // Seconds a request may stay silent, and the span its body's rate is
     // measured over (net/slotstate.h); 0: no bound.
     int timeout = 60;
@@ -31,22 +32,22 @@ struct SearchParameters
     bool avif = true;
 
     // The ten fields of the login and proxy record ("more").
-    bool login_enabled = false;
-    QString login_user;
-    QString login_password;
-    bool proxy_enabled = false;
-    QString proxy_address;
-    QString proxy_port;
-    QString proxy_user;
-    QString proxy_password;
-    int reserved_number = 0;
-    bool reserved_flag = false;
+    bool loginEnabled = false;
+    QString loginUser;
+    QString loginPassword;
+    bool proxyEnabled = false;
+    QString proxyAddress;
+    QString proxyPort;
+    QString proxyUser;
+    QString proxyPassword;
+    int reservedNumber = 0;
+    bool reservedFlag = false;
 
-    bool urllink = false; // true: "All URLs"; false: "Within The Web" (pages of the start site)
-    bool selecttext = false; // keyword limitation on
-    QString includestext;
-    QString notincludestext;
-    // The subfolder of root_directory a new search saves into. Empty: a
+    bool allSites = false; // true: "All URLs"; false: "Within The Web" (pages of the start site)
+    bool filterByText = false; // keyword limitation on
+    QString includedText;
+    QString excludedText;
+    // The subfolder of picturesFolder a new search saves into. Empty: a
     // subfolder named after the search, so every search has its own. A
     // settings file from before this rule keeps the name it holds ("mypic"
     // when it holds none), and every search of it shares that folder.
@@ -55,23 +56,23 @@ struct SearchParameters
     // thumbnail whose link leads to a page. Most galleries link each
     // thumbnail to a page that shows the photo, so a new settings file
     // follows that one page; 0 fetches only thumbnails that link a picture.
-    int extendedlevel = 1;
+    int bigPictureLevels = 1;
     // The most a thumbnail may weigh, KB. A thumbnail of today (150 to 400
     // pixels, JPEG or PNG) weighs 5 to 250 KB, while the photos behind
     // thumbnails weigh megabytes: 300 KB takes the first and leaves the
     // second for the big-pictures run.
-    int thumbsize = 300;
-    bool ispicfirst = true;
-    bool ismultithreaddb = true;
+    int maxThumbnailSize = 300;
+    bool picturesFirst = true;
+    bool multiThreadDatabase = true;
     // A picture whose bytes the search saved already is not saved again.
-    bool skipduplicates = true;
+    bool skipDuplicates = true;
 
     // Politeness towards each server. hostslots: requests at once to one
     // host, 0 meaning as many as there are slots; hostdelay: milliseconds
     // at least between the starts of two requests to one host; robots:
     // obey each host's robots.txt.
-    int hostslots = 0;
-    int hostdelay = 0;
+    int hostSlots = 0;
+    int hostDelay = 0;
     bool robots = true;
     // Render each page with the browser engine before it is read, so the
     // pictures its scripts put on it are found. Off unless asked for.
@@ -82,17 +83,17 @@ struct SearchParameters
 
 struct SystemSettings
 {
-    int urlhisnum = 10;
-    int searchhisnum = 18;
-    int sitehisnum = 6;
-    bool clearallafterexit = false;
-    bool isdeletethumb = true;
-    bool isdeletepic = true;
-    bool isshowoption = false;
-    int ttop = 0, tleft = 0, theight = 0, twidth = 0;
-    int ltop = 0, lleft = 0, lheight = 0, lwidth = 0;
-    int ptop = 0, pleft = 0, pheight = 0, pwidth = 0;
-    bool bwindow = true;
+    int urlHistoryLength = 10;
+    int searchHistoryLength = 18;
+    int siteHistoryLength = 6;
+    bool clearHistoryOnExit = false;
+    bool deleteThumbnails = true;
+    bool deleteIncludedPictures = true;
+    bool showOptionsBeforeDownload = false;
+    int historyWindowTop = 0, historyWindowLeft = 0, historyWindowHeight = 0, historyWindowWidth = 0;
+    int listWindowTop = 0, listWindowLeft = 0, listWindowHeight = 0, listWindowWidth = 0;
+    int viewerWindowTop = 0, viewerWindowLeft = 0, viewerWindowHeight = 0, viewerWindowWidth = 0;
+    bool basketVisible = true;
     // Where the user left the main window ("left,top,width,height", its
     // place when not maximised) and the basket ("left,top"); empty until the
     // first exit.

@@ -61,15 +61,15 @@ using S = SystemSettings;
 constexpr Missing kUseDefault = Missing::UseDefault;
 
 constexpr Setting<P> kSearchParameterSettings[] = {
-    {"root_directory", &P::root_directory, nullptr, Read::PicturesFolder},
-    {"save_mode", &P::save_mode, "1", Read::FlagZero},
-    {"max_level", &P::max_level, "2", Read::Number},
-    {"thread_num", &P::thread_num, "6", Read::SlotCount},
-    {"size", &P::size, "0", Read::Number},
+    {"root_directory", &P::picturesFolder, nullptr, Read::PicturesFolder},
+    {"save_mode", &P::timeStampedNames, "1", Read::FlagZero},
+    {"max_level", &P::maxLevel, "2", Read::Number},
+    {"thread_num", &P::slotCount, "6", Read::SlotCount},
+    {"size", &P::minPictureSize, "0", Read::Number},
     {"size1", &P::maxPictureSize, "51200", Read::Number},
-    {"width", &P::width, "0", Read::Number},
-    {"height", &P::height, "0", Read::Number},
-    {"url_number", &P::url_number, "30", Read::Number},
+    {"width", &P::minWidth, "0", Read::Number},
+    {"height", &P::minHeight, "0", Read::Number},
+    {"url_number", &P::urlNumber, "30", Read::Number},
     // A server silent for a minute rarely answers after all, and a dead
     // one then costs three tries of a minute instead of five; the rate a
     // body must keep is measured over the same span.
@@ -82,44 +82,44 @@ constexpr Setting<P> kSearchParameterSettings[] = {
     // Pages of the start site only ("Within The Web"): a crawl that leaves
     // it follows other sites' links without end. Pictures of any host are
     // taken either way.
-    {"urllink", &P::urllink, "0", Read::FlagOne, Missing::WriteDefault, "1"},
-    {"selecttext", &P::selecttext, "0", Read::FlagOne},
-    {"includestext", &P::includestext, "", Read::Text, kUseDefault},
-    {"notincludestext", &P::notincludestext, "", Read::Text, kUseDefault},
+    {"urllink", &P::allSites, "0", Read::FlagOne, Missing::WriteDefault, "1"},
+    {"selecttext", &P::filterByText, "0", Read::FlagOne},
+    {"includestext", &P::includedText, "", Read::Text, kUseDefault},
+    {"notincludestext", &P::excludedText, "", Read::Text, kUseDefault},
     {"subdirectory", &P::subdirectory, "", Read::Subfolder},
-    {"extendedlevel", &P::extendedlevel, "1", Read::Number},
-    {"thumbsize", &P::thumbsize, "300", Read::Number},
-    {"ispicfirst", &P::ispicfirst, "1", Read::FlagZero},
-    {"hostslots", &P::hostslots, "0", Read::Number},
-    {"hostdelay", &P::hostdelay, "0", Read::Number},
+    {"extendedlevel", &P::bigPictureLevels, "1", Read::Number},
+    {"thumbsize", &P::maxThumbnailSize, "300", Read::Number},
+    {"ispicfirst", &P::picturesFirst, "1", Read::FlagZero},
+    {"hostslots", &P::hostSlots, "0", Read::Number},
+    {"hostdelay", &P::hostDelay, "0", Read::Number},
     // A site's robots.txt is obeyed unless the user says otherwise.
     {"robots", &P::robots, "1", Read::FlagOne, Missing::WriteDefault, "0"},
     {"scripts", &P::scripts, "0", Read::FlagOne},
-    {"ismultithreaddb", &P::ismultithreaddb, "1", Read::FlagOne},
-    {"skipduplicates", &P::skipduplicates, "1", Read::FlagZero},
+    {"ismultithreaddb", &P::multiThreadDatabase, "1", Read::FlagOne},
+    {"skipduplicates", &P::skipDuplicates, "1", Read::FlagZero},
 };
 
 constexpr Setting<S> kSystemSettings[] = {
-    {"urlhisnum", &S::urlhisnum, "10", Read::Number},
-    {"searchhisnum", &S::searchhisnum, "18", Read::Number},
-    {"sitehisnum", &S::sitehisnum, "6", Read::Number},
-    {"clearallafterexit", &S::clearallafterexit, "0", Read::FlagOne},
-    {"isdeletethumb", &S::isdeletethumb, "1", Read::FlagOne},
-    {"isdeletepic", &S::isdeletepic, "1", Read::FlagOne},
-    {"isshowoption", &S::isshowoption, "0", Read::FlagOne},
-    {"ttop", &S::ttop, "0", Read::Number},
-    {"tleft", &S::tleft, "0", Read::Number},
-    {"theight", &S::theight, "0", Read::Number},
-    {"twidth", &S::twidth, "0", Read::Number},
-    {"ltop", &S::ltop, "0", Read::Number},
-    {"lleft", &S::lleft, "0", Read::Number},
-    {"lheight", &S::lheight, "0", Read::Number},
-    {"lwidth", &S::lwidth, "0", Read::Number},
-    {"ptop", &S::ptop, "0", Read::Number},
-    {"pleft", &S::pleft, "0", Read::Number},
-    {"pheight", &S::pheight, "0", Read::Number},
-    {"pwidth", &S::pwidth, "0", Read::Number},
-    {"bwindow", &S::bwindow, "1", Read::FlagOne},
+    {"urlhisnum", &S::urlHistoryLength, "10", Read::Number},
+    {"searchhisnum", &S::searchHistoryLength, "18", Read::Number},
+    {"sitehisnum", &S::siteHistoryLength, "6", Read::Number},
+    {"clearallafterexit", &S::clearHistoryOnExit, "0", Read::FlagOne},
+    {"isdeletethumb", &S::deleteThumbnails, "1", Read::FlagOne},
+    {"isdeletepic", &S::deleteIncludedPictures, "1", Read::FlagOne},
+    {"isshowoption", &S::showOptionsBeforeDownload, "0", Read::FlagOne},
+    {"ttop", &S::historyWindowTop, "0", Read::Number},
+    {"tleft", &S::historyWindowLeft, "0", Read::Number},
+    {"theight", &S::historyWindowHeight, "0", Read::Number},
+    {"twidth", &S::historyWindowWidth, "0", Read::Number},
+    {"ltop", &S::listWindowTop, "0", Read::Number},
+    {"lleft", &S::listWindowLeft, "0", Read::Number},
+    {"lheight", &S::listWindowHeight, "0", Read::Number},
+    {"lwidth", &S::listWindowWidth, "0", Read::Number},
+    {"ptop", &S::viewerWindowTop, "0", Read::Number},
+    {"pleft", &S::viewerWindowLeft, "0", Read::Number},
+    {"pheight", &S::viewerWindowHeight, "0", Read::Number},
+    {"pwidth", &S::viewerWindowWidth, "0", Read::Number},
+    {"bwindow", &S::basketVisible, "1", Read::FlagOne},
     {"tw", &S::thumbnailWidth, "100", Read::Number},
     {"th", &S::thumbnailHeight, "100", Read::Number},
     {"a1", &S::showThumbnails, "1", Read::FlagOne},
@@ -237,7 +237,7 @@ void SettingsStore::loadLoginRecord(SearchParameters &p, const QString &name)
     const QByteArray more = readOrDefault(name, complementEncode(defaultLoginRecord()), true);
     readLoginRecord(complementEncode(more), p);
     m_filePasswords = passwordsOfLoginRecord(complementEncode(more));
-    const bool heldPasswords = !p.login_password.isEmpty() || !p.proxy_password.isEmpty();
+    const bool heldPasswords = !p.loginPassword.isEmpty() || !p.proxyPassword.isEmpty();
     m_passwords.fill(p);
     // An older settings file kept the passwords here; move them to the keyring
     // and blank them, but only once the keyring really has them.
@@ -262,7 +262,7 @@ void SettingsStore::loadSearchParameters(SearchParameters &p, const QString &pic
             // the workspace's folder here, and keep it.
             const QString stored =
                 QString::fromUtf8(readOrDefault(name, defaultPicturesFolder(picturesFolder).toUtf8(), true));
-            p.root_directory = QDir::isAbsolutePath(stored) ? stored : defaultPicturesFolder(picturesFolder);
+            p.picturesFolder = QDir::isAbsolutePath(stored) ? stored : defaultPicturesFolder(picturesFolder);
             break;
         }
         case Read::LoginRecord:

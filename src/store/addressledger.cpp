@@ -9,19 +9,19 @@ AddressLedger::AddressLedger(StoreSession &session)
 void AddressLedger::appendFetchedPage(const QByteArray &url)
 {
     m_session.statement(AppendFetchedSql).bind(1, url).run();
-    m_session.added(StoreTable::T_Listbox9);
+    m_session.added(StoreTable::FetchedPages);
 }
 
 void AddressLedger::forgetFetchedPage(const QByteArray &url)
 {
     m_session.statement(ForgetFetchedSql).bind(1, url).run();
-    m_session.removed(StoreTable::T_Listbox9);
+    m_session.removed(StoreTable::FetchedPages);
 }
 
 void AddressLedger::emptyFetchedPages()
 {
-    m_session.statement(EmptyListbox9).run();
-    m_session.setCount(StoreTable::T_Listbox9, 0);
+    m_session.statement(EmptyFetchedPages).run();
+    m_session.setCount(StoreTable::FetchedPages, 0);
 }
 
 bool AddressLedger::pageFetched(const QByteArray &address)

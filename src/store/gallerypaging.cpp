@@ -1,6 +1,7 @@
 #include "store/gallerypaging.h"
 
 #include "store/sqliteerror.h"
+#include "store/storenames.h"
 #include "store/storesession.h"
 
 #include <string>
@@ -14,18 +15,23 @@ namespace {
 // versions keep what they have.
 struct PictureIndex
 {
-    const char *name;
-    const char *column;
+    StoredName index;
+    StoredName column;
 };
 constexpr PictureIndex kPictureIndexes[] = {
-    {"Listview1_OriginalNameIndex", "OriginalName"},
-    {"Listview1_WebDirectoryIndex", "WebDirectory"},
-    {"Listview1_PictureNameIndex", "PictureName"},
-    {"Listview1_DiskDirectoryIndex", "DiskDirectory"},
-    {"Listview1_SizeIndex", "Size"},
-    {"Listview1_WidthIndex", "Width"},
-    {"Listview1_HeightIndex", "Height"},
+    {StoreNames::kPicturesByOriginalName, StoreNames::kOriginalName},
+    {StoreNames::kPicturesByWebDirectory, StoreNames::kWebDirectory},
+    {StoreNames::kPicturesByPictureName, StoreNames::kPictureName},
+    {StoreNames::kPicturesByDiskDirectory, StoreNames::kDiskDirectory},
+    {StoreNames::kPicturesBySize, StoreNames::kSize},
+    {StoreNames::kPicturesByWidth, StoreNames::kWidth},
+    {StoreNames::kPicturesByHeight, StoreNames::kHeight},
 };
+
+QLatin1StringView nameOf(const PictureIndex &index)
+{
+    return QLatin1StringView(index.index.stored.data(), qsizetype(index.index.stored.size()));
+}
 
 // The descending order of an index is the index read backwards: no index
 // of its own.
@@ -42,16 +48,17 @@ void GalleryPaging::setOrder(const QString &indexName)
     const bool descending = indexName.endsWith(kDescending);
     const QString ascending = descending ? indexName.chopped(kDescending.size()) : indexName;
     for (const PictureIndex &index : kPictureIndexes) {
-        if (ascending != QLatin1StringView(index.name))
+        if (ascending != nameOf(index))
             continue;
         m_order = indexName;
         // Without its index the order is still right, only each page is
         // sorted anew: a store that cannot take the index (a full disk)
         // still sorts.
         try {
-            m_session.connection().exec(
-                (std::string("CREATE INDEX IF NOT EXISTS ") + index.name + " ON T_Listview1 (" + index.column + ")")
-                    .c_str());
+            m_session.connection().exec(("CREATE INDEX IF NOT EXISTS " + std::string(index.index.stored) + " ON "
+                                         + std::string(StoreNames::kPictures.stored) + " ("
+                                         + std::string(index.column.stored) + ")")
+                                            .c_str());
         } catch (const SqliteError &) { }
     }
     m_pageInOrder = SqliteStatement();
@@ -71,13 +78,13 @@ QList<PictureRecord> GalleryPaging::page(qint64 first, int count)
     if (!m_pageInOrder.isValid()) {
         std::string order = "id";
         for (const PictureIndex &index : kPictureIndexes) {
-            if (m_order == QLatin1StringView(index.name))
-                order = std::string(index.column) + ", id";
-            else if (m_order == QLatin1StringView(index.name) + kDescending)
-                order = std::string(index.column) + " DESC, id DESC";
+            if (m_order == nameOf(index))
+                order = std::string(index.column.stored) + ", id";
+            else if (m_order == nameOf(index) + kDescending)
+                order = std::string(index.column.stored) + " DESC, id DESC";
         }
-        const std::string sql =
-            std::string("SELECT ") + kPictureColumns + " FROM T_Listview1 ORDER BY " + order + " LIMIT ?2 OFFSET ?1";
+        const std::string sql = std::string("SELECT ") + kPictureColumns + " FROM "
+            + std::string(StoreNames::kPictures.stored) + " ORDER BY " + order + " LIMIT ?2 OFFSET ?1";
         m_pageInOrder = m_session.connection().prepare(QByteArrayView(sql.data(), qsizetype(sql.size())));
     }
     StatementReset reset(m_pageInOrder);

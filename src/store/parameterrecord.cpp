@@ -56,8 +56,8 @@ QByteArray loginLine(const SearchParameters &p)
 {
     QByteArray plain;
     appendLoginFields(plain, p);
-    plain += ReadRules::flagText(p.urllink) + '|';
-    plain += ReadRules::flagText(p.selecttext) + '|';
+    plain += ReadRules::flagText(p.allSites) + '|';
+    plain += ReadRules::flagText(p.filterByText) + '|';
     return complementEncode(plain);
 }
 
@@ -66,8 +66,8 @@ void readLoginLine(const QByteArray &line, SearchParameters &p)
     const QByteArray plain = complementEncode(line);
     qsizetype pos = 0;
     readLoginFields(plain, pos, p);
-    p.urllink = ReadRules::flagZero(nextField(plain, pos));
-    p.selecttext = ReadRules::flagZero(nextField(plain, pos));
+    p.allSites = ReadRules::flagZero(nextField(plain, pos));
+    p.filterByText = ReadRules::flagZero(nextField(plain, pos));
 }
 } // namespace
 
@@ -103,26 +103,26 @@ QByteArray buildParameterRecord(const SearchExtras &extras, const RunRecord &run
     line(numberText(searchKindNumber(run.SearchMode)));
     line(flagText(extras.thumbnailsMode));
     line(run.PageTitle.toUtf8());
-    line(p.root_directory.toUtf8());
-    line(flagText(p.save_mode));
-    line('-' + numberText(p.extendedlevel));
-    line(numberText(p.max_level));
-    line(numberText(p.size));
-    line(numberText(p.width));
-    line(numberText(p.height));
-    line(numberText(p.url_number));
+    line(p.picturesFolder.toUtf8());
+    line(flagText(p.timeStampedNames));
+    line('-' + numberText(p.bigPictureLevels));
+    line(numberText(p.maxLevel));
+    line(numberText(p.minPictureSize));
+    line(numberText(p.minWidth));
+    line(numberText(p.minHeight));
+    line(numberText(p.urlNumber));
     line(numberText(p.timeout));
     line(flagText(p.gif));
     line(flagText(p.jpg));
     line(loginLine(p));
-    line(p.includestext.toUtf8());
-    line(p.notincludestext.toUtf8());
+    line(p.includedText.toUtf8());
+    line(p.excludedText.toUtf8());
     line(flagText(p.webp));
     line(flagText(p.avif));
-    line(flagText(p.skipduplicates));
+    line(flagText(p.skipDuplicates));
     line(extras.siteRoot);
     line(flagText(p.scripts));
-    line(numberText(p.thumbsize));
+    line(numberText(p.maxThumbnailSize));
     return record;
 }
 
@@ -159,7 +159,7 @@ void readParameterRecord(const QByteArray &record, SearchExtras &extras, RunReco
     extras.thumbnailsMode = ReadRules::flagZero(lines.next());
     run.PageTitle = text(trimBlanks(lines.next()));
     lines.next(); // root folder: the settings' pictures folder is used
-    p.save_mode = ReadRules::flagZero(lines.next());
+    p.timeStampedNames = ReadRules::flagZero(lines.next());
 
     // The extended depth is written for older programs only: the one in
     // force when the big pictures are fetched governs, not the one of the
@@ -167,18 +167,18 @@ void readParameterRecord(const QByteArray &record, SearchExtras &extras, RunReco
     next = lines.next();
     if (next.startsWith('-'))
         next = lines.next();
-    p.max_level = number(next);
+    p.maxLevel = number(next);
 
-    p.size = number(lines.next());
-    p.width = number(lines.next());
-    p.height = number(lines.next());
-    p.url_number = number(lines.next());
+    p.minPictureSize = number(lines.next());
+    p.minWidth = number(lines.next());
+    p.minHeight = number(lines.next());
+    p.urlNumber = number(lines.next());
     p.timeout = number(lines.next());
     p.gif = ReadRules::flagOne(lines.next());
     p.jpg = ReadRules::flagOne(lines.next());
     readLoginLine(lines.next(), p);
-    p.includestext = text(lines.next());
-    p.notincludestext = text(lines.next());
+    p.includedText = text(lines.next());
+    p.excludedText = text(lines.next());
     // Records written before these types were known end above: the types
     // are then wanted, as they are by default.
     p.webp = ReadRules::flagZero(lines.next());
@@ -186,7 +186,7 @@ void readParameterRecord(const QByteArray &record, SearchExtras &extras, RunReco
     // A search continues as it began: one started keeping every copy of
     // equal bytes does not switch to skipping them. Older records skip, as
     // a new search does.
-    p.skipduplicates = ReadRules::flagZero(lines.next());
+    p.skipDuplicates = ReadRules::flagZero(lines.next());
     // Older records end above: their site is the start address's own.
     const QByteArray root = trimBlanks(lines.next());
     extras.siteRoot = root.contains("://") ? root : QByteArray();
@@ -195,6 +195,6 @@ void readParameterRecord(const QByteArray &record, SearchExtras &extras, RunReco
     p.scripts = ReadRules::flagOne(lines.next());
     // The thumbnail ceiling the search ran with; older records end above
     // and take the settings' own.
-    if (const QByteArray thumbsize = trimBlanks(lines.next()); !thumbsize.isEmpty())
-        p.thumbsize = number(thumbsize);
+    if (const QByteArray maxThumbnailSize = trimBlanks(lines.next()); !maxThumbnailSize.isEmpty())
+        p.maxThumbnailSize = number(maxThumbnailSize);
 }

@@ -29,12 +29,12 @@ qint64 SavedPictures::append(const PictureRecord &r, const QByteArray &urlRef, q
         .bind(9, r.Checked)
         .bindBlob(10, r.Digest)
         .run();
-    m_session.added(StoreTable::T_Listview1);
+    m_session.added(StoreTable::Pictures);
     id = m_session.lastInsertRowId();
     // The pair row shares its picture's key, so deleting a picture can take
     // its pair with it and position n stays the same in both tables.
     m_session.statement(AppendPairSql).bind(1, id).bind(2, urlRef).run();
-    m_session.added(StoreTable::T_Listbox2);
+    m_session.added(StoreTable::PicturePairs);
     m_session.statement(AddTallySql).bind(1, int(TallyPicturesSaved)).bind(2, 1).run();
     transaction.commit();
     return id;
@@ -44,9 +44,9 @@ void SavedPictures::remove(qint64 id)
 {
     SqliteSavepoint transaction(m_session.connection());
     m_session.statement(DeletePictureSql).bind(1, id).run();
-    m_session.removed(StoreTable::T_Listview1);
+    m_session.removed(StoreTable::Pictures);
     m_session.statement(DeletePairSql).bind(1, id).run();
-    m_session.removed(StoreTable::T_Listbox2);
+    m_session.removed(StoreTable::PicturePairs);
     transaction.commit();
 }
 
@@ -54,11 +54,11 @@ void SavedPictures::empty()
 {
     SqliteSavepoint transaction(m_session.connection());
     m_session.statement(EmptyPictures).run();
-    m_session.statement(EmptyPairs).run();
+    m_session.statement(EmptyPicturePairs).run();
     m_session.statement(EmptyDuplicatesSql).run();
     transaction.commit();
-    m_session.setCount(StoreTable::T_Listbox2, 0);
-    m_session.setCount(StoreTable::T_Listview1, 0);
+    m_session.setCount(StoreTable::PicturePairs, 0);
+    m_session.setCount(StoreTable::Pictures, 0);
 }
 
 bool SavedPictures::savedFrom(const QByteArray &address)

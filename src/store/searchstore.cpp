@@ -92,20 +92,20 @@ void SearchStore::emptyTable(StoreTable table)
 {
     const StoreSession::Hold held = m_session.hold();
     switch (table) {
-    case StoreTable::T_Listboxs:
+    case StoreTable::ParameterRecord:
         m_parameterRecord.empty();
         break;
-    case StoreTable::T_Listbox1:
+    case StoreTable::WaitingPages:
         m_waitingPages.empty();
         break;
-    case StoreTable::T_Listbox7:
+    case StoreTable::WaitingPictures:
         m_waitingPictures.empty();
         break;
-    case StoreTable::T_Listbox9:
+    case StoreTable::FetchedPages:
         m_ledger.emptyFetchedPages();
         break;
-    case StoreTable::T_Listbox2:
-    case StoreTable::T_Listview1:
+    case StoreTable::PicturePairs:
+    case StoreTable::Pictures:
         m_pictures.empty();
         break;
     }
@@ -137,11 +137,11 @@ std::optional<WaitingPicture> SearchStore::pictureOf(const std::optional<Waiting
 
 qint64 SearchStore::appendWaitingPage(const QByteArray &url, const QByteArray &str, int level)
 {
-    const qint64 id = m_session.nextId(StoreTable::T_Listbox1);
+    const qint64 id = m_session.nextId(StoreTable::WaitingPages);
     if (id == 0)
         return m_waitingPages.append(url, str, level);
     m_session.write([this, url, str, level, id] { m_waitingPages.append(url, str, level, id); },
-                    {{StoreTable::T_Listbox1, 1}});
+                    {{StoreTable::WaitingPages, 1}});
     return id;
 }
 
@@ -170,7 +170,7 @@ void SearchStore::returnWaitingPage(qint64 id)
 
 void SearchStore::deleteWaitingPage(qint64 id)
 {
-    m_session.write([this, id] { m_waitingPages.remove(id); }, {{StoreTable::T_Listbox1, -1}});
+    m_session.write([this, id] { m_waitingPages.remove(id); }, {{StoreTable::WaitingPages, -1}});
 }
 
 void SearchStore::retryWaitingPage(qint64 id)
@@ -181,9 +181,9 @@ void SearchStore::retryWaitingPage(qint64 id)
 
 void SearchStore::appendWaitingPicture(const QByteArray &url, const QByteArray &str, int level)
 {
-    const qint64 id = m_session.nextId(StoreTable::T_Listbox7);
+    const qint64 id = m_session.nextId(StoreTable::WaitingPictures);
     m_session.write([this, url, str, level, id] { m_waitingPictures.append(url, str, level, id); },
-                    {{StoreTable::T_Listbox7, 1}});
+                    {{StoreTable::WaitingPictures, 1}});
 }
 
 std::optional<WaitingPicture> SearchStore::firstWaitingPicture()
@@ -211,7 +211,7 @@ void SearchStore::returnWaitingPicture(qint64 id)
 
 void SearchStore::deleteWaitingPicture(qint64 id)
 {
-    m_session.write([this, id] { m_waitingPictures.remove(id); }, {{StoreTable::T_Listbox7, -1}});
+    m_session.write([this, id] { m_waitingPictures.remove(id); }, {{StoreTable::WaitingPictures, -1}});
 }
 
 void SearchStore::retryWaitingPicture(qint64 id)
@@ -231,7 +231,7 @@ void SearchStore::returnAllTaken()
 
 void SearchStore::appendFetchedPage(const QByteArray &url)
 {
-    m_session.write([this, url] { m_ledger.appendFetchedPage(url); }, {{StoreTable::T_Listbox9, 1}});
+    m_session.write([this, url] { m_ledger.appendFetchedPage(url); }, {{StoreTable::FetchedPages, 1}});
 }
 
 void SearchStore::forgetFetchedPage(const QByteArray &url)
@@ -310,15 +310,15 @@ std::optional<QByteArray> SearchStore::loadParameterRecord()
 
 qint64 SearchStore::appendPicture(const PictureRecord &record, const QByteArray &urlRef, qint64 fetchedWaitingPicture)
 {
-    const qint64 id = m_session.nextId(StoreTable::T_Listview1);
+    const qint64 id = m_session.nextId(StoreTable::Pictures);
     if (id == 0)
         return m_pictures.append(record, urlRef, fetchedWaitingPicture);
     // The record, its pair row and the waiting record it leaves.
     m_session.write([this, record, urlRef, fetchedWaitingPicture,
                      id] { m_pictures.append(record, urlRef, fetchedWaitingPicture, id); },
-                    {{StoreTable::T_Listview1, 1},
-                     {StoreTable::T_Listbox2, 1},
-                     {StoreTable::T_Listbox7, fetchedWaitingPicture > 0 ? -1 : 0}});
+                    {{StoreTable::Pictures, 1},
+                     {StoreTable::PicturePairs, 1},
+                     {StoreTable::WaitingPictures, fetchedWaitingPicture > 0 ? -1 : 0}});
     return id;
 }
 
@@ -387,7 +387,7 @@ void SearchStore::appendDuplicate(const QByteArray &url, const PictureRecord &sa
 {
     m_session.write([this, url, saved, urlRef,
                      fetchedWaitingPicture] { m_pictures.appendDuplicate(url, saved, urlRef, fetchedWaitingPicture); },
-                    {{StoreTable::T_Listbox7, fetchedWaitingPicture > 0 ? -1 : 0}});
+                    {{StoreTable::WaitingPictures, fetchedWaitingPicture > 0 ? -1 : 0}});
 }
 
 qint64 SearchStore::duplicateCount()

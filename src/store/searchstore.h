@@ -126,7 +126,7 @@ public:
     // the record's id.
     qint64 appendPicture(const PictureRecord &record, const QByteArray &urlRef,
                          qint64 fetchedWaitingPicture = 0) override;
-    qint64 pictureCount() override { return m_session.count(StoreTable::T_Listview1); }
+    qint64 pictureCount() override { return m_session.count(StoreTable::Pictures); }
 
     // The current order of the picture table, by the name of one of its
     // indexes ("Listview1_SizeIndex"); any other name, the empty one

@@ -11,10 +11,10 @@ void StoredParameterRecord::save(const QByteArray &text)
     // Old and new record change places in one transaction: a crash leaves
     // either of them, never none and never two.
     SqliteSavepoint transaction(m_session.connection());
-    m_session.statement(EmptyListboxs).run();
+    m_session.statement(EmptyParameterRecord).run();
     m_session.statement(AppendParametersSql).bind(1, text).run();
     transaction.commit();
-    m_session.setCount(StoreTable::T_Listboxs, 1);
+    m_session.setCount(StoreTable::ParameterRecord, 1);
 }
 
 std::optional<QByteArray> StoredParameterRecord::load()
@@ -28,6 +28,6 @@ std::optional<QByteArray> StoredParameterRecord::load()
 
 void StoredParameterRecord::empty()
 {
-    m_session.statement(EmptyListboxs).run();
-    m_session.setCount(StoreTable::T_Listboxs, 0);
+    m_session.statement(EmptyParameterRecord).run();
+    m_session.setCount(StoreTable::ParameterRecord, 0);
 }

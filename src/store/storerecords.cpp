@@ -1,22 +1,26 @@
 #include "store/storerecords.h"
 
+#include "store/storenames.h"
+
 namespace {
 struct Named
 {
     StoreTable table;
-    const char *name;
+    StoredName name;
 };
 constexpr Named kTables[] = {
-    {StoreTable::T_Listboxs, "T_Listboxs"}, {StoreTable::T_Listbox1, "T_Listbox1"},
-    {StoreTable::T_Listbox7, "T_Listbox7"}, {StoreTable::T_Listbox9, "T_Listbox9"},
-    {StoreTable::T_Listbox2, "T_Listbox2"}, {StoreTable::T_Listview1, "T_Listview1"},
+    {StoreTable::ParameterRecord, StoreNames::kParameterRecord}, {StoreTable::WaitingPages, StoreNames::kWaitingPages},
+    {StoreTable::WaitingPictures, StoreNames::kWaitingPictures}, {StoreTable::FetchedPages, StoreNames::kFetchedPages},
+    {StoreTable::PicturePairs, StoreNames::kPicturePairs},       {StoreTable::Pictures, StoreNames::kPictures},
 };
 } // namespace
 
 std::optional<StoreTable> storeTableNamed(const QString &name)
 {
     for (const Named &named : kTables)
-        if (name.compare(QLatin1StringView(named.name), Qt::CaseInsensitive) == 0)
+        if (name.compare(QLatin1StringView(named.name.stored.data(), qsizetype(named.name.stored.size())),
+                         Qt::CaseInsensitive)
+            == 0)
             return named.table;
     return std::nullopt;
 }
@@ -25,7 +29,7 @@ const char *storeTableName(StoreTable table)
 {
     for (const Named &named : kTables)
         if (named.table == table)
-            return named.name;
+            return named.name.stored.data();
     return "";
 }
 

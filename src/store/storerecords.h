@@ -7,19 +7,21 @@
 
 #include <optional>
 
-// The six tables of a search store, by the names the program uses for them.
+// The six tables of the first layout of a search store, named for what
+// they hold; their stored names are in storenames.h.
 enum class StoreTable
 {
-    T_Listboxs,
-    T_Listbox1,
-    T_Listbox7,
-    T_Listbox9,
-    T_Listbox2,
-    T_Listview1
+    ParameterRecord, // T_Listboxs
+    WaitingPages, // T_Listbox1
+    WaitingPictures, // T_Listbox7
+    FetchedPages, // T_Listbox9
+    PicturePairs, // T_Listbox2
+    Pictures // T_Listview1
 };
 
-// The table of a name, matched without regard to case ("T_listbox1").
+// The table of a stored name, matched without regard to case ("T_listbox1").
 std::optional<StoreTable> storeTableNamed(const QString &name);
+// The table's stored name.
 const char *storeTableName(StoreTable table);
 
 // A record of the pages-waiting table.

@@ -1,10 +1,13 @@
 #include "store/storeschema.h"
 
 #include "store/sqliteerror.h"
+#include "store/storenames.h"
 
 #include <QFile>
 
 #include <string>
+
+using namespace StoreNames;
 
 namespace {
 // Marks a file as a search store ("Lumo"), so that any other SQLite file is
@@ -25,21 +28,21 @@ constexpr qint64 kSchemaVersion = 6;
 // The tables in their order of creation. Every table has an explicit integer
 // key: it is the stored order, and unlike SQLite's hidden row id it survives
 // a VACUUM. Texts keep the bytes they were given, whatever their length.
-constexpr const char *kSchema = R"sql(
-CREATE TABLE T_Listboxs (id INTEGER PRIMARY KEY, infos TEXT NOT NULL);
-CREATE TABLE T_Listbox1 (id INTEGER PRIMARY KEY, Url TEXT NOT NULL, Str TEXT NOT NULL, Level INTEGER NOT NULL,
-    Taken INTEGER NOT NULL DEFAULT 0, Tries INTEGER NOT NULL DEFAULT 0);
-CREATE INDEX Listbox1_UrlIndex ON T_Listbox1 (Url);
-CREATE TABLE T_Listbox7 (id INTEGER PRIMARY KEY, Url TEXT NOT NULL, Str TEXT NOT NULL,
-    Taken INTEGER NOT NULL DEFAULT 0, Tries INTEGER NOT NULL DEFAULT 0, Level INTEGER NOT NULL DEFAULT 0);
-CREATE INDEX Listbox7_UrlIndex ON T_Listbox7 (Url);
-CREATE TABLE T_Listbox9 (id INTEGER PRIMARY KEY, Url TEXT NOT NULL);
-CREATE INDEX Listbox9_UrlIndex ON T_Listbox9 (Url);
-CREATE TABLE T_Listbox2 (id INTEGER PRIMARY KEY, UrlRef TEXT NOT NULL);
-CREATE TABLE T_Listview1 (id INTEGER PRIMARY KEY, OriginalName TEXT NOT NULL, WebDirectory TEXT NOT NULL,
-    PictureName TEXT NOT NULL, DiskDirectory TEXT NOT NULL, Size INTEGER NOT NULL, Width INTEGER NOT NULL,
-    Height INTEGER NOT NULL, Type INTEGER NOT NULL, Checked INTEGER NOT NULL, Digest BLOB);
-)sql";
+constexpr const char *kSchema = storeSql<R"sql(
+CREATE TABLE {parameterRecord} (id INTEGER PRIMARY KEY, {parameterText} TEXT NOT NULL);
+CREATE TABLE {waitingPages} (id INTEGER PRIMARY KEY, {url} TEXT NOT NULL, {linkRecord} TEXT NOT NULL, {level} INTEGER NOT NULL,
+    {taken} INTEGER NOT NULL DEFAULT 0, {tries} INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX {waitingPagesByUrl} ON {waitingPages} ({url});
+CREATE TABLE {waitingPictures} (id INTEGER PRIMARY KEY, {url} TEXT NOT NULL, {linkRecord} TEXT NOT NULL,
+    {taken} INTEGER NOT NULL DEFAULT 0, {tries} INTEGER NOT NULL DEFAULT 0, {level} INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX {waitingPicturesByUrl} ON {waitingPictures} ({url});
+CREATE TABLE {fetchedPages} (id INTEGER PRIMARY KEY, {url} TEXT NOT NULL);
+CREATE INDEX {fetchedPagesByUrl} ON {fetchedPages} ({url});
+CREATE TABLE {picturePairs} (id INTEGER PRIMARY KEY, {pairRow} TEXT NOT NULL);
+CREATE TABLE {pictures} (id INTEGER PRIMARY KEY, {originalName} TEXT NOT NULL, {webDirectory} TEXT NOT NULL,
+    {pictureName} TEXT NOT NULL, {diskDirectory} TEXT NOT NULL, {size} INTEGER NOT NULL, {width} INTEGER NOT NULL,
+    {height} INTEGER NOT NULL, {type} INTEGER NOT NULL, {ticked} INTEGER NOT NULL, {digest} BLOB);
+)sql">;
 
 // The crawl asks the picture table whether an address was saved and whether
 // a file name is taken in a folder, once for every picture it finds. Names
@@ -48,25 +51,26 @@ CREATE TABLE T_Listview1 (id INTEGER PRIMARY KEY, OriginalName TEXT NOT NULL, We
 // slowed as the search grew. These answer from the whole key. Stores of
 // earlier versions get them when they are opened.
 constexpr const char *kLookupIndexes =
-    "CREATE INDEX IF NOT EXISTS Listview1_AddressIndex ON T_Listview1 (WebDirectory || OriginalName);"
-    "CREATE INDEX IF NOT EXISTS Listview1_SavedFileIndex ON T_Listview1 (PictureName, DiskDirectory);";
+    storeSql<"CREATE INDEX IF NOT EXISTS {picturesByAddress} ON {pictures} ({webDirectory} || {originalName});"
+             "CREATE INDEX IF NOT EXISTS {picturesBySavedFile} ON {pictures} ({pictureName}, {diskDirectory});">;
 
 // The first waiting record is read by these, so taking one stays a walk
 // of an index however long the tables grow.
-constexpr const char *kTriesIndexes = "CREATE INDEX IF NOT EXISTS Listbox1_TriesIndex ON T_Listbox1 (Tries, Url);"
-                                      "CREATE INDEX IF NOT EXISTS Listbox7_TriesIndex ON T_Listbox7 (Tries, Url);";
+constexpr const char *kTriesIndexes =
+    storeSql<"CREATE INDEX IF NOT EXISTS {waitingPagesByTries} ON {waitingPages} ({tries}, {url});"
+             "CREATE INDEX IF NOT EXISTS {waitingPicturesByTries} ON {waitingPictures} ({tries}, {url});">;
 
-constexpr const char *kFailedTable =
-    "CREATE TABLE IF NOT EXISTS T_Failed (id INTEGER PRIMARY KEY, Url TEXT NOT NULL, Reason TEXT NOT NULL,"
-    " Kind INTEGER NOT NULL DEFAULT 0)";
+constexpr const char *kFailedTable = storeSql<
+    "CREATE TABLE IF NOT EXISTS {addressEnds} (id INTEGER PRIMARY KEY, {url} TEXT NOT NULL, {reason} TEXT NOT NULL,"
+    " {endKind} INTEGER NOT NULL DEFAULT 0)">;
 
 // An address listed is not admitted again, so the list is looked up by
 // address with every found one. The tallies: 1 addresses found (admitted
 // into a waiting table), 2 pages read, 3 pictures saved (a deleted picture
 // stays counted: it was found and saved).
 constexpr const char *kLedgerSchema =
-    "CREATE INDEX IF NOT EXISTS Failed_UrlIndex ON T_Failed (Url);"
-    "CREATE TABLE IF NOT EXISTS T_Ledger (id INTEGER PRIMARY KEY, Count INTEGER NOT NULL);";
+    storeSql<"CREATE INDEX IF NOT EXISTS {addressEndsByUrl} ON {addressEnds} ({url});"
+             "CREATE TABLE IF NOT EXISTS {tallies} (id INTEGER PRIMARY KEY, {tally} INTEGER NOT NULL);">;
 
 // Every saved picture is looked up by its bytes, so the digest is indexed
 // (alone: equal digests of other sizes are too rare to be worth a wider
@@ -74,11 +78,11 @@ constexpr const char *kLedgerSchema =
 // kept) stay out of it. A duplicate names the picture saved with its bytes
 // by key and by file name.
 constexpr const char *kDuplicatesSchema =
-    "CREATE INDEX IF NOT EXISTS Listview1_DigestIndex ON T_Listview1 (Digest) WHERE Digest IS NOT NULL;"
-    "CREATE TABLE IF NOT EXISTS T_Duplicates (id INTEGER PRIMARY KEY, Url TEXT NOT NULL,"
-    " PictureId INTEGER NOT NULL, PictureName TEXT NOT NULL, UrlRef TEXT NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS Duplicates_UrlIndex ON T_Duplicates (Url);"
-    "CREATE INDEX IF NOT EXISTS Duplicates_PictureIndex ON T_Duplicates (PictureId);";
+    storeSql<"CREATE INDEX IF NOT EXISTS {picturesByDigest} ON {pictures} ({digest}) WHERE {digest} IS NOT NULL;"
+             "CREATE TABLE IF NOT EXISTS {duplicates} (id INTEGER PRIMARY KEY, {url} TEXT NOT NULL,"
+             " {pictureId} INTEGER NOT NULL, {pictureName} TEXT NOT NULL, {pairRow} TEXT NOT NULL);"
+             "CREATE INDEX IF NOT EXISTS {duplicatesByUrl} ON {duplicates} ({url});"
+             "CREATE INDEX IF NOT EXISTS {duplicatesByPicture} ON {duplicates} ({pictureId});">;
 
 std::string pathText(const QString &path)
 {
@@ -129,40 +133,44 @@ void checkIsSearchStore(SqliteConnection &connection)
     if (connection.queryNumber("PRAGMA user_version") > kSchemaVersion)
         throw SqliteError(0, path + " was written by a newer version of Lumora");
     const qint64 tables =
-        connection.queryNumber("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name IN "
-                               "('T_Listboxs', 'T_Listbox1', 'T_Listbox7', 'T_Listbox9', 'T_Listbox2', 'T_Listview1')");
+        connection.queryNumber(storeSql<"SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name IN "
+                                        "('{parameterRecord}', '{waitingPages}', '{waitingPictures}', '{fetchedPages}',"
+                                        " '{picturePairs}', '{pictures}')">);
     if (tables != 6)
         throw SqliteError(0, path + " is a damaged search store: tables are missing");
     checkIsWhole(connection, path);
 }
 
-bool hasColumn(SqliteConnection &connection, const char *table, const char *column)
+bool hasColumn(SqliteConnection &connection, const StoredName &table, const StoredName &column)
 {
-    const std::string has =
-        std::string("SELECT count(*) FROM pragma_table_info('") + table + "') WHERE name = '" + column + "'";
+    const std::string has = "SELECT count(*) FROM pragma_table_info('" + std::string(table.stored) + "') WHERE name = '"
+        + std::string(column.stored) + "'";
     return connection.queryNumber(has.c_str()) != 0;
 }
 
 // Each step checks before it adds: a store may already hold what a later
 // version brings.
-void addColumnIfMissing(SqliteConnection &connection, const char *table, const char *column, const char *type)
+void addColumnIfMissing(SqliteConnection &connection, const StoredName &table, const StoredName &column,
+                        const char *type)
 {
     if (!hasColumn(connection, table, column))
-        connection.exec((std::string("ALTER TABLE ") + table + " ADD COLUMN " + column + " " + type).c_str());
+        connection.exec(
+            ("ALTER TABLE " + std::string(table.stored) + " ADD COLUMN " + std::string(column.stored) + " " + type)
+                .c_str());
 }
 
 // Records taken before were not running then: they all wait.
 void upgradeFrom1To2(SqliteConnection &connection)
 {
-    for (const char *table : {"T_Listbox1", "T_Listbox7"})
-        addColumnIfMissing(connection, table, "Taken", "INTEGER NOT NULL DEFAULT 0");
+    for (const StoredName &table : {kWaitingPages, kWaitingPictures})
+        addColumnIfMissing(connection, table, kTaken, "INTEGER NOT NULL DEFAULT 0");
 }
 
 // Why addresses failed before was not kept: the table starts empty.
 void upgradeFrom2To3(SqliteConnection &connection)
 {
-    for (const char *table : {"T_Listbox1", "T_Listbox7"})
-        addColumnIfMissing(connection, table, "Tries", "INTEGER NOT NULL DEFAULT 0");
+    for (const StoredName &table : {kWaitingPages, kWaitingPictures})
+        addColumnIfMissing(connection, table, kTries, "INTEGER NOT NULL DEFAULT 0");
     connection.exec(kTriesIndexes);
     connection.exec(kFailedTable);
 }
@@ -170,7 +178,7 @@ void upgradeFrom2To3(SqliteConnection &connection)
 // Pictures saved before keep no digest: later equal bytes are saved again.
 void upgradeFrom3To4(SqliteConnection &connection)
 {
-    addColumnIfMissing(connection, "T_Listview1", "Digest", "BLOB");
+    addColumnIfMissing(connection, kPictures, kDigest, "BLOB");
     connection.exec(kDuplicatesSchema);
 }
 
@@ -179,22 +187,22 @@ void upgradeFrom3To4(SqliteConnection &connection)
 // a page read.
 void upgradeFrom4To5(SqliteConnection &connection)
 {
-    addColumnIfMissing(connection, "T_Failed", "Kind", "INTEGER NOT NULL DEFAULT 0");
-    if (connection.queryNumber("SELECT count(*) FROM sqlite_schema WHERE name = 'T_Ledger'") != 0)
+    addColumnIfMissing(connection, kAddressEnds, kEndKind, "INTEGER NOT NULL DEFAULT 0");
+    if (connection.queryNumber(storeSql<"SELECT count(*) FROM sqlite_schema WHERE name = '{tallies}'">) != 0)
         return;
     connection.exec(kLedgerSchema);
-    connection.exec("INSERT INTO T_Ledger (id, Count) VALUES"
-                    " (2, (SELECT count(*) FROM T_Listbox9)), (3, (SELECT count(*) FROM T_Listview1)),"
-                    " (1, (SELECT count(*) FROM T_Listbox9) + (SELECT count(*) FROM T_Listview1)"
-                    " + (SELECT count(*) FROM T_Duplicates) + (SELECT count(*) FROM T_Failed)"
-                    " + (SELECT count(*) FROM T_Listbox1) + (SELECT count(*) FROM T_Listbox7))");
+    connection.exec(storeSql<"INSERT INTO {tallies} (id, {tally}) VALUES"
+                             " (2, (SELECT count(*) FROM {fetchedPages})), (3, (SELECT count(*) FROM {pictures})),"
+                             " (1, (SELECT count(*) FROM {fetchedPages}) + (SELECT count(*) FROM {pictures})"
+                             " + (SELECT count(*) FROM {duplicates}) + (SELECT count(*) FROM {addressEnds})"
+                             " + (SELECT count(*) FROM {waitingPages}) + (SELECT count(*) FROM {waitingPictures}))">);
 }
 
 // The level of a picture waiting before is not known (0): should it answer
 // with a page, that page is read as one at the search's last level.
 void upgradeFrom5To6(SqliteConnection &connection)
 {
-    addColumnIfMissing(connection, "T_Listbox7", "Level", "INTEGER NOT NULL DEFAULT 0");
+    addColumnIfMissing(connection, kWaitingPictures, kLevel, "INTEGER NOT NULL DEFAULT 0");
 }
 
 // The step that brings a store of version `from` to the next one; the last
@@ -290,7 +298,7 @@ SqliteConnection createStoreFile(const QString &path)
     connection.exec(kFailedTable);
     connection.exec(kDuplicatesSchema);
     connection.exec(kLedgerSchema);
-    connection.exec("INSERT INTO T_Ledger (id, Count) VALUES (1, 0), (2, 0), (3, 0)");
+    connection.exec(storeSql<"INSERT INTO {tallies} (id, {tally}) VALUES (1, 0), (2, 0), (3, 0)">);
     connection.exec(("PRAGMA application_id = " + std::to_string(kApplicationId)
                      + "; PRAGMA user_version = " + std::to_string(kSchemaVersion))
                         .c_str());

@@ -72,7 +72,7 @@ void StoreSession::startWriter()
     m_eventLoopThread = std::this_thread::get_id();
     // Keys the queued writes give their records: SQLite's own choice, the
     // highest key so far and one.
-    for (StoreTable table : {StoreTable::T_Listbox1, StoreTable::T_Listbox7, StoreTable::T_Listview1}) {
+    for (StoreTable table : {StoreTable::WaitingPages, StoreTable::WaitingPictures, StoreTable::Pictures}) {
         const QByteArray sql = QByteArray("SELECT coalesce(max(id), 0) FROM ") + storeTableName(table);
         m_nextIds[size_t(table)] = m_connection.queryNumber(sql.constData()) + 1;
     }

@@ -1,9 +1,11 @@
 #include "store/storestatements.h"
 
+#include "store/storenames.h"
+
 #include <iterator>
 
-const char *const kPictureColumns =
-    "id, OriginalName, WebDirectory, PictureName, DiskDirectory, Size, Width, Height, Type, Checked";
+const char *const kPictureColumns = storeSql<
+    "id, {originalName}, {webDirectory}, {pictureName}, {diskDirectory}, {size}, {width}, {height}, {type}, {ticked}">;
 
 PictureRecord readPictureRow(const SqliteStatement &s, int first)
 {
@@ -25,8 +27,8 @@ namespace {
 // The keys of pictures whose pair row names a link: its first field is an
 // address, not the "dir/*#page" placeholder of a picture outside a link.
 #define LINK_PAIRED                                                                                                    \
-    "SELECT id FROM T_Listbox2 WHERE instr(UrlRef, '|') > 1"                                                           \
-    " AND instr(substr(UrlRef, 1, instr(UrlRef, '|')), '*#') = 0"
+    "SELECT id FROM {picturePairs} WHERE instr({pairRow}, '|') > 1"                                                    \
+    " AND instr(substr({pairRow}, 1, instr({pairRow}, '|')), '*#') = 0"
 
 // One entry per statement, at the place of its id: the check below refuses
 // a table where an inserted or moved entry would pair an id with another
@@ -37,98 +39,114 @@ struct SqlText
     const char *text;
 };
 constexpr SqlText kSqlTexts[] = {
-    {CountListboxs, "SELECT count(*) FROM T_Listboxs"},
-    {CountListbox1, "SELECT count(*) FROM T_Listbox1"},
-    {CountListbox7, "SELECT count(*) FROM T_Listbox7"},
-    {CountListbox9, "SELECT count(*) FROM T_Listbox9"},
-    {CountListbox2, "SELECT count(*) FROM T_Listbox2"},
-    {CountListview1, "SELECT count(*) FROM T_Listview1"},
-    {EmptyListboxs, "DELETE FROM T_Listboxs"},
-    {EmptyListbox1, "DELETE FROM T_Listbox1"},
-    {EmptyListbox7, "DELETE FROM T_Listbox7"},
-    {EmptyListbox9, "DELETE FROM T_Listbox9"},
-    {EmptyPictures, "DELETE FROM T_Listview1"},
-    {EmptyPairs, "DELETE FROM T_Listbox2"},
-    {AppendPageSql, "INSERT INTO T_Listbox1 (Url, Str, Level) VALUES (?1, ?2, ?3)"},
-    {FirstPageSql, "SELECT id, Url, Str, Level, Tries FROM T_Listbox1 WHERE Taken = 0 ORDER BY Tries, Url, id LIMIT 1"},
-    {DeletePageSql, "DELETE FROM T_Listbox1 WHERE id = ?1"},
+    {CountParameterRecord, storeSql<"SELECT count(*) FROM {parameterRecord}">},
+    {CountWaitingPages, storeSql<"SELECT count(*) FROM {waitingPages}">},
+    {CountWaitingPictures, storeSql<"SELECT count(*) FROM {waitingPictures}">},
+    {CountFetchedPages, storeSql<"SELECT count(*) FROM {fetchedPages}">},
+    {CountPicturePairs, storeSql<"SELECT count(*) FROM {picturePairs}">},
+    {CountPictures, storeSql<"SELECT count(*) FROM {pictures}">},
+    {EmptyParameterRecord, storeSql<"DELETE FROM {parameterRecord}">},
+    {EmptyWaitingPages, storeSql<"DELETE FROM {waitingPages}">},
+    {EmptyWaitingPictures, storeSql<"DELETE FROM {waitingPictures}">},
+    {EmptyFetchedPages, storeSql<"DELETE FROM {fetchedPages}">},
+    {EmptyPictures, storeSql<"DELETE FROM {pictures}">},
+    {EmptyPicturePairs, storeSql<"DELETE FROM {picturePairs}">},
+    {AppendPageSql, storeSql<"INSERT INTO {waitingPages} ({url}, {linkRecord}, {level}) VALUES (?1, ?2, ?3)">},
+    {FirstPageSql,
+     storeSql<"SELECT id, {url}, {linkRecord}, {level}, {tries} FROM {waitingPages} WHERE {taken} = 0 ORDER BY "
+              "{tries}, {url}, id LIMIT 1">},
+    {DeletePageSql, storeSql<"DELETE FROM {waitingPages} WHERE id = ?1">},
     {FirstPageFromSql,
-     "SELECT id, Url, Str, Level, Tries FROM T_Listbox1 WHERE Taken = 0 AND (Tries, Url) >= (?1, ?2)"
-     " ORDER BY Tries, Url, id LIMIT 1"},
+     storeSql<"SELECT id, {url}, {linkRecord}, {level}, {tries} FROM {waitingPages} WHERE {taken} = 0 AND ({tries}, "
+              "{url}) >= (?1, ?2)"
+              " ORDER BY {tries}, {url}, id LIMIT 1">},
     {FirstPictureFromSql,
-     "SELECT id, Url, Str, Level, Tries FROM T_Listbox7 WHERE Taken = 0 AND (Tries, Url) >= (?1, ?2)"
-     " ORDER BY Tries, Url, id LIMIT 1"},
-    {AppendWaitingPictureSql, "INSERT INTO T_Listbox7 (Url, Str, Level) VALUES (?1, ?2, ?3)"},
+     storeSql<"SELECT id, {url}, {linkRecord}, {level}, {tries} FROM {waitingPictures} WHERE {taken} = 0 AND ({tries}, "
+              "{url}) >= (?1, ?2)"
+              " ORDER BY {tries}, {url}, id LIMIT 1">},
+    {AppendWaitingPictureSql,
+     storeSql<"INSERT INTO {waitingPictures} ({url}, {linkRecord}, {level}) VALUES (?1, ?2, ?3)">},
     {FirstWaitingPictureSql,
-     "SELECT id, Url, Str, Level, Tries FROM T_Listbox7 WHERE Taken = 0 ORDER BY Tries, Url, id LIMIT 1"},
-    {DeleteWaitingPictureSql, "DELETE FROM T_Listbox7 WHERE id = ?1"},
-    {AppendFetchedSql, "INSERT INTO T_Listbox9 (Url) VALUES (?1)"},
-    {FindFetchedSql, "SELECT 1 FROM T_Listbox9 WHERE Url = ?1 LIMIT 1"},
+     storeSql<"SELECT id, {url}, {linkRecord}, {level}, {tries} FROM {waitingPictures} WHERE {taken} = 0 ORDER BY "
+              "{tries}, {url}, id LIMIT 1">},
+    {DeleteWaitingPictureSql, storeSql<"DELETE FROM {waitingPictures} WHERE id = ?1">},
+    {AppendFetchedSql, storeSql<"INSERT INTO {fetchedPages} ({url}) VALUES (?1)">},
+    {FindFetchedSql, storeSql<"SELECT 1 FROM {fetchedPages} WHERE {url} = ?1 LIMIT 1">},
     {FindWaitingSql,
-     "SELECT 1 WHERE EXISTS (SELECT 1 FROM T_Listbox1 WHERE Url = ?1)"
-     " OR EXISTS (SELECT 1 FROM T_Listbox7 WHERE Url = ?1)"
-     " OR EXISTS (SELECT 1 FROM T_Failed WHERE Url = ?1)"},
+     storeSql<"SELECT 1 WHERE EXISTS (SELECT 1 FROM {waitingPages} WHERE {url} = ?1)"
+              " OR EXISTS (SELECT 1 FROM {waitingPictures} WHERE {url} = ?1)"
+              " OR EXISTS (SELECT 1 FROM {addressEnds} WHERE {url} = ?1)">},
     // The unary plus keeps a sort index of the name from being chosen.
     {SavedFromAddressSql,
-     "SELECT 1 WHERE EXISTS (SELECT 1 FROM T_Listview1"
-     " WHERE WebDirectory || OriginalName = ?2 AND +OriginalName = ?1)"
-     " OR EXISTS (SELECT 1 FROM T_Duplicates WHERE Url = ?2)"},
-    {AppendParametersSql, "INSERT INTO T_Listboxs (infos) VALUES (?1)"},
-    {FirstParametersSql, "SELECT infos FROM T_Listboxs ORDER BY id LIMIT 1"},
+     storeSql<"SELECT 1 WHERE EXISTS (SELECT 1 FROM {pictures}"
+              " WHERE {webDirectory} || {originalName} = ?2 AND +{originalName} = ?1)"
+              " OR EXISTS (SELECT 1 FROM {duplicates} WHERE {url} = ?2)">},
+    {AppendParametersSql, storeSql<"INSERT INTO {parameterRecord} ({parameterText}) VALUES (?1)">},
+    {FirstParametersSql, storeSql<"SELECT {parameterText} FROM {parameterRecord} ORDER BY id LIMIT 1">},
     {AppendPictureSql,
-     "INSERT INTO T_Listview1 (OriginalName, WebDirectory, PictureName, DiskDirectory, Size, Width, Height,"
-     " Type, Checked, Digest) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"},
-    {AppendPairSql, "INSERT INTO T_Listbox2 (id, UrlRef) VALUES (?1, ?2)"},
+     storeSql<"INSERT INTO {pictures} ({originalName}, {webDirectory}, {pictureName}, {diskDirectory}, {size}, "
+              "{width}, {height},"
+              " {type}, {ticked}, {digest}) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)">},
+    {AppendPairSql, storeSql<"INSERT INTO {picturePairs} (id, {pairRow}) VALUES (?1, ?2)">},
     // A tick asks for the big picture behind a thumbnail: a picture whose
     // pair row names no link (isOwnBigPicture) has none and is never ticked.
-    {CheckOneSql, "UPDATE T_Listview1 SET Checked = ?2 WHERE id = ?1 AND (?2 = 0 OR id IN (" LINK_PAIRED "))"},
-    {CheckAllSql, "UPDATE T_Listview1 SET Checked = ?1 WHERE ?1 = 0 OR id IN (" LINK_PAIRED ")"},
+    {CheckOneSql,
+     storeSql<"UPDATE {pictures} SET {ticked} = ?2 WHERE id = ?1 AND (?2 = 0 OR id IN (" LINK_PAIRED "))">},
+    {CheckAllSql, storeSql<"UPDATE {pictures} SET {ticked} = ?1 WHERE ?1 = 0 OR id IN (" LINK_PAIRED ")">},
     {CheckDirectorySql,
-     "UPDATE T_Listview1 SET Checked = ?2 WHERE WebDirectory = ?1 AND (?2 = 0 OR id IN (" LINK_PAIRED "))"},
-    {DeletePictureSql, "DELETE FROM T_Listview1 WHERE id = ?1"},
-    {DeletePairSql, "DELETE FROM T_Listbox2 WHERE id = ?1"},
-    {PairAtSql, "SELECT UrlRef FROM T_Listbox2 ORDER BY id LIMIT 1 OFFSET ?1"},
+     storeSql<"UPDATE {pictures} SET {ticked} = ?2 WHERE {webDirectory} = ?1 AND (?2 = 0 OR id IN (" LINK_PAIRED "))">},
+    {DeletePictureSql, storeSql<"DELETE FROM {pictures} WHERE id = ?1">},
+    {DeletePairSql, storeSql<"DELETE FROM {picturePairs} WHERE id = ?1">},
+    {PairAtSql, storeSql<"SELECT {pairRow} FROM {picturePairs} ORDER BY id LIMIT 1 OFFSET ?1">},
     {PicturesWithPairsSql,
-     "SELECT p.id, p.OriginalName, p.WebDirectory, p.PictureName, p.DiskDirectory, p.Size, p.Width, p.Height,"
-     " p.Type, p.Checked, b.UrlRef FROM T_Listview1 p LEFT JOIN T_Listbox2 b ON b.id = p.id ORDER BY p.id"},
-    {AnyCheckedSql, "SELECT 1 FROM T_Listview1 WHERE Checked = 1 LIMIT 1"},
-    {AppendFailureSql, "INSERT INTO T_Failed (Url, Reason, Kind) VALUES (?1, ?2, ?3)"},
-    {FailuresSql, "SELECT Url, Reason, Kind FROM T_Failed ORDER BY id"},
-    {ForgetFetchedSql, "DELETE FROM T_Listbox9 WHERE Url = ?1"},
-    {RetryPageSql, "UPDATE T_Listbox1 SET Tries = Tries + 1 WHERE id = ?1"},
-    {RetryPictureSql, "UPDATE T_Listbox7 SET Tries = Tries + 1 WHERE id = ?1"},
-    {PictureNamedSql, "SELECT 1 FROM T_Listview1 WHERE PictureName = ?1 AND DiskDirectory = ?2 LIMIT 1"},
-    {TakePageSql, "UPDATE T_Listbox1 SET Taken = 1 WHERE id = ?1"},
-    {TakePictureSql, "UPDATE T_Listbox7 SET Taken = 1 WHERE id = ?1"},
-    {ReturnPageSql, "UPDATE T_Listbox1 SET Taken = 0 WHERE id = ?1"},
-    {ReturnPictureSql, "UPDATE T_Listbox7 SET Taken = 0 WHERE id = ?1"},
-    {ReturnAllPagesSql, "UPDATE T_Listbox1 SET Taken = 0 WHERE Taken <> 0"},
-    {ReturnAllPicturesSql, "UPDATE T_Listbox7 SET Taken = 0 WHERE Taken <> 0"},
+     storeSql<"SELECT p.id, p.{originalName}, p.{webDirectory}, p.{pictureName}, p.{diskDirectory}, p.{size}, "
+              "p.{width}, p.{height},"
+              " p.{type}, p.{ticked}, b.{pairRow} FROM {pictures} p LEFT JOIN {picturePairs} b ON b.id = p.id ORDER BY "
+              "p.id">},
+    {AnyCheckedSql, storeSql<"SELECT 1 FROM {pictures} WHERE {ticked} = 1 LIMIT 1">},
+    {AppendFailureSql, storeSql<"INSERT INTO {addressEnds} ({url}, {reason}, {endKind}) VALUES (?1, ?2, ?3)">},
+    {FailuresSql, storeSql<"SELECT {url}, {reason}, {endKind} FROM {addressEnds} ORDER BY id">},
+    {ForgetFetchedSql, storeSql<"DELETE FROM {fetchedPages} WHERE {url} = ?1">},
+    {RetryPageSql, storeSql<"UPDATE {waitingPages} SET {tries} = {tries} + 1 WHERE id = ?1">},
+    {RetryPictureSql, storeSql<"UPDATE {waitingPictures} SET {tries} = {tries} + 1 WHERE id = ?1">},
+    {PictureNamedSql, storeSql<"SELECT 1 FROM {pictures} WHERE {pictureName} = ?1 AND {diskDirectory} = ?2 LIMIT 1">},
+    {TakePageSql, storeSql<"UPDATE {waitingPages} SET {taken} = 1 WHERE id = ?1">},
+    {TakePictureSql, storeSql<"UPDATE {waitingPictures} SET {taken} = 1 WHERE id = ?1">},
+    {ReturnPageSql, storeSql<"UPDATE {waitingPages} SET {taken} = 0 WHERE id = ?1">},
+    {ReturnPictureSql, storeSql<"UPDATE {waitingPictures} SET {taken} = 0 WHERE id = ?1">},
+    {ReturnAllPagesSql, storeSql<"UPDATE {waitingPages} SET {taken} = 0 WHERE {taken} <> 0">},
+    {ReturnAllPicturesSql, storeSql<"UPDATE {waitingPictures} SET {taken} = 0 WHERE {taken} <> 0">},
     {PicturesAfterSql,
-     "SELECT id, OriginalName, WebDirectory, PictureName, DiskDirectory, Size, Width, Height, Type, Checked"
-     " FROM T_Listview1 WHERE id > ?1 ORDER BY id LIMIT ?2"},
+     storeSql<"SELECT id, {originalName}, {webDirectory}, {pictureName}, {diskDirectory}, {size}, {width}, {height}, "
+              "{type}, {ticked}"
+              " FROM {pictures} WHERE id > ?1 ORDER BY id LIMIT ?2">},
     {PictureWithBytesSql,
-     "SELECT id, OriginalName, WebDirectory, PictureName, DiskDirectory, Size, Width, Height, Type, Checked"
-     " FROM T_Listview1 WHERE Digest = ?1 AND Size = ?2 ORDER BY id LIMIT 1"},
-    {AppendDuplicateSql, "INSERT INTO T_Duplicates (Url, PictureId, PictureName, UrlRef) VALUES (?1, ?2, ?3, ?4)"},
-    {DuplicateCountSql, "SELECT count(*) FROM T_Duplicates"},
-    {DuplicatesSql, "SELECT Url, PictureId, PictureName, UrlRef FROM T_Duplicates ORDER BY id"},
-    {DuplicatePairsSql, "SELECT UrlRef FROM T_Duplicates WHERE PictureId = ?1 ORDER BY id"},
-    {EmptyDuplicatesSql, "DELETE FROM T_Duplicates"},
-    {AddTallySql, "UPDATE T_Ledger SET Count = Count + ?2 WHERE id = ?1"},
-    {TallySql, "SELECT id, Count FROM T_Ledger"},
-    {FailureCountsSql, "SELECT Kind, count(*) FROM T_Failed GROUP BY Kind"},
-    {ForgetFailureSql, "DELETE FROM T_Failed WHERE Url = ?1 AND Kind = 0"},
-    {ForgetEndsSql, "DELETE FROM T_Failed WHERE Url = ?1"},
-    {OwnBigPicturesSql, "SELECT count(*) FROM T_Listview1 WHERE id NOT IN (" LINK_PAIRED ")"},
-    {PictureCheckedSql, "SELECT 1 FROM T_Listview1 WHERE id = ?1 AND Checked = 1"},
+     storeSql<"SELECT id, {originalName}, {webDirectory}, {pictureName}, {diskDirectory}, {size}, {width}, {height}, "
+              "{type}, {ticked}"
+              " FROM {pictures} WHERE {digest} = ?1 AND {size} = ?2 ORDER BY id LIMIT 1">},
+    {AppendDuplicateSql,
+     storeSql<"INSERT INTO {duplicates} ({url}, {pictureId}, {pictureName}, {pairRow}) VALUES (?1, ?2, ?3, ?4)">},
+    {DuplicateCountSql, storeSql<"SELECT count(*) FROM {duplicates}">},
+    {DuplicatesSql, storeSql<"SELECT {url}, {pictureId}, {pictureName}, {pairRow} FROM {duplicates} ORDER BY id">},
+    {DuplicatePairsSql, storeSql<"SELECT {pairRow} FROM {duplicates} WHERE {pictureId} = ?1 ORDER BY id">},
+    {EmptyDuplicatesSql, storeSql<"DELETE FROM {duplicates}">},
+    {AddTallySql, storeSql<"UPDATE {tallies} SET {tally} = {tally} + ?2 WHERE id = ?1">},
+    {TallySql, storeSql<"SELECT id, {tally} FROM {tallies}">},
+    {FailureCountsSql, storeSql<"SELECT {endKind}, count(*) FROM {addressEnds} GROUP BY {endKind}">},
+    {ForgetFailureSql, storeSql<"DELETE FROM {addressEnds} WHERE {url} = ?1 AND {endKind} = 0">},
+    {ForgetEndsSql, storeSql<"DELETE FROM {addressEnds} WHERE {url} = ?1">},
+    {OwnBigPicturesSql, storeSql<"SELECT count(*) FROM {pictures} WHERE id NOT IN (" LINK_PAIRED ")">},
+    {PictureCheckedSql, storeSql<"SELECT 1 FROM {pictures} WHERE id = ?1 AND {ticked} = 1">},
     // With the key chosen beforehand: a write queued for the store's own
     // thread must answer its caller before it runs.
-    {AppendPageAsSql, "INSERT INTO T_Listbox1 (Url, Str, Level, id) VALUES (?1, ?2, ?3, ?4)"},
-    {AppendWaitingPictureAsSql, "INSERT INTO T_Listbox7 (Url, Str, Level, id) VALUES (?1, ?2, ?3, ?4)"},
+    {AppendPageAsSql,
+     storeSql<"INSERT INTO {waitingPages} ({url}, {linkRecord}, {level}, id) VALUES (?1, ?2, ?3, ?4)">},
+    {AppendWaitingPictureAsSql,
+     storeSql<"INSERT INTO {waitingPictures} ({url}, {linkRecord}, {level}, id) VALUES (?1, ?2, ?3, ?4)">},
     {AppendPictureAsSql,
-     "INSERT INTO T_Listview1 (OriginalName, WebDirectory, PictureName, DiskDirectory, Size, Width, Height,"
-     " Type, Checked, Digest, id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"},
+     storeSql<"INSERT INTO {pictures} ({originalName}, {webDirectory}, {pictureName}, {diskDirectory}, {size}, "
+              "{width}, {height},"
+              " {type}, {ticked}, {digest}, id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)">},
 };
 #undef LINK_PAIRED
 
@@ -151,5 +169,5 @@ const char *sqlText(Sql sql)
 // The count statements follow the order of StoreTable.
 Sql countStatementOf(StoreTable table)
 {
-    return Sql(CountListboxs + int(table));
+    return Sql(CountParameterRecord + int(table));
 }

@@ -2,10 +2,18 @@
 
 #include "store/storesession.h"
 
-const WaitingKind kWaitingPages{StoreTable::T_Listbox1, AppendPageSql,     AppendPageAsSql, FirstPageSql,
-                                FirstPageFromSql,       TakePageSql,       ReturnPageSql,   DeletePageSql,
-                                RetryPageSql,           ReturnAllPagesSql, EmptyListbox1};
-const WaitingKind kWaitingPictures{StoreTable::T_Listbox7,
+const WaitingKind kWaitingPages{StoreTable::WaitingPages,
+                                AppendPageSql,
+                                AppendPageAsSql,
+                                FirstPageSql,
+                                FirstPageFromSql,
+                                TakePageSql,
+                                ReturnPageSql,
+                                DeletePageSql,
+                                RetryPageSql,
+                                ReturnAllPagesSql,
+                                EmptyWaitingPages};
+const WaitingKind kWaitingPictures{StoreTable::WaitingPictures,
                                    AppendWaitingPictureSql,
                                    AppendWaitingPictureAsSql,
                                    FirstWaitingPictureSql,
@@ -15,7 +23,7 @@ const WaitingKind kWaitingPictures{StoreTable::T_Listbox7,
                                    DeleteWaitingPictureSql,
                                    RetryPictureSql,
                                    ReturnAllPicturesSql,
-                                   EmptyListbox7};
+                                   EmptyWaitingPictures};
 
 WaitingQueue::WaitingQueue(StoreSession &session, const WaitingKind &kind)
     : m_session(session)

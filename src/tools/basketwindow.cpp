@@ -83,44 +83,44 @@ BasketWindow::~BasketWindow() = default;
 void BasketWindow::buildMenu()
 {
     BasketMenu &m = m_menu;
-    m.PopupMenu1 = new QMenu(this);
-    m.PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    QMenu *run = m.PopupMenu1->addMenu(QStringLiteral("&Run"));
-    m.Run1 = run->menuAction();
-    m.Run1->setObjectName(QStringLiteral("Run1"));
+    m.contextMenu = new QMenu(this);
+    m.contextMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    QMenu *run = m.contextMenu->addMenu(QStringLiteral("&Run"));
+    m.runMenu = run->menuAction();
+    m.runMenu->setObjectName(QStringLiteral("Run1"));
     const auto item = [](QMenu *menu, const char *caption, const char *name) {
         QAction *action = menu->addAction(QString::fromLatin1(caption));
         action->setObjectName(QString::fromLatin1(name));
         return action;
     };
-    m.Getanypicture1 = item(run, "Get &any picture", "Getanypicture1");
-    m.Getthumbnails1 = item(run, "Get &thumbnails", "Getthumbnails1");
-    m.Getbigsizepictures1 = item(run, "Get &big size pictures", "Getbigsizepictures1");
-    m.Getbigsizepictures1->setEnabled(false);
-    m.continueSearch = item(m.PopupMenu1, "&Continue", "Continue1");
+    m.getAnyPictures = item(run, "Get &any picture", "Getanypicture1");
+    m.getThumbnails = item(run, "Get &thumbnails", "Getthumbnails1");
+    m.getBigPictures = item(run, "Get &big size pictures", "Getbigsizepictures1");
+    m.getBigPictures->setEnabled(false);
+    m.continueSearch = item(m.contextMenu, "&Continue", "Continue1");
     m.continueSearch->setEnabled(false);
-    m.Stop1 = item(m.PopupMenu1, "&Stop", "Stop1");
-    m.Stop1->setEnabled(false);
-    m.PopupMenu1->addSeparator();
-    m.Clearsubstrings1 = item(m.PopupMenu1, "Clea&r substrings", "Clearsubstrings1");
-    m.Displaybasketwindow1 = item(m.PopupMenu1, "&Display basket window", "Displaybasketwindow1");
+    m.stopSearch = item(m.contextMenu, "&Stop", "Stop1");
+    m.stopSearch->setEnabled(false);
+    m.contextMenu->addSeparator();
+    m.clearSubstrings = item(m.contextMenu, "Clea&r substrings", "Clearsubstrings1");
+    m.showBasketWindow = item(m.contextMenu, "&Display basket window", "Displaybasketwindow1");
     // Whoever sees this item sees the basket: its mark stays.
-    m.Displaybasketwindow1->setCheckable(true);
-    m.Displaybasketwindow1->setChecked(true);
-    connect(m.Displaybasketwindow1, &QAction::triggered, m.Displaybasketwindow1,
-            [action = m.Displaybasketwindow1] { action->setChecked(true); });
-    m.PopupMenu1->addSeparator();
-    m.Exit1 = item(m.PopupMenu1, "&Exit", "Exit1");
+    m.showBasketWindow->setCheckable(true);
+    m.showBasketWindow->setChecked(true);
+    connect(m.showBasketWindow, &QAction::triggered, m.showBasketWindow,
+            [action = m.showBasketWindow] { action->setChecked(true); });
+    m.contextMenu->addSeparator();
+    m.exitProgram = item(m.contextMenu, "&Exit", "Exit1");
 
-    connect(m.Clearsubstrings1, &QAction::triggered, this, [this] { m_controller.clearSubstrings(); });
+    connect(m.clearSubstrings, &QAction::triggered, this, [this] { m_controller.clearSubstrings(); });
 }
 
 void BasketWindow::applyCommandStates(const CommandStates &states)
 {
-    m_menu.Run1->setEnabled(states.runEnabled);
-    enableCommand(m_menu.Getbigsizepictures1, states.getBigPicturesEnabled, states.shownSearchWaits);
+    m_menu.runMenu->setEnabled(states.runEnabled);
+    enableCommand(m_menu.getBigPictures, states.getBigPicturesEnabled, states.shownSearchWaits);
     enableCommand(m_menu.continueSearch, states.continueEnabled, states.shownSearchWaits);
-    m_menu.Stop1->setEnabled(states.stopEnabled);
+    m_menu.stopSearch->setEnabled(states.stopEnabled);
     setBasketIdle(states.basketAcceptsDrops);
 }
 
@@ -244,5 +244,5 @@ void BasketWindow::mouseDoubleClickEvent(QMouseEvent *event)
 
 void BasketWindow::contextMenuEvent(QContextMenuEvent *event)
 {
-    m_menu.PopupMenu1->popup(event->globalPos());
+    m_menu.contextMenu->popup(event->globalPos());
 }

@@ -17,20 +17,21 @@ class QMenu;
 class DownloadDialog;
 struct CommandStates;
 
-// The basket's menu. The run items and their twins in the main window are
+// The basket's pop-up menu ("PopupMenu1"; each item keeps the form's name as
+// its objectName). The run items and their twins in the main window are
 // enabled together; the main window carries them out.
 struct BasketMenu
 {
-    QMenu *PopupMenu1 = nullptr;
-    QAction *Run1 = nullptr;
-    QAction *Getanypicture1 = nullptr;
-    QAction *Getthumbnails1 = nullptr;
-    QAction *Getbigsizepictures1 = nullptr;
+    QMenu *contextMenu = nullptr;
+    QAction *runMenu = nullptr;
+    QAction *getAnyPictures = nullptr;
+    QAction *getThumbnails = nullptr;
+    QAction *getBigPictures = nullptr;
     QAction *continueSearch = nullptr;
-    QAction *Stop1 = nullptr;
-    QAction *Clearsubstrings1 = nullptr;
-    QAction *Displaybasketwindow1 = nullptr;
-    QAction *Exit1 = nullptr;
+    QAction *stopSearch = nullptr;
+    QAction *clearSubstrings = nullptr;
+    QAction *showBasketWindow = nullptr;
+    QAction *exitProgram = nullptr;
 };
 
 // The basket: a tiny borderless window above all others that takes

@@ -26,32 +26,32 @@ DownloadDialog::DownloadDialog(const QString &address, QWidget *parent)
     where->setObjectName(QStringLiteral("startAddress"));
     where->setToolTip(address);
 
-    auto *RadioGroup1 = new QGroupBox(QStringLiteral(" Pictures "), this);
-    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
-    m_thumbnailsOnly = new QRadioButton(QStringLiteral("thumbnails only"), RadioGroup1);
+    auto *pictureKindGroup = new QGroupBox(QStringLiteral(" Pictures "), this);
+    pictureKindGroup->setObjectName(QStringLiteral("RadioGroup1"));
+    m_thumbnailsOnly = new QRadioButton(QStringLiteral("thumbnails only"), pictureKindGroup);
     m_thumbnailsOnly->setObjectName(QStringLiteral("RadioButton2"));
     m_thumbnailsOnly->setChecked(true);
-    m_anyPicture = new QRadioButton(QStringLiteral("any picture that meets your requirements"), RadioGroup1);
+    m_anyPicture = new QRadioButton(QStringLiteral("any picture that meets your requirements"), pictureKindGroup);
     m_anyPicture->setObjectName(QStringLiteral("RadioButton1"));
-    auto *choices = new QVBoxLayout(RadioGroup1);
+    auto *choices = new QVBoxLayout(pictureKindGroup);
     choices->addWidget(m_thumbnailsOnly);
     choices->addWidget(m_anyPicture);
 
-    auto *Button1 = new QPushButton(QStringLiteral("&Ok"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setDefault(true);
-    auto *Button2 = new QPushButton(QStringLiteral("&Cancel"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    connect(Button1, &QPushButton::clicked, this, &DownloadDialog::startDownload);
-    connect(Button2, &QPushButton::clicked, this, &DownloadDialog::cancelDownload);
+    auto *okButton = new QPushButton(QStringLiteral("&Ok"), this);
+    okButton->setObjectName(QStringLiteral("Button1"));
+    okButton->setDefault(true);
+    auto *cancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("Button2"));
+    connect(okButton, &QPushButton::clicked, this, &DownloadDialog::startDownload);
+    connect(cancelButton, &QPushButton::clicked, this, &DownloadDialog::cancelDownload);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     auto *column = new QVBoxLayout(this);
     column->addWidget(where);
-    column->addWidget(RadioGroup1, 1);
+    column->addWidget(pictureKindGroup, 1);
     column->addLayout(buttons);
     // The design's client size, larger only where the fonts need it.
     resize(QSize(224, 158).expandedTo(sizeHint()));

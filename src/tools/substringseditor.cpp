@@ -40,20 +40,20 @@ SubstringsEditor::SubstringsEditor(Controller &controller, std::function<QString
 
     // Laid out, not placed: at a larger font or in another style every
     // control keeps its own room.
-    auto *Label2 = new QLabel(QStringLiteral("of URL:"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
+    auto *urlCaption = new QLabel(QStringLiteral("of URL:"), this);
+    urlCaption->setObjectName(QStringLiteral("Label2"));
 
-    auto *Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_address = new QLabel(Panel1);
+    auto *addressFrame = new QFrame(this);
+    addressFrame->setObjectName(QStringLiteral("Panel1"));
+    addressFrame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    addressFrame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_address = new QLabel(addressFrame);
     m_address->setObjectName(QStringLiteral("Label1"));
     m_address->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A long address is cut in the panel, not widening the dialog.
     m_address->setMinimumWidth(1);
     m_address->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto *addressRow = new QHBoxLayout(Panel1);
+    auto *addressRow = new QHBoxLayout(addressFrame);
     addressRow->setContentsMargins(4, 2, 4, 2);
     addressRow->addWidget(m_address);
 
@@ -73,27 +73,27 @@ SubstringsEditor::SubstringsEditor(Controller &controller, std::function<QString
     m_substrings->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_substrings->setToolTip(QStringLiteral("One substring a line"));
 
-    QPushButton *Button1 = button(QStringLiteral("&Get from clipboard"), "Button1", this);
-    Button1->setToolTip(QStringLiteral("Put the copied text in place of the lines"));
-    QPushButton *Button2 = button(QStringLiteral("Clea&r"), "Button2", this);
-    Button2->setToolTip(QStringLiteral("Empty the lines: no substrings"));
-    QPushButton *Button3 = button(QStringLiteral("&OK"), "Button3", this);
-    QPushButton *Button4 = button(QStringLiteral("&Cancel"), "Button4", this);
-    connect(Button1, &QPushButton::clicked, this, &SubstringsEditor::pasteFromClipboard);
-    connect(Button2, &QPushButton::clicked, this, &SubstringsEditor::clearSubstringBox);
-    connect(Button3, &QPushButton::clicked, this, &SubstringsEditor::applySubstrings);
-    connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
+    QPushButton *pasteButton = button(QStringLiteral("&Get from clipboard"), "Button1", this);
+    pasteButton->setToolTip(QStringLiteral("Put the copied text in place of the lines"));
+    QPushButton *clearButton = button(QStringLiteral("Clea&r"), "Button2", this);
+    clearButton->setToolTip(QStringLiteral("Empty the lines: no substrings"));
+    QPushButton *okButton = button(QStringLiteral("&OK"), "Button3", this);
+    QPushButton *cancelButton = button(QStringLiteral("&Cancel"), "Button4", this);
+    connect(pasteButton, &QPushButton::clicked, this, &SubstringsEditor::pasteFromClipboard);
+    connect(clearButton, &QPushButton::clicked, this, &SubstringsEditor::clearSubstringBox);
+    connect(okButton, &QPushButton::clicked, this, &SubstringsEditor::applySubstrings);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *top = new QHBoxLayout;
-    top->addWidget(Label2);
-    top->addWidget(Panel1, 1);
+    top->addWidget(urlCaption);
+    top->addWidget(addressFrame, 1);
     top->addWidget(m_viewPage);
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    buttons->addWidget(pasteButton);
+    buttons->addWidget(clearButton);
     buttons->addStretch(1);
-    buttons->addWidget(Button3);
-    buttons->addWidget(Button4);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_substrings, 1);

@@ -46,8 +46,8 @@ MainMenu buildMainMenu(QMenuBar &bar, bool basketShown)
 
     QMenu *edit = bar.addMenu(QStringLiteral("&Edit "));
     m.deleteCurrent = item(edit, "&Delete", "Delete1");
-    m.Undo1 = item(edit, "&Undo delete", "Undo1");
-    m.Undo1->setEnabled(false);
+    m.undoDelete = item(edit, "&Undo delete", "Undo1");
+    m.undoDelete->setEnabled(false);
     edit->addSeparator();
     m.filterPictures = item(edit, "&Filter pictures", "FilterPictures1");
     edit->addSeparator();

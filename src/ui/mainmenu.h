@@ -16,7 +16,7 @@ struct MainMenu
     QAction *exitProgram = nullptr;
     // "&Edit "
     // Brings back the picture the last Delete moved to the trash.
-    QAction *Undo1 = nullptr;
+    QAction *undoDelete = nullptr;
     QAction *deleteCurrent = nullptr;
     QAction *filterPictures = nullptr;
     QAction *selectPicture = nullptr;

@@ -55,8 +55,8 @@ QAction *menuItem(QMenu *menu, const char *caption, const char *name)
 MainToolBar buildMainToolBar(QWidget *parent, const MainMenu &menu)
 {
     MainToolBar t;
-    t.ToolBar1 = new QToolBar(parent);
-    QToolBar *bar = t.ToolBar1;
+    t.toolBar = new QToolBar(parent);
+    QToolBar *bar = t.toolBar;
     bar->setObjectName(QStringLiteral("ToolBar1"));
     bar->setMovable(false);
     bar->setFloatable(false);

@@ -6,15 +6,15 @@ class QToolButton;
 class QWidget;
 struct MainMenu;
 
-// `ToolBar1` and its buttons, each named for what it does (the form's names
-// live on as their objectName). A button
+// The tool bar and its buttons, each named for what it does (the form's
+// names, "ToolBar1" ..., live on as their objectName). A button
 // whose command is also a menu item shows that item's very action, so the two
 // can never disagree; only the full-screen button has an action of its own.
 // startButton is a drop-down button: a click gets any picture, its arrow
 // offers the three start commands under captions of their own.
 struct MainToolBar
 {
-    QToolBar *ToolBar1 = nullptr;
+    QToolBar *toolBar = nullptr;
     QToolButton *startButton = nullptr; // the menu's "Get &any picture"
     QAction *startAnyPictures = nullptr; // the drop-down's "Get &Any Pictures"
     QAction *startThumbnails = nullptr; // "Get &Thumbnails"

@@ -53,7 +53,7 @@ MainWindow::MainWindow(Controller &controller, QWidget *parent)
     resize(kDesignWidth, kDesignHeight);
     for (int icon = 0; icon < int(m_statusImages.size()); ++icon)
         m_statusImages[icon] = statusImage(icon);
-    m_menu = buildMainMenu(*menuBar(), m_controller.systemSettings().bwindow);
+    m_menu = buildMainMenu(*menuBar(), m_controller.systemSettings().basketVisible);
     buildPanels();
     connectMenu();
     // Looked at when the menu opens: a program may be installed meanwhile.
@@ -72,43 +72,44 @@ MainWindow::MainWindow(Controller &controller, QWidget *parent)
 
 void MainWindow::buildPanels()
 {
-    // Panel1 holds, top to bottom, the tool bar, the URL bar and the dock
+    // The main panel ("Panel1") holds, top to bottom, the tool bar, the URL bar and the dock
     // site; the status bar lies below it.
-    auto *Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto *column = new QVBoxLayout(Panel1);
+    auto *mainPanel = new QWidget(this);
+    mainPanel->setObjectName(QStringLiteral("Panel1"));
+    auto *column = new QVBoxLayout(mainPanel);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    m_toolBarPanel = new QWidget(Panel1);
+    m_toolBarPanel = new QWidget(mainPanel);
     m_toolBarPanel->setObjectName(QStringLiteral("Panel2"));
     m_toolBarPanel->setFixedHeight(kToolBarHeight);
     m_tools = buildMainToolBar(m_toolBarPanel, m_menu);
     auto *toolRow = new QVBoxLayout(m_toolBarPanel);
     toolRow->setContentsMargins(0, 0, 0, 0);
-    toolRow->addWidget(m_tools.ToolBar1);
+    toolRow->addWidget(m_tools.toolBar);
     column->addWidget(m_toolBarPanel);
 
-    m_urlBar = new UrlBar(Panel1);
+    m_urlBar = new UrlBar(mainPanel);
     column->addWidget(m_urlBar);
 
-    m_searchEndBar = new SearchEndBar(Panel1);
+    m_searchEndBar = new SearchEndBar(mainPanel);
     connect(m_searchEndBar, &SearchEndBar::failuresWanted, this, &MainWindow::showFailures);
 
     // A window of its own inside the frame, so the tool windows dock below
     // the two bars rather than beside them.
-    m_dockHost = new QMainWindow(Panel1);
+    m_dockHost = new QMainWindow(mainPanel);
     m_dockHost->setObjectName(QStringLiteral("Panel6"));
     m_dockHost->setWindowFlags(Qt::Widget);
     m_dockHost->setDockNestingEnabled(true);
     m_dockHost->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks
                                | QMainWindow::AllowTabbedDocks);
     column->addWidget(m_dockHost, 1);
-    setCentralWidget(Panel1);
+    setCentralWidget(mainPanel);
     // Over the top of the tool windows, so its coming and going moves
     // neither the history nor the gallery under the pointer.
     m_searchEndBar->overlay(m_dockHost);
-    m_historyShare = new DockShare(*m_dockHost, historyShare(m_placesAtStart.twidth, m_placesAtStart.lwidth), this);
+    m_historyShare = new DockShare(
+        *m_dockHost, historyShare(m_placesAtStart.historyWindowWidth, m_placesAtStart.listWindowWidth), this);
 
     m_statusBar = new StatusBar(this);
     setStatusBar(m_statusBar);
@@ -152,7 +153,7 @@ void MainWindow::connectMenu()
         {m.goToAddress, &MainWindow::focusUrlBox},
         {m.exitProgram, &MainWindow::exitProgram},
         {m.deleteCurrent, &MainWindow::deleteCurrent},
-        {m.Undo1, &MainWindow::undoDelete},
+        {m.undoDelete, &MainWindow::undoDelete},
         {m.filterPictures, &MainWindow::focusPictureFilter},
         {m.selectPicture, &MainWindow::selectPicture},
         {m.unselectPicture, &MainWindow::unselectPicture},
@@ -349,7 +350,7 @@ bool MainWindow::openOptionsDialog()
 
 bool MainWindow::optionsBeforeSearch()
 {
-    if (!m_controller.systemSettings().isshowoption)
+    if (!m_controller.systemSettings().showOptionsBeforeDownload)
         return true;
     return openOptionsDialog();
 }
@@ -428,9 +429,9 @@ void MainWindow::recordWindowPlaces()
     // History, picture list, viewer: top, left, client height, client width.
     SystemSettings s = m_controller.systemSettings();
     const std::array<std::array<int *, 4>, 3> places = {{
-        {&s.ttop, &s.tleft, &s.theight, &s.twidth},
-        {&s.ltop, &s.lleft, &s.lheight, &s.lwidth},
-        {&s.ptop, &s.pleft, &s.pheight, &s.pwidth},
+        {&s.historyWindowTop, &s.historyWindowLeft, &s.historyWindowHeight, &s.historyWindowWidth},
+        {&s.listWindowTop, &s.listWindowLeft, &s.listWindowHeight, &s.listWindowWidth},
+        {&s.viewerWindowTop, &s.viewerWindowLeft, &s.viewerWindowHeight, &s.viewerWindowWidth},
     }};
     const std::array<const QDockWidget *, 3> windows = {m_history, m_list, m_picture};
     for (std::size_t i = 0; i < places.size(); ++i) {

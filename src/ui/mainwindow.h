@@ -93,7 +93,7 @@ public:
     void setViewMode(int mode);
     void togglePictureWindow();
     void toggleHistoryWindow();
-    // Shows or hides the basket, keeping the choice in `bwindow`.
+    // Shows or hides the basket, keeping the choice in `basketVisible` (stored as "bwindow").
     void toggleBasketWindow();
     // The basket's "Download" choice: the address goes into the URL box and
     // the search starts as from the menu.

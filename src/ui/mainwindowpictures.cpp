@@ -60,9 +60,9 @@ void MainWindow::showUndoableDeletion()
     if (name == m_undoableName)
         return;
     m_undoableName = name;
-    m_menu.Undo1->setEnabled(!name.isEmpty());
-    m_menu.Undo1->setText(name.isEmpty() ? QStringLiteral("&Undo delete")
-                                         : QStringLiteral("&Undo delete of %1").arg(name));
+    m_menu.undoDelete->setEnabled(!name.isEmpty());
+    m_menu.undoDelete->setText(name.isEmpty() ? QStringLiteral("&Undo delete")
+                                              : QStringLiteral("&Undo delete of %1").arg(name));
     // The offer goes with the undo it offers.
     showStatus(m_controller.statusIcon(),
                name.isEmpty() ? m_controller.statusText()

@@ -48,8 +48,8 @@ void MainWindow::takeRecordedSizes()
     // share (DockShare), which follows the window's size.
     QTimer::singleShot(0, this, [this] {
         const SystemSettings &s = m_placesAtStart;
-        if (m_list && m_picture && s.lheight > 0 && s.pheight > 0)
-            m_dockHost->resizeDocks({m_list, m_picture}, {s.lheight, s.pheight}, Qt::Vertical);
+        if (m_list && m_picture && s.listWindowHeight > 0 && s.viewerWindowHeight > 0)
+            m_dockHost->resizeDocks({m_list, m_picture}, {s.listWindowHeight, s.viewerWindowHeight}, Qt::Vertical);
     });
 }
 
@@ -239,11 +239,11 @@ void MainWindow::toggleTrackLatest()
 void MainWindow::toggleBasketWindow()
 {
     SystemSettings settings = m_controller.systemSettings();
-    settings.bwindow = !settings.bwindow;
+    settings.basketVisible = !settings.basketVisible;
     m_controller.setSystemSettings(settings);
-    m_menu.showBasket->setChecked(settings.bwindow);
+    m_menu.showBasket->setChecked(settings.basketVisible);
     if (m_basket)
-        m_basket->setVisible(settings.bwindow);
+        m_basket->setVisible(settings.basketVisible);
     m_controller.saveSystemSettings();
 }
 

@@ -25,7 +25,7 @@ QString nearestExistingFolder(const QString &folder)
 bool runOptionsDialog(Controller &controller, OptionsSession &session, QWidget *parent)
 {
     const SearchParameters &parameters = controller.searchParameters();
-    const QStorageInfo drive(nearestExistingFolder(parameters.root_directory));
+    const QStorageInfo drive(nearestExistingFolder(parameters.picturesFolder));
     OptionsDialog dialog(parameters, controller.systemSettings(), session, drive.isValid() ? drive.bytesAvailable() : 0,
                          parent);
     if (dialog.exec() != QDialog::Accepted)

@@ -3,9 +3,9 @@
 PictureShowRequest::PictureShowRequest(QObject *parent)
     : QObject(parent)
 {
-    Timer1.setSingleShot(true);
-    Timer1.setInterval(1);
-    connect(&Timer1, &QTimer::timeout, this, &PictureShowRequest::showDeferredPicture);
+    m_showTimer.setSingleShot(true);
+    m_showTimer.setInterval(1);
+    connect(&m_showTimer, &QTimer::timeout, this, &PictureShowRequest::showDeferredPicture);
 }
 
 void PictureShowRequest::request(const QString &filePath)
@@ -17,12 +17,12 @@ void PictureShowRequest::request(const QString &filePath)
 void PictureShowRequest::forget()
 {
     m_currentPicturePath.clear();
-    Timer1.stop();
+    m_showTimer.stop();
 }
 
 void PictureShowRequest::requestShow()
 {
-    Timer1.start();
+    m_showTimer.start();
 }
 
 void PictureShowRequest::showDeferredPicture()

@@ -31,7 +31,7 @@ public:
     bool showSkip() const { return m_showSkip; }
     void setShowSkip(bool skip) { m_showSkip = skip; }
 
-    bool pending() const { return Timer1.isActive(); }
+    bool pending() const { return m_showTimer.isActive(); }
 
 Q_SIGNALS:
     void showCurrentPicture(const QString &filePath);
@@ -41,5 +41,5 @@ private:
 
     QString m_currentPicturePath;
     bool m_showSkip = false;
-    QTimer Timer1;
+    QTimer m_showTimer;
 };

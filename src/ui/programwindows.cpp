@@ -21,13 +21,13 @@ namespace {
 void connectBasket(BasketWindow &basket, MainWindow &main)
 {
     const BasketMenu &m = basket.menu();
-    QObject::connect(m.Getanypicture1, &QAction::triggered, &main, &MainWindow::startGetAnyPictures);
-    QObject::connect(m.Getthumbnails1, &QAction::triggered, &main, &MainWindow::startGetThumbnails);
-    QObject::connect(m.Getbigsizepictures1, &QAction::triggered, &main, &MainWindow::startGetBigPictures);
+    QObject::connect(m.getAnyPictures, &QAction::triggered, &main, &MainWindow::startGetAnyPictures);
+    QObject::connect(m.getThumbnails, &QAction::triggered, &main, &MainWindow::startGetThumbnails);
+    QObject::connect(m.getBigPictures, &QAction::triggered, &main, &MainWindow::startGetBigPictures);
     QObject::connect(m.continueSearch, &QAction::triggered, &main, &MainWindow::continueSearch);
-    QObject::connect(m.Stop1, &QAction::triggered, &main, &MainWindow::stopSearch);
-    QObject::connect(m.Displaybasketwindow1, &QAction::triggered, &main, &MainWindow::toggleBasketWindow);
-    QObject::connect(m.Exit1, &QAction::triggered, &main, &MainWindow::exitProgram);
+    QObject::connect(m.stopSearch, &QAction::triggered, &main, &MainWindow::stopSearch);
+    QObject::connect(m.showBasketWindow, &QAction::triggered, &main, &MainWindow::toggleBasketWindow);
+    QObject::connect(m.exitProgram, &QAction::triggered, &main, &MainWindow::exitProgram);
     QObject::connect(&basket, &BasketWindow::downloadChosen, &main, &MainWindow::startSearchFromBasket);
     QObject::connect(&basket, &BasketWindow::mainWindowWanted, &main, [&main] {
         if (main.isMinimized())
@@ -82,7 +82,7 @@ ProgramWindows createProgramWindows(Controller &controller)
     main.setBasket(windows.basket.get());
     connectBasket(*windows.basket, main);
     placeBasket(*windows.basket, main, controller.systemSettings());
-    if (controller.systemSettings().bwindow)
+    if (controller.systemSettings().basketVisible)
         windows.basket->show();
     return windows;
 }

@@ -70,7 +70,7 @@ TEST(AnswerKind, aPictureAddressThatAnswersWithAPageIsReadAsAPageAtItsLevel)
         addWiki(site);
         site.start();
         TestProgram program(sandbox, kOlderSettings);
-        ControllerTestAccess::searchParameters(program.controller).max_level = c.depth;
+        ControllerTestAccess::searchParameters(program.controller).maxLevel = c.depth;
 
         program.start(&Controller::getAnyPictures, site.url("/"));
         ASSERT_TRUE(program.waitIdle());
@@ -167,8 +167,8 @@ TEST(AnswerKind, aTickedThumbnailWhoseLinkIsADescriptionPageBringsTheOriginal)
     site.start();
     TestProgram program(sandbox, kOlderSettings);
     SearchParameters &p = ControllerTestAccess::searchParameters(program.controller);
-    p.size = 3;
-    p.width = 5;
+    p.minPictureSize = 3;
+    p.minWidth = 5;
 
     program.start(&Controller::getThumbnails, site.url("/"));
     ASSERT_TRUE(program.waitIdle());

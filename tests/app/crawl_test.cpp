@@ -131,8 +131,8 @@ TEST(Crawl, picturesTakeFreeSlotsBeforePagesUnlessPagesKeepMoving)
         site.start();
 
         TestProgram program(sandbox, kOlderSettings);
-        program.changeParameters([&](SearchParameters &p) { p.thread_num = 4; });
-        program.changeParameters([&](SearchParameters &p) { p.ispicfirst = picturesFirst; });
+        program.changeParameters([&](SearchParameters &p) { p.slotCount = 4; });
+        program.changeParameters([&](SearchParameters &p) { p.picturesFirst = picturesFirst; });
         program.start(&Controller::getAnyPictures, site.url("/"));
         FetchSlots &fetch = ControllerTestAccess::fetchSlots(program.controller);
         ASSERT_TRUE(waitFor([&] { return fetch.activeClients().size() == 4; }, 15000));
@@ -179,7 +179,7 @@ TEST(Crawl, aStoppedSearchContinuesAfterARestartWithoutLosingOrRepeatingPictures
 
     {
         TestProgram first(sandbox, kOlderSettings);
-        first.changeParameters([&](SearchParameters &p) { p.thread_num = 2; });
+        first.changeParameters([&](SearchParameters &p) { p.slotCount = 2; });
         first.start(&Controller::getAnyPictures, site.url("/"));
         ASSERT_TRUE(waitFor([&] { return first.controller.counts().PicturesSaved >= 2 && site.held("/p") >= 1; }));
         first.controller.stopSearch();
@@ -233,7 +233,7 @@ TEST(Crawl, aFullDiskOrARefusedFolderStopsTheSearchAndContinueFinishesItOnceItIs
         site.start();
 
         TestProgram program(sandbox, kOlderSettings);
-        program.changeParameters([&](SearchParameters &p) { p.thread_num = 2; });
+        program.changeParameters([&](SearchParameters &p) { p.slotCount = 2; });
         program.start(&Controller::getAnyPictures, site.url("/"));
         ASSERT_TRUE(waitFor([&] { return site.held("/p") >= 1; }));
         {
@@ -356,8 +356,8 @@ TEST(Crawl, everyAddressFoundEndsOnceInTheLedgerAndTheCountersAreItsRows)
     TestProgram program(sandbox, kOlderSettings);
     SearchParameters &parameters = ControllerTestAccess::searchParameters(program.controller);
     parameters.maxPictureSize = 1; // at most 1 KB
-    parameters.thread_num = 1;
-    parameters.max_level = 4;
+    parameters.slotCount = 1;
+    parameters.maxLevel = 4;
     program.start(&Controller::getAnyPictures, site.url("/"));
     ASSERT_TRUE(program.waitIdle());
 
@@ -412,7 +412,7 @@ TEST(Crawl, aPictureStoppedWhileItsIntakeWorksIsPutBackAndLeavesNoFile)
     Gate intake;
     TestProgram program(sandbox, kOlderSettings);
     const auto openAtEnd = qScopeGuard([&] { intake.open(); }); // before the program waits for its workers
-    program.changeParameters([&](SearchParameters &p) { p.save_mode = true; }); // intake reads the clock
+    program.changeParameters([&](SearchParameters &p) { p.timeStampedNames = true; }); // intake reads the clock
     ControllerTestAccess::intake(program.controller).setClock([&] {
         intake.pass();
         return QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9));
@@ -490,7 +490,7 @@ TEST(Crawl, thePictureSizeGateFreesItsSlot)
     site.start();
     TestProgram program(sandbox, kOlderSettings);
     program.changeParameters([&](SearchParameters &p) { p.maxPictureSize = 1; }); // at most 1 KB
-    program.changeParameters([&](SearchParameters &p) { p.thread_num = 2; });
+    program.changeParameters([&](SearchParameters &p) { p.slotCount = 2; });
     program.start(&Controller::getAnyPictures, site.url("/"));
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(program.savedFiles(), QStringList{"small.png"});
@@ -513,8 +513,8 @@ TEST(Crawl, thumbnailsArePairedAndTheTickedOnesBringTheirBigPictures)
     site.start();
     TestProgram program(sandbox, kOlderSettings);
     SearchParameters &p = ControllerTestAccess::searchParameters(program.controller);
-    p.size = 3;
-    p.width = 5;
+    p.minPictureSize = 3;
+    p.minWidth = 5;
 
     program.controller.getBigPictures(); // nothing ticked, nothing open
     ASSERT_EQ(program.prompts.warnings, QStringList{SearchCommands::noTickedThumbnailText()});
@@ -522,8 +522,8 @@ TEST(Crawl, thumbnailsArePairedAndTheTickedOnesBringTheirBigPictures)
     program.start(&Controller::getThumbnails, site.url("/"));
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(program.savedFiles(), (QStringList{"t1.jpg", "t2.jpg"}));
-    EXPECT_EQ(p.size, 3); // the thumbnail filters are gone again
-    EXPECT_EQ(p.width, 5);
+    EXPECT_EQ(p.minPictureSize, 3); // the thumbnail filters are gone again
+    EXPECT_EQ(p.minWidth, 5);
     EXPECT_TRUE(program.controller.commandStates().getBigPicturesEnabled);
     SearchStore &store = ControllerTestAccess::searchStore(program.controller);
     ASSERT_EQ(store.pictureCount(), 2);
@@ -708,12 +708,12 @@ TEST(SearchStart, refusedStartsWarnAndChangeNothingLasting)
         TestProgram program(sandbox, kOlderSettings);
         SearchParameters &p = ControllerTestAccess::searchParameters(program.controller);
         p.subdirectory = c.subdirectory;
-        p.size = 7;
+        p.minPictureSize = 7;
         program.controller.setUrlText(c.url);
         program.controller.getThumbnails();
         EXPECT_EQ(program.prompts.warnings, QStringList{c.warning}) << c.subdirectory.toStdString();
         EXPECT_FALSE(program.controller.state().Phase.running());
-        EXPECT_EQ(p.size, 7); // the thumbnail filters do not stay behind
+        EXPECT_EQ(p.minPictureSize, 7); // the thumbnail filters do not stay behind
         EXPECT_EQ(program.controller.searchHistory().searchCount(), 0);
     }
 
@@ -735,13 +735,13 @@ TEST(SearchStart, theAddressIsNormalisedAndASubstringNeedsDepthTwo)
     site.page("/x.html", "<html><body>x</body></html>");
     site.start();
     TestProgram program(sandbox, kOlderSettings);
-    program.changeParameters([&](SearchParameters &p) { p.max_level = 1; });
+    program.changeParameters([&](SearchParameters &p) { p.maxLevel = 1; });
     program.controller.setSubstrings({QStringLiteral("big cat")});
     const QString typed = QString::fromUtf8(site.url("/")).mid(QStringLiteral("http://").size());
     program.controller.setUrlText(typed);
     program.controller.getAnyPictures();
     EXPECT_EQ(program.controller.urlHistory().editText(), QString::fromUtf8(site.url("/")));
-    EXPECT_EQ(program.controller.searchParameters().max_level, 2);
+    EXPECT_EQ(program.controller.searchParameters().maxLevel, 2);
     EXPECT_EQ(program.registry.value(SettingsStore::kSettingsKey, QStringLiteral("max_level")), "2");
     ASSERT_TRUE(program.waitIdle());
     EXPECT_GT(site.hits("/x.html"), 0);
@@ -756,7 +756,7 @@ TEST(Exit, closingFollowsItsRulesAndKeepsWhatChanged)
     site.hold("/s"); // the search is still running when the window is closed
     site.start();
     TestProgram program(sandbox, kOlderSettings);
-    ControllerTestAccess::systemSettings(program.controller).clearallafterexit = true;
+    ControllerTestAccess::systemSettings(program.controller).clearHistoryOnExit = true;
     program.start(&Controller::getAnyPictures, site.url("/"));
     ASSERT_TRUE(waitFor(
         [&] { return program.controller.runningRequests() == 1 && program.controller.counts().PicturesWaiting == 1; }));
@@ -824,7 +824,7 @@ TEST(Crawl, oneFetchPerAddressHoweverThePagesSpellIt)
     site.jpeg("/img/a&b.jpg");
     site.jpeg("/gallery/g.jpg");
     TestProgram program(sandbox, kOlderSettings);
-    program.changeParameters([&](SearchParameters &p) { p.max_level = 3; });
+    program.changeParameters([&](SearchParameters &p) { p.maxLevel = 3; });
 
     program.start(&Controller::getAnyPictures, site.url("/"));
     ASSERT_TRUE(program.waitIdle());
@@ -1042,7 +1042,7 @@ TEST(Crawl, equalBytesUnderSeveralAddressesAreSavedOnceAndTheOthersRecordedAsDup
         site.jpeg("/b.jpg");
         site.start();
         TestProgram program(sandbox, kOlderSettings);
-        program.changeParameters([&](SearchParameters &p) { p.skipduplicates = skip; });
+        program.changeParameters([&](SearchParameters &p) { p.skipDuplicates = skip; });
 
         program.start(&Controller::getAnyPictures, site.url("/"));
         ASSERT_TRUE(program.waitIdle());
@@ -1154,12 +1154,12 @@ TEST(Crawl, theEndSaysWhatEachFilterSkippedHowToChangeItAndWhereThePicturesWent)
     site.start();
     TestProgram program(sandbox, kOlderSettings);
     SearchParameters &p = ControllerTestAccess::searchParameters(program.controller);
-    p.size = 1;
+    p.minPictureSize = 1;
     p.maxPictureSize = 2;
-    p.width = 20;
-    p.height = 20;
+    p.minWidth = 20;
+    p.minHeight = 20;
     p.gif = false;
-    p.urllink = false;
+    p.allSites = false;
 
     program.start(&Controller::getAnyPictures, site.url("/"));
     ASSERT_TRUE(program.waitIdle());
@@ -1205,8 +1205,8 @@ TEST(Crawl, aLoginInTheStartAddressGoesWithTheRequestsAndIsKeptNowhereInClear)
     EXPECT_EQ(program.secrets.read(PasswordVault::kLoginKey, &kept), SecretStore::Result::Ok);
     EXPECT_EQ(kept, QStringLiteral("s3 cret"));
     const SearchParameters &p = program.controller.searchParameters();
-    EXPECT_TRUE(p.login_enabled);
-    EXPECT_EQ(p.login_user, QStringLiteral("ann"));
+    EXPECT_TRUE(p.loginEnabled);
+    EXPECT_EQ(p.loginUser, QStringLiteral("ann"));
     SearchStore &store = ControllerTestAccess::searchStore(program.controller);
     const QByteArray record = store.loadParameterRecord().value_or(QByteArray());
     EXPECT_FALSE(record.contains("s3")) << record.constData();

@@ -49,7 +49,7 @@ TEST(SearchStart, aPictureAsTheStartAddressIsSavedInASearchNamedAfterIt)
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(site.hits("/photos/cat.jpg"), 1);
     ASSERT_EQ(program.savedFiles(), QStringList{"cat.jpg"});
-    QFile saved(program.controller.searchParameters().root_directory + QStringLiteral("/cat.jpg/cat.jpg"));
+    QFile saved(program.controller.searchParameters().picturesFolder + QStringLiteral("/cat.jpg/cat.jpg"));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), cat);
     EXPECT_EQ(program.controller.counts().PicturesSaved, 1);
@@ -61,7 +61,7 @@ TEST(SearchStart, aPictureAsTheStartAddressIsSavedInASearchNamedAfterIt)
 
     // One the size limits refuse was answered: the search stays and lists
     // why, as for any picture.
-    program.changeParameters([&](SearchParameters &p) { p.size = 1000; }); // KB at least
+    program.changeParameters([&](SearchParameters &p) { p.minPictureSize = 1000; }); // KB at least
     program.start(&Controller::getAnyPictures, site.url("/photos/cat.jpg"));
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(program.searchNames(), (QStringList{"cat.jpg", "cat.jpg(2)"}));
@@ -135,8 +135,8 @@ TEST(SearchStart, aStartRedirectedToAnotherHostKeepsToTheSiteItEndedOnAlsoWhenCo
     {
         TestProgram first(sandbox, kWebNames);
         SearchParameters &p = ControllerTestAccess::searchParameters(first.controller);
-        p.urllink = false; // Within The Web
-        p.max_level = 3;
+        p.allSites = false; // Within The Web
+        p.maxLevel = 3;
         first.start(&Controller::getAnyPictures, typed.url("/"));
         ASSERT_TRUE(waitFor([&] { return real.held("/page2.html") >= 1; }, 20000));
         first.controller.stopSearch();
@@ -148,7 +148,7 @@ TEST(SearchStart, aStartRedirectedToAnotherHostKeepsToTheSiteItEndedOnAlsoWhenCo
     TestProgram second(sandbox, kWebNames);
     ControllerTestAccess::searchHistoryCommands(second.controller)
         .selectAndOpen(second.controller.searchHistory().searchAt(0));
-    ASSERT_FALSE(second.controller.searchParameters().urllink);
+    ASSERT_FALSE(second.controller.searchParameters().allSites);
     second.controller.continueSearch();
     ASSERT_TRUE(second.waitIdle());
     EXPECT_EQ(real.hits("/page3.html"), 1);

@@ -39,7 +39,7 @@ TEST(StartUp, firstStartCreatesTheWorkspaceInOrderAndASecondCreatesNothing)
                                w + "/Favorites", w + "/Pictures"}));
         EXPECT_EQ(program.controller.workspaceFolder(), w);
         // A new settings file sends the pictures to the desktop's Pictures folder.
-        EXPECT_EQ(program.controller.searchParameters().root_directory, sandbox.picturesHome() + "/Lumora");
+        EXPECT_EQ(program.controller.searchParameters().picturesFolder, sandbox.picturesHome() + "/Lumora");
         // Nothing has run yet: no finish to tell, no mark beside it.
         EXPECT_EQ(program.controller.statusText(), QStringLiteral("Ready"));
         EXPECT_EQ(program.controller.statusIcon(), StatusNone);

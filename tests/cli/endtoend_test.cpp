@@ -258,7 +258,7 @@ protected:
         counts.pictures = store.pictureCount();
         counts.waitingPictures = store.waitingPictureCount();
         counts.waitingPages = store.waitingPageCount();
-        counts.fetchedPages = store.recordCount(StoreTable::T_Listbox9);
+        counts.fetchedPages = store.recordCount(StoreTable::FetchedPages);
         store.closeSearchStore();
         return counts;
     }
@@ -445,7 +445,7 @@ TEST_F(EndToEnd, ThumbnailsTickedThenTheirBigPictures)
         RunRecord run;
         SearchParameters parameters;
         readParameterRecord(*record, extras, run, parameters);
-        EXPECT_EQ(parameters.size, SearchParameters().size);
+        EXPECT_EQ(parameters.minPictureSize, SearchParameters().minPictureSize);
         EXPECT_TRUE(extras.thumbnailsMode);
     }
 
@@ -568,8 +568,8 @@ TEST_F(EndToEnd, KilledThumbnailsAndBigRunsContinueAsWhatTheyWereWithTheUsersFil
     {
         const auto record = recordOf("Held");
         EXPECT_TRUE(record.extras.thumbnailsMode);
-        EXPECT_EQ(record.parameters.size, 1);
-        EXPECT_EQ(record.parameters.width, 50);
+        EXPECT_EQ(record.parameters.minPictureSize, 1);
+        EXPECT_EQ(record.parameters.minWidth, 50);
     }
     s_upstream->gate().open();
     RunResult run = lumora({"continue", "Held", "--quiet"});
@@ -585,8 +585,8 @@ TEST_F(EndToEnd, KilledThumbnailsAndBigRunsContinueAsWhatTheyWereWithTheUsersFil
     {
         const auto record = recordOf("Held");
         EXPECT_EQ(record.run.SearchMode, SearchKind::BigPictures);
-        EXPECT_EQ(record.parameters.size, 1);
-        EXPECT_EQ(record.parameters.width, 50);
+        EXPECT_EQ(record.parameters.minPictureSize, 1);
+        EXPECT_EQ(record.parameters.minWidth, 50);
     }
     s_upstream->bigGate().open();
     run = lumora({"continue", "Held", "--quiet"});
@@ -1335,9 +1335,9 @@ TEST_F(EndToEnd, ListingsReadASearchAnotherProgramHoldsOpen)
     // listings never ask it.
     {
         SearchParameters withPassword;
-        withPassword.login_enabled = true;
-        withPassword.login_user = QStringLiteral("ann");
-        withPassword.login_password = QStringLiteral("s3cret");
+        withPassword.loginEnabled = true;
+        withPassword.loginUser = QStringLiteral("ann");
+        withPassword.loginPassword = QStringLiteral("s3cret");
         Registry(registryPath())
             .setValue(SettingsStore::kSettingsKey, QStringLiteral("more"),
                       complementEncode(buildLoginRecord(withPassword, {.login = "s3cret", .proxy = {}})));

@@ -63,7 +63,7 @@ TEST(RunOptions, outputNamesThePicturesFolder)
         RunOptions options;
         QString error;
         SearchParameters p;
-        p.root_directory = QStringLiteral("/saved/folder");
+        p.picturesFolder = QStringLiteral("/saved/folder");
         if (c.folder.isEmpty()) {
             EXPECT_FALSE(options.readFrom(parser, error)) << c.arguments.join(' ').toStdString();
             EXPECT_EQ(error, QStringLiteral("--output needs a folder"));
@@ -71,7 +71,7 @@ TEST(RunOptions, outputNamesThePicturesFolder)
         }
         ASSERT_TRUE(options.readFrom(parser, error)) << error.toStdString();
         options.applyTo(p);
-        EXPECT_EQ(p.root_directory, c.folder) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(p.picturesFolder, c.folder) << c.arguments.join(' ').toStdString();
     }
 }
 

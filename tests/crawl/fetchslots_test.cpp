@@ -50,7 +50,7 @@ protected:
                          [this](int) { counters.addressEnded(true, CrawlCounters::End::Refused); });
         QObject::connect(&fetch, &FetchSlots::requestFailed, &counters,
                          [this](int, bool picture) { counters.addressEnded(picture, CrawlCounters::End::Failed); });
-        fetch.resetSlots(parameters.thread_num);
+        fetch.resetSlots(parameters.slotCount);
         fetch.onRequestDone([this](int slot, HttpClient *client) {
             done.append(slot);
             outcomes.append(client->outcome());
@@ -309,7 +309,7 @@ TEST_F(FetchSlotsTest, LateEventsAfterStopChangeNothing)
 {
     RawResponseServer raw("HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: 5000\r\n\r\n"
                           + std::string(5000, 'j'));
-    parameters.size = 100; // the gate would refuse it
+    parameters.minPictureSize = 100; // the gate would refuse it
     picturesWaiting(4);
     state.StopRequested = true;
     QSignalSpy status(&fetch, &FetchSlots::requestStageChanged);
@@ -356,9 +356,9 @@ TEST_F(FetchSlotsTest, SizeGate)
         RawResponseServer raw("HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\n" + c.lengthHeader + "\r\n"
                               + std::string(bodySize, 'p'));
         state.thumbnails = c.mode == 1;
-        parameters.size = c.size;
+        parameters.minPictureSize = c.size;
         parameters.maxPictureSize = c.maxPictureSize;
-        parameters.thumbsize = 10;
+        parameters.maxThumbnailSize = 10;
         picturesWaiting(3);
         done.clear();
         documentEnds.clear();
@@ -636,8 +636,8 @@ TEST_F(FetchSlotsTest, AFailedRequestLeavesTheSlotsAfterItUnharmed)
     healthy.server().Get("/to-ftp.html",
                          [](const httplib::Request &, httplib::Response &r) { r.set_redirect("ftp://127.0.0.1/x"); });
     healthy.start();
-    parameters.thread_num = FetchSlots::MaxSlots;
-    fetch.resetSlots(parameters.thread_num);
+    parameters.slotCount = FetchSlots::MaxSlots;
+    fetch.resetSlots(parameters.slotCount);
     const auto page = [](const QByteArray &url) { return url + "|2|0|0|0|*#|"; };
 
     int asked = 0;
@@ -678,9 +678,9 @@ TEST_F(FetchSlotsTest, ServerCredentialsGoOnlyToTheStartHost)
     otherHost.server().Get("/to-start", [&](const httplib::Request &, httplib::Response &r) {
         r.set_redirect(startHost.url("/p.html").toStdString());
     });
-    parameters.login_enabled = true;
-    parameters.login_user = "anna";
-    parameters.login_password = "s3cret";
+    parameters.loginEnabled = true;
+    parameters.loginUser = "anna";
+    parameters.loginPassword = "s3cret";
     fetch.setStartAddress(startHost.url("/"));
 
     start(startHost.url("/p.html") + "|2|0|0|0|*#|", 1);
@@ -706,11 +706,11 @@ TEST_F(FetchSlotsTest, RequestsGoThroughTheProxyWithItsCredentials)
                         [](const httplib::Request &, httplib::Response &r) { r.set_content("through", "text/html"); });
     server.start();
 
-    parameters.proxy_enabled = true;
-    parameters.proxy_address = "127.0.0.1";
-    parameters.proxy_port = QString::number(proxy.port());
-    parameters.proxy_user = "proxyuser";
-    parameters.proxy_password = "proxypass";
+    parameters.proxyEnabled = true;
+    parameters.proxyAddress = "127.0.0.1";
+    parameters.proxyPort = QString::number(proxy.port());
+    parameters.proxyUser = "proxyuser";
+    parameters.proxyPassword = "proxypass";
     start(server.url("/p.html") + "|2|0|0|0|*#|", 1);
     ASSERT_TRUE(waitFor([&] { return done.size() == 1; }, 10000));
     EXPECT_EQ(outcomes.last().httpStatus, 200);
@@ -723,7 +723,7 @@ TEST_F(FetchSlotsTest, RequestsGoThroughTheProxyWithItsCredentials)
 
     // A wrong password: the proxy refuses (tinyproxy answers 401), an
     // ordinary response that never reaches the server.
-    parameters.proxy_password = "wrong";
+    parameters.proxyPassword = "wrong";
     start(server.url("/p.html") + "|2|0|0|0|*#|", 1);
     ASSERT_TRUE(waitFor([&] { return done.size() == 2; }, 10000));
     EXPECT_TRUE(outcomes.last().httpStatus == 401 || outcomes.last().httpStatus == 407) << outcomes.last().httpStatus;

@@ -44,7 +44,7 @@ struct Search
         parameters.gif = false;
         parameters.webp = false;
         parameters.avif = true;
-        parameters.urllink = true;
+        parameters.allSites = true;
         admission.setStartSiteRoot("http://h/");
         admission.setBeingFetched(
             [](const QByteArray &a) { return a == "http://h/busy.html" || a == "http://h/busy.jpg"; });
@@ -108,7 +108,7 @@ TEST(FoundRecordAdmission, queuesCountsOrDropsEachRecordByTheRules)
     };
     for (const Case &c : cases) {
         Search search;
-        search.parameters.urllink = !c.withinTheWeb;
+        search.parameters.allSites = !c.withinTheWeb;
         search.extras.urlIncludeText = c.urlInclude;
         const qint64 pagesBefore = search.store.waitingPageCount();
         const qint64 picturesBefore = search.store.waitingPictureCount();
@@ -139,7 +139,7 @@ TEST(FoundRecordAdmission, queuedRecordsKeepTheirTextAndGoOneLevelDeeper)
     EXPECT_EQ(search.admission.admitFoundRecord(page, 4), Outcome::Dropped);
     EXPECT_EQ(search.admission.admitFoundRecord(thumb, 1), Outcome::Dropped);
 
-    search.store.emptyTable(StoreTable::T_Listbox1);
+    search.store.emptyTable(StoreTable::WaitingPages);
     search.store.appendWaitingPage("http://h/", "", 1); // sorts before next.html
     takeFirstWaitingPage(search.store);
     EXPECT_EQ(search.admission.admitFoundRecord(page, 4), Outcome::QueuedPage);

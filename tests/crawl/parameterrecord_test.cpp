@@ -37,34 +37,34 @@ struct Written
         state.SearchMode = SearchKind::Thumbnails;
         state.PageTitle = QStringLiteral("Cats and dogs");
         extras.pictureFolder = QStringLiteral("pets");
-        parameters.root_directory = QStringLiteral("/home/u/Pictures");
-        parameters.save_mode = false;
-        parameters.extendedlevel = 3;
-        parameters.max_level = 4;
-        parameters.size = 5;
-        parameters.width = 60;
-        parameters.height = 70;
-        parameters.url_number = 80;
+        parameters.picturesFolder = QStringLiteral("/home/u/Pictures");
+        parameters.timeStampedNames = false;
+        parameters.bigPictureLevels = 3;
+        parameters.maxLevel = 4;
+        parameters.minPictureSize = 5;
+        parameters.minWidth = 60;
+        parameters.minHeight = 70;
+        parameters.urlNumber = 80;
         parameters.timeout = 90;
         parameters.gif = false;
         parameters.jpg = true;
         parameters.webp = false;
         parameters.avif = true;
-        parameters.skipduplicates = false;
-        parameters.login_enabled = true;
-        parameters.login_user = QStringLiteral("ann");
-        parameters.login_password = QStringLiteral("secret1");
-        parameters.proxy_enabled = true;
-        parameters.proxy_address = QStringLiteral("127.0.0.1");
-        parameters.proxy_port = QStringLiteral("8080");
-        parameters.proxy_user = QStringLiteral("bob");
-        parameters.proxy_password = QStringLiteral("secret2");
-        parameters.urllink = false;
-        parameters.selecttext = true;
-        parameters.includestext = QStringLiteral("red car");
-        parameters.notincludestext = QStringLiteral("boat");
+        parameters.skipDuplicates = false;
+        parameters.loginEnabled = true;
+        parameters.loginUser = QStringLiteral("ann");
+        parameters.loginPassword = QStringLiteral("secret1");
+        parameters.proxyEnabled = true;
+        parameters.proxyAddress = QStringLiteral("127.0.0.1");
+        parameters.proxyPort = QStringLiteral("8080");
+        parameters.proxyUser = QStringLiteral("bob");
+        parameters.proxyPassword = QStringLiteral("secret2");
+        parameters.allSites = false;
+        parameters.filterByText = true;
+        parameters.includedText = QStringLiteral("red car");
+        parameters.excludedText = QStringLiteral("boat");
         parameters.scripts = true;
-        parameters.thumbsize = 120;
+        parameters.maxThumbnailSize = 120;
     }
 
     QList<QByteArray> lines() const { return linesOf(buildParameterRecord(extras, state, parameters)); }
@@ -130,8 +130,8 @@ TEST(ParameterRecord, readsBackWhatWasWritten)
     SearchExtras extras;
     RunRecord state;
     SearchParameters parameters;
-    parameters.login_user = QStringLiteral("ann");
-    parameters.login_password = QStringLiteral("from keyring");
+    parameters.loginUser = QStringLiteral("ann");
+    parameters.loginPassword = QStringLiteral("from keyring");
     readParameterRecord(join(w.lines()), extras, state, parameters);
 
     EXPECT_EQ(extras.startAddress, w.extras.startAddress);
@@ -151,35 +151,35 @@ TEST(ParameterRecord, readsBackWhatWasWritten)
     // The search's own folder, not the setting for new searches.
     EXPECT_EQ(extras.pictureFolder, QStringLiteral("pets"));
     EXPECT_EQ(parameters.subdirectory, QString());
-    EXPECT_EQ(parameters.root_directory, QString()); // the record's root folder is not taken
-    EXPECT_FALSE(parameters.save_mode);
+    EXPECT_EQ(parameters.picturesFolder, QString()); // the record's root folder is not taken
+    EXPECT_FALSE(parameters.timeStampedNames);
     // The extended depth in force when the big pictures are fetched
     // governs: the record's is written for older programs only.
-    EXPECT_EQ(parameters.extendedlevel, SearchParameters().extendedlevel);
-    EXPECT_EQ(parameters.max_level, 4);
-    EXPECT_EQ(parameters.size, 5);
-    EXPECT_EQ(parameters.width, 60);
-    EXPECT_EQ(parameters.height, 70);
-    EXPECT_EQ(parameters.url_number, 80);
+    EXPECT_EQ(parameters.bigPictureLevels, SearchParameters().bigPictureLevels);
+    EXPECT_EQ(parameters.maxLevel, 4);
+    EXPECT_EQ(parameters.minPictureSize, 5);
+    EXPECT_EQ(parameters.minWidth, 60);
+    EXPECT_EQ(parameters.minHeight, 70);
+    EXPECT_EQ(parameters.urlNumber, 80);
     EXPECT_EQ(parameters.timeout, 90);
     EXPECT_FALSE(parameters.gif);
     EXPECT_TRUE(parameters.jpg);
     EXPECT_FALSE(parameters.webp);
     EXPECT_TRUE(parameters.avif);
-    EXPECT_FALSE(parameters.skipduplicates);
-    EXPECT_TRUE(parameters.login_enabled);
-    EXPECT_EQ(parameters.login_user, QStringLiteral("ann"));
-    EXPECT_EQ(parameters.login_password, QStringLiteral("from keyring")); // an empty field keeps it for the same name
-    EXPECT_TRUE(parameters.proxy_enabled);
-    EXPECT_EQ(parameters.proxy_address, QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(parameters.proxy_port, QStringLiteral("8080"));
-    EXPECT_EQ(parameters.proxy_user, QStringLiteral("bob"));
-    EXPECT_FALSE(parameters.urllink);
-    EXPECT_TRUE(parameters.selecttext);
-    EXPECT_EQ(parameters.includestext, QStringLiteral("red car"));
-    EXPECT_EQ(parameters.notincludestext, QStringLiteral("boat"));
+    EXPECT_FALSE(parameters.skipDuplicates);
+    EXPECT_TRUE(parameters.loginEnabled);
+    EXPECT_EQ(parameters.loginUser, QStringLiteral("ann"));
+    EXPECT_EQ(parameters.loginPassword, QStringLiteral("from keyring")); // an empty field keeps it for the same name
+    EXPECT_TRUE(parameters.proxyEnabled);
+    EXPECT_EQ(parameters.proxyAddress, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(parameters.proxyPort, QStringLiteral("8080"));
+    EXPECT_EQ(parameters.proxyUser, QStringLiteral("bob"));
+    EXPECT_FALSE(parameters.allSites);
+    EXPECT_TRUE(parameters.filterByText);
+    EXPECT_EQ(parameters.includedText, QStringLiteral("red car"));
+    EXPECT_EQ(parameters.excludedText, QStringLiteral("boat"));
     EXPECT_TRUE(parameters.scripts);
-    EXPECT_EQ(parameters.thumbsize, 120);
+    EXPECT_EQ(parameters.maxThumbnailSize, 120);
 }
 
 TEST(ParameterRecord, aLoginNameComesBackOnlyWithItsOwnPassword)
@@ -196,15 +196,15 @@ TEST(ParameterRecord, aLoginNameComesBackOnlyWithItsOwnPassword)
         SearchExtras extras;
         RunRecord run;
         SearchParameters parameters;
-        parameters.login_user = QString::fromUtf8(c.heldUser);
-        parameters.login_password = QStringLiteral("pw");
-        parameters.proxy_user = QString::fromUtf8(c.heldUser);
-        parameters.proxy_password = QStringLiteral("pw");
+        parameters.loginUser = QString::fromUtf8(c.heldUser);
+        parameters.loginPassword = QStringLiteral("pw");
+        parameters.proxyUser = QString::fromUtf8(c.heldUser);
+        parameters.proxyPassword = QStringLiteral("pw");
         readParameterRecord(join(w.lines()), extras, run, parameters);
-        EXPECT_EQ(parameters.login_user, QStringLiteral("ann")) << c.heldUser;
-        EXPECT_EQ(parameters.login_password, QString::fromUtf8(c.passwordAfter)) << c.heldUser;
-        EXPECT_EQ(parameters.proxy_user, QStringLiteral("bob")) << c.heldUser;
-        EXPECT_EQ(parameters.proxy_password, QString()) << c.heldUser; // held for another name
+        EXPECT_EQ(parameters.loginUser, QStringLiteral("ann")) << c.heldUser;
+        EXPECT_EQ(parameters.loginPassword, QString::fromUtf8(c.passwordAfter)) << c.heldUser;
+        EXPECT_EQ(parameters.proxyUser, QStringLiteral("bob")) << c.heldUser;
+        EXPECT_EQ(parameters.proxyPassword, QString()) << c.heldUser; // held for another name
     }
 }
 
@@ -228,8 +228,8 @@ TEST(ParameterRecord, readsTheOlderFormsAndOldPasswords)
         const char *name;
         QList<QByteArray> lines;
         QString urlInclude;
-        int extendedlevel;
-        int max_level;
+        int bigPictureLevels;
+        int maxLevel;
     };
     QList<QByteArray> noInclude = lines;
     noInclude.removeAt(5); // line after the substrings is the bare phase flag
@@ -263,20 +263,20 @@ TEST(ParameterRecord, readsTheOlderFormsAndOldPasswords)
         extras.siteRoot = "http://stale/";
         RunRecord state;
         SearchParameters parameters;
-        parameters.extendedlevel = 9;
+        parameters.bigPictureLevels = 9;
         parameters.webp = false;
         parameters.avif = false;
-        parameters.skipduplicates = false;
+        parameters.skipDuplicates = false;
         parameters.scripts = true;
-        parameters.thumbsize = 77;
+        parameters.maxThumbnailSize = 77;
         readParameterRecord(join(c.lines), extras, state, parameters);
-        EXPECT_EQ(parameters.thumbsize, 77) << c.name; // none of these forms holds one
+        EXPECT_EQ(parameters.maxThumbnailSize, 77) << c.name; // none of these forms holds one
         EXPECT_EQ(extras.urlIncludeText, c.urlInclude) << c.name;
         EXPECT_TRUE(state.SubstringPhaseDone) << c.name;
         EXPECT_EQ(state.PageTitle, QStringLiteral("Cats and dogs")) << c.name;
-        EXPECT_EQ(parameters.extendedlevel, c.extendedlevel) << c.name;
-        EXPECT_EQ(parameters.max_level, c.max_level) << c.name;
-        EXPECT_EQ(parameters.notincludestext, QStringLiteral("boat")) << c.name;
+        EXPECT_EQ(parameters.bigPictureLevels, c.bigPictureLevels) << c.name;
+        EXPECT_EQ(parameters.maxLevel, c.maxLevel) << c.name;
+        EXPECT_EQ(parameters.excludedText, QStringLiteral("boat")) << c.name;
         // The older forms want both types, as a new search does.
         const bool current = c.lines == lines;
         const bool siteKept = current || c.lines == noScriptsLine;
@@ -284,7 +284,7 @@ TEST(ParameterRecord, readsTheOlderFormsAndOldPasswords)
         const bool typesKept = duplicatesKept || c.lines == noDuplicateLine;
         EXPECT_EQ(parameters.webp, !typesKept) << c.name;
         EXPECT_EQ(parameters.avif, true) << c.name;
-        EXPECT_EQ(parameters.skipduplicates, !duplicatesKept) << c.name;
+        EXPECT_EQ(parameters.skipDuplicates, !duplicatesKept) << c.name;
         EXPECT_EQ(extras.siteRoot, siteKept ? QByteArray("https://www.h/") : QByteArray()) << c.name;
         EXPECT_EQ(parameters.scripts, current) << c.name;
     }
@@ -295,11 +295,11 @@ TEST(ParameterRecord, readsTheOlderFormsAndOldPasswords)
     RunRecord state;
     SearchParameters parameters;
     readParameterRecord(join(lines), extras, state, parameters);
-    EXPECT_EQ(parameters.login_password, QStringLiteral("pw1"));
-    EXPECT_EQ(parameters.proxy_password, QStringLiteral("pw2"));
-    EXPECT_FALSE(parameters.proxy_enabled);
-    EXPECT_TRUE(parameters.urllink);
-    EXPECT_FALSE(parameters.selecttext);
+    EXPECT_EQ(parameters.loginPassword, QStringLiteral("pw1"));
+    EXPECT_EQ(parameters.proxyPassword, QStringLiteral("pw2"));
+    EXPECT_FALSE(parameters.proxyEnabled);
+    EXPECT_TRUE(parameters.allSites);
+    EXPECT_FALSE(parameters.filterByText);
 }
 
 TEST(ParameterRecord, damagedOrShortRecordsReadAsEmptyAndZero)
@@ -312,8 +312,8 @@ TEST(ParameterRecord, damagedOrShortRecordsReadAsEmptyAndZero)
         readParameterRecord(text, extras, state, parameters);
         EXPECT_LE(extras.substringLines.size(), 1) << text.constData();
         EXPECT_EQ(state.counts.PagesWaiting, 0);
-        EXPECT_EQ(parameters.max_level, 0);
+        EXPECT_EQ(parameters.maxLevel, 0);
         EXPECT_TRUE(extras.thumbnailsMode); // an empty line is not "0"
-        EXPECT_TRUE(parameters.urllink);
+        EXPECT_TRUE(parameters.allSites);
     }
 }

@@ -126,7 +126,7 @@ TEST_F(SearchStoreTest, parameterRecordIsReplacedNotAdded)
     EXPECT_FALSE(store.loadParameterRecord());
     store.saveParameterRecord("first\n");
     store.saveParameterRecord("second\n");
-    EXPECT_EQ(store.recordCount(StoreTable::T_Listboxs), 1);
+    EXPECT_EQ(store.recordCount(StoreTable::ParameterRecord), 1);
     reopen();
     EXPECT_EQ(store.loadParameterRecord(), QByteArray("second\n"));
 }
@@ -225,7 +225,7 @@ TEST_F(SearchStoreTest, checkMarksAndDeletionKeepPairsWithTheirPictures)
 
     store.deletePicture(c);
     EXPECT_EQ(store.pictureCount(), 3);
-    EXPECT_EQ(store.recordCount(StoreTable::T_Listbox2), 3);
+    EXPECT_EQ(store.recordCount(StoreTable::PicturePairs), 3);
     // Row n of the pair table still belongs to row n of the picture table.
     const auto all = store.picturesWithPairs();
     for (qsizetype n = 0; n < all.size(); ++n) {
@@ -234,8 +234,8 @@ TEST_F(SearchStoreTest, checkMarksAndDeletionKeepPairsWithTheirPictures)
     }
     EXPECT_FALSE(store.pairAt(3));
 
-    store.emptyTable(StoreTable::T_Listview1);
-    EXPECT_EQ(store.recordCount(StoreTable::T_Listbox2), 0);
+    store.emptyTable(StoreTable::Pictures);
+    EXPECT_EQ(store.recordCount(StoreTable::PicturePairs), 0);
     store.appendPicture(picture("http://h/a/", "e.jpg"), "p-e");
     EXPECT_EQ(store.pairAt(0), QByteArray("p-e"));
 }
@@ -248,7 +248,7 @@ TEST_F(SearchStoreTest, emptyTableEmptiesOnlyThatTable)
     store.emptyTable(*storeTableNamed(QStringLiteral("t_listbox7")));
     EXPECT_EQ(store.waitingPictureCount(), 0);
     EXPECT_EQ(store.waitingPageCount(), 1);
-    EXPECT_EQ(store.recordCount(StoreTable::T_Listbox9), 1);
+    EXPECT_EQ(store.recordCount(StoreTable::FetchedPages), 1);
     EXPECT_FALSE(storeTableNamed(QStringLiteral("T_Listbox3")));
 }
 
@@ -385,6 +385,51 @@ TEST_F(SearchStoreTest, failuresAreKeptInOrderAndAVersionTwoStoreGetsTheirTable)
     }
     reopen();
     EXPECT_EQ(store.failures().size(), 1);
+}
+
+// The names in the file are the first layout's, whatever the code calls
+// them: a store written now is read by every older program and the other
+// way round. Each table with its columns and each index, spelt as stored,
+// including an index the gallery makes when it first sorts by a column.
+TEST_F(SearchStoreTest, storeFileKeepsTheStoredNamesOfEveryTableColumnAndIndex)
+{
+    store.setPictureOrder(QStringLiteral("Listview1_SizeIndex"));
+    store.closeSearchStore();
+    SqliteConnection file(path, SqliteConnection::Mode::OpenExisting);
+    SqliteStatement schema =
+        file.prepare("SELECT s.type, s.name, group_concat(c.name, ' ') FROM sqlite_schema s"
+                     " LEFT JOIN pragma_table_info(s.name) c ON s.type = 'table'"
+                     " WHERE s.name NOT LIKE 'sqlite_%' GROUP BY s.type, s.name ORDER BY s.type, s.name");
+    QStringList layout;
+    while (schema.step()) {
+        layout.append(schema.columnText(0) + QLatin1Char(' ') + schema.columnText(1)
+                      + (schema.columnText(2).isEmpty() ? QString() : QStringLiteral(": ") + schema.columnText(2)));
+    }
+    EXPECT_EQ(layout,
+              (QStringList{
+                  QStringLiteral("index Duplicates_PictureIndex"),
+                  QStringLiteral("index Duplicates_UrlIndex"),
+                  QStringLiteral("index Failed_UrlIndex"),
+                  QStringLiteral("index Listbox1_TriesIndex"),
+                  QStringLiteral("index Listbox1_UrlIndex"),
+                  QStringLiteral("index Listbox7_TriesIndex"),
+                  QStringLiteral("index Listbox7_UrlIndex"),
+                  QStringLiteral("index Listbox9_UrlIndex"),
+                  QStringLiteral("index Listview1_AddressIndex"),
+                  QStringLiteral("index Listview1_DigestIndex"),
+                  QStringLiteral("index Listview1_SavedFileIndex"),
+                  QStringLiteral("index Listview1_SizeIndex"),
+                  QStringLiteral("table T_Duplicates: id Url PictureId PictureName UrlRef"),
+                  QStringLiteral("table T_Failed: id Url Reason Kind"),
+                  QStringLiteral("table T_Ledger: id Count"),
+                  QStringLiteral("table T_Listbox1: id Url Str Level Taken Tries"),
+                  QStringLiteral("table T_Listbox2: id UrlRef"),
+                  QStringLiteral("table T_Listbox7: id Url Str Taken Tries Level"),
+                  QStringLiteral("table T_Listbox9: id Url"),
+                  QStringLiteral("table T_Listboxs: id infos"),
+                  QStringLiteral("table T_Listview1: id OriginalName WebDirectory PictureName DiskDirectory "
+                                 "Size Width Height Type Checked Digest"),
+              }));
 }
 
 // A version-4 store kept no tallies: the ledger it gets counts what its

@@ -71,9 +71,9 @@ TEST(SearchStoreCrash, everyCompletedStepSurvivesAKilledWriter)
         }
         // A step cut in the middle leaves whole operations only: each
         // picture with its pair, exactly one parameter record.
-        EXPECT_EQ(store.recordCount(StoreTable::T_Listview1), store.recordCount(StoreTable::T_Listbox2));
+        EXPECT_EQ(store.recordCount(StoreTable::Pictures), store.recordCount(StoreTable::PicturePairs));
         EXPECT_GE(store.pictureCount(), last + 1);
-        EXPECT_EQ(store.recordCount(StoreTable::T_Listboxs), 1);
+        EXPECT_EQ(store.recordCount(StoreTable::ParameterRecord), 1);
         const int recorded = store.loadParameterRecord()->mid(6).trimmed().toInt();
         EXPECT_GE(recorded, last);
         EXPECT_LE(recorded, last + 1);

@@ -169,7 +169,7 @@ TEST(StoreSessionCounts, ACountReadWhileAQueuedWriteRunsShowsItsExpectedChangeOn
     StoreSession session;
     session.setGroupDelay(30);
     session.open(createStoreFile(sandbox.path() + QStringLiteral("/s.dat")));
-    ASSERT_EQ(session.count(StoreTable::T_Listbox7), 0);
+    ASSERT_EQ(session.count(StoreTable::WaitingPictures), 0);
     for (const char *url : {"http://h/a.jpg", "http://h/b.jpg"}) {
         session.write(
             [&session, url] {
@@ -178,24 +178,24 @@ TEST(StoreSessionCounts, ACountReadWhileAQueuedWriteRunsShowsItsExpectedChangeOn
                     .bind(2, QByteArray("s"))
                     .bind(3, 0)
                     .run();
-                session.added(StoreTable::T_Listbox7);
+                session.added(StoreTable::WaitingPictures);
             },
-            {{StoreTable::T_Listbox7, 1}});
+            {{StoreTable::WaitingPictures, 1}});
     }
-    EXPECT_EQ(session.count(StoreTable::T_Listbox7), 2);
+    EXPECT_EQ(session.count(StoreTable::WaitingPictures), 2);
 
     qint64 seenWhileRunning = -2;
     session.write(
         [&] {
             session.statement(DeleteWaitingPictureSql).bind(1, 1).run();
-            session.removed(StoreTable::T_Listbox7);
-            seenWhileRunning = session.count(StoreTable::T_Listbox7);
+            session.removed(StoreTable::WaitingPictures);
+            seenWhileRunning = session.count(StoreTable::WaitingPictures);
         },
-        {{StoreTable::T_Listbox7, -1}});
-    EXPECT_EQ(session.count(StoreTable::T_Listbox7), 1);
+        {{StoreTable::WaitingPictures, -1}});
+    EXPECT_EQ(session.count(StoreTable::WaitingPictures), 1);
     session.commit();
     EXPECT_EQ(seenWhileRunning, 1);
-    EXPECT_EQ(session.count(StoreTable::T_Listbox7), 1);
+    EXPECT_EQ(session.count(StoreTable::WaitingPictures), 1);
     session.close();
 }
 

@@ -36,10 +36,10 @@ extern "C" int llvmFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     PageScanSettings settings;
     settings.thumbnails = flags & 1;
-    settings.max_level = (flags >> 3) & 3;
+    settings.maxLevel = (flags >> 3) & 3;
     settings.width = (flags & 0x40) ? 10 : 0;
     settings.height = (flags & 0x40) ? 10 : 0;
-    settings.keywords.selecttext = flags & 0x20;
+    settings.keywords.filterByText = flags & 0x20;
     splitKeywords(pageUrl.first(std::min<qsizetype>(pageUrl.size(), 12)), settings.keywords.includelist);
     splitKeywords(pageUrl.sliced(std::min<qsizetype>(pageUrl.size(), 12)), settings.keywords.excludelist);
 

@@ -56,8 +56,8 @@ protected:
     {
         folder = sandbox.path() + QStringLiteral("/mysearch/");
         QDir().mkpath(folder);
-        parameters.root_directory = sandbox.path() + QStringLiteral("/Pictures");
-        QDir().mkpath(parameters.root_directory + QStringLiteral("/mypic"));
+        parameters.picturesFolder = sandbox.path() + QStringLiteral("/Pictures");
+        QDir().mkpath(parameters.picturesFolder + QStringLiteral("/mypic"));
         history.setMysearchFolder(folder);
         hooks.state = &state;
         for (const char *name : {"A", "B", "C"}) {
@@ -153,8 +153,8 @@ TEST_F(SearchHistoryCommandsTest, deletingTakesTheStoreAndPicturesAndOpensTheNex
     commands.selectAndOpen(node("B"));
     const QString inside = picture(QStringLiteral("b1.jpg"));
     const QString outside = sandbox.writeFile(QStringLiteral("elsewhere/keep.jpg"), "mine");
-    hooks.pictures = {inside, parameters.root_directory + QStringLiteral("/mypic/../../elsewhere/keep.jpg"),
-                      parameters.root_directory + QStringLiteral("/mypic/missing.jpg")};
+    hooks.pictures = {inside, parameters.picturesFolder + QStringLiteral("/mypic/../../elsewhere/keep.jpg"),
+                      parameters.picturesFolder + QStringLiteral("/mypic/missing.jpg")};
     state.SearchDataChanged = true;
     hooks.calls.clear();
     prompts.answers = {true};
@@ -163,7 +163,7 @@ TEST_F(SearchHistoryCommandsTest, deletingTakesTheStoreAndPicturesAndOpensTheNex
     // Only the file that would go is counted; the one outside is refused.
     EXPECT_EQ(prompts.questions,
               QStringList{SearchHistoryCommands::deleteQuestion(QStringLiteral("B"), 1,
-                                                                parameters.root_directory + QStringLiteral("/mypic"))});
+                                                                parameters.picturesFolder + QStringLiteral("/mypic"))});
     EXPECT_FALSE(QFile::exists(inside));
     EXPECT_TRUE(QFile::exists(outside));
     ASSERT_EQ(prompts.warnings.size(), 1);
@@ -183,7 +183,7 @@ TEST_F(SearchHistoryCommandsTest, deletingTakesTheStoreAndPicturesAndOpensTheNex
 
 TEST_F(SearchHistoryCommandsTest, withoutIsdeletepicThePicturesStay)
 {
-    system.isdeletepic = false;
+    system.deleteIncludedPictures = false;
     commands.selectAndOpen(node("A"));
     const QString file = picture(QStringLiteral("a1.jpg"));
     hooks.pictures = {file};

@@ -27,14 +27,14 @@ TEST(SplitKeywords, UpperCasesWordTokens)
 TEST(PassesLinkTextTest, IncludeAndExcludeOnTheStartPage)
 {
     KeywordLimits limits;
-    limits.selecttext = true;
+    limits.filterByText = true;
     limits.includelist = {"CAT"};
     limits.excludelist = {"DOG"};
     const struct
     {
         const char *text;
         int level;
-        bool selecttext;
+        bool filterByText;
         bool passes;
     } cases[] = {
         {" my cats", 1, true, true}, {" Catalog", 1, true, true},     {" cat and dog", 1, true, false},
@@ -42,7 +42,7 @@ TEST(PassesLinkTextTest, IncludeAndExcludeOnTheStartPage)
         {" a bird", 1, false, true},
     };
     for (const auto &c : cases) {
-        limits.selecttext = c.selecttext;
+        limits.filterByText = c.filterByText;
         EXPECT_EQ(passesLinkTextTest(c.text, c.level, limits), c.passes) << c.text << " level " << c.level;
     }
 }
@@ -51,7 +51,7 @@ TEST(PassesLinkTextTest, IncludeAndExcludeOnTheStartPage)
 TEST(PassesLinkTextTest, WithoutIncludeWordsOnlyTheExcludeWordsApply)
 {
     KeywordLimits limits;
-    limits.selecttext = true;
+    limits.filterByText = true;
     limits.excludelist = {"DOG"};
     EXPECT_TRUE(passesLinkTextTest(" cat", 1, limits));
     EXPECT_TRUE(passesLinkTextTest(" a bird", 1, limits));

@@ -182,14 +182,14 @@ TEST(PageScanHook, AppliesMinimumSizeToPictureTagsOnly)
 TEST(PageScanHook, DropsLinksFailingTheKeywordTest)
 {
     PageScanSettings settings;
-    settings.keywords.selecttext = true;
+    settings.keywords.filterByText = true;
     settings.keywords.includelist = {"CAT"};
     settings.keywords.excludelist = {"DOG"};
     const char *html =
         "<a href=one.html><img src=one1.jpg>my cats</a><a href=two.html><img src=two2.jpg>cat and dog</a>";
     EXPECT_EQ(found(html, true, 1, settings),
               (QList<QByteArray>{"http://h/d/one1.jpg|0|0|0|0|**http://h/d/one.html|2|0|0|0|*#http://h/d/p.html|"}));
-    settings.max_level = 3;
+    settings.maxLevel = 3;
     EXPECT_EQ(found(html, true, 2, settings).size(), 2);
 }
 

@@ -44,7 +44,7 @@ protected:
         root = sandbox.path() + QStringLiteral("/Pictures");
         QDir().mkpath(root + QStringLiteral("/mypic"));
         IntakeSettings settings;
-        settings.save_mode = false;
+        settings.timeStampedNames = false;
         settings.picturesRoot = root;
         settings.diskDirectory = root + QStringLiteral("/mypic/");
         intake.setSettings(settings);
@@ -419,7 +419,7 @@ TEST_F(PictureIntakeTest, namesAreTheAddressesLastSegmentAsAPersonReadsIt)
 TEST_F(PictureIntakeTest, stampedNamesUseTheClockAndStayInTheFolder)
 {
     IntakeSettings settings = intake.settings();
-    settings.save_mode = true;
+    settings.timeStampedNames = true;
     intake.setSettings(settings);
     intake.setLocale(QLocale::c());
     intake.setClock([] { return QDateTime(QDate(2005, 12, 10), QTime(14, 5, 9)); });
@@ -437,7 +437,7 @@ TEST_F(PictureIntakeTest, stampedNamesUseTheClockAndStayInTheFolder)
     EXPECT_TRUE(query.record.PictureName.endsWith(u"_14-05-09.jpg")) << query.record.PictureName.toStdString();
 
     // An address with no name of its own is stamped also in original-names mode.
-    settings.save_mode = false;
+    settings.timeStampedNames = false;
     intake.setSettings(settings);
     const IntakeResult unnamed = intake.take(picture("http://h/d/", UrlPng, makePng()));
     ASSERT_EQ(unnamed.outcome, IntakeOutcome::PictureSaved) << unnamed.reason.toStdString();

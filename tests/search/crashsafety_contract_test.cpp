@@ -173,8 +173,8 @@ TYPED_TEST(CrashSafetyContract, ARetriedRecordRestsTakenAndKeepsItsTriesWhenRetu
         (q.*kind.giveBack)(a);
         EXPECT_EQ(kind.first(q), (Seen{"http://h/a", 2}));
         this->store.returnAllTaken();
-        this->store.emptyTable(StoreTable::T_Listbox1);
-        this->store.emptyTable(StoreTable::T_Listbox7);
+        this->store.emptyTable(StoreTable::WaitingPages);
+        this->store.emptyTable(StoreTable::WaitingPictures);
     }
 }
 

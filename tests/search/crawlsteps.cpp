@@ -52,7 +52,7 @@ CrawlSteps::CrawlSteps()
     const QString mysearch = sandbox.path() + QStringLiteral("/mysearch/");
     QDir().mkpath(mysearch);
     history.setMysearchFolder(mysearch);
-    parameters.root_directory = sandbox.path() + QStringLiteral("/pictures");
+    parameters.picturesFolder = sandbox.path() + QStringLiteral("/pictures");
     // The steps are the crawl's own: robots.txt, a request before any other
     // to a host, is on where a test of it turns it on.
     parameters.robots = false;
@@ -76,11 +76,11 @@ void CrawlSteps::beginRunning(SearchKind mode)
     run.StartUrl = site.url("/");
     run.StartSiteRoot = siteRootOf(run.StartUrl);
     run.extras.pictureFolder = QStringLiteral("mypic");
-    run.DiskDirectory = parameters.root_directory + QStringLiteral("/mypic/");
+    run.DiskDirectory = parameters.picturesFolder + QStringLiteral("/mypic/");
     QDir().mkpath(run.DiskDirectory);
     preparation.prepareRunSettings();
     fetch.setStartAddress(run.StartUrl);
-    fetch.resetSlots(parameters.thread_num);
+    fetch.resetSlots(parameters.slotCount);
 
     state.PageTitle = QStringLiteral("None");
     SearchHistoryNode *node = history.addSearchNode(state.PageTitle, searchHistoryIcon(mode, SearchRunningState));

@@ -107,7 +107,7 @@ TYPED_TEST(CrawlStoreContract, PicturesKeepTheirPairsAndTheLookupsFollowTheTable
     EXPECT_TRUE(store.pageFetched("http://h/p.html"));
     EXPECT_FALSE(store.pageFetched("http://h/q.html"));
 
-    store.emptyTable(StoreTable::T_Listbox2); // either table takes the other with it
+    store.emptyTable(StoreTable::PicturePairs); // either table takes the other with it
     EXPECT_EQ(store.pictureCount(), 0);
     EXPECT_TRUE(store.picturesWithPairs().isEmpty());
     EXPECT_FALSE(store.hasCheckedPicture());
@@ -116,7 +116,7 @@ TYPED_TEST(CrawlStoreContract, PicturesKeepTheirPairsAndTheLookupsFollowTheTable
     store.saveParameterRecord("old");
     store.saveParameterRecord("new");
     EXPECT_EQ(store.loadParameterRecord().value_or(""), "new");
-    EXPECT_EQ(store.recordCount(StoreTable::T_Listboxs), 1);
+    EXPECT_EQ(store.recordCount(StoreTable::ParameterRecord), 1);
 }
 
 TYPED_TEST(CrawlStoreContract, WithoutAnOpenStoreCountsAreZeroLookupsFalseAndTheRestThrows)
@@ -181,7 +181,7 @@ TYPED_TEST(CrawlStoreContract, PicturesAreFoundByTheirBytesAndDuplicatesCountAsS
     EXPECT_EQ(store.duplicatePairsOf(first), QList<QByteArray>{"pair copy"});
     EXPECT_EQ(store.pictureCount(), 3);
 
-    store.emptyTable(StoreTable::T_Listview1); // the duplicates go with their pictures
+    store.emptyTable(StoreTable::Pictures); // the duplicates go with their pictures
     EXPECT_EQ(store.duplicateCount(), 0);
     EXPECT_FALSE(store.pictureSaved("http://h/copy.jpg"));
     EXPECT_FALSE(store.pictureWithBytes("d1", 500).has_value());

@@ -96,8 +96,8 @@ TEST(DocumentEnd, APictureIsStoredWithItsPairBeforeItsRequestIsDoneOrStopsTheSea
         // A thumbnail, so that intake keeps the pair of its link.
         const QByteArray jpeg = FixtureJpeg(32, 24, 7);
         steps.site.answerAtOnce("/a.jpg", jpeg.toStdString(), "image/jpeg");
-        steps.parameters.save_mode = false; // web names
-        steps.parameters.size = 10; // the thumbnail maximum, KB
+        steps.parameters.timeStampedNames = false; // web names
+        steps.parameters.minPictureSize = 10; // the thumbnail maximum, KB
         steps.beginRunning(SearchKind::Thumbnails);
         steps.counters.restore({0, 1, 0, 0, 0});
         if (fault == Fault::Store)
@@ -160,9 +160,9 @@ TEST(DocumentEnd, APictureWhoseBytesWereSavedIsRecordedWithItsPairAsADuplicateUn
         CrawlSteps steps;
         const QByteArray jpeg = FixtureJpeg(32, 24, 7);
         steps.site.answerAtOnce("/copy.jpg", jpeg.toStdString(), "image/jpeg");
-        steps.parameters.save_mode = false;
-        steps.parameters.size = 10; // the thumbnail maximum, KB
-        steps.parameters.skipduplicates = c != Case::Kept;
+        steps.parameters.timeStampedNames = false;
+        steps.parameters.minPictureSize = 10; // the thumbnail maximum, KB
+        steps.parameters.skipDuplicates = c != Case::Kept;
         steps.beginRunning(SearchKind::Thumbnails);
         PictureRecord saved;
         saved.OriginalName = "a.jpg";
@@ -227,7 +227,7 @@ TEST(DocumentEnd, APictureStoppedWhileItsIntakeWorksIsPutBackAndItsFileRemoved)
     CrawlSteps steps;
     const auto openAtEnd = qScopeGuard([&] { intakeGate.open(); }); // before the workers are waited for
     steps.site.answerAtOnce("/a.jpg", FixtureJpeg(64, 48, 9).toStdString(), "image/jpeg");
-    steps.parameters.save_mode = true; // stamped names: the worker reads the clock
+    steps.parameters.timeStampedNames = true; // stamped names: the worker reads the clock
     steps.beginRunning();
     steps.intake.setClock([&] {
         intakeGate.pass();

@@ -127,7 +127,7 @@ TEST_F(PicturePages, DeletingTheOnlyPictureOfTheLastPageGoesBackAPage)
     ASSERT_TRUE(commands.deletePicture(0));
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_EQ(store.pictureCount(), 60);
-    EXPECT_EQ(store.recordCount(StoreTable::T_Listbox2), 60);
+    EXPECT_EQ(store.recordCount(StoreTable::PicturePairs), 60);
     EXPECT_EQ(counters.values().PicturesSaved, 60);
     EXPECT_EQ(pages.currentPage(), 2);
     EXPECT_EQ(pages.rowCount(), 30);
@@ -432,7 +432,7 @@ TEST_F(PicturePages, TicksAreWrittenToTheStoreAcrossPages)
 
 TEST_F(PicturePages, FailedAddressesWaitAgainForContinue)
 {
-    parameters.max_level = 3;
+    parameters.maxLevel = 3;
     store.appendFailure("http://site.example/p.jpg", QStringLiteral("HTTP 404"));
     store.appendFailure("http://site.example/page.html", QStringLiteral("time-out"));
     store.appendWaitingPicture("http://site.example/waiting.jpg", "x");

@@ -113,7 +113,7 @@ constexpr qint64 kLoopbackJitterMs = 25;
 
 void startRun(CrawlSteps &steps)
 {
-    steps.parameters.save_mode = false;
+    steps.parameters.timeStampedNames = false;
     steps.beginRunning();
     steps.scheduler.runStarted();
 }
@@ -125,7 +125,7 @@ TEST(Politeness, AHostGetsAtMostItsShareOfTheSlotsWhileOtherHostsStillGo)
     struct Case
     {
         const char *name;
-        int hostslots;
+        int hostSlots;
         int atOnce; // requests to the held host running together
     };
     const Case cases[] = {
@@ -138,8 +138,8 @@ TEST(Politeness, AHostGetsAtMostItsShareOfTheSlotsWhileOtherHostsStillGo)
         CountingSite held(&gate);
         CountingSite other;
         CrawlSteps steps;
-        steps.parameters.thread_num = 6;
-        steps.parameters.hostslots = c.hostslots;
+        steps.parameters.slotCount = 6;
+        steps.parameters.hostSlots = c.hostSlots;
         startRun(steps);
         for (int i = 0; i < 5; ++i)
             steps.waitPicture(held.url("/h" + std::to_string(i) + ".jpg"), held.url("/"));
@@ -167,8 +167,8 @@ TEST(Politeness, RequestsToOneHostStartTheDelayApartByTheServersClock)
 {
     CountingSite site;
     CrawlSteps steps;
-    steps.parameters.thread_num = 4;
-    steps.parameters.hostdelay = 200;
+    steps.parameters.slotCount = 4;
+    steps.parameters.hostDelay = 200;
     startRun(steps);
     for (int i = 0; i < 4; ++i)
         steps.waitPicture(site.url("/p" + std::to_string(i) + ".jpg"), site.url("/"));
@@ -218,7 +218,7 @@ TEST(Politeness, AServerThatAsksForARestIsLeftAloneThatLongThenItsRecordIsFetche
         });
         CrawlSteps steps;
         // One slot: without the host's rest its other picture would go at once.
-        steps.parameters.thread_num = 1;
+        steps.parameters.slotCount = 1;
         startRun(steps);
         steps.scheduler.setRestPlan({0, 0}); // the record's own rest is the server's
         steps.waitPicture(site.url("/a1.jpg"), site.url("/"));
@@ -263,7 +263,7 @@ TEST(Politeness, RobotsTxtIsReadFirstAndDisallowedAddressesAreSkipped)
             return true;
         });
         CrawlSteps steps;
-        steps.parameters.thread_num = 1;
+        steps.parameters.slotCount = 1;
         steps.parameters.robots = c.robots;
         startRun(steps);
         for (const std::string &path : all)
@@ -301,9 +301,9 @@ TEST(Politeness, RobotsTxtIsARequestOfItsHostSoTheStartAddressWaitsTheDelayAfter
         return true;
     });
     CrawlSteps steps;
-    steps.parameters.thread_num = 2;
-    steps.parameters.hostslots = 1;
-    steps.parameters.hostdelay = 500;
+    steps.parameters.slotCount = 2;
+    steps.parameters.hostSlots = 1;
+    steps.parameters.hostDelay = 500;
     steps.parameters.robots = true;
     startRun(steps);
 

@@ -32,7 +32,7 @@ QList<std::string> pictureNames(int count)
 // clock that goes on stepMs at every request end.
 void onStepClock(CrawlSteps &steps, const LoopbackHttpServer &server, qint64 &now, qint64 stepMs)
 {
-    steps.parameters.thread_num = 1;
+    steps.parameters.slotCount = 1;
     steps.beginRunning();
     steps.run.StartUrl = server.url("/");
     steps.scheduler.setRestPlan({0, 0});
@@ -94,8 +94,8 @@ TEST(Scheduler, FillSlotsStartsWaitingPicturesBeforePagesInUrlOrder)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         CrawlSteps steps;
-        steps.parameters.thread_num = c.threads;
-        steps.parameters.ispicfirst = c.picturesFirst;
+        steps.parameters.slotCount = c.threads;
+        steps.parameters.picturesFirst = c.picturesFirst;
         steps.beginRunning();
         if (c.pageInFlight)
             steps.startRequest("/busy.html", 2);
@@ -133,8 +133,8 @@ TEST(Scheduler, FillSlotsStartsWaitingPicturesBeforePagesInUrlOrder)
 TEST(Scheduler, ContinueRunRestartsAStoppedSearchFromItsWaitingTables)
 {
     CrawlSteps steps;
-    steps.parameters.thread_num = 4;
-    steps.parameters.ispicfirst = true;
+    steps.parameters.slotCount = 4;
+    steps.parameters.picturesFirst = true;
     steps.beginRunning();
     steps.waitingPages({"/q2.html"}, 3);
     steps.waitingPages({"/q1.html"}, 2);
@@ -154,7 +154,7 @@ TEST(Scheduler, ContinueRunRestartsAStoppedSearchFromItsWaitingTables)
     EXPECT_FALSE(steps.state.Phase.stopRequested());
     EXPECT_TRUE(steps.state.Phase.continued());
     EXPECT_TRUE(steps.fetch.ticking());
-    EXPECT_EQ(steps.run.DiskDirectory, steps.parameters.root_directory + QStringLiteral("/mypic/"));
+    EXPECT_EQ(steps.run.DiskDirectory, steps.parameters.picturesFolder + QStringLiteral("/mypic/"));
     const CommandStates &states = steps.display.states;
     EXPECT_TRUE(states.stopEnabled);
     EXPECT_FALSE(states.continueEnabled);
@@ -168,9 +168,9 @@ TEST(Scheduler, ContinueRunRestartsAStoppedSearchFromItsWaitingTables)
 TEST(Scheduler, ContinueRunOfAThumbnailsSearchLeavesTheUsersFiltersAndAnEmptyOneWaitsForStop)
 {
     CrawlSteps steps;
-    steps.parameters.size = 40;
-    steps.parameters.width = 120;
-    steps.parameters.height = 90;
+    steps.parameters.minPictureSize = 40;
+    steps.parameters.minWidth = 120;
+    steps.parameters.minHeight = 90;
     steps.beginRunning(SearchKind::Thumbnails);
     steps.finish.stopSearch();
 
@@ -180,15 +180,15 @@ TEST(Scheduler, ContinueRunOfAThumbnailsSearchLeavesTheUsersFiltersAndAnEmptyOne
     // user's, for the big pictures.
     EXPECT_EQ(steps.run.scanSettings.width, 0);
     EXPECT_EQ(steps.run.scanSettings.height, 0);
-    EXPECT_EQ(steps.parameters.size, 40);
+    EXPECT_EQ(steps.parameters.minPictureSize, 40);
     // Nothing waits: no request, and the run stays on until it is stopped.
     EXPECT_TRUE(steps.fetch.activeClients().isEmpty());
     EXPECT_TRUE(steps.state.Phase.running());
     steps.finish.stopSearch();
     EXPECT_FALSE(steps.state.Phase.running());
-    EXPECT_EQ(steps.parameters.size, 40);
-    EXPECT_EQ(steps.parameters.width, 120);
-    EXPECT_EQ(steps.parameters.height, 90);
+    EXPECT_EQ(steps.parameters.minPictureSize, 40);
+    EXPECT_EQ(steps.parameters.minWidth, 120);
+    EXPECT_EQ(steps.parameters.minHeight, 90);
 }
 
 TEST(Scheduler, AFailingStoreStopsTheSearchWithItsReasonAndEverythingWaitsAgain)
@@ -211,8 +211,8 @@ TEST(Scheduler, AFailingStoreStopsTheSearchWithItsReasonAndEverythingWaitsAgain)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         CrawlSteps steps;
-        steps.parameters.thread_num = 4;
-        steps.parameters.ispicfirst = c.picturesFirst;
+        steps.parameters.slotCount = 4;
+        steps.parameters.picturesFirst = c.picturesFirst;
         steps.beginRunning();
         steps.waitingPictures(pictureNames(3));
         steps.waitingPages({"/q2.html", "/q1.html"}, 2);
@@ -247,8 +247,8 @@ TEST(Scheduler, AStoreFailingAtRequestCompletionFreesItsSlotAndStopsTheSearch)
         SCOPED_TRACE(FakeCrawlStore::nameOf(operation));
         CrawlSteps steps;
         steps.site.answerAtOnce("/a.jpg", "not a picture", "image/jpeg");
-        steps.parameters.thread_num = 1;
-        steps.parameters.ispicfirst = true;
+        steps.parameters.slotCount = 1;
+        steps.parameters.picturesFirst = true;
         steps.beginRunning();
         steps.waitingPictures({"/a.jpg"});
         steps.waitingPages({"/q1.html"}, 2);
@@ -330,7 +330,7 @@ TEST(Scheduler, APageRequestQueuesItsLinksOneLevelDeeperAndTheLastRequestFinishe
                             "<html><head><title>Cats</title></head><body><img src=\"b.jpg\"><img src=\"a.jpg\">"
                             "<a href=\"q.html\">next</a><img src=\"a.jpg\"></body></html>",
                             "text/html");
-    steps.parameters.thread_num = 2;
+    steps.parameters.slotCount = 2;
     steps.beginRunning();
     steps.state.Phase.wantTitle();
     steps.fetch.onRequestDone([&](int slot, HttpClient *client) { steps.scheduler.slotRequestDone(slot, client); });
@@ -383,11 +383,11 @@ TEST(Scheduler, AProxyRefusingTheLoginStopsTheSearchInsteadOfNamingItAfterItsPag
     });
     proxy.start();
     CrawlSteps steps;
-    steps.parameters.proxy_enabled = true;
-    steps.parameters.proxy_address = "127.0.0.1";
-    steps.parameters.proxy_port = QString::number(proxy.port());
-    steps.parameters.proxy_user = "anna";
-    steps.parameters.proxy_password = "wrong";
+    steps.parameters.proxyEnabled = true;
+    steps.parameters.proxyAddress = "127.0.0.1";
+    steps.parameters.proxyPort = QString::number(proxy.port());
+    steps.parameters.proxyUser = "anna";
+    steps.parameters.proxyPassword = "wrong";
     steps.beginRunning();
     steps.state.Phase.wantTitle();
 
@@ -428,8 +428,8 @@ TEST(Scheduler, APassingFaultLeavesTheAddressWaitingAndItFailsOnlyAtItsThirdTry)
     server.start();
 
     CrawlSteps steps;
-    steps.parameters.thread_num = 1;
-    steps.parameters.save_mode = false;
+    steps.parameters.slotCount = 1;
+    steps.parameters.timeStampedNames = false;
     steps.beginRunning();
     steps.scheduler.setRestPlan({600000, 600000});
     for (const char *path : {"/down.jpg", "/flaky.jpg"}) {
@@ -496,8 +496,8 @@ TEST(Scheduler, AFaultedRecordRestsBeforeItsNextTryAndTheSearchWaitsForIt)
     server.start();
 
     CrawlSteps steps;
-    steps.parameters.thread_num = 1;
-    steps.parameters.save_mode = false;
+    steps.parameters.slotCount = 1;
+    steps.parameters.timeStampedNames = false;
     steps.beginRunning();
     // The test opens the gate: the record rests until then.
     steps.scheduler.setRestPlan({600000, 600000});

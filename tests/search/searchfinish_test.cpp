@@ -35,7 +35,7 @@ void expectIdleCommands(const CommandStates &states)
 TEST(SearchFinish, StopPutsEveryRunningRequestBackAndContinueFetchesThemAgain)
 {
     CrawlSteps steps;
-    steps.parameters.thread_num = 4;
+    steps.parameters.slotCount = 4;
     steps.beginRunning();
     const SearchCounts counts{1, 3, 2, 1, 7};
     steps.counters.restore(counts);
@@ -87,7 +87,7 @@ TEST(SearchFinish, StopPutsEveryRunningRequestBackAndContinueFetchesThemAgain)
 TEST(SearchFinish, StopReturnsTakenRecordsWholeSoAThumbnailKeepsItsPair)
 {
     CrawlSteps steps;
-    steps.parameters.thread_num = 2;
+    steps.parameters.slotCount = 2;
     steps.beginRunning(SearchKind::Thumbnails);
     // A thumbnail with the big picture behind it, as the page scan gives it.
     const QByteArray thumbnail = steps.site.url("/t/7.jpg") + "|0|80|0|0|**" + steps.site.url("/big/7.jpg")
@@ -130,9 +130,9 @@ TEST(SearchFinish, FinishWritesTheRecordAndMarksTheSearchStoppedOrFinished)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         CrawlSteps steps;
-        steps.parameters.size = 40;
-        steps.parameters.width = 120;
-        steps.parameters.height = 90;
+        steps.parameters.minPictureSize = 40;
+        steps.parameters.minWidth = 120;
+        steps.parameters.minHeight = 90;
         SearchHistoryNode *older = steps.history.addSearchNode(QStringLiteral("Older"), 13);
         steps.beginRunning(c.mode);
         SearchHistoryNode *fresh = steps.searchNode();
@@ -177,9 +177,9 @@ TEST(SearchFinish, FinishWritesTheRecordAndMarksTheSearchStoppedOrFinished)
         }
         // The user's own filters, which a thumbnails run never touches, in
         // the settings and the record.
-        EXPECT_EQ(steps.parameters.size, 40);
-        EXPECT_EQ(steps.parameters.width, 120);
-        EXPECT_EQ(steps.parameters.height, 90);
+        EXPECT_EQ(steps.parameters.minPictureSize, 40);
+        EXPECT_EQ(steps.parameters.minWidth, 120);
+        EXPECT_EQ(steps.parameters.minHeight, 90);
 
         ASSERT_TRUE(steps.store.tables().parameterRecord.has_value());
         const CrawlSteps::ReadRecord read = steps.readRecord();
@@ -189,9 +189,9 @@ TEST(SearchFinish, FinishWritesTheRecordAndMarksTheSearchStoppedOrFinished)
         EXPECT_TRUE(read.run.SubstringPhaseDone);
         EXPECT_EQ(read.extras.startAddress, QStringLiteral("http://127.0.0.1/cats/"));
         EXPECT_EQ(read.extras.thumbnailsMode, c.mode == SearchKind::Thumbnails);
-        EXPECT_EQ(read.parameters.size, 40);
-        EXPECT_EQ(read.parameters.width, 120);
-        EXPECT_EQ(read.parameters.height, 90);
+        EXPECT_EQ(read.parameters.minPictureSize, 40);
+        EXPECT_EQ(read.parameters.minWidth, 120);
+        EXPECT_EQ(read.parameters.minHeight, 90);
     }
 }
 

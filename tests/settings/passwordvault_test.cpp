@@ -20,10 +20,10 @@ TEST(PasswordVault, passwordsGoToTheKeyringNeverToTheSettingsFile)
 
     SearchParameters p;
     store.loadSearchParameters(p, QStringLiteral("/p"));
-    p.login_enabled = true;
-    p.login_user = QStringLiteral("alice");
-    p.login_password = QStringLiteral("top-secret");
-    p.proxy_password = QStringLiteral("proxy-secret");
+    p.loginEnabled = true;
+    p.loginUser = QStringLiteral("alice");
+    p.loginPassword = QStringLiteral("top-secret");
+    p.proxyPassword = QStringLiteral("proxy-secret");
     store.saveSearchParameters(p);
 
     const QByteArray file = sandbox.readFile(QStringLiteral("registry.conf"));
@@ -49,12 +49,12 @@ TEST(PasswordVault, withoutAKeyringPasswordsLiveForTheRunAndTheUserIsToldOnce)
     store.loadSearchParameters(p, QStringLiteral("/p"));
     EXPECT_TRUE(prompts.warnings.isEmpty()); // nothing to store, nothing to say
 
-    p.login_password = QStringLiteral("pw");
+    p.loginPassword = QStringLiteral("pw");
     store.saveSearchParameters(p);
     store.saveSearchParameters(p);
     ASSERT_EQ(prompts.warnings.size(), 1);
     EXPECT_TRUE(prompts.warnings.first().contains(QStringLiteral("keyring")));
-    EXPECT_EQ(p.login_password, QStringLiteral("pw")); // still usable this run
+    EXPECT_EQ(p.loginPassword, QStringLiteral("pw")); // still usable this run
     EXPECT_FALSE(sandbox.readFile(QStringLiteral("registry.conf")).contains(Registry::escape(complementEncode("pw|"))));
 }
 
@@ -72,13 +72,13 @@ TEST(PasswordVault, anOldRecordKeepsItsPasswordsWhenNoKeyringCanTakeThem)
 
     SearchParameters p;
     store.loadSearchParameters(p, QStringLiteral("/p"));
-    EXPECT_EQ(p.login_password, QStringLiteral("s3cret"));
+    EXPECT_EQ(p.loginPassword, QStringLiteral("s3cret"));
     EXPECT_EQ(registry.value(SettingsStore::kSettingsKey, QStringLiteral("more")), old);
 
     // Saving the parameters writes them back as read, never blanked; a
     // password changed meanwhile lives for this run only.
-    p.max_level = 4;
-    p.login_password = QStringLiteral("changed");
+    p.maxLevel = 4;
+    p.loginPassword = QStringLiteral("changed");
     store.saveSearchParameters(p);
     Registry reread(registry.filePath());
     EXPECT_EQ(reread.value(SettingsStore::kSettingsKey, QStringLiteral("more")), old);

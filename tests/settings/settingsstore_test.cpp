@@ -102,7 +102,7 @@ TEST(SettingsStore, firstStartWritesEveryDefaultTextExactly)
         EXPECT_FALSE(f.registry.hasValue(kKey, QString::fromLatin1(absent))) << absent;
     EXPECT_TRUE(f.registry.hasValue(kKey, QStringLiteral("subdirectory")));
     EXPECT_EQ(p.subdirectory, QString());
-    EXPECT_EQ(p.root_directory, f.defaultPictures());
+    EXPECT_EQ(p.picturesFolder, f.defaultPictures());
     EXPECT_EQ(s.agent, QStringLiteral("Lumora-Snaprill"));
 }
 
@@ -156,7 +156,7 @@ TEST(SettingsStore, changedDefaultsAreANewFilesWhileAnOlderFileKeepsWhatItDid)
     {
         const char *what;
         std::vector<std::pair<const char *, QByteArray>> stored;
-        bool urllink;
+        bool allSites;
         bool robots;
         int timeout;
     };
@@ -180,11 +180,11 @@ TEST(SettingsStore, changedDefaultsAreANewFilesWhileAnOlderFileKeepsWhatItDid)
             f.put(name, text);
         SearchParameters p;
         f.store.loadSearchParameters(p, kPictures);
-        EXPECT_EQ(p.urllink, c.urllink) << c.what;
+        EXPECT_EQ(p.allSites, c.allSites) << c.what;
         EXPECT_EQ(p.robots, c.robots) << c.what;
         EXPECT_EQ(p.timeout, c.timeout) << c.what;
         // Written back as read: the next start reads the same.
-        EXPECT_EQ(f.stored("urllink"), c.urllink ? "1" : "0") << c.what;
+        EXPECT_EQ(f.stored("urllink"), c.allSites ? "1" : "0") << c.what;
         EXPECT_EQ(f.stored("robots"), c.robots ? "1" : "0") << c.what;
         EXPECT_EQ(f.stored("timeout"), QByteArray::number(c.timeout)) << c.what;
     }
@@ -233,18 +233,18 @@ TEST(SettingsStore, readRules)
         f.store.loadSearchParameters(p, kPictures);
         f.store.loadSystemSettings(s);
         const std::map<std::string, int> read = {
-            {"save_mode", p.save_mode},
+            {"save_mode", p.timeStampedNames},
             {"gif", p.gif},
-            {"ismultithreaddb", p.ismultithreaddb},
-            {"thread_num", p.thread_num},
-            {"max_level", p.max_level},
+            {"ismultithreaddb", p.multiThreadDatabase},
+            {"thread_num", p.slotCount},
+            {"max_level", p.maxLevel},
             {"size1", p.maxPictureSize},
-            {"ttop", s.ttop},
-            {"ltop", s.ltop},
-            {"pwidth", s.pwidth},
+            {"ttop", s.historyWindowTop},
+            {"ltop", s.listWindowTop},
+            {"pwidth", s.viewerWindowWidth},
             {"a3", s.picturesPerPage},
-            {"urllink", p.urllink},
-            {"ispicfirst", p.ispicfirst},
+            {"urllink", p.allSites},
+            {"ispicfirst", p.picturesFirst},
         };
         EXPECT_EQ(read.at(c.name), c.expected) << c.name << " stored '" << c.stored.toStdString() << "'";
         EXPECT_EQ(f.stored(c.name), c.writtenBack) << c.name;
@@ -274,7 +274,7 @@ TEST(SettingsStore, aNewFileGetsTheDesktopsPicturesFolderAndAnOlderKeepsItsValue
             f.put("root_directory", c.stored);
         SearchParameters p;
         f.store.loadSearchParameters(p, kPictures);
-        EXPECT_EQ(p.root_directory, c.desktopDefault ? f.defaultPictures() : QString::fromUtf8(c.stored))
+        EXPECT_EQ(p.picturesFolder, c.desktopDefault ? f.defaultPictures() : QString::fromUtf8(c.stored))
             << c.stored.constData();
         EXPECT_EQ(f.stored("root_directory"), c.storedAfter.isEmpty() ? f.defaultPictures().toUtf8() : c.storedAfter);
     }
@@ -288,7 +288,7 @@ TEST(SettingsStore, aNewFileGetsTheDesktopsPicturesFolderAndAnOlderKeepsItsValue
     older.store.loadSearchParameters(p, kPictures);
     EXPECT_EQ(p.maxPictureSize, 300);
     EXPECT_EQ(older.stored("size1"), "300");
-    EXPECT_EQ(p.root_directory, kPictures);
+    EXPECT_EQ(p.picturesFolder, kPictures);
     // Its searches shared "mypic" without the file naming it, and still do;
     // a subfolder it names is kept, and an empty one stored on purpose
     // (one named after each search) stays empty, also in an older file.
@@ -313,16 +313,16 @@ TEST(SettingsStore, loginRecordRoundTripsAndPasswordsMoveToTheKeyring)
     f.put("more", complementEncode("1|alice|s3cret|0|proxy.local|8080|bob|pw2|7|1|"));
     SearchParameters p;
     f.store.loadSearchParameters(p, kPictures);
-    EXPECT_TRUE(p.login_enabled);
-    EXPECT_EQ(p.login_user, QStringLiteral("alice"));
-    EXPECT_EQ(p.login_password, QStringLiteral("s3cret"));
-    EXPECT_FALSE(p.proxy_enabled);
-    EXPECT_EQ(p.proxy_address, QStringLiteral("proxy.local"));
-    EXPECT_EQ(p.proxy_port, QStringLiteral("8080"));
-    EXPECT_EQ(p.proxy_user, QStringLiteral("bob"));
-    EXPECT_EQ(p.proxy_password, QStringLiteral("pw2"));
-    EXPECT_EQ(p.reserved_number, 7);
-    EXPECT_TRUE(p.reserved_flag);
+    EXPECT_TRUE(p.loginEnabled);
+    EXPECT_EQ(p.loginUser, QStringLiteral("alice"));
+    EXPECT_EQ(p.loginPassword, QStringLiteral("s3cret"));
+    EXPECT_FALSE(p.proxyEnabled);
+    EXPECT_EQ(p.proxyAddress, QStringLiteral("proxy.local"));
+    EXPECT_EQ(p.proxyPort, QStringLiteral("8080"));
+    EXPECT_EQ(p.proxyUser, QStringLiteral("bob"));
+    EXPECT_EQ(p.proxyPassword, QStringLiteral("pw2"));
+    EXPECT_EQ(p.reservedNumber, 7);
+    EXPECT_TRUE(p.reservedFlag);
 
     // The old record's passwords now live in the keyring, and the stored
     // record keeps its ten fields with the two password fields empty.
@@ -333,8 +333,8 @@ TEST(SettingsStore, loginRecordRoundTripsAndPasswordsMoveToTheKeyring)
 
     SearchParameters reread;
     f.store.loadSearchParameters(reread, kPictures);
-    EXPECT_EQ(reread.login_password, QStringLiteral("s3cret"));
-    EXPECT_EQ(reread.proxy_password, QStringLiteral("pw2"));
+    EXPECT_EQ(reread.loginPassword, QStringLiteral("s3cret"));
+    EXPECT_EQ(reread.proxyPassword, QStringLiteral("pw2"));
     EXPECT_TRUE(f.prompts.warnings.isEmpty());
 }
 
@@ -344,11 +344,11 @@ TEST(SettingsStore, aDamagedLoginRecordYieldsWhatItsBarsDelimit)
     f.put("more", complementEncode("|bob"));
     SearchParameters p;
     f.store.loadSearchParameters(p, kPictures);
-    EXPECT_TRUE(p.login_enabled); // an empty field 1 reads as on
-    EXPECT_EQ(p.login_user, QStringLiteral("bob"));
-    EXPECT_TRUE(p.proxy_enabled);
-    EXPECT_EQ(p.reserved_number, 0);
-    EXPECT_FALSE(p.reserved_flag);
+    EXPECT_TRUE(p.loginEnabled); // an empty field 1 reads as on
+    EXPECT_EQ(p.loginUser, QStringLiteral("bob"));
+    EXPECT_TRUE(p.proxyEnabled);
+    EXPECT_EQ(p.reservedNumber, 0);
+    EXPECT_FALSE(p.reservedFlag);
 }
 
 TEST(SettingsStore, savesWriteEveryValueAndReadBackTheSame)
@@ -358,11 +358,11 @@ TEST(SettingsStore, savesWriteEveryValueAndReadBackTheSame)
     SystemSettings s;
     f.store.loadSearchParameters(p, kPictures);
     f.store.loadSystemSettings(s);
-    p.includestext = QStringLiteral("red car");
+    p.includedText = QStringLiteral("red car");
     p.subdirectory = QStringLiteral("cats");
-    p.max_level = 4;
-    p.save_mode = false;
-    s.ltop = -5;
+    p.maxLevel = 4;
+    p.timeStampedNames = false;
+    s.listWindowTop = -5;
     s.agent = QStringLiteral("Agent/2");
     f.store.saveSearchParameters(p);
     f.store.saveSystemSettings(s);
@@ -371,12 +371,12 @@ TEST(SettingsStore, savesWriteEveryValueAndReadBackTheSame)
     SystemSettings s2;
     f.store.loadSearchParameters(p2, kPictures);
     f.store.loadSystemSettings(s2);
-    EXPECT_EQ(p2.includestext, QStringLiteral("red car"));
+    EXPECT_EQ(p2.includedText, QStringLiteral("red car"));
     EXPECT_EQ(p2.subdirectory, QStringLiteral("cats"));
-    EXPECT_EQ(p2.max_level, 4);
-    EXPECT_FALSE(p2.save_mode);
+    EXPECT_EQ(p2.maxLevel, 4);
+    EXPECT_FALSE(p2.timeStampedNames);
     EXPECT_EQ(f.stored("save_mode"), "0");
-    EXPECT_EQ(s2.ltop, -5);
+    EXPECT_EQ(s2.listWindowTop, -5);
     EXPECT_EQ(s2.agent, QStringLiteral("Agent/2"));
 }
 
@@ -391,64 +391,64 @@ TEST(SettingsStore, everyMemberRoundTripsThroughTheStore)
     f.store.loadSearchParameters(p, kPictures);
     f.store.loadSystemSettings(s);
     SearchParameters fresh;
-    fresh.root_directory = f.defaultPictures();
+    fresh.picturesFolder = f.defaultPictures();
     EXPECT_EQ(p, fresh);
     EXPECT_EQ(s, SystemSettings{});
 
-    p = SearchParameters{.root_directory = kPictures,
-                         .save_mode = false,
-                         .max_level = 3,
-                         .thread_num = 5,
-                         .size = 11,
+    p = SearchParameters{.picturesFolder = kPictures,
+                         .timeStampedNames = false,
+                         .maxLevel = 3,
+                         .slotCount = 5,
+                         .minPictureSize = 11,
                          .maxPictureSize = 12,
-                         .width = 13,
-                         .height = 14,
-                         .url_number = 15,
+                         .minWidth = 13,
+                         .minHeight = 14,
+                         .urlNumber = 15,
                          .timeout = 16,
                          .gif = false,
                          .jpg = false,
                          .webp = false,
                          .avif = false,
-                         .login_enabled = true,
-                         .login_user = QStringLiteral("alice"),
-                         .login_password = QStringLiteral("pw1"),
-                         .proxy_enabled = true,
-                         .proxy_address = QStringLiteral("proxy.local"),
-                         .proxy_port = QStringLiteral("3128"),
-                         .proxy_user = QStringLiteral("bob"),
-                         .proxy_password = QStringLiteral("pw2"),
-                         .reserved_number = 17,
-                         .reserved_flag = true,
-                         .urllink = false,
-                         .selecttext = true,
-                         .includestext = QStringLiteral("red"),
-                         .notincludestext = QStringLiteral("blue"),
+                         .loginEnabled = true,
+                         .loginUser = QStringLiteral("alice"),
+                         .loginPassword = QStringLiteral("pw1"),
+                         .proxyEnabled = true,
+                         .proxyAddress = QStringLiteral("proxy.local"),
+                         .proxyPort = QStringLiteral("3128"),
+                         .proxyUser = QStringLiteral("bob"),
+                         .proxyPassword = QStringLiteral("pw2"),
+                         .reservedNumber = 17,
+                         .reservedFlag = true,
+                         .allSites = false,
+                         .filterByText = true,
+                         .includedText = QStringLiteral("red"),
+                         .excludedText = QStringLiteral("blue"),
                          .subdirectory = QStringLiteral("cats"),
-                         .extendedlevel = 18,
-                         .thumbsize = 19,
-                         .ispicfirst = false,
-                         .ismultithreaddb = false,
-                         .skipduplicates = false};
-    s = SystemSettings{.urlhisnum = 21,
-                       .searchhisnum = 22,
-                       .sitehisnum = 23,
-                       .clearallafterexit = true,
-                       .isdeletethumb = false,
-                       .isdeletepic = false,
-                       .isshowoption = true,
-                       .ttop = 31,
-                       .tleft = 32,
-                       .theight = 33,
-                       .twidth = 34,
-                       .ltop = 35,
-                       .lleft = 36,
-                       .lheight = 37,
-                       .lwidth = 38,
-                       .ptop = 39,
-                       .pleft = 40,
-                       .pheight = 41,
-                       .pwidth = 42,
-                       .bwindow = false,
+                         .bigPictureLevels = 18,
+                         .maxThumbnailSize = 19,
+                         .picturesFirst = false,
+                         .multiThreadDatabase = false,
+                         .skipDuplicates = false};
+    s = SystemSettings{.urlHistoryLength = 21,
+                       .searchHistoryLength = 22,
+                       .siteHistoryLength = 23,
+                       .clearHistoryOnExit = true,
+                       .deleteThumbnails = false,
+                       .deleteIncludedPictures = false,
+                       .showOptionsBeforeDownload = true,
+                       .historyWindowTop = 31,
+                       .historyWindowLeft = 32,
+                       .historyWindowHeight = 33,
+                       .historyWindowWidth = 34,
+                       .listWindowTop = 35,
+                       .listWindowLeft = 36,
+                       .listWindowHeight = 37,
+                       .listWindowWidth = 38,
+                       .viewerWindowTop = 39,
+                       .viewerWindowLeft = 40,
+                       .viewerWindowHeight = 41,
+                       .viewerWindowWidth = 42,
+                       .basketVisible = false,
                        .windowPlace = {},
                        .windowMaximized = true,
                        .basketPlace = {},
@@ -509,7 +509,7 @@ TEST(SettingsStore, twoProgramsOnOneFileKeepWhatTheOtherSaved)
     Program window(path);
     Program terminal(path);
 
-    terminal.p.max_level = 5; // a run with --save
+    terminal.p.maxLevel = 5; // a run with --save
     terminal.store.saveSearchParameters(terminal.p);
     window.s.thumbnailWidth = 120; // the window changes a system setting
     window.store.saveSystemSettings(window.s);

@@ -290,22 +290,22 @@ void FakeCrawlStore::emptyTable(StoreTable table)
 {
     Tables &t = use(Operation::EmptyTable);
     switch (table) {
-    case StoreTable::T_Listboxs:
+    case StoreTable::ParameterRecord:
         t.parameterRecord.reset();
         break;
-    case StoreTable::T_Listbox1:
+    case StoreTable::WaitingPages:
         t.found -= t.pages.size();
         t.pages.clear();
         break;
-    case StoreTable::T_Listbox7:
+    case StoreTable::WaitingPictures:
         t.found -= t.pictures.size();
         t.pictures.clear();
         break;
-    case StoreTable::T_Listbox9:
+    case StoreTable::FetchedPages:
         t.fetched.clear();
         break;
-    case StoreTable::T_Listbox2:
-    case StoreTable::T_Listview1:
+    case StoreTable::PicturePairs:
+    case StoreTable::Pictures:
         t.saved.clear();
         t.digests.clear();
         t.duplicates.clear();
@@ -320,16 +320,16 @@ qint64 FakeCrawlStore::recordCount(StoreTable table)
         return 0;
     const Tables &t = m_files[m_open];
     switch (table) {
-    case StoreTable::T_Listboxs:
+    case StoreTable::ParameterRecord:
         return t.parameterRecord ? 1 : 0;
-    case StoreTable::T_Listbox1:
+    case StoreTable::WaitingPages:
         return t.pages.size();
-    case StoreTable::T_Listbox7:
+    case StoreTable::WaitingPictures:
         return t.pictures.size();
-    case StoreTable::T_Listbox9:
+    case StoreTable::FetchedPages:
         return t.fetched.size();
-    case StoreTable::T_Listbox2:
-    case StoreTable::T_Listview1:
+    case StoreTable::PicturePairs:
+    case StoreTable::Pictures:
         return t.saved.size();
     }
     return 0;

@@ -135,7 +135,7 @@ public:
     void deleteWaitingPage(qint64 id) override;
     void retryWaitingPage(qint64 id) override;
     std::optional<WaitingPage> firstWaitingPageFrom(int tries, const QByteArray &url) override;
-    qint64 waitingPageCount() override { return count(Operation::WaitingPageCount, StoreTable::T_Listbox1); }
+    qint64 waitingPageCount() override { return count(Operation::WaitingPageCount, StoreTable::WaitingPages); }
 
     void appendWaitingPicture(const QByteArray &url, const QByteArray &str, int level = 0) override;
     std::optional<WaitingPicture> firstWaitingPicture() override;
@@ -145,7 +145,7 @@ public:
     void retryWaitingPicture(qint64 id) override;
     std::optional<WaitingPicture> firstWaitingPictureFrom(int tries, const QByteArray &url) override;
     void returnAllTaken() override;
-    qint64 waitingPictureCount() override { return count(Operation::WaitingPictureCount, StoreTable::T_Listbox7); }
+    qint64 waitingPictureCount() override { return count(Operation::WaitingPictureCount, StoreTable::WaitingPictures); }
 
     void appendFetchedPage(const QByteArray &url) override;
     bool pageFetched(const QByteArray &address) override;
@@ -162,7 +162,7 @@ public:
 
     qint64 appendPicture(const PictureRecord &record, const QByteArray &urlRef,
                          qint64 fetchedWaitingPicture = 0) override;
-    qint64 pictureCount() override { return count(Operation::PictureCount, StoreTable::T_Listview1); }
+    qint64 pictureCount() override { return count(Operation::PictureCount, StoreTable::Pictures); }
     bool hasCheckedPicture() override;
     QList<PictureWithPair> picturesWithPairs() override;
     void setPictureChecked(qint64 id, bool checked) override;

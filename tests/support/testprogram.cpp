@@ -19,7 +19,7 @@ TestProgram::TestProgram(const Sandbox &sandbox, const Options &options)
     controller.startUp(sandbox.dataHome());
     SearchParameters parameters = controller.searchParameters();
     if (options.webNames)
-        parameters.save_mode = false;
+        parameters.timeStampedNames = false;
     if (!m_sharedSubfolder.isEmpty())
         parameters.subdirectory = m_sharedSubfolder;
     controller.setSearchParameters(parameters);
@@ -46,7 +46,7 @@ bool TestProgram::waitIdle(int timeoutMs)
 QString TestProgram::pictureFolder() const
 {
     const QString subfolder = m_sharedSubfolder.isEmpty() ? controller.state().PageTitle : m_sharedSubfolder;
-    return controller.searchParameters().root_directory + u'/' + subfolder;
+    return controller.searchParameters().picturesFolder + u'/' + subfolder;
 }
 
 QStringList TestProgram::savedFiles() const

@@ -116,7 +116,7 @@ TEST_F(BasketTest, AnAddressOpensTheChoiceAndAnythingElseBecomesTheSubstrings)
     EXPECT_EQ(dialogAddresses().size(), 1);
 
     // "Clea&r substrings" of the basket's menu.
-    basket().menu().Clearsubstrings1->trigger();
+    basket().menu().clearSubstrings->trigger();
     EXPECT_TRUE(controller.substringText().isEmpty());
     EXPECT_FALSE(substringsShown());
 
@@ -174,26 +174,26 @@ TEST_F(BasketTest, MenuItemsAndShowingTheBasket)
     start();
     const BasketMenu &m = basket().menu();
     QStringList captions;
-    for (const QAction *a : m.PopupMenu1->actions())
+    for (const QAction *a : m.contextMenu->actions())
         captions.append(a->isSeparator() ? "-" : a->text());
     EXPECT_EQ(
         captions,
         (QStringList{"&Run", "&Continue", "&Stop", "-", "Clea&r substrings", "&Display basket window", "-", "&Exit"}));
     QStringList run;
-    for (const QAction *a : m.Run1->menu()->actions())
+    for (const QAction *a : m.runMenu->menu()->actions())
         run.append(a->text());
     EXPECT_EQ(run, (QStringList{"Get &any picture", "Get &thumbnails", "Get &big size pictures"}));
-    EXPECT_TRUE(m.Run1->isEnabled());
-    EXPECT_FALSE(m.Getbigsizepictures1->isEnabled());
+    EXPECT_TRUE(m.runMenu->isEnabled());
+    EXPECT_FALSE(m.getBigPictures->isEnabled());
     EXPECT_FALSE(m.continueSearch->isEnabled());
-    EXPECT_FALSE(m.Stop1->isEnabled());
-    EXPECT_TRUE(m.Displaybasketwindow1->isChecked());
+    EXPECT_FALSE(m.stopSearch->isEnabled());
+    EXPECT_TRUE(m.showBasketWindow->isChecked());
 
     ASSERT_TRUE(basket().isVisible());
-    m.Displaybasketwindow1->trigger();
+    m.showBasketWindow->trigger();
     EXPECT_FALSE(basket().isVisible());
     EXPECT_FALSE(window().menu().showBasket->isChecked());
-    EXPECT_TRUE(m.Displaybasketwindow1->isChecked());
+    EXPECT_TRUE(m.showBasketWindow->isChecked());
     // Written at once, not only at exit.
     EXPECT_EQ(registry.value(SettingsStore::kSettingsKey, "bwindow"), QByteArray("0"));
     window().menu().showBasket->trigger();
@@ -282,21 +282,21 @@ TEST_F(BasketSearch, EachChoiceStartsItsOwnSearchAndTheBasketFollowsTheRun)
     EXPECT_TRUE(basket().busyFace()->isVisible());
     EXPECT_FALSE(basket().basketFace()->isVisible());
     EXPECT_FALSE(basket().acceptsDrops());
-    EXPECT_FALSE(basket().menu().Run1->isEnabled());
-    EXPECT_TRUE(basket().menu().Stop1->isEnabled());
+    EXPECT_FALSE(basket().menu().runMenu->isEnabled());
+    EXPECT_TRUE(basket().menu().stopSearch->isEnabled());
     EXPECT_FALSE(dropOn(&basket(), *textDrop("some words")));
     EXPECT_FALSE(dropOn(&basket(), *textDrop(second)));
     EXPECT_TRUE(controller.searchExtras().substringLines.isEmpty());
     EXPECT_EQ(dialogAddresses(), QStringList{second});
 
     ASSERT_TRUE(waitFor([&] { return site.held("/a.jpg") == 1; }, 20000));
-    basket().menu().Stop1->trigger();
+    basket().menu().stopSearch->trigger();
     EXPECT_FALSE(controller.state().Phase.running());
     EXPECT_TRUE(basket().basketFace()->isVisible());
     EXPECT_FALSE(basket().busyFace()->isVisible());
     EXPECT_TRUE(basket().acceptsDrops());
     EXPECT_TRUE(basket().menu().continueSearch->isEnabled());
-    EXPECT_FALSE(basket().menu().Stop1->isEnabled());
+    EXPECT_FALSE(basket().menu().stopSearch->isEnabled());
     site.release("/a.jpg");
 
     DownloadDialog *other = basket().downloadDialogs().value(0);

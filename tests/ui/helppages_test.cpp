@@ -76,12 +76,12 @@ TEST_F(HelpCollection, TheOptionsPageStatesTheDefaults)
     const QByteArray shown[] = {
         "~/Pictures/Lumora",
         "<td>Subdirectory</td><td>empty: a subfolder named after each search</td>",
-        "<td>" + QByteArray::number(p.max_level) + "</td>",
-        "<td>" + QByteArray::number(p.thread_num) + "</td>",
+        "<td>" + QByteArray::number(p.maxLevel) + "</td>",
+        "<td>" + QByteArray::number(p.slotCount) + "</td>",
         QByteArray::number(p.timeout) + " seconds",
-        "Min " + QByteArray::number(p.size) + " KB, Max " + QByteArray::number(p.maxPictureSize) + " KB",
-        QByteArray::number(s.urlhisnum) + " addresses, " + QByteArray::number(s.searchhisnum) + " searches, "
-            + QByteArray::number(s.sitehisnum) + " sites",
+        "Min " + QByteArray::number(p.minPictureSize) + " KB, Max " + QByteArray::number(p.maxPictureSize) + " KB",
+        QByteArray::number(s.urlHistoryLength) + " addresses, " + QByteArray::number(s.searchHistoryLength)
+            + " searches, " + QByteArray::number(s.siteHistoryLength) + " sites",
         QByteArray::number(s.thumbnailWidth) + " &times; " + QByteArray::number(s.thumbnailHeight) + ", "
             + QByteArray::number(s.picturesPerPage) + " per page",
     };

@@ -176,11 +176,11 @@ TEST_F(ProgramStart, WebExitEndsTheEventLoop)
     QAction *web = mainWindow().menuBar()->actions().first();
     EXPECT_EQ(web->text(), QStringLiteral("&Web "));
     ASSERT_NE(web->menu(), nullptr);
-    QAction *exit2 = web->menu()->actions().value(web->menu()->actions().size() - 1);
-    ASSERT_NE(exit2, nullptr);
-    EXPECT_EQ(exit2->text(), QStringLiteral("&Exit"));
+    QAction *exitItem = web->menu()->actions().value(web->menu()->actions().size() - 1);
+    ASSERT_NE(exitItem, nullptr);
+    EXPECT_EQ(exitItem->text(), QStringLiteral("&Exit"));
     // Nothing runs: nothing to lose, no question.
-    QTimer::singleShot(0, exit2, [&] { exit2->trigger(); });
+    QTimer::singleShot(0, exitItem, [&] { exitItem->trigger(); });
     // A deadline only, and one that ends with the test: left pending, it
     // ended whatever event loop ran 30 s later, and every dialog of the
     // tests after it returned at once.

@@ -218,8 +218,8 @@ TEST_F(MainWindowTest, ToolButtonsStartWithTheirHintsAndStates)
     };
     // Left to right, with the separators between the groups.
     QStringList order;
-    for (QAction *action : t.ToolBar1->actions())
-        order.append(action->isSeparator() ? QStringLiteral("-") : t.ToolBar1->widgetForAction(action)->objectName());
+    for (QAction *action : t.toolBar->actions())
+        order.append(action->isSeparator() ? QStringLiteral("-") : t.toolBar->widgetForAction(action)->objectName());
     EXPECT_EQ(order,
               (QStringList{"ToolButton5", "ToolButton10", "ToolButton7", "-", "ToolButton1", "-", "ToolButton9",
                            "ToolButton2", "-", "ToolButton16", "ToolButton17"}));
@@ -411,7 +411,7 @@ TEST_F(MainWindowTest, ViewFlagsReachTheController)
 
     menu().showBasket->trigger();
     EXPECT_FALSE(windows.basket->isVisible());
-    EXPECT_FALSE(controller.systemSettings().bwindow);
+    EXPECT_FALSE(controller.systemSettings().basketVisible);
     EXPECT_FALSE(menu().showBasket->isChecked());
 }
 
@@ -577,7 +577,7 @@ TEST_F(MainWindowSearch, EveryWayToGetAnyPicturesStartsTheDownloadOfTheTypedAddr
         {"tool button", [&] { tools().startButton->defaultAction()->trigger(); }},
         {"drop-down item", [&] { tools().startAnyPictures->trigger(); }},
         {"Enter", [&] { QTest::keyClick(window().urlBar()->urlBox()->lineEdit(), Qt::Key_Return); }},
-        {"basket", [&] { windows.basket->menu().Getanypicture1->trigger(); }},
+        {"basket", [&] { windows.basket->menu().getAnyPictures->trigger(); }},
     };
     int starts = 0;
     for (const auto &[way, trigger] : ways) {
@@ -627,14 +627,14 @@ TEST_F(MainWindowSearch, OptionsBeforeADownloadCanCancelIt)
     typeUrl(site.url("/"));
 
     SystemSettings settings = controller.systemSettings();
-    settings.isshowoption = false;
+    settings.showOptionsBeforeDownload = false;
     controller.setSystemSettings(settings);
     menu().getAnyPictures->trigger();
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(shown, 0);
     EXPECT_EQ(site.hits("/"), 1);
 
-    settings.isshowoption = true;
+    settings.showOptionsBeforeDownload = true;
     controller.setSystemSettings(settings);
     menu().getAnyPictures->trigger();
     EXPECT_EQ(shown, 1);

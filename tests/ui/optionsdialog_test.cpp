@@ -122,13 +122,13 @@ TEST_F(OptionsDialogTest, OkStoresEveryControlsValue)
         s.agent = QStringLiteral("Mozilla/Mozilla/4.0 (compatible)");
         type("Edit9", " my cats ");
         p.subdirectory = QStringLiteral(" my cats ");
-        spin("SpinEdit10", 2), p.extendedlevel = 2;
-        tick("CheckBox6", true), s.isshowoption = true;
-        spin("SpinEdit2", 7), p.max_level = 7;
+        spin("SpinEdit10", 2), p.bigPictureLevels = 2;
+        tick("CheckBox6", true), s.showOptionsBeforeDownload = true;
+        spin("SpinEdit2", 7), p.maxLevel = 7;
         tick("CheckBox1", false), p.jpg = false;
         tick("CheckBox16", false), p.webp = false;
         tick("CheckBox17", false), p.avif = false;
-        spin("SpinEdit1", 12), p.size = 12;
+        spin("SpinEdit1", 12), p.minPictureSize = 12;
         spin("SpinEdit6", 60000), p.maxPictureSize = 60000;
         const QString chosen = sandbox.path() + QStringLiteral("/chosen");
         QString offered;
@@ -137,42 +137,42 @@ TEST_F(OptionsDialogTest, OkStoresEveryControlsValue)
             return chosen + QStringLiteral("/");
         });
         press(*dialog, "BrowseButton");
-        EXPECT_EQ(offered, p.root_directory); // the chooser starts at the folder shown
-        p.root_directory = chosen;
-        spin("SpinEdit3", 35), p.width = 35;
-        spin("SpinEdit4", 45), p.height = 45;
+        EXPECT_EQ(offered, p.picturesFolder); // the chooser starts at the folder shown
+        p.picturesFolder = chosen;
+        spin("SpinEdit3", 35), p.minWidth = 35;
+        spin("SpinEdit4", 45), p.minHeight = 45;
         spin("SpinEdit11", 120), s.picturesPerPage = 120;
         control<QSlider>(*dialog, "TrackBar2")->setValue(64), p.timeout = 64;
-        control<QRadioButton>(*dialog, "RadioButton1")->setChecked(true), p.save_mode = false;
-        type("Edit2", "ann"), p.login_user = QStringLiteral("ann");
-        type("MaskEdit1", " s3cret"), p.login_password = QStringLiteral(" s3cret");
-        p.login_enabled = true;
-        tick("CheckBox3", true), p.proxy_enabled = true;
-        type("Edit4", "proxy.test"), p.proxy_address = QStringLiteral("proxy.test");
-        type("Edit5", "3128"), p.proxy_port = QStringLiteral("3128");
-        type("Edit6", "bob"), p.proxy_user = QStringLiteral("bob");
-        type("MaskEdit2", "pw|2"), p.proxy_password = QStringLiteral("pw|2");
-        spin("SpinEdit5", 4), p.thread_num = 4;
-        control<QRadioButton>(*dialog, "RadioButton3")->setChecked(true), p.urllink = true;
-        tick("CheckBox10", true), p.selecttext = true;
-        type("Edit3", "red blue"), p.includestext = QStringLiteral("red blue");
-        type("Edit7", "ads"), p.notincludestext = QStringLiteral("ads");
-        spin("SpinEdit7", 25), s.urlhisnum = 25;
-        spin("SpinEdit8", 11), s.searchhisnum = 11;
-        spin("SpinEdit9", 9), s.sitehisnum = 9;
-        tick("CheckBox7", true), s.clearallafterexit = true;
-        tick("CheckBox8", false), s.isdeletethumb = false;
-        tick("CheckBox9", false), s.isdeletepic = false;
+        control<QRadioButton>(*dialog, "RadioButton1")->setChecked(true), p.timeStampedNames = false;
+        type("Edit2", "ann"), p.loginUser = QStringLiteral("ann");
+        type("MaskEdit1", " s3cret"), p.loginPassword = QStringLiteral(" s3cret");
+        p.loginEnabled = true;
+        tick("CheckBox3", true), p.proxyEnabled = true;
+        type("Edit4", "proxy.test"), p.proxyAddress = QStringLiteral("proxy.test");
+        type("Edit5", "3128"), p.proxyPort = QStringLiteral("3128");
+        type("Edit6", "bob"), p.proxyUser = QStringLiteral("bob");
+        type("MaskEdit2", "pw|2"), p.proxyPassword = QStringLiteral("pw|2");
+        spin("SpinEdit5", 4), p.slotCount = 4;
+        control<QRadioButton>(*dialog, "RadioButton3")->setChecked(true), p.allSites = true;
+        tick("CheckBox10", true), p.filterByText = true;
+        type("Edit3", "red blue"), p.includedText = QStringLiteral("red blue");
+        type("Edit7", "ads"), p.excludedText = QStringLiteral("ads");
+        spin("SpinEdit7", 25), s.urlHistoryLength = 25;
+        spin("SpinEdit8", 11), s.searchHistoryLength = 11;
+        spin("SpinEdit9", 9), s.siteHistoryLength = 9;
+        tick("CheckBox7", true), s.clearHistoryOnExit = true;
+        tick("CheckBox8", false), s.deleteThumbnails = false;
+        tick("CheckBox9", false), s.deleteIncludedPictures = false;
         control<QSlider>(*dialog, "TrackBar1")->setValue(60), s.thumbnailWidth = 60;
         control<QSlider>(*dialog, "TrackBar3")->setValue(150), s.thumbnailHeight = 150;
         if (Controller::scriptsUnavailableReason().isEmpty())
             tick("CheckBox12", true), p.scripts = true;
-        tick("CheckBox13", false), p.ispicfirst = false;
-        spin("HostSlots", 2), p.hostslots = 2;
-        spin("HostDelay", 300), p.hostdelay = 300;
+        tick("CheckBox13", false), p.picturesFirst = false;
+        spin("HostSlots", 2), p.hostSlots = 2;
+        spin("HostDelay", 300), p.hostDelay = 300;
         tick("Robots", false), p.robots = false;
-        tick("CheckBox14", false), p.ismultithreaddb = false;
-        tick("SkipDuplicates", false), p.skipduplicates = false;
+        tick("CheckBox14", false), p.multiThreadDatabase = false;
+        tick("SkipDuplicates", false), p.skipDuplicates = false;
         tick("CheckBox11", true);
 
         press(*dialog, "OkButton");
@@ -213,15 +213,15 @@ TEST_F(OptionsDialogTest, AFailedWriteIsToldAndTheOptionsStillHold)
     ASSERT_EQ(prompts.warnings.size(), warningsBefore + 1);
     const QString told = prompts.warnings.last();
     EXPECT_TRUE(told.contains(QStringLiteral("registry.conf"))) << told.toStdString();
-    EXPECT_EQ(controller.searchParameters().max_level, 9);
+    EXPECT_EQ(controller.searchParameters().maxLevel, 9);
 }
 
 TEST_F(OptionsDialogTest, BlankLoginTurnsTheLoginOffAndKeepsTheOldName)
 {
     SearchParameters p = controller.searchParameters();
-    p.login_enabled = true;
-    p.login_user = QStringLiteral("ann");
-    p.login_password = QStringLiteral("pw");
+    p.loginEnabled = true;
+    p.loginUser = QStringLiteral("ann");
+    p.loginPassword = QStringLiteral("pw");
     controller.setSearchParameters(p);
     {
         auto dialog = open();
@@ -231,7 +231,7 @@ TEST_F(OptionsDialogTest, BlankLoginTurnsTheLoginOffAndKeepsTheOldName)
         press(*dialog, "OkButton");
         applyOptions(controller, *dialog, prompts);
     }
-    EXPECT_FALSE(controller.searchParameters().login_enabled);
+    EXPECT_FALSE(controller.searchParameters().loginEnabled);
     auto again = open();
     EXPECT_EQ(control<QLineEdit>(*again, "Edit2")->text(), "ann");
     EXPECT_EQ(control<QLineEdit>(*again, "MaskEdit1")->text(), "pw");
@@ -276,7 +276,7 @@ TEST_F(OptionsDialogTest, CancelAndTheTitleBarChangeNothingButThePage)
         press(*dialog, "OkButton");
     });
     EXPECT_TRUE(runOptionsDialog(controller, session, nullptr));
-    EXPECT_EQ(controller.systemSettings().searchhisnum, 20);
+    EXPECT_EQ(controller.systemSettings().searchHistoryLength, 20);
 }
 
 // The menu item of the program's main window shows this dialog over it.
@@ -367,12 +367,12 @@ TEST_F(OptionsDialogTest, ButtonsAndEnablingRules)
 
     // The root folder is chosen, not typed; a cancelled choice keeps it.
     auto *root = control<QLineEdit>(*dialog, "Edit1");
-    EXPECT_EQ(root->text(), controller.searchParameters().root_directory);
+    EXPECT_EQ(root->text(), controller.searchParameters().picturesFolder);
     QTest::keyClicks(root, QStringLiteral("x"));
-    EXPECT_EQ(root->text(), controller.searchParameters().root_directory);
+    EXPECT_EQ(root->text(), controller.searchParameters().picturesFolder);
     dialog->setFolderChooser([](QWidget *, const QString &) { return QString(); });
     press(*dialog, "BrowseButton");
-    EXPECT_EQ(root->text(), controller.searchParameters().root_directory);
+    EXPECT_EQ(root->text(), controller.searchParameters().picturesFolder);
     EXPECT_EQ(control<QPushButton>(*dialog, "BrowseButton")->text(), "Browse...");
 
     // The agent list: our three names with our domain, then the browsers.
@@ -469,7 +469,7 @@ TEST_F(OptionsDialogTest, TypedNumbersComeToTheNearestBound)
     threads->selectAll();
     QTest::keyClicks(threads, QStringLiteral("12"));
     press(*dialog, "OkButton");
-    EXPECT_EQ(dialog->searchParameters().thread_num, 8);
+    EXPECT_EQ(dialog->searchParameters().slotCount, 8);
 }
 
 // Lower URL and search history maxima hold at OK: the oldest entries go at
@@ -478,8 +478,8 @@ TEST_F(OptionsDialogTest, TypedNumbersComeToTheNearestBound)
 TEST_F(OptionsDialogTest, HistoryMaximaHoldAtOk)
 {
     SystemSettings s = controller.systemSettings();
-    s.urlhisnum = 30;
-    s.searchhisnum = 30;
+    s.urlHistoryLength = 30;
+    s.searchHistoryLength = 30;
     controller.setSystemSettings(s);
     SearchHistory &history = ControllerTestAccess::searchHistory(controller);
     for (int i = 1; i <= 13; ++i)

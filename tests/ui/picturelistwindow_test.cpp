@@ -414,7 +414,7 @@ TEST_F(PictureListWindowTest, DeleteMovesThePictureToTheTrashAndCtrlZBringsItBac
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     controller.openSearch(node);
     PictureListWindow &list = *main.pictureListWindow();
-    const QAction *undo = main.menu().Undo1;
+    const QAction *undo = main.menu().undoDelete;
     EXPECT_FALSE(undo->isEnabled());
 
     main.setViewMode(0);

@@ -130,7 +130,7 @@ protected:
     // the pictures folder.
     QString pictureFile(const QString &pattern)
     {
-        QDirIterator files(controller.searchParameters().root_directory, {pattern}, QDir::Files,
+        QDirIterator files(controller.searchParameters().picturesFolder, {pattern}, QDir::Files,
                            QDirIterator::Subdirectories);
         return files.hasNext() ? files.next() : QString();
     }
@@ -220,9 +220,9 @@ class HistoryWindowDelete : public HistoryWindowTest, public ::testing::WithPara
 
 TEST_P(HistoryWindowDelete, TheDeleteKeyDeletesTheCurrentSearch)
 {
-    const bool isdeletepic = GetParam();
+    const bool deleteIncludedPictures = GetParam();
     start();
-    controller.setDeletePicturesWithSearch(isdeletepic);
+    controller.setDeletePicturesWithSearch(deleteIncludedPictures);
     prompts.defaultAnswer = true; // delete the pictures with the search
     crawl("cats");
     crawl("dogs");
@@ -237,15 +237,15 @@ TEST_P(HistoryWindowDelete, TheDeleteKeyDeletesTheCurrentSearch)
     QTest::keyClick(tree(), Qt::Key_Delete);
     EXPECT_EQ(history().searchNames(), (QStringList{"Cats", "Birds"}));
     EXPECT_FALSE(QFile::exists(storeFile("Dogs")));
-    EXPECT_EQ(QFile::exists(dogPicture), !isdeletepic);
+    EXPECT_EQ(QFile::exists(dogPicture), !deleteIncludedPictures);
     EXPECT_TRUE(QFile::exists(catPicture));
     // The pictures went to the desktop's trash, and no empty folder stayed.
     const QString dogFolder = QFileInfo(dogPicture).absolutePath();
-    EXPECT_EQ(QFileInfo::exists(dogFolder), !isdeletepic);
+    EXPECT_EQ(QFileInfo::exists(dogFolder), !deleteIncludedPictures);
     const QStringList trashed =
         QDir(sandbox.dataHome() + QStringLiteral("/Trash/files")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    EXPECT_EQ(trashed.size(), isdeletepic ? 1 : 0) << trashed.join(' ').toStdString();
-    if (isdeletepic && !trashed.isEmpty()) {
+    EXPECT_EQ(trashed.size(), deleteIncludedPictures ? 1 : 0) << trashed.join(' ').toStdString();
+    if (deleteIncludedPictures && !trashed.isEmpty()) {
         QDirIterator inTrash(sandbox.dataHome() + QStringLiteral("/Trash/files"), {QFileInfo(dogPicture).fileName()},
                              QDir::Files, QDirIterator::Subdirectories);
         EXPECT_TRUE(inTrash.hasNext());
@@ -268,9 +268,9 @@ TEST_P(HistoryWindowDelete, TheDeleteKeyDeletesTheCurrentSearch)
     EXPECT_EQ(selectedInTree(), QStringLiteral("My Search"));
     EXPECT_EQ(current(), QString());
     EXPECT_EQ(controller.countersText(), QStringLiteral("0:0->0:0"));
-    EXPECT_EQ(QFile::exists(catPicture), !isdeletepic);
+    EXPECT_EQ(QFile::exists(catPicture), !deleteIncludedPictures);
     // Each search held a picture: asked once for each, and only when it goes.
-    EXPECT_EQ(prompts.questions.size(), isdeletepic ? 3 : 0);
+    EXPECT_EQ(prompts.questions.size(), deleteIncludedPictures ? 3 : 0);
     EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join('\n').toStdString();
 }
 

@@ -28,13 +28,13 @@ void Controller::startUp(const QString &baseFolder, const std::function<void(con
     if (QString error; !c.m_siteHistory.loadSiteHistory(c.m_workspace.sitesFolder, &error))
         c.m_prompts.warn(error);
     c.m_urlHistory.setSitesFolder(c.m_workspace.sitesFolder);
-    c.m_urlHistory.setCapacity(c.m_systemSettings.urlhisnum);
+    c.m_urlHistory.setCapacity(c.m_systemSettings.urlHistoryLength);
     c.m_urlHistory.loadUrlHistory();
 
     c.m_state = CrawlState{};
     c.m_counters.reset();
     c.m_searchHistory.setMysearchFolder(c.m_workspace.mysearchFolder);
-    c.m_searchHistory.setCapacity(c.m_systemSettings.searchhisnum);
+    c.m_searchHistory.setCapacity(c.m_systemSettings.searchHistoryLength);
     if (const QString note = c.m_searchHistory.loadSearchHistory(); !note.isEmpty())
         c.m_prompts.warn(note);
     c.setCaption(c.idleCaption());
@@ -48,7 +48,7 @@ void Controller::startUpForStoredSearches(const QString &baseFolder)
     c.m_searchLock.setPath(c.m_workspace.mysearchFolder + SearchHistory::kSearchLockFileName);
     c.m_settingsStore.loadSystemSettings(c.m_systemSettings);
     c.m_searchHistory.setMysearchFolder(c.m_workspace.mysearchFolder);
-    c.m_searchHistory.setCapacity(c.m_systemSettings.searchhisnum);
+    c.m_searchHistory.setCapacity(c.m_systemSettings.searchHistoryLength);
     if (const QString note = c.m_searchHistory.loadSearchHistory(); !note.isEmpty())
         c.m_prompts.warn(note);
 }
@@ -142,7 +142,7 @@ void Controller::saveSystemSettings()
 
 void Controller::setDeletePicturesWithSearch(bool on)
 {
-    m_core->m_systemSettings.isdeletepic = on;
+    m_core->m_systemSettings.deleteIncludedPictures = on;
 }
 
 void Controller::setShowSlotProgress(bool on)

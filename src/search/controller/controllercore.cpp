@@ -216,9 +216,9 @@ bool ControllerCore::takeSearchLock()
 
 void ControllerCore::applyHistoryMaxima()
 {
-    if (QString error; !m_urlHistory.changeCapacity(m_systemSettings.urlhisnum, &error))
+    if (QString error; !m_urlHistory.changeCapacity(m_systemSettings.urlHistoryLength, &error))
         m_prompts.warn(error);
-    m_searchHistory.setCapacity(m_systemSettings.searchhisnum);
+    m_searchHistory.setCapacity(m_systemSettings.searchHistoryLength);
     if (m_searchHistory.searchCount() <= m_searchHistory.capacity())
         return;
     // his.dat is shared with the other programs of the workspace: it is cut
@@ -247,7 +247,7 @@ void ControllerCore::runSearchCommand(const std::function<void()> &command)
 
 bool ControllerCore::optionsBeforeSearch()
 {
-    if (!m_systemSettings.isshowoption || !m_optionsBeforeSearch)
+    if (!m_systemSettings.showOptionsBeforeDownload || !m_optionsBeforeSearch)
         return true;
     return m_optionsBeforeSearch();
 }

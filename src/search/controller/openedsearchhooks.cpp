@@ -116,7 +116,7 @@ void OpenedSearchHooks::refreshViewsAfterOpen()
 
     CommandStates commands = m_.display.commandStates();
     try {
-        commands.getBigPicturesEnabled = m_.store.isOpen() && m_.store.recordCount(StoreTable::T_Listbox2) > 0;
+        commands.getBigPicturesEnabled = m_.store.isOpen() && m_.store.recordCount(StoreTable::PicturePairs) > 0;
         commands.continueEnabled =
             m_.store.isOpen() && (m_.store.waitingPictureCount() > 0 || m_.store.waitingPageCount() > 0);
     } catch (const std::exception &) {

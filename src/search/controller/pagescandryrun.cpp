@@ -62,20 +62,20 @@ PageScanResult PageScanDryRun::scan(const PageScanRequest &request)
     const SearchParameters stored = storedParameters();
     PageScanSettings settings;
     settings.thumbnails = request.thumbnails;
-    settings.max_level = request.maxLevel.value_or(stored.max_level);
+    settings.maxLevel = request.maxLevel.value_or(stored.maxLevel);
     // A thumbnails search runs without a minimum picture size.
-    settings.width = request.minWidth.value_or(settings.thumbnails ? 0 : stored.width);
-    settings.height = request.minHeight.value_or(settings.thumbnails ? 0 : stored.height);
+    settings.width = request.minWidth.value_or(settings.thumbnails ? 0 : stored.minWidth);
+    settings.height = request.minHeight.value_or(settings.thumbnails ? 0 : stored.minHeight);
 
-    QString include = stored.includestext;
-    QString exclude = stored.notincludestext;
-    settings.keywords.selecttext = stored.selecttext;
+    QString include = stored.includedText;
+    QString exclude = stored.excludedText;
+    settings.keywords.filterByText = stored.filterByText;
     if (request.include || request.exclude) {
-        settings.keywords.selecttext = true;
+        settings.keywords.filterByText = true;
         include = request.include.value_or(include);
         exclude = request.exclude.value_or(exclude);
     }
-    if (settings.keywords.selecttext) {
+    if (settings.keywords.filterByText) {
         splitKeywords(include.toUtf8(), settings.keywords.includelist);
         splitKeywords(exclude.toUtf8(), settings.keywords.excludelist);
     }

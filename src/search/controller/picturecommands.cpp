@@ -10,20 +10,21 @@
 #include "search/views/picturepagemodel.h"
 #include "settings/settingsrecords.h"
 #include "store/searchstore.h"
+#include "store/storenames.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 namespace {
-// The ascending index of each column; Height has none.
+// The ascending index of each column, by its stored name; Height has none.
 const char *const kAscendingIndexes[] = {
-    "Listview1_OriginalNameIndex",
-    "Listview1_WebDirectoryIndex",
-    "Listview1_PictureNameIndex",
-    "Listview1_DiskDirectoryIndex",
-    "Listview1_SizeIndex",
-    "Listview1_WidthIndex",
+    StoreNames::kPicturesByOriginalName.stored.data(),
+    StoreNames::kPicturesByWebDirectory.stored.data(),
+    StoreNames::kPicturesByPictureName.stored.data(),
+    StoreNames::kPicturesByDiskDirectory.stored.data(),
+    StoreNames::kPicturesBySize.stored.data(),
+    StoreNames::kPicturesByWidth.stored.data(),
     nullptr,
 };
 // The ticks are set in the window: its own command is the one to name.
@@ -274,7 +275,7 @@ int PictureCommands::retryFailures()
                 // depth was not kept with it: at the last level it is
                 // fetched with its pictures and widens the search no further.
                 m_.store.forgetFetchedPage(failure.Url);
-                m_.store.appendWaitingPage(failure.Url, encodeLinkRecord(link), m_.parameters.max_level);
+                m_.store.appendWaitingPage(failure.Url, encodeLinkRecord(link), m_.parameters.maxLevel);
                 ++pages;
             }
         }

@@ -135,9 +135,9 @@ void SearchCommands::takeLoginFromAddress()
     if (login.user.isEmpty() && login.password.isEmpty())
         return;
     SearchParameters &p = m_.parameters;
-    p.login_enabled = true;
-    p.login_user = login.user;
-    p.login_password = login.password;
+    p.loginEnabled = true;
+    p.loginUser = login.user;
+    p.loginPassword = login.password;
     m_.settingsStore.saveLogin(p);
     m_.display.setStatus(
         StatusIdle,
@@ -212,7 +212,7 @@ void SearchCommands::getBigPictures()
     try {
         ticked = m_.store.isOpen() && m_.store.hasCheckedPicture();
         if (ticked)
-            pairs = BigPictureThumbnails::pairsToFetch(m_.store, m_.parameters.extendedlevel);
+            pairs = BigPictureThumbnails::pairsToFetch(m_.store, m_.parameters.bigPictureLevels);
     } catch (const std::exception &) {
         ticked = false;
     }
@@ -252,9 +252,9 @@ bool SearchCommands::startSearch()
     UserPrompts &prompts = m_.prompts;
 
     m_.preparation.rebuildKeywordLists();
-    if (run.substringsSet() && p.max_level == 1) {
-        p.max_level = 2;
-        m_.settingsStore.saveMaxLevel(p.max_level);
+    if (run.substringsSet() && p.maxLevel == 1) {
+        p.maxLevel = 2;
+        m_.settingsStore.saveMaxLevel(p.maxLevel);
     }
     if (!run.pictureListCheckBoxes) {
         state.PageTitle.clear();
@@ -272,7 +272,7 @@ bool SearchCommands::startSearch()
     if (p.subdirectory == QLatin1String(".") || p.subdirectory == QLatin1String("..")) {
         prompts.warn(QStringLiteral("\"Subdirectory\" cannot be \".\" or \"..\": pictures are saved inside the "
                                     "pictures folder %1.")
-                         .arg(p.root_directory));
+                         .arg(p.picturesFolder));
         return false;
     }
     if (urls.editText().isEmpty()) {
@@ -433,10 +433,10 @@ void SearchCommands::prepareBigPictures()
 
     m_.counters.reset();
     const QList<BigPictureThumbnails::Pair> pairs =
-        BigPictureThumbnails::pairsToFetch(store, m_.parameters.extendedlevel);
-    store.emptyTable(StoreTable::T_Listbox1);
-    store.emptyTable(StoreTable::T_Listbox7);
-    store.emptyTable(StoreTable::T_Listbox9);
+        BigPictureThumbnails::pairsToFetch(store, m_.parameters.bigPictureLevels);
+    store.emptyTable(StoreTable::WaitingPages);
+    store.emptyTable(StoreTable::WaitingPictures);
+    store.emptyTable(StoreTable::FetchedPages);
     for (const BigPictureThumbnails::Pair &pair : pairs) {
         // A pair an earlier big run listed (failed, or refused by limits
         // the user may have changed since) is tried again and ends once

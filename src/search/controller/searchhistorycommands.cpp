@@ -169,11 +169,11 @@ SearchDeletion SearchHistoryCommands::deleteCurrentSearch(DeletePath path)
 
     if (!opened) {
         done.pictures = SearchDeletion::Pictures::Unknown;
-    } else if (!m_system.isdeletepic) {
+    } else if (!m_system.deleteIncludedPictures) {
         done.pictures = SearchDeletion::Pictures::Kept;
     } else {
         const SearchPictureFiles files =
-            SearchPictureFiles::sort(m_hooks.listedPictureFiles(), m_parameters.root_directory);
+            SearchPictureFiles::sort(m_hooks.listedPictureFiles(), m_parameters.picturesFolder);
         // Files on disk are what the user came for: they never go unasked,
         // and a No keeps the search too, so nothing is left half deleted.
         if (!files.removable.isEmpty()) {
@@ -187,7 +187,7 @@ SearchDeletion SearchHistoryCommands::deleteCurrentSearch(DeletePath path)
             m_prompts.warn(
                 QStringLiteral("%1 picture file(s) outside the pictures folder %2 were not deleted, such as %3")
                     .arg(files.refused.size())
-                    .arg(m_parameters.root_directory, files.refused.first()));
+                    .arg(m_parameters.picturesFolder, files.refused.first()));
         }
     }
 
@@ -236,7 +236,7 @@ void SearchHistoryCommands::leaveUnopened()
 
 qsizetype SearchHistoryCommands::trashPictureFiles(const SearchPictureFiles &files)
 {
-    const QString root = QDir::cleanPath(m_parameters.root_directory);
+    const QString root = QDir::cleanPath(m_parameters.picturesFolder);
     const QString folder = files.folder();
     // A folder that holds this search's pictures and nothing else goes to
     // the trash as one, as the user would have moved it.

@@ -104,13 +104,13 @@ void BigPictureThumbnails::bigPictureKept(const QByteArray &address, const QByte
 
 void BigPictureThumbnails::retire(const PictureRecord &thumbnail, bool duplicate)
 {
-    const bool deleted = !duplicate && m_.system.isdeletepic;
+    const bool deleted = !duplicate && m_.system.deleteIncludedPictures;
     if (deleted)
         m_.store.deletePicture(thumbnail.id);
     else
         m_.store.setPictureChecked(thumbnail.id, false);
     const QString file = thumbnail.filePath();
-    const QString root = m_.parameters.root_directory;
+    const QString root = m_.parameters.picturesFolder;
     m_.store.afterCommit([this, id = thumbnail.id, deleted, file, root] {
         if (deleted && isBelowPicturesRoot(root, file))
             QFile::remove(file);

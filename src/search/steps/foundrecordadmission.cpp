@@ -78,7 +78,7 @@ FoundRecordAdmission::Outcome FoundRecordAdmission::admitFoundRecord(const QByte
     // are set does not matter here: the phrase already narrowed the start
     // page down, and demanding it too would stop every crawl without one at
     // the start page.
-    if (!m_parameters.urllink && !withinSite(m_startSiteRoot, address)) {
+    if (!m_parameters.allSites && !withinSite(m_startSiteRoot, address)) {
         m_counters.linkRefused(CrawlCounters::LinkFilter::OffSite);
         return Outcome::Dropped;
     }

@@ -39,9 +39,9 @@ void HostGate::runStarted(const SearchParameters &parameters)
     m_restingUntil.clear();
     m_robotsOf.clear();
 
-    const int slotCount = std::clamp(parameters.thread_num, 1, int(FetchSlots::MaxSlots));
-    m_hostSlots = parameters.hostslots <= 0 ? slotCount : std::min(parameters.hostslots, slotCount);
-    m_delayMs = std::max(0, parameters.hostdelay);
+    const int slotCount = std::clamp(parameters.slotCount, 1, int(FetchSlots::MaxSlots));
+    m_hostSlots = parameters.hostSlots <= 0 ? slotCount : std::min(parameters.hostSlots, slotCount);
+    m_delayMs = std::max(0, parameters.hostDelay);
     m_robots = parameters.robots;
     m_robotsTimeoutMs = std::max(1, parameters.timeout) * 1000;
     m_productToken = RobotsRules::productTokenOf(m_fetch.userAgent());

@@ -231,7 +231,7 @@ QList<QByteArray> PageAnalysis::scanPageBehindThumbnail(const QByteArray &text, 
                                                         const QByteArray &contentType)
 {
     QList<QByteArray> found;
-    if (level < m_.parameters.extendedlevel) {
+    if (level < m_.parameters.bigPictureLevels) {
         for (QByteArray &record : scanPage(text, address, level, contentType)) {
             if (!isPictureClass(decodeLinkRecord(record).Kind))
                 found.append(std::move(record));

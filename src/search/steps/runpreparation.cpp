@@ -23,10 +23,10 @@ RunPreparation::RunPreparation(SearchRun &run, const SearchParameters &parameter
 void RunPreparation::rebuildKeywordLists()
 {
     KeywordLimits &limits = m_run.scanSettings.keywords;
-    limits.selecttext = m_parameters.selecttext;
-    if (m_parameters.selecttext) {
-        splitKeywords(m_parameters.includestext.toUtf8(), limits.includelist);
-        splitKeywords(m_parameters.notincludestext.toUtf8(), limits.excludelist);
+    limits.filterByText = m_parameters.filterByText;
+    if (m_parameters.filterByText) {
+        splitKeywords(m_parameters.includedText.toUtf8(), limits.includelist);
+        splitKeywords(m_parameters.excludedText.toUtf8(), limits.excludelist);
     }
 }
 
@@ -35,19 +35,19 @@ void RunPreparation::prepareRunSettings()
     rebuildKeywordLists();
     PageScanSettings &scan = m_run.scanSettings;
     scan.thumbnails = m_run.extras.thumbnailsMode;
-    scan.max_level = m_parameters.max_level;
+    scan.maxLevel = m_parameters.maxLevel;
     // A thumbnail is small by nature: the user's pixel minimums are for the
     // big pictures behind it.
     const bool thumbnails = m_run.extras.thumbnailsMode;
-    scan.width = thumbnails ? 0 : m_parameters.width;
-    scan.height = thumbnails ? 0 : m_parameters.height;
+    scan.width = thumbnails ? 0 : m_parameters.minWidth;
+    scan.height = thumbnails ? 0 : m_parameters.minHeight;
 
     IntakeSettings intake;
-    intake.save_mode = m_parameters.save_mode;
+    intake.timeStampedNames = m_parameters.timeStampedNames;
     intake.thumbnailsMode = m_run.extras.thumbnailsMode;
-    intake.picturesRoot = m_parameters.root_directory;
+    intake.picturesRoot = m_parameters.picturesFolder;
     intake.diskDirectory = m_run.DiskDirectory;
-    intake.skipDuplicates = m_parameters.skipduplicates;
+    intake.skipDuplicates = m_parameters.skipDuplicates;
     intake.minimumWidth = scan.width;
     intake.minimumHeight = scan.height;
     // The bytes of a picture decide its type: a PNG at a .jpg address is

@@ -48,7 +48,7 @@ void Scheduler::runStarted()
 void Scheduler::beginRun(bool continued)
 {
     runStarted();
-    m_.fetch.resetSlots(m_.parameters.thread_num);
+    m_.fetch.resetSlots(m_.parameters.slotCount);
     m_.fetch.setStartAddress(m_.run.StartUrl);
     m_.state.Phase.begin(continued);
     m_.display.setRunningCommandStates(continued);
@@ -139,7 +139,7 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
     // that answered with a page is read as the page it is, one level below
     // the page that linked it (a level not kept is the last one).
     const bool page = !s.EndSkipped && (s.picture ? answeredWithPage(slot, *client) : true);
-    const int level = s.picture && s.Level <= 0 ? m_.parameters.max_level : s.Level;
+    const int level = s.picture && s.Level <= 0 ? m_.parameters.maxLevel : s.Level;
 
     if (page && !triedAgain) {
         // A redirected page is read where it ended: its relative links

@@ -64,11 +64,11 @@ void ScriptedPages::render(const QByteArray &address, const QByteArray &serverDo
     RenderRequest request;
     request.address = address;
     request.userAgent = m_system.agent.toUtf8();
-    if (m_parameters.proxy_enabled && !m_parameters.proxy_address.isEmpty()) {
-        request.proxyHost = m_parameters.proxy_address;
-        request.proxyPort = m_parameters.proxy_port.toInt();
-        request.proxyUser = m_parameters.proxy_user;
-        request.proxyPassword = m_parameters.proxy_password;
+    if (m_parameters.proxyEnabled && !m_parameters.proxyAddress.isEmpty()) {
+        request.proxyHost = m_parameters.proxyAddress;
+        request.proxyPort = m_parameters.proxyPort.toInt();
+        request.proxyUser = m_parameters.proxyUser;
+        request.proxyPassword = m_parameters.proxyPassword;
     } else if (const std::optional<ProxyAddress> proxy = environmentProxyFor(address)) {
         // The same proxy the transport takes from the environment.
         request.proxyHost = QString::fromLatin1(proxy->host);
@@ -77,10 +77,10 @@ void ScriptedPages::render(const QByteArray &address, const QByteArray &serverDo
         request.proxyPassword = proxy->password;
     }
     // As the transport does: the login goes only to the start host.
-    if (m_parameters.login_enabled && !m_parameters.login_user.isEmpty()) {
+    if (m_parameters.loginEnabled && !m_parameters.loginUser.isEmpty()) {
         request.loginHost = QUrl::fromEncoded(m_run.StartUrl).host();
-        request.loginUser = m_parameters.login_user;
-        request.loginPassword = m_parameters.login_password;
+        request.loginUser = m_parameters.loginUser;
+        request.loginPassword = m_parameters.loginPassword;
     }
     // The one place on the user's own machine or network the page may
     // reach is where the user pointed the search.

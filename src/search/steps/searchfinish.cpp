@@ -228,7 +228,7 @@ bool SearchFinish::formClose(const std::function<void()> &recordWindowPlaces)
 void SearchFinish::exitSteps(const std::function<void()> &recordWindowPlaces)
 {
     m_.history.saveSearchHistoryIfChanged();
-    if (m_.system.clearallafterexit && m_.deleteHistoryFiles)
+    if (m_.system.clearHistoryOnExit && m_.deleteHistoryFiles)
         m_.deleteHistoryFiles();
     if (recordWindowPlaces)
         recordWindowPlaces();

@@ -39,7 +39,7 @@ struct SearchRun
     // The pictures root with a final "/".
     static QString picturesRootOf(const SearchParameters &p)
     {
-        return p.root_directory.endsWith(QLatin1Char('/')) ? p.root_directory : p.root_directory + QLatin1Char('/');
+        return p.picturesFolder.endsWith(QLatin1Char('/')) ? p.picturesFolder : p.picturesFolder + QLatin1Char('/');
     }
 
     // The substrings: their lines are extras.substringLines (kept with the

@@ -53,7 +53,7 @@ void SlotFilling::restHostIfAsked(const HttpClient &client)
 void SlotFilling::fill()
 {
     FetchSlots &fetch = m_.fetch;
-    if (!m_.parameters.ispicfirst && fetch.pagesInFlight() == 0 && fetch.freeCount() > 0 && m_pages.count() > 0)
+    if (!m_.parameters.picturesFirst && fetch.pagesInFlight() == 0 && fetch.freeCount() > 0 && m_pages.count() > 0)
         startWaiting(m_pages);
     fillFrom(m_pictures);
     fillFrom(m_pages);
@@ -71,7 +71,7 @@ void SlotFilling::fillFrom(WaitingList &queue)
 {
     FetchSlots &fetch = m_.fetch;
     const qint64 k = std::min<qint64>(queue.count(), fetch.freeCount());
-    if (fetch.busyCount() >= m_.parameters.thread_num || k <= 0)
+    if (fetch.busyCount() >= m_.parameters.slotCount || k <= 0)
         return;
     for (qint64 i = 0; i < k; ++i) {
         if (!startWaiting(queue))

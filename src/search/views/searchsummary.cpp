@@ -35,20 +35,20 @@ SearchSummary SearchSummary::of(const SearchCounts &counts, const CrawlCounters 
     };
     if (thumbnailsRun) {
         add(counters.picturesRefusedBy(Size::AboveMaximumBytes),
-            QStringLiteral("larger than the %1 a thumbnail may weigh").arg(kilobytesText(p.thumbsize)),
+            QStringLiteral("larger than the %1 a thumbnail may weigh").arg(kilobytesText(p.maxThumbnailSize)),
             QStringLiteral("Options > Search, Thumbnail Max"), QStringLiteral("--thumb-size"));
     } else {
         add(counters.picturesRefusedBy(Size::AboveMaximumBytes),
             QStringLiteral("larger than the %1 limit").arg(kilobytesText(p.maxPictureSize)),
             QStringLiteral("Options > Search, Size Max"), QStringLiteral("--max-size"));
         add(counters.picturesRefusedBy(Size::BelowMinimumBytes),
-            QStringLiteral("smaller than the %1 minimum").arg(kilobytesText(p.size)),
+            QStringLiteral("smaller than the %1 minimum").arg(kilobytesText(p.minPictureSize)),
             QStringLiteral("Options > Search, Size Min"), QStringLiteral("--min-size"));
         add(counters.picturesRefusedBy(Size::BelowGivenSize),
-            QStringLiteral("shown smaller than the minimum of %1x%2 pixels").arg(p.width).arg(p.height),
+            QStringLiteral("shown smaller than the minimum of %1x%2 pixels").arg(p.minWidth).arg(p.minHeight),
             QStringLiteral("Options > Search, Width Min and Height Min"), QStringLiteral("--min-width, --min-height"));
         add(counters.picturesRefusedBy(Size::BelowReadSize),
-            QStringLiteral("smaller than the minimum of %1x%2 pixels once read").arg(p.width).arg(p.height),
+            QStringLiteral("smaller than the minimum of %1x%2 pixels once read").arg(p.minWidth).arg(p.minHeight),
             QStringLiteral("Options > Search, Width Min and Height Min"), QStringLiteral("--min-width, --min-height"));
     }
     add(counters.picturesRefusedBy(Size::AbovePixelLimit),
