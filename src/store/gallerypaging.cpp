@@ -1,4 +1,5 @@
 #include "store/gallerypaging.h"
+#include "store/storelog.h"
 
 #include "store/sqliteerror.h"
 #include "store/storenames.h"
@@ -59,7 +60,9 @@ void GalleryPaging::setOrder(const QString &indexName)
                                          + std::string(StoreNames::kPictures.stored) + " ("
                                          + std::string(index.column.stored) + ")")
                                             .c_str());
-        } catch (const SqliteError &) { }
+        } catch (const SqliteError &error) {
+            qCWarning(lcStore) << "sorting without an index:" << error.what();
+        }
     }
     m_pageInOrder = SqliteStatement();
 }

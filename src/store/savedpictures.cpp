@@ -1,4 +1,5 @@
 #include "store/savedpictures.h"
+#include "store/storelog.h"
 
 #include "html/urladdress.h"
 #include "store/sqliteerror.h"
@@ -69,7 +70,8 @@ bool SavedPictures::savedFrom(const QByteArray &address)
         SqliteStatement &s = m_session.statement(SavedFromAddressSql);
         StatementReset reset(s);
         return s.bind(1, originalNameOf(address)).bind(2, address).step();
-    } catch (const SqliteError &) {
+    } catch (const SqliteError &error) {
+        qCWarning(lcStore) << "could not look for a picture saved from" << address << error.what();
         return false;
     }
 }
@@ -82,7 +84,8 @@ bool SavedPictures::named(const QString &diskDirectory, const QString &pictureNa
         SqliteStatement &s = m_session.statement(PictureNamedSql);
         StatementReset reset(s);
         return s.bind(1, pictureName).bind(2, diskDirectory).step();
-    } catch (const SqliteError &) {
+    } catch (const SqliteError &error) {
+        qCWarning(lcStore) << "could not look for a picture named" << pictureName << error.what();
         return false;
     }
 }
@@ -97,7 +100,8 @@ std::optional<PictureRecord> SavedPictures::withBytes(const QByteArray &digest, 
         if (!s.bindBlob(1, digest).bind(2, size).step())
             return std::nullopt;
         return readPictureRow(s);
-    } catch (const SqliteError &) {
+    } catch (const SqliteError &error) {
+        qCWarning(lcStore) << "could not look for a picture with the same bytes:" << error.what();
         return std::nullopt;
     }
 }

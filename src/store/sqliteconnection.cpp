@@ -1,4 +1,5 @@
 #include "store/sqliteconnection.h"
+#include "store/storelog.h"
 
 #include "store/sqliteerror.h"
 
@@ -135,9 +136,10 @@ SqliteSavepoint::~SqliteSavepoint()
     try {
         m_connection.savepoint(SqliteConnection::Rollback);
         m_connection.savepoint(SqliteConnection::Release);
-    } catch (const SqliteError &) {
+    } catch (const SqliteError &error) {
         // Nothing more can be done from a destructor; SQLite has already
         // rolled back the transaction when the rollback itself fails.
+        qCWarning(lcStore) << "rolling back an open transaction at close:" << error.what();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "store/sqliteconnection.h"
 #include "store/sqliteerror.h"
+#include "store/storelog.h"
 
 #include <QFile>
 
@@ -261,7 +262,11 @@ void StoreWriter::commitTaken()
             try {
                 if (m_connection.inTransaction())
                     m_connection.exec("ROLLBACK");
-            } catch (const SqliteError &) { }
+            } catch (const SqliteError &rollback) {
+                // The commit's own failure goes on to the owner; this one
+                // only adds how the file was left.
+                qCWarning(lcStore) << "rolling back after a failed commit:" << rollback.what();
+            }
             std::lock_guard lock(m_mutex);
             m_groupOpen = false;
             m_dropping = true;
@@ -296,7 +301,9 @@ void StoreWriter::fail(const QString &reason)
     try {
         if (m_connection.inTransaction())
             m_connection.exec("ROLLBACK");
-    } catch (const SqliteError &) { }
+    } catch (const SqliteError &rollback) {
+        qCWarning(lcStore) << "rolling back after a failed write:" << rollback.what();
+    }
     std::uint64_t failures = 0;
     {
         std::lock_guard lock(m_mutex);

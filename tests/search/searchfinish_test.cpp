@@ -265,3 +265,34 @@ TEST(SearchFinish, AStoreThatFailsGivesAWarningAndTheRunStillEnds)
         }
     }
 }
+
+// A store that cannot say what it holds is not taken for a finished search,
+// and a record that cannot be written at exit is told, with its cause.
+TEST(SearchFinish, WhatTheStoreCannotSayOrKeepIsNotTakenForDone)
+{
+    {
+        SCOPED_TRACE("the waiting addresses cannot be counted");
+        CrawlSteps steps;
+        steps.beginRunning(SearchKind::AnyPicture);
+        steps.state.Phase.begin(false);
+        steps.store.failing = {FakeCrawlStore::Operation::WaitingPictureCount};
+        ASSERT_NO_THROW(steps.finish.finishSearch());
+        EXPECT_TRUE(steps.display.states.continueEnabled);
+        EXPECT_EQ(steps.searchNode()->imageIndex(), searchHistoryIcon(SearchKind::AnyPicture, SearchStopped));
+    }
+    {
+        SCOPED_TRACE("the changed record cannot be written at exit");
+        CrawlSteps steps;
+        steps.beginRunning(SearchKind::AnyPicture);
+        steps.state.Phase.begin(false);
+        ASSERT_NO_THROW(steps.finish.finishSearch());
+        steps.history.setCurrentSearchNode(steps.searchNode());
+        steps.history.setSelectedNode(steps.searchNode());
+        steps.state.SearchDataChanged = true;
+        steps.store.failing = {FakeCrawlStore::Operation::SaveParameterRecord};
+        EXPECT_TRUE(steps.finish.formClose({}));
+        EXPECT_EQ(steps.prompts.warnings,
+                  QStringList{
+                      QStringLiteral("The search's changes could not be saved: SaveParameterRecord: disk I/O error")});
+    }
+}

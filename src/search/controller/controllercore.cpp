@@ -1,4 +1,5 @@
 #include "search/controller/controllercore.h"
+#include "search/searchlog.h"
 #include "search/steps/transfertexts.h"
 
 #include "history/historyresync.h"
@@ -372,7 +373,9 @@ void ControllerCore::searchEnded(bool stopped)
     try {
         if (m_searchStore.isOpen())
             m_leftWaiting = m_searchStore.waitingPictureCount() + m_searchStore.waitingPageCount();
-    } catch (const std::exception &) { }
+    } catch (const std::exception &error) {
+        qCWarning(lcSearch) << "the addresses still waiting could not be counted:" << error.what();
+    }
     setStatus(StatusIdle, summary().windowText(stopped));
     // The list showed what the run brought; the thumbnails it left stay
     // part of the search.

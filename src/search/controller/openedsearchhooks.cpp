@@ -1,4 +1,5 @@
 #include "search/controller/openedsearchhooks.h"
+#include "search/searchlog.h"
 
 #include "net/fetchslots.h"
 #include "search/steps/crawlcounters.h"
@@ -27,7 +28,9 @@ SearchKind storedSearchKind(SearchStore &store)
             readParameterRecord(*text, extras, run, parameters);
             return run.SearchMode;
         }
-    } catch (const std::exception &) { }
+    } catch (const std::exception &error) {
+        qCWarning(lcSearch) << "the kind of search in" << store.path() << "could not be read:" << error.what();
+    }
     return SearchKind::AnyPicture;
 }
 } // namespace
@@ -119,9 +122,10 @@ void OpenedSearchHooks::refreshViewsAfterOpen()
         commands.getBigPicturesEnabled = m_.store.isOpen() && m_.store.recordCount(StoreTable::PicturePairs) > 0;
         commands.continueEnabled =
             m_.store.isOpen() && (m_.store.waitingPictureCount() > 0 || m_.store.waitingPageCount() > 0);
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         commands.getBigPicturesEnabled = false;
         commands.continueEnabled = false;
+        qCWarning(lcSearch) << "what the opened search holds could not be read:" << error.what();
     }
     commands.favoritesAddEnabled = true;
     m_.display.setCommandStates(commands);

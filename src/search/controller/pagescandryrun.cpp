@@ -1,4 +1,5 @@
 #include "search/controller/pagescandryrun.h"
+#include "search/searchlog.h"
 
 #include "html/keywordfilter.h"
 #include "html/pagescanhook.h"
@@ -45,7 +46,8 @@ SearchParameters storedParameters()
         PasswordVault vault(secrets, prompts);
         SettingsStore store(registry, vault);
         store.loadSearchParameters(parameters, QString());
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        qCWarning(lcSearch) << "the settings could not be read; the scan uses the defaults:" << error.what();
         return SearchParameters();
     }
     return parameters;

@@ -1,4 +1,5 @@
 #include "search/controller/picturecommands.h"
+#include "search/searchlog.h"
 
 #include "html/linkrecord.h"
 #include "html/urlclass.h"
@@ -169,7 +170,10 @@ bool PictureCommands::deletePicture(int row)
         for (const PictureWithPair &pair : m_.store.picturesWithPairs())
             if (pair.picture.id == deleted.record.id)
                 deleted.urlRef = pair.UrlRef;
-    } catch (const std::exception &) { }
+    } catch (const std::exception &error) {
+        // The picture still goes; an undo brings it back without its pair.
+        qCWarning(lcSearch) << "the pair of a deleted picture could not be read:" << error.what();
+    }
     if (QFileInfo::exists(file) && !QFile::moveToTrash(file, &deleted.trashedAt)) {
         m_.prompts.warn(QStringLiteral("%1 could not be moved to the trash; it was not deleted.").arg(file));
         return false;

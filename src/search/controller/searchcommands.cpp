@@ -1,4 +1,5 @@
 #include "search/controller/searchcommands.h"
+#include "search/searchlog.h"
 
 #include "search/steps/slotgauges.h"
 #include "history/searchhistory.h"
@@ -167,7 +168,9 @@ bool SearchCommands::mayRemoveOldestSearch()
     if (m_.store.isOpen() && m_.store.path() == path) {
         try {
             pictures = m_.store.pictureCount();
-        } catch (const std::exception &) { }
+        } catch (const std::exception &error) {
+            qCWarning(lcSearch) << "the pictures of the oldest search could not be counted:" << error.what();
+        }
     } else if (const auto summary = StoredSearch::summaryOf(path)) {
         pictures = summary->pictureCount;
     }
@@ -213,8 +216,10 @@ void SearchCommands::getBigPictures()
         ticked = m_.store.isOpen() && m_.store.hasCheckedPicture();
         if (ticked)
             pairs = BigPictureThumbnails::pairsToFetch(m_.store, m_.parameters.bigPictureLevels);
-    } catch (const std::exception &) {
-        ticked = false;
+    } catch (const std::exception &error) {
+        // Not "nothing ticked": the store did not say.
+        m_.prompts.warn(QStringLiteral("The ticked thumbnails could not be read: ") + QString::fromUtf8(error.what()));
+        return;
     }
     if (!ticked) {
         m_.prompts.warn(noTickedThumbnailText());

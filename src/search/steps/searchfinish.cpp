@@ -1,4 +1,5 @@
 #include "search/steps/searchfinish.h"
+#include "search/searchlog.h"
 
 #include "search/steps/slotgauges.h"
 #include "history/searchhistory.h"
@@ -95,8 +96,9 @@ void SearchFinish::putBackRunningRequests()
             // with its end in the ledger.
             try {
                 slot.picture ? m_.store.returnWaitingPicture(slot.QueueKey) : m_.store.returnWaitingPage(slot.QueueKey);
-            } catch (const std::exception &) {
+            } catch (const std::exception &error) {
                 // Left taken, it waits again when the search is continued.
+                qCWarning(lcSearch) << "a running request could not be put back:" << error.what();
             }
         } else if (m_.state.Phase.stopRequested()) {
             urlinfo record;
@@ -109,8 +111,9 @@ void SearchFinish::putBackRunningRequests()
                     m_.store.appendWaitingPage(record.Url, text, fetch.slot(client->tag()).Level);
                 else if (isPictureClass(record.Kind))
                     m_.store.appendWaitingPicture(record.Url, text, fetch.slot(client->tag()).Level);
-            } catch (const std::exception &) {
+            } catch (const std::exception &error) {
                 // Not put back; the counters still count it.
+                qCWarning(lcSearch) << "a resting address could not be put back:" << error.what();
             }
         }
         fetch.releaseSlot(client->tag());
@@ -120,8 +123,9 @@ void SearchFinish::putBackRunningRequests()
     if (m_.state.Phase.stopRequested()) {
         try {
             m_.store.returnAllTaken();
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
             // Left taken, they wait again when the search is continued.
+            qCWarning(lcSearch) << "the running requests could not be put back:" << error.what();
         }
     }
 }
@@ -174,14 +178,20 @@ void SearchFinish::finishSearch(Leaves leaves)
     qint64 pictures = 0;
     try {
         pictures = m_.store.isOpen() ? m_.store.pictureCount() : 0;
-    } catch (const std::exception &) { }
+    } catch (const std::exception &error) {
+        qCWarning(lcSearch) << "the pictures of the search could not be counted:" << error.what();
+    }
     commands.getBigPicturesEnabled = isThumbnailsSearch(state.SearchMode) && pictures > 0;
     // A run that left addresses waiting is not finished, however it ended.
     qint64 waiting = 0;
     try {
         waiting = m_.store.isOpen() ? m_.store.waitingPictureCount() + m_.store.waitingPageCount() : 0;
-    } catch (const std::exception &) { }
-    const bool unfinished = state.Phase.stopRequested() || waiting > 0;
+    } catch (const std::exception &error) {
+        // Not known to be done: Continue stays offered, and finds out.
+        waiting = -1;
+        qCWarning(lcSearch) << "the addresses still waiting could not be counted:" << error.what();
+    }
+    const bool unfinished = state.Phase.stopRequested() || waiting != 0;
     commands.continueEnabled = unfinished && leaves == Leaves::ItsSearch;
     m_.display.setCommandStates(commands);
 
@@ -199,8 +209,11 @@ void SearchFinish::saveChangedSearch()
     if (selected && !selected->isRoot() && m_.history.currentSearchNode() && m_.state.SearchDataChanged) {
         try {
             m_.record.save();
-        } catch (const std::exception &) { }
-        m_.state.SearchDataChanged = false;
+            m_.state.SearchDataChanged = false;
+        } catch (const std::exception &error) {
+            m_.prompts.warn(QStringLiteral("The search's changes could not be saved: ")
+                            + QString::fromUtf8(error.what()));
+        }
     }
 }
 

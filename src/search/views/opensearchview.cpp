@@ -1,4 +1,5 @@
 #include "search/views/opensearchview.h"
+#include "search/searchlog.h"
 
 #include "store/searchstore.h"
 
@@ -8,7 +9,8 @@ T readOr(T fallback, F &&read)
 {
     try {
         return read();
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        qCWarning(lcSearch) << "the open search could not be read:" << error.what();
         return fallback;
     }
 }

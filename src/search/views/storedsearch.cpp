@@ -1,4 +1,5 @@
 #include "search/views/storedsearch.h"
+#include "search/searchlog.h"
 
 #include "search/steps/crawlcounters.h"
 #include "search/steps/crawlstate.h"
@@ -25,7 +26,8 @@ std::optional<StoredSearch::Summary> StoredSearch::summaryOf(const QString &stor
         }
         summary.pictureCount = store.pictureCount();
         return summary;
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        qCWarning(lcSearch) << "the search in" << storePath << "could not be read:" << error.what();
         return std::nullopt;
     }
 }
@@ -44,7 +46,8 @@ std::optional<int> StoredSearch::historyImageOf(const QString &storePath)
         readParameterRecord(*text, extras, run, parameters);
         const bool waiting = store.waitingPageCount() > 0 || store.waitingPictureCount() > 0;
         return searchHistoryIcon(run.SearchMode, waiting ? SearchStopped : SearchFinished);
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        qCWarning(lcSearch) << "the search in" << storePath << "could not be read:" << error.what();
         return std::nullopt;
     }
 }
