@@ -1,6 +1,7 @@
 #include "pictures/intakejobs.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QEvent>
 #include <QFile>
 #include <QThread>
@@ -8,6 +9,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -50,10 +52,19 @@ void IntakeJobs::start(IntakeConfig config, FetchedDocument document, Done done)
         if (another)
             ++m_idleWorkers; // counted at once, so a burst starts no more than needed
     }
-    if (another)
-        m_workers.emplace_back([this] { work(); });
-    else
+    if (!another) {
         m_jobReady.notify_one();
+        return;
+    }
+    try {
+        m_workers.emplace_back([this] { work(); });
+    } catch (const std::system_error &error) {
+        // No thread to be had now: the job waits for a worker there is, or
+        // for the one the next start tries again, as a pool's would.
+        qWarning("Could not start a picture intake thread (%s); the picture waits for the next one", error.what());
+        std::lock_guard lock(m_mutex);
+        --m_idleWorkers;
+    }
 }
 
 void IntakeJobs::work()
