@@ -123,15 +123,34 @@ SANITIZER_ENV := ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:strict_string_chec
 	LSAN_OPTIONS=suppressions=$(abspath tests/sanitizers/lsan.supp):print_suppressions=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(abspath tests/sanitizers/tsan.supp)
-.PHONY: check-sanitizers check-asan check-tsan
+# One build for both (-O1, line tables only: what the reports need, at about
+# the cost of a plain build), no benchmarks.
+ASAN_CONFIGURE := cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" -DLUMORA_BUILD_BENCH=OFF "-DLUMORA_SANITIZE=address;undefined" $(CCACHE)
+# The test binaries of the core (no windows, no command line), which CI runs
+# under AddressSanitizer: about half the build of the whole suite.
+ASAN_CORE_TESTS := store_tests crawl_tests robots_tests html_address_test html_scan_test \
+	history_tests settings_tests platform_tests search_step_tests crawl_run_tests app_tests
+empty :=
+space := $(empty) $(empty)
+.PHONY: check-sanitizers check-sanitizers-ci check-asan check-asan-core check-tsan
 check-sanitizers: check-asan check-tsan
+# What .ci/run adds to `make test`: the core under ASan and UBSan, and the
+# whole ThreadSanitizer check.
+check-sanitizers-ci: check-asan-core check-tsan
 check-asan: deps corpus
-	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_BUILD_BENCH=OFF \
-	  "-DLUMORA_SANITIZE=address;undefined" $(CCACHE) >/dev/null
+	@$(ASAN_CONFIGURE) >/dev/null
 	cmake --build build-asan -j $(JOBS)
 	@mkdir -p build-asan && ln -sfn $(CORPUS_DIR) build-asan/corpus
 	cd build-asan && env QT_QPA_PLATFORM=offscreen $(SANITIZER_ENV) \
 	  ctest --output-on-failure -j $(JOBS) --timeout 900
+check-asan-core: deps corpus
+	@$(ASAN_CONFIGURE) >/dev/null
+	cmake --build build-asan -j $(JOBS) --target $(ASAN_CORE_TESTS)
+	@mkdir -p build-asan && ln -sfn $(CORPUS_DIR) build-asan/corpus
+	cd build-asan && env QT_QPA_PLATFORM=offscreen $(SANITIZER_ENV) \
+	  ctest --output-on-failure -j $(JOBS) --timeout 900 --no-tests=error \
+	  -L '^($(subst $(space),|,$(strip $(ASAN_CORE_TESTS))))$$'
 check-tsan: deps
 	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_BUILD_BENCH=OFF \
 	  -DLUMORA_SANITIZE=thread $(CCACHE) >/dev/null

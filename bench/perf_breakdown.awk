@@ -21,6 +21,7 @@ function classify(stack) { # the sample's frames, one a line
   if (stack ~ /FetchSlots::releaseClient|HttpClient::~HttpClient|curl_multi_remove_handle|curl_easy_cleanup/) return "ending requests (handles, clients)"
   if (stack ~ /CrawlCounters::|ProgressView::|CrawlDisplay|showSlotGauge|SlotGauges::|setStatus/) return "counters, status and progress text"
   if (stack ~ /QWaitCondition::wait/ && stack !~ /IntakeJobs::/) return "workers: sleeping and waking"
+  if (stack ~ /IntakeJobs::work/ && stack ~ /pthread_cond_wait|condition_variable::wait/) return "workers: sleeping and waking"
   if (stack ~ /IntakeJobs::|QThreadPool|QFutureWatcher|QFutureInterface|QtConcurrent|RunFunctionTask/) return "thread pool: hand-over and answers"
   if (stack ~ /curl_multi_socket_action|Curl_/) return "libcurl: socket I/O and parsing"
   if (stack ~ /CurlMulti::|HttpClient::|QSocketNotifier/) return "HTTP client: notifiers and events"

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <vector>
 #include <sys/resource.h>
 
 namespace {
@@ -317,6 +318,29 @@ TEST_F(PictureIntakeTest, workerIntakeAnswersHereAndAnUnclaimedPictureLeavesNoFi
     }
     EXPECT_FALSE(answered);
     EXPECT_EQ(savedFiles(), QStringList{"a.jpg"}); // no temporary file left either
+}
+
+// A burst of workers: every answer comes back here once, whichever worker
+// finishes while the last batch is being handed over. (The workers once
+// posted a call whose last reference they could still drop after this thread
+// had run it, a race ThreadSanitizer reports.)
+TEST_F(PictureIntakeTest, aBurstOfWorkersAnswersHereEachOnce)
+{
+    constexpr int kJobs = 64;
+    IntakeJobs jobs;
+    std::vector<int> answers(kJobs, 0);
+    int answered = 0;
+    for (int i = 0; i < kJobs; ++i) {
+        jobs.start(intake.config(), picture("http://h/d/" + QByteArray::number(i) + ".jpg", UrlJpeg, makeJpeg()),
+                   [&, i](const IntakeResult &r) {
+                       ++answers[i];
+                       ++answered;
+                       EXPECT_EQ(r.outcome, IntakeOutcome::PictureSaved) << i << ' ' << qPrintable(r.reason);
+                   });
+    }
+    ASSERT_TRUE(waitFor([&] { return answered == kJobs; }));
+    EXPECT_EQ(jobs.pending(), 0);
+    EXPECT_EQ(answers, std::vector<int>(kJobs, 1));
 }
 
 TEST_F(PictureIntakeTest, cutOrFailedTransfersAreNotSaved)
