@@ -81,7 +81,7 @@ public:
             return;
         }
         QStringList fields;
-        for (const QJsonValue &value : row)
+        for (const auto &value : row)
             fields.append(value.isDouble() ? QString::number(value.toInteger()) : value.toString());
         std::printf("%s\n", qPrintable(fields.join(QLatin1Char('\t'))));
     }

@@ -103,7 +103,7 @@ QString ProgressView::fitLine(const QString &counters, const QString &speed, con
     if (width <= 0)
         return status.isEmpty() ? joined() : joined() + gap + status;
     while (true) {
-        const QString line = joined();
+        QString line = joined();
         const int room = width - int(line.size()) - int(gap.size());
         if (!status.isEmpty() && room >= std::min<int>(kShortestStatus, int(status.size())))
             return line + gap + shortenedInTheMiddle(status, room);

@@ -5,11 +5,12 @@
 #include "html/urlclass.h"
 
 #include <cstring>
+#include <utility>
 
 PageScanHook::PageScanHook(TagScanner &scanner, const PageScanSettings &settings, PageTitleRef title)
     : m_scanner(scanner)
     , m_settings(settings)
-    , m_title(title)
+    , m_title(std::move(title))
 { }
 
 void PageScanHook::scan(QByteArrayView page, QByteArrayView pageUrl, int level, QList<QByteArray> &foundList,

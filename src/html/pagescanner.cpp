@@ -101,7 +101,7 @@ public:
         : s(scanner)
         , m_thumbnails(thumbnails)
         , m_linkTextWanted(linkTextWanted)
-        , m_title(title)
+        , m_title(std::move(title))
         , m_handler(handler)
     { }
 
@@ -567,7 +567,7 @@ void scanPage(TagScanner &scanner, QByteArrayView page, bool thumbnails, PageTit
               bool linkTextWanted)
 {
     scanner.setText(page);
-    TagReaders(scanner, thumbnails, linkTextWanted, title, handler).run();
+    TagReaders(scanner, thumbnails, linkTextWanted, std::move(title), handler).run();
 }
 
 namespace {

@@ -14,7 +14,7 @@ int splitPhrase(QByteArrayView substringText, QList<QByteArray> &words)
 }
 
 PhraseSpan locatePhrase(TagScanner &s, QByteArrayView page, const QList<QByteArray> &words, int count,
-                        PageTitleRef title)
+                        const PageTitleRef &title)
 {
     count = std::min<qsizetype>(count, words.size());
     if (count <= 0)

@@ -30,4 +30,4 @@ struct PhraseSpan
 // The start moves back to the nearest "<a" or "<A" before the first word.
 // A TITLE tag met on the way is read as by the page scan.
 PhraseSpan locatePhrase(TagScanner &scanner, QByteArrayView page, const QList<QByteArray> &words, int count,
-                        PageTitleRef title);
+                        const PageTitleRef &title);

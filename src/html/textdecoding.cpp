@@ -56,7 +56,7 @@ struct IconvCloser
 std::optional<QString> viaIconv(QByteArrayView bytes, const QByteArray &charset)
 {
     const iconv_t opened = iconv_open("UTF-8", charset.constData());
-    if (opened == reinterpret_cast<iconv_t>(-1))
+    if (opened == reinterpret_cast<iconv_t>(-1)) // NOLINT(performance-no-int-to-ptr): how iconv_open says it failed
         return std::nullopt;
     const std::unique_ptr<void, IconvCloser> handle(opened);
     QByteArray in = bytes.toByteArray();
@@ -85,7 +85,7 @@ QByteArray declaredPageCharset(QByteArrayView page)
     while (at >= 0) {
         const qsizetype end = head.indexOf('>', at);
         const QByteArray tag = head.mid(at, end < 0 ? -1 : end - at);
-        const QByteArray charset = charsetAfterMarker(tag);
+        QByteArray charset = charsetAfterMarker(tag);
         if (!charset.isEmpty())
             return charset;
         at = end < 0 ? -1 : head.indexOf("<meta", end);

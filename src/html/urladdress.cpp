@@ -104,7 +104,7 @@ QByteArray normaliseStartUrl(QByteArrayView typed)
 
     // Fetched as typed: "http://h/strict" is not "http://h/strict/", which
     // a server may not have at all. Only an empty path becomes "/".
-    const QByteArray canonical = canonicalUrl(url);
+    QByteArray canonical = canonicalUrl(url);
     if (canonical != url || url.indexOf('/', url.indexOf("//") + 2) >= 0)
         return canonical;
     return url + '/';

@@ -86,7 +86,7 @@ void FetchSlots::releaseSlot(int slotNumber)
     ++m_freeCount;
     m_freeSlots[std::size_t(m_freeCount)] = slotNumber;
     for (int p = position; p < m_busyCount; ++p)
-        m_busySlots[std::size_t(p)] = m_busySlots[std::size_t(p + 1)];
+        m_busySlots[std::size_t(p)] = m_busySlots[std::size_t(p) + 1];
     m_busySlots[std::size_t(m_busyCount)] = 0;
     --m_busyCount;
     int &inFlight = slotState(slotNumber).picture ? m_picturesInFlight : m_pagesInFlight;

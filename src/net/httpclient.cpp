@@ -164,10 +164,10 @@ size_t HttpClient::headerCallback(char *buffer, size_t size, size_t count, void 
     QByteArray line(buffer, qsizetype(n));
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
-    return self->onHeaderLine(std::move(line)) ? n : 0;
+    return self->onHeaderLine(line) ? n : 0;
 }
 
-bool HttpClient::onHeaderLine(QByteArray line)
+bool HttpClient::onHeaderLine(const QByteArray &line)
 {
     if (line.startsWith("HTTP/")) {
         // A new response: the lines of a redirection before it are dropped.
@@ -392,7 +392,7 @@ void HttpClient::deliver()
     m_delivering = true;
     const QPointer<HttpClient> self(this);
     while (!m_events.empty()) {
-        Event event = std::move(m_events.front());
+        const Event event = m_events.front();
         m_events.pop_front();
         // The listener first, then the signal; a handler may have deleted
         // the client (against the rules) in between.

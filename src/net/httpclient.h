@@ -246,7 +246,7 @@ private:
     // Configures the handle and hands it to the multi handle; false (with
     // the refusal in the outcome) when either step failed.
     bool attachTransfer();
-    bool onHeaderLine(QByteArray line);
+    bool onHeaderLine(const QByteArray &line);
     void finishHeaders();
     void onTransferDone(CURLcode result); // called by CurlMulti outside curl
     void queue(EventType type, qint64 bytes = 0);

@@ -1,11 +1,12 @@
 #include "pictures/picturebodyfile.h"
 
+#include "pictures/errnotext.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -131,7 +132,7 @@ bool PictureBodyFile::write(const char *data, qint64 size)
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
-            m_failure = QString::fromLocal8Bit(std::strerror(written < 0 && errno ? errno : EIO));
+            m_failure = errnoText(written < 0 && errno ? errno : EIO);
             return false;
         }
         data += written;

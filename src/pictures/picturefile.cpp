@@ -1,5 +1,6 @@
 #include "pictures/picturefile.h"
 
+#include "pictures/errnotext.h"
 #include "pictures/picturebodyfile.h"
 #include "pictures/picturenames.h"
 
@@ -9,7 +10,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -97,7 +97,7 @@ PictureFileResult reserveFreeName(const QString &folder, const QString &fileName
         if (!claimed) {
             if (errno == EEXIST)
                 continue;
-            const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+            const QString reason = errnoText(errno);
             if (heldAt.isEmpty())
                 dropUnclaimed();
             else
@@ -144,7 +144,7 @@ PictureFileResult writeReservedPictureFile(const QString &folder, const QString 
 {
     const std::unique_ptr<PictureBodyFile> file = PictureBodyFile::open(folder);
     if (!file)
-        return failure(folder + fileName, QString::fromLocal8Bit(std::strerror(errno)));
+        return failure(folder + fileName, errnoText(errno));
     if (!file->write(bytes.constData(), bytes.size()))
         return failure(folder + fileName, file->failure());
     return reservePictureBodyFile(folder, fileName, *file);
@@ -168,7 +168,7 @@ PictureFileResult finishPictureFile(const QString &folder, const QString &fileNa
         whenCommitted([partPath, finalPath] { renameNoReplace(partPath, finalPath); });
     } else if (!renameNoReplace(partPath, finalPath)) {
         // Recorded already: the next recovery gives it its name.
-        return failure(finalPath, QString::fromLocal8Bit(std::strerror(errno)));
+        return failure(finalPath, errnoText(errno));
     }
     PictureFileResult result;
     result.written = true;

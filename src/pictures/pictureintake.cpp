@@ -1,5 +1,6 @@
 #include "pictures/pictureintake.h"
 
+#include "pictures/errnotext.h"
 #include "pictures/picturebodyfile.h"
 #include "pictures/picturedigest.h"
 #include "pictures/picturefile.h"
@@ -7,7 +8,6 @@
 #include "pictures/picturesroot.h"
 
 #include <cerrno>
-#include <cstring>
 
 namespace {
 QLatin1String formatName(UrlClass responseClass)
@@ -159,7 +159,7 @@ IntakeResult prepareDocument(const IntakeConfig &config, const FetchedDocument &
         if (file->failed())
             return unwritten(file->failure());
         if (!file->read(fileBytes))
-            return unwritten(QString::fromLocal8Bit(std::strerror(errno)));
+            return unwritten(errnoText(errno));
     }
     const QByteArray &body = document.bodyFile ? fileBytes.bytes() : document.body;
     const qint64 bodySize = body.size();

@@ -246,6 +246,7 @@ Registry::Batch::Batch(Registry &registry)
     ++m_registry.m_batchDepth;
 }
 
+// NOLINTNEXTLINE(bugprone-exception-escape): declared to throw; a failed save is the batch's answer, never while unwinding
 Registry::Batch::~Batch() noexcept(false)
 {
     if (--m_registry.m_batchDepth == 0 && m_registry.m_dirty) {

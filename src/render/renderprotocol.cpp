@@ -119,7 +119,7 @@ bool decodeRenderAnswer(const QByteArray &line, RenderAnswer &a, QString &error)
     }
     a.finalAddress = bytes(o, "finalAddress");
     a.html = bytes(o, "html");
-    for (const QJsonValue &picture : o.value(QLatin1String("pictures")).toArray())
+    for (const auto &picture : o.value(QLatin1String("pictures")).toArray())
         if (!picture.toString().isEmpty())
             a.pictures.append(picture.toString().toUtf8());
     return true;

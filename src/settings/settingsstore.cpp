@@ -172,6 +172,10 @@ struct Overloaded : F...
 {
     using F::operator()...;
 };
+// Spelt out for the compilers (and clang-tidy's) that do not yet deduce an
+// aggregate's arguments.
+template <typename... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 template <typename Record>
 void readInto(Record &record, const Setting<Record> &row, const QByteArray &text)

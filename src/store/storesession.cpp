@@ -16,7 +16,14 @@ StoreSession::StoreSession()
 
 StoreSession::~StoreSession()
 {
-    stopWriter();
+    // Nothing may leave a destructor: stopWriter reports a failed commit
+    // itself, and whatever else stopping raises (the session dropped on a
+    // thread that does not own it) is said here instead of ending the program.
+    try {
+        stopWriter();
+    } catch (const std::exception &error) {
+        qCritical("The search store was closed without its last writes: %s", error.what());
+    }
 }
 
 namespace {

@@ -153,7 +153,7 @@ QImage ThumbnailCache::readFresh(const QString &file, qint64 mtimeSeconds, Flavo
     return QImage(kept, "png");
 }
 
-bool ThumbnailCache::write(const QString &file, qint64 mtimeSeconds, Flavor flavor, QImage thumbnail,
+bool ThumbnailCache::write(const QString &file, qint64 mtimeSeconds, Flavor flavor, const QImage &thumbnail,
                            const QSize &pictureSize) const
 {
     const QString target = thumbnailPathOf(file, flavor);

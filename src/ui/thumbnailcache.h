@@ -37,7 +37,7 @@ public:
     QImage readFresh(const QString &file, qint64 mtimeSeconds, Flavor flavor) const;
     // Writes it whole or not at all (another reader never sees half a
     // file); false when the folder cannot be written.
-    bool write(const QString &file, qint64 mtimeSeconds, Flavor flavor, QImage thumbnail,
+    bool write(const QString &file, qint64 mtimeSeconds, Flavor flavor, const QImage &thumbnail,
                const QSize &pictureSize) const;
 
 private:

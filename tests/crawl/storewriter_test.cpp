@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -222,6 +223,29 @@ TEST(StoreSessionThreads, AThirdThreadIsRefusedLoudly)
         const StoreSession::Hold held = session.hold();
     }
     session.close();
+}
+
+QString g_critical;
+void keepCritical(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg)
+        g_critical = message;
+}
+
+TEST(StoreSessionThreads, ASessionDroppedOnAThirdThreadSaysSoAndTheProgramGoesOn)
+{
+    // Its destructor's last commit is refused there; the refusal must not
+    // leave the destructor, where it would end the program.
+    Sandbox sandbox;
+    auto session = std::make_unique<StoreSession>();
+    session->setGroupDelay(30);
+    session->open(createStoreFile(sandbox.path() + QStringLiteral("/s.dat")));
+    g_critical.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepCritical);
+    std::thread other([&] { session.reset(); });
+    other.join();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(g_critical.contains(QStringLiteral("neither opened it nor writes it"))) << g_critical.toStdString();
 }
 
 } // namespace

@@ -19,7 +19,7 @@ Workspace createWorkspace(const QString &baseFolder, const std::function<void(co
 {
     if (baseFolder.isEmpty())
         throw WorkspaceError("Cannot find the application data folder");
-    const Workspace w = Workspace::under(baseFolder);
+    Workspace w = Workspace::under(baseFolder);
     const QString order[] = {
         baseFolder + QStringLiteral("/Brackwell"),
         baseFolder + QStringLiteral("/Brackwell/Lumora"),

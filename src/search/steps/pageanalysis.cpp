@@ -95,7 +95,7 @@ void PageAnalysis::analyse(int slot, const QByteArray &address, int level, const
     // The slot's own words said it was downloading; the wait now is the
     // browser engine's.
     m_.display.setStatus(StatusAnalysing, QStringLiteral("Rendering page %1 \u2026").arg(QString::fromUtf8(address)));
-    m_.scripted.render(address, served, [=, this](const ScriptedPages::Page &page) {
+    m_.scripted.render(address, served, [=, this, searchEnds = std::move(searchEnds)](const ScriptedPages::Page &page) {
         // Stopped meanwhile: Stop put the page back to wait, and its slot
         // may serve another request by now.
         if (!m_.state.Phase.going() || !client || m_.fetch.clientOfSlot(slot) != client.data())

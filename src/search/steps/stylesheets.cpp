@@ -95,7 +95,7 @@ bool StyleSheets::want(const QByteArray &address, bool asImport, std::function<v
     (asImport ? sheet.whenFetched : sheet.whenDone).push_back(std::move(then));
     HttpClient *client = m_fetch.startSideRequest(address, kSheetBytes);
     sheet.client = client;
-    m_sheets.insert(address, std::move(sheet));
+    m_sheets.emplace(address, std::move(sheet));
     connect(client, &HttpClient::requestDone, this, [this, address](HttpClient *done) { arrived(address, done); });
     QTimer::singleShot(kSheetTimeoutMs, client, [client] { client->timeOut(); });
     return true;
