@@ -151,10 +151,33 @@ struct Text
     constexpr std::string_view view() const { return {chars, N - 1}; }
 };
 
+// Plain loops, not string_view's find and ==: those reach the compiler's
+// memchr and memcmp, which GCC 12 cannot evaluate at compile time once
+// UndefinedBehaviorSanitizer instruments them.
+constexpr bool sameText(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
+constexpr std::size_t findChar(std::string_view text, char c, std::size_t from)
+{
+    for (std::size_t i = from; i < text.size(); ++i) {
+        if (text[i] == c)
+            return i;
+    }
+    return std::string_view::npos;
+}
+
 constexpr std::string_view storedNameOf(std::string_view name)
 {
     for (const StoredName &known : StoreNames::kAll) {
-        if (known.name == name)
+        if (sameText(known.name, name))
             return known.stored;
     }
     throw "a statement names a table, column or index that storenames.h does not list";
@@ -169,7 +192,7 @@ constexpr std::size_t expand(std::string_view text, char *out)
     while (at < text.size()) {
         std::string_view piece = text.substr(at, 1);
         if (text[at] == '{') {
-            const std::size_t end = text.find('}', at);
+            const std::size_t end = findChar(text, '}', at);
             if (end == std::string_view::npos)
                 throw "a statement opens a { it does not close";
             piece = storedNameOf(text.substr(at + 1, end - at - 1));
