@@ -290,21 +290,20 @@ run_one() { # series tool rep url expected [site-list]
   rm -rf "$out"
 }
 
+# One series: every tool in turn, reps times over, against one site.
+run_series() { # series reps "tools" url site-dir
+  local series=$1 reps=$2 tools=$3 url=$4 site=$5 rep tool
+  wait_quiet "$series ($(info "$site" pages) pages, $(info "$site" pictures) pictures)"
+  for rep in $(seq 1 "$reps"); do
+    for tool in $tools; do
+      run_one "$series" "$tool" "$rep" "$url" "$(info "$site" pictures)" "$site.list"
+    done
+  done
+}
+
 if has compare; then
-  wait_quiet "compare, loopback ($(info "$WORK/site-big" pages) pages, $(info "$WORK/site-big" pictures) pictures)"
-  for rep in $(seq 1 "$REPS"); do
-    for tool in $COMPARE_TOOLS; do
-      run_one loopback "$tool" "$rep" "http://127.0.0.1:$PORT_FAST/index.html" \
-        "$(info "$WORK/site-big" pictures)" "$WORK/site-big.list"
-    done
-  done
-  wait_quiet "compare, remote-like ($(info "$WORK/site-small" pages) pages, $(info "$WORK/site-small" pictures) pictures)"
-  for rep in $(seq 1 "$REPS"); do
-    for tool in $COMPARE_TOOLS; do
-      run_one remote-like "$tool" "$rep" "http://127.0.0.1:$PORT_SLOW/index.html" \
-        "$(info "$WORK/site-small" pictures)" "$WORK/site-small.list"
-    done
-  done
+  run_series loopback "$REPS" "$COMPARE_TOOLS" "http://127.0.0.1:$PORT_FAST/index.html" "$WORK/site-big"
+  run_series remote-like "$REPS" "$COMPARE_TOOLS" "http://127.0.0.1:$PORT_SLOW/index.html" "$WORK/site-small"
 fi
 
 if has growth; then
@@ -329,23 +328,12 @@ if has growth; then
 fi
 
 if has https; then
-  wait_quiet "https, loopback ($(info "$WORK/site-big" pages) pages, $(info "$WORK/site-big" pictures) pictures)"
-  for rep in $(seq 1 "$HTTPS_REPS"); do
-    for tool in $HTTPS_TOOLS; do
-      run_one https-loopback "$tool" "$rep" "https://127.0.0.1:$PORT_TLS/index.html" \
-        "$(info "$WORK/site-big" pictures)" "$WORK/site-big.list"
-    done
-  done
+  run_series https-loopback "$HTTPS_REPS" "$HTTPS_TOOLS" "https://127.0.0.1:$PORT_TLS/index.html" "$WORK/site-big"
   ip netns exec "$NS" "$RELAY" "$PORT_RELAY" "$PORT_TLS_SMALL" "$RELAY_DELAY_MS" "$BUDGET" > "$WORK/relay.log" 2>&1 &
   echo $! > "$WORK/relay.pid"
   sleep 1
-  wait_quiet "https, $((2 * RELAY_DELAY_MS)) ms away ($(info "$WORK/site-small" pages) pages, $(info "$WORK/site-small" pictures) pictures)"
-  for rep in $(seq 1 "$HTTPS_REPS"); do
-    for tool in $HTTPS_TOOLS; do
-      run_one "https-$((2 * RELAY_DELAY_MS))ms" "$tool" "$rep" "https://127.0.0.1:$PORT_RELAY/index.html" \
-        "$(info "$WORK/site-small" pictures)" "$WORK/site-small.list"
-    done
-  done
+  run_series "https-$((2 * RELAY_DELAY_MS))ms" "$HTTPS_REPS" "$HTTPS_TOOLS" "https://127.0.0.1:$PORT_RELAY/index.html" \
+    "$WORK/site-small"
   kill "$(cat "$WORK/relay.pid")" 2>/dev/null || true
   wait "$(cat "$WORK/relay.pid")" 2>/dev/null || true
   rm -f "$WORK/relay.pid"
