@@ -399,8 +399,121 @@ QByteArray WebAddressBase::resolve(QByteArrayView link) const
     return out;
 }
 
+namespace {
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A decimal number of one to maxDigits digits without a leading zero, at
+// most max.
+bool isPlainNumber(QByteArrayView text, int maxDigits, int max)
+{
+    if (text.isEmpty() || text.size() > maxDigits || (text.size() > 1 && text[0] == '0'))
+        return false;
+    int value = 0;
+    for (const char c : text) {
+        if (!isDigit(c))
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    return value <= max;
+}
+
+// A host name in lower case as QUrl leaves it: labels of letters, digits
+// and inner hyphens. A host every label of which could be a number (decimal,
+// or "0x" hex) is an IPv4 address to QUrl, which rewrites all but the
+// dotted-quad form.
+bool isCanonicalHost(QByteArrayView host)
+{
+    bool numeric = true;
+    qsizetype labels = 0;
+    for (qsizetype from = 0; from <= host.size(); ++labels) {
+        qsizetype end = host.indexOf('.', from);
+        if (end < 0)
+            end = host.size();
+        const QByteArrayView label = host.sliced(from, end - from);
+        if (label.isEmpty() || label.front() == '-' || label.back() == '-')
+            return false;
+        bool digits = true;
+        for (const char c : label) {
+            if (!((c >= 'a' && c <= 'z') || isDigit(c) || c == '-'))
+                return false;
+            digits = digits && isDigit(c);
+        }
+        numeric = numeric && (digits || label.startsWith("0x"));
+        if (numeric && !(digits && isPlainNumber(label, 3, 255)))
+            return false;
+        from = end + 1;
+    }
+    return !numeric || labels == 4;
+}
+} // namespace
+
+bool isCanonicalUrl(QByteArrayView address)
+{
+    const bool http = address.startsWith("http://");
+    if (!http && !address.startsWith("https://"))
+        return false;
+    const qsizetype hostStart = http ? 7 : 8;
+    const qsizetype pathStart = address.indexOf('/', hostStart);
+    if (pathStart < 0)
+        return false; // the path is "/" at least
+    QByteArrayView host = address.sliced(hostStart, pathStart - hostStart);
+    if (const qsizetype colon = host.indexOf(':'); colon >= 0) {
+        const QByteArrayView port = host.sliced(colon + 1);
+        if (!isPlainNumber(port, 5, 65535) || port == (http ? "80" : "443"))
+            return false;
+        host = host.first(colon);
+    }
+    if (!isCanonicalHost(host))
+        return false;
+    bool inPath = true;
+    for (qsizetype i = pathStart; i < address.size(); ++i) {
+        const char c = address[i];
+        if (c == '%') {
+            // An escape stays as it is unless it stands for a byte the
+            // canonical form spells plainly, or has lower-case digits.
+            if (i + 2 >= address.size())
+                return false;
+            const char high = address[i + 1];
+            const char low = address[i + 2];
+            const auto upperHex = [](char h) { return isDigit(h) || (h >= 'A' && h <= 'F'); };
+            if (!upperHex(high) || !upperHex(low))
+                return false;
+            const int byte =
+                ((isDigit(high) ? high - '0' : high - 'A' + 10) << 4) | (isDigit(low) ? low - '0' : low - 'A' + 10);
+            if (isAlpha(char(byte)) || isDigit(char(byte)) || byte == '-' || byte == '.' || byte == '_' || byte == '~')
+                return false;
+            i += 2;
+            continue;
+        }
+        if (!kPlain.value[static_cast<unsigned char>(c)])
+            return false;
+        if (c == '?') {
+            inPath = false;
+        } else if (inPath && c == '/' && i + 1 < address.size()) {
+            const char next = address[i + 1];
+            if (next == '/')
+                return false; // repeated slashes are merged
+            if (next == '.') {
+                qsizetype end = i + 2;
+                if (end < address.size() && address[end] == '.')
+                    ++end;
+                if (end == address.size() || address[end] == '/' || address[end] == '?')
+                    return false; // a dot segment
+            }
+        }
+    }
+    return true;
+}
+
 QByteArray canonicalUrl(QByteArrayView address)
 {
+    // Addresses read back from the store or a record are canonical already:
+    // a look at their bytes instead of a round through QUrl.
+    if (isCanonicalUrl(address))
+        return address.toByteArray();
     const QByteArray out = canonicalText(absoluteUrl(address));
     return out.isEmpty() ? address.toByteArray() : out;
 }

@@ -78,3 +78,8 @@ private:
 // compares. Anything else (a relative address, another scheme, an address
 // that cannot be one) comes back unchanged, so it still compares as itself.
 QByteArray canonicalUrl(QByteArrayView address);
+// Whether address is in canonical form already, judged by its bytes alone:
+// true only where canonicalUrl gives it back unchanged (some canonical
+// addresses, such as hosts in "xn--" form with an IPv4-like label, are
+// judged by canonicalUrl the long way).
+bool isCanonicalUrl(QByteArrayView address);

@@ -3,7 +3,13 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
+constexpr const char *kProxyVariables[] = {"http_proxy",  "HTTP_PROXY", "https_proxy",
+                                           "HTTPS_PROXY", "all_proxy",  "ALL_PROXY"};
+
 QString variable(const char *lowerName)
 {
     const QByteArray lower(lowerName);
@@ -64,12 +70,16 @@ std::optional<ProxyAddress> parseProxyAddress(const QString &text, QString *erro
 
 std::optional<ProxyAddress> environmentProxyFor(const QByteArray &url)
 {
-    const QUrl parsed = QUrl::fromEncoded(url);
-    const bool https = parsed.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    // Asked for every request: on most desktops no variable names a proxy,
+    // which is told without a copy of any value or a parse of the address.
+    if (std::all_of(std::begin(kProxyVariables), std::end(kProxyVariables),
+                    [](const char *name) { return qEnvironmentVariableIsEmpty(name); }))
+        return std::nullopt;
+    const bool https = url.trimmed().left(6).compare("https:", Qt::CaseInsensitive) == 0;
     QString value = variable(https ? "https_proxy" : "http_proxy");
     if (value.isEmpty())
         value = variable("all_proxy");
-    if (value.isEmpty() || listedInNoProxy(parsed.host().toLower()))
+    if (value.isEmpty() || listedInNoProxy(QUrl::fromEncoded(url).host().toLower()))
         return std::nullopt;
     return parseProxyAddress(value);
 }

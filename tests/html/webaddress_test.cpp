@@ -1,5 +1,7 @@
 #include "html/webaddress.h"
 
+#include <QList>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -229,4 +231,41 @@ TEST(CanonicalUrl, GivesOneSpellingPerAddress)
         EXPECT_EQ(canonicalUrl(spelling), same) << spelling;
     // What the page resolves is already canonical.
     EXPECT_EQ(canonicalUrl(WebAddressBase(kPage).resolve("../A B/c**.jpg#f")), QByteArray("http://h/A%20B/c%2A*.jpg"));
+}
+
+TEST(CanonicalUrl, TheQuickLookAtTheBytesAgreesWithTheLongWay)
+{
+    // Addresses the quick look takes as canonical must come out of the full
+    // resolution unchanged; near misses of every rule are among them.
+    QList<QByteArray> paths = {"/",    "/a",     "/a//b",        "/./a",      "/a/.", "/a/..", "/a/../b", "/...",
+                               "/.a",  "/a/.?x", "/a?b//c/../d", "/%20",      "/%41", "/%7e",  "/%7E",    "/%2f",
+                               "/%2F", "/%",     "/%G0",         "/%C3%A9",   "/a#b", "",      "?q",      "/a**b",
+                               "/a*b", "/a|b",   "/a b",         "/\xc3\xa9", "/[x]"};
+    for (int c = 0x21; c < 0x7F; ++c) {
+        paths.append(QByteArray("/a") + char(c) + "b");
+        paths.append(QByteArray("/?a") + char(c) + "b");
+    }
+    for (int byte = 0; byte < 256; ++byte)
+        paths.append("/x%" + QByteArray::number(byte, 16).toUpper().rightJustified(2, '0'));
+    const char *const hosts[] = {"h",          "example.com", "a-b.c",     "127.0.0.1", "127.1",
+                                 "0x7f.0.0.1", "1.2.3.04",    "256.0.0.1", "1.2.3.4.5", "123.a",
+                                 "a.123",      "h:8080",      "h:80",      "h:443",     "h:0",
+                                 "h:08080",    "h:65535",     "h:65536",   "h:",        "xn--bcher-kva.example",
+                                 "H",          "-a.b",        "a-.b",      "a..b",      "a.",
+                                 "u@h",        "[::1]"};
+    int quick = 0;
+    for (const char *scheme : {"http://", "https://"}) {
+        for (const char *host : hosts) {
+            for (const QByteArray &path : paths) {
+                const QByteArray address = scheme + QByteArray(host) + path;
+                if (!isCanonicalUrl(address))
+                    continue;
+                ++quick;
+                EXPECT_EQ(WebAddressBase(address).resolve(address), address) << address.constData();
+            }
+        }
+    }
+    EXPECT_GT(quick, 1000);
+    for (const char *canonical : {"http://example.com/a/b.jpg?x=1&y=%20", "https://127.0.0.1:8443/", "http://h/?"})
+        EXPECT_TRUE(isCanonicalUrl(canonical)) << canonical;
 }

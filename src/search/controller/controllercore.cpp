@@ -128,9 +128,19 @@ ControllerCore::ControllerCore(Controller &face, Registry &registry, SecretStore
     m_fetchSlots.setPictureBodySinks(
         [this, folder = PictureBodyFolder()]() mutable { return PictureBodySink::open(folder, m_intake.settings()); });
     QObject::connect(&m_fetchSlots, &FetchSlots::secondPassed, context, [this] { refreshRunRecord(); });
-    QObject::connect(&m_counters, &CrawlCounters::changed, context, [this] {
+    auto tellCounters = [this] {
         Q_EMIT m_face.countersChanged(m_counters.text());
         Q_EMIT m_face.timesChanged(m_counters.timesText(m_scriptedPages.wanted()));
+    };
+    m_countersTold.setSingleShot(true);
+    m_countersTold.setInterval(0);
+    QObject::connect(&m_countersTold, &QTimer::timeout, context, tellCounters);
+    QObject::connect(&m_counters, &CrawlCounters::changed, context, [this, tellCounters] {
+        // A command's change (a deletion and its undo) is told at once.
+        if (!m_state.Phase.going())
+            tellCounters();
+        else if (!m_countersTold.isActive())
+            m_countersTold.start();
     });
     // The page of pictures follows the search before any window hears of it.
     QObject::connect(&m_intake, &PictureIntake::pictureSaved, &m_picturePages, &PicturePageModel::addNewestPicture);

@@ -40,6 +40,7 @@
 #include "store/searchstore.h"
 
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 
@@ -116,6 +117,10 @@ private:
 
     CrawlState m_state;
     CrawlCounters m_counters;
+    // While a search runs the counters change several times for each
+    // request; their texts are made and told once per turn of the event
+    // loop.
+    QTimer m_countersTold;
     SearchParameters m_searchParameters;
     SystemSettings m_systemSettings;
     Workspace m_workspace;
