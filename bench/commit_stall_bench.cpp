@@ -53,15 +53,15 @@ int main(int argc, char **argv)
             const auto waiting = store.firstWaitingPicture();
             store.takeWaitingPicture(waiting->id);
             PictureRecord record;
-            record.OriginalName = name;
-            record.WebDirectory = directory;
-            record.PictureName = QString::fromUtf8(name);
-            record.DiskDirectory = QStringLiteral("/pictures/bench/");
-            record.Size = 20000 + r % 100000;
-            record.Width = 640;
-            record.Height = 480;
-            record.Type = UrlJpeg;
-            record.Digest = QByteArray::number(r) + QByteArray::number(done);
+            record.originalName = name;
+            record.webDirectory = directory;
+            record.pictureName = QString::fromUtf8(name);
+            record.diskDirectory = QStringLiteral("/pictures/bench/");
+            record.size = 20000 + r % 100000;
+            record.width = 640;
+            record.height = 480;
+            record.type = UrlJpeg;
+            record.digest = QByteArray::number(r) + QByteArray::number(done);
             store.appendPicture(record, "dir/*#http://site.test/index.html", waiting->id);
         }
         QElapsedTimer commit;

@@ -105,11 +105,11 @@ Figures showOnce(const QString &home, int pictures, int pageSize, int distinctFi
         SearchStore::Batch batch(store);
         for (int i = 0; i < pictures; ++i) {
             PictureRecord r;
-            r.OriginalName = "p" + QByteArray::number(i) + ".jpg";
-            r.WebDirectory = "http://site.example/d" + QByteArray::number(i % 7) + "/";
-            r.PictureName = QStringLiteral("p%1.jpg").arg(i % distinctFiles);
-            r.DiskDirectory = folder;
-            r.Size = 50000 + i;
+            r.originalName = "p" + QByteArray::number(i) + ".jpg";
+            r.webDirectory = "http://site.example/d" + QByteArray::number(i % 7) + "/";
+            r.pictureName = QStringLiteral("p%1.jpg").arg(i % distinctFiles);
+            r.diskDirectory = folder;
+            r.size = 50000 + i;
             store.appendPicture(r, "pair");
         }
         batch.commit();

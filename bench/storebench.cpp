@@ -95,11 +95,11 @@ Grown buildGrownStore(const QString &path, int scale)
         const QByteArray a = address(random, "saved", i) + ".jpg";
         g.savedPictures.append(a);
         PictureRecord r;
-        r.WebDirectory = a.left(a.lastIndexOf('/') + 1);
-        r.OriginalName = a.mid(a.lastIndexOf('/') + 1);
-        r.PictureName = QString::fromLatin1(r.OriginalName);
-        r.DiskDirectory = QStringLiteral("/home/user/Pictures/mypic/");
-        r.Size = 20000 + i;
+        r.webDirectory = a.left(a.lastIndexOf('/') + 1);
+        r.originalName = a.mid(a.lastIndexOf('/') + 1);
+        r.pictureName = QString::fromLatin1(r.originalName);
+        r.diskDirectory = QStringLiteral("/home/user/Pictures/mypic/");
+        r.size = 20000 + i;
         store.appendPicture(r, rec(a, 0));
     }
     batch.commit();

@@ -136,7 +136,7 @@ SearchRunner::Outcome SearchRunner::byLedger(Outcome ended) const
         return Outcome::Unfinished;
     // The failures the summary line counts: every run's for a search
     // continued, the big pictures' own for a big-pictures run.
-    if (controller.counts().PicturesFailed > 0)
+    if (controller.counts().picturesFailed > 0)
         return Outcome::SomeFailed;
     return ended;
 }
@@ -231,23 +231,23 @@ void SearchRunner::report(Outcome outcome) const
     const QString name = controller.pageTitle();
     const QString counters = controller.countersText();
     // Named only when there are any, as on the counters.
-    const int duplicates = controller.counts().PicturesDuplicated;
+    const int duplicates = controller.counts().picturesDuplicated;
     QString duplicated =
         duplicates > 0 ? QStringLiteral(", %1 duplicate%2").arg(duplicates).arg(duplicates == 1 ? "" : "s") : QString();
-    if (const int refused = controller.counts().AddressesRefused; refused > 0)
+    if (const int refused = controller.counts().addressesRefused; refused > 0)
         duplicated += QStringLiteral(", %1 refused").arg(refused);
-    if (const int skipped = controller.counts().AddressesSkipped; skipped > 0)
+    if (const int skipped = controller.counts().addressesSkipped; skipped > 0)
         duplicated += QStringLiteral(", %1 skipped").arg(skipped);
-    if (const int unrendered = controller.counts().PagesUnrendered; unrendered > 0)
+    if (const int unrendered = controller.counts().pagesUnrendered; unrendered > 0)
         duplicated +=
             QStringLiteral(", %1 page%2 read without scripts").arg(unrendered).arg(unrendered == 1 ? "" : "s");
-    if (const int contained = controller.counts().PagesContained; contained > 0)
+    if (const int contained = controller.counts().pagesContained; contained > 0)
         duplicated += QStringLiteral(", %1 page%2 with requests refused").arg(contained).arg(contained == 1 ? "" : "s");
     switch (outcome) {
     case Outcome::Finished:
     case Outcome::SomeFailed:
         std::fprintf(m_out, "finished \"%s\": %d saved, %d failed%s (%s)%s\n", qPrintable(name),
-                     controller.counts().PicturesSaved, controller.counts().PicturesFailed, qPrintable(duplicated),
+                     controller.counts().picturesSaved, controller.counts().picturesFailed, qPrintable(duplicated),
                      qPrintable(counters),
                      outcome == Outcome::SomeFailed
                          ? qPrintable(QStringLiteral("; why: %1").arg(commandHint("failures", name)))
@@ -258,16 +258,16 @@ void SearchRunner::report(Outcome outcome) const
         std::fprintf(m_out,
                      "unfinished \"%s\": %lld addresses still waiting that the run could not start: %d saved, "
                      "%d failed%s (%s); resume with: %s\n",
-                     qPrintable(name), static_cast<long long>(ledger.waiting()), controller.counts().PicturesSaved,
-                     controller.counts().PicturesFailed, qPrintable(duplicated), qPrintable(counters),
+                     qPrintable(name), static_cast<long long>(ledger.waiting()), controller.counts().picturesSaved,
+                     controller.counts().picturesFailed, qPrintable(duplicated), qPrintable(counters),
                      qPrintable(commandHint("continue", name)));
         break;
     }
     case Outcome::Stopped:
     case Outcome::TimedOut:
         std::fprintf(m_out, "stopped \"%s\"%s: %d saved, %d failed%s (%s); resume with: %s\n", qPrintable(name),
-                     outcome == Outcome::TimedOut ? " after --max-time" : "", controller.counts().PicturesSaved,
-                     controller.counts().PicturesFailed, qPrintable(duplicated), qPrintable(counters),
+                     outcome == Outcome::TimedOut ? " after --max-time" : "", controller.counts().picturesSaved,
+                     controller.counts().picturesFailed, qPrintable(duplicated), qPrintable(counters),
                      qPrintable(commandHint("continue", name)));
         break;
     case Outcome::Faulted:
@@ -275,7 +275,7 @@ void SearchRunner::report(Outcome outcome) const
         std::fprintf(m_out,
                      "stopped \"%s\" on an error: %d saved, %d failed%s (%s); once it is mended, resume with: "
                      "%s\n",
-                     qPrintable(name), controller.counts().PicturesSaved, controller.counts().PicturesFailed,
+                     qPrintable(name), controller.counts().picturesSaved, controller.counts().picturesFailed,
                      qPrintable(duplicated), qPrintable(counters), qPrintable(commandHint("continue", name)));
         break;
     case Outcome::NothingToFetch:

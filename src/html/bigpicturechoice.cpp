@@ -26,12 +26,12 @@ struct Candidate
 
 bool iconSized(const PictureTag &picture)
 {
-    return (picture.Width > 0 && picture.Width < kIconSide) || (picture.Height > 0 && picture.Height < kIconSide);
+    return (picture.width > 0 && picture.width < kIconSide) || (picture.height > 0 && picture.height < kIconSide);
 }
 
 qint64 areaOf(const PictureTag &picture)
 {
-    return qint64(picture.Width) * picture.Height;
+    return qint64(picture.width) * picture.height;
 }
 
 class CandidateCollector final : public TagHandler
@@ -45,41 +45,41 @@ public:
 
     void linkTag(const LinkTag &tag) override
     {
-        const QByteArray target = m_links.resolve(tag.Href);
+        const QByteArray target = m_links.resolve(tag.href);
         if (target.isEmpty()) {
             // "#" and "javascript:" open nothing: the picture stands alone.
-            if (tag.HasPicture)
-                pictureTag(tag.Picture);
+            if (tag.hasPicture)
+                pictureTag(tag.picture);
             return;
         }
         const UrlClass kind = classifyUrl(target);
         if (isPictureClass(kind)) {
-            if (!tag.HasPicture)
+            if (!tag.hasPicture)
                 add({target, kind, 0, 0}, Standing::PictureLink, 0);
-            else if (!iconSized(tag.Picture))
-                add({target, kind, tag.Picture.Width, tag.Picture.Height}, Standing::LinkedOriginal,
-                    areaOf(tag.Picture));
+            else if (!iconSized(tag.picture))
+                add({target, kind, tag.picture.width, tag.picture.height}, Standing::LinkedOriginal,
+                    areaOf(tag.picture));
             return;
         }
-        if (tag.HasPicture)
-            addShown(tag.Picture, Standing::ShownInPageLink);
+        if (tag.hasPicture)
+            addShown(tag.picture, Standing::ShownInPageLink);
     }
 
     void pictureTag(const PictureTag &tag) override { addShown(tag, Standing::Shown); }
 
     void frameTag(const FrameTag &) override { }
 
-    void baseTag(const BaseTag &tag) override { m_links.takeBaseHref(tag.Href); }
+    void baseTag(const BaseTag &tag) override { m_links.takeBaseHref(tag.href); }
 
 private:
     void addShown(const PictureTag &picture, Standing standing)
     {
         if (iconSized(picture))
             return;
-        const QByteArray address = m_links.resolve(picture.Largest.isEmpty() ? picture.Src : picture.Largest);
+        const QByteArray address = m_links.resolve(picture.largest.isEmpty() ? picture.src : picture.largest);
         const UrlClass kind = classifyUrl(address);
         if (!address.isEmpty() && kind != UrlRefused)
-            add({address, kind, picture.Width, picture.Height}, standing, areaOf(picture));
+            add({address, kind, picture.width, picture.height}, standing, areaOf(picture));
     }
 
     void add(BigPictureChoice choice, Standing standing, qint64 area)

@@ -37,27 +37,27 @@ QByteArray readField(QByteArrayView text, qsizetype &position)
 
 QByteArray encodeLinkRecord(const urlinfo &r)
 {
-    if (ByteText::isBlankText(r.Url))
+    if (ByteText::isBlankText(r.url))
         return {};
     QByteArray out;
-    out.reserve(r.Url.size() + r.PairUrl.size() + r.PageUrl.size() + 40);
-    out += r.Url;
+    out.reserve(r.url.size() + r.pairUrl.size() + r.pageUrl.size() + 40);
+    out += r.url;
     out += '|';
-    appendNumber(out, r.Kind);
-    appendNumber(out, r.Width);
-    appendNumber(out, r.Height);
-    appendNumber(out, r.Reserved);
-    if (r.HasPair) {
+    appendNumber(out, r.kind);
+    appendNumber(out, r.width);
+    appendNumber(out, r.height);
+    appendNumber(out, r.reserved);
+    if (r.hasPair) {
         out += "**";
-        out += r.PairUrl;
+        out += r.pairUrl;
         out += '|';
-        appendNumber(out, r.PairKind);
-        appendNumber(out, r.PairWidth);
-        appendNumber(out, r.PairHeight);
-        appendNumber(out, r.PairReserved);
+        appendNumber(out, r.pairKind);
+        appendNumber(out, r.pairWidth);
+        appendNumber(out, r.pairHeight);
+        appendNumber(out, r.pairReserved);
     }
     out += "*#";
-    out += r.PageUrl;
+    out += r.pageUrl;
     out += '|';
     return out;
 }
@@ -66,28 +66,28 @@ urlinfo decodeLinkRecord(QByteArrayView text)
 {
     urlinfo r;
     qsizetype position = 0;
-    r.Url = readField(text, position);
-    r.Kind = UrlClass(numberField(text, position));
-    r.Width = numberField(text, position);
-    r.Height = numberField(text, position);
-    r.Reserved = numberField(text, position);
+    r.url = readField(text, position);
+    r.kind = UrlClass(numberField(text, position));
+    r.width = numberField(text, position);
+    r.height = numberField(text, position);
+    r.reserved = numberField(text, position);
 
     const qsizetype pair = text.indexOf("**");
-    r.HasPair = pair >= 0;
-    if (r.HasPair) {
+    r.hasPair = pair >= 0;
+    if (r.hasPair) {
         position = pair + 2;
-        r.PairUrl = readField(text, position);
-        r.PairKind = UrlClass(numberField(text, position));
-        r.PairWidth = numberField(text, position);
-        r.PairHeight = numberField(text, position);
-        r.PairReserved = numberField(text, position);
+        r.pairUrl = readField(text, position);
+        r.pairKind = UrlClass(numberField(text, position));
+        r.pairWidth = numberField(text, position);
+        r.pairHeight = numberField(text, position);
+        r.pairReserved = numberField(text, position);
     }
 
     // Without the marker the page field is read from the second character:
     // records of older stores may rely on it, so it stays that way.
     const qsizetype page = text.indexOf("*#");
     position = page < 0 ? 1 : page + 2;
-    r.PageUrl = readField(text, position);
+    r.pageUrl = readField(text, position);
     return r;
 }
 

@@ -10,27 +10,27 @@
 // The text form is kept in search stores across runs, so it never changes.
 struct urlinfo
 {
-    QByteArray PageUrl; // the page it was found on (the referrer)
-    QByteArray Url; // relative as found until resolved
-    qint32 Width = 0; // size the page gave, 0 when none
-    qint32 Height = 0;
-    qint32 Reserved = 0; // carried through unchanged
-    UrlClass Kind = UrlJpeg; // any stored number is kept
-    bool HasPair = false;
-    QByteArray PairUrl; // relative as found
-    qint32 PairWidth = 0;
-    qint32 PairHeight = 0;
-    qint32 PairReserved = 0;
-    UrlClass PairKind = UrlJpeg;
+    QByteArray pageUrl; // the page it was found on (the referrer)
+    QByteArray url; // relative as found until resolved
+    qint32 width = 0; // size the page gave, 0 when none
+    qint32 height = 0;
+    qint32 reserved = 0; // carried through unchanged
+    UrlClass kind = UrlJpeg; // any stored number is kept
+    bool hasPair = false;
+    QByteArray pairUrl; // relative as found
+    qint32 pairWidth = 0;
+    qint32 pairHeight = 0;
+    qint32 pairReserved = 0;
+    UrlClass pairKind = UrlJpeg;
 
     bool operator==(const urlinfo &) const = default;
 };
 
-// The text form; empty when Url is empty or only blanks.
+// The text form; empty when url is empty or only blanks.
 QByteArray encodeLinkRecord(const urlinfo &record);
 
 // The record of a text form. Number fields that are empty or not whole
-// numbers give 0; "**" anywhere marks a pair; PageUrl follows the first "*#"
+// numbers give 0; "**" anywhere marks a pair; pageUrl follows the first "*#"
 // (without one it is read from the second character).
 urlinfo decodeLinkRecord(QByteArrayView text);
 

@@ -89,28 +89,28 @@ void PageScanHook::add(QByteArrayView url, UrlClass kind, int width, int height,
 
 void PageScanHook::pictureTag(const PictureTag &tag)
 {
-    if ((tag.Width > 0 && tag.Width < m_settings.width) || (tag.Height > 0 && tag.Height < m_settings.height)) {
+    if ((tag.width > 0 && tag.width < m_settings.width) || (tag.height > 0 && tag.height < m_settings.height)) {
         ++m_belowMinimumSize;
         return;
     }
-    const QByteArray address = m_links.resolve(tag.Src);
-    if (tag.FromStyleSheet) {
+    const QByteArray address = m_links.resolve(tag.src);
+    if (tag.fromStyleSheet) {
         const UrlClass kind = classifyUrl(address);
         if (!address.isEmpty() && isPictureClass(kind))
             add(address, kind, 0, 0);
         return;
     }
-    const QByteArray largest = tag.Largest.isEmpty() ? QByteArray() : m_links.resolve(tag.Largest);
+    const QByteArray largest = tag.largest.isEmpty() ? QByteArray() : m_links.resolve(tag.largest);
     if (largest.isEmpty() || largest == address) {
         if (!address.isEmpty())
-            add(address, classifyUrl(address), tag.Width, tag.Height);
+            add(address, classifyUrl(address), tag.width, tag.height);
     } else if (m_settings.thumbnails && !address.isEmpty()) {
         // The picture as shown is the thumbnail, its largest form the big
         // picture (a picture inside a link never gets here: its link is
         // its pair).
-        add(address, classifyUrl(address), tag.Width, tag.Height, &largest, classifyUrl(largest));
+        add(address, classifyUrl(address), tag.width, tag.height, &largest, classifyUrl(largest));
     } else {
-        add(largest, classifyUrl(largest), tag.Width, tag.Height);
+        add(largest, classifyUrl(largest), tag.width, tag.height);
     }
 }
 
@@ -118,34 +118,34 @@ void PageScanHook::frameTag(const FrameTag &tag)
 {
     if (m_level >= m_settings.maxLevel)
         return;
-    const QByteArray address = m_links.resolve(tag.Src);
+    const QByteArray address = m_links.resolve(tag.src);
     if (!address.isEmpty())
         add(address, UrlPage, 0, 0);
 }
 
 void PageScanHook::baseTag(const BaseTag &tag)
 {
-    m_links.takeBaseHref(tag.Href);
+    m_links.takeBaseHref(tag.href);
 }
 
 void PageScanHook::styleSheetTag(const StyleSheetTag &tag)
 {
-    const QByteArray address = m_links.resolve(tag.Href);
+    const QByteArray address = m_links.resolve(tag.href);
     if (!address.isEmpty() && !m_styleSheets.contains(address))
         m_styleSheets.append(address);
 }
 
 void PageScanHook::linkTag(const LinkTag &tag)
 {
-    if (tag.Href.isEmpty())
+    if (tag.href.isEmpty())
         return;
-    if (!passesLinkTextTest(tag.LinkText, m_level, m_settings.keywords)) {
+    if (!passesLinkTextTest(tag.linkText, m_level, m_settings.keywords)) {
         ++m_failingKeywords;
         return;
     }
-    const bool thumbnail = m_settings.thumbnails && tag.HasPicture;
-    const PictureTag &picture = tag.Picture;
-    const QByteArray target = m_links.resolve(tag.Href);
+    const bool thumbnail = m_settings.thumbnails && tag.hasPicture;
+    const PictureTag &picture = tag.picture;
+    const QByteArray target = m_links.resolve(tag.href);
     if (target.isEmpty()) {
         // "#", "javascript:..." and the like open nothing to fetch; a
         // picture inside such a link is a picture like any other.
@@ -178,7 +178,7 @@ void PageScanHook::linkTag(const LinkTag &tag)
 
 void PageScanHook::addThumbnail(const PictureTag &picture, const QByteArray &target, UrlClass targetKind)
 {
-    const QByteArray address = m_links.resolve(picture.Src);
+    const QByteArray address = m_links.resolve(picture.src);
     if (!address.isEmpty())
-        add(address, classifyUrl(address), picture.Width, picture.Height, &target, targetKind);
+        add(address, classifyUrl(address), picture.width, picture.height, &target, targetKind);
 }

@@ -150,7 +150,7 @@ public:
 private:
     void reportPictureAddress(const QByteArray &address)
     {
-        m_extra.Src = address;
+        m_extra.src = address;
         m_handler.pictureTag(m_extra);
     }
 
@@ -203,10 +203,10 @@ private:
         }
         const StyleReferences references = readStyleReferences(QByteArrayView(s.data() + from, end - from));
         for (const QByteArray &url : references.urls) {
-            m_extra.Src = url;
-            m_extra.FromStyleSheet = true;
+            m_extra.src = url;
+            m_extra.fromStyleSheet = true;
             m_handler.pictureTag(m_extra);
-            m_extra.FromStyleSheet = false;
+            m_extra.fromStyleSheet = false;
         }
         for (const QByteArray &import : references.imports)
             m_handler.styleSheetTag(StyleSheetTag{import});
@@ -347,15 +347,15 @@ private:
     void readLinkTag()
     {
         LinkTag &tag = m_link;
-        tag.Href.resize(0);
-        tag.HasPicture = false;
-        tag.LinkText.resize(0);
+        tag.href.resize(0);
+        tag.hasPicture = false;
+        tag.linkText.resize(0);
         bool hasHref = false;
         TagAttributes a(s);
         while (a.next()) {
             if (!hasHref && a.nameIs("HREF")) {
                 hasHref = true;
-                a.appendValue(tag.Href);
+                a.appendValue(tag.href);
             }
         }
         if (m_thumbnails)
@@ -369,10 +369,10 @@ private:
         // between tags are skipped either way.
         while (m_linkTextWanted ? s.nextToken() : s.skipPast('<')) {
             if (s.kind() == TagScanner::Word && m_linkTextWanted) {
-                const qsizetype old = tag.LinkText.size();
-                tag.LinkText.resize(old + 1 + s.token().size());
-                tag.LinkText.data()[old] = ' ';
-                std::memcpy(tag.LinkText.data() + old + 1, s.token().data(), size_t(s.token().size()));
+                const qsizetype old = tag.linkText.size();
+                tag.linkText.resize(old + 1 + s.token().size());
+                tag.linkText.data()[old] = ' ';
+                std::memcpy(tag.linkText.data() + old + 1, s.token().data(), size_t(s.token().size()));
                 continue;
             }
             if (m_linkTextWanted && !s.isSingle('<'))
@@ -381,8 +381,8 @@ private:
             if (!s.nextToken())
                 return;
             if (s.isName("IMG")) {
-                readPictureTag(tag.Picture, false);
-                tag.HasPicture = true;
+                readPictureTag(tag.picture, false);
+                tag.hasPicture = true;
             } else if (s.isSingle('/')) {
                 if (!s.nextToken())
                     return;
@@ -397,8 +397,8 @@ private:
     // withSources: the IMG of a <picture>, whose <source> candidates count.
     void readPictureTag(PictureTag &tag, bool withSources)
     {
-        tag.Src.resize(0);
-        tag.Largest.resize(0);
+        tag.src.resize(0);
+        tag.largest.resize(0);
         m_width.resize(0);
         m_height.resize(0);
         m_srcset.resize(0);
@@ -419,7 +419,7 @@ private:
             case PictureAttribute::None:
                 break;
             case PictureAttribute::Src:
-                target = &tag.Src;
+                target = &tag.src;
                 break;
             case PictureAttribute::Width:
                 target = &m_width;
@@ -449,43 +449,43 @@ private:
             if (target)
                 a.appendValue(*target);
         }
-        tag.Width = ByteText::wholeNumber(m_width);
-        tag.Height = ByteText::wholeNumber(m_height);
+        tag.width = ByteText::wholeNumber(m_width);
+        tag.height = ByteText::wholeNumber(m_height);
         for (const QByteArray &lazy : m_lazy) {
             if (!lazy.isEmpty()) {
-                tag.Src = lazy;
+                tag.src = lazy;
                 break;
             }
         }
         if (m_srcset.isEmpty() && m_dataSrcset.isEmpty() && m_big.isEmpty() && (!withSources || m_sources.isEmpty()))
             return;
         m_candidates.resize(0);
-        if (!tag.Src.isEmpty())
-            m_candidates.append(PictureCandidate{tag.Src});
+        if (!tag.src.isEmpty())
+            m_candidates.append(PictureCandidate{tag.src});
         appendSrcset(m_srcset, m_candidates);
         appendSrcset(m_dataSrcset, m_candidates);
         if (withSources)
             m_candidates += m_sources;
         if (!m_big.isEmpty())
             m_candidates.append(PictureCandidate{m_big, PictureCandidate::Full});
-        const QByteArray largest = largestCandidate(m_candidates, tag.Width);
+        const QByteArray largest = largestCandidate(m_candidates, tag.width);
         // Without a SRC the browser shows a candidate; the largest stands
         // for it.
-        if (tag.Src.isEmpty())
-            tag.Src = largest;
-        else if (largest != tag.Src)
-            tag.Largest = largest;
+        if (tag.src.isEmpty())
+            tag.src = largest;
+        else if (largest != tag.src)
+            tag.largest = largest;
     }
 
     void readFrameTag()
     {
-        m_frame.Src.resize(0);
+        m_frame.src.resize(0);
         bool hasSrc = false;
         TagAttributes a(s);
         while (a.next()) {
             if (!hasSrc && a.nameIs("SRC")) {
                 hasSrc = true;
-                a.appendValue(m_frame.Src);
+                a.appendValue(m_frame.src);
             }
         }
         m_handler.frameTag(m_frame);
@@ -499,7 +499,7 @@ private:
         while (a.next()) {
             if (!hasHref && a.nameIs("HREF")) {
                 hasHref = true;
-                tag.Href = a.value();
+                tag.href = a.value();
             }
         }
         if (hasHref)
@@ -588,7 +588,7 @@ void readTitle(TagScanner &s, PageTitleRef title)
         return;
     // The tokens up to the next '<' (which is read, as any token would be).
     const qsizetype end = findByte(s, s.position(), '<');
-    if (title.TitleWanted) {
+    if (title.titleWanted) {
         // A title in another charset than UTF-8 is read in the one the
         // response or the page declares, else as Latin-1.
         const QByteArray charset =
@@ -597,9 +597,9 @@ void readTitle(TagScanner &s, PageTitleRef title)
         // Read as a browser shows it: its references decoded (a page
         // rendered by its scripts comes back with them written out, and
         // must give the same name), its words with single blanks.
-        title.PageTitle = limitedTitle(QString::fromUtf8(decodeAttributeCharRefs(text.toUtf8())).simplified());
-    } else if (title.PageTitle.size() > kMaxTitleBytes / 3) {
-        title.PageTitle = limitedTitle(title.PageTitle);
+        title.pageTitle = limitedTitle(QString::fromUtf8(decodeAttributeCharRefs(text.toUtf8())).simplified());
+    } else if (title.pageTitle.size() > kMaxTitleBytes / 3) {
+        title.pageTitle = limitedTitle(title.pageTitle);
     }
     s.setPosition(end < s.length() ? end + 1 : end);
 }

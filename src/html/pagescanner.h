@@ -11,43 +11,43 @@ struct PictureTag
 {
     // The address the picture shows: a lazy-loading attribute's address
     // (the one the page's script puts in place) before SRC.
-    QByteArray Src;
-    int Width = 0; // 0 when absent or not a whole number
-    int Height = 0;
+    QByteArray src;
+    int width = 0; // 0 when absent or not a whole number
+    int height = 0;
     // The largest address the picture offers (srcset, the sources of its
-    // <picture>, a "big version" attribute) when it is not Src; else empty.
-    QByteArray Largest = {};
+    // <picture>, a "big version" attribute) when it is not src; else empty.
+    QByteArray largest = {};
     // Named in a <style> block, where fonts and cursors are named the same
     // way: only an address that looks like a picture is one.
-    bool FromStyleSheet = false;
+    bool fromStyleSheet = false;
 };
 
 struct LinkTag
 {
-    QByteArray Href;
+    QByteArray href;
     // Thumbnails mode only: the picture inside the link and the words of
     // the link's content, each preceded by one space.
-    bool HasPicture = false;
-    PictureTag Picture;
-    QByteArray LinkText;
+    bool hasPicture = false;
+    PictureTag picture;
+    QByteArray linkText;
 };
 
 struct FrameTag
 {
-    QByteArray Src;
+    QByteArray src;
 };
 
 // A style sheet of the page: <link rel=stylesheet href=...>, or @import
 // in a <style> block.
 struct StyleSheetTag
 {
-    QByteArray Href;
+    QByteArray href;
 };
 
 // <base href=...>: the address the page's links are resolved against.
 struct BaseTag
 {
-    QByteArray Href;
+    QByteArray href;
 };
 
 // Receives the tags of a page in document order.
@@ -68,8 +68,8 @@ public:
 // by the crawl, read and written by the TITLE reader.
 struct PageTitleRef
 {
-    QString &PageTitle;
-    const bool &TitleWanted;
+    QString &pageTitle;
+    const bool &titleWanted;
     // The charset the response declared, lower case; empty: the page's own
     // <meta> declaration, or Latin-1, decides for a title that is not UTF-8.
     QByteArray charset = {};
@@ -88,10 +88,10 @@ inline constexpr qsizetype kMaxTitleBytes = 200;
 // Picture addresses outside IMG tags are reported as picture tags without
 // a size: <link rel="image_src">, <meta property="og:image">, url(...) and
 // image-set(...) in any tag's style attribute, each before the tag it
-// stands in, and those of a <style> block (FromStyleSheet). Style sheets
+// stands in, and those of a <style> block (fromStyleSheet). Style sheets
 // (<link rel=stylesheet>, a <style> block's @import) are reported as
 // such; reading them is the crawl's business.
-// linkTextWanted false leaves LinkText empty (nothing else changes) for
+// linkTextWanted false leaves linkText empty (nothing else changes) for
 // callers that will not look at it, which makes thumbnails mode faster.
 void scanPage(TagScanner &scanner, QByteArrayView page, bool thumbnails, PageTitleRef title, TagHandler &handler,
               bool linkTextWanted = true);

@@ -8,15 +8,15 @@ namespace {
 // empty for a page or a record without a pair.
 QByteArray pairReferenceOf(const urlinfo &record)
 {
-    if (record.Kind == UrlPage || !record.HasPair)
+    if (record.kind == UrlPage || !record.hasPair)
         return {};
     urlinfo pair;
-    pair.PageUrl = record.PageUrl;
-    pair.Url = record.PairUrl;
-    pair.Width = record.PairWidth;
-    pair.Height = record.PairHeight;
-    pair.Reserved = record.PairReserved;
-    pair.Kind = record.PairKind;
+    pair.pageUrl = record.pageUrl;
+    pair.url = record.pairUrl;
+    pair.width = record.pairWidth;
+    pair.height = record.pairHeight;
+    pair.reserved = record.pairReserved;
+    pair.kind = record.pairKind;
     return encodeLinkRecord(pair);
 }
 
@@ -27,11 +27,11 @@ FetchRequest fetchRequestOf(const urlinfo &record)
     FetchRequest request;
     // One spelling per address, so the duplicate checks that compare the
     // running requests' addresses see the one the store keeps.
-    request.url = canonicalUrl(record.Url);
-    request.referrer = record.PageUrl;
+    request.url = canonicalUrl(record.url);
+    request.referrer = record.pageUrl;
     request.kind = classifyUrl(request.url);
     request.pairReference = pairReferenceOf(record);
-    request.givenWidth = record.Width;
-    request.givenHeight = record.Height;
+    request.givenWidth = record.width;
+    request.givenHeight = record.height;
     return request;
 }

@@ -40,7 +40,7 @@ FetchSlots::~FetchSlots()
 
 void FetchSlots::resetSlots(int slotCount)
 {
-    const int n = std::clamp(slotCount, 1, MaxSlots);
+    const int n = std::clamp(slotCount, 1, kMaxSlots);
     m_busySlots.fill(0);
     m_freeSlots.fill(0);
     m_busyCount = 0;
@@ -50,17 +50,17 @@ void FetchSlots::resetSlots(int slotCount)
     m_pagesInFlight = 0;
     m_picturesInFlight = 0;
     m_netrcFile.reset();
-    for (int i = 1; i <= MaxSlots; ++i) {
+    for (int i = 1; i <= kMaxSlots; ++i) {
         SlotState &s = slotState(i);
-        s.HeaderText.clear();
-        s.DocumentText.clear();
-        s.BytesReceived = 0;
+        s.headerText.clear();
+        s.documentText.clear();
+        s.bytesReceived = 0;
     }
 }
 
 int FetchSlots::takeFreeSlot(bool picture)
 {
-    if (m_freeCount <= 0 || m_busyCount >= MaxSlots)
+    if (m_freeCount <= 0 || m_busyCount >= kMaxSlots)
         return 0;
     const int number = m_freeSlots[std::size_t(m_freeCount)];
     m_freeSlots[std::size_t(m_freeCount)] = 0;
@@ -81,7 +81,7 @@ void FetchSlots::releaseSlot(int slotNumber)
             break;
         }
     }
-    if (position == 0 || m_freeCount >= MaxSlots)
+    if (position == 0 || m_freeCount >= kMaxSlots)
         return;
     ++m_freeCount;
     m_freeSlots[std::size_t(m_freeCount)] = slotNumber;
@@ -145,11 +145,11 @@ void FetchSlots::documentEnd(HttpClient *client)
     const int number = client->tag();
     // A body too short to tell on the way is told by all of it; an empty
     // one is what its address looks like.
-    if (slot(number).Sniffing && !m_context.stopRequested() && client->outcome().httpStatus / 100 == 2
+    if (slot(number).sniffing && !m_context.stopRequested() && client->outcome().httpStatus / 100 == 2
         && !client->body().isEmpty() && !sniff(client, true))
         return;
     if (!m_context.stopRequested())
-        slotState(number).DocumentText = client->body();
+        slotState(number).documentText = client->body();
     if (m_reportDocumentEnd.at(std::size_t(number)) && m_documentEnded)
         m_documentEnded(number, client);
 }
@@ -203,20 +203,20 @@ qint64 FetchSlots::pictureMinimum() const
 
 void FetchSlots::setQueueKey(int slotNumber, qint64 queueKey)
 {
-    if (slotNumber >= 1 && slotNumber <= MaxSlots)
-        slotState(slotNumber).QueueKey = queueKey;
+    if (slotNumber >= 1 && slotNumber <= kMaxSlots)
+        slotState(slotNumber).queueKey = queueKey;
 }
 
 void FetchSlots::setTries(int slotNumber, int tries)
 {
-    if (slotNumber >= 1 && slotNumber <= MaxSlots)
-        slotState(slotNumber).Tries = tries;
+    if (slotNumber >= 1 && slotNumber <= kMaxSlots)
+        slotState(slotNumber).tries = tries;
 }
 
 HttpClient *FetchSlots::startFetch(const FetchRequest &fetch, int slotNumber, int level, bool reportDocumentEnd,
                                    qint64 queueKey)
 {
-    if (slotNumber < 1 || slotNumber > MaxSlots)
+    if (slotNumber < 1 || slotNumber > kMaxSlots)
         return nullptr;
     HttpRequest request = requestTo(fetch.url);
     request.referrer = fetch.referrer;
@@ -224,7 +224,7 @@ HttpClient *FetchSlots::startFetch(const FetchRequest &fetch, int slotNumber, in
     request.acceptCompressed = !fetch.picture();
     // Until a response says what it is (and for one without a header),
     // its body is what the address looks like.
-    request.bodyLimit = fetch.picture() ? pictureLimit() + 1 : PageBodyLimit;
+    request.bodyLimit = fetch.picture() ? pictureLimit() + 1 : kPageBodyLimit;
     if (!fetch.picture())
         request.sharedBudget = m_pageBudget;
     request.bodyTermsFor = [this, picture = fetch.picture()](const QList<QByteArray> &headerLines) {
@@ -246,35 +246,35 @@ HttpClient *FetchSlots::startFetch(const FetchRequest &fetch, int slotNumber, in
     m_activeClients.append(client);
 
     SlotState &s = slotState(slotNumber);
-    s.QueueKey = queueKey;
-    s.Tries = 0;
-    s.TimeoutLeft = m_parameters.timeout;
-    s.SpanSeconds = -1;
-    s.SpanBytes = 0;
+    s.queueKey = queueKey;
+    s.tries = 0;
+    s.timeoutLeft = m_parameters.timeout;
+    s.spanSeconds = -1;
+    s.spanBytes = 0;
     // Until a response says otherwise its body is what the address looks
     // like: a request that ends without any header is not taken for the
     // slot's previous response.
-    s.RequestClass = fetch.kind;
-    s.ResponseClass = fetch.picture() ? fetch.kind : UrlPage;
-    s.ContentLength = 0;
-    s.HeaderText.clear();
-    s.DocumentText.clear();
-    s.BytesReceived = 0;
-    s.PairReference = fetch.pairReference;
-    s.GivenWidth = fetch.givenWidth;
-    s.GivenHeight = fetch.givenHeight;
-    s.EndReason.clear();
-    s.EndRefused = false;
-    s.EndBelowMinimum = false;
-    s.EndReadRefusal = SlotState::ReadRefusal::None;
-    s.EndKept = false;
-    s.EndSkipped = false;
-    s.Sniffing = false;
+    s.requestClass = fetch.kind;
+    s.responseClass = fetch.picture() ? fetch.kind : UrlPage;
+    s.contentLength = 0;
+    s.headerText.clear();
+    s.documentText.clear();
+    s.bytesReceived = 0;
+    s.pairReference = fetch.pairReference;
+    s.givenWidth = fetch.givenWidth;
+    s.givenHeight = fetch.givenHeight;
+    s.endReason.clear();
+    s.endRefused = false;
+    s.endBelowMinimum = false;
+    s.endReadRefusal = SlotState::ReadRefusal::None;
+    s.endKept = false;
+    s.endSkipped = false;
+    s.sniffing = false;
 
     m_reportDocumentEnd.at(std::size_t(slotNumber)) = reportDocumentEnd;
     client->setListener(this);
 
-    s.Level = level;
+    s.level = level;
     client->start();
     return client;
 }
@@ -292,7 +292,7 @@ HttpRequest::BodyTerms FetchSlots::bodyTermsOf(const QList<QByteArray> &headerLi
         // kHeldPageBytes: a page that would go past it keeps what it has
         // and drops the rest, so eight huge or endless pages cannot take
         // the memory of eight.
-        return {PageBodyLimit, m_pageBudget};
+        return {kPageBodyLimit, m_pageBudget};
     case ResponseKind::Is::Picture:
         return {pictureLimit() + 1, {}};
     case ResponseKind::Is::Unsure:
@@ -301,8 +301,8 @@ HttpRequest::BodyTerms FetchSlots::bodyTermsOf(const QList<QByteArray> &headerLi
     // Its bytes will tell: room for either, and a picture is not cut by
     // the pages' budget.
     if (pictureAsked)
-        return {std::max(PageBodyLimit, pictureLimit() + 1), {}};
-    return {PageBodyLimit, m_pageBudget};
+        return {std::max(kPageBodyLimit, pictureLimit() + 1), {}};
+    return {kPageBodyLimit, m_pageBudget};
 }
 
 HttpRequest FetchSlots::requestTo(const QByteArray &url) const
@@ -395,16 +395,16 @@ void FetchSlots::tickOneSecond()
         if (m_heldRequestDone.contains(client))
             continue; // the body is in; only its intake is still at work
         SlotState &s = slotState(client->tag());
-        if (--s.TimeoutLeft == 0) {
+        if (--s.timeoutLeft == 0) {
             silent = client;
             break;
         }
         // timeout 0 means no bound at all, the rate's neither.
-        if (m_parameters.timeout <= 0 || s.SpanSeconds < 0 || ++s.SpanSeconds < m_parameters.timeout)
+        if (m_parameters.timeout <= 0 || s.spanSeconds < 0 || ++s.spanSeconds < m_parameters.timeout)
             continue;
-        const bool tooSlow = s.SpanBytes < kSlowestBytesPerSecond * m_parameters.timeout;
-        s.SpanSeconds = 0;
-        s.SpanBytes = 0;
+        const bool tooSlow = s.spanBytes < kSlowestBytesPerSecond * m_parameters.timeout;
+        s.spanSeconds = 0;
+        s.spanBytes = 0;
         if (tooSlow) {
             slow = client;
             break;
@@ -423,11 +423,11 @@ void FetchSlots::tickOneSecond()
         // Silence is a passing fault like a refused connection: the record
         // is tried again, and fails only at its last try.
         const SlotState &s = slot(silent->tag());
-        if (s.QueueKey > 0 && s.Tries + 1 < kTriesBeforeFailing) {
+        if (s.queueKey > 0 && s.tries + 1 < kTriesBeforeFailing) {
             silent->timeOut();
         } else {
             // Before its body the server has not answered; after, it stopped.
-            const QString reason = s.SpanSeconds < 0 ? QStringLiteral("no answer within %1 s").arg(m_parameters.timeout)
+            const QString reason = s.spanSeconds < 0 ? QStringLiteral("no answer within %1 s").arg(m_parameters.timeout)
                                                      : QStringLiteral("no data for %1 s").arg(m_parameters.timeout);
             endRequest(silent->tag(), reason, false);
             Q_EMIT requestFailed(silent->tag(), s.picture);
@@ -466,16 +466,16 @@ void FetchSlots::handleHeaderEnd(HttpClient *client)
         return;
     const int number = client->tag();
     SlotState &s = slotState(number);
-    s.HeaderText = client->headerLines().join(QByteArray());
+    s.headerText = client->headerLines().join(QByteArray());
     const ResponseKind kind = responseKindOf(client->headerLines());
     if (kind.is == ResponseKind::Is::Picture)
-        s.ResponseClass = kind.picture;
+        s.responseClass = kind.picture;
     else if (kind.is != ResponseKind::Is::Unsure)
-        s.ResponseClass = UrlPage;
-    s.Sniffing = kind.unsure();
+        s.responseClass = UrlPage;
+    s.sniffing = kind.unsure();
     // An encoded body is decoded as it comes: its declared length counts
     // other bytes, and the picture limits judge what arrives instead.
-    s.ContentLength = client->outcome().decoded ? 0 : contentLengthOf(s.HeaderText);
+    s.contentLength = client->outcome().decoded ? 0 : contentLengthOf(s.headerText);
     if (hasConflictingContentLengths(client->headerLines())) {
         // No length can be trusted: the body may be cut or run into the
         // next response.
@@ -493,9 +493,9 @@ void FetchSlots::handleHeaderEnd(HttpClient *client)
     }
     // The size limits are a picture's: an address spelt as a picture that
     // answers with a page is read whatever its size.
-    if (isPictureClass(s.RequestClass) && isPictureClass(s.ResponseClass) && !client->outcome().decoded) {
-        const bool belowMinimum = s.ContentLength < pictureMinimum();
-        if (belowMinimum || s.ContentLength > pictureLimit()) {
+    if (isPictureClass(s.requestClass) && isPictureClass(s.responseClass) && !client->outcome().decoded) {
+        const bool belowMinimum = s.contentLength < pictureMinimum();
+        if (belowMinimum || s.contentLength > pictureLimit()) {
             refusePicture(client, belowMinimum);
             return;
         }
@@ -507,7 +507,7 @@ void FetchSlots::skip(HttpClient *client, const QByteArray &mediaType)
 {
     const QString type = mediaType.isEmpty() ? QStringLiteral("no type given") : QString::fromLatin1(mediaType);
     endRequest(client->tag(), QStringLiteral("skipped: not a page or a picture (%1)").arg(type), false);
-    slotState(client->tag()).EndSkipped = true;
+    slotState(client->tag()).endSkipped = true;
     client->abort();
 }
 
@@ -518,13 +518,13 @@ bool FetchSlots::sniff(HttpClient *client, bool whole)
     const std::optional<ResponseKind::Is> is = sniffBody(client->body(), whole, &picture);
     if (!is)
         return true;
-    s.Sniffing = false;
+    s.sniffing = false;
     switch (*is) {
     case ResponseKind::Is::Picture:
-        s.ResponseClass = picture;
+        s.responseClass = picture;
         return true;
     case ResponseKind::Is::Page:
-        s.ResponseClass = UrlPage;
+        s.responseClass = UrlPage;
         return true;
     case ResponseKind::Is::Other:
     case ResponseKind::Is::Unsure:
@@ -536,27 +536,27 @@ bool FetchSlots::sniff(HttpClient *client, bool whole)
 
 void FetchSlots::noteEnd(int slotNumber, const QString &reason)
 {
-    slotState(slotNumber).EndReason = reason;
+    slotState(slotNumber).endReason = reason;
 }
 
 void FetchSlots::noteRefusedOnReading(int slotNumber, const QString &reason, SlotState::ReadRefusal refusal)
 {
     SlotState &s = slotState(slotNumber);
-    s.EndReason = reason;
-    s.EndRefused = true;
-    s.EndReadRefusal = refusal;
+    s.endReason = reason;
+    s.endRefused = true;
+    s.endReadRefusal = refusal;
 }
 
 void FetchSlots::noteKept(int slotNumber)
 {
-    slotState(slotNumber).EndKept = true;
+    slotState(slotNumber).endKept = true;
 }
 
 void FetchSlots::endRequest(int slotNumber, const QString &reason, bool refused)
 {
     SlotState &s = slotState(slotNumber);
-    s.EndReason = reason;
-    s.EndRefused = refused;
+    s.endReason = reason;
+    s.endRefused = refused;
     if (const HttpClient *client = clientOfSlot(slotNumber))
         Q_EMIT addressFailed(client->address(), reason);
 }
@@ -566,8 +566,8 @@ void FetchSlots::refusePicture(HttpClient *client, bool belowMinimum)
     const SlotState &s = slot(client->tag());
     // Either what the server declared, or what it sent before the limit was
     // passed; a reason naming 0 bytes would say nothing.
-    const QString size = s.BytesReceived > s.ContentLength ? QStringLiteral("more than %1 bytes").arg(pictureLimit())
-                                                           : QStringLiteral("%1 bytes").arg(s.ContentLength);
+    const QString size = s.bytesReceived > s.contentLength ? QStringLiteral("more than %1 bytes").arg(pictureLimit())
+                                                           : QStringLiteral("%1 bytes").arg(s.contentLength);
     QString reason;
     if (belowMinimum)
         reason = QStringLiteral("smaller than the %1 KB minimum (%2)").arg(m_parameters.minPictureSize).arg(size);
@@ -579,7 +579,7 @@ void FetchSlots::refusePicture(HttpClient *client, bool belowMinimum)
     else
         reason = QStringLiteral("larger than the %1 KB limit (%2)").arg(m_parameters.maxPictureSize).arg(size);
     endRequest(client->tag(), QStringLiteral("refused by the size limits: %1").arg(reason), true);
-    slotState(client->tag()).EndBelowMinimum = belowMinimum;
+    slotState(client->tag()).endBelowMinimum = belowMinimum;
     Q_EMIT pictureRefused(client->tag());
     client->abort();
 }
@@ -590,25 +590,25 @@ void FetchSlots::handleBodyData(HttpClient *client, qint64 bytes)
         return;
     const int number = client->tag();
     SlotState &s = slotState(number);
-    s.TimeoutLeft = m_parameters.timeout;
+    s.timeoutLeft = m_parameters.timeout;
     // The rate is measured from the body's first bytes on: a slow answer
     // to the request is the silence bound's.
-    if (s.SpanSeconds < 0)
-        s.SpanSeconds = 0;
-    s.SpanBytes += bytes;
-    s.BytesReceived += bytes;
+    if (s.spanSeconds < 0)
+        s.spanSeconds = 0;
+    s.spanBytes += bytes;
+    s.bytesReceived += bytes;
     m_bytesThisSecond += bytes;
     // Bytes of an error's answer are no answer to sniff.
-    if (s.Sniffing && client->outcome().httpStatus / 100 == 2 && !sniff(client, false))
+    if (s.sniffing && client->outcome().httpStatus / 100 == 2 && !sniff(client, false))
         return;
 
     // A picture that grows past its maximum is refused like one that
     // declared too much, also when it declared nothing: memory stays bounded
     // whatever the server sends.
-    if (isPictureClass(s.RequestClass) && isPictureClass(s.ResponseClass) && s.BytesReceived > pictureLimit()) {
+    if (isPictureClass(s.requestClass) && isPictureClass(s.responseClass) && s.bytesReceived > pictureLimit()) {
         refusePicture(client);
         return;
     }
 
-    Q_EMIT bodyReceived(number, s.BytesReceived, s.ContentLength);
+    Q_EMIT bodyReceived(number, s.bytesReceived, s.contentLength);
 }

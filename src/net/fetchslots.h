@@ -40,9 +40,9 @@ class FetchSlots : public QObject, private HttpClientListener
     Q_OBJECT
 
 public:
-    static constexpr int MaxSlots = 8;
+    static constexpr int kMaxSlots = 8;
     // A page is kept up to this size; the rest of it is dropped.
-    static constexpr qint64 PageBodyLimit = 32 * 1024 * 1024;
+    static constexpr qint64 kPageBodyLimit = 32 * 1024 * 1024;
     // All pages in flight together are kept up to about this size.
     static constexpr qint64 kHeldPageBytes = 16 * 1024 * 1024;
     void setHeldPageBytes(qint64 bytes) { m_pageBudget->limit = bytes; }
@@ -186,7 +186,7 @@ Q_SIGNALS:
     // count it leaves.
     void requestFailed(int slotNumber, bool picture);
     // Sent with pictureRefused and requestFailed: the address and why. The
-    // slot's EndReason keeps the same words until its next request, for the
+    // slot's endReason keeps the same words until its next request, for the
     // row the scheduler writes when the request is done.
     void addressFailed(const QByteArray &address, const QString &reason);
 
@@ -220,9 +220,9 @@ private:
     const SearchParameters &m_parameters;
     const SystemSettings &m_system;
 
-    std::array<int, MaxSlots + 1> m_busySlots{};
+    std::array<int, kMaxSlots + 1> m_busySlots{};
     int m_busyCount = 0;
-    std::array<int, MaxSlots + 1> m_freeSlots{};
+    std::array<int, kMaxSlots + 1> m_freeSlots{};
     int m_freeCount = 0;
     int m_pagesInFlight = 0;
     int m_picturesInFlight = 0;
@@ -230,7 +230,7 @@ private:
     std::shared_ptr<BodyBudget> m_pageBudget = std::make_shared<BodyBudget>(BodyBudget{kHeldPageBytes, 0});
 
     CurlMulti m_multi;
-    std::array<SlotState, MaxSlots + 1> m_slots{};
+    std::array<SlotState, kMaxSlots + 1> m_slots{};
     QList<HttpClient *> m_activeClients;
     // Clients whose request done is held back, and whether it has arrived.
     QHash<const HttpClient *, bool> m_heldRequestDone;
@@ -240,7 +240,7 @@ private:
     RequestEnd m_documentEnded;
     RequestEnd m_requestDone;
     // Per slot: whether its request's document end goes on to intake.
-    std::array<bool, MaxSlots + 1> m_reportDocumentEnd{};
+    std::array<bool, kMaxSlots + 1> m_reportDocumentEnd{};
     QString m_startHost;
     int m_startPort = -1;
     QByteArray m_caFile;

@@ -99,7 +99,7 @@ CURLcode HttpClient::configure()
     set(CURLOPT_PROTOCOLS_STR, "http,https");
     set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     set(CURLOPT_FOLLOWLOCATION, 1L);
-    set(CURLOPT_MAXREDIRS, long(MaxRedirections));
+    set(CURLOPT_MAXREDIRS, long(kMaxRedirections));
 
     // Certificates and host names are checked (libcurl's defaults, stated
     // so that nobody switches them off by accident).
@@ -117,7 +117,7 @@ CURLcode HttpClient::configure()
         set(CURLOPT_USERAGENT, m_request.userAgent.constData());
     if (!m_request.referrer.isEmpty())
         set(CURLOPT_REFERER, m_request.referrer.constData());
-    m_headers.reset(curl_slist_append(nullptr, (QByteArray("Accept: ") + AcceptText).constData()));
+    m_headers.reset(curl_slist_append(nullptr, (QByteArray("Accept: ") + kAcceptText).constData()));
     // An empty header takes libcurl's Accept-Encoding off the request
     // while its decoding stays on.
     if (!m_request.acceptCompressed)
@@ -186,7 +186,7 @@ bool HttpClient::onHeaderLine(const QByteArray &line)
     }
     if (m_inResponseHeaders) {
         m_currentHeaderBytes += line.size();
-        if (m_currentHeaderBytes > MaxHeaderBytes) {
+        if (m_currentHeaderBytes > kMaxHeaderBytes) {
             m_outcome.headersTooLarge = HttpOutcome::HeadersTooLarge::InAll;
             return false; // libcurl ends the transfer with a write error
         }
@@ -458,10 +458,10 @@ QString HttpOutcome::failureText() const
         return multiFailureText(multiResult);
     switch (headersTooLarge) {
     case HeadersTooLarge::InAll:
-        return QStringLiteral("the server's headers were larger than %1 KB").arg(HttpClient::MaxHeaderBytes / 1024);
+        return QStringLiteral("the server's headers were larger than %1 KB").arg(HttpClient::kMaxHeaderBytes / 1024);
     case HeadersTooLarge::OneLine:
         return QStringLiteral("a header line from the server was longer than %1 KB")
-            .arg(HttpClient::MaxHeaderLineBytes / 1024);
+            .arg(HttpClient::kMaxHeaderLineBytes / 1024);
     case HeadersTooLarge::No:
         break;
     }

@@ -88,7 +88,7 @@ struct HttpOutcome
     qint64 declaredLength = -1; // -1: no length was declared
     bool aborted = false;
     bool bodyCut = false; // bytes were dropped (the body limit, or the shared budget)
-    // The header lines passed MaxHeaderBytes, or one line passed libcurl's
+    // The header lines passed kMaxHeaderBytes, or one line passed libcurl's
     // own bound on a line: the transfer ended there.
     enum class HeadersTooLarge
     {
@@ -163,15 +163,15 @@ class HttpClient : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int MaxRedirections = 5;
+    static constexpr int kMaxRedirections = 5;
     // A response whose header lines pass this size fails like a transport
     // error: the lines are kept in memory until header end.
-    static constexpr qsizetype MaxHeaderBytes = 256 * 1024;
+    static constexpr qsizetype kMaxHeaderBytes = 256 * 1024;
     // libcurl's own bound on one header line (CURL_MAX_HTTP_HEADER).
-    static constexpr qsizetype MaxHeaderLineBytes = CURL_MAX_HTTP_HEADER;
+    static constexpr qsizetype kMaxHeaderLineBytes = CURL_MAX_HTTP_HEADER;
     // A body's declared length is reserved up to this size at header end.
     static constexpr qint64 kLargestReservedBody = 8 * 1024 * 1024;
-    static constexpr const char *AcceptText = "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*";
+    static constexpr const char *kAcceptText = "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*";
 
     HttpClient(CurlMulti &multi, HttpRequest request, QObject *parent = nullptr);
     ~HttpClient() override;

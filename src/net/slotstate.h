@@ -21,32 +21,32 @@ constexpr qint64 kSlowestBytesPerSecond = 1024;
 // The record of one fetch slot for the request it runs (or ran last).
 struct SlotState
 {
-    qint64 ContentLength = 0; // declared body length, 0 when none
-    qint64 BytesReceived = 0;
-    int Level = 0; // link depth of a page; 0 for pictures
-    QByteArray PairReference; // the request's pair as a link record text, or empty
-    int GivenWidth = 0; // the picture's size as its page gave it, 0 where none
-    int GivenHeight = 0;
-    UrlClass RequestClass = UrlPage; // what the address asked for looks like
-    UrlClass ResponseClass = UrlPage; // a picture class, or UrlPage for a page
+    qint64 contentLength = 0; // declared body length, 0 when none
+    qint64 bytesReceived = 0;
+    int level = 0; // link depth of a page; 0 for pictures
+    QByteArray pairReference; // the request's pair as a link record text, or empty
+    int givenWidth = 0; // the picture's size as its page gave it, 0 where none
+    int givenHeight = 0;
+    UrlClass requestClass = UrlPage; // what the address asked for looks like
+    UrlClass responseClass = UrlPage; // a picture class, or UrlPage for a page
     // The response's type did not tell what it is: its first bytes will.
-    // Meanwhile ResponseClass is what the address looks like.
-    bool Sniffing = false;
-    QByteArray HeaderText; // header lines joined with nothing between
-    QByteArray DocumentText; // the body received so far
-    int TimeoutLeft = 0; // seconds of silence left
+    // Meanwhile responseClass is what the address looks like.
+    bool sniffing = false;
+    QByteArray headerText; // header lines joined with nothing between
+    QByteArray documentText; // the body received so far
+    int timeoutLeft = 0; // seconds of silence left
     // The span the rate is measured over: its seconds so far (-1 until the
     // body's first bytes), and the bytes it brought.
-    int SpanSeconds = -1;
-    qint64 SpanBytes = 0;
+    int spanSeconds = -1;
+    qint64 spanBytes = 0;
     bool picture = false; // counted among the pictures in flight, else the pages
-    qint64 QueueKey = 0; // the waiting record the request came from; 0: none
-    int Tries = 0; // tries of that record before this request
+    qint64 queueKey = 0; // the waiting record the request came from; 0: none
+    int tries = 0; // tries of that record before this request
     // Set when the slots end the request themselves (a refusal by size,
     // silence at the last try, two lengths): why, for the address's row.
-    QString EndReason;
-    bool EndRefused = false; // refused by the size limits, not failed
-    bool EndBelowMinimum = false; // of those, smaller than the minimum byte size
+    QString endReason;
+    bool endRefused = false; // refused by the size limits, not failed
+    bool endBelowMinimum = false; // of those, smaller than the minimum byte size
     // Of those, refused once the picture was read: smaller than the minimum
     // width or height, too many pixels to show, or of a type switched off.
     enum class ReadRefusal
@@ -56,10 +56,10 @@ struct SlotState
         TooManyPixels,
         TypeSwitchedOff
     };
-    ReadRefusal EndReadRefusal = ReadRefusal::None;
-    bool EndKept = false; // its document end saved the picture or recorded it as a duplicate
+    ReadRefusal endReadRefusal = ReadRefusal::None;
+    bool endKept = false; // its document end saved the picture or recorded it as a duplicate
     // Ended at its header: the answer was neither a page nor a picture.
-    bool EndSkipped = false;
+    bool endSkipped = false;
 };
 
 // Icons of the status line.

@@ -98,7 +98,7 @@ bool placePicture(IntakeResult &result, const std::function<void(const PictureRe
                   const WhenCommitted &whenCommitted)
 {
     const PictureFileResult file = finishPictureFile(
-        result.record.DiskDirectory, result.record.PictureName, result.temporaryPath,
+        result.record.diskDirectory, result.record.pictureName, result.temporaryPath,
         [&](const QString &) {
             if (commit)
                 commit(result.record);
@@ -215,18 +215,18 @@ IntakeResult prepareDocument(const IntakeConfig &config, const FetchedDocument &
     IntakeResult result;
     result.outcome = IntakeOutcome::PictureSaved;
     PictureRecord &record = result.record;
-    record.OriginalName = originalName;
-    record.WebDirectory = config.rules.webDirectoryOf(document.address);
-    record.PictureName = reserved.fileName;
+    record.originalName = originalName;
+    record.webDirectory = config.rules.webDirectoryOf(document.address);
+    record.pictureName = reserved.fileName;
     result.temporaryPath = reserved.path;
-    record.DiskDirectory = folder;
-    record.Size = bodySize;
-    record.Width = size.width();
-    record.Height = size.height();
-    record.Type = reading.type;
+    record.diskDirectory = folder;
+    record.size = bodySize;
+    record.width = size.width();
+    record.height = size.height();
+    record.type = reading.type;
     // Here, on the worker, where the body is read already: the GUI
     // thread only looks the digest up.
-    record.Digest = pictureDigest(body);
+    record.digest = pictureDigest(body);
     result.pairRow = pairRowFor(config, document);
     return result;
 }

@@ -68,7 +68,7 @@ private:
 struct FetchedDocument
 {
     QByteArray address; // the requested address
-    QByteArray referrer; // PageUrl of the link record that started the request
+    QByteArray referrer; // pageUrl of the link record that started the request
     UrlClass responseClass = UrlPage; // from the Content-Type: a picture class, or UrlPage for anything else
     QByteArray body;
     // Where the transport wrote a picture's bytes as they arrived; then

@@ -10,19 +10,19 @@
 struct PictureRecord
 {
     qint64 id = 0; // the record's key; 0 before it is stored
-    QByteArray OriginalName;
-    QByteArray WebDirectory;
-    QString PictureName;
-    QString DiskDirectory; // ends with "/"
-    qint64 Size = 0;
-    int Width = 0;
-    int Height = 0;
-    UrlClass Type = UrlJpeg; // the class its response declared
-    int Checked = 0;
+    QByteArray originalName;
+    QByteArray webDirectory;
+    QString pictureName;
+    QString diskDirectory; // ends with "/"
+    qint64 size = 0;
+    int width = 0;
+    int height = 0;
+    UrlClass type = UrlJpeg; // the class its response declared
+    int ticked = 0;
     // pictureDigest of its bytes: written with the record so a later picture
     // of the same bytes finds it; not read back with the record. Empty: not
     // known (the record came from elsewhere).
-    QByteArray Digest;
+    QByteArray digest;
 
-    QString filePath() const { return DiskDirectory + PictureName; }
+    QString filePath() const { return diskDirectory + pictureName; }
 };

@@ -94,15 +94,15 @@ QByteArray buildParameterRecord(const SearchExtras &extras, const RunRecord &run
     for (const QString &substring : extras.substringLines)
         line(substring.toUtf8());
     line('-' + extras.urlIncludeText.toUtf8());
-    line(flagText(run.SubstringPhaseDone));
-    line(numberText(run.counts.PagesWaiting));
-    line(numberText(run.counts.PicturesWaiting));
-    line(numberText(run.counts.PicturesSaved));
-    line(numberText(run.counts.PicturesFailed));
-    line(numberText(run.counts.ElapsedSeconds));
-    line(numberText(searchKindNumber(run.SearchMode)));
+    line(flagText(run.substringPhaseDone));
+    line(numberText(run.counts.pagesWaiting));
+    line(numberText(run.counts.picturesWaiting));
+    line(numberText(run.counts.picturesSaved));
+    line(numberText(run.counts.picturesFailed));
+    line(numberText(run.counts.elapsedSeconds));
+    line(numberText(searchKindNumber(run.searchMode)));
     line(flagText(extras.thumbnailsMode));
-    line(run.PageTitle.toUtf8());
+    line(run.pageTitle.toUtf8());
     line(p.picturesFolder.toUtf8());
     line(flagText(p.timeStampedNames));
     line('-' + numberText(p.bigPictureLevels));
@@ -148,16 +148,16 @@ void readParameterRecord(const QByteArray &record, SearchExtras &extras, RunReco
     } else {
         extras.urlIncludeText.clear(); // written before the URL include line existed
     }
-    run.SubstringPhaseDone = ReadRules::flagOne(next);
+    run.substringPhaseDone = ReadRules::flagOne(next);
 
-    run.counts.PagesWaiting = number(lines.next());
-    run.counts.PicturesWaiting = number(lines.next());
-    run.counts.PicturesSaved = number(lines.next());
-    run.counts.PicturesFailed = number(lines.next());
-    run.counts.ElapsedSeconds = number(lines.next());
-    run.SearchMode = searchKindOf(number(lines.next()));
+    run.counts.pagesWaiting = number(lines.next());
+    run.counts.picturesWaiting = number(lines.next());
+    run.counts.picturesSaved = number(lines.next());
+    run.counts.picturesFailed = number(lines.next());
+    run.counts.elapsedSeconds = number(lines.next());
+    run.searchMode = searchKindOf(number(lines.next()));
     extras.thumbnailsMode = ReadRules::flagZero(lines.next());
-    run.PageTitle = text(trimBlanks(lines.next()));
+    run.pageTitle = text(trimBlanks(lines.next()));
     lines.next(); // root folder: the settings' pictures folder is used
     p.timeStampedNames = ReadRules::flagZero(lines.next());
 

@@ -30,40 +30,40 @@ inline SearchKind searchKindOf(int number)
 // The counters of a search, shown as pages:pictures->saved:failed.
 struct SearchCounts
 {
-    int PagesWaiting = 0;
-    int PicturesWaiting = 0;
-    int PicturesSaved = 0;
+    int pagesWaiting = 0;
+    int picturesWaiting = 0;
+    int picturesSaved = 0;
     // Addresses, pages and pictures alike, whose request or picture failed:
     // one row each in the store's list of failures.
-    int PicturesFailed = 0;
-    int ElapsedSeconds = 0;
+    int picturesFailed = 0;
+    int elapsedSeconds = 0;
     // Pictures not saved since their bytes were saved already: neither
     // saved nor failed. Counted from the store's table of duplicates, not
     // kept in the parameter record.
-    int PicturesDuplicated = 0;
+    int picturesDuplicated = 0;
     // Addresses refused by the size limits after they were admitted, and
     // skipped because robots.txt disallows them; listed beside the
     // failures, not kept in the parameter record.
-    int AddressesRefused = 0;
-    int AddressesSkipped = 0;
+    int addressesRefused = 0;
+    int addressesSkipped = 0;
     // Pages read: their addresses ended too, though nothing was kept.
     // Counted from the store's ledger, not kept in the parameter record.
-    int PagesRead = 0;
+    int pagesRead = 0;
     // Pages among those read that were read without their scripts (the
     // scripts option could not run them); listed with the failures.
-    int PagesUnrendered = 0;
+    int pagesUnrendered = 0;
     // Pages rendered with some of their requests refused; listed with the
     // failures too.
-    int PagesContained = 0;
+    int pagesContained = 0;
 
     // Every address found has ended or still waits; the two make the
     // progress of a search: ended against found.
     qint64 addressesEnded() const
     {
-        return qint64(PagesRead) + PicturesSaved + PicturesDuplicated + PicturesFailed + AddressesRefused
-            + AddressesSkipped;
+        return qint64(pagesRead) + picturesSaved + picturesDuplicated + picturesFailed + addressesRefused
+            + addressesSkipped;
     }
-    qint64 addressesFound() const { return addressesEnded() + PagesWaiting + PicturesWaiting; }
+    qint64 addressesFound() const { return addressesEnded() + pagesWaiting + picturesWaiting; }
 
     bool operator==(const SearchCounts &) const = default;
 };
@@ -71,8 +71,8 @@ struct SearchCounts
 // What a parameter record keeps of the run itself.
 struct RunRecord
 {
-    bool SubstringPhaseDone = false;
+    bool substringPhaseDone = false;
     SearchCounts counts;
-    SearchKind SearchMode = SearchKind::AnyPicture;
-    QString PageTitle;
+    SearchKind searchMode = SearchKind::AnyPicture;
+    QString pageTitle;
 };

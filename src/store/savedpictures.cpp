@@ -19,16 +19,16 @@ qint64 SavedPictures::append(const PictureRecord &r, const QByteArray &urlRef, q
     SqliteStatement &insert = m_session.statement(id > 0 ? AppendPictureAsSql : AppendPictureSql);
     if (id > 0)
         insert.bind(11, id);
-    insert.bind(1, r.OriginalName)
-        .bind(2, r.WebDirectory)
-        .bind(3, r.PictureName)
-        .bind(4, r.DiskDirectory)
-        .bind(5, r.Size)
-        .bind(6, r.Width)
-        .bind(7, r.Height)
-        .bind(8, int(r.Type))
-        .bind(9, r.Checked)
-        .bindBlob(10, r.Digest)
+    insert.bind(1, r.originalName)
+        .bind(2, r.webDirectory)
+        .bind(3, r.pictureName)
+        .bind(4, r.diskDirectory)
+        .bind(5, r.size)
+        .bind(6, r.width)
+        .bind(7, r.height)
+        .bind(8, int(r.type))
+        .bind(9, r.ticked)
+        .bindBlob(10, r.digest)
         .run();
     m_session.added(StoreTable::Pictures);
     id = m_session.lastInsertRowId();
@@ -172,7 +172,7 @@ void SavedPictures::appendDuplicate(const QByteArray &url, const PictureRecord &
     m_session.statement(AppendDuplicateSql)
         .bind(1, url)
         .bind(2, saved.id)
-        .bind(3, saved.PictureName)
+        .bind(3, saved.pictureName)
         .bind(4, urlRef)
         .run();
     transaction.commit();

@@ -120,8 +120,8 @@ std::optional<WaitingPage> SearchStore::pageOf(const std::optional<WaitingRow> &
 {
     if (!row)
         return std::nullopt;
-    WaitingPage page{row->id, row->Url, row->Str, row->Level};
-    page.Tries = row->Tries;
+    WaitingPage page{row->id, row->url, row->linkRecord, row->level};
+    page.tries = row->tries;
     return page;
 }
 
@@ -129,9 +129,9 @@ std::optional<WaitingPicture> SearchStore::pictureOf(const std::optional<Waiting
 {
     if (!row)
         return std::nullopt;
-    WaitingPicture picture{row->id, row->Url, row->Str};
-    picture.Tries = row->Tries;
-    picture.Level = row->Level;
+    WaitingPicture picture{row->id, row->url, row->linkRecord};
+    picture.tries = row->tries;
+    picture.level = row->level;
     return picture;
 }
 

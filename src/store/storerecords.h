@@ -28,24 +28,24 @@ const char *storeTableName(StoreTable table);
 struct WaitingPage
 {
     qint64 id = 0; // the record's key, for deleting it
-    QByteArray Url;
-    QByteArray Str; // the link record text
-    int Level = 0;
+    QByteArray url;
+    QByteArray linkRecord; // the link record text
+    int level = 0;
     bool taken = false; // its request runs
-    int Tries = 0; // requests that met a passing fault (refused, reset, time-out, 5xx, 429)
+    int tries = 0; // requests that met a passing fault (refused, reset, time-out, 5xx, 429)
 };
 
 // A record of the pictures-waiting table.
 struct WaitingPicture
 {
     qint64 id = 0;
-    QByteArray Url;
-    QByteArray Str;
+    QByteArray url;
+    QByteArray linkRecord;
     bool taken = false; // its request runs
-    int Tries = 0;
+    int tries = 0;
     // The level it has should it answer with a page: one below the page it
     // was found on; 0 where that is not known.
-    int Level = 0;
+    int level = 0;
 };
 
 // How a found address ended when it was not fetched whole: the rows of the
@@ -76,9 +76,9 @@ const char *addressEndWord(AddressEnd end);
 // person can tell a broken site from a broken run.
 struct FailedAddress
 {
-    QByteArray Url;
-    QString Reason;
-    AddressEnd Kind = AddressEnd::Failed;
+    QByteArray url;
+    QString reason;
+    AddressEnd kind = AddressEnd::Failed;
 
     bool operator==(const FailedAddress &) const = default;
 };
@@ -87,10 +87,10 @@ struct FailedAddress
 // not saved again but recorded with that picture.
 struct DuplicatePicture
 {
-    QByteArray Url; // where it was fetched
-    qint64 PictureId = 0; // the picture saved with these bytes (its record may be deleted since)
-    QString PictureName; // that picture's file name, kept should its record go
-    QByteArray UrlRef; // the pair row it would have had
+    QByteArray url; // where it was fetched
+    qint64 pictureId = 0; // the picture saved with these bytes (its record may be deleted since)
+    QString pictureName; // that picture's file name, kept should its record go
+    QByteArray pairRow; // the pair row it would have had
 
     bool operator==(const DuplicatePicture &) const = default;
 };
@@ -126,5 +126,5 @@ struct LedgerFigures
 struct PictureWithPair
 {
     PictureRecord picture;
-    QByteArray UrlRef;
+    QByteArray pairRow;
 };

@@ -11,15 +11,15 @@ PictureRecord readPictureRow(const SqliteStatement &s, int first)
 {
     PictureRecord r;
     r.id = s.columnInt64(first);
-    r.OriginalName = s.columnBytes(first + 1);
-    r.WebDirectory = s.columnBytes(first + 2);
-    r.PictureName = s.columnText(first + 3);
-    r.DiskDirectory = s.columnText(first + 4);
-    r.Size = s.columnInt64(first + 5);
-    r.Width = s.columnInt(first + 6);
-    r.Height = s.columnInt(first + 7);
-    r.Type = UrlClass(s.columnInt(first + 8));
-    r.Checked = s.columnInt(first + 9);
+    r.originalName = s.columnBytes(first + 1);
+    r.webDirectory = s.columnBytes(first + 2);
+    r.pictureName = s.columnText(first + 3);
+    r.diskDirectory = s.columnText(first + 4);
+    r.size = s.columnInt64(first + 5);
+    r.width = s.columnInt(first + 6);
+    r.height = s.columnInt(first + 7);
+    r.type = UrlClass(s.columnInt(first + 8));
+    r.ticked = s.columnInt(first + 9);
     return r;
 }
 

@@ -50,8 +50,8 @@ std::optional<WaitingRow> WaitingQueue::read(SqliteStatement &s) const
     if (!s.step())
         return std::nullopt;
     WaitingRow row{s.columnInt64(0), s.columnBytes(1), s.columnBytes(2)};
-    row.Level = s.columnInt(3);
-    row.Tries = s.columnInt(4);
+    row.level = s.columnInt(3);
+    row.tries = s.columnInt(4);
     return row;
 }
 

@@ -18,14 +18,14 @@ struct WaitingKind
 extern const WaitingKind kWaitingPages; // T_Listbox1
 extern const WaitingKind kWaitingPictures; // T_Listbox7
 
-// A waiting record of either table; Level is 0 where it is not known.
+// A waiting record of either table; level is 0 where it is not known.
 struct WaitingRow
 {
     qint64 id = 0;
-    QByteArray Url;
-    QByteArray Str;
-    int Level = 0;
-    int Tries = 0;
+    QByteArray url;
+    QByteArray linkRecord;
+    int level = 0;
+    int tries = 0;
 };
 
 // One waiting table: records handed out fewest tries first, then by the

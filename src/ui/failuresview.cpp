@@ -37,7 +37,7 @@ void FailuresView::showFailures(const QList<FailedAddress> &failures, const QStr
     QList<QTreeWidgetItem *> items;
     items.reserve(failures.size());
     for (const FailedAddress &failure : failures)
-        items.append(new QTreeWidgetItem(QStringList{QString::fromUtf8(failure.Url), failure.Reason}));
+        items.append(new QTreeWidgetItem(QStringList{QString::fromUtf8(failure.url), failure.reason}));
     m_table->addTopLevelItems(items);
     m_retry->setEnabled(!failures.isEmpty() && retryWaits.isEmpty());
     m_retry->setToolTip(retryWaits.isEmpty() ? QStringLiteral("Fetch the failed addresses again, continuing the search")

@@ -379,7 +379,7 @@ bool PictureListWindow::pageHasRows() const
 QString PictureListWindow::selectedDiskDirectory() const
 {
     const PictureRecord *record = m_pages.recordAt(currentRow());
-    return record ? record->DiskDirectory : QString();
+    return record ? record->diskDirectory : QString();
 }
 
 void PictureListWindow::setThumbnailView(bool on)

@@ -73,17 +73,17 @@ void ProgressPanel::showCounts(const SearchCounts &counts)
     if (m_bar->toolTip() != done)
         m_bar->setToolTip(done);
 
-    showCounter(m_saved, QStringLiteral("Saved"), counts.PicturesSaved);
-    showCounter(m_failed, QStringLiteral("Failed"), counts.PicturesFailed);
-    showCounter(m_waiting, QStringLiteral("Waiting"), qint64(counts.PagesWaiting) + counts.PicturesWaiting);
+    showCounter(m_saved, QStringLiteral("Saved"), counts.picturesSaved);
+    showCounter(m_failed, QStringLiteral("Failed"), counts.picturesFailed);
+    showCounter(m_waiting, QStringLiteral("Waiting"), qint64(counts.pagesWaiting) + counts.picturesWaiting);
     // Setting a tool tip sends an event even when it is the same text.
     const QString waiting = QStringLiteral("Addresses found but not yet fetched: %1 pages and %2 pictures")
-                                .arg(counts.PagesWaiting)
-                                .arg(counts.PicturesWaiting);
+                                .arg(counts.pagesWaiting)
+                                .arg(counts.picturesWaiting);
     if (m_waiting->toolTip() != waiting)
         m_waiting->setToolTip(waiting);
-    showCounter(m_duplicates, QStringLiteral("Duplicates"), counts.PicturesDuplicated, false);
-    showCounter(m_refused, QStringLiteral("Refused"), counts.AddressesRefused, false);
-    showCounter(m_skipped, QStringLiteral("Skipped"), counts.AddressesSkipped, false);
-    setVisible(found > 0 || counts.PicturesSaved > 0);
+    showCounter(m_duplicates, QStringLiteral("Duplicates"), counts.picturesDuplicated, false);
+    showCounter(m_refused, QStringLiteral("Refused"), counts.addressesRefused, false);
+    showCounter(m_skipped, QStringLiteral("Skipped"), counts.addressesSkipped, false);
+    setVisible(found > 0 || counts.picturesSaved > 0);
 }

@@ -84,27 +84,27 @@ QString SearchEndBar::textOf(const SearchSummary &summary, bool stopped)
     const SearchCounts &counts = summary.counts;
     QStringList lines;
     lines.append(QStringLiteral("Search %1 after %2: %3 saved in %4")
-                     .arg(summary.endWord(stopped).toLower(), durationText(counts.ElapsedSeconds),
-                          picturesText(counts.PicturesSaved), summary.folder));
+                     .arg(summary.endWord(stopped).toLower(), durationText(counts.elapsedSeconds),
+                          picturesText(counts.picturesSaved), summary.folder));
     QStringList others;
     if (summary.leftWaiting > 0)
         others.append(QStringLiteral("%1 still waiting: Continue (F5) fetches %2")
                           .arg(summary.leftWaiting == 1 ? QStringLiteral("1 address")
                                                         : QStringLiteral("%1 addresses").arg(summary.leftWaiting),
                                summary.leftWaiting == 1 ? QStringLiteral("it") : QStringLiteral("them")));
-    if (counts.PicturesFailed > 0)
-        others.append(QStringLiteral("%1 failed").arg(counts.PicturesFailed));
-    if (counts.PicturesDuplicated > 0)
-        others.append(QStringLiteral("%1 not saved again as duplicates").arg(counts.PicturesDuplicated));
-    if (counts.PagesUnrendered > 0)
+    if (counts.picturesFailed > 0)
+        others.append(QStringLiteral("%1 failed").arg(counts.picturesFailed));
+    if (counts.picturesDuplicated > 0)
+        others.append(QStringLiteral("%1 not saved again as duplicates").arg(counts.picturesDuplicated));
+    if (counts.pagesUnrendered > 0)
         others.append(QStringLiteral("%1 read without %2 scripts")
-                          .arg(counts.PagesUnrendered == 1 ? QStringLiteral("1 page")
-                                                           : QStringLiteral("%1 pages").arg(counts.PagesUnrendered),
-                               counts.PagesUnrendered == 1 ? QStringLiteral("its") : QStringLiteral("their")));
-    if (counts.PagesContained > 0)
+                          .arg(counts.pagesUnrendered == 1 ? QStringLiteral("1 page")
+                                                           : QStringLiteral("%1 pages").arg(counts.pagesUnrendered),
+                               counts.pagesUnrendered == 1 ? QStringLiteral("its") : QStringLiteral("their")));
+    if (counts.pagesContained > 0)
         others.append(QStringLiteral("%1 with requests refused")
-                          .arg(counts.PagesContained == 1 ? QStringLiteral("1 page")
-                                                          : QStringLiteral("%1 pages").arg(counts.PagesContained)));
+                          .arg(counts.pagesContained == 1 ? QStringLiteral("1 page")
+                                                          : QStringLiteral("%1 pages").arg(counts.pagesContained)));
     if (!others.isEmpty())
         lines.append(others.join(QStringLiteral(", ")) + QLatin1Char('.'));
     const QStringList skipped = summary.windowRefusalLines();
@@ -163,7 +163,7 @@ void SearchEndBar::showSummary(const SearchSummary &summary, bool stopped)
     m_folder = summary.folder;
     m_text->setText(textOf(summary, stopped));
     m_openFolderButton->setEnabled(!m_folder.isEmpty());
-    m_showFailuresButton->setEnabled(summary.counts.PicturesFailed > 0 || summary.counts.PagesUnrendered > 0
-                                     || summary.counts.PagesContained > 0);
+    m_showFailuresButton->setEnabled(summary.counts.picturesFailed > 0 || summary.counts.pagesUnrendered > 0
+                                     || summary.counts.pagesContained > 0);
     show();
 }

@@ -261,7 +261,7 @@ void StatusBar::applyPending()
     m_remaining->setText(QStringLiteral("Remaining %1").arg(remaining));
     // Nothing waits: nothing remains, whatever the estimate said last.
     m_remaining->setVisible(m_runGoesOn && !remaining.isEmpty()
-                            && m_counts.PagesWaiting + m_counts.PicturesWaiting > 0);
+                            && m_counts.pagesWaiting + m_counts.picturesWaiting > 0);
 
     for (int slot = 1; slot <= kSlotCount; ++slot)
         m_gauges[slot - 1]->setVisible(m_gaugeShown[slot - 1]);

@@ -19,14 +19,14 @@ std::string listed(const QList<FailedAddress> &rows)
 {
     std::string text;
     for (const FailedAddress &row : rows)
-        text += row.Url.toStdString() + ": " + row.Reason.toStdString() + "\n";
+        text += row.url.toStdString() + ": " + row.reason.toStdString() + "\n";
     return text;
 }
 
 QList<FailedAddress> sortedFailures(SearchStore &store)
 {
     QList<FailedAddress> rows = store.failures();
-    std::sort(rows.begin(), rows.end(), [](const FailedAddress &a, const FailedAddress &b) { return a.Url < b.Url; });
+    std::sort(rows.begin(), rows.end(), [](const FailedAddress &a, const FailedAddress &b) { return a.url < b.url; });
     return rows;
 }
 
@@ -77,7 +77,7 @@ TEST(AnswerKind, aPictureAddressThatAnswersWithAPageIsReadAsAPageAtItsLevel)
         SearchStore &store = ControllerTestAccess::searchStore(program.controller);
         EXPECT_TRUE(store.failures().isEmpty()) << listed(store.failures());
         const SearchCounts &counts = program.controller.counts();
-        EXPECT_EQ(counts.PicturesFailed, 0);
+        EXPECT_EQ(counts.picturesFailed, 0);
         QStringList expected{"dune.jpg", "s-dune.jpg", "s-sea.jpg", "sea.jpg", "t-dune.jpg", "t-sea.jpg"};
         if (!c.descriptionAtLastLevel)
             expected << "a-dune.jpg"
@@ -90,7 +90,7 @@ TEST(AnswerKind, aPictureAddressThatAnswersWithAPageIsReadAsAPageAtItsLevel)
         const LedgerFigures ledger = store.ledger();
         EXPECT_TRUE(ledger.balanced()) << ledger.found << " found, " << ledger.ended() << " ended";
         EXPECT_EQ(ledger.pagesRead, c.descriptionAtLastLevel ? 3 : 5);
-        EXPECT_EQ(counts.PagesRead, ledger.pagesRead);
+        EXPECT_EQ(counts.pagesRead, ledger.pagesRead);
         EXPECT_TRUE(store.pageFetched(site.url("/wiki/File:Sea.jpg")));
     }
 }
@@ -134,9 +134,9 @@ TEST(AnswerKind, anAnswerThatIsNeitherPageNorPictureEndsAtItsHeaderAsSkipped)
     };
     ASSERT_EQ(rows.size(), skipped.size()) << listed(rows);
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(rows[i].Url, site.url(skipped[i].first));
-        EXPECT_EQ(rows[i].Kind, AddressEnd::Skipped);
-        EXPECT_EQ(rows[i].Reason, QStringLiteral("skipped: not a page or a picture (%1)").arg(skipped[i].second));
+        EXPECT_EQ(rows[i].url, site.url(skipped[i].first));
+        EXPECT_EQ(rows[i].kind, AddressEnd::Skipped);
+        EXPECT_EQ(rows[i].reason, QStringLiteral("skipped: not a page or a picture (%1)").arg(skipped[i].second));
     }
     // The large bodies went no further than what was on its way when the
     // header was read.
@@ -152,8 +152,8 @@ TEST(AnswerKind, anAnswerThatIsNeitherPageNorPictureEndsAtItsHeaderAsSkipped)
     EXPECT_TRUE(store.pictureSaved(site.url("/photo.html")));
     EXPECT_TRUE(store.pictureSaved(site.url("/inplain.jpg")));
     const SearchCounts &counts = program.controller.counts();
-    EXPECT_EQ(counts.PicturesFailed, 0);
-    EXPECT_EQ(counts.AddressesSkipped, 5);
+    EXPECT_EQ(counts.picturesFailed, 0);
+    EXPECT_EQ(counts.addressesSkipped, 5);
     EXPECT_TRUE(store.ledger().balanced());
     EXPECT_TRUE(program.controller.countersText().endsWith(QStringLiteral("skipped:5")))
         << program.controller.countersText().toStdString();
@@ -176,8 +176,8 @@ TEST(AnswerKind, aTickedThumbnailWhoseLinkIsADescriptionPageBringsTheOriginal)
     SearchStore &store = ControllerTestAccess::searchStore(program.controller);
     qint64 dune = 0;
     for (const PictureWithPair &row : store.picturesWithPairs()) {
-        if (row.picture.PictureName == QStringLiteral("t-dune.jpg")) {
-            EXPECT_EQ(decodeLinkRecord(row.UrlRef).Url, site.url("/wiki/File:Dune.jpg"));
+        if (row.picture.pictureName == QStringLiteral("t-dune.jpg")) {
+            EXPECT_EQ(decodeLinkRecord(row.pairRow).url, site.url("/wiki/File:Dune.jpg"));
             dune = row.picture.id;
         }
     }
@@ -195,8 +195,8 @@ TEST(AnswerKind, aTickedThumbnailWhoseLinkIsADescriptionPageBringsTheOriginal)
     // Neither the description page nor the original failed (what else that
     // page leads to is the big run's own choice).
     for (const FailedAddress &row : store.failures()) {
-        EXPECT_NE(row.Url, site.url("/wiki/File:Dune.jpg")) << listed(store.failures());
-        EXPECT_NE(row.Url, site.url("/originals/dune.jpg")) << listed(store.failures());
+        EXPECT_NE(row.url, site.url("/wiki/File:Dune.jpg")) << listed(store.failures());
+        EXPECT_NE(row.url, site.url("/originals/dune.jpg")) << listed(store.failures());
     }
     EXPECT_TRUE(store.ledger().balanced());
 }

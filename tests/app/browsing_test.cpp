@@ -18,7 +18,7 @@ QStringList shownNames(const PicturePageModel &pages)
 {
     QStringList names;
     for (int row = 0; row < pages.rowCount(); ++row)
-        names << QString::fromUtf8(pages.recordAt(row)->OriginalName);
+        names << QString::fromUtf8(pages.recordAt(row)->originalName);
     // Pictures fetched side by side are saved in either order.
     names.sort();
     return names;
@@ -64,7 +64,7 @@ TEST(Browsing, anOlderSearchIsShownWhileAnotherRunsAndTheRunIsShownAgainWhenChos
     ASSERT_TRUE(waitFor(
         [&] {
             return site.held("/h1") + site.held("/h2") + site.held("/h3") == 3
-                && controller.counts().PicturesSaved == 1;
+                && controller.counts().picturesSaved == 1;
         },
         15000));
     SearchHistoryNode *live = history.searchAt(1);
@@ -75,14 +75,14 @@ TEST(Browsing, anOlderSearchIsShownWhileAnotherRunsAndTheRunIsShownAgainWhenChos
     EXPECT_EQ(history.selectedNode(), old);
     EXPECT_EQ(shownNames(pages), (QStringList{"a.jpg", "b.png"}));
     EXPECT_EQ(pages.pictureCount(), 2);
-    EXPECT_TRUE(controller.state().Phase.running());
+    EXPECT_TRUE(controller.state().phase.running());
     EXPECT_EQ(history.currentSearchNode(), live);
-    EXPECT_EQ(controller.counts().PicturesSaved, 1);
+    EXPECT_EQ(controller.counts().picturesSaved, 1);
     EXPECT_EQ(controller.openSearchView().pictureCount(), 1); // the run's store is the open one
 
     // A picture the run saves meanwhile counts, but is not the list's.
     site.release("/h1");
-    ASSERT_TRUE(waitFor([&] { return controller.counts().PicturesSaved == 2; }, 15000));
+    ASSERT_TRUE(waitFor([&] { return controller.counts().picturesSaved == 2; }, 15000));
     EXPECT_EQ(shownNames(pages), (QStringList{"a.jpg", "b.png"}));
     EXPECT_EQ(history.currentSearchNode(), live);
 
@@ -92,7 +92,7 @@ TEST(Browsing, anOlderSearchIsShownWhileAnotherRunsAndTheRunIsShownAgainWhenChos
     controller.setPictureChecked(0, true);
     ASSERT_EQ(program.prompts.warnings.size(), warningsBefore + 1);
     EXPECT_TRUE(program.prompts.warnings.last().contains(QStringLiteral("another search")));
-    EXPECT_FALSE(pages.recordAt(0)->Checked == 1);
+    EXPECT_FALSE(pages.recordAt(0)->ticked == 1);
 
     // The running search again: its pictures, the ones saved meanwhile
     // included, and the next ones arrive.
@@ -101,14 +101,14 @@ TEST(Browsing, anOlderSearchIsShownWhileAnotherRunsAndTheRunIsShownAgainWhenChos
     site.release("/h2");
     ASSERT_TRUE(waitFor([&] { return pages.rowCount() == 3; }, 15000));
     EXPECT_EQ(shownNames(pages), (QStringList{"c.jpg", "h1.jpg", "h2.jpg"}));
-    EXPECT_EQ(controller.counts().PicturesSaved, 3);
+    EXPECT_EQ(controller.counts().picturesSaved, 3);
 
     // A run that ends while an older search is looked at goes back to the
     // run's search, which its end tells about; it stays the open one.
     controller.openSearch(old);
     site.release("/h3");
     ASSERT_TRUE(program.waitIdle());
-    EXPECT_EQ(controller.counts().PicturesSaved, 4);
+    EXPECT_EQ(controller.counts().picturesSaved, 4);
     EXPECT_EQ(history.currentSearchNode(), live);
     EXPECT_EQ(history.selectedNode(), live);
     EXPECT_FALSE(pages.showsOtherSearch());

@@ -58,9 +58,9 @@ TEST(Crawl, savesWhatTheRulesAdmitAndNamesTheSearchAfterItsTitle)
     EXPECT_EQ(program.savedFiles(), (QStringList{"a.jpg", "b.png", "c.jpg"}));
     EXPECT_EQ(site.hits("/page3.html"), 0); // beyond the depth of 2
     const SearchCounts &counts = program.controller.counts();
-    EXPECT_EQ(counts.PicturesSaved, 3);
-    EXPECT_EQ(counts.PicturesFailed, 0);
-    EXPECT_EQ(counts.PicturesWaiting, 0);
+    EXPECT_EQ(counts.picturesSaved, 3);
+    EXPECT_EQ(counts.picturesFailed, 0);
+    EXPECT_EQ(counts.picturesWaiting, 0);
     EXPECT_EQ(program.controller.countersText(), QStringLiteral("0:0->3:0"));
     EXPECT_EQ(program.controller.statusText(), QStringLiteral("Finished: 3 saved in %1/").arg(program.pictureFolder()));
     EXPECT_EQ(program.controller.caption(), QStringLiteral("Cats \u2014 Lumora"));
@@ -149,13 +149,13 @@ TEST(Crawl, picturesTakeFreeSlotsBeforePagesUnlessPagesKeepMoving)
 
         // Stop puts the running requests back; nothing is lost.
         program.controller.stopSearch();
-        EXPECT_FALSE(program.controller.state().Phase.running());
+        EXPECT_FALSE(program.controller.state().phase.running());
         SearchStore &store = ControllerTestAccess::searchStore(program.controller);
         EXPECT_EQ(store.waitingPictureCount(), 10);
         EXPECT_EQ(store.waitingPageCount(), 3);
         EXPECT_EQ(program.iconOf(0), searchHistoryIcon(SearchKind::AnyPicture, SearchStopped));
         EXPECT_TRUE(program.controller.commandStates().continueEnabled);
-        EXPECT_EQ(program.controller.counts().PicturesWaiting, 10);
+        EXPECT_EQ(program.controller.counts().picturesWaiting, 10);
     }
 }
 
@@ -181,9 +181,9 @@ TEST(Crawl, aStoppedSearchContinuesAfterARestartWithoutLosingOrRepeatingPictures
         TestProgram first(sandbox, kOlderSettings);
         first.changeParameters([&](SearchParameters &p) { p.slotCount = 2; });
         first.start(&Controller::getAnyPictures, site.url("/"));
-        ASSERT_TRUE(waitFor([&] { return first.controller.counts().PicturesSaved >= 2 && site.held("/p") >= 1; }));
+        ASSERT_TRUE(waitFor([&] { return first.controller.counts().picturesSaved >= 2 && site.held("/p") >= 1; }));
         first.controller.stopSearch();
-        ASSERT_FALSE(first.controller.state().Phase.running());
+        ASSERT_FALSE(first.controller.state().phase.running());
         EXPECT_LT(first.savedFiles().size(), 9);
     }
     site.release("/p");
@@ -204,7 +204,7 @@ TEST(Crawl, aStoppedSearchContinuesAfterARestartWithoutLosingOrRepeatingPictures
     expected.sort();
     EXPECT_EQ(second.savedFiles(), expected); // no p0(2).jpg: nothing saved twice
     EXPECT_EQ(second.controller.openSearchView().pictureCount(), 9);
-    EXPECT_EQ(second.controller.counts().PicturesSaved, 9);
+    EXPECT_EQ(second.controller.counts().picturesSaved, 9);
     EXPECT_EQ(second.iconOf(0), searchHistoryIcon(SearchKind::AnyPicture, SearchFinished));
     EXPECT_TRUE(ControllerTestAccess::searchStore(second.controller).ledger().balanced());
 }
@@ -250,7 +250,7 @@ TEST(Crawl, aFullDiskOrARefusedFolderStopsTheSearchAndContinueFinishesItOnceItIs
             ASSERT_TRUE(program.waitIdle());
         }
         EXPECT_TRUE(program.controller.commandStates().continueEnabled);
-        EXPECT_EQ(program.controller.counts().PicturesFailed, 0);
+        EXPECT_EQ(program.controller.counts().picturesFailed, 0);
         ASSERT_FALSE(program.prompts.warnings.isEmpty());
         const QString told = program.prompts.warnings.first();
         EXPECT_TRUE(told.contains(program.pictureFolder()) || told.contains(QStringLiteral("Grid.dat")))
@@ -261,7 +261,7 @@ TEST(Crawl, aFullDiskOrARefusedFolderStopsTheSearchAndContinueFinishesItOnceItIs
         ASSERT_TRUE(program.waitIdle());
         EXPECT_EQ(program.savedFiles().size(), 6) << program.savedFiles().join(' ').toStdString();
         EXPECT_EQ(program.controller.openSearchView().pictureCount(), 6);
-        EXPECT_EQ(program.controller.counts().PicturesFailed, 0);
+        EXPECT_EQ(program.controller.counts().picturesFailed, 0);
         EXPECT_EQ(program.iconOf(0), searchHistoryIcon(SearchKind::AnyPicture, SearchFinished));
     }
 }
@@ -295,7 +295,7 @@ TEST(Crawl, aFullDiskStopsTheSearchAlsoForAPictureWrittenAsItArrives)
         ASSERT_TRUE(program.waitIdle());
     }
     EXPECT_TRUE(program.controller.commandStates().continueEnabled);
-    EXPECT_EQ(program.controller.counts().PicturesFailed, 0);
+    EXPECT_EQ(program.controller.counts().picturesFailed, 0);
     ASSERT_FALSE(program.prompts.warnings.isEmpty());
     const QString told = program.prompts.warnings.first();
     EXPECT_TRUE(told.contains(program.pictureFolder() + QStringLiteral("/big.jpg"))) << told.toStdString();
@@ -325,7 +325,7 @@ TEST(Crawl, whyAPageOrAPictureFailedIsKeptWithItsAddress)
 
     QList<FailedAddress> failures = program.controller.openSearchView().failures();
     std::sort(failures.begin(), failures.end(),
-              [](const FailedAddress &a, const FailedAddress &b) { return a.Url < b.Url; });
+              [](const FailedAddress &a, const FailedAddress &b) { return a.url < b.url; });
     EXPECT_EQ(failures,
               (QList<FailedAddress>{{site.url("/fake.jpg"), QStringLiteral("not a picture")},
                                     {site.url("/gone.html"), QStringLiteral("HTTP status 404 Not Found")},
@@ -368,16 +368,16 @@ TEST(Crawl, everyAddressFoundEndsOnceInTheLedgerAndTheCountersAreItsRows)
 
     SearchStore &store = ControllerTestAccess::searchStore(program.controller);
     QList<FailedAddress> rows = store.failures();
-    std::sort(rows.begin(), rows.end(), [](const FailedAddress &a, const FailedAddress &b) { return a.Url < b.Url; });
+    std::sort(rows.begin(), rows.end(), [](const FailedAddress &a, const FailedAddress &b) { return a.url < b.url; });
     ASSERT_EQ(rows.size(), 4);
-    EXPECT_EQ(rows[0].Url, site.url("/gone.html"));
-    EXPECT_EQ(rows[0].Kind, AddressEnd::Failed);
-    EXPECT_EQ(rows[1].Url, site.url("/huge.jpg"));
-    EXPECT_EQ(rows[1].Kind, AddressEnd::RefusedBySize);
-    EXPECT_EQ(rows[2].Url, site.url("/missing.jpg"));
-    EXPECT_EQ(rows[2].Kind, AddressEnd::Failed);
-    EXPECT_EQ(rows[3].Url, site.url("/zz-huge.jpg"));
-    EXPECT_EQ(rows[3].Kind, AddressEnd::RefusedBySize);
+    EXPECT_EQ(rows[0].url, site.url("/gone.html"));
+    EXPECT_EQ(rows[0].kind, AddressEnd::Failed);
+    EXPECT_EQ(rows[1].url, site.url("/huge.jpg"));
+    EXPECT_EQ(rows[1].kind, AddressEnd::RefusedBySize);
+    EXPECT_EQ(rows[2].url, site.url("/missing.jpg"));
+    EXPECT_EQ(rows[2].kind, AddressEnd::Failed);
+    EXPECT_EQ(rows[3].url, site.url("/zz-huge.jpg"));
+    EXPECT_EQ(rows[3].kind, AddressEnd::RefusedBySize);
 
     // The counters are the store's rows, live and as read back.
     const LedgerFigures ledger = store.ledger();
@@ -388,7 +388,7 @@ TEST(Crawl, everyAddressFoundEndsOnceInTheLedgerAndTheCountersAreItsRows)
     EXPECT_EQ(ledger.failed, 2);
     EXPECT_EQ(ledger.refusedBySize, 2);
     const SearchCounts live = program.controller.counts();
-    EXPECT_EQ(live, CrawlCounters::fromLedger(ledger, store.pictureCount(), live.ElapsedSeconds));
+    EXPECT_EQ(live, CrawlCounters::fromLedger(ledger, store.pictureCount(), live.elapsedSeconds));
     // The window's progress: every address found, every one ended.
     EXPECT_EQ(live.addressesFound(), ledger.found);
     EXPECT_EQ(live.addressesEnded(), ledger.found);
@@ -420,7 +420,7 @@ TEST(Crawl, aPictureStoppedWhileItsIntakeWorksIsPutBackAndLeavesNoFile)
     program.start(&Controller::getAnyPictures, site.url("/"));
     ASSERT_TRUE(waitFor([&] { return intake.held() == 1; }, 15000));
     EXPECT_EQ(program.controller.picturesInIntake(), 1);
-    EXPECT_TRUE(program.controller.state().Phase.running()); // the slot is still busy
+    EXPECT_TRUE(program.controller.state().phase.running()); // the slot is still busy
 
     program.controller.stopSearch();
     intake.open();
@@ -428,13 +428,13 @@ TEST(Crawl, aPictureStoppedWhileItsIntakeWorksIsPutBackAndLeavesNoFile)
     EXPECT_TRUE(program.savedFiles().isEmpty()) << program.savedFiles().join(' ').toStdString();
     EXPECT_EQ(program.controller.openSearchView().pictureCount(), 0);
     EXPECT_EQ(program.controller.openSearchView().waitingPictureCount(), 1);
-    EXPECT_EQ(program.controller.counts().PicturesSaved, 0);
+    EXPECT_EQ(program.controller.counts().picturesSaved, 0);
 
     program.controller.continueSearch();
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(program.savedFiles().size(), 1);
     EXPECT_EQ(program.controller.openSearchView().pictureCount(), 1);
-    EXPECT_EQ(program.controller.counts().PicturesSaved, 1);
+    EXPECT_EQ(program.controller.counts().picturesSaved, 1);
 }
 
 TEST(Crawl, theSubstringPinsTheStartPageToOneLink)
@@ -494,7 +494,7 @@ TEST(Crawl, thePictureSizeGateFreesItsSlot)
     program.start(&Controller::getAnyPictures, site.url("/"));
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(program.savedFiles(), QStringList{"small.png"});
-    EXPECT_EQ(program.controller.counts().PicturesWaiting, 0);
+    EXPECT_EQ(program.controller.counts().picturesWaiting, 0);
     EXPECT_EQ(program.controller.runningRequests(), 0);
 }
 
@@ -530,12 +530,12 @@ TEST(Crawl, thumbnailsArePairedAndTheTickedOnesBringTheirBigPictures)
     // Thumbnails arrive in whatever order their slots finish.
     PictureWithPair first;
     for (const PictureWithPair &row : store.picturesWithPairs())
-        if (row.picture.PictureName == QStringLiteral("t1.jpg"))
+        if (row.picture.pictureName == QStringLiteral("t1.jpg"))
             first = row;
     ASSERT_NE(first.picture.id, 0);
-    const urlinfo pair = decodeLinkRecord(first.UrlRef);
-    EXPECT_EQ(pair.Url, site.url("/big1.jpg"));
-    EXPECT_EQ(pair.PageUrl, site.url("/"));
+    const urlinfo pair = decodeLinkRecord(first.pairRow);
+    EXPECT_EQ(pair.url, site.url("/big1.jpg"));
+    EXPECT_EQ(pair.pageUrl, site.url("/"));
 
     store.setPictureChecked(first.picture.id, true);
     program.controller.getBigPictures();
@@ -543,7 +543,7 @@ TEST(Crawl, thumbnailsArePairedAndTheTickedOnesBringTheirBigPictures)
     // The ticked thumbnail made way; the other one stays.
     EXPECT_EQ(program.savedFiles(), (QStringList{"big1.jpg", "t2.jpg"}));
     EXPECT_EQ(site.hits("/big2.jpg"), 0);
-    EXPECT_EQ(program.controller.state().SearchMode, SearchKind::BigPictures);
+    EXPECT_EQ(program.controller.state().searchMode, SearchKind::BigPictures);
     EXPECT_EQ(program.iconOf(0), searchHistoryIcon(SearchKind::BigPictures, SearchFinished));
 }
 
@@ -617,7 +617,7 @@ TEST(Crawl, aFullHistoryAsksBeforeDroppingASearchThatHoldsPictures)
     EXPECT_EQ(program.prompts.questions,
               QStringList{SearchCommands::removeOldestSearchQuestion(QStringLiteral("One"), 1, 2)});
     EXPECT_EQ(program.prompts.warnings, QStringList{SearchCommands::oldestSearchKeptText(QStringLiteral("One"))});
-    EXPECT_FALSE(program.controller.state().Phase.running());
+    EXPECT_FALSE(program.controller.state().phase.running());
     EXPECT_EQ(program.searchNames(), (QStringList{"One", "Two"}));
     EXPECT_TRUE(QFile::exists(oneStore));
     EXPECT_EQ(site.hits("/three.html"), 0);
@@ -712,7 +712,7 @@ TEST(SearchStart, refusedStartsWarnAndChangeNothingLasting)
         program.controller.setUrlText(c.url);
         program.controller.getThumbnails();
         EXPECT_EQ(program.prompts.warnings, QStringList{c.warning}) << c.subdirectory.toStdString();
-        EXPECT_FALSE(program.controller.state().Phase.running());
+        EXPECT_FALSE(program.controller.state().phase.running());
         EXPECT_EQ(p.minPictureSize, 7); // the thumbnail filters do not stay behind
         EXPECT_EQ(program.controller.searchHistory().searchCount(), 0);
     }
@@ -724,7 +724,7 @@ TEST(SearchStart, refusedStartsWarnAndChangeNothingLasting)
     program.controller.getAnyPictures();
     ASSERT_EQ(program.prompts.warnings.size(), 1);
     EXPECT_TRUE(program.prompts.warnings.first().contains(QStringLiteral("pictures folder")));
-    EXPECT_FALSE(program.controller.state().Phase.running());
+    EXPECT_FALSE(program.controller.state().phase.running());
 }
 
 TEST(SearchStart, theAddressIsNormalisedAndASubstringNeedsDepthTwo)
@@ -759,19 +759,19 @@ TEST(Exit, closingFollowsItsRulesAndKeepsWhatChanged)
     ControllerTestAccess::systemSettings(program.controller).clearHistoryOnExit = true;
     program.start(&Controller::getAnyPictures, site.url("/"));
     ASSERT_TRUE(waitFor(
-        [&] { return program.controller.runningRequests() == 1 && program.controller.counts().PicturesWaiting == 1; }));
+        [&] { return program.controller.runningRequests() == 1 && program.controller.counts().picturesWaiting == 1; }));
 
     // A running search makes closing ask; No keeps it running.
     program.prompts.answers = {false};
     EXPECT_FALSE(program.controller.formClose());
     ASSERT_EQ(program.prompts.questions.size(), 1);
     EXPECT_TRUE(program.prompts.questions[0].startsWith(QStringLiteral("A search is running. Stop it and exit?")));
-    EXPECT_TRUE(program.controller.state().Phase.running());
+    EXPECT_TRUE(program.controller.state().phase.running());
 
     // A changed picture list is written on the way out.
-    ControllerTestAccess::state(program.controller).SearchDataChanged = true;
+    ControllerTestAccess::state(program.controller).searchDataChanged = true;
     SearchCounts counts = program.controller.counts();
-    counts.PicturesSaved = 42;
+    counts.picturesSaved = 42;
     ControllerTestAccess::counters(program.controller).restore(counts);
     program.prompts.answers = {true};
     bool placesRecorded = false;
@@ -789,7 +789,7 @@ TEST(Exit, closingFollowsItsRulesAndKeepsWhatChanged)
     RunRecord run;
     SearchParameters parameters;
     readParameterRecord(reopened.loadParameterRecord().value(), extras, run, parameters);
-    EXPECT_EQ(run.counts.PicturesSaved, 42);
+    EXPECT_EQ(run.counts.picturesSaved, 42);
     EXPECT_EQ(reopened.waitingPictureCount(), 1); // the running picture was put back
 }
 
@@ -832,7 +832,7 @@ TEST(Crawl, oneFetchPerAddressHoweverThePagesSpellIt)
     for (const std::string path : {"/", "/section/index.html", "/gallery", "/gallery/", "/img/x.png", "/my pic.jpg",
                                    "/img/with,comma.jpg", "/img/a&b.jpg", "/gallery/g.jpg"})
         EXPECT_EQ(site.hits(path), 1) << path;
-    EXPECT_EQ(program.controller.counts().PicturesFailed, 0);
+    EXPECT_EQ(program.controller.counts().picturesFailed, 0);
 }
 
 TEST(Crawl, picturesOfTodaysMarkupAreSavedAtTheirLargestSizeOnce)
@@ -866,7 +866,7 @@ TEST(Crawl, picturesOfTodaysMarkupAreSavedAtTheirLargestSizeOnce)
         EXPECT_EQ(site.hits(path), 1) << path;
     for (const std::string path : {"/s1.jpg", "/s2.jpg", "/s3.jpg"})
         EXPECT_EQ(site.hits(path), 0) << path;
-    EXPECT_EQ(program.controller.counts().PicturesFailed, 0);
+    EXPECT_EQ(program.controller.counts().picturesFailed, 0);
 }
 
 // Today's pages all at once: pictures behind lazy and responsive markup, in
@@ -912,9 +912,9 @@ TEST(Crawl, aSiteOfTodaysPagesIsSavedAtTheLargestSizesWithNoBytesTwice)
     for (const std::string path : {"/ph.gif", "/t.jpg", "/p.webp", "/p.jpg"})
         EXPECT_EQ(site.hits(path), 0) << path;
     const SearchCounts &counts = program.controller.counts();
-    EXPECT_EQ(counts.PicturesSaved, 3);
-    EXPECT_EQ(counts.PicturesDuplicated, 2);
-    EXPECT_EQ(counts.PicturesFailed, 0);
+    EXPECT_EQ(counts.picturesSaved, 3);
+    EXPECT_EQ(counts.picturesDuplicated, 2);
+    EXPECT_EQ(counts.picturesFailed, 0);
 }
 
 TEST(Crawl, aThumbnailsSearchPairsAPictureWithItsLargestFormAndBringsItWhenTicked)
@@ -937,8 +937,8 @@ TEST(Crawl, aThumbnailsSearchPairsAPictureWithItsLargestFormAndBringsItWhenTicke
     EXPECT_EQ(site.hits("/large.jpg"), 0);
     SearchStore &store = ControllerTestAccess::searchStore(program.controller);
     for (const PictureWithPair &row : store.picturesWithPairs()) {
-        if (row.picture.PictureName == QStringLiteral("small.jpg")) {
-            EXPECT_EQ(decodeLinkRecord(row.UrlRef).Url, site.url("/large.jpg"));
+        if (row.picture.pictureName == QStringLiteral("small.jpg")) {
+            EXPECT_EQ(decodeLinkRecord(row.pairRow).url, site.url("/large.jpg"));
             store.setPictureChecked(row.picture.id, true);
         }
     }
@@ -993,13 +993,13 @@ TEST(Crawl, webpAndAvifAreSavedByteForByteBesideTheOtherTypesAndBadOnesFailWithT
     EXPECT_EQ(fileBytes("e.avif"), avif);
     EXPECT_EQ(fileBytes("webp.webp"), animated);
     EXPECT_EQ(fileBytes("png.png"), otherPng);
-    EXPECT_EQ(program.controller.counts().PicturesSaved, 7);
-    EXPECT_EQ(program.controller.counts().PicturesFailed, 2);
+    EXPECT_EQ(program.controller.counts().picturesSaved, 7);
+    EXPECT_EQ(program.controller.counts().picturesFailed, 2);
 
     SearchStore &store = ControllerTestAccess::searchStore(program.controller);
     QMap<QString, int> types;
     for (const PictureRecord &record : store.picturePage(0, 10))
-        types.insert(record.PictureName, record.Type);
+        types.insert(record.pictureName, record.type);
     EXPECT_EQ(types,
               (QMap<QString, int>{{"a.jpg", UrlJpeg},
                                   {"b.png", UrlPng},
@@ -1011,7 +1011,7 @@ TEST(Crawl, webpAndAvifAreSavedByteForByteBesideTheOtherTypesAndBadOnesFailWithT
 
     QList<FailedAddress> failures = store.failures();
     std::sort(failures.begin(), failures.end(),
-              [](const FailedAddress &a, const FailedAddress &b) { return a.Url < b.Url; });
+              [](const FailedAddress &a, const FailedAddress &b) { return a.url < b.url; });
     EXPECT_EQ(failures,
               (QList<FailedAddress>{{site.url("/cut.avif"), QStringLiteral("not a readable AVIF")},
                                     {site.url("/cut.webp"), QStringLiteral("not a readable WebP")}}));
@@ -1050,8 +1050,8 @@ TEST(Crawl, equalBytesUnderSeveralAddressesAreSavedOnceAndTheOthersRecordedAsDup
         const SearchCounts &counts = program.controller.counts();
         if (!skip) {
             EXPECT_EQ(program.savedFiles(), (QStringList{"a(2).jpg", "a.jpg", "b.jpg", "copy.jpg"}));
-            EXPECT_EQ(counts.PicturesSaved, 4);
-            EXPECT_EQ(counts.PicturesDuplicated, 0);
+            EXPECT_EQ(counts.picturesSaved, 4);
+            EXPECT_EQ(counts.picturesDuplicated, 0);
             EXPECT_TRUE(store.duplicates().isEmpty());
             EXPECT_EQ(program.controller.countersText(), QStringLiteral("0:0->4:0"));
             continue;
@@ -1063,26 +1063,26 @@ TEST(Crawl, equalBytesUnderSeveralAddressesAreSavedOnceAndTheOthersRecordedAsDup
         EXPECT_TRUE(files.contains(QStringLiteral("b.jpg")));
         PictureWithPair kept;
         for (const PictureWithPair &row : store.picturesWithPairs())
-            if (row.picture.PictureName != QStringLiteral("b.jpg"))
+            if (row.picture.pictureName != QStringLiteral("b.jpg"))
                 kept = row;
         ASSERT_NE(kept.picture.id, 0);
         QFile keptFile(kept.picture.filePath());
         ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
         EXPECT_EQ(keptFile.readAll(), bytes);
-        const QByteArray keptUrl = kept.picture.WebDirectory + kept.picture.OriginalName;
+        const QByteArray keptUrl = kept.picture.webDirectory + kept.picture.originalName;
         QList<QByteArray> duplicateUrls;
         for (const DuplicatePicture &d : store.duplicates()) {
-            duplicateUrls.append(d.Url);
-            EXPECT_EQ(d.PictureId, kept.picture.id);
-            EXPECT_EQ(d.PictureName, kept.picture.PictureName);
+            duplicateUrls.append(d.url);
+            EXPECT_EQ(d.pictureId, kept.picture.id);
+            EXPECT_EQ(d.pictureName, kept.picture.pictureName);
         }
         QList<QByteArray> copies{site.url("/a.jpg"), site.url("/copy.jpg"), site.url("/other/a.jpg")};
         copies.removeOne(keptUrl);
         std::sort(duplicateUrls.begin(), duplicateUrls.end());
         EXPECT_EQ(duplicateUrls, copies);
-        EXPECT_EQ(counts.PicturesSaved, 2);
-        EXPECT_EQ(counts.PicturesDuplicated, 2);
-        EXPECT_EQ(counts.PicturesFailed, 0);
+        EXPECT_EQ(counts.picturesSaved, 2);
+        EXPECT_EQ(counts.picturesDuplicated, 2);
+        EXPECT_EQ(counts.picturesFailed, 0);
         EXPECT_EQ(program.controller.countersText(), QStringLiteral("0:0->2:0 dup:2"));
         for (const std::string path : {"/a.jpg", "/copy.jpg", "/other/a.jpg"})
             EXPECT_EQ(site.hits(path), 1) << path;
@@ -1091,8 +1091,8 @@ TEST(Crawl, equalBytesUnderSeveralAddressesAreSavedOnceAndTheOthersRecordedAsDup
         store.closeSearchStore(); // the file is one program's at a time
         TestProgram again(sandbox, kOlderSettings);
         again.controller.openSearch(again.controller.searchHistory().searchAt(0));
-        EXPECT_EQ(again.controller.counts().PicturesDuplicated, 2);
-        EXPECT_EQ(again.controller.counts().PicturesSaved, 2);
+        EXPECT_EQ(again.controller.counts().picturesDuplicated, 2);
+        EXPECT_EQ(again.controller.counts().picturesSaved, 2);
     }
 }
 
@@ -1119,11 +1119,11 @@ TEST(Crawl, aTickedThumbnailAlsoBringsTheBigPicturesOfItsDuplicates)
     ASSERT_EQ(store.duplicates().size(), 1);
     // The kept thumbnail keeps its own pair; the duplicate keeps the other.
     for (const PictureWithPair &row : store.picturesWithPairs()) {
-        if (row.picture.PictureName == QStringLiteral("t3.jpg"))
+        if (row.picture.pictureName == QStringLiteral("t3.jpg"))
             continue;
-        const QByteArray big = row.picture.PictureName == QStringLiteral("t1.jpg") ? "/big1.jpg" : "/big2.jpg";
-        EXPECT_EQ(decodeLinkRecord(row.UrlRef).Url, site.url(big.toStdString()));
-        EXPECT_EQ(decodeLinkRecord(store.duplicates().first().UrlRef).Url,
+        const QByteArray big = row.picture.pictureName == QStringLiteral("t1.jpg") ? "/big1.jpg" : "/big2.jpg";
+        EXPECT_EQ(decodeLinkRecord(row.pairRow).url, site.url(big.toStdString()));
+        EXPECT_EQ(decodeLinkRecord(store.duplicates().first().pairRow).url,
                   site.url(big == "/big1.jpg" ? "/big2.jpg" : "/big1.jpg"));
         store.setPictureChecked(row.picture.id, true);
     }

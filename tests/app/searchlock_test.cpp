@@ -23,7 +23,7 @@ TEST(SearchLock, aSearchOfAnotherProgramRefusesOursUntilItEnds)
     second.controller.setUrlText(QStringLiteral("http://127.0.0.1:9/"));
     second.controller.getAnyPictures();
     EXPECT_EQ(second.prompts.warnings, QStringList{SearchLock::refusedText()});
-    EXPECT_FALSE(second.controller.state().Phase.running());
+    EXPECT_FALSE(second.controller.state().phase.running());
     EXPECT_EQ(second.controller.searchHistory().searchCount(), 0);
     EXPECT_TRUE(QDir(second.controller.workspace().mysearchFolder).entryList({QStringLiteral("*.dat")}).isEmpty());
 
@@ -55,7 +55,7 @@ TEST(SearchLock, startingASearchCatchesUpWithTheHistoryAnotherProgramWrote)
 
     window.controller.setUrlText(QStringLiteral("http://127.0.0.1:9/"));
     window.controller.getAnyPictures();
-    ASSERT_TRUE(window.controller.state().Phase.running());
+    ASSERT_TRUE(window.controller.state().phase.running());
     window.controller.stopSearch();
 
     EXPECT_EQ(window.controller.searchHistory().searchNames(), (QStringList{"FromTheTerminal", "None"}));

@@ -52,8 +52,8 @@ TEST(SearchStart, aPictureAsTheStartAddressIsSavedInASearchNamedAfterIt)
     QFile saved(program.controller.searchParameters().picturesFolder + QStringLiteral("/cat.jpg/cat.jpg"));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), cat);
-    EXPECT_EQ(program.controller.counts().PicturesSaved, 1);
-    EXPECT_EQ(program.controller.counts().PicturesWaiting, 0);
+    EXPECT_EQ(program.controller.counts().picturesSaved, 1);
+    EXPECT_EQ(program.controller.counts().picturesWaiting, 0);
     EXPECT_EQ(program.searchNames(), QStringList{"cat.jpg"});
     EXPECT_EQ(program.storeFiles(), QStringList{"cat.jpg.dat"});
     EXPECT_EQ(program.controller.openSearchView().pictureCount(), 1);
@@ -72,9 +72,9 @@ TEST(SearchStart, aPictureAsTheStartAddressIsSavedInASearchNamedAfterIt)
     QList<FailedAddress> failures;
     waitFor([&] { return !(failures = program.controller.openSearchView().failures()).isEmpty(); });
     ASSERT_EQ(failures.size(), 1);
-    EXPECT_EQ(failures.first().Url, site.url("/photos/cat.jpg"));
-    EXPECT_TRUE(failures.first().Reason.startsWith(QStringLiteral("refused by the size limits")))
-        << failures.first().Reason.toStdString();
+    EXPECT_EQ(failures.first().url, site.url("/photos/cat.jpg"));
+    EXPECT_TRUE(failures.first().reason.startsWith(QStringLiteral("refused by the size limits")))
+        << failures.first().reason.toStdString();
     EXPECT_TRUE(program.prompts.warnings.isEmpty()) << program.prompts.warnings.join('\n').toStdString();
 }
 
@@ -140,7 +140,7 @@ TEST(SearchStart, aStartRedirectedToAnotherHostKeepsToTheSiteItEndedOnAlsoWhenCo
         first.start(&Controller::getAnyPictures, typed.url("/"));
         ASSERT_TRUE(waitFor([&] { return real.held("/page2.html") >= 1; }, 20000));
         first.controller.stopSearch();
-        ASSERT_FALSE(first.controller.state().Phase.running());
+        ASSERT_FALSE(first.controller.state().phase.running());
         EXPECT_EQ(first.searchNames(), QStringList{"Real"});
     }
     real.release("/page2.html");

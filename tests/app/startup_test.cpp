@@ -99,7 +99,7 @@ TEST(StartUp, aDamagedSearchHistoryIsRebuiltFromTheStoresAndReported)
         SearchStore store;
         store.createSearchStore(SearchStore::storePath(mysearch, name));
         RunRecord run;
-        run.SearchMode = kind;
+        run.searchMode = kind;
         store.saveParameterRecord(buildParameterRecord(SearchExtras{}, run, SearchParameters{}));
         if (waiting)
             store.appendWaitingPage("http://127.0.0.1/next.html", "http://127.0.0.1/next.html", 2);

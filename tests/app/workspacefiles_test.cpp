@@ -68,7 +68,7 @@ TEST(WorkspaceFiles, aReadOnlySearchFolderIsNamedAsSuchNotAsAnotherProgramsSearc
     EXPECT_NE(warning, SearchLock::refusedText());
     EXPECT_TRUE(warning.contains(mysearch + SearchHistory::kSearchLockFileName)) << warning.toStdString();
     EXPECT_TRUE(warning.contains(QStringLiteral("read-only"))) << warning.toStdString();
-    EXPECT_FALSE(program.controller.state().Phase.running());
+    EXPECT_FALSE(program.controller.state().phase.running());
     EXPECT_EQ(program.controller.searchHistory().searchCount(), 0);
 }
 

@@ -584,7 +584,7 @@ TEST_F(EndToEnd, KilledThumbnailsAndBigRunsContinueAsWhatTheyWereWithTheUsersFil
     killWhenHeld(big, s_upstream->bigGate());
     {
         const auto record = recordOf("Held");
-        EXPECT_EQ(record.run.SearchMode, SearchKind::BigPictures);
+        EXPECT_EQ(record.run.searchMode, SearchKind::BigPictures);
         EXPECT_EQ(record.parameters.minPictureSize, 1);
         EXPECT_EQ(record.parameters.minWidth, 50);
     }
@@ -1293,8 +1293,8 @@ TEST_F(EndToEnd, PicturesKeepTheSizeTheyWereReadWith)
     SearchStore store;
     store.openSearchStore(storePath("Fixture Home"));
     for (const PictureWithPair &row : store.picturesWithPairs()) {
-        const QString size = QStringLiteral("%1x%2").arg(row.picture.Width).arg(row.picture.Height);
-        EXPECT_EQ(size, wanted.at(row.picture.PictureName).first);
+        const QString size = QStringLiteral("%1x%2").arg(row.picture.width).arg(row.picture.height);
+        EXPECT_EQ(size, wanted.at(row.picture.pictureName).first);
     }
     store.closeSearchStore();
 }

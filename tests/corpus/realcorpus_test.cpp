@@ -146,14 +146,14 @@ TEST_F(RealCorpus, EveryPageOnceAndEveryPictureSavedOrListedWithItsReason)
     QSet<QString> accounted;
     const QList<PictureRecord> saved = store.picturePage(0, int(store.pictureCount()));
     for (const PictureRecord &picture : saved)
-        accounted.insert(sitePathOf(picture.WebDirectory + picture.OriginalName));
+        accounted.insert(sitePathOf(picture.webDirectory + picture.originalName));
     for (const DuplicatePicture &duplicate : store.duplicates())
-        accounted.insert(sitePathOf(duplicate.Url));
+        accounted.insert(sitePathOf(duplicate.url));
     const QList<FailedAddress> failures = store.failures();
     for (const FailedAddress &failure : failures) {
-        EXPECT_FALSE(failure.Reason.trimmed().isEmpty()) << qPrintable(QString::fromUtf8(failure.Url));
-        if (failure.Url.startsWith(url(QString()).toUtf8()))
-            accounted.insert(sitePathOf(failure.Url));
+        EXPECT_FALSE(failure.reason.trimmed().isEmpty()) << qPrintable(QString::fromUtf8(failure.url));
+        if (failure.url.startsWith(url(QString()).toUtf8()))
+            accounted.insert(sitePathOf(failure.url));
     }
     int missing = 0;
     for (const QString &picture : reference.pictures) {
@@ -171,9 +171,9 @@ TEST_F(RealCorpus, EveryPageOnceAndEveryPictureSavedOrListedWithItsReason)
     ASSERT_GT(wgetSaves.size(), 1900);
     QSet<QString> savedPaths;
     for (const PictureRecord &picture : saved)
-        savedPaths.insert(sitePathOf(picture.WebDirectory + picture.OriginalName));
+        savedPaths.insert(sitePathOf(picture.webDirectory + picture.originalName));
     for (const DuplicatePicture &duplicate : store.duplicates())
-        savedPaths.insert(sitePathOf(duplicate.Url));
+        savedPaths.insert(sitePathOf(duplicate.url));
     int notSaved = 0;
     for (const QString &picture : wgetSaves) {
         if (!savedPaths.contains(picture) && ++notSaved <= 20)
@@ -189,9 +189,9 @@ TEST_F(RealCorpus, EveryPageOnceAndEveryPictureSavedOrListedWithItsReason)
     // lists what the answer was (a missing page, a refused or unreadable
     // picture), never a transfer that failed for the way an earlier one did.
     for (const FailedAddress &failure : failures)
-        EXPECT_FALSE(failure.Url.startsWith(url(QString()).toUtf8())
-                     && failure.Reason.startsWith(QLatin1String("transfer failed")))
-            << qPrintable(QString::fromUtf8(failure.Url) + QStringLiteral(": ") + failure.Reason);
+        EXPECT_FALSE(failure.url.startsWith(url(QString()).toUtf8())
+                     && failure.reason.startsWith(QLatin1String("transfer failed")))
+            << qPrintable(QString::fromUtf8(failure.url) + QStringLiteral(": ") + failure.reason);
 
     // The counters say what the rows say.
     const RunResult searches = lumora({"searches"});

@@ -32,10 +32,10 @@ QByteArray pictureRecord(const QByteArray &url)
 // The run as the fetch slots see it, set by each test.
 struct TestContext : FetchContext
 {
-    bool StopRequested = false;
+    bool stopAsked = false;
     bool thumbnails = false;
 
-    bool stopRequested() const override { return StopRequested; }
+    bool stopRequested() const override { return stopAsked; }
     bool thumbnailsRun() const override { return thumbnails; }
 };
 
@@ -73,7 +73,7 @@ protected:
     void picturesWaiting(int count)
     {
         SearchCounts counts = counters.values();
-        counts.PicturesWaiting = count;
+        counts.picturesWaiting = count;
         counters.restore(counts);
     }
     const SearchCounts &counts() const { return counters.values(); }
@@ -209,15 +209,15 @@ TEST_F(FetchSlotsTest, TickCountsTimeAndSpeedAndStopsAfterAStop)
     fetch.tickOneSecond();
     EXPECT_EQ(speedText(fetch.bytesLastSecond()), "0 k/s");
     fetch.tickOneSecond();
-    EXPECT_EQ(counts().ElapsedSeconds, 2);
+    EXPECT_EQ(counts().elapsedSeconds, 2);
     EXPECT_TRUE(fetch.ticking());
     EXPECT_EQ(speed.count(), 2);
 
     // After a stop the tick counts time but leaves the timer off.
-    state.StopRequested = true;
+    state.stopAsked = true;
     fetch.tickOneSecond();
     EXPECT_FALSE(fetch.ticking());
-    EXPECT_EQ(counts().ElapsedSeconds, 3);
+    EXPECT_EQ(counts().elapsedSeconds, 3);
 }
 
 TEST_F(FetchSlotsTest, BookkeepingKeepsBusyPlusFreeEqualToN)
@@ -257,7 +257,7 @@ TEST_F(FetchSlotsTest, EventsDriveStatusGaugeAndSlotRecord)
     HttpClient *client = start(record);
     EXPECT_TRUE(fetch.beingFetched(server.url("/a.gif")));
     EXPECT_FALSE(fetch.beingFetched(server.url("/b.gif")));
-    EXPECT_EQ(fetch.slot(1).PairReference, "big.html|2|0|0|0|*#http://127.0.0.1/p.html|");
+    EXPECT_EQ(fetch.slot(1).pairReference, "big.html|2|0|0|0|*#http://127.0.0.1/p.html|");
     EXPECT_EQ(client->request().referrer, "http://127.0.0.1/p.html");
     QPointer<HttpClient> alive(client);
     fetch.onRequestDone([this](int slot, HttpClient *) { done.append(slot); });
@@ -265,13 +265,13 @@ TEST_F(FetchSlotsTest, EventsDriveStatusGaugeAndSlotRecord)
     ASSERT_TRUE(alive);
 
     const SlotState &s = fetch.slot(1);
-    EXPECT_EQ(s.ResponseClass, 1);
-    EXPECT_EQ(s.ContentLength, 3011);
-    EXPECT_EQ(s.BytesReceived, 3011);
+    EXPECT_EQ(s.responseClass, 1);
+    EXPECT_EQ(s.contentLength, 3011);
+    EXPECT_EQ(s.bytesReceived, 3011);
     // At document end the slot holds the whole body, past its NUL byte too.
-    EXPECT_EQ(s.DocumentText, client->body());
-    EXPECT_EQ(s.DocumentText.size(), 3011);
-    EXPECT_TRUE(s.HeaderText.contains("Content-Type: image/gif"));
+    EXPECT_EQ(s.documentText, client->body());
+    EXPECT_EQ(s.documentText.size(), 3011);
+    EXPECT_TRUE(s.headerText.contains("Content-Type: image/gif"));
     EXPECT_EQ(documentEnds, QList<int>{1});
     EXPECT_EQ(fetch.bytesThisSecond(), 3011);
     const FetchedDocument document = DocumentEnd::fetchedDocument(fetch, 1, *client);
@@ -302,7 +302,7 @@ TEST_F(FetchSlotsTest, StartAddressIsNeverTakenInAsADocument)
     fetch.startFetch(fetchRequestOf(decodeLinkRecord(raw.url("/start.jpg"))), slot, 1, false);
     ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }));
     EXPECT_TRUE(documentEnds.isEmpty());
-    EXPECT_EQ(fetch.slot(slot).DocumentText.size(), 200);
+    EXPECT_EQ(fetch.slot(slot).documentText.size(), 200);
 }
 
 TEST_F(FetchSlotsTest, LateEventsAfterStopChangeNothing)
@@ -311,13 +311,13 @@ TEST_F(FetchSlotsTest, LateEventsAfterStopChangeNothing)
                           + std::string(5000, 'j'));
     parameters.minPictureSize = 100; // the gate would refuse it
     picturesWaiting(4);
-    state.StopRequested = true;
+    state.stopAsked = true;
     QSignalSpy status(&fetch, &FetchSlots::requestStageChanged);
     start(pictureRecord(raw.url("/late.jpg")));
     ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }));
     EXPECT_EQ(status.count(), 0);
-    EXPECT_EQ(counts().PicturesWaiting, 4);
-    EXPECT_TRUE(fetch.slot(1).DocumentText.isEmpty());
+    EXPECT_EQ(counts().picturesWaiting, 4);
+    EXPECT_TRUE(fetch.slot(1).documentText.isEmpty());
     EXPECT_EQ(fetch.bytesThisSecond(), 0);
 }
 
@@ -328,8 +328,8 @@ TEST_F(FetchSlotsTest, GaugeShowsNinetyWithoutDeclaredLength)
     start(raw.url("/p.html") + "|2|0|0|0|*#|", 2);
     ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }));
     EXPECT_EQ(gaugeChanges.last().at(1).value<SlotGaugeState>().progress, 90);
-    EXPECT_EQ(fetch.slot(1).Level, 2);
-    EXPECT_EQ(fetch.slot(1).DocumentText, "<html>no length</html>");
+    EXPECT_EQ(fetch.slot(1).level, 2);
+    EXPECT_EQ(fetch.slot(1).documentText, "<html>no length</html>");
 }
 
 TEST_F(FetchSlotsTest, SizeGate)
@@ -367,7 +367,7 @@ TEST_F(FetchSlotsTest, SizeGate)
         ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); })) << c.lengthHeader;
         EXPECT_EQ(outcomes.first().aborted, c.refused) << c.mode << " " << c.lengthHeader;
         EXPECT_EQ(documentEnds.isEmpty(), c.refused) << c.mode << " " << c.lengthHeader;
-        EXPECT_EQ(counts().PicturesWaiting, c.refused ? 2 : 3);
+        EXPECT_EQ(counts().picturesWaiting, c.refused ? 2 : 3);
         EXPECT_EQ(fetch.busyCount(), 0);
     }
 }
@@ -389,7 +389,7 @@ TEST_F(FetchSlotsTest, PictureGrowingPastItsMaximumIsRefused)
               QStringLiteral("refused by the size limits: larger than the 100 KB limit (more than 102400 bytes)"));
     EXPECT_TRUE(outcomes.first().aborted);
     EXPECT_TRUE(documentEnds.isEmpty());
-    EXPECT_EQ(counts().PicturesWaiting, 0);
+    EXPECT_EQ(counts().picturesWaiting, 0);
 }
 
 TEST_F(FetchSlotsTest, SilentSlotsAreGivenUpOnePerTick)
@@ -404,18 +404,18 @@ TEST_F(FetchSlotsTest, SilentSlotsAreGivenUpOnePerTick)
     fetch.tickOneSecond(); // both at 1
     QCoreApplication::processEvents(); // a give-up would be delivered here
     EXPECT_TRUE(done.isEmpty());
-    EXPECT_EQ(counts().PicturesFailed, 0);
-    EXPECT_EQ(fetch.slot(1).TimeoutLeft, 1);
+    EXPECT_EQ(counts().picturesFailed, 0);
+    EXPECT_EQ(fetch.slot(1).timeoutLeft, 1);
     fetch.tickOneSecond(); // slot 1 reaches 0 and is given up; slot 2 is not counted
     ASSERT_TRUE(waitFor([&] { return done.size() == 1; }));
     EXPECT_EQ(done.first(), 1);
-    EXPECT_EQ(counts().PicturesFailed, 1);
-    EXPECT_EQ(fetch.slot(2).TimeoutLeft, 1);
+    EXPECT_EQ(counts().picturesFailed, 1);
+    EXPECT_EQ(fetch.slot(2).timeoutLeft, 1);
     fetch.tickOneSecond(); // now slot 2
     ASSERT_TRUE(waitFor([&] { return done.size() == 2; }));
     EXPECT_EQ(done.last(), 2);
-    EXPECT_EQ(counts().PicturesFailed, 2);
-    EXPECT_EQ(counts().PicturesWaiting, 3);
+    EXPECT_EQ(counts().picturesFailed, 2);
+    EXPECT_EQ(counts().picturesWaiting, 3);
     EXPECT_TRUE(documentEnds.isEmpty());
 }
 
@@ -444,7 +444,7 @@ TEST_F(FetchSlotsTest, SilenceBeforeTheLastTryEndsAsATimeOutToBeTriedAgain)
         EXPECT_EQ(outcomes.last().aborted, c.fails) << c.tries;
         EXPECT_EQ(outcomes.last().result, c.fails ? CURLE_ABORTED_BY_CALLBACK : CURLE_OPERATION_TIMEDOUT) << c.tries;
         EXPECT_EQ(failed.count(), c.fails ? 1 : 0) << c.tries;
-        EXPECT_EQ(counts().PicturesFailed, c.fails ? 1 : 0) << c.tries;
+        EXPECT_EQ(counts().picturesFailed, c.fails ? 1 : 0) << c.tries;
         EXPECT_TRUE(documentEnds.isEmpty());
     }
 }
@@ -464,8 +464,8 @@ TEST_F(FetchSlotsTest, FailedRequestsLeaveTheWaitingCountOfTheirKind)
     EXPECT_EQ(failed[0][1].toString(), QStringLiteral("the response declared two lengths"));
     EXPECT_TRUE(outcomes.first().aborted);
     EXPECT_TRUE(documentEnds.isEmpty());
-    EXPECT_EQ(counts().PicturesWaiting, 1);
-    EXPECT_EQ(counts().PicturesFailed, 1);
+    EXPECT_EQ(counts().picturesWaiting, 1);
+    EXPECT_EQ(counts().picturesFailed, 1);
 
     // A silent page leaves the pages, not the pictures.
     RawResponseServer silent("", RawResponseServer::Ending::StaySilent);
@@ -492,7 +492,7 @@ TEST_F(FetchSlotsTest, PagesInFlightTogetherHoldNoMoreThanTheirShare)
     HttpClient *first = start(a.url("/a.html") + "|2|0|0|0|*#|", 2);
     HttpClient *second = start(b.url("/b.html") + "|2|0|0|0|*#|", 2);
     const qint64 sent = qint64(body.size()) + 6;
-    ASSERT_TRUE(waitFor([&] { return fetch.slot(1).BytesReceived == sent && fetch.slot(2).BytesReceived == sent; }));
+    ASSERT_TRUE(waitFor([&] { return fetch.slot(1).bytesReceived == sent && fetch.slot(2).bytesReceived == sent; }));
     EXPECT_EQ(first->body().size() + second->body().size(), 256 * 1024);
     EXPECT_TRUE(first->outcome().bodyCut || second->outcome().bodyCut);
     fetch.abortAll();
@@ -505,13 +505,13 @@ TEST_F(FetchSlotsTest, ARequestWithoutAnyHeaderIsClassedByItsAddress)
     RawResponseServer gif("HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\n\r\n" + std::string(200, 'g'));
     start(pictureRecord(gif.url("/a.gif")));
     ASSERT_TRUE(waitFor([&] { return done.size() == 1; }));
-    ASSERT_EQ(fetch.slot(1).ResponseClass, 1);
+    ASSERT_EQ(fetch.slot(1).responseClass, 1);
     // ... then a page address on it meets a closed port: the body is no GIF.
     RawResponseServer closed("", RawResponseServer::Ending::Reset);
     const QByteArray page = closed.url("/p.html");
     start(page + "|2|0|0|0|*#http://127.0.0.1/|", 2);
     ASSERT_TRUE(waitFor([&] { return done.size() == 2; }));
-    EXPECT_EQ(fetch.slot(1).ResponseClass, 2);
+    EXPECT_EQ(fetch.slot(1).responseClass, 2);
 }
 
 TEST_F(FetchSlotsTest, ZeroTimeoutNeverGivesUp)
@@ -524,8 +524,8 @@ TEST_F(FetchSlotsTest, ZeroTimeoutNeverGivesUp)
         fetch.tickOneSecond();
     QCoreApplication::processEvents(); // a give-up would be delivered here
     EXPECT_TRUE(done.isEmpty());
-    EXPECT_EQ(counts().PicturesFailed, 0);
-    EXPECT_EQ(fetch.slot(1).TimeoutLeft, -3);
+    EXPECT_EQ(counts().picturesFailed, 0);
+    EXPECT_EQ(fetch.slot(1).timeoutLeft, -3);
     fetch.abortAll();
     ASSERT_TRUE(waitFor([&] { return done.size() == 1; }));
 }
@@ -540,7 +540,7 @@ TEST_F(FetchSlotsTest, ResetMidBodyStillEndsTheDocument)
     EXPECT_EQ(documentEnds, QList<int>{1});
     EXPECT_FALSE(outcomes.first().wholeBody());
     EXPECT_EQ(outcomes.first().declaredLength, 50000);
-    EXPECT_TRUE(fetch.slot(1).DocumentText.startsWith("<html>"));
+    EXPECT_TRUE(fetch.slot(1).documentText.startsWith("<html>"));
 }
 
 TEST_F(FetchSlotsTest, ABodyEndsAtTheBoundItPassedAndTheReasonNamesIt)
@@ -569,13 +569,13 @@ TEST_F(FetchSlotsTest, ABodyEndsAtTheBoundItPassedAndTheReasonNamesIt)
         const QByteArray address = trickle.url("/slow.html");
         const int asked = done.size();
         start(address + "|2|0|0|0|*#|", 2);
-        ASSERT_TRUE(waitFor([&] { return trickle.answering() && fetch.slot(1).BytesReceived > 0; }));
+        ASSERT_TRUE(waitFor([&] { return trickle.answering() && fetch.slot(1).bytesReceived > 0; }));
         int ticks = 0;
         for (; ticks < c.ticks && done.size() == asked; ++ticks) {
             if (c.bytesPerSecond > 0) {
-                const qint64 before = fetch.slot(1).BytesReceived;
+                const qint64 before = fetch.slot(1).bytesReceived;
                 trickle.send(std::string(c.bytesPerSecond, 'p'));
-                ASSERT_TRUE(waitFor([&] { return fetch.slot(1).BytesReceived > before; })) << ticks;
+                ASSERT_TRUE(waitFor([&] { return fetch.slot(1).bytesReceived > before; })) << ticks;
             }
             // The second is the test's: the run's own timer stays off.
             fetch.tickOneSecond();
@@ -595,7 +595,7 @@ TEST_F(FetchSlotsTest, ABodyEndsAtTheBoundItPassedAndTheReasonNamesIt)
             EXPECT_EQ(failed[0][0].toByteArray(), address);
             EXPECT_EQ(failed[0][1].toString(), QString::fromLatin1(c.reason));
             // The row the scheduler writes says the same.
-            EXPECT_EQ(fetch.slot(1).EndReason, QString::fromLatin1(c.reason));
+            EXPECT_EQ(fetch.slot(1).endReason, QString::fromLatin1(c.reason));
             EXPECT_EQ(requestFailed.count(), 1);
         }
     }
@@ -608,7 +608,7 @@ TEST_F(FetchSlotsTest, APageWithoutLengthIsCutAtThePageBoundAndTakenAsItCame)
     // as its server sent, and never reached its document end.
     const std::string links = "<html><a href=\"next.html\">next</a>";
     RawResponseServer endless("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n" + links
-                                  + std::string(std::size_t(FetchSlots::PageBodyLimit) + 64 * 1024, ' '),
+                                  + std::string(std::size_t(FetchSlots::kPageBodyLimit) + 64 * 1024, ' '),
                               RawResponseServer::Ending::StaySilent);
     QSignalSpy failed(&fetch, &FetchSlots::addressFailed);
     start(endless.url("/endless.html") + "|2|0|0|0|*#|", 2);
@@ -618,8 +618,8 @@ TEST_F(FetchSlotsTest, APageWithoutLengthIsCutAtThePageBoundAndTakenAsItCame)
     EXPECT_EQ(outcome.result, CURLE_OK);
     EXPECT_TRUE(outcome.bodyCut);
     EXPECT_TRUE(outcome.failureText().isEmpty()) << qPrintable(outcome.failureText());
-    EXPECT_GT(outcome.bytesReceived, FetchSlots::PageBodyLimit);
-    EXPECT_TRUE(fetch.slot(1).DocumentText.startsWith(QByteArray::fromStdString(links)));
+    EXPECT_GT(outcome.bytesReceived, FetchSlots::kPageBodyLimit);
+    EXPECT_TRUE(fetch.slot(1).documentText.startsWith(QByteArray::fromStdString(links)));
     EXPECT_EQ(failed.count(), 0);
 }
 
@@ -636,7 +636,7 @@ TEST_F(FetchSlotsTest, AFailedRequestLeavesTheSlotsAfterItUnharmed)
     healthy.server().Get("/to-ftp.html",
                          [](const httplib::Request &, httplib::Response &r) { r.set_redirect("ftp://127.0.0.1/x"); });
     healthy.start();
-    parameters.slotCount = FetchSlots::MaxSlots;
+    parameters.slotCount = FetchSlots::kMaxSlots;
     fetch.resetSlots(parameters.slotCount);
     const auto page = [](const QByteArray &url) { return url + "|2|0|0|0|*#|"; };
 
@@ -651,12 +651,12 @@ TEST_F(FetchSlotsTest, AFailedRequestLeavesTheSlotsAfterItUnharmed)
         served += failing.startsWith(healthy.url("/")) ? 1 : 0;
         // Eight at once, three times over, on the handles given back.
         for (int round = 0; round < 3; ++round) {
-            for (int i = 0; i < FetchSlots::MaxSlots; ++i)
+            for (int i = 0; i < FetchSlots::kMaxSlots; ++i)
                 start(page(healthy.url("/p" + std::to_string(served + i) + ".html")), 2);
-            asked += FetchSlots::MaxSlots;
-            served += FetchSlots::MaxSlots;
+            asked += FetchSlots::kMaxSlots;
+            served += FetchSlots::kMaxSlots;
             ASSERT_TRUE(waitFor([&] { return done.size() == qsizetype(asked); })) << failing.constData();
-            for (qsizetype i = outcomes.size() - FetchSlots::MaxSlots; i < outcomes.size(); ++i) {
+            for (qsizetype i = outcomes.size() - FetchSlots::kMaxSlots; i < outcomes.size(); ++i) {
                 EXPECT_EQ(outcomes[i].result, CURLE_OK)
                     << failing.constData() << ": " << qPrintable(outcomes[i].failureText());
                 EXPECT_EQ(outcomes[i].httpStatus, 200) << failing.constData();
@@ -714,7 +714,7 @@ TEST_F(FetchSlotsTest, RequestsGoThroughTheProxyWithItsCredentials)
     start(server.url("/p.html") + "|2|0|0|0|*#|", 1);
     ASSERT_TRUE(waitFor([&] { return done.size() == 1; }, 10000));
     EXPECT_EQ(outcomes.last().httpStatus, 200);
-    EXPECT_EQ(fetch.slot(1).DocumentText, "through");
+    EXPECT_EQ(fetch.slot(1).documentText, "through");
     auto seen = server.seenAtLeast(1);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].headers.count("Via"), 1u); // came through tinyproxy

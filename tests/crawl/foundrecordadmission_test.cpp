@@ -32,10 +32,10 @@ struct Search
     {
         store.createSearchStore(sandbox.path() + QStringLiteral("/s.dat"));
         PictureRecord saved;
-        saved.WebDirectory = "http://h/a/";
-        saved.OriginalName = "x.jpg";
+        saved.webDirectory = "http://h/a/";
+        saved.originalName = "x.jpg";
         store.appendPicture(saved, "pair");
-        saved.WebDirectory = "http://h/c/"; // the same name saved a second time
+        saved.webDirectory = "http://h/c/"; // the same name saved a second time
         store.appendPicture(saved, "pair");
         store.appendFetchedPage("http://h/done.html");
         store.appendWaitingPage("http://h/w.html", rec("http://h/w.html", 2), 2);
@@ -59,8 +59,8 @@ TEST(FoundRecordAdmission, queuesCountsOrDropsEachRecordByTheRules)
         QByteArray address;
         int kind;
         Outcome outcome;
-        int pages; // change of PagesWaiting
-        int pictures; // change of PicturesWaiting
+        int pages; // change of pagesWaiting
+        int pictures; // change of picturesWaiting
         bool withinTheWeb = false;
         QString urlInclude = {};
     };
@@ -116,8 +116,8 @@ TEST(FoundRecordAdmission, queuesCountsOrDropsEachRecordByTheRules)
         const std::string name = c.address.left(40).toStdString();
 
         EXPECT_EQ(search.admission.admitFoundRecord(text, 3), c.outcome) << name;
-        EXPECT_EQ(search.counters.values().PagesWaiting, c.pages) << name;
-        EXPECT_EQ(search.counters.values().PicturesWaiting, c.pictures) << name;
+        EXPECT_EQ(search.counters.values().pagesWaiting, c.pages) << name;
+        EXPECT_EQ(search.counters.values().picturesWaiting, c.pictures) << name;
         const bool queuedPage = c.outcome == Outcome::QueuedPage;
         const bool queuedPicture = c.outcome == Outcome::QueuedPicture;
         EXPECT_EQ(search.store.waitingPageCount(), pagesBefore + queuedPage) << name;
@@ -144,7 +144,7 @@ TEST(FoundRecordAdmission, queuedRecordsKeepTheirTextAndGoOneLevelDeeper)
     takeFirstWaitingPage(search.store);
     EXPECT_EQ(search.admission.admitFoundRecord(page, 4), Outcome::QueuedPage);
     const auto queued = search.store.firstWaitingPage();
-    EXPECT_EQ(queued->Str, page);
-    EXPECT_EQ(queued->Level, 5);
-    EXPECT_EQ(search.store.firstWaitingPicture()->Str, thumb); // "t/7.jpg" sorts before "w.jpg"
+    EXPECT_EQ(queued->linkRecord, page);
+    EXPECT_EQ(queued->level, 5);
+    EXPECT_EQ(search.store.firstWaitingPicture()->linkRecord, thumb); // "t/7.jpg" sorts before "w.jpg"
 }

@@ -28,14 +28,14 @@ struct Written
         extras.substringLines = {QStringLiteral("cat"), QStringLiteral("big dog")};
         extras.thumbnailsMode = true;
         extras.siteRoot = "https://www.h/"; // where the start page ended up
-        state.SubstringPhaseDone = true;
-        state.counts.PagesWaiting = 11;
-        state.counts.PicturesWaiting = 22;
-        state.counts.PicturesSaved = 33;
-        state.counts.PicturesFailed = 4;
-        state.counts.ElapsedSeconds = 555;
-        state.SearchMode = SearchKind::Thumbnails;
-        state.PageTitle = QStringLiteral("Cats and dogs");
+        state.substringPhaseDone = true;
+        state.counts.pagesWaiting = 11;
+        state.counts.picturesWaiting = 22;
+        state.counts.picturesSaved = 33;
+        state.counts.picturesFailed = 4;
+        state.counts.elapsedSeconds = 555;
+        state.searchMode = SearchKind::Thumbnails;
+        state.pageTitle = QStringLiteral("Cats and dogs");
         extras.pictureFolder = QStringLiteral("pets");
         parameters.picturesFolder = QStringLiteral("/home/u/Pictures");
         parameters.timeStampedNames = false;
@@ -140,14 +140,14 @@ TEST(ParameterRecord, readsBackWhatWasWritten)
     EXPECT_EQ(extras.urlIncludeText, QString());
     EXPECT_TRUE(extras.thumbnailsMode);
     EXPECT_EQ(extras.siteRoot, "https://www.h/");
-    EXPECT_TRUE(state.SubstringPhaseDone);
-    EXPECT_EQ(state.counts.PagesWaiting, 11);
-    EXPECT_EQ(state.counts.PicturesWaiting, 22);
-    EXPECT_EQ(state.counts.PicturesSaved, 33);
-    EXPECT_EQ(state.counts.PicturesFailed, 4);
-    EXPECT_EQ(state.counts.ElapsedSeconds, 555);
-    EXPECT_EQ(state.SearchMode, SearchKind::Thumbnails);
-    EXPECT_EQ(state.PageTitle, w.state.PageTitle);
+    EXPECT_TRUE(state.substringPhaseDone);
+    EXPECT_EQ(state.counts.pagesWaiting, 11);
+    EXPECT_EQ(state.counts.picturesWaiting, 22);
+    EXPECT_EQ(state.counts.picturesSaved, 33);
+    EXPECT_EQ(state.counts.picturesFailed, 4);
+    EXPECT_EQ(state.counts.elapsedSeconds, 555);
+    EXPECT_EQ(state.searchMode, SearchKind::Thumbnails);
+    EXPECT_EQ(state.pageTitle, w.state.pageTitle);
     // The search's own folder, not the setting for new searches.
     EXPECT_EQ(extras.pictureFolder, QStringLiteral("pets"));
     EXPECT_EQ(parameters.subdirectory, QString());
@@ -272,8 +272,8 @@ TEST(ParameterRecord, readsTheOlderFormsAndOldPasswords)
         readParameterRecord(join(c.lines), extras, state, parameters);
         EXPECT_EQ(parameters.maxThumbnailSize, 77) << c.name; // none of these forms holds one
         EXPECT_EQ(extras.urlIncludeText, c.urlInclude) << c.name;
-        EXPECT_TRUE(state.SubstringPhaseDone) << c.name;
-        EXPECT_EQ(state.PageTitle, QStringLiteral("Cats and dogs")) << c.name;
+        EXPECT_TRUE(state.substringPhaseDone) << c.name;
+        EXPECT_EQ(state.pageTitle, QStringLiteral("Cats and dogs")) << c.name;
         EXPECT_EQ(parameters.bigPictureLevels, c.bigPictureLevels) << c.name;
         EXPECT_EQ(parameters.maxLevel, c.maxLevel) << c.name;
         EXPECT_EQ(parameters.excludedText, QStringLiteral("boat")) << c.name;
@@ -311,7 +311,7 @@ TEST(ParameterRecord, damagedOrShortRecordsReadAsEmptyAndZero)
         SearchParameters parameters;
         readParameterRecord(text, extras, state, parameters);
         EXPECT_LE(extras.substringLines.size(), 1) << text.constData();
-        EXPECT_EQ(state.counts.PagesWaiting, 0);
+        EXPECT_EQ(state.counts.pagesWaiting, 0);
         EXPECT_EQ(parameters.maxLevel, 0);
         EXPECT_TRUE(extras.thumbnailsMode); // an empty line is not "0"
         EXPECT_TRUE(parameters.allSites);

@@ -12,12 +12,12 @@ PictureRecord picture(const QByteArray &directory, const QByteArray &name, qint6
                       const QString &pictureName = {})
 {
     PictureRecord r;
-    r.OriginalName = name;
-    r.WebDirectory = directory;
-    r.PictureName = pictureName.isEmpty() ? QString::fromUtf8(name) : pictureName;
-    r.DiskDirectory = QStringLiteral("/pics/mypic/");
-    r.Size = size;
-    r.Type = UrlJpeg;
+    r.originalName = name;
+    r.webDirectory = directory;
+    r.pictureName = pictureName.isEmpty() ? QString::fromUtf8(name) : pictureName;
+    r.diskDirectory = QStringLiteral("/pics/mypic/");
+    r.size = size;
+    r.type = UrlJpeg;
     return r;
 }
 
@@ -36,7 +36,7 @@ protected:
     {
         QList<QByteArray> urls;
         while (auto page = takeFirstWaitingPage(store))
-            urls.append(page->Url);
+            urls.append(page->url);
         return urls;
     }
 
@@ -55,9 +55,9 @@ TEST_F(SearchStoreTest, waitingTablesAreTakenInAddressOrderNotArrivalOrder)
 
     const auto first = store.firstWaitingPage();
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->Url, "http://a/1");
-    EXPECT_EQ(first->Str, "a1-rec");
-    EXPECT_EQ(first->Level, 3);
+    EXPECT_EQ(first->url, "http://a/1");
+    EXPECT_EQ(first->linkRecord, "a1-rec");
+    EXPECT_EQ(first->level, 3);
     // Reading does not remove; deleting the record just read does.
     EXPECT_EQ(store.waitingPageCount(), 3);
     store.deleteWaitingPage(first->id);
@@ -74,7 +74,7 @@ TEST_F(SearchStoreTest, waitingTablesAreTakenInAddressOrderNotArrivalOrder)
     store.appendWaitingPicture("http://h/b.jpg", "3");
     QList<QByteArray> order;
     while (auto p = takeFirstWaitingPicture(store))
-        order.append(p->Str);
+        order.append(p->linkRecord);
     EXPECT_EQ(order, (QList<QByteArray>{"2", "1", "3"}));
 }
 
@@ -138,21 +138,21 @@ TEST_F(SearchStoreTest, valuesFromPagesAreKeptWholeAndNeverBecomeSql)
     store.appendWaitingPage(longUrl, QByteArray(1000, 's'), 2);
     store.appendWaitingPicture(oddBytes, oddBytes);
     PictureRecord r = picture("http://h/" + QByteArray(300, 'd') + "/", QByteArray(150, 'n') + ".jpg");
-    r.PictureName = QString(120, QChar(0x00e9)) + QStringLiteral(".jpg");
+    r.pictureName = QString(120, QChar(0x00e9)) + QStringLiteral(".jpg");
     store.appendPicture(r, "pair");
     reopen();
 
     EXPECT_TRUE(store.isWaitingOrListed(longUrl));
     EXPECT_TRUE(store.isWaitingOrListed(oddBytes));
     EXPECT_FALSE(store.isWaitingOrListed("http://h/%"));
-    EXPECT_EQ(store.firstWaitingPage()->Str.size(), 1000);
-    EXPECT_EQ(store.firstWaitingPicture()->Str, oddBytes);
+    EXPECT_EQ(store.firstWaitingPage()->linkRecord.size(), 1000);
+    EXPECT_EQ(store.firstWaitingPicture()->linkRecord, oddBytes);
     const auto stored = store.pictureAt(0);
     ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->WebDirectory, r.WebDirectory);
-    EXPECT_EQ(stored->OriginalName, r.OriginalName);
-    EXPECT_EQ(stored->PictureName, r.PictureName);
-    EXPECT_TRUE(store.pictureSaved(r.WebDirectory + r.OriginalName));
+    EXPECT_EQ(stored->webDirectory, r.webDirectory);
+    EXPECT_EQ(stored->originalName, r.originalName);
+    EXPECT_EQ(stored->pictureName, r.pictureName);
+    EXPECT_TRUE(store.pictureSaved(r.webDirectory + r.originalName));
 }
 
 TEST_F(SearchStoreTest, pictureTableOrdersByGalleryIndexNames)
@@ -165,7 +165,7 @@ TEST_F(SearchStoreTest, pictureTableOrdersByGalleryIndexNames)
     const auto names = [this] {
         QList<QByteArray> out;
         for (const PictureRecord &r : store.picturePage(0, 100))
-            out.append(r.OriginalName);
+            out.append(r.originalName);
         return out;
     };
     struct Case
@@ -189,7 +189,7 @@ TEST_F(SearchStoreTest, pictureTableOrdersByGalleryIndexNames)
     }
 
     store.setPictureOrder(QStringLiteral("Listview1_OriginalNameIndex"));
-    EXPECT_EQ(store.pictureAt(3)->OriginalName, "d.jpg");
+    EXPECT_EQ(store.pictureAt(3)->originalName, "d.jpg");
     EXPECT_FALSE(store.pictureAt(4));
     EXPECT_EQ(store.picturePage(2, 30).size(), 2);
     reopen(); // opening a store goes back to saving order
@@ -209,7 +209,7 @@ TEST_F(SearchStoreTest, checkMarksAndDeletionKeepPairsWithTheirPictures)
     const auto checks = [this] {
         QList<int> out;
         for (const PictureWithPair &p : store.picturesWithPairs())
-            out.append(p.picture.Checked);
+            out.append(p.picture.ticked);
         return out;
     };
     store.setPicturesCheckedInDirectory("http://h/a/", true);
@@ -229,8 +229,8 @@ TEST_F(SearchStoreTest, checkMarksAndDeletionKeepPairsWithTheirPictures)
     // Row n of the pair table still belongs to row n of the picture table.
     const auto all = store.picturesWithPairs();
     for (qsizetype n = 0; n < all.size(); ++n) {
-        EXPECT_EQ(all[n].UrlRef.left(3), "p-" + all[n].picture.OriginalName.left(1));
-        EXPECT_EQ(store.pairAt(n), all[n].UrlRef);
+        EXPECT_EQ(all[n].pairRow.left(3), "p-" + all[n].picture.originalName.left(1));
+        EXPECT_EQ(store.pairAt(n), all[n].pairRow);
     }
     EXPECT_FALSE(store.pairAt(3));
 
@@ -375,7 +375,7 @@ TEST_F(SearchStoreTest, failuresAreKeptInOrderAndAVersionTwoStoreGetsTheirTable)
     EXPECT_EQ(store.waitingPageCount(), 1);
     const std::optional<WaitingPage> page = store.firstWaitingPage();
     ASSERT_TRUE(page.has_value());
-    EXPECT_EQ(page->Tries, 0);
+    EXPECT_EQ(page->tries, 0);
     EXPECT_TRUE(store.failures().isEmpty());
     store.appendFailure("http://h/c.jpg", QStringLiteral("transfer failed: Timeout was reached"));
     store.closeSearchStore();
@@ -438,13 +438,13 @@ TEST_F(SearchStoreTest, aVersionFourStoreGetsALedgerThatBalances)
 {
     store.appendWaitingPage("http://h/next", "r", 1);
     store.appendWaitingPicture("http://h/w.jpg", "w", 2);
-    EXPECT_EQ(store.firstWaitingPicture()->Level, 2);
+    EXPECT_EQ(store.firstWaitingPicture()->level, 2);
     store.appendFetchedPage("http://h/");
     store.appendFetchedPage("http://h/a");
     PictureRecord saved = picture("http://h/", "a.jpg", 700);
-    saved.Digest = "00112233445566778899aabbccddeeff";
+    saved.digest = "00112233445566778899aabbccddeeff";
     store.appendPicture(saved, "pair a");
-    store.appendDuplicate("http://h/copy.jpg", *store.pictureWithBytes(saved.Digest, 700), "pair copy");
+    store.appendDuplicate("http://h/copy.jpg", *store.pictureWithBytes(saved.digest, 700), "pair copy");
     store.appendFailure("http://h/gone.jpg", QStringLiteral("HTTP status 404"));
     store.closeSearchStore();
     {
@@ -454,7 +454,7 @@ TEST_F(SearchStoreTest, aVersionFourStoreGetsALedgerThatBalances)
     }
     reopen();
     // Its waiting picture's level was never kept.
-    EXPECT_EQ(store.firstWaitingPicture()->Level, 0);
+    EXPECT_EQ(store.firstWaitingPicture()->level, 0);
     LedgerFigures expected;
     expected.found = 7;
     expected.pagesRead = 2;
@@ -476,16 +476,16 @@ TEST_F(SearchStoreTest, aRecordTriedAgainWaitsBehindEveryRecordWithFewerTries)
     store.takeWaitingPicture(a);
     store.retryWaitingPicture(a);
     // It rests, taken, until it is returned.
-    EXPECT_EQ(store.firstWaitingPicture()->Url, "http://h/b.jpg");
+    EXPECT_EQ(store.firstWaitingPicture()->url, "http://h/b.jpg");
     store.returnWaitingPicture(a);
     reopen();
     const std::optional<WaitingPicture> first = takeFirstWaitingPicture(store);
     ASSERT_TRUE(first.has_value());
-    EXPECT_EQ(first->Url, "http://h/b.jpg");
+    EXPECT_EQ(first->url, "http://h/b.jpg");
     const std::optional<WaitingPicture> second = store.firstWaitingPicture();
     ASSERT_TRUE(second.has_value());
-    EXPECT_EQ(second->Url, "http://h/a.jpg");
-    EXPECT_EQ(second->Tries, 1);
+    EXPECT_EQ(second->url, "http://h/a.jpg");
+    EXPECT_EQ(second->tries, 1);
     EXPECT_FALSE(second->taken);
 }
 
@@ -516,9 +516,9 @@ TEST_F(SearchStoreTest, equalBytesAreFoundInsideTheOpenGroupAndNoLongerOnceDelet
 {
     store.setGroupCommitDelay(60 * 60 * 1000);
     PictureRecord a = picture("http://h/", "a.jpg", 700);
-    a.Digest = "0123456789abcdef0123456789abcdef";
+    a.digest = "0123456789abcdef0123456789abcdef";
     const qint64 first = store.appendPicture(a, "pair a");
-    const std::optional<PictureRecord> found = store.pictureWithBytes(a.Digest, 700);
+    const std::optional<PictureRecord> found = store.pictureWithBytes(a.digest, 700);
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->id, first);
     store.appendDuplicate("http://h/copy.jpg", *found, "pair copy");
@@ -529,11 +529,11 @@ TEST_F(SearchStoreTest, equalBytesAreFoundInsideTheOpenGroupAndNoLongerOnceDelet
               (QList<DuplicatePicture>{{"http://h/copy.jpg", first, QStringLiteral("a.jpg"), "pair copy"}}));
 
     store.deletePicture(first);
-    EXPECT_FALSE(store.pictureWithBytes(a.Digest, 700).has_value());
+    EXPECT_FALSE(store.pictureWithBytes(a.digest, 700).has_value());
     EXPECT_EQ(store.duplicateCount(), 1);
     EXPECT_TRUE(store.pictureSaved("http://h/copy.jpg")); // not fetched again
     const qint64 again = store.appendPicture(a, "pair a");
-    EXPECT_EQ(store.pictureWithBytes(a.Digest, 700)->id, again);
+    EXPECT_EQ(store.pictureWithBytes(a.digest, 700)->id, again);
 }
 
 TEST_F(SearchStoreTest, aVersionThreeStoreGetsDigestsAndDuplicatesAndKeepsItsPictures)
@@ -550,9 +550,9 @@ TEST_F(SearchStoreTest, aVersionThreeStoreGetsDigestsAndDuplicatesAndKeepsItsPic
     EXPECT_EQ(store.pictureAt(0)->id, old);
     EXPECT_EQ(store.duplicateCount(), 0);
     PictureRecord fresh = picture("http://h/", "new.jpg", 700);
-    fresh.Digest = "ffeeddccbbaa99887766554433221100";
+    fresh.digest = "ffeeddccbbaa99887766554433221100";
     const qint64 added = store.appendPicture(fresh, "pair new");
-    store.appendDuplicate("http://h/copy.jpg", *store.pictureWithBytes(fresh.Digest, 700), "pair copy");
+    store.appendDuplicate("http://h/copy.jpg", *store.pictureWithBytes(fresh.digest, 700), "pair copy");
     store.closeSearchStore();
     {
         SqliteConnection upgraded(path, SqliteConnection::Mode::OpenExisting);
@@ -564,7 +564,7 @@ TEST_F(SearchStoreTest, aVersionThreeStoreGetsDigestsAndDuplicatesAndKeepsItsPic
         EXPECT_TRUE(plan.columnBytes(3).contains("Listview1_DigestIndex")) << plan.columnBytes(3).constData();
     }
     reopen();
-    EXPECT_EQ(store.pictureWithBytes(fresh.Digest, 700)->id, added);
+    EXPECT_EQ(store.pictureWithBytes(fresh.digest, 700)->id, added);
     EXPECT_EQ(store.duplicateCount(), 1);
 }
 
@@ -578,7 +578,7 @@ TEST_F(SearchStoreTest, aStoreOpenedToReadIsReadBesideItsWriterAndNeverChanged)
     EXPECT_EQ(reader.pictureCount(), 1);
     reader.setPictureOrder(QStringLiteral("Listview1_SizeIndex"));
     ASSERT_EQ(reader.picturePage(0, 5).size(), 1);
-    EXPECT_EQ(reader.picturePage(0, 5).first().PictureName, QStringLiteral("a.jpg"));
+    EXPECT_EQ(reader.picturePage(0, 5).first().pictureName, QStringLiteral("a.jpg"));
     EXPECT_THROW(reader.appendPicture(picture("http://h/", "b.jpg", 800), "pair b"), SqliteError);
     EXPECT_EQ(store.pictureCount(), 1);
     reader.closeSearchStore();

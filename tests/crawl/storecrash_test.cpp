@@ -140,7 +140,7 @@ TEST(SearchStoreCrash, everyCompletedStepSurvivesAKilledWriter)
             // What a continued search compares new pictures with.
             const std::optional<PictureRecord> byBytes = store.pictureWithBytes("digest" + n, i);
             ASSERT_TRUE(byBytes.has_value()) << i;
-            ASSERT_EQ(byBytes->PictureName, QString::fromLatin1(n + ".jpg")) << i;
+            ASSERT_EQ(byBytes->pictureName, QString::fromLatin1(n + ".jpg")) << i;
             if (i % 4 == 0) {
                 ASSERT_TRUE(store.pictureSaved("http://h/copy" + n + ".jpg")) << i;
             }
@@ -157,7 +157,7 @@ TEST(SearchStoreCrash, everyCompletedStepSurvivesAKilledWriter)
         EXPECT_GE(store.waitingPageCount(), (last + 1) - (last / 3 + 1));
         const auto pairs = store.picturesWithPairs();
         for (const PictureWithPair &p : pairs)
-            ASSERT_EQ(p.UrlRef, "pair" + p.picture.OriginalName.chopped(4));
+            ASSERT_EQ(p.pairRow, "pair" + p.picture.originalName.chopped(4));
         store.closeSearchStore();
 
         SqliteConnection check(path, SqliteConnection::Mode::OpenExisting);

@@ -20,12 +20,12 @@ int main(int argc, char **argv)
         store.appendWaitingPage("http://h/page" + n, "rec" + n, i);
         store.appendFetchedPage("http://h/fetched" + n);
         PictureRecord r;
-        r.OriginalName = n + ".jpg";
-        r.WebDirectory = "http://h/";
-        r.PictureName = QString::fromLatin1(n) + QStringLiteral(".jpg");
-        r.DiskDirectory = QStringLiteral("/pics/");
-        r.Size = i;
-        r.Digest = "digest" + n;
+        r.originalName = n + ".jpg";
+        r.webDirectory = "http://h/";
+        r.pictureName = QString::fromLatin1(n) + QStringLiteral(".jpg");
+        r.diskDirectory = QStringLiteral("/pics/");
+        r.size = i;
+        r.digest = "digest" + n;
         r.id = store.appendPicture(r, "pair" + n);
         if (i % 4 == 0)
             store.appendDuplicate("http://h/copy" + n + ".jpg", r, "copypair" + n);

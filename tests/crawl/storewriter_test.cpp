@@ -27,12 +27,12 @@ namespace {
 PictureRecord picture(const QByteArray &name)
 {
     PictureRecord r;
-    r.OriginalName = name;
-    r.WebDirectory = "http://h/";
-    r.PictureName = QString::fromUtf8(name);
-    r.DiskDirectory = QStringLiteral("/pics/mypic/");
-    r.Size = 1000;
-    r.Type = UrlJpeg;
+    r.originalName = name;
+    r.webDirectory = "http://h/";
+    r.pictureName = QString::fromUtf8(name);
+    r.diskDirectory = QStringLiteral("/pics/mypic/");
+    r.size = 1000;
+    r.type = UrlJpeg;
     return r;
 }
 
@@ -66,7 +66,7 @@ TEST_F(StoreWriterTest, QueuedWritesAreReadBackAtOnceAndKeptByTheThreadsOwnCommi
     store.takeWaitingPage(page);
     const std::optional<WaitingPicture> first = store.firstWaitingPicture();
     ASSERT_TRUE(first.has_value());
-    EXPECT_EQ(first->Url, "http://h/a.jpg");
+    EXPECT_EQ(first->url, "http://h/a.jpg");
     store.takeWaitingPicture(first->id);
     const qint64 saved = store.appendPicture(picture("a.jpg"), "pair a", first->id);
     // A delete that finds nothing: the count it expected is corrected.

@@ -59,14 +59,14 @@ extern "C" int llvmFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const QByteArray &record : found) {
         check(!record.isEmpty());
         const urlinfo decoded = decodeLinkRecord(record);
-        check(!decoded.Url.isEmpty() && decoded.Url.size() <= kLongestAddress);
-        check(record.startsWith(decoded.Url + '|'));
-        check(canonicalUrl(decoded.Url) == decoded.Url);
+        check(!decoded.url.isEmpty() && decoded.url.size() <= kLongestAddress);
+        check(record.startsWith(decoded.url + '|'));
+        check(canonicalUrl(decoded.url) == decoded.url);
         if (plainPage) {
             check(encodeLinkRecord(decoded) == record);
-            check(!decoded.HasPair || canonicalUrl(decoded.PairUrl) == decoded.PairUrl);
+            check(!decoded.hasPair || canonicalUrl(decoded.pairUrl) == decoded.pairUrl);
         }
-        (void)classifyUrl(decoded.Url);
+        (void)classifyUrl(decoded.url);
     }
 
     // The same page in the other mode.
@@ -75,7 +75,7 @@ extern "C" int llvmFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const urlinfo record = decodeLinkRecord(page);
     (void)resolveUrl(webDirectoryOf(pageUrl), page);
-    (void)resolveUrl(pageUrl, record.Url);
+    (void)resolveUrl(pageUrl, record.url);
     (void)webDirectoryOf(page);
     (void)originalNameOf(page);
     (void)siteRootOf(page);

@@ -29,7 +29,7 @@ public:
         if (path.endsWith(QStringLiteral("/") + broken))
             throw std::runtime_error("damaged store");
         if (state)
-            state->PageTitle = QStringLiteral("  ") + path.section(u'/', -1).chopped(4) + QStringLiteral(" ");
+            state->pageTitle = QStringLiteral("  ") + path.section(u'/', -1).chopped(4) + QStringLiteral(" ");
     }
     void browseSearchStore(const QString &path) override
     {
@@ -97,14 +97,14 @@ protected:
 
 TEST_F(SearchHistoryCommandsTest, openingASearchOpensItsStoreAndRefreshes)
 {
-    state.Phase.wantTitle();
+    state.phase.wantTitle();
     commands.selectAndOpen(node("B"));
     EXPECT_EQ(hooks.calls,
               (QStringList{QStringLiteral("clearPicture"), QStringLiteral("open B.dat"), QStringLiteral("refresh")}));
     EXPECT_EQ(history.currentSearchNode(), node("B"));
-    EXPECT_EQ(state.PageTitle, QStringLiteral("B"));
+    EXPECT_EQ(state.pageTitle, QStringLiteral("B"));
     EXPECT_EQ(hooks.caption, QStringLiteral("B \u2014 Lumora"));
-    EXPECT_FALSE(state.Phase.waitingForTitle());
+    EXPECT_FALSE(state.phase.waitingForTitle());
     EXPECT_TRUE(commands.commandStates().deleteEnabled);
     EXPECT_FALSE(commands.commandStates().selectEnabled);
     EXPECT_TRUE(commands.commandStates().historyIsDeleteContext);
@@ -115,11 +115,11 @@ TEST_F(SearchHistoryCommandsTest, openingASearchOpensItsStoreAndRefreshes)
     EXPECT_TRUE(hooks.calls.isEmpty());
 
     // A changed search is saved and closed before another opens.
-    state.SearchDataChanged = true;
+    state.searchDataChanged = true;
     commands.selectAndOpen(node("C"));
     EXPECT_EQ(hooks.calls.value(0), QStringLiteral("saveAndClose"));
     EXPECT_EQ(hooks.calls.value(2), QStringLiteral("open C.dat"));
-    EXPECT_FALSE(state.SearchDataChanged);
+    EXPECT_FALSE(state.searchDataChanged);
 
     // A root opens nothing and disables the Delete commands.
     hooks.calls.clear();
@@ -131,7 +131,7 @@ TEST_F(SearchHistoryCommandsTest, openingASearchOpensItsStoreAndRefreshes)
 
 TEST_F(SearchHistoryCommandsTest, whileASearchRunsTheChoiceIsBrowsedAndNothingOpensOrCloses)
 {
-    state.Phase.begin(false);
+    state.phase.begin(false);
     commands.selectAndOpen(node("A"));
     EXPECT_EQ(history.selectedNode(), node("A"));
     // Shown read-only beside the run; the running search's store stays open.
@@ -155,7 +155,7 @@ TEST_F(SearchHistoryCommandsTest, deletingTakesTheStoreAndPicturesAndOpensTheNex
     const QString outside = sandbox.writeFile(QStringLiteral("elsewhere/keep.jpg"), "mine");
     hooks.pictures = {inside, parameters.picturesFolder + QStringLiteral("/mypic/../../elsewhere/keep.jpg"),
                       parameters.picturesFolder + QStringLiteral("/mypic/missing.jpg")};
-    state.SearchDataChanged = true;
+    state.searchDataChanged = true;
     hooks.calls.clear();
     prompts.answers = {true};
 
@@ -197,15 +197,15 @@ TEST_F(SearchHistoryCommandsTest, deletingTheOnlySearchClearsTheViews)
     commands.selectAndOpen(node("A"));
     commands.deleteCurrentSearch();
     commands.deleteCurrentSearch();
-    state.SubstringPhaseDone = true;
-    state.PageTitle = QStringLiteral("C");
+    state.substringPhaseDone = true;
+    state.pageTitle = QStringLiteral("C");
     hooks.calls.clear();
     hooks.state = nullptr;
 
     commands.deleteCurrentSearch();
     EXPECT_EQ(history.searchCount(), 0);
     EXPECT_TRUE(hooks.calls.contains(QStringLiteral("counters")));
-    EXPECT_FALSE(state.SubstringPhaseDone);
+    EXPECT_FALSE(state.substringPhaseDone);
     EXPECT_TRUE(hooks.calls.contains(QStringLiteral("clearList")));
     EXPECT_TRUE(hooks.calls.contains(QStringLiteral("counters")));
     EXPECT_EQ(history.selectedNode(), history.mySearchRoot());

@@ -5,41 +5,41 @@
 TEST(LinkRecord, EncodesWithAndWithoutPair)
 {
     urlinfo plain;
-    plain.Url = "a.jpg";
-    plain.Width = 120;
-    plain.Height = 90;
-    plain.PageUrl = "http://h/d/p.html";
+    plain.url = "a.jpg";
+    plain.width = 120;
+    plain.height = 90;
+    plain.pageUrl = "http://h/d/p.html";
     EXPECT_EQ(encodeLinkRecord(plain), QByteArray("a.jpg|0|120|90|0|*#http://h/d/p.html|"));
 
     urlinfo paired = plain;
-    paired.HasPair = true;
-    paired.PairUrl = "view.html?id=7";
-    paired.PairKind = UrlPage;
+    paired.hasPair = true;
+    paired.pairUrl = "view.html?id=7";
+    paired.pairKind = UrlPage;
     EXPECT_EQ(encodeLinkRecord(paired), QByteArray("a.jpg|0|120|90|0|**view.html?id=7|2|0|0|0|*#http://h/d/p.html|"));
 
     urlinfo blank = plain;
-    blank.Url = " \t ";
+    blank.url = " \t ";
     EXPECT_TRUE(encodeLinkRecord(blank).isEmpty());
-    blank.Url.clear();
+    blank.url.clear();
     EXPECT_TRUE(encodeLinkRecord(blank).isEmpty());
 }
 
 TEST(LinkRecord, DecodeGivesBackEveryField)
 {
     urlinfo r;
-    r.PageUrl = "http://h/d/p.html";
-    r.Url = "http://h/d/t/7.jpg";
-    r.Width = 80;
-    r.Height = -3;
-    r.Reserved = 5;
-    r.Kind = UrlJpeg;
+    r.pageUrl = "http://h/d/p.html";
+    r.url = "http://h/d/t/7.jpg";
+    r.width = 80;
+    r.height = -3;
+    r.reserved = 5;
+    r.kind = UrlJpeg;
     EXPECT_EQ(decodeLinkRecord(encodeLinkRecord(r)), r);
-    r.HasPair = true;
-    r.PairUrl = "big.jpg";
-    r.PairKind = UrlJpeg;
-    r.PairWidth = 1;
-    r.PairHeight = 2;
-    r.PairReserved = 3;
+    r.hasPair = true;
+    r.pairUrl = "big.jpg";
+    r.pairKind = UrlJpeg;
+    r.pairWidth = 1;
+    r.pairHeight = 2;
+    r.pairReserved = 3;
     EXPECT_EQ(decodeLinkRecord(encodeLinkRecord(r)), r);
 }
 
@@ -61,11 +61,11 @@ TEST(LinkRecord, DecodesDamagedTexts)
     };
     for (const auto &c : cases) {
         const urlinfo r = decodeLinkRecord(c.text);
-        EXPECT_EQ(r.Url, QByteArray(c.url)) << c.text;
-        EXPECT_EQ(r.Kind, c.kind) << c.text;
-        EXPECT_EQ(r.Width, c.width) << c.text;
-        EXPECT_EQ(r.HasPair, c.hasPair) << c.text;
-        EXPECT_EQ(r.PageUrl, QByteArray(c.pageUrl)) << c.text;
+        EXPECT_EQ(r.url, QByteArray(c.url)) << c.text;
+        EXPECT_EQ(r.kind, c.kind) << c.text;
+        EXPECT_EQ(r.width, c.width) << c.text;
+        EXPECT_EQ(r.hasPair, c.hasPair) << c.text;
+        EXPECT_EQ(r.pageUrl, QByteArray(c.pageUrl)) << c.text;
     }
 }
 

@@ -15,25 +15,25 @@ class TagLog : public TagHandler
 public:
     void linkTag(const LinkTag &tag) override
     {
-        log += "A(" + tag.Href;
-        if (tag.HasPicture)
-            log += " img=" + tag.Picture.Src + "," + QByteArray::number(tag.Picture.Width) + ","
-                + QByteArray::number(tag.Picture.Height);
-        if (!tag.LinkText.isEmpty())
-            log += " text=[" + tag.LinkText + "]";
+        log += "A(" + tag.href;
+        if (tag.hasPicture)
+            log += " img=" + tag.picture.src + "," + QByteArray::number(tag.picture.width) + ","
+                + QByteArray::number(tag.picture.height);
+        if (!tag.linkText.isEmpty())
+            log += " text=[" + tag.linkText + "]";
         log += ")";
     }
     void pictureTag(const PictureTag &tag) override
     {
-        log += (tag.FromStyleSheet ? "STYLE(" : "IMG(") + tag.Src + "," + QByteArray::number(tag.Width) + ","
-            + QByteArray::number(tag.Height);
-        if (!tag.Largest.isEmpty())
-            log += " big=" + tag.Largest;
+        log += (tag.fromStyleSheet ? "STYLE(" : "IMG(") + tag.src + "," + QByteArray::number(tag.width) + ","
+            + QByteArray::number(tag.height);
+        if (!tag.largest.isEmpty())
+            log += " big=" + tag.largest;
         log += ")";
     }
-    void frameTag(const FrameTag &tag) override { log += "FRAME(" + tag.Src + ")"; }
-    void baseTag(const BaseTag &tag) override { log += "BASE(" + tag.Href + ")"; }
-    void styleSheetTag(const StyleSheetTag &tag) override { log += "CSS(" + tag.Href + ")"; }
+    void frameTag(const FrameTag &tag) override { log += "FRAME(" + tag.src + ")"; }
+    void baseTag(const BaseTag &tag) override { log += "BASE(" + tag.href + ")"; }
+    void styleSheetTag(const StyleSheetTag &tag) override { log += "CSS(" + tag.href + ")"; }
 
     QByteArray log;
 };

@@ -116,15 +116,15 @@ TEST_F(PictureIntakeTest, savesEveryFormatByteForByteWithItsRecord)
         const IntakeResult r = intake.take(picture(QByteArray(c.address), c.type, c.body));
         ASSERT_EQ(r.outcome, IntakeOutcome::PictureSaved) << c.address << ' ' << r.reason.toStdString();
         const QByteArray name = QByteArray(c.address).mid(QByteArray(c.address).lastIndexOf('/') + 1);
-        EXPECT_EQ(r.record.OriginalName, name);
-        EXPECT_EQ(r.record.WebDirectory, webDirectoryOf(c.address));
-        EXPECT_EQ(r.record.PictureName, QString::fromLatin1(name));
-        EXPECT_EQ(r.record.DiskDirectory, root + QStringLiteral("/mypic/"));
-        EXPECT_EQ(r.record.Size, c.body.size());
+        EXPECT_EQ(r.record.originalName, name);
+        EXPECT_EQ(r.record.webDirectory, webDirectoryOf(c.address));
+        EXPECT_EQ(r.record.pictureName, QString::fromLatin1(name));
+        EXPECT_EQ(r.record.diskDirectory, root + QStringLiteral("/mypic/"));
+        EXPECT_EQ(r.record.size, c.body.size());
         // Read from the header the checks read anyway.
-        EXPECT_EQ(QSize(r.record.Width, r.record.Height), c.size) << c.address;
-        EXPECT_EQ(r.record.Type, c.type);
-        EXPECT_EQ(r.record.Checked, 0);
+        EXPECT_EQ(QSize(r.record.width, r.record.height), c.size) << c.address;
+        EXPECT_EQ(r.record.type, c.type);
+        EXPECT_EQ(r.record.ticked, 0);
         EXPECT_EQ(r.pairRow, QByteArray("http://h/d/*#bbb.html|"));
         // Not re-encoded: an animated GIF keeps every frame.
         EXPECT_EQ(fileBytes(QString::fromLatin1(name)), c.body) << c.address;
@@ -240,8 +240,8 @@ TEST_F(PictureIntakeTest, aPictureIsJudgedByItsBytesAndNamedForTheirType)
         ASSERT_FALSE(c.body.isEmpty()) << c.address;
         const IntakeResult r = intake.take(picture(c.address, c.sentAs, c.body));
         ASSERT_EQ(r.outcome, IntakeOutcome::PictureSaved) << c.address << ' ' << qPrintable(r.reason);
-        EXPECT_EQ(r.record.Type, c.type) << c.address;
-        EXPECT_EQ(r.record.PictureName, QString::fromLatin1(c.file));
+        EXPECT_EQ(r.record.type, c.type) << c.address;
+        EXPECT_EQ(r.record.pictureName, QString::fromLatin1(c.file));
         EXPECT_EQ(fileBytes(QString::fromLatin1(c.file)), c.body) << c.address;
     }
 
@@ -301,7 +301,7 @@ TEST_F(PictureIntakeTest, workerIntakeAnswersHereAndAnUnclaimedPictureLeavesNoFi
         EXPECT_EQ(jobs.pending(), 1);
         ASSERT_TRUE(waitFor([&] { return answer.has_value(); }));
         EXPECT_EQ(answer->outcome, IntakeOutcome::PictureSaved);
-        EXPECT_EQ(answer->record.PictureName, QStringLiteral("a.jpg"));
+        EXPECT_EQ(answer->record.pictureName, QStringLiteral("a.jpg"));
         EXPECT_EQ(jobs.pending(), 0);
         // The bytes wait under a temporary name until the answer is placed.
         EXPECT_FALSE(savedFiles().contains(QStringLiteral("a.jpg")));
@@ -403,10 +403,10 @@ TEST_F(PictureIntakeTest, takenNamesGetTheNextFreeNameAndEarlierFilesStay)
     const IntakeResult r2 = intake.take(picture("http://h/b/a.jpg", UrlJpeg, second));
     const IntakeResult r3 = intake.take(picture("http://h/c/a.jpg", UrlJpeg, third));
     ASSERT_EQ(r3.outcome, IntakeOutcome::PictureSaved);
-    EXPECT_EQ(r1.record.PictureName, QStringLiteral("a.jpg"));
-    EXPECT_EQ(r2.record.PictureName, QStringLiteral("a(2).jpg"));
-    EXPECT_EQ(r3.record.PictureName, QStringLiteral("a(3).jpg"));
-    EXPECT_EQ(r3.record.OriginalName, QByteArray("a.jpg"));
+    EXPECT_EQ(r1.record.pictureName, QStringLiteral("a.jpg"));
+    EXPECT_EQ(r2.record.pictureName, QStringLiteral("a(2).jpg"));
+    EXPECT_EQ(r3.record.pictureName, QStringLiteral("a(3).jpg"));
+    EXPECT_EQ(r3.record.originalName, QByteArray("a.jpg"));
     EXPECT_EQ(fileBytes(QStringLiteral("a.jpg")), first);
     EXPECT_EQ(fileBytes(QStringLiteral("a(2).jpg")), second);
     EXPECT_EQ(fileBytes(QStringLiteral("a(3).jpg")), third);
@@ -434,8 +434,8 @@ TEST_F(PictureIntakeTest, namesAreTheAddressesLastSegmentAsAPersonReadsIt)
     for (const Case &c : cases) {
         const IntakeResult r = intake.take(picture(c.address, UrlPng, makePng()));
         ASSERT_EQ(r.outcome, IntakeOutcome::PictureSaved) << c.address.constData();
-        EXPECT_EQ(r.record.OriginalName, c.original);
-        EXPECT_EQ(r.record.PictureName, c.file);
+        EXPECT_EQ(r.record.originalName, c.original);
+        EXPECT_EQ(r.record.pictureName, c.file);
     }
     EXPECT_EQ(savedFiles().size(), int(std::size(cases)));
 }
@@ -449,24 +449,24 @@ TEST_F(PictureIntakeTest, stampedNamesUseTheClockAndStayInTheFolder)
     intake.setClock([] { return QDateTime(QDate(2005, 12, 10), QTime(14, 5, 9)); });
     const IntakeResult r = intake.take(picture("http://h/d/photo.jpg", UrlJpeg, makeJpeg()));
     ASSERT_EQ(r.outcome, IntakeOutcome::PictureSaved);
-    EXPECT_TRUE(r.record.PictureName.startsWith(u"photo_")) << r.record.PictureName.toStdString();
-    EXPECT_TRUE(r.record.PictureName.endsWith(u"_14-05-09.jpg")) << r.record.PictureName.toStdString();
-    EXPECT_FALSE(r.record.PictureName.contains(u'/'));
-    EXPECT_EQ(savedFiles(), QStringList{r.record.PictureName});
+    EXPECT_TRUE(r.record.pictureName.startsWith(u"photo_")) << r.record.pictureName.toStdString();
+    EXPECT_TRUE(r.record.pictureName.endsWith(u"_14-05-09.jpg")) << r.record.pictureName.toStdString();
+    EXPECT_FALSE(r.record.pictureName.contains(u'/'));
+    EXPECT_EQ(savedFiles(), QStringList{r.record.pictureName});
 
     // A query moves before the extension, so the stamp does not land in it.
     const IntakeResult query = intake.take(picture("http://h/d/query.jpg?a=1,2&b='x'", UrlJpeg, makeJpeg()));
     ASSERT_EQ(query.outcome, IntakeOutcome::PictureSaved);
-    EXPECT_TRUE(query.record.PictureName.startsWith(u"query-a=1,2&b='x'_")) << query.record.PictureName.toStdString();
-    EXPECT_TRUE(query.record.PictureName.endsWith(u"_14-05-09.jpg")) << query.record.PictureName.toStdString();
+    EXPECT_TRUE(query.record.pictureName.startsWith(u"query-a=1,2&b='x'_")) << query.record.pictureName.toStdString();
+    EXPECT_TRUE(query.record.pictureName.endsWith(u"_14-05-09.jpg")) << query.record.pictureName.toStdString();
 
     // An address with no name of its own is stamped also in original-names mode.
     settings.timeStampedNames = false;
     intake.setSettings(settings);
     const IntakeResult unnamed = intake.take(picture("http://h/d/", UrlPng, makePng()));
     ASSERT_EQ(unnamed.outcome, IntakeOutcome::PictureSaved) << unnamed.reason.toStdString();
-    EXPECT_TRUE(unnamed.record.PictureName.startsWith(u"picture_")) << unnamed.record.PictureName.toStdString();
-    EXPECT_TRUE(unnamed.record.PictureName.endsWith(u"_14-05-09.png")) << unnamed.record.PictureName.toStdString();
+    EXPECT_TRUE(unnamed.record.pictureName.startsWith(u"picture_")) << unnamed.record.pictureName.toStdString();
+    EXPECT_TRUE(unnamed.record.pictureName.endsWith(u"_14-05-09.png")) << unnamed.record.pictureName.toStdString();
 }
 
 TEST_F(PictureIntakeTest, thumbnailPairRowIsResolvedAgainstTheReferrer)
@@ -568,20 +568,20 @@ TEST(CrawlCountersIntake, takesFromTheCounterTheRequestWasQueuedIn)
         counters.addressEnded(c.picture, c.end);
         const SearchCounts &s = counters.values();
         const int at = int(&c - cases);
-        EXPECT_EQ(s.PagesWaiting, c.pages) << at;
-        EXPECT_EQ(s.PicturesWaiting, c.pictures) << at;
-        EXPECT_EQ(s.PicturesSaved, c.saved) << at;
-        EXPECT_EQ(s.PicturesFailed, c.failed) << at;
-        EXPECT_EQ(s.PicturesDuplicated, c.duplicates) << at;
-        EXPECT_EQ(s.AddressesRefused, c.refused) << at;
-        EXPECT_EQ(s.AddressesSkipped, c.skipped) << at;
+        EXPECT_EQ(s.pagesWaiting, c.pages) << at;
+        EXPECT_EQ(s.picturesWaiting, c.pictures) << at;
+        EXPECT_EQ(s.picturesSaved, c.saved) << at;
+        EXPECT_EQ(s.picturesFailed, c.failed) << at;
+        EXPECT_EQ(s.picturesDuplicated, c.duplicates) << at;
+        EXPECT_EQ(s.addressesRefused, c.refused) << at;
+        EXPECT_EQ(s.addressesSkipped, c.skipped) << at;
     }
 
     CrawlCounters empty;
     empty.addressEnded(false, End::PageRead);
     empty.addressEnded(true, End::Saved);
-    EXPECT_EQ(empty.values().PagesWaiting, 0);
-    EXPECT_EQ(empty.values().PicturesWaiting, 0);
+    EXPECT_EQ(empty.values().pagesWaiting, 0);
+    EXPECT_EQ(empty.values().picturesWaiting, 0);
 }
 
 TEST(PictureIntakeSignal, handOnAnnouncesTheRecord)
@@ -589,10 +589,10 @@ TEST(PictureIntakeSignal, handOnAnnouncesTheRecord)
     PictureIntake intake(testRules());
     QSignalSpy spy(&intake, &PictureIntake::pictureSaved);
     PictureRecord record;
-    record.PictureName = QStringLiteral("a.jpg");
+    record.pictureName = QStringLiteral("a.jpg");
     intake.handOn(record);
     ASSERT_EQ(spy.count(), 1);
-    EXPECT_EQ(spy.at(0).at(0).value<PictureRecord>().PictureName, QStringLiteral("a.jpg"));
+    EXPECT_EQ(spy.at(0).at(0).value<PictureRecord>().pictureName, QStringLiteral("a.jpg"));
 }
 
 TEST_F(PictureIntakeTest, aPictureGetsItsNameOnlyOnceRecordedAndARefusedRecordLeavesNoFile)
@@ -601,7 +601,7 @@ TEST_F(PictureIntakeTest, aPictureGetsItsNameOnlyOnceRecordedAndARefusedRecordLe
     ASSERT_EQ(kept.outcome, IntakeOutcome::PictureSaved);
     QStringList seenWhileRecording;
     ASSERT_TRUE(placePicture(kept, [&](const PictureRecord &record) {
-        EXPECT_EQ(record.PictureName, QStringLiteral("a.jpg"));
+        EXPECT_EQ(record.pictureName, QStringLiteral("a.jpg"));
         seenWhileRecording = savedFiles();
     }));
     // While the record was written the file waited beside its name.
@@ -623,14 +623,14 @@ TEST_F(PictureIntakeTest, picturesOfOneNamePreparedTogetherReserveNamesOfTheirOw
     IntakeResult second = prepareDocument(intake.config(), picture("http://h/e/a.jpg", UrlJpeg, makeJpeg(9, 9)));
     ASSERT_EQ(first.outcome, IntakeOutcome::PictureSaved);
     ASSERT_EQ(second.outcome, IntakeOutcome::PictureSaved);
-    EXPECT_EQ(first.record.PictureName, QStringLiteral("a.jpg"));
-    EXPECT_EQ(second.record.PictureName, QStringLiteral("a(2).jpg"));
+    EXPECT_EQ(first.record.pictureName, QStringLiteral("a.jpg"));
+    EXPECT_EQ(second.record.pictureName, QStringLiteral("a(2).jpg"));
     EXPECT_EQ(savedFiles(), (QStringList{".a(2).jpg.part", ".a.jpg.part"}));
     // Recorded in the other order, each keeps the name it reserved.
     ASSERT_TRUE(placePicture(second, {}));
     ASSERT_TRUE(placePicture(first, {}));
     IntakeResult third = prepareDocument(intake.config(), picture("http://h/f/a.jpg", UrlJpeg, makeJpeg(10, 10)));
-    EXPECT_EQ(third.record.PictureName, QStringLiteral("a(3).jpg"));
+    EXPECT_EQ(third.record.pictureName, QStringLiteral("a(3).jpg"));
     ASSERT_TRUE(placePicture(third, {}));
     EXPECT_EQ(savedFiles(), (QStringList{"a(2).jpg", "a(3).jpg", "a.jpg"}));
 }
@@ -715,8 +715,8 @@ TEST_F(PictureIntakeTest, aStreamedBodyIsCheckedInItsFileAndOnlyAKeptOneStays)
         EXPECT_EQ(r.failure, c.failure) << r.reason.toStdString();
         if (c.failure != IntakeFailure::None)
             continue;
-        EXPECT_EQ(r.record.Size, c.body.size());
-        EXPECT_EQ(r.record.Digest, pictureDigest(c.body));
+        EXPECT_EQ(r.record.size, c.body.size());
+        EXPECT_EQ(r.record.digest, pictureDigest(c.body));
         ASSERT_TRUE(placePicture(r, {}));
         EXPECT_EQ(fileBytes(QString::fromLatin1(c.name)), c.body);
         kept << QString::fromLatin1(c.name);

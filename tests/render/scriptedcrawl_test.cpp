@@ -43,7 +43,7 @@ setInterval(() => {
     ASSERT_TRUE(waitFor([&] { return steps.slotAddresses().contains(steps.site.url("/static.jpg")); }, 15000));
     steps.site.open();
     ASSERT_TRUE(waitFor([&] { return !steps.display.ended.isEmpty(); }, 15000));
-    EXPECT_FALSE(steps.state.Phase.running());
+    EXPECT_FALSE(steps.state.phase.running());
 }
 
 } // namespace

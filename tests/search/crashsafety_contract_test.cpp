@@ -93,7 +93,7 @@ std::optional<Seen> seen(const std::optional<Record> &record)
 {
     if (!record)
         return std::nullopt;
-    return Seen{record->Url, record->Tries};
+    return Seen{record->url, record->tries};
 }
 
 const QueueKind kQueues[] = {

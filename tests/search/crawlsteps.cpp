@@ -71,32 +71,32 @@ CrawlSteps::CrawlSteps()
 
 void CrawlSteps::beginRunning(SearchKind mode)
 {
-    state.SearchMode = mode;
+    state.searchMode = mode;
     run.extras.thumbnailsMode = mode == SearchKind::Thumbnails;
-    run.StartUrl = site.url("/");
-    run.StartSiteRoot = siteRootOf(run.StartUrl);
+    run.startUrl = site.url("/");
+    run.startSiteRoot = siteRootOf(run.startUrl);
     run.extras.pictureFolder = QStringLiteral("mypic");
-    run.DiskDirectory = parameters.picturesFolder + QStringLiteral("/mypic/");
-    QDir().mkpath(run.DiskDirectory);
+    run.diskDirectory = parameters.picturesFolder + QStringLiteral("/mypic/");
+    QDir().mkpath(run.diskDirectory);
     preparation.prepareRunSettings();
-    fetch.setStartAddress(run.StartUrl);
+    fetch.setStartAddress(run.startUrl);
     fetch.resetSlots(parameters.slotCount);
 
-    state.PageTitle = QStringLiteral("None");
-    SearchHistoryNode *node = history.addSearchNode(state.PageTitle, searchHistoryIcon(mode, SearchRunningState));
+    state.pageTitle = QStringLiteral("None");
+    SearchHistoryNode *node = history.addSearchNode(state.pageTitle, searchHistoryIcon(mode, SearchRunningState));
     history.setSelectedNode(node);
     store.createSearchStore(history.storePathOf(node));
-    state.SubstringPhaseDone = true;
-    state.Phase.begin(false);
+    state.substringPhaseDone = true;
+    state.phase.begin(false);
     display.setRunningCommandStates(false);
 }
 
 QByteArray CrawlSteps::linkRecord(const std::string &path) const
 {
     urlinfo record;
-    record.PageUrl = site.url("/");
-    record.Url = site.url(path);
-    record.Kind = classifyUrl(record.Url);
+    record.pageUrl = site.url("/");
+    record.url = site.url(path);
+    record.kind = classifyUrl(record.url);
     return encodeLinkRecord(record);
 }
 
@@ -121,7 +121,7 @@ HttpClient *CrawlSteps::startRequest(const std::string &path, int level)
 QList<QByteArray> CrawlSteps::slotAddresses() const
 {
     QList<QByteArray> addresses;
-    for (int slot = 1; slot <= FetchSlots::MaxSlots; ++slot) {
+    for (int slot = 1; slot <= FetchSlots::kMaxSlots; ++slot) {
         const HttpClient *client = fetch.clientOfSlot(slot);
         addresses.append(client ? client->address() : QByteArray());
     }
@@ -141,7 +141,7 @@ QList<QByteArray> CrawlSteps::waitingPictureUrls()
     QList<QByteArray> list;
     for (const WaitingPicture &row : store.tables().pictures) {
         if (!row.taken)
-            list.append(row.Url);
+            list.append(row.url);
     }
     return list;
 }
@@ -151,7 +151,7 @@ QList<QByteArray> CrawlSteps::waitingPageUrls()
     QList<QByteArray> list;
     for (const WaitingPage &row : store.tables().pages) {
         if (!row.taken)
-            list.append(row.Url);
+            list.append(row.url);
     }
     return list;
 }
@@ -161,11 +161,11 @@ QList<QByteArray> CrawlSteps::takenUrls()
     QList<QByteArray> list;
     for (const WaitingPicture &row : store.tables().pictures) {
         if (row.taken)
-            list.append(row.Url);
+            list.append(row.url);
     }
     for (const WaitingPage &row : store.tables().pages) {
         if (row.taken)
-            list.append(row.Url);
+            list.append(row.url);
     }
     return list;
 }
@@ -181,9 +181,9 @@ CrawlSteps::ReadRecord CrawlSteps::readRecord()
 QByteArray CrawlSteps::waitPicture(const QByteArray &url, const QByteArray &pageUrl)
 {
     urlinfo record;
-    record.PageUrl = pageUrl;
-    record.Url = url;
-    record.Kind = UrlJpeg;
-    store.appendWaitingPicture(record.Url, encodeLinkRecord(record));
-    return record.Url;
+    record.pageUrl = pageUrl;
+    record.url = url;
+    record.kind = UrlJpeg;
+    store.appendWaitingPicture(record.url, encodeLinkRecord(record));
+    return record.url;
 }

@@ -103,8 +103,8 @@ struct CrawlSteps
         explicit StateContext(const CrawlState &s)
             : state(s)
         { }
-        bool stopRequested() const override { return state.Phase.stopRequested(); }
-        bool thumbnailsRun() const override { return state.SearchMode == SearchKind::Thumbnails; }
+        bool stopRequested() const override { return state.phase.stopRequested(); }
+        bool thumbnailsRun() const override { return state.searchMode == SearchKind::Thumbnails; }
         const CrawlState &state;
     };
 
@@ -124,7 +124,7 @@ struct CrawlSteps
     SearchHistory history;
     TagScanner tagScanner;
     PageScanHook pageScanHook{tagScanner, run.scanSettings,
-                              PageTitleRef{state.StartPageTitle, state.Phase.titleWanted()}};
+                              PageTitleRef{state.startPageTitle, state.phase.titleWanted()}};
     FoundRecordAdmission admission{store, counters, parameters, run.extras};
     PictureIntake intake;
     ParameterRecordKeeper record{store, run, state, counters, parameters};

@@ -41,13 +41,13 @@ TYPED_TEST(CrawlStoreContract, WaitingTablesAreTakenFromTheSmallestAddress)
 
     QList<QByteArray> pages;
     while (const std::optional<WaitingPage> page = store.firstWaitingPage()) {
-        pages.append(page->Str + ' ' + QByteArray::number(page->Level));
+        pages.append(page->linkRecord + ' ' + QByteArray::number(page->level));
         store.deleteWaitingPage(page->id);
     }
     EXPECT_EQ(pages, (QList<QByteArray>{"B 3", "a first 2", "a second 4", "b 1"}));
     const std::optional<WaitingPicture> picture = store.firstWaitingPicture();
     ASSERT_TRUE(picture.has_value());
-    EXPECT_EQ(picture->Url, "http://h/y.png");
+    EXPECT_EQ(picture->url, "http://h/y.png");
     store.deleteWaitingPicture(picture->id);
     EXPECT_FALSE(store.isWaitingOrListed("http://h/y.png"));
     EXPECT_EQ(store.waitingPictureCount(), 1);
@@ -68,7 +68,7 @@ TYPED_TEST(CrawlStoreContract, TheFirstWaitingRecordFromAPointKeepsTheOrderOfTri
 
     const auto pageFrom = [&](int tries, const QByteArray &url) {
         const std::optional<WaitingPage> page = store.firstWaitingPageFrom(tries, url);
-        return page ? page->Str : QByteArray("none");
+        return page ? page->linkRecord : QByteArray("none");
     };
     EXPECT_EQ(pageFrom(0, "http://a/2"), "a2"); // at the point itself
     EXPECT_EQ(pageFrom(0, "http://a0"), "b1"); // past every address of host a; a taken one is skipped
@@ -76,7 +76,7 @@ TYPED_TEST(CrawlStoreContract, TheFirstWaitingRecordFromAPointKeepsTheOrderOfTri
     EXPECT_EQ(pageFrom(1, "http://a0"), "none");
     const std::optional<WaitingPicture> picture = store.firstWaitingPictureFrom(0, "http://a0");
     ASSERT_TRUE(picture.has_value());
-    EXPECT_EQ(picture->Str, "y");
+    EXPECT_EQ(picture->linkRecord, "y");
 }
 
 TYPED_TEST(CrawlStoreContract, PicturesKeepTheirPairsAndTheLookupsFollowTheTables)
@@ -84,20 +84,20 @@ TYPED_TEST(CrawlStoreContract, PicturesKeepTheirPairsAndTheLookupsFollowTheTable
     CrawlStore &store = this->store;
     store.createSearchStore(this->storePath("s.dat"));
     PictureRecord picture;
-    picture.OriginalName = "a.jpg";
-    picture.WebDirectory = "http://h/x/";
-    picture.PictureName = QStringLiteral("a.jpg");
+    picture.originalName = "a.jpg";
+    picture.webDirectory = "http://h/x/";
+    picture.pictureName = QStringLiteral("a.jpg");
     const qint64 first = store.appendPicture(picture, "pair one");
-    picture.WebDirectory = "http://h/y/";
-    picture.Checked = 1;
+    picture.webDirectory = "http://h/y/";
+    picture.ticked = 1;
     const qint64 second = store.appendPicture(picture, "pair two");
     EXPECT_NE(first, second);
 
     const QList<PictureWithPair> all = store.picturesWithPairs();
     ASSERT_EQ(all.size(), 2);
     EXPECT_EQ(all[0].picture.id, first);
-    EXPECT_EQ(all[0].UrlRef, "pair one");
-    EXPECT_EQ(all[1].UrlRef, "pair two");
+    EXPECT_EQ(all[0].pairRow, "pair one");
+    EXPECT_EQ(all[1].pairRow, "pair two");
     EXPECT_TRUE(store.hasCheckedPicture());
     // Saved means: some picture came from exactly this address.
     EXPECT_TRUE(store.pictureSaved("http://h/x/a.jpg"));
@@ -151,23 +151,23 @@ TYPED_TEST(CrawlStoreContract, PicturesAreFoundByTheirBytesAndDuplicatesCountAsS
     CrawlStore &store = this->store;
     store.createSearchStore(this->storePath("s.dat"));
     PictureRecord picture;
-    picture.OriginalName = "a.jpg";
-    picture.WebDirectory = "http://h/";
-    picture.PictureName = QStringLiteral("a.jpg");
-    picture.Size = 500;
-    picture.Digest = "d1";
+    picture.originalName = "a.jpg";
+    picture.webDirectory = "http://h/";
+    picture.pictureName = QStringLiteral("a.jpg");
+    picture.size = 500;
+    picture.digest = "d1";
     const qint64 first = store.appendPicture(picture, "pair a");
-    picture.OriginalName = "b.jpg";
-    picture.PictureName = QStringLiteral("b.jpg");
+    picture.originalName = "b.jpg";
+    picture.pictureName = QStringLiteral("b.jpg");
     store.appendPicture(picture, "pair b"); // the same bytes saved while skipping was off
-    picture.Digest.clear();
-    picture.OriginalName = "c.jpg";
+    picture.digest.clear();
+    picture.originalName = "c.jpg";
     store.appendPicture(picture, "pair c"); // no digest: never found by its bytes
 
     const std::optional<PictureRecord> found = store.pictureWithBytes("d1", 500);
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->id, first); // the first one saved
-    EXPECT_EQ(found->PictureName, QStringLiteral("a.jpg"));
+    EXPECT_EQ(found->pictureName, QStringLiteral("a.jpg"));
     EXPECT_FALSE(store.pictureWithBytes("d1", 501).has_value()); // sizes differ: other bytes
     EXPECT_FALSE(store.pictureWithBytes("d2", 500).has_value());
     EXPECT_FALSE(store.pictureWithBytes("", 500).has_value());

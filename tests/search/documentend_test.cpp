@@ -36,20 +36,20 @@ void wire(CrawlSteps &steps, QList<int> &done)
 bool fetchThumbnail(CrawlSteps &steps, const QList<int> &done, const char *path, const QByteArray &pairUrl)
 {
     urlinfo record;
-    record.PageUrl = steps.site.url("/");
-    record.Url = steps.site.url(path);
-    record.Kind = UrlJpeg;
-    record.HasPair = true;
-    record.PairUrl = pairUrl;
-    record.PairKind = UrlPage;
+    record.pageUrl = steps.site.url("/");
+    record.url = steps.site.url(path);
+    record.kind = UrlJpeg;
+    record.hasPair = true;
+    record.pairUrl = pairUrl;
+    record.pairKind = UrlPage;
     const int slot = steps.fetch.takeFreeSlot(true);
     steps.fetch.startFetch(fetchRequestOf(decodeLinkRecord(encodeLinkRecord(record))), slot, 0);
-    return waitFor([&] { return !done.isEmpty() || !steps.state.Phase.running(); }, 15000);
+    return waitFor([&] { return !done.isEmpty() || !steps.state.phase.running(); }, 15000);
 }
 
 QStringList savedFiles(const CrawlSteps &steps)
 {
-    return QDir(steps.run.DiskDirectory).entryList(QDir::Files);
+    return QDir(steps.run.diskDirectory).entryList(QDir::Files);
 }
 
 } // namespace
@@ -104,7 +104,7 @@ TEST(DocumentEnd, APictureIsStoredWithItsPairBeforeItsRequestIsDoneOrStopsTheSea
             steps.store.failing = {FakeCrawlStore::Operation::AppendPicture};
         std::optional<ReadOnlyFolder> readOnly;
         if (fault == Fault::Folder) {
-            readOnly.emplace(steps.run.DiskDirectory);
+            readOnly.emplace(steps.run.diskDirectory);
             ASSERT_TRUE(readOnly->active());
         }
         QList<int> done;
@@ -122,9 +122,9 @@ TEST(DocumentEnd, APictureIsStoredWithItsPairBeforeItsRequestIsDoneOrStopsTheSea
             // The request was done only once the picture was in the store.
             EXPECT_EQ(done, QList<int>{1});
             const PictureWithPair saved = steps.store.tables().saved.value(0);
-            EXPECT_EQ(saved.picture.OriginalName, "a.jpg");
-            EXPECT_EQ(saved.picture.Size, jpeg.size());
-            EXPECT_TRUE(decodeLinkRecord(saved.UrlRef).Url.endsWith("/big/a.html")) << saved.UrlRef.constData();
+            EXPECT_EQ(saved.picture.originalName, "a.jpg");
+            EXPECT_EQ(saved.picture.size, jpeg.size());
+            EXPECT_TRUE(decodeLinkRecord(saved.pairRow).url.endsWith("/big/a.html")) << saved.pairRow.constData();
             EXPECT_EQ(savedFiles(steps), QStringList{"a.jpg"});
             EXPECT_EQ(handedOn.count(), 1);
             EXPECT_EQ(steps.counters.values(), (SearchCounts{0, 0, 1, 0, 0}));
@@ -132,7 +132,7 @@ TEST(DocumentEnd, APictureIsStoredWithItsPairBeforeItsRequestIsDoneOrStopsTheSea
             continue;
         }
         EXPECT_TRUE(done.isEmpty());
-        EXPECT_TRUE(steps.state.Phase.stopRequested());
+        EXPECT_TRUE(steps.state.phase.stopRequested());
         EXPECT_TRUE(steps.fetch.activeClients().isEmpty());
         EXPECT_EQ(steps.fetch.busyCount(), 0);
         EXPECT_EQ(steps.waitingPictureUrls(), steps.urls({"/a.jpg"}));
@@ -165,12 +165,12 @@ TEST(DocumentEnd, APictureWhoseBytesWereSavedIsRecordedWithItsPairAsADuplicateUn
         steps.parameters.skipDuplicates = c != Case::Kept;
         steps.beginRunning(SearchKind::Thumbnails);
         PictureRecord saved;
-        saved.OriginalName = "a.jpg";
-        saved.WebDirectory = steps.site.url("/");
-        saved.PictureName = QStringLiteral("a.jpg");
-        saved.DiskDirectory = steps.run.DiskDirectory;
-        saved.Size = jpeg.size();
-        saved.Digest = pictureDigest(jpeg);
+        saved.originalName = "a.jpg";
+        saved.webDirectory = steps.site.url("/");
+        saved.pictureName = QStringLiteral("a.jpg");
+        saved.diskDirectory = steps.run.diskDirectory;
+        saved.size = jpeg.size();
+        saved.digest = pictureDigest(jpeg);
         const qint64 savedId = steps.store.appendPicture(saved, "pair a");
         steps.counters.restore({0, 1, 1, 0, 0});
         if (c == Case::StoreFails)
@@ -188,13 +188,13 @@ TEST(DocumentEnd, APictureWhoseBytesWereSavedIsRecordedWithItsPairAsADuplicateUn
         case Case::Skipped:
             EXPECT_EQ(done, QList<int>{1});
             // Not even its part file is left.
-            EXPECT_TRUE(QDir(steps.run.DiskDirectory).entryList(QDir::Files | QDir::Hidden).isEmpty());
+            EXPECT_TRUE(QDir(steps.run.diskDirectory).entryList(QDir::Files | QDir::Hidden).isEmpty());
             ASSERT_EQ(tables.duplicates.size(), 1);
-            EXPECT_EQ(tables.duplicates[0].Url, steps.site.url("/copy.jpg"));
-            EXPECT_EQ(tables.duplicates[0].PictureId, savedId);
-            EXPECT_EQ(tables.duplicates[0].PictureName, QStringLiteral("a.jpg"));
+            EXPECT_EQ(tables.duplicates[0].url, steps.site.url("/copy.jpg"));
+            EXPECT_EQ(tables.duplicates[0].pictureId, savedId);
+            EXPECT_EQ(tables.duplicates[0].pictureName, QStringLiteral("a.jpg"));
             // The thumbnail's link is kept with it, to be followed with a.jpg's.
-            EXPECT_TRUE(decodeLinkRecord(tables.duplicates[0].UrlRef).Url.endsWith("/big/copy.html"));
+            EXPECT_TRUE(decodeLinkRecord(tables.duplicates[0].pairRow).url.endsWith("/big/copy.html"));
             EXPECT_EQ(handedOn.count(), 0);
             EXPECT_EQ(steps.counters.values(), (SearchCounts{0, 0, 1, 0, 0, 1}));
             break;
@@ -207,7 +207,7 @@ TEST(DocumentEnd, APictureWhoseBytesWereSavedIsRecordedWithItsPairAsADuplicateUn
             // As any picture that cannot be recorded: the search stops and
             // it waits, with no file left behind.
             EXPECT_TRUE(done.isEmpty());
-            EXPECT_TRUE(steps.state.Phase.stopRequested());
+            EXPECT_TRUE(steps.state.phase.stopRequested());
             EXPECT_EQ(steps.waitingPictureUrls(), steps.urls({"/copy.jpg"}));
             EXPECT_TRUE(savedFiles(steps).isEmpty()) << savedFiles(steps).join(' ').toStdString();
             EXPECT_EQ(steps.counters.values(), (SearchCounts{0, 1, 1, 0, 0}));
@@ -266,14 +266,14 @@ TEST(DocumentEnd, APictureThatFailsKeepsItsAddressAndReason)
             steps.store.failing = {FakeCrawlStore::Operation::AppendFailure};
         steps.scheduler.fillSlots();
         ASSERT_TRUE(
-            waitFor([&] { return steps.fetch.activeClients().isEmpty() || !steps.state.Phase.running(); }, 15000));
+            waitFor([&] { return steps.fetch.activeClients().isEmpty() || !steps.state.phase.running(); }, 15000));
 
         steps.store.failing.clear();
         if (!storeFails) {
             EXPECT_EQ(steps.store.tables().failures,
                       (QList<FailedAddress>{{steps.site.url("/bad.jpg"), QStringLiteral("not a picture")}}));
-            EXPECT_EQ(steps.counters.values().PicturesFailed, 1);
-            EXPECT_EQ(steps.counters.values().PicturesWaiting, 0);
+            EXPECT_EQ(steps.counters.values().picturesFailed, 1);
+            EXPECT_EQ(steps.counters.values().picturesWaiting, 0);
             EXPECT_TRUE(steps.store.ledger().balanced());
             continue;
         }

@@ -32,11 +32,11 @@ protected:
     qint64 add(int i, const QByteArray &webDirectory = "http://site.example/a/", const QString &name = {})
     {
         PictureRecord r;
-        r.OriginalName = "pic" + QByteArray::number(i) + ".jpg";
-        r.WebDirectory = webDirectory;
-        r.PictureName = name.isEmpty() ? QString::fromLatin1(r.OriginalName) : name;
-        r.DiskDirectory = dir.path() + QLatin1Char('/');
-        r.Size = 1000 + i;
+        r.originalName = "pic" + QByteArray::number(i) + ".jpg";
+        r.webDirectory = webDirectory;
+        r.pictureName = name.isEmpty() ? QString::fromLatin1(r.originalName) : name;
+        r.diskDirectory = dir.path() + QLatin1Char('/');
+        r.size = 1000 + i;
         QFile file(r.filePath());
         if (file.open(QIODevice::WriteOnly))
             file.write("x");
@@ -128,7 +128,7 @@ TEST_F(PicturePages, DeletingTheOnlyPictureOfTheLastPageGoesBackAPage)
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_EQ(store.pictureCount(), 60);
     EXPECT_EQ(store.recordCount(StoreTable::PicturePairs), 60);
-    EXPECT_EQ(counters.values().PicturesSaved, 60);
+    EXPECT_EQ(counters.values().picturesSaved, 60);
     EXPECT_EQ(pages.currentPage(), 2);
     EXPECT_EQ(pages.rowCount(), 30);
 }
@@ -141,7 +141,7 @@ TEST_F(PicturePages, DeletedPictureTakesItsPairRowSoLaterPairsStayWithTheirPictu
     const QList<PictureWithPair> rows = store.picturesWithPairs();
     ASSERT_EQ(rows.size(), 4);
     for (const PictureWithPair &row : rows)
-        EXPECT_EQ(row.UrlRef, "pair" + row.picture.OriginalName.mid(3).chopped(4) + "|0|0|0|0|*#page|");
+        EXPECT_EQ(row.pairRow, "pair" + row.picture.originalName.mid(3).chopped(4) + "|0|0|0|0|*#page|");
     EXPECT_EQ(store.pairAt(1), QByteArray("pair3|0|0|0|0|*#page|"));
     EXPECT_EQ(names(),
               (QStringList{QStringLiteral("pic1.jpg"), QStringLiteral("pic3.jpg"), QStringLiteral("pic4.jpg"),
@@ -152,7 +152,7 @@ TEST_F(PicturePages, DeleteIsRefusedWhileASearchRuns)
 {
     addMany(3);
     pages.showSearchPictures();
-    state.Phase.begin(false);
+    state.phase.begin(false);
     EXPECT_FALSE(commands.deletePicture(0));
     EXPECT_FALSE(commands.deletePictureWithId(pages.recordAt(0)->id));
     EXPECT_EQ(prompts.warnings, QStringList(2, QStringLiteral("Cannot delete an item while downloading.")));
@@ -211,10 +211,10 @@ TEST_F(PicturePages, OnlyATrackedLastPageFollowsANewPage)
         model.setPageSize(2);
         model.setFollowNewest(tracked);
         PictureRecord r;
-        r.DiskDirectory = folder.path() + QLatin1Char('/');
+        r.diskDirectory = folder.path() + QLatin1Char('/');
         const auto addOne = [&](int i) {
-            r.OriginalName = "n" + QByteArray::number(i) + ".jpg";
-            r.PictureName = QString::fromLatin1(r.OriginalName);
+            r.originalName = "n" + QByteArray::number(i) + ".jpg";
+            r.pictureName = QString::fromLatin1(r.originalName);
             r.id = own.appendPicture(r, "pair|0|0|0|0|*#page|");
             model.addNewestPicture(r);
         };
@@ -370,7 +370,7 @@ TEST_F(PicturePages, ColumnClicksSortThenGoBackToSavingOrder)
     auto pictureNames = [&] {
         QStringList shown;
         for (int row = 0; row < pages.rowCount(); ++row)
-            shown << pages.recordAt(row)->PictureName;
+            shown << pages.recordAt(row)->pictureName;
         return shown;
     };
 
@@ -402,18 +402,18 @@ TEST_F(PicturePages, TicksAreWrittenToTheStoreAcrossPages)
     auto storedTicks = [&] {
         int ticked = 0;
         for (const PictureWithPair &row : store.picturesWithPairs())
-            ticked += row.picture.Checked;
+            ticked += row.picture.ticked;
         return ticked;
     };
 
     commands.toggleChecked(1);
-    EXPECT_EQ(store.pictureAt(1)->Checked, 1);
+    EXPECT_EQ(store.pictureAt(1)->ticked, 1);
     EXPECT_EQ(pages.index(1, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
     // A view's check box goes the same way.
     QObject::connect(&pages, &PicturePageModel::checkRequested,
                      [&](int row, bool checked) { commands.setChecked(row, checked); });
     EXPECT_TRUE(pages.setData(pages.index(1, 0), Qt::Unchecked, Qt::CheckStateRole));
-    EXPECT_EQ(store.pictureAt(1)->Checked, 0);
+    EXPECT_EQ(store.pictureAt(1)->ticked, 0);
 
     commands.setCheckedInDirectory(0, true); // odd ones, on both pages
     EXPECT_EQ(storedTicks(), 30);
@@ -441,7 +441,7 @@ TEST_F(PicturePages, FailedAddressesWaitAgainForContinue)
     // A refusal would come out the same: it stays listed.
     const FailedAddress refused{"http://site.example/big.jpg", QStringLiteral("refused by the size limits (9 bytes)"),
                                 AddressEnd::RefusedBySize};
-    store.appendFailure(refused.Url, refused.Reason, refused.Kind);
+    store.appendFailure(refused.url, refused.reason, refused.kind);
     store.appendFailure("http://site.example/setup.exe", QStringLiteral("refused"));
     counters.restore({0, 1, 0, 2, 0});
 
@@ -452,15 +452,15 @@ TEST_F(PicturePages, FailedAddressesWaitAgainForContinue)
     EXPECT_EQ(store.waitingPictureCount(), 2);
     ASSERT_EQ(store.waitingPageCount(), 1);
     const WaitingPage page = *store.firstWaitingPage();
-    EXPECT_EQ(page.Url, "http://site.example/page.html");
-    EXPECT_EQ(page.Level, 3);
+    EXPECT_EQ(page.url, "http://site.example/page.html");
+    EXPECT_EQ(page.level, 3);
     // Both leave the failed count: pages count there as pictures do.
     EXPECT_EQ(counters.text(), QStringLiteral("1:2->0:0"));
     EXPECT_TRUE(display.states.continueEnabled);
 
     // Not while a search runs.
     store.appendFailure("http://site.example/q.jpg", QStringLiteral("HTTP 500"));
-    state.Phase.begin(false);
+    state.phase.begin(false);
     EXPECT_EQ(commands.retryFailures(), 0);
     EXPECT_EQ(store.failures().size(), 3);
 }
@@ -473,19 +473,19 @@ namespace {
 TEST(PictureCaptions, NameOnTheWebSizeInUnitsAndTheWholeInTheTooltip)
 {
     PictureRecord r;
-    r.OriginalName = "blur%20background.png";
-    r.WebDirectory = "http://site.example/img/";
-    r.PictureName = QStringLiteral("blur background-2026-12-14-05-00-14.png");
-    r.Size = 1468006;
-    r.Width = 1300;
-    r.Height = 940;
+    r.originalName = "blur%20background.png";
+    r.webDirectory = "http://site.example/img/";
+    r.pictureName = QStringLiteral("blur background-2026-12-14-05-00-14.png");
+    r.size = 1468006;
+    r.width = 1300;
+    r.height = 940;
     EXPECT_EQ(PicturePageModel::captionOf(r), QStringLiteral("blur background.png"));
     const QString tip = PicturePageModel::toolTipOf(r);
-    for (const QString &part : {r.PictureName, QStringLiteral("1300 × 940 pixels"),
+    for (const QString &part : {r.pictureName, QStringLiteral("1300 × 940 pixels"),
                                 QStringLiteral("http://site.example/img/blur%20background.png")})
         EXPECT_TRUE(tip.contains(part)) << tip.toStdString();
-    r.OriginalName.clear();
-    EXPECT_EQ(PicturePageModel::captionOf(r), r.PictureName);
+    r.originalName.clear();
+    EXPECT_EQ(PicturePageModel::captionOf(r), r.pictureName);
 
     const QLocale before;
     const std::pair<QLocale::Language, QStringList> cases[] = {

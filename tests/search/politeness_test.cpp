@@ -286,7 +286,7 @@ TEST(Politeness, RobotsTxtIsReadFirstAndDisallowedAddressesAreSkipped)
                 steps.store.tables().failures,
                 (QList<FailedAddress>{{site.url("/private/no.jpg"), QStringLiteral("skipped: robots.txt disallows it"),
                                        AddressEnd::Skipped}}));
-            EXPECT_EQ(steps.counters.values().AddressesSkipped, 1);
+            EXPECT_EQ(steps.counters.values().addressesSkipped, 1);
         }
     }
 }
@@ -309,9 +309,9 @@ TEST(Politeness, RobotsTxtIsARequestOfItsHostSoTheStartAddressWaitsTheDelayAfter
 
     // Forbidden by the file, but the start address is the user's choice.
     urlinfo start;
-    start.Url = site.url("/private/start.jpg");
-    start.Kind = UrlJpeg;
-    steps.scheduler.startFirstRequest(start.Url, [&] {
+    start.url = site.url("/private/start.jpg");
+    start.kind = UrlJpeg;
+    steps.scheduler.startFirstRequest(start.url, [&] {
         steps.fetch.startFetch(fetchRequestOf(decodeLinkRecord(encodeLinkRecord(start))),
                                steps.fetch.takeFreeSlot(true), 1);
     });

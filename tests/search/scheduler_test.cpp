@@ -34,7 +34,7 @@ void onStepClock(CrawlSteps &steps, const LoopbackHttpServer &server, qint64 &no
 {
     steps.parameters.slotCount = 1;
     steps.beginRunning();
-    steps.run.StartUrl = server.url("/");
+    steps.run.startUrl = server.url("/");
     steps.scheduler.setRestPlan({0, 0});
     steps.siteWatch.setClock([&now, stepMs] { return now += stepMs; });
 }
@@ -124,7 +124,7 @@ TEST(Scheduler, FillSlotsStartsWaitingPicturesBeforePagesInUrlOrder)
         // Pages are fetched at their stored level, pictures at level 0.
         for (int slot = c.pageInFlight ? 2 : 1; slot <= steps.fetch.busyCount(); ++slot) {
             const bool page = steps.slotAddresses()[slot - 1].endsWith(".html");
-            EXPECT_EQ(steps.fetch.slot(slot).Level, page ? 3 : 0) << "slot " << slot;
+            EXPECT_EQ(steps.fetch.slot(slot).level, page ? 3 : 0) << "slot " << slot;
         }
         EXPECT_EQ(steps.fetch.pagesInFlight() + steps.fetch.picturesInFlight(), steps.fetch.busyCount());
     }
@@ -140,21 +140,21 @@ TEST(Scheduler, ContinueRunRestartsAStoppedSearchFromItsWaitingTables)
     steps.waitingPages({"/q1.html"}, 2);
     steps.waitingPictures({"/p2.jpg", "/p0.jpg", "/p1.jpg", "/p3.jpg"});
     steps.finish.stopSearch();
-    ASSERT_FALSE(steps.state.Phase.running());
+    ASSERT_FALSE(steps.state.phase.running());
     steps.display.calls.clear();
 
     steps.scheduler.continueRun();
 
     // One page first, whatever ispicfirst says, then pictures, slot 1 first.
     EXPECT_EQ(steps.slotAddresses(), steps.urls({"/q1.html", "/p0.jpg", "/p1.jpg", "/p2.jpg", "", "", "", ""}));
-    EXPECT_EQ(steps.fetch.slot(1).Level, 2);
+    EXPECT_EQ(steps.fetch.slot(1).level, 2);
     EXPECT_EQ(steps.waitingPageUrls(), steps.urls({"/q2.html"}));
     EXPECT_EQ(steps.waitingPictureUrls(), steps.urls({"/p3.jpg"}));
-    EXPECT_TRUE(steps.state.Phase.running());
-    EXPECT_FALSE(steps.state.Phase.stopRequested());
-    EXPECT_TRUE(steps.state.Phase.continued());
+    EXPECT_TRUE(steps.state.phase.running());
+    EXPECT_FALSE(steps.state.phase.stopRequested());
+    EXPECT_TRUE(steps.state.phase.continued());
     EXPECT_TRUE(steps.fetch.ticking());
-    EXPECT_EQ(steps.run.DiskDirectory, steps.parameters.picturesFolder + QStringLiteral("/mypic/"));
+    EXPECT_EQ(steps.run.diskDirectory, steps.parameters.picturesFolder + QStringLiteral("/mypic/"));
     const CommandStates &states = steps.display.states;
     EXPECT_TRUE(states.stopEnabled);
     EXPECT_FALSE(states.continueEnabled);
@@ -183,9 +183,9 @@ TEST(Scheduler, ContinueRunOfAThumbnailsSearchLeavesTheUsersFiltersAndAnEmptyOne
     EXPECT_EQ(steps.parameters.minPictureSize, 40);
     // Nothing waits: no request, and the run stays on until it is stopped.
     EXPECT_TRUE(steps.fetch.activeClients().isEmpty());
-    EXPECT_TRUE(steps.state.Phase.running());
+    EXPECT_TRUE(steps.state.phase.running());
     steps.finish.stopSearch();
-    EXPECT_FALSE(steps.state.Phase.running());
+    EXPECT_FALSE(steps.state.phase.running());
     EXPECT_EQ(steps.parameters.minPictureSize, 40);
     EXPECT_EQ(steps.parameters.minWidth, 120);
     EXPECT_EQ(steps.parameters.minHeight, 90);
@@ -222,8 +222,8 @@ TEST(Scheduler, AFailingStoreStopsTheSearchWithItsReasonAndEverythingWaitsAgain)
 
         ASSERT_NO_THROW(steps.scheduler.continueRun());
 
-        EXPECT_FALSE(steps.state.Phase.running());
-        EXPECT_TRUE(steps.state.Phase.stopRequested());
+        EXPECT_FALSE(steps.state.phase.running());
+        EXPECT_TRUE(steps.state.phase.stopRequested());
         EXPECT_TRUE(steps.fetch.activeClients().isEmpty());
         EXPECT_EQ(steps.fetch.busyCount(), 0);
         EXPECT_FALSE(steps.fetch.ticking());
@@ -234,7 +234,7 @@ TEST(Scheduler, AFailingStoreStopsTheSearchWithItsReasonAndEverythingWaitsAgain)
         EXPECT_EQ(sorted(steps.waitingPictureUrls()), sorted(steps.urls(pictureNames(3))));
         EXPECT_EQ(sorted(steps.waitingPageUrls()), sorted(steps.urls({"/q1.html", "/q2.html"})));
         EXPECT_TRUE(steps.takenUrls().isEmpty());
-        EXPECT_EQ(steps.counters.values().PicturesFailed, 0);
+        EXPECT_EQ(steps.counters.values().picturesFailed, 0);
     }
 }
 
@@ -259,7 +259,7 @@ TEST(Scheduler, AStoreFailingAtRequestCompletionFreesItsSlotAndStopsTheSearch)
         steps.scheduler.fillSlots();
         ASSERT_EQ(steps.slotAddresses().value(0), steps.site.url("/a.jpg"));
 
-        ASSERT_TRUE(waitFor([&] { return !steps.state.Phase.running(); }, 15000));
+        ASSERT_TRUE(waitFor([&] { return !steps.state.phase.running(); }, 15000));
 
         EXPECT_TRUE(steps.fetch.activeClients().isEmpty());
         EXPECT_EQ(steps.fetch.busyCount(), 0);
@@ -284,13 +284,13 @@ TEST(Scheduler, AStopWhileTheFoundListIsAdmittedAdmitsNothingMore)
         &steps.fetch, [&] { steps.finish.stopSearch(); }, Qt::QueuedConnection);
 
     steps.scheduler.enqueueFoundRecords(1, found, 2);
-    ASSERT_TRUE(waitFor([&] { return !steps.state.Phase.running(); }, 15000));
+    ASSERT_TRUE(waitFor([&] { return !steps.state.phase.running(); }, 15000));
 
     EXPECT_EQ(steps.waitingPictureUrls(), steps.urls({"/p0.jpg"}));
     EXPECT_TRUE(steps.waitingPageUrls().isEmpty());
-    EXPECT_EQ(steps.counters.values().PicturesWaiting, 1);
-    EXPECT_EQ(steps.counters.values().PagesWaiting, 0);
-    EXPECT_FALSE(steps.state.Phase.running());
+    EXPECT_EQ(steps.counters.values().picturesWaiting, 1);
+    EXPECT_EQ(steps.counters.values().pagesWaiting, 0);
+    EXPECT_FALSE(steps.state.phase.running());
     EXPECT_EQ(steps.display.ended, QList<bool>{true});
     EXPECT_FALSE(steps.display.statusTexts().contains(QStringLiteral("Thread1 Start to connect..")));
 }
@@ -319,7 +319,7 @@ TEST(Scheduler, ALongFoundListLetsOtherEventsRunAndItsRequestEndsOnlyOnceAllOfIt
 
     EXPECT_EQ(*waitingAtEnd, 3);
     EXPECT_TRUE(eventRanFirst);
-    EXPECT_TRUE(steps.state.Phase.running());
+    EXPECT_TRUE(steps.state.phase.running());
     EXPECT_EQ(steps.display.statusTexts().count(QStringLiteral("Thread1 Start to connect..")), 1);
 }
 
@@ -332,7 +332,7 @@ TEST(Scheduler, APageRequestQueuesItsLinksOneLevelDeeperAndTheLastRequestFinishe
                             "text/html");
     steps.parameters.slotCount = 2;
     steps.beginRunning();
-    steps.state.Phase.wantTitle();
+    steps.state.phase.wantTitle();
     steps.fetch.onRequestDone([&](int slot, HttpClient *client) { steps.scheduler.slotRequestDone(slot, client); });
     steps.startRequest("/start.html", 1);
 
@@ -341,33 +341,33 @@ TEST(Scheduler, APageRequestQueuesItsLinksOneLevelDeeperAndTheLastRequestFinishe
     EXPECT_EQ(steps.slotAddresses().mid(0, 2), steps.urls({"/a.jpg", "/b.jpg"}));
     // The search took the page's title; its store was made again under it.
     EXPECT_EQ(steps.searchNode()->text(), QStringLiteral("Cats"));
-    EXPECT_EQ(steps.state.PageTitle, QStringLiteral("Cats"));
+    EXPECT_EQ(steps.state.pageTitle, QStringLiteral("Cats"));
     EXPECT_TRUE(steps.store.path().endsWith(QStringLiteral("/mysearch/Cats.dat")));
     EXPECT_TRUE(steps.display.states.favoritesAddEnabled);
     const QList<WaitingPage> pages = steps.store.tables().pages;
     ASSERT_EQ(pages.size(), 1);
-    EXPECT_EQ(pages[0].Url, steps.site.url("/q.html"));
-    EXPECT_EQ(pages[0].Level, 2);
-    EXPECT_EQ(decodeLinkRecord(pages[0].Str).PageUrl, steps.site.url("/start.html"));
-    EXPECT_EQ(steps.counters.values().PagesWaiting, 1);
-    EXPECT_EQ(steps.counters.values().PicturesWaiting, 2); // the second a.jpg was a duplicate
+    EXPECT_EQ(pages[0].url, steps.site.url("/q.html"));
+    EXPECT_EQ(pages[0].level, 2);
+    EXPECT_EQ(decodeLinkRecord(pages[0].linkRecord).pageUrl, steps.site.url("/start.html"));
+    EXPECT_EQ(steps.counters.values().pagesWaiting, 1);
+    EXPECT_EQ(steps.counters.values().picturesWaiting, 2); // the second a.jpg was a duplicate
 
     // Everything is answered; the page behind the pictures comes last.
     steps.site.open();
     ASSERT_TRUE(waitFor([&] { return !steps.display.ended.isEmpty(); }, 15000));
     EXPECT_EQ(steps.display.ended, QList<bool>{false});
     EXPECT_TRUE(steps.fetch.activeClients().isEmpty());
-    EXPECT_FALSE(steps.state.Phase.running());
+    EXPECT_FALSE(steps.state.phase.running());
     EXPECT_FALSE(steps.fetch.ticking());
     EXPECT_TRUE(steps.store.tables().pages.isEmpty());
     // Nothing was saved: what the site sent for the two pictures and the
     // page ("held", octet-stream) is neither a page nor a picture.
-    EXPECT_EQ(steps.counters.values().PicturesWaiting, 0);
-    EXPECT_EQ(steps.counters.values().PicturesFailed, 0);
-    EXPECT_EQ(steps.counters.values().AddressesSkipped, 3);
+    EXPECT_EQ(steps.counters.values().picturesWaiting, 0);
+    EXPECT_EQ(steps.counters.values().picturesFailed, 0);
+    EXPECT_EQ(steps.counters.values().addressesSkipped, 3);
     EXPECT_EQ(steps.searchNode()->imageIndex(), searchHistoryIcon(SearchKind::AnyPicture, SearchFinished));
     ASSERT_TRUE(steps.store.tables().parameterRecord.has_value());
-    EXPECT_EQ(steps.readRecord().run.PageTitle, QStringLiteral("Cats"));
+    EXPECT_EQ(steps.readRecord().run.pageTitle, QStringLiteral("Cats"));
 }
 
 TEST(Scheduler, AProxyRefusingTheLoginStopsTheSearchInsteadOfNamingItAfterItsPage)
@@ -389,14 +389,14 @@ TEST(Scheduler, AProxyRefusingTheLoginStopsTheSearchInsteadOfNamingItAfterItsPag
     steps.parameters.proxyUser = "anna";
     steps.parameters.proxyPassword = "wrong";
     steps.beginRunning();
-    steps.state.Phase.wantTitle();
+    steps.state.phase.wantTitle();
 
     steps.startRequest("/", 1);
-    ASSERT_TRUE(waitFor([&] { return !steps.state.Phase.running(); }, 15000));
+    ASSERT_TRUE(waitFor([&] { return !steps.state.phase.running(); }, 15000));
 
     EXPECT_EQ(steps.prompts.warnings, QStringList{QStringLiteral("The proxy refused the login")});
     EXPECT_EQ(steps.display.statuses.last().text, QStringLiteral("The proxy refused the login"));
-    EXPECT_EQ(steps.state.PageTitle, QStringLiteral("None"));
+    EXPECT_EQ(steps.state.pageTitle, QStringLiteral("None"));
     EXPECT_EQ(steps.history.searchNames(), QStringList{"None"});
     EXPECT_TRUE(steps.fetch.activeClients().isEmpty());
     EXPECT_EQ(steps.waitingPageUrls(), steps.urls({"/"}));
@@ -446,7 +446,7 @@ TEST(Scheduler, APassingFaultLeavesTheAddressWaitingAndItFailsOnlyAtItsThirdTry)
     EXPECT_EQ(steps.store.tables().failures,
               (QList<FailedAddress>{{server.url("/down.jpg"), QStringLiteral("HTTP status 429 Too Many Requests")}}));
     ASSERT_EQ(steps.store.tables().saved.size(), 1);
-    EXPECT_EQ(steps.store.tables().saved[0].picture.OriginalName, "flaky.jpg");
+    EXPECT_EQ(steps.store.tables().saved[0].picture.originalName, "flaky.jpg");
     EXPECT_TRUE(steps.waitingPictureUrls().isEmpty());
 }
 
@@ -467,16 +467,16 @@ TEST(Scheduler, ASiteThatFailsEveryRequestForAWhileStopsTheSearchWithEverythingW
     steps.counters.restore({0, 6, 0, 0, 0});
 
     steps.scheduler.fillSlots();
-    ASSERT_TRUE(waitFor([&] { return !steps.state.Phase.running(); }, 15000));
+    ASSERT_TRUE(waitFor([&] { return !steps.state.phase.running(); }, 15000));
 
     // The first fault at 10 s, the fourth at 40 s: 30 s of nothing else.
     EXPECT_EQ(steps.prompts.warnings,
               QStringList{QStringLiteral(
                   "Every request has failed for 30 s (HTTP status 503 Service Unavailable): the site seems down")});
-    EXPECT_TRUE(steps.state.Phase.stopRequested());
+    EXPECT_TRUE(steps.state.phase.stopRequested());
     EXPECT_EQ(sorted(steps.waitingPictureUrls()), addresses);
     EXPECT_TRUE(steps.takenUrls().isEmpty());
-    EXPECT_EQ(steps.counters.values().PicturesFailed, 0);
+    EXPECT_EQ(steps.counters.values().picturesFailed, 0);
     EXPECT_TRUE(steps.store.tables().failures.isEmpty());
 }
 
@@ -510,7 +510,7 @@ TEST(Scheduler, AFaultedRecordRestsBeforeItsNextTryAndTheSearchWaitsForIt)
     // Resting, the record stays taken: nothing fetches it, and a kill now
     // finds it waiting again.
     EXPECT_EQ(steps.takenUrls(), QList<QByteArray>{picture});
-    EXPECT_TRUE(steps.state.Phase.running());
+    EXPECT_TRUE(steps.state.phase.running());
     EXPECT_TRUE(steps.display.ended.isEmpty());
     EXPECT_EQ(steps.display.statuses.last().text, QStringLiteral("Waiting to try 1 address(es) again"));
     EXPECT_EQ(asked.load(), 1);
@@ -523,7 +523,7 @@ TEST(Scheduler, AFaultedRecordRestsBeforeItsNextTryAndTheSearchWaitsForIt)
     steps.scheduler.fillSlots();
     ASSERT_TRUE(waitFor([&] { return !steps.display.ended.isEmpty(); }, 15000));
     EXPECT_EQ(asked.load(), 2);
-    EXPECT_EQ(steps.counters.values().PicturesFailed, 0);
+    EXPECT_EQ(steps.counters.values().picturesFailed, 0);
     EXPECT_EQ(steps.store.tables().saved.size(), 1);
 }
 
@@ -554,7 +554,7 @@ TEST(Scheduler, OneBrokenAddressOrADeadOtherHostFailsWithoutStoppingTheSearch)
     ASSERT_TRUE(waitFor([&] { return !steps.display.ended.isEmpty(); }, 15000));
     EXPECT_TRUE(steps.prompts.warnings.isEmpty()) << qPrintable(steps.prompts.warnings.join(u'\n'));
     EXPECT_EQ(steps.display.ended, QList<bool>{false});
-    EXPECT_EQ(steps.counters.values().PicturesFailed, 2);
+    EXPECT_EQ(steps.counters.values().picturesFailed, 2);
     EXPECT_EQ(steps.store.tables().failures.size(), 2);
 }
 
@@ -576,12 +576,12 @@ TEST(Scheduler, ALastTryThatFindsTheSiteDownLeavesItsPictureWaiting)
     steps.counters.restore({0, 2, 0, 0, 0});
 
     steps.scheduler.fillSlots();
-    ASSERT_TRUE(waitFor([&] { return !steps.state.Phase.running(); }, 15000));
+    ASSERT_TRUE(waitFor([&] { return !steps.state.phase.running(); }, 15000));
     EXPECT_EQ(steps.prompts.warnings.size(), 1);
     EXPECT_EQ(steps.store.tables().failures,
               (QList<FailedAddress>{{server.url("/a.jpg"), QStringLiteral("HTTP status 503 Service Unavailable")}}));
     EXPECT_EQ(steps.waitingPictureUrls(), QList<QByteArray>{server.url("/b.jpg")});
-    EXPECT_EQ(steps.counters.values().PicturesFailed, 1);
+    EXPECT_EQ(steps.counters.values().picturesFailed, 1);
 }
 
 TEST(Scheduler, ARunWhoseWaitingAddressesCannotStartLeavesThemWaitingAndIsNotFinished)

@@ -15,9 +15,9 @@ namespace {
 PictureRecord pictureNamed(const QByteArray &name)
 {
     PictureRecord picture;
-    picture.OriginalName = name;
-    picture.WebDirectory = "http://127.0.0.1/";
-    picture.PictureName = QString::fromUtf8(name);
+    picture.originalName = name;
+    picture.webDirectory = "http://127.0.0.1/";
+    picture.pictureName = QString::fromUtf8(name);
     return picture;
 }
 
@@ -53,35 +53,35 @@ TEST(SearchFinish, StopPutsEveryRunningRequestBackAndContinueFetchesThemAgain)
 
     const QList<WaitingPage> pages = steps.store.tables().pages;
     ASSERT_EQ(pages.size(), 1);
-    EXPECT_EQ(pages[0].Url, steps.site.url("/q.html"));
-    EXPECT_EQ(pages[0].Level, 2);
-    const urlinfo putBack = decodeLinkRecord(pages[0].Str);
-    EXPECT_EQ(putBack.Url, steps.site.url("/q.html"));
-    EXPECT_EQ(putBack.PageUrl, steps.site.url("/")); // the request's referrer
-    EXPECT_EQ(putBack.Kind, 2);
+    EXPECT_EQ(pages[0].url, steps.site.url("/q.html"));
+    EXPECT_EQ(pages[0].level, 2);
+    const urlinfo putBack = decodeLinkRecord(pages[0].linkRecord);
+    EXPECT_EQ(putBack.url, steps.site.url("/q.html"));
+    EXPECT_EQ(putBack.pageUrl, steps.site.url("/")); // the request's referrer
+    EXPECT_EQ(putBack.kind, 2);
     QList<QByteArray> pictures = steps.waitingPictureUrls();
     std::sort(pictures.begin(), pictures.end());
     EXPECT_EQ(pictures, steps.urls({"/p0.png", "/p1.jpg"}));
     for (const WaitingPicture &row : steps.store.tables().pictures)
-        EXPECT_EQ(decodeLinkRecord(row.Str).Url, row.Url);
+        EXPECT_EQ(decodeLinkRecord(row.linkRecord).url, row.url);
 
     // The requests are abandoned and their clients go once events run.
     EXPECT_TRUE(steps.fetch.activeClients().isEmpty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (const QPointer<HttpClient> &client : clients)
         EXPECT_TRUE(client.isNull());
-    for (int slot = 1; slot <= FetchSlots::MaxSlots; ++slot)
+    for (int slot = 1; slot <= FetchSlots::kMaxSlots; ++slot)
         EXPECT_FALSE(steps.gauges.gauge(slot).visible) << "slot " << slot;
     EXPECT_FALSE(steps.fetch.ticking());
     // The waiting counters still count the requests put back.
     EXPECT_EQ(steps.counters.values(), counts);
-    EXPECT_TRUE(steps.state.Phase.stopRequested());
-    EXPECT_FALSE(steps.state.Phase.running());
+    EXPECT_TRUE(steps.state.phase.stopRequested());
+    EXPECT_FALSE(steps.state.phase.running());
     EXPECT_EQ(steps.display.ended, QList<bool>{true});
 
     steps.scheduler.continueRun();
     EXPECT_EQ(steps.slotAddresses().mid(0, 4), steps.urls({"/q.html", "/p0.png", "/p1.jpg", ""}));
-    EXPECT_EQ(steps.fetch.slot(1).Level, 2);
+    EXPECT_EQ(steps.fetch.slot(1).level, 2);
 }
 
 TEST(SearchFinish, StopReturnsTakenRecordsWholeSoAThumbnailKeepsItsPair)
@@ -102,7 +102,7 @@ TEST(SearchFinish, StopReturnsTakenRecordsWholeSoAThumbnailKeepsItsPair)
     const QList<WaitingPicture> pictures = steps.store.tables().pictures;
     ASSERT_EQ(pictures.size(), 1);
     EXPECT_FALSE(pictures[0].taken);
-    EXPECT_EQ(pictures[0].Str, thumbnail); // the pair too, not a placeholder
+    EXPECT_EQ(pictures[0].linkRecord, thumbnail); // the pair too, not a placeholder
 }
 
 TEST(SearchFinish, FinishWritesTheRecordAndMarksTheSearchStoppedOrFinished)
@@ -136,8 +136,8 @@ TEST(SearchFinish, FinishWritesTheRecordAndMarksTheSearchStoppedOrFinished)
         SearchHistoryNode *older = steps.history.addSearchNode(QStringLiteral("Older"), 13);
         steps.beginRunning(c.mode);
         SearchHistoryNode *fresh = steps.searchNode();
-        steps.state.PageTitle = QStringLiteral("Cats");
-        steps.state.SubstringPhaseDone = true;
+        steps.state.pageTitle = QStringLiteral("Cats");
+        steps.state.substringPhaseDone = true;
         steps.run.extras.startAddress = QStringLiteral("http://127.0.0.1/cats/");
         steps.counters.restore({4, 5, 6, 7, 80});
         for (int i = 0; i < c.pictures; ++i)
@@ -146,8 +146,8 @@ TEST(SearchFinish, FinishWritesTheRecordAndMarksTheSearchStoppedOrFinished)
         // the search it was opened from.
         steps.history.setSelectedNode(older);
         if (c.continued) {
-            steps.state.Phase.begin(true); // a continued run
-            steps.state.SearchDataChanged = true;
+            steps.state.phase.begin(true); // a continued run
+            steps.state.searchDataChanged = true;
             steps.history.setCurrentSearchNode(older);
         }
         SearchHistoryNode *marked = c.continued ? older : fresh;
@@ -160,8 +160,8 @@ TEST(SearchFinish, FinishWritesTheRecordAndMarksTheSearchStoppedOrFinished)
             steps.finish.finishSearch();
 
         EXPECT_TRUE(steps.prompts.warnings.isEmpty()) << steps.prompts.warnings.join('\n').toStdString();
-        EXPECT_FALSE(steps.state.Phase.running());
-        EXPECT_EQ(steps.state.Phase.stopRequested(), c.stop);
+        EXPECT_FALSE(steps.state.phase.running());
+        EXPECT_EQ(steps.state.phase.stopRequested(), c.stop);
         EXPECT_EQ(steps.display.ended, QList<bool>{c.stop});
         EXPECT_EQ(steps.display.statuses.last().text, QStringLiteral("Finished"));
         expectIdleCommands(steps.display.states);
@@ -173,7 +173,7 @@ TEST(SearchFinish, FinishWritesTheRecordAndMarksTheSearchStoppedOrFinished)
         EXPECT_FALSE(steps.history.historyChanged());
         EXPECT_TRUE(QFile::exists(steps.history.filePath()));
         if (c.continued) {
-            EXPECT_FALSE(steps.state.SearchDataChanged);
+            EXPECT_FALSE(steps.state.searchDataChanged);
         }
         // The user's own filters, which a thumbnails run never touches, in
         // the settings and the record.
@@ -184,9 +184,9 @@ TEST(SearchFinish, FinishWritesTheRecordAndMarksTheSearchStoppedOrFinished)
         ASSERT_TRUE(steps.store.tables().parameterRecord.has_value());
         const CrawlSteps::ReadRecord read = steps.readRecord();
         EXPECT_EQ(read.run.counts, (SearchCounts{4, 5, 6, 7, 80}));
-        EXPECT_EQ(read.run.SearchMode, c.mode);
-        EXPECT_EQ(read.run.PageTitle, QStringLiteral("Cats"));
-        EXPECT_TRUE(read.run.SubstringPhaseDone);
+        EXPECT_EQ(read.run.searchMode, c.mode);
+        EXPECT_EQ(read.run.pageTitle, QStringLiteral("Cats"));
+        EXPECT_TRUE(read.run.substringPhaseDone);
         EXPECT_EQ(read.extras.startAddress, QStringLiteral("http://127.0.0.1/cats/"));
         EXPECT_EQ(read.extras.thumbnailsMode, c.mode == SearchKind::Thumbnails);
         EXPECT_EQ(read.parameters.minPictureSize, 40);
@@ -219,7 +219,7 @@ TEST(SearchFinish, AStoreThatFailsGivesAWarningAndTheRunStillEnds)
          {FakeCrawlStore::Operation::SaveParameterRecord},
          false,
          QStringLiteral("The continued search's settings could not be saved: SaveParameterRecord: disk I/O error")},
-        {"every write, on a stop", false, true, FakeCrawlStore::Writes, false,
+        {"every write, on a stop", false, true, FakeCrawlStore::kWrites, false,
          QStringLiteral("SaveParameterRecord: disk I/O error")},
         {"counting the pictures", false, false, {FakeCrawlStore::Operation::PictureCount}, false, QString()},
         {"no store open", false, true, {}, true, QString()},
@@ -228,8 +228,8 @@ TEST(SearchFinish, AStoreThatFailsGivesAWarningAndTheRunStillEnds)
         SCOPED_TRACE(c.name);
         CrawlSteps steps;
         steps.beginRunning(SearchKind::Thumbnails);
-        steps.state.Phase.begin(c.continued);
-        steps.state.SearchDataChanged = true;
+        steps.state.phase.begin(c.continued);
+        steps.state.searchDataChanged = true;
         if (c.continued)
             steps.history.setCurrentSearchNode(steps.searchNode());
         if (c.stopWithRequests) {
@@ -246,7 +246,7 @@ TEST(SearchFinish, AStoreThatFailsGivesAWarningAndTheRunStillEnds)
             ASSERT_NO_THROW(steps.finish.finishSearch());
 
         EXPECT_EQ(steps.prompts.warnings, c.warning.isEmpty() ? QStringList() : QStringList{c.warning});
-        EXPECT_FALSE(steps.state.Phase.running());
+        EXPECT_FALSE(steps.state.phase.running());
         EXPECT_EQ(steps.display.ended, QList<bool>{c.stopWithRequests});
         EXPECT_TRUE(steps.fetch.activeClients().isEmpty());
         EXPECT_FALSE(steps.display.states.getBigPicturesEnabled);
@@ -254,7 +254,7 @@ TEST(SearchFinish, AStoreThatFailsGivesAWarningAndTheRunStillEnds)
                   searchHistoryIcon(SearchKind::Thumbnails, c.stopWithRequests ? SearchStopped : SearchFinished));
         // A record that was not written is still owed.
         if (c.continued) {
-            EXPECT_TRUE(steps.state.SearchDataChanged);
+            EXPECT_TRUE(steps.state.searchDataChanged);
         }
         if (!c.closed) {
             steps.store.failing.clear();
@@ -274,7 +274,7 @@ TEST(SearchFinish, WhatTheStoreCannotSayOrKeepIsNotTakenForDone)
         SCOPED_TRACE("the waiting addresses cannot be counted");
         CrawlSteps steps;
         steps.beginRunning(SearchKind::AnyPicture);
-        steps.state.Phase.begin(false);
+        steps.state.phase.begin(false);
         steps.store.failing = {FakeCrawlStore::Operation::WaitingPictureCount};
         ASSERT_NO_THROW(steps.finish.finishSearch());
         EXPECT_TRUE(steps.display.states.continueEnabled);
@@ -284,11 +284,11 @@ TEST(SearchFinish, WhatTheStoreCannotSayOrKeepIsNotTakenForDone)
         SCOPED_TRACE("the changed record cannot be written at exit");
         CrawlSteps steps;
         steps.beginRunning(SearchKind::AnyPicture);
-        steps.state.Phase.begin(false);
+        steps.state.phase.begin(false);
         ASSERT_NO_THROW(steps.finish.finishSearch());
         steps.history.setCurrentSearchNode(steps.searchNode());
         steps.history.setSelectedNode(steps.searchNode());
-        steps.state.SearchDataChanged = true;
+        steps.state.searchDataChanged = true;
         steps.store.failing = {FakeCrawlStore::Operation::SaveParameterRecord};
         EXPECT_TRUE(steps.finish.formClose({}));
         EXPECT_EQ(steps.prompts.warnings,

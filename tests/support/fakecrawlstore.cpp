@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-const std::set<FakeCrawlStore::Operation> FakeCrawlStore::Writes = {
+const std::set<FakeCrawlStore::Operation> FakeCrawlStore::kWrites = {
     Operation::EmptyTable,           Operation::AppendWaitingPage,    Operation::DeleteWaitingPage,
     Operation::AppendWaitingPicture, Operation::DeleteWaitingPicture, Operation::TakeWaitingPage,
     Operation::TakeWaitingPicture,   Operation::ReturnWaitingPage,    Operation::ReturnWaitingPicture,
@@ -117,7 +117,7 @@ std::optional<Row> firstByUrl(const QList<Row> &rows)
 {
     std::optional<Row> first;
     for (const Row &row : rows) {
-        if (!row.taken && (!first || std::tie(row.Tries, row.Url) < std::tie(first->Tries, first->Url)))
+        if (!row.taken && (!first || std::tie(row.tries, row.url) < std::tie(first->tries, first->url)))
             first = row;
     }
     return first;
@@ -129,9 +129,9 @@ std::optional<Row> firstFrom(const QList<Row> &rows, int tries, const QByteArray
 {
     std::optional<Row> first;
     for (const Row &row : rows) {
-        if (row.taken || std::tie(row.Tries, row.Url) < std::tie(tries, url))
+        if (row.taken || std::tie(row.tries, row.url) < std::tie(tries, url))
             continue;
-        if (!first || std::tie(row.Tries, row.Url) < std::tie(first->Tries, first->Url))
+        if (!first || std::tie(row.tries, row.url) < std::tie(first->tries, first->url))
             first = row;
     }
     return first;
@@ -151,7 +151,7 @@ void retry(QList<Row> &rows, qint64 id)
 {
     for (Row &row : rows) {
         if (row.id == id)
-            ++row.Tries;
+            ++row.tries;
     }
 }
 
@@ -396,7 +396,7 @@ void FakeCrawlStore::appendWaitingPicture(const QByteArray &url, const QByteArra
 {
     Tables &t = use(Operation::AppendWaitingPicture);
     t.pictures.append(WaitingPicture{t.nextId++, url, str});
-    t.pictures.last().Level = level;
+    t.pictures.last().level = level;
     ++t.found;
 }
 
@@ -418,7 +418,7 @@ void FakeCrawlStore::appendFailure(const QByteArray &url, const QString &reason,
 bool FakeCrawlStore::forgetFailure(const QByteArray &url, bool everyKind)
 {
     return use(Operation::ForgetFailure).failures.removeIf([&](const FailedAddress &f) {
-        return f.Url == url && (everyKind || f.Kind == AddressEnd::Failed);
+        return f.url == url && (everyKind || f.kind == AddressEnd::Failed);
     }) > 0;
 }
 
@@ -438,7 +438,7 @@ LedgerFigures FakeCrawlStore::ledger()
     figures.picturesSaved = t->picturesSaved;
     figures.duplicates = t->duplicates.size();
     for (const FailedAddress &failure : t->failures) {
-        switch (failure.Kind) {
+        switch (failure.kind) {
         case AddressEnd::Failed:
             ++figures.failed;
             break;
@@ -479,18 +479,18 @@ bool FakeCrawlStore::pictureSaved(const QByteArray &address)
         return false;
     const QByteArray name = originalNameOf(address);
     for (const PictureWithPair &row : t->saved) {
-        if (row.picture.OriginalName == name && row.picture.WebDirectory + name == address)
+        if (row.picture.originalName == name && row.picture.webDirectory + name == address)
             return true;
     }
     return std::any_of(t->duplicates.cbegin(), t->duplicates.cend(),
-                       [&](const DuplicatePicture &d) { return d.Url == address; });
+                       [&](const DuplicatePicture &d) { return d.url == address; });
 }
 
 bool FakeCrawlStore::pictureNamed(const QString &diskDirectory, const QString &pictureName)
 {
     const Tables *t = look(Operation::PictureNamed);
     return t && std::any_of(t->saved.cbegin(), t->saved.cend(), [&](const PictureWithPair &row) {
-               return row.picture.DiskDirectory == diskDirectory && row.picture.PictureName == pictureName;
+               return row.picture.diskDirectory == diskDirectory && row.picture.pictureName == pictureName;
            });
 }
 
@@ -499,11 +499,11 @@ bool FakeCrawlStore::isWaitingOrListed(const QByteArray &address)
     const Tables *t = look(Operation::IsWaitingOrListed);
     if (!t)
         return false;
-    return std::any_of(t->pages.cbegin(), t->pages.cend(), [&](const WaitingPage &p) { return p.Url == address; })
+    return std::any_of(t->pages.cbegin(), t->pages.cend(), [&](const WaitingPage &p) { return p.url == address; })
         || std::any_of(t->pictures.cbegin(), t->pictures.cend(),
-                       [&](const WaitingPicture &p) { return p.Url == address; })
+                       [&](const WaitingPicture &p) { return p.url == address; })
         || std::any_of(t->failures.cbegin(), t->failures.cend(),
-                       [&](const FailedAddress &f) { return f.Url == address; });
+                       [&](const FailedAddress &f) { return f.url == address; });
 }
 
 void FakeCrawlStore::saveParameterRecord(const QByteArray &text)
@@ -523,9 +523,9 @@ qint64 FakeCrawlStore::appendPicture(const PictureRecord &record, const QByteArr
     removeId(t.pictures, fetchedWaitingPicture);
     PictureWithPair row{record, urlRef};
     row.picture.id = t.nextId++;
-    row.picture.Digest.clear(); // not read back, as on disk
-    if (!record.Digest.isEmpty())
-        t.digests.insert(row.picture.id, record.Digest);
+    row.picture.digest.clear(); // not read back, as on disk
+    if (!record.digest.isEmpty())
+        t.digests.insert(row.picture.id, record.digest);
     t.saved.append(row);
     ++t.picturesSaved;
     return row.picture.id;
@@ -535,7 +535,7 @@ bool FakeCrawlStore::hasCheckedPicture()
 {
     const Tables &t = use(Operation::HasCheckedPicture);
     return std::any_of(t.saved.cbegin(), t.saved.cend(),
-                       [](const PictureWithPair &row) { return row.picture.Checked == 1; });
+                       [](const PictureWithPair &row) { return row.picture.ticked == 1; });
 }
 
 QList<PictureWithPair> FakeCrawlStore::picturesWithPairs()
@@ -546,8 +546,8 @@ QList<PictureWithPair> FakeCrawlStore::picturesWithPairs()
 void FakeCrawlStore::setPictureChecked(qint64 id, bool checked)
 {
     for (PictureWithPair &row : use(Operation::SetPictureChecked).saved)
-        if (row.picture.id == id && (!checked || !isOwnBigPicture(row.UrlRef)))
-            row.picture.Checked = checked ? 1 : 0;
+        if (row.picture.id == id && (!checked || !isOwnBigPicture(row.pairRow)))
+            row.picture.ticked = checked ? 1 : 0;
 }
 
 void FakeCrawlStore::deletePicture(qint64 id)
@@ -572,7 +572,7 @@ std::optional<PictureRecord> FakeCrawlStore::pictureWithBytes(const QByteArray &
     if (!t || digest.isEmpty())
         return std::nullopt;
     for (const PictureWithPair &row : t->saved) {
-        if (row.picture.Size == size && t->digests.value(row.picture.id) == digest)
+        if (row.picture.size == size && t->digests.value(row.picture.id) == digest)
             return row.picture;
     }
     return std::nullopt;
@@ -583,7 +583,7 @@ void FakeCrawlStore::appendDuplicate(const QByteArray &url, const PictureRecord 
 {
     Tables &t = use(Operation::AppendDuplicate);
     removeId(t.pictures, fetchedWaitingPicture);
-    t.duplicates.append({url, saved.id, saved.PictureName, urlRef});
+    t.duplicates.append({url, saved.id, saved.pictureName, urlRef});
 }
 
 qint64 FakeCrawlStore::duplicateCount()
@@ -596,7 +596,7 @@ QList<QByteArray> FakeCrawlStore::duplicatePairsOf(qint64 pictureId)
 {
     QList<QByteArray> pairs;
     for (const DuplicatePicture &d : use(Operation::DuplicatePairsOf).duplicates)
-        if (d.PictureId == pictureId)
-            pairs.append(d.UrlRef);
+        if (d.pictureId == pictureId)
+            pairs.append(d.pairRow);
     return pairs;
 }

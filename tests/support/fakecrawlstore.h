@@ -96,7 +96,7 @@ public:
     // or a file gone read-only ("AppendPicture: disk I/O error").
     std::set<Operation> failing;
     // Every operation that changes a store.
-    static const std::set<Operation> Writes;
+    static const std::set<Operation> kWrites;
 
     // The open store's tables; throws when none is open.
     Tables &tables();

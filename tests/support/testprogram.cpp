@@ -40,12 +40,12 @@ void TestProgram::changeParameters(const std::function<void(SearchParameters &)>
 
 bool TestProgram::waitIdle(int timeoutMs)
 {
-    return waitFor([&] { return !controller.state().Phase.running(); }, timeoutMs);
+    return waitFor([&] { return !controller.state().phase.running(); }, timeoutMs);
 }
 
 QString TestProgram::pictureFolder() const
 {
-    const QString subfolder = m_sharedSubfolder.isEmpty() ? controller.state().PageTitle : m_sharedSubfolder;
+    const QString subfolder = m_sharedSubfolder.isEmpty() ? controller.state().pageTitle : m_sharedSubfolder;
     return controller.searchParameters().picturesFolder + u'/' + subfolder;
 }
 

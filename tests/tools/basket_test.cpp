@@ -155,7 +155,7 @@ TEST_F(BasketTest, TheUrlBoxTakesAnAddressAndTheIndicatorTakesText)
     link.setText("http://127.0.0.1:8757/gallery/cats.html");
     ASSERT_TRUE(dropOn(urlBox(), link));
     EXPECT_EQ(urlBox()->currentText(), "http://127.0.0.1:8757/gallery/cats.html");
-    EXPECT_FALSE(controller.state().Phase.running());
+    EXPECT_FALSE(controller.state().phase.running());
 
     // Text that is no address leaves the box as it is.
     dropOn(urlBox(), *textDrop("just words"));
@@ -248,7 +248,7 @@ class BasketSearch : public BasketTest
 protected:
     bool waitIdle()
     {
-        return waitFor([&] { return !controller.state().Phase.running(); }, 20000);
+        return waitFor([&] { return !controller.state().phase.running(); }, 20000);
     }
     FixtureSite site;
 };
@@ -273,8 +273,8 @@ TEST_F(BasketSearch, EachChoiceStartsItsOwnSearchAndTheBasketFollowsTheRun)
 
     basket().downloadDialogs().value(0)->startDownload();
     deleteClosedWindows();
-    ASSERT_TRUE(controller.state().Phase.running()) << prompts.warnings.join('\n').toStdString();
-    EXPECT_EQ(controller.state().SearchMode, SearchKind::Thumbnails);
+    ASSERT_TRUE(controller.state().phase.running()) << prompts.warnings.join('\n').toStdString();
+    EXPECT_EQ(controller.state().searchMode, SearchKind::Thumbnails);
     EXPECT_EQ(urlBox()->currentText(), first);
     EXPECT_EQ(dialogAddresses(), QStringList{second});
 
@@ -291,7 +291,7 @@ TEST_F(BasketSearch, EachChoiceStartsItsOwnSearchAndTheBasketFollowsTheRun)
 
     ASSERT_TRUE(waitFor([&] { return site.held("/a.jpg") == 1; }, 20000));
     basket().menu().stopSearch->trigger();
-    EXPECT_FALSE(controller.state().Phase.running());
+    EXPECT_FALSE(controller.state().phase.running());
     EXPECT_TRUE(basket().basketFace()->isVisible());
     EXPECT_FALSE(basket().busyFace()->isVisible());
     EXPECT_TRUE(basket().acceptsDrops());
@@ -305,11 +305,11 @@ TEST_F(BasketSearch, EachChoiceStartsItsOwnSearchAndTheBasketFollowsTheRun)
     other->startDownload();
     deleteClosedWindows();
     EXPECT_TRUE(basket().downloadDialogs().isEmpty());
-    ASSERT_TRUE(controller.state().Phase.running()) << prompts.warnings.join('\n').toStdString();
-    EXPECT_EQ(controller.state().SearchMode, SearchKind::AnyPicture);
+    ASSERT_TRUE(controller.state().phase.running()) << prompts.warnings.join('\n').toStdString();
+    EXPECT_EQ(controller.state().searchMode, SearchKind::AnyPicture);
     EXPECT_EQ(urlBox()->currentText(), second);
     ASSERT_TRUE(waitIdle());
-    EXPECT_EQ(controller.counts().PicturesSaved, 1);
+    EXPECT_EQ(controller.counts().picturesSaved, 1);
 }
 
 TEST_F(BasketTest, CancelClosesOnlyItsOwnChoice)
@@ -320,7 +320,7 @@ TEST_F(BasketTest, CancelClosesOnlyItsOwnChoice)
     basket().downloadDialogs().value(1)->cancelDownload();
     deleteClosedWindows();
     EXPECT_EQ(dialogAddresses(), QStringList{"http://127.0.0.1/one.html"});
-    EXPECT_FALSE(controller.state().Phase.running());
+    EXPECT_FALSE(controller.state().phase.running());
 }
 
 } // namespace

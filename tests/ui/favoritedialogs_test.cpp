@@ -315,7 +315,7 @@ TEST(CompanionFromTheWindow, startedPictureSearcherClosesTheWindowWithoutTheExit
 
     window.launchPictureSearcher();
     EXPECT_FALSE(window.isVisible());
-    EXPECT_TRUE(controller.state().CompanionSwitch);
+    EXPECT_TRUE(controller.state().companionSwitch);
     EXPECT_TRUE(prompts.questions.isEmpty());
     ASSERT_TRUE(waitFor([&] { return QFile::exists(program + QStringLiteral(".args")); }, 10000));
     QFile arguments(program + QStringLiteral(".args"));

@@ -196,14 +196,14 @@ TEST_F(LargeFont, TheStatusBarOfABusyRunFitsA1366WideWindow)
 
     StatusBar &bar = *window.statusPanel();
     SearchCounts counts;
-    counts.PagesWaiting = 1634;
-    counts.PicturesWaiting = 261;
-    counts.PicturesSaved = 10412;
-    counts.PicturesFailed = 23;
-    counts.PicturesDuplicated = 31;
-    counts.AddressesRefused = 12;
-    counts.AddressesSkipped = 4;
-    counts.PagesRead = 930;
+    counts.pagesWaiting = 1634;
+    counts.picturesWaiting = 261;
+    counts.picturesSaved = 10412;
+    counts.picturesFailed = 23;
+    counts.picturesDuplicated = 31;
+    counts.addressesRefused = 12;
+    counts.addressesSkipped = 4;
+    counts.pagesRead = 930;
     bar.setRunGoesOn(true);
     bar.setStatus(window.style()->standardIcon(QStyle::SP_ArrowDown),
                   QStringLiteral("Thread5 downloading https://pictures.example.test/gallery/2024/page-12.html"));

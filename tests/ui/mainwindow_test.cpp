@@ -106,7 +106,7 @@ TEST_F(ProgramStart, MainWindowFollowsTheController)
     CommandStates running = controller.commandStates();
     running.stopEnabled = true;
     SearchCounts waiting;
-    waiting.PicturesWaiting = 3;
+    waiting.picturesWaiting = 3;
     statusBar().showCounts(waiting);
     Q_EMIT controller.commandStatesChanged(running);
     ASSERT_TRUE(waitFor([&] { return statusBar().speedLabel()->isVisibleTo(&statusBar()); }));

@@ -399,14 +399,14 @@ TEST_F(MainWindowTest, ViewFlagsReachTheController)
 {
     start();
     menu().showSlotProgress->trigger();
-    EXPECT_FALSE(controller.state().ShowSlotProgress);
+    EXPECT_FALSE(controller.state().showSlotProgress);
     EXPECT_FALSE(menu().showSlotProgress->isChecked());
     menu().showSlotProgress->trigger();
-    EXPECT_TRUE(controller.state().ShowSlotProgress);
+    EXPECT_TRUE(controller.state().showSlotProgress);
     EXPECT_TRUE(menu().showSlotProgress->isChecked());
 
     menu().trackLatestPicture->trigger();
-    EXPECT_FALSE(controller.state().TrackLatest);
+    EXPECT_FALSE(controller.state().trackLatest);
     EXPECT_FALSE(menu().trackLatestPicture->isChecked());
 
     menu().showBasket->trigger();
@@ -443,7 +443,7 @@ protected:
     void typeUrl(const QByteArray &url) { window().urlBar()->urlBox()->setEditText(QString::fromUtf8(url)); }
     bool waitIdle()
     {
-        return waitFor([&] { return !controller.state().Phase.running(); }, 20000);
+        return waitFor([&] { return !controller.state().phase.running(); }, 20000);
     }
 
     FixtureSite site;
@@ -460,7 +460,7 @@ TEST_F(MainWindowSearch, CommandStatesFollowTheSearchAndExitWaitsForStop)
 
     typeUrl(site.url("/"));
     menu().getAnyPictures->trigger();
-    ASSERT_TRUE(controller.state().Phase.running()) << prompts.warnings.join('\n').toStdString();
+    ASSERT_TRUE(controller.state().phase.running()) << prompts.warnings.join('\n').toStdString();
     expectStates({.run = false, .big = false, .cont = false, .stop = true, .options = false});
     EXPECT_FALSE(menu().searchTheWeb->isEnabled());
     // The address went into the URL box's list.
@@ -472,11 +472,11 @@ TEST_F(MainWindowSearch, CommandStatesFollowTheSearchAndExitWaitsForStop)
     EXPECT_FALSE(window().close());
     ASSERT_EQ(prompts.questions.size(), 1);
     EXPECT_TRUE(prompts.questions[0].startsWith(QStringLiteral("A search is running. Stop it and exit?")));
-    EXPECT_TRUE(controller.state().Phase.running());
+    EXPECT_TRUE(controller.state().phase.running());
     EXPECT_TRUE(window().isVisible());
 
     tools().stopButton->defaultAction()->trigger();
-    EXPECT_FALSE(controller.state().Phase.running());
+    EXPECT_FALSE(controller.state().phase.running());
     expectStates({.run = true, .big = false, .cont = true, .stop = false, .options = true});
     EXPECT_TRUE(menu().searchTheWeb->isEnabled());
     EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join('\n').toStdString();
@@ -506,10 +506,10 @@ TEST_F(MainWindowSearch, EscapeAsksBeforeItStopsAndF5Continues)
     QTest::keyClick(tree, Qt::Key_Escape);
     ASSERT_EQ(prompts.questions.size(), 1);
     EXPECT_TRUE(prompts.questions.first().startsWith(QStringLiteral("Stop the search?")));
-    EXPECT_TRUE(controller.state().Phase.running());
+    EXPECT_TRUE(controller.state().phase.running());
     prompts.answers = {true};
     QTest::keyClick(tree, Qt::Key_Escape);
-    EXPECT_FALSE(controller.state().Phase.running());
+    EXPECT_FALSE(controller.state().phase.running());
     EXPECT_TRUE(menu().continueSearch->isEnabled());
     // Each Esc asked once.
     EXPECT_EQ(prompts.questions.size(), 2);
@@ -530,7 +530,7 @@ TEST_F(MainWindowSearch, EnterInTheUrlBoxStartsTheDownloadOnlyWhenItMay)
     typeUrl(site.url("/"));
     QLineEdit *box = window().urlBar()->urlBox()->lineEdit();
     QTest::keyClick(box, Qt::Key_Return);
-    ASSERT_TRUE(controller.state().Phase.running()) << prompts.warnings.join('\n').toStdString();
+    ASSERT_TRUE(controller.state().phase.running()) << prompts.warnings.join('\n').toStdString();
     ASSERT_TRUE(waitFor([&] { return site.held("/a.jpg") == 1; }, 20000));
     // Running, Enter starts nothing more and asks nothing.
     QTest::keyClick(box, Qt::Key_Return);
@@ -554,7 +554,7 @@ TEST_F(MainWindowSearch, AThumbnailsRunWithPicturesOffersTheBigPictures)
     tools().startThumbnails->trigger();
     ASSERT_TRUE(waitIdle());
     expectStates({.run = true, .big = true, .cont = false, .stop = false, .options = true});
-    EXPECT_EQ(controller.counts().PicturesSaved, 1);
+    EXPECT_EQ(controller.counts().picturesSaved, 1);
 
     // An any-picture run takes the offer back.
     tools().startButton->defaultAction()->trigger();
@@ -587,7 +587,7 @@ TEST_F(MainWindowSearch, EveryWayToGetAnyPicturesStartsTheDownloadOfTheTypedAddr
         ++starts;
         ASSERT_TRUE(waitIdle());
         EXPECT_EQ(site.hits("/"), starts);
-        EXPECT_EQ(controller.state().SearchMode, SearchKind::AnyPicture);
+        EXPECT_EQ(controller.state().searchMode, SearchKind::AnyPicture);
     }
     EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join('\n').toStdString();
 }
@@ -604,7 +604,7 @@ TEST_F(MainWindowTest, AStartWithoutAnAddressIsRefusedAndPutsTheFocusInTheUrlBox
     box->setEditText(QStringLiteral("   "));
     menu().getAnyPictures->trigger();
     EXPECT_EQ(prompts.warnings, QStringList{"Please enter a URL."});
-    EXPECT_FALSE(controller.state().Phase.running());
+    EXPECT_FALSE(controller.state().phase.running());
     // The window's focus, whether or not the window is active.
     const QWidget *focus = window().focusWidget();
     EXPECT_TRUE(focus == box || focus == box->lineEdit());
@@ -638,7 +638,7 @@ TEST_F(MainWindowSearch, OptionsBeforeADownloadCanCancelIt)
     controller.setSystemSettings(settings);
     menu().getAnyPictures->trigger();
     EXPECT_EQ(shown, 1);
-    EXPECT_FALSE(controller.state().Phase.running());
+    EXPECT_FALSE(controller.state().phase.running());
     EXPECT_EQ(site.hits("/"), 1);
 
     accept = true;

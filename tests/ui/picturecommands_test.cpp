@@ -93,11 +93,11 @@ protected:
         store.createSearchStore(controller.searchHistory().storePathOf(node));
         for (int i = 0; i < pictures.size(); ++i) {
             PictureRecord r;
-            r.OriginalName = pictures[i].name;
-            r.WebDirectory = QByteArray("http://Site.example/") + pictures[i].directory + "/";
-            r.PictureName = QString::fromLatin1(r.OriginalName);
-            r.DiskDirectory = sandbox.path() + QStringLiteral("/pictures/");
-            sandbox.writeFile(QStringLiteral("pictures/") + r.PictureName, FixtureJpeg(40 + i, 30, quint32(i + 1)));
+            r.originalName = pictures[i].name;
+            r.webDirectory = QByteArray("http://Site.example/") + pictures[i].directory + "/";
+            r.pictureName = QString::fromLatin1(r.originalName);
+            r.diskDirectory = sandbox.path() + QStringLiteral("/pictures/");
+            sandbox.writeFile(QStringLiteral("pictures/") + r.pictureName, FixtureJpeg(40 + i, 30, quint32(i + 1)));
             store.appendPicture(r, "pair|0|0|0|0|*#page|");
         }
         return node;

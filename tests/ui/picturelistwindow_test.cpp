@@ -61,15 +61,15 @@ protected:
         const QString folder = sandbox.path() + QStringLiteral("/pictures/");
         for (int i = 1; i <= count; ++i) {
             PictureRecord r;
-            r.OriginalName = "p" + QByteArray::number(i) + ".jpg";
-            r.WebDirectory = "http://site.example/d" + QByteArray::number(i % 2) + "/";
-            r.PictureName = QString::fromLatin1(r.OriginalName);
-            r.DiskDirectory = folder;
+            r.originalName = "p" + QByteArray::number(i) + ".jpg";
+            r.webDirectory = "http://site.example/d" + QByteArray::number(i % 2) + "/";
+            r.pictureName = QString::fromLatin1(r.originalName);
+            r.diskDirectory = folder;
             if (!missing.contains(i))
-                sandbox.writeFile(QStringLiteral("pictures/") + r.PictureName, FixtureJpeg(64, 48, quint32(i)));
+                sandbox.writeFile(QStringLiteral("pictures/") + r.pictureName, FixtureJpeg(64, 48, quint32(i)));
             store.appendPicture(r, "pair|0|0|0|0|*#page|");
         }
-        ControllerTestAccess::state(controller).SearchMode = mode;
+        ControllerTestAccess::state(controller).searchMode = mode;
         return node;
     }
     void open(int count, SearchKind mode, int pageSize = 30, const QList<int> &missing = {})
@@ -81,7 +81,7 @@ protected:
         controller.openSearch(node);
         ASSERT_TRUE(controller.openSearchView().isOpen());
     }
-    int storedTick(int k) const { return controller.openSearchView().pictureAt(k)->Checked; }
+    int storedTick(int k) const { return controller.openSearchView().pictureAt(k)->ticked; }
     QListView &grid() { return *form->thumbnailGrid(); }
     QString file(int i) const
     {
@@ -268,9 +268,9 @@ TEST_F(PictureListWindowTest, PageSwitchDropsThumbnailsOfThePageLeft)
         sandbox.writeFile(QStringLiteral("pictures/p") + QString::number(i) + QStringLiteral(".jpg"),
                           FixtureJpeg(64, 48, quint32(i)));
         PictureRecord r;
-        r.OriginalName = "p" + QByteArray::number(i) + ".jpg";
-        r.PictureName = QString::fromLatin1(r.OriginalName);
-        r.DiskDirectory = sandbox.path() + QStringLiteral("/pictures/");
+        r.originalName = "p" + QByteArray::number(i) + ".jpg";
+        r.pictureName = QString::fromLatin1(r.originalName);
+        r.diskDirectory = sandbox.path() + QStringLiteral("/pictures/");
         r.id = ControllerTestAccess::searchStore(controller).appendPicture(r, "pair|0|0|0|0|*#page|");
         ControllerTestAccess::picturePages(controller).addNewestPicture(r);
     }
@@ -304,12 +304,12 @@ TEST_F(PictureListWindowTest, DraggedRowCarriesItsPictureAndDeletingItIsRefusedD
     EXPECT_TRUE(form->thumbnailGrid()->dragEnabled());
 
     form->pictureList()->setCurrentIndex(pages.index(1, 0));
-    ControllerTestAccess::state(controller).Phase.begin(false);
+    ControllerTestAccess::state(controller).phase.begin(false);
     form->deleteDraggedPicture();
     EXPECT_EQ(prompts.warnings, QStringList{QStringLiteral("Cannot delete an item while downloading.")});
     EXPECT_EQ(controller.openSearchView().pictureCount(), 2);
 
-    ControllerTestAccess::state(controller).Phase.ended();
+    ControllerTestAccess::state(controller).phase.ended();
     form->deleteDraggedPicture();
     EXPECT_EQ(controller.openSearchView().pictureCount(), 1);
     EXPECT_FALSE(QFile::exists(file(2)));
@@ -439,7 +439,7 @@ TEST_F(PictureListWindowTest, DeleteMovesThePictureToTheTrashAndCtrlZBringsItBac
     EXPECT_FALSE(undo->isEnabled());
     QStringList names;
     for (int row = 0; row < controller.picturePages().rowCount(); ++row)
-        names << controller.picturePages().recordAt(row)->PictureName;
+        names << controller.picturePages().recordAt(row)->pictureName;
     EXPECT_TRUE(names.contains(QStringLiteral("p2.jpg"))) << names.join(' ').toStdString();
     EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join('\n').toStdString();
 }

@@ -13,10 +13,10 @@ namespace {
 SearchSummary summaryOf(int saved, int failed, int duplicates, int seconds)
 {
     SearchSummary summary;
-    summary.counts.PicturesSaved = saved;
-    summary.counts.PicturesFailed = failed;
-    summary.counts.PicturesDuplicated = duplicates;
-    summary.counts.ElapsedSeconds = seconds;
+    summary.counts.picturesSaved = saved;
+    summary.counts.picturesFailed = failed;
+    summary.counts.picturesDuplicated = duplicates;
+    summary.counts.elapsedSeconds = seconds;
     summary.folder = QStringLiteral("/home/u/Pictures/Lumora/Cats/");
     return summary;
 }
@@ -46,7 +46,7 @@ TEST(SearchEndBar, TellsHowTheSearchEndedAndWhatEachFilterSkipped)
     EXPECT_TRUE(waiting.windowText(false).contains(QStringLiteral("1 still waiting")));
     EXPECT_TRUE(waiting.windowText(true).startsWith(QStringLiteral("Stopped: 27 saved in ")));
     SearchSummary unrendered = summaryOf(1, 0, 0, 9);
-    unrendered.counts.PagesUnrendered = 2;
+    unrendered.counts.pagesUnrendered = 2;
     EXPECT_EQ(SearchEndBar::textOf(unrendered, false),
               QStringLiteral("Search finished after 00:00:09: 1 picture saved in /home/u/Pictures/Lumora/Cats/\n"
                              "2 pages read without their scripts."));
@@ -86,7 +86,7 @@ TEST(SearchEndBar, ItsButtonsOpenTheFolderAndTheFailures)
     EXPECT_FALSE(bar.showFailuresButton()->isEnabled());
     EXPECT_FALSE(bar.openFolderButton()->isEnabled());
     // Pages read without their scripts are listed there, with the reason.
-    clean.counts.PagesUnrendered = 1;
+    clean.counts.pagesUnrendered = 1;
     bar.showSummary(clean, false);
     EXPECT_TRUE(bar.showFailuresButton()->isEnabled());
 }

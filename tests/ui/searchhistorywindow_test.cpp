@@ -100,9 +100,9 @@ protected:
     {
         controller.setUrlText(QString::fromUtf8(site.url(std::string("/") + name + "/")));
         (controller.*command)();
-        ASSERT_TRUE(controller.state().Phase.running()) << prompts.warnings.join('\n').toStdString();
+        ASSERT_TRUE(controller.state().phase.running()) << prompts.warnings.join('\n').toStdString();
         if (wait) {
-            ASSERT_TRUE(waitFor([&] { return !controller.state().Phase.running(); }, 20000));
+            ASSERT_TRUE(waitFor([&] { return !controller.state().phase.running(); }, 20000));
         }
     }
 
@@ -358,7 +358,7 @@ TEST_F(HistoryWindowTest, WhileASearchRunsNothingIsOpenedDeletedOrClosed)
     EXPECT_TRUE(window().historyWindowShown());
 
     controller.stopSearch();
-    ASSERT_FALSE(controller.state().Phase.running());
+    ASSERT_FALSE(controller.state().phase.running());
     const QIcon stopped = tree()->viewIndexOf(search("Slow")).data(Qt::DecorationRole).value<QIcon>();
     EXPECT_EQ(rendered(stopped), rendered(searchHistoryImage(12)));
     // The entry chosen during the run opens on a click now.
@@ -389,14 +389,14 @@ TEST_F(HistoryWindowTest, AnEntryClickedWhileASearchRunsIsShownAndTheRunningOneA
     EXPECT_EQ(viewer.currentPicturePath(), pictureFile("cats*.jpg"));
     EXPECT_EQ(current(), QStringLiteral("Slow"));
     EXPECT_EQ(window().windowTitle(), QStringLiteral("Slow \u2014 Lumora"));
-    EXPECT_TRUE(controller.state().Phase.running());
+    EXPECT_TRUE(controller.state().phase.running());
 
     click(search("Slow"));
     EXPECT_EQ(pages.rowCount(), 0);
     EXPECT_TRUE(viewer.currentPicturePath().isEmpty());
     site.release("/slow/slow.jpg");
     ASSERT_TRUE(waitFor([&] { return pages.rowCount() == 1; }, 20000));
-    ASSERT_TRUE(waitFor([&] { return !controller.state().Phase.running(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return !controller.state().phase.running(); }, 20000));
     EXPECT_EQ(pages.index(0, 0).data(PicturePageModel::FilePathRole).toString(), pictureFile("slow*.jpg"));
     EXPECT_EQ(viewer.currentPicturePath(), pictureFile("slow*.jpg"));
     EXPECT_EQ(selectedInTree(), QStringLiteral("Slow"));
@@ -480,7 +480,7 @@ TEST_F(HistoryWindowTest, TheSearchLookedAtDuringARunIsWhatTheListsTabsAndComman
 
     // The run's end shows its search again, with its own commands.
     site.release("/slow/slow.jpg");
-    ASSERT_TRUE(waitFor([&] { return !controller.state().Phase.running(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return !controller.state().phase.running(); }, 20000));
     EXPECT_FALSE(pages.showsOtherSearch());
     EXPECT_FALSE(pages.checkBoxesShown());
     EXPECT_FALSE(header->isSortIndicatorShown());
@@ -497,11 +497,11 @@ TEST_F(HistoryWindowTest, TheEndBarCountsWhatStillWaitsAndContinueFetchesIt)
     window().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
     crawl("pair", false);
-    ASSERT_TRUE(waitFor([&] { return site.held("/pair/late") == 2 && controller.counts().PicturesSaved == 1; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return site.held("/pair/late") == 2 && controller.counts().picturesSaved == 1; }, 20000));
     QLabel *bar = window().searchEndBar()->summaryLabel();
 
     menu().stopSearch->trigger();
-    ASSERT_FALSE(controller.state().Phase.running());
+    ASSERT_FALSE(controller.state().phase.running());
     EXPECT_TRUE(window().searchEndBar()->isVisible());
     EXPECT_TRUE(bar->text().startsWith(QStringLiteral("Search stopped after "))) << bar->text().toStdString();
     EXPECT_TRUE(bar->text().contains(QStringLiteral("1 picture saved in ")));
@@ -512,8 +512,8 @@ TEST_F(HistoryWindowTest, TheEndBarCountsWhatStillWaitsAndContinueFetchesIt)
 
     site.release("/pair/late");
     QTest::keyClick(&window(), Qt::Key_F5);
-    EXPECT_TRUE(controller.state().Phase.running() || controller.openSearchView().pictureCount() == 3);
-    ASSERT_TRUE(waitFor([&] { return !controller.state().Phase.running(); }, 20000));
+    EXPECT_TRUE(controller.state().phase.running() || controller.openSearchView().pictureCount() == 3);
+    ASSERT_TRUE(waitFor([&] { return !controller.state().phase.running(); }, 20000));
     EXPECT_TRUE(bar->text().startsWith(QStringLiteral("Search finished after "))) << bar->text().toStdString();
     EXPECT_FALSE(bar->text().contains(QStringLiteral("still waiting"))) << bar->text().toStdString();
     EXPECT_EQ(controller.openSearchView().pictureCount(), 3);
@@ -557,8 +557,8 @@ TEST_F(HistoryWindowTest, TryThemAgainFetchesTheFailedPictures)
     PictureListWindow &list = *window().pictureListWindow();
     list.showFailures();
     list.failuresView()->retryButton()->click();
-    EXPECT_TRUE(controller.state().Phase.running() || search.pictureCount() == 1);
-    ASSERT_TRUE(waitFor([&] { return !controller.state().Phase.running(); }, 20000));
+    EXPECT_TRUE(controller.state().phase.running() || search.pictureCount() == 1);
+    ASSERT_TRUE(waitFor([&] { return !controller.state().phase.running(); }, 20000));
     EXPECT_EQ(search.pictureCount(), 1);
     EXPECT_TRUE(search.failures().isEmpty());
     EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join('\n').toStdString();

@@ -18,14 +18,14 @@ SearchCounts countsOf(int pagesWaiting, int picturesWaiting, int saved, int fail
                       int skipped = 0, int pagesRead = 0)
 {
     SearchCounts counts;
-    counts.PagesWaiting = pagesWaiting;
-    counts.PicturesWaiting = picturesWaiting;
-    counts.PicturesSaved = saved;
-    counts.PicturesFailed = failed;
-    counts.PicturesDuplicated = duplicates;
-    counts.AddressesRefused = refused;
-    counts.AddressesSkipped = skipped;
-    counts.PagesRead = pagesRead;
+    counts.pagesWaiting = pagesWaiting;
+    counts.picturesWaiting = picturesWaiting;
+    counts.picturesSaved = saved;
+    counts.picturesFailed = failed;
+    counts.picturesDuplicated = duplicates;
+    counts.addressesRefused = refused;
+    counts.addressesSkipped = skipped;
+    counts.pagesRead = pagesRead;
     return counts;
 }
 

@@ -69,11 +69,11 @@ TEST_F(PictureWindowLife, TheLastSavedPictureShowsAndANewSearchClearsTheView)
     PictureViewerWindow *window = main().pictureWindow();
     ASSERT_TRUE(window->coverVisible());
     PictureRecord first;
-    first.DiskDirectory = sandbox.path() + "/";
-    first.PictureName = "first.png";
+    first.diskDirectory = sandbox.path() + "/";
+    first.pictureName = "first.png";
     sandbox.writeFile("first.png", fixturePng(70, 40, 2));
     PictureRecord record = first;
-    record.PictureName = "saved.png";
+    record.pictureName = "saved.png";
     sandbox.writeFile("saved.png", fixturePng(33, 22, 3));
 
     Q_EMIT controller.pictureSaved(first);

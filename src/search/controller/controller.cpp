@@ -6,7 +6,7 @@
 #include "search/steps/scriptedpages.h"
 #include "search/controller/pagescandryrun.h"
 
-static_assert(Controller::kMaxSlots == FetchSlots::MaxSlots);
+static_assert(Controller::kMaxSlots == FetchSlots::kMaxSlots);
 
 Controller::Controller(Registry &registry, SecretStore &secrets, UserPrompts &prompts, QObject *parent)
     : QObject(parent)
@@ -147,12 +147,12 @@ void Controller::setDeletePicturesWithSearch(bool on)
 
 void Controller::setShowSlotProgress(bool on)
 {
-    m_core->m_state.ShowSlotProgress = on;
+    m_core->m_state.showSlotProgress = on;
 }
 
 void Controller::setTrackLatest(bool on)
 {
-    m_core->m_state.TrackLatest = on;
+    m_core->m_state.trackLatest = on;
     m_core->m_picturePages.setFollowNewest(on);
 }
 
@@ -235,7 +235,7 @@ void Controller::closeSearchStore()
 
 QByteArray Controller::startAddress() const
 {
-    return m_core->m_run.StartUrl;
+    return m_core->m_run.startUrl;
 }
 
 QString Controller::openedSearchAddress() const
@@ -255,15 +255,15 @@ bool Controller::isDeleteSearchQuestion(const QString &text)
 
 void Controller::nameSearchAsFavourite(const QString &name)
 {
-    m_core->m_state.PageTitle = name;
+    m_core->m_state.pageTitle = name;
 }
 
 bool Controller::closeForCompanionProgram(const std::function<bool()> &closeWindow)
 {
-    m_core->m_state.CompanionSwitch = true;
+    m_core->m_state.companionSwitch = true;
     const bool closed = closeWindow();
     if (!closed)
-        m_core->m_state.CompanionSwitch = false;
+        m_core->m_state.companionSwitch = false;
     return closed;
 }
 
@@ -284,22 +284,22 @@ const CrawlState &Controller::state() const
 
 bool Controller::searchRunning() const
 {
-    return m_core->m_state.Phase.running();
+    return m_core->m_state.phase.running();
 }
 
 bool Controller::trackLatest() const
 {
-    return m_core->m_state.TrackLatest;
+    return m_core->m_state.trackLatest;
 }
 
 bool Controller::showsSlotProgress() const
 {
-    return m_core->m_state.ShowSlotProgress;
+    return m_core->m_state.showSlotProgress;
 }
 
 QString Controller::pageTitle() const
 {
-    return m_core->m_state.PageTitle;
+    return m_core->m_state.pageTitle;
 }
 
 QStringList Controller::substringLines() const

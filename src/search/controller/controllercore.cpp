@@ -121,7 +121,7 @@ ControllerCore::ControllerCore(Controller &face, Registry &registry, SecretStore
     // that are not on the disk (unless the same failure already ended it).
     m_searchStore.setGroupCommitDelay(Controller::kGroupCommitMs);
     QObject::connect(&m_searchStore, &SearchStore::groupCommitFailed, context, [this](const QString &reason) {
-        if (m_state.Phase.going() || reason != m_statusText)
+        if (m_state.phase.going() || reason != m_statusText)
             runCommand([&] { m_finish.stopOnFault(reason); });
     });
     // A picture's bytes go from the transport straight into its file.
@@ -177,7 +177,7 @@ void ControllerCore::refreshRunRecord()
 {
     // A search killed mid-way continues from a record at most this old.
     constexpr int kRecordEverySeconds = 10;
-    if (!m_state.Phase.going() || m_counters.values().ElapsedSeconds % kRecordEverySeconds != 0)
+    if (!m_state.phase.going() || m_counters.values().elapsedSeconds % kRecordEverySeconds != 0)
         return;
     runCommand([this] {
         try {
@@ -235,7 +235,7 @@ void ControllerCore::applyHistoryMaxima()
     // his.dat is shared with the other programs of the workspace: it is cut
     // under the search lock, after taking in what they wrote. While another
     // one holds the lock the cut waits for our next start, which takes it.
-    const bool ownRun = m_state.Phase.running();
+    const bool ownRun = m_state.phase.running();
     if (!ownRun && !takeSearchLock())
         return;
     runCommand([this] { m_searchHistory.trimToCapacity(); });
@@ -245,14 +245,14 @@ void ControllerCore::applyHistoryMaxima()
 
 void ControllerCore::runSearchCommand(const std::function<void()> &command)
 {
-    if (!m_state.Phase.running() && !takeSearchLock()) {
+    if (!m_state.phase.running() && !takeSearchLock()) {
         m_prompts.warn(m_searchLock.failureText());
         return;
     }
     // A run may fetch the deleted picture again: its undo would make two.
     m_pictureCommands.forgetUndo();
     runCommand(command);
-    if (!m_state.Phase.running())
+    if (!m_state.phase.running())
         m_searchLock.release();
 }
 
@@ -285,12 +285,12 @@ void ControllerCore::reportAddressEnd(const AddressEndReport &report)
 
 QString ControllerCore::idleCaption() const
 {
-    return SearchHistoryCommands::captionFor(QString(), m_state.SiteFileName);
+    return SearchHistoryCommands::captionFor(QString(), m_state.siteFileName);
 }
 
 QString ControllerCore::searchCaption() const
 {
-    return SearchHistoryCommands::captionFor(m_state.PageTitle, m_state.SiteFileName);
+    return SearchHistoryCommands::captionFor(m_state.pageTitle, m_state.siteFileName);
 }
 
 void ControllerCore::setCaption(const QString &caption)
@@ -365,7 +365,7 @@ void ControllerCore::announceOpenedSearch()
 SearchSummary ControllerCore::summary() const
 {
     SearchSummary summary =
-        SearchSummary::of(m_counters.values(), m_counters, m_searchParameters, thumbnailsRun(), m_run.DiskDirectory);
+        SearchSummary::of(m_counters.values(), m_counters, m_searchParameters, thumbnailsRun(), m_run.diskDirectory);
     summary.leftWaiting = m_leftWaiting;
     return summary;
 }
@@ -389,7 +389,7 @@ void ControllerCore::searchEnded(bool stopped)
     setStatus(StatusIdle, summary().windowText(stopped));
     // The list showed what the run brought; the thumbnails it left stay
     // part of the search.
-    if (m_state.SearchMode == SearchKind::BigPictures && !m_picturePages.showsOtherSearch())
+    if (m_state.searchMode == SearchKind::BigPictures && !m_picturePages.showsOtherSearch())
         m_picturePages.showSearchPictures();
     Q_EMIT m_face.searchFinished(stopped);
     runCommand([this] { m_historyCommands.runEnded(); });

@@ -86,8 +86,8 @@ private:
     const CommandStates &commandStates() const override { return m_commandStates; }
 
     // FetchContext: what the fetch slots read of the run.
-    bool stopRequested() const override { return m_state.Phase.stopRequested(); }
-    bool thumbnailsRun() const override { return m_state.SearchMode == SearchKind::Thumbnails; }
+    bool stopRequested() const override { return m_state.phase.stopRequested(); }
+    bool thumbnailsRun() const override { return m_state.searchMode == SearchKind::Thumbnails; }
 
     QString idleCaption() const;
     QString searchCaption() const;
@@ -140,7 +140,7 @@ private:
     SearchHistory m_searchHistory;
     TagScanner m_tagScanner;
     PageScanHook m_pageScanHook{m_tagScanner, m_run.scanSettings,
-                                PageTitleRef{m_state.StartPageTitle, m_state.Phase.titleWanted()}};
+                                PageTitleRef{m_state.startPageTitle, m_state.phase.titleWanted()}};
     FoundRecordAdmission m_admission{m_searchStore, m_counters, m_searchParameters, m_run.extras};
     PictureIntake m_intake;
     ParameterRecordKeeper m_record{m_searchStore, m_run, m_state, m_counters, m_searchParameters};

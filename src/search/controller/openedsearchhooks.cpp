@@ -26,7 +26,7 @@ SearchKind storedSearchKind(SearchStore &store)
             RunRecord run;
             SearchParameters parameters;
             readParameterRecord(*text, extras, run, parameters);
-            return run.SearchMode;
+            return run.searchMode;
         }
     } catch (const std::exception &error) {
         qCWarning(lcSearch) << "the kind of search in" << store.path() << "could not be read:" << error.what();
@@ -106,7 +106,7 @@ void OpenedSearchHooks::clearPicture()
 void OpenedSearchHooks::clearCounters()
 {
     SearchCounts counts;
-    counts.ElapsedSeconds = m_.counters.values().ElapsedSeconds;
+    counts.elapsedSeconds = m_.counters.values().elapsedSeconds;
     m_.counters.restore(counts);
 }
 
@@ -114,7 +114,7 @@ void OpenedSearchHooks::refreshViewsAfterOpen()
 {
     SearchRun &run = m_.run;
     m_.display.showSubstrings(run.extras.substringLines);
-    run.pictureListCheckBoxes = isThumbnailsSearch(m_.state.SearchMode);
+    run.pictureListCheckBoxes = isThumbnailsSearch(m_.state.searchMode);
     m_.display.showPictureListCheckBoxes(run.pictureListCheckBoxes);
 
     CommandStates commands = m_.display.commandStates();

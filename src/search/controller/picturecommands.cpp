@@ -121,7 +121,7 @@ void PictureCommands::setChecked(int row, bool checked)
 void PictureCommands::toggleChecked(int row)
 {
     if (const PictureRecord *record = m_.pages.recordAt(row))
-        setChecked(row, record->Checked != 1);
+        setChecked(row, record->ticked != 1);
 }
 
 void PictureCommands::setAllChecked(bool checked)
@@ -140,7 +140,7 @@ void PictureCommands::setCheckedInDirectory(int row, bool checked)
     const PictureRecord *record = m_.pages.recordAt(row);
     if (!record || refusedWhileBrowsing())
         return;
-    const QByteArray directory = record->WebDirectory;
+    const QByteArray directory = record->webDirectory;
     if (write([&] { m_.store.setPicturesCheckedInDirectory(directory, checked); }))
         showStoredTicks();
 }
@@ -156,7 +156,7 @@ void PictureCommands::showStoredTicks()
 
 bool PictureCommands::deletePicture(int row)
 {
-    if (m_.state.Phase.running()) {
+    if (m_.state.phase.running()) {
         m_.prompts.warn(QStringLiteral("Cannot delete an item while downloading."));
         return false;
     }
@@ -169,7 +169,7 @@ bool PictureCommands::deletePicture(int row)
     try {
         for (const PictureWithPair &pair : m_.store.picturesWithPairs())
             if (pair.picture.id == deleted.record.id)
-                deleted.urlRef = pair.UrlRef;
+                deleted.urlRef = pair.pairRow;
     } catch (const std::exception &error) {
         // The picture still goes; an undo brings it back without its pair.
         qCWarning(lcSearch) << "the pair of a deleted picture could not be read:" << error.what();
@@ -193,12 +193,12 @@ bool PictureCommands::deletePicture(int row)
 
 QString PictureCommands::undoableDeletion() const
 {
-    return m_undo ? m_undo->record.PictureName : QString();
+    return m_undo ? m_undo->record.pictureName : QString();
 }
 
 bool PictureCommands::undoDelete()
 {
-    if (!m_undo || m_.state.Phase.running())
+    if (!m_undo || m_.state.phase.running())
         return false;
     const Deleted deleted = *m_undo;
     const QString file = deleted.record.filePath();
@@ -207,9 +207,9 @@ bool PictureCommands::undoDelete()
             m_.prompts.warn(QStringLiteral("%1 is there again; the deleted picture stays in the trash.").arg(file));
             return false;
         }
-        QDir().mkpath(deleted.record.DiskDirectory);
+        QDir().mkpath(deleted.record.diskDirectory);
         if (!QFile::rename(deleted.trashedAt, file)) {
-            m_.prompts.warn(QStringLiteral("%1 is no longer in the trash.").arg(deleted.record.PictureName));
+            m_.prompts.warn(QStringLiteral("%1 is no longer in the trash.").arg(deleted.record.pictureName));
             m_undo.reset();
             return false;
         }
@@ -224,7 +224,7 @@ bool PictureCommands::undoDelete()
     // same bytes would not be known as a duplicate.
     QFile bytes(file);
     if (bytes.open(QIODevice::ReadOnly))
-        record.Digest = pictureDigest(bytes.readAll());
+        record.digest = pictureDigest(bytes.readAll());
     if (!write([&] { m_.store.appendPicture(record, deleted.urlRef); })) {
         if (!deleted.trashedAt.isEmpty())
             QFile::moveToTrash(file);
@@ -240,7 +240,7 @@ bool PictureCommands::undoDelete()
 
 bool PictureCommands::deletePictureWithId(qint64 id)
 {
-    if (m_.state.Phase.running()) {
+    if (m_.state.phase.running()) {
         m_.prompts.warn(QStringLiteral("Cannot delete an item while downloading."));
         return false;
     }
@@ -250,7 +250,7 @@ bool PictureCommands::deletePictureWithId(qint64 id)
 
 int PictureCommands::retryFailures()
 {
-    if (m_.state.Phase.running() || !m_.store.isOpen())
+    if (m_.state.phase.running() || !m_.store.isOpen())
         return 0;
     int pages = 0;
     int pictures = 0;
@@ -260,26 +260,26 @@ int PictureCommands::retryFailures()
         // the same. Each address leaves the list as it waits again.
         const QList<FailedAddress> failures = m_.store.failures();
         for (const FailedAddress &failure : failures) {
-            if (failure.Kind != AddressEnd::Failed)
+            if (failure.kind != AddressEnd::Failed)
                 continue;
-            const UrlClass kind = classifyUrl(failure.Url);
+            const UrlClass kind = classifyUrl(failure.url);
             urlinfo link;
-            link.Url = failure.Url;
-            link.Kind = kind;
+            link.url = failure.url;
+            link.kind = kind;
             if (isPictureClass(kind)) {
-                if (m_.store.pictureSaved(failure.Url) || !m_.store.forgetFailure(failure.Url))
+                if (m_.store.pictureSaved(failure.url) || !m_.store.forgetFailure(failure.url))
                     continue;
-                m_.store.appendWaitingPicture(failure.Url, encodeLinkRecord(link));
+                m_.store.appendWaitingPicture(failure.url, encodeLinkRecord(link));
                 ++pictures;
             } else if (kind == UrlPage) {
-                if (!m_.store.forgetFailure(failure.Url))
+                if (!m_.store.forgetFailure(failure.url))
                     continue;
                 // An error page is read for its links and so counts as
                 // fetched: it has to be forgotten to be fetched again. Its
                 // depth was not kept with it: at the last level it is
                 // fetched with its pictures and widens the search no further.
-                m_.store.forgetFetchedPage(failure.Url);
-                m_.store.appendWaitingPage(failure.Url, encodeLinkRecord(link), m_.parameters.maxLevel);
+                m_.store.forgetFetchedPage(failure.url);
+                m_.store.appendWaitingPage(failure.url, encodeLinkRecord(link), m_.parameters.maxLevel);
                 ++pages;
             }
         }

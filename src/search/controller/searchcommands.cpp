@@ -190,8 +190,8 @@ void SearchCommands::getAnyPictures()
     if (m_.optionsBeforeSearch && !m_.optionsBeforeSearch())
         return;
     m_.run.extras.thumbnailsMode = false;
-    m_.state.SearchMode = SearchKind::AnyPicture;
-    m_.state.Phase.wantTitle();
+    m_.state.searchMode = SearchKind::AnyPicture;
+    m_.state.phase.wantTitle();
     startSearch();
 }
 
@@ -202,8 +202,8 @@ void SearchCommands::getThumbnails()
     if (m_.optionsBeforeSearch && !m_.optionsBeforeSearch())
         return;
     m_.run.extras.thumbnailsMode = true;
-    m_.state.SearchMode = SearchKind::Thumbnails;
-    m_.state.Phase.wantTitle();
+    m_.state.searchMode = SearchKind::Thumbnails;
+    m_.state.phase.wantTitle();
     startSearch();
 }
 
@@ -232,18 +232,18 @@ void SearchCommands::getBigPictures()
         return;
     }
     m_.run.extras.thumbnailsMode = false;
-    m_.state.SearchMode = SearchKind::BigPictures;
+    m_.state.searchMode = SearchKind::BigPictures;
     startSearch();
 }
 
 void SearchCommands::continueSearch()
 {
     const SearchHistoryNode *selected = m_.history.selectedNode();
-    if (!selected || selected->isRoot() || m_.state.Phase.running())
+    if (!selected || selected->isRoot() || m_.state.phase.running())
         return;
     // After a restart the start address comes from the search's own record.
-    m_.run.StartUrl = normaliseStartUrl(m_.run.extras.startAddress.toUtf8());
-    m_.run.StartSiteRoot = m_.run.siteRoot();
+    m_.run.startUrl = normaliseStartUrl(m_.run.extras.startAddress.toUtf8());
+    m_.run.startSiteRoot = m_.run.siteRoot();
     m_.bigThumbnails.reset();
     m_.scheduler.continueRun();
 }
@@ -262,7 +262,7 @@ bool SearchCommands::startSearch()
         m_.settingsStore.saveMaxLevel(p.maxLevel);
     }
     if (!run.pictureListCheckBoxes) {
-        state.PageTitle.clear();
+        state.pageTitle.clear();
         m_.display.showIdleCaption();
     }
     urls.setEditText(urls.editText().trimmed());
@@ -306,14 +306,14 @@ bool SearchCommands::startSearch()
         return false;
     }
     urls.setEditText(normalised);
-    if (state.SearchMode != SearchKind::BigPictures && !mayRemoveOldestSearch())
+    if (state.searchMode != SearchKind::BigPictures && !mayRemoveOldestSearch())
         return false;
 
     const QString root = SearchRun::picturesRootOf(p);
     ensureFolder(root);
     // A new search saves into the folder the setting names, or one named
     // after it once it has its name; big pictures go to their search's.
-    if (state.SearchMode == SearchKind::BigPictures) {
+    if (state.searchMode == SearchKind::BigPictures) {
         run.folderFollowsName = run.extras.pictureFolder.isEmpty();
     } else {
         run.folderFollowsName = p.subdirectory.isEmpty();
@@ -323,8 +323,8 @@ bool SearchCommands::startSearch()
         m_.preparation.settlePictureFolder(QString(), true);
 
     recordStartAddress();
-    state.SubstringPhaseDone = false;
-    run.pictureListCheckBoxes = isThumbnailsSearch(state.SearchMode);
+    state.substringPhaseDone = false;
+    run.pictureListCheckBoxes = isThumbnailsSearch(state.searchMode);
     m_.display.showPictureListCheckBoxes(run.pictureListCheckBoxes);
     beginRun();
     return true;
@@ -341,17 +341,17 @@ void SearchCommands::beginRun()
 
     SearchHistoryNode *selected = history.selectedNode();
     history.setCurrentSearchNode(selected && !selected->isRoot() ? selected : nullptr);
-    state.SubstringPhaseDone = state.SearchMode == SearchKind::BigPictures || !run.substringsSet();
+    state.substringPhaseDone = state.searchMode == SearchKind::BigPictures || !run.substringsSet();
     run.extras.startAddress = m_.urlHistory.editText();
-    run.StartUrl = run.extras.startAddress.toUtf8();
+    run.startUrl = run.extras.startAddress.toUtf8();
     // A new search learns its site from where its start page ends up; big
     // pictures keep the one of the search they belong to.
-    if (state.SearchMode != SearchKind::BigPictures)
+    if (state.searchMode != SearchKind::BigPictures)
         run.extras.siteRoot.clear();
-    run.StartSiteRoot = run.siteRoot();
+    run.startSiteRoot = run.siteRoot();
     m_.preparation.prepareRunSettings();
 
-    if (state.SearchMode == SearchKind::BigPictures) {
+    if (state.searchMode == SearchKind::BigPictures) {
         m_.display.clearPictureViewer();
         if (history.currentSearchNode())
             history.setNodeImage(history.currentSearchNode(),
@@ -364,30 +364,30 @@ void SearchCommands::beginRun()
     m_.display.clearPictureViewer();
     m_.counters.reset();
     m_.display.clearGallery();
-    const QByteArray startAddress = canonicalUrl(run.StartUrl);
+    const QByteArray startAddress = canonicalUrl(run.startUrl);
     const UrlClass startClass = fetch.urlClassOf(startAddress);
     // A picture given as the start address is the whole search: it has no
     // title to wait for, so it is named at once after the picture.
     const bool pictureStart = isPictureClass(startClass);
-    newSearchEntry(searchHistoryIcon(state.SearchMode, SearchRunningState),
+    newSearchEntry(searchHistoryIcon(state.searchMode, SearchRunningState),
                    pictureStart ? pictureSearchName(startAddress) : QStringLiteral("None"), pictureStart);
     if (pictureStart)
-        run.TemporaryStorePath.clear();
+        run.temporaryStorePath.clear();
 
     m_.display.setStatus(StatusConnecting, QStringLiteral("Thread1 connecting... "));
     m_.scheduler.beginRun(false);
     const int first = fetch.takeFreeSlot(pictureStart);
     if (pictureStart) {
         // Named from its address.
-        state.Phase.named();
-        state.SubstringPhaseDone = true;
+        state.phase.named();
+        state.substringPhaseDone = true;
     } else {
-        state.Phase.wantTitle();
+        state.phase.wantTitle();
     }
 
     urlinfo start;
-    start.Url = run.StartUrl;
-    start.Kind = pictureStart ? startClass : UrlPage;
+    start.url = run.startUrl;
+    start.kind = pictureStart ? startClass : UrlPage;
     // The start address waits, taken, while it is fetched: a search killed
     // before it has its name still has it to continue from.
     const QByteArray startRecord = encodeLinkRecord(start);
@@ -406,8 +406,8 @@ void SearchCommands::beginRun()
     m_.scheduler.startFirstRequest(startAddress,
                                    [this, request = fetchRequestOf(decodeLinkRecord(startRecord)), first, key,
                                     pictureStart] { m_.fetch.startFetch(request, first, 1, pictureStart, key); });
-    if (state.ShowSlotProgress)
-        m_.gauges.show(first, true, true, QString::fromUtf8(run.StartUrl));
+    if (state.showSlotProgress)
+        m_.gauges.show(first, true, true, QString::fromUtf8(run.startUrl));
     fetch.startTicking();
 }
 
@@ -416,18 +416,18 @@ void SearchCommands::newSearchEntry(int icon, const QString &name, bool finalNam
     CrawlState &state = m_.state;
     SearchHistory &history = m_.history;
 
-    state.PageTitle = uniqueSearchName(name, history);
-    state.StartPageTitle.clear();
+    state.pageTitle = uniqueSearchName(name, history);
+    state.startPageTitle.clear();
     // A temporary name only stands in for the folder (should the run end
     // before the page has told the real one); the folder is made with the
     // final name.
-    m_.preparation.settlePictureFolder(state.PageTitle, finalName);
+    m_.preparation.settlePictureFolder(state.pageTitle, finalName);
     if (finalName)
         m_.run.folderFollowsName = false;
     m_.display.showSearchCaption();
-    history.addSearchNode(state.PageTitle, icon);
-    m_.run.TemporaryStorePath = SearchStore::storePath(history.mysearchFolder(), state.PageTitle);
-    m_.store.createSearchStore(m_.run.TemporaryStorePath);
+    history.addSearchNode(state.pageTitle, icon);
+    m_.run.temporaryStorePath = SearchStore::storePath(history.mysearchFolder(), state.pageTitle);
+    m_.store.createSearchStore(m_.run.temporaryStorePath);
     m_.record.save();
     m_.display.clearPictureViewer();
 }

@@ -50,18 +50,18 @@ void SearchHistoryCommands::selectAndOpen(SearchHistoryNode *node)
 
 void SearchHistoryCommands::openSearch(SearchHistoryNode *node)
 {
-    if (m_state.Phase.running()) {
+    if (m_state.phase.running()) {
         browse(node);
         return;
     }
     m_selectionIsRoot = node && node->isRoot();
     if (node == m_history.currentSearchNode())
         return;
-    if (m_history.currentSearchNode() && m_state.SearchDataChanged) {
+    if (m_history.currentSearchNode() && m_state.searchDataChanged) {
         warnOnFailure(m_prompts,
                       QStringLiteral("The search \"%1\" could not be saved").arg(m_history.currentSearchNode()->text()),
                       [this] { m_hooks.saveAndCloseCurrentStore(); });
-        m_state.SearchDataChanged = false;
+        m_state.searchDataChanged = false;
     }
     if (!node || node->isRoot()) {
         setCommands(false, false, m_commands.historyIsDeleteContext);
@@ -85,7 +85,7 @@ void SearchHistoryCommands::openSearch(SearchHistoryNode *node)
         throw;
     }
     refreshAfterOpen();
-    m_state.SearchDataChanged = false;
+    m_state.searchDataChanged = false;
     m_history.setCurrentSearchNode(node);
     setCommands(true, false, true);
 }
@@ -137,23 +137,23 @@ void SearchHistoryCommands::runEnded()
 void SearchHistoryCommands::refreshAfterOpen()
 {
     m_hooks.refreshViewsAfterOpen();
-    m_state.PageTitle = m_state.PageTitle.trimmed();
-    m_hooks.setCaption(captionFor(m_state.PageTitle, m_state.SiteFileName));
-    m_state.Phase.named();
+    m_state.pageTitle = m_state.pageTitle.trimmed();
+    m_hooks.setCaption(captionFor(m_state.pageTitle, m_state.siteFileName));
+    m_state.phase.named();
 }
 
 void SearchHistoryCommands::clearSearchViews()
 {
     m_hooks.clearPictureList();
     m_hooks.clearCounters();
-    m_state.SubstringPhaseDone = false;
+    m_state.substringPhaseDone = false;
     refreshAfterOpen();
 }
 
 SearchDeletion SearchHistoryCommands::deleteCurrentSearch(DeletePath path)
 {
     SearchDeletion done;
-    if (m_state.Phase.running()) {
+    if (m_state.phase.running()) {
         m_prompts.warn(path == DeletePath::Menu ? QStringLiteral("Cannot delete an item while downloading.")
                                                 : QStringLiteral("Cannot delete a My Search item while downloading."));
         return done;
@@ -194,7 +194,7 @@ SearchDeletion SearchHistoryCommands::deleteCurrentSearch(DeletePath path)
     warnOnFailure(m_prompts, QStringLiteral("The search \"%1\" could not be closed cleanly").arg(done.name),
                   [this] { m_hooks.closeCurrentStore(); });
     m_history.removeStoreFile(m_history.storePathOf(target));
-    m_state.SearchDataChanged = false;
+    m_state.searchDataChanged = false;
 
     const int row = m_history.searchIndexOf(target);
     m_history.removeSearchNode(target);
@@ -230,7 +230,7 @@ void SearchHistoryCommands::leaveUnopened()
     warnOnFailure(m_prompts, QStringLiteral("The search could not be closed cleanly"),
                   [this] { m_hooks.closeCurrentStore(); });
     m_history.setCurrentSearchNode(nullptr);
-    m_state.SearchDataChanged = false;
+    m_state.searchDataChanged = false;
     setCommands(true, false, true);
 }
 
@@ -291,7 +291,7 @@ void SearchHistoryCommands::windowDeactivated()
 
 bool SearchHistoryCommands::windowCloseRequested()
 {
-    if (m_state.Phase.running()) {
+    if (m_state.phase.running()) {
         m_prompts.warn(QStringLiteral("Cannot close the My Search window while downloading."));
         return false;
     }

@@ -13,7 +13,7 @@
 namespace {
 QByteArray pairAddressOf(const urlinfo &pair)
 {
-    QByteArray address = pair.Url;
+    QByteArray address = pair.url;
     // Rows of older stores may have lost the address's first letter.
     if (address.startsWith("ttp"))
         address.prepend('h');
@@ -28,14 +28,14 @@ QList<BigPictureThumbnails::Pair> BigPictureThumbnails::pairsToFetch(CrawlStore 
         if (isOwnBigPicture(urlRef))
             return;
         const urlinfo pair = decodeLinkRecord(urlRef);
-        const bool picture = isPictureClass(pair.Kind);
+        const bool picture = isPictureClass(pair.kind);
         if (picture || extendedLevel != 0)
             pairs.append(Pair{pairAddressOf(pair), urlRef, picture});
     };
     for (const PictureWithPair &row : store.picturesWithPairs()) {
-        if (row.picture.Checked != 1)
+        if (row.picture.ticked != 1)
             continue;
-        add(row.UrlRef);
+        add(row.pairRow);
         // A thumbnail not saved again for its bytes is shown by this one:
         // its link is followed too.
         for (const QByteArray &urlRef : store.duplicatePairsOf(row.picture.id))
@@ -48,10 +48,10 @@ QSet<QByteArray> BigPictureThumbnails::picturePairs(CrawlStore &store)
 {
     QSet<QByteArray> pairs;
     for (const PictureWithPair &row : store.picturesWithPairs()) {
-        if (isOwnBigPicture(row.UrlRef))
+        if (isOwnBigPicture(row.pairRow))
             continue;
-        const urlinfo pair = decodeLinkRecord(row.UrlRef);
-        if (isPictureClass(pair.Kind))
+        const urlinfo pair = decodeLinkRecord(row.pairRow);
+        if (isPictureClass(pair.kind))
             pairs.insert(pairAddressOf(pair));
     }
     return pairs;
@@ -72,16 +72,16 @@ void BigPictureThumbnails::load()
 {
     m_loaded = true;
     for (const PictureWithPair &row : m_.store.picturesWithPairs()) {
-        if (row.picture.Checked != 1 || isOwnBigPicture(row.UrlRef))
+        if (row.picture.ticked != 1 || isOwnBigPicture(row.pairRow))
             continue;
-        const urlinfo pair = decodeLinkRecord(row.UrlRef);
-        (isPictureClass(pair.Kind) ? m_byPicturePair : m_byPagePair)[pairAddressOf(pair)].append(row.picture);
+        const urlinfo pair = decodeLinkRecord(row.pairRow);
+        (isPictureClass(pair.kind) ? m_byPicturePair : m_byPagePair)[pairAddressOf(pair)].append(row.picture);
     }
 }
 
 void BigPictureThumbnails::bigPictureKept(const QByteArray &address, const QByteArray &referrer, bool duplicate)
 {
-    if (m_.state.SearchMode != SearchKind::BigPictures)
+    if (m_.state.searchMode != SearchKind::BigPictures)
         return;
     if (!m_loaded)
         load();

@@ -32,41 +32,41 @@ void CrawlCounters::pageNeedingScripts()
 
 void CrawlCounters::pageQueued()
 {
-    ++m_values.PagesWaiting;
+    ++m_values.pagesWaiting;
     Q_EMIT changed();
 }
 
 void CrawlCounters::pictureQueued()
 {
-    ++m_values.PicturesWaiting;
+    ++m_values.picturesWaiting;
     Q_EMIT changed();
 }
 
 void CrawlCounters::addressEnded(bool picture, End end)
 {
-    takeOne(picture ? m_values.PicturesWaiting : m_values.PagesWaiting);
+    takeOne(picture ? m_values.picturesWaiting : m_values.pagesWaiting);
     switch (end) {
     case End::PageRead:
-        ++m_values.PagesRead;
+        ++m_values.pagesRead;
         break;
     case End::Saved:
-        ++m_values.PicturesSaved;
+        ++m_values.picturesSaved;
         break;
     case End::Duplicate:
-        ++m_values.PicturesDuplicated;
+        ++m_values.picturesDuplicated;
         break;
     case End::Failed:
-        ++m_values.PicturesFailed;
+        ++m_values.picturesFailed;
         break;
     case End::Refused:
-        ++m_values.AddressesRefused;
+        ++m_values.addressesRefused;
         break;
     case End::Skipped:
-        ++m_values.AddressesSkipped;
+        ++m_values.addressesSkipped;
         ++m_robotsSkips;
         break;
     case End::SkippedForType:
-        ++m_values.AddressesSkipped;
+        ++m_values.addressesSkipped;
         ++m_typeSkips;
         break;
     }
@@ -75,13 +75,13 @@ void CrawlCounters::addressEnded(bool picture, End end)
 
 void CrawlCounters::pageUnrendered()
 {
-    ++m_values.PagesUnrendered;
+    ++m_values.pagesUnrendered;
     Q_EMIT changed();
 }
 
 void CrawlCounters::pageContained()
 {
-    ++m_values.PagesContained;
+    ++m_values.pagesContained;
     Q_EMIT changed();
 }
 
@@ -98,52 +98,52 @@ void CrawlCounters::picturesRefused(SizeFilter filter, int count)
 SearchCounts CrawlCounters::fromLedger(const LedgerFigures &ledger, qint64 picturesKept, int elapsedSeconds)
 {
     SearchCounts counts;
-    counts.PagesWaiting = int(ledger.pagesWaiting);
-    counts.PicturesWaiting = int(ledger.picturesWaiting);
-    counts.PicturesSaved = int(picturesKept);
-    counts.PicturesFailed = int(ledger.failed);
-    counts.ElapsedSeconds = elapsedSeconds;
-    counts.PicturesDuplicated = int(ledger.duplicates);
-    counts.AddressesRefused = int(ledger.refusedBySize);
-    counts.AddressesSkipped = int(ledger.skipped);
-    counts.PagesRead = int(ledger.pagesRead);
-    counts.PagesUnrendered = int(ledger.unrendered);
-    counts.PagesContained = int(ledger.contained);
+    counts.pagesWaiting = int(ledger.pagesWaiting);
+    counts.picturesWaiting = int(ledger.picturesWaiting);
+    counts.picturesSaved = int(picturesKept);
+    counts.picturesFailed = int(ledger.failed);
+    counts.elapsedSeconds = elapsedSeconds;
+    counts.picturesDuplicated = int(ledger.duplicates);
+    counts.addressesRefused = int(ledger.refusedBySize);
+    counts.addressesSkipped = int(ledger.skipped);
+    counts.pagesRead = int(ledger.pagesRead);
+    counts.pagesUnrendered = int(ledger.unrendered);
+    counts.pagesContained = int(ledger.contained);
     return counts;
 }
 
 void CrawlCounters::secondPassed()
 {
-    ++m_values.ElapsedSeconds;
+    ++m_values.elapsedSeconds;
     Q_EMIT changed();
 }
 
 QString CrawlCounters::text() const
 {
     QString counters = QStringLiteral("%1:%2->%3:%4")
-                           .arg(m_values.PagesWaiting)
-                           .arg(m_values.PicturesWaiting)
-                           .arg(m_values.PicturesSaved)
-                           .arg(m_values.PicturesFailed);
-    if (m_values.PicturesDuplicated > 0)
-        counters += QStringLiteral(" dup:%1").arg(m_values.PicturesDuplicated);
-    if (m_values.AddressesRefused > 0)
-        counters += QStringLiteral(" refused:%1").arg(m_values.AddressesRefused);
-    if (m_values.AddressesSkipped > 0)
-        counters += QStringLiteral(" skipped:%1").arg(m_values.AddressesSkipped);
+                           .arg(m_values.pagesWaiting)
+                           .arg(m_values.picturesWaiting)
+                           .arg(m_values.picturesSaved)
+                           .arg(m_values.picturesFailed);
+    if (m_values.picturesDuplicated > 0)
+        counters += QStringLiteral(" dup:%1").arg(m_values.picturesDuplicated);
+    if (m_values.addressesRefused > 0)
+        counters += QStringLiteral(" refused:%1").arg(m_values.addressesRefused);
+    if (m_values.addressesSkipped > 0)
+        counters += QStringLiteral(" skipped:%1").arg(m_values.addressesSkipped);
     return counters;
 }
 
 QString CrawlCounters::timesText(bool rendering) const
 {
-    if (m_values.PicturesSaved <= 0)
+    if (m_values.picturesSaved <= 0)
         return {};
     // Whole-number division throughout; failed pictures weigh a tenth, a
     // duplicate as much as a saved one (it was fetched and taken in).
-    const qint64 divisor = qint64(m_values.PicturesSaved) + m_values.PicturesDuplicated + m_values.PicturesFailed / 10;
+    const qint64 divisor = qint64(m_values.picturesSaved) + m_values.picturesDuplicated + m_values.picturesFailed / 10;
     const qint64 remaining =
-        qint64(m_values.PagesWaiting + m_values.PicturesWaiting) * m_values.ElapsedSeconds / divisor;
-    return formatDuration(m_values.ElapsedSeconds) + QLatin1Char('|')
+        qint64(m_values.pagesWaiting + m_values.picturesWaiting) * m_values.elapsedSeconds / divisor;
+    return formatDuration(m_values.elapsedSeconds) + QLatin1Char('|')
         + (rendering ? QStringLiteral("about ") : QString()) + formatDuration(remaining);
 }
 
@@ -156,20 +156,20 @@ QString CrawlCounters::formatDuration(qint64 seconds)
 
 void CrawlCounters::pictureDeleted()
 {
-    m_values.PicturesSaved = qMax(0, m_values.PicturesSaved - 1);
+    m_values.picturesSaved = qMax(0, m_values.picturesSaved - 1);
     Q_EMIT changed();
 }
 
 void CrawlCounters::pictureRestored()
 {
-    ++m_values.PicturesSaved;
+    ++m_values.picturesSaved;
     Q_EMIT changed();
 }
 
 void CrawlCounters::failuresRequeued(int pages, int pictures)
 {
-    m_values.PagesWaiting += pages;
-    m_values.PicturesWaiting += pictures;
-    m_values.PicturesFailed = qMax(0, m_values.PicturesFailed - pages - pictures);
+    m_values.pagesWaiting += pages;
+    m_values.picturesWaiting += pictures;
+    m_values.picturesFailed = qMax(0, m_values.picturesFailed - pages - pictures);
     Q_EMIT changed();
 }

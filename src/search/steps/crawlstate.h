@@ -11,21 +11,21 @@
 // CrawlCounters and the current history node in SearchHistory.
 struct CrawlState
 {
-    SearchKind SearchMode = SearchKind::AnyPicture;
-    RunPhase Phase;
+    SearchKind searchMode = SearchKind::AnyPicture;
+    RunPhase phase;
     // The search's name.
-    QString PageTitle;
+    QString pageTitle;
     // The title of the page that names the search, as read; empty until
     // then or when the page has none.
-    QString StartPageTitle;
-    bool SubstringPhaseDone = false;
-    bool SearchDataChanged = false;
-    bool CompanionSwitch = false;
-    bool PngWanted = true;
-    bool ShowSlotProgress = true;
-    bool SlotHints = true;
-    bool TrackLatest = true;
-    QString SiteFileName = QStringLiteral("default.sit");
+    QString startPageTitle;
+    bool substringPhaseDone = false;
+    bool searchDataChanged = false;
+    bool companionSwitch = false;
+    bool pngWanted = true;
+    bool showSlotProgress = true;
+    bool slotHints = true;
+    bool trackLatest = true;
+    QString siteFileName = QStringLiteral("default.sit");
 };
 
 // Icon of a search history entry: 12 + 3 x mode + state.

@@ -25,9 +25,9 @@ AddressEndReport keptReport(AddressEndReport::End end, const QByteArray &address
     report.address = address;
     report.referrer = referrer;
     report.file = picture.filePath();
-    report.bytes = picture.Size;
-    report.width = picture.Width;
-    report.height = picture.Height;
+    report.bytes = picture.size;
+    report.width = picture.width;
+    report.height = picture.height;
     return report;
 }
 } // namespace
@@ -46,19 +46,19 @@ FetchedDocument DocumentEnd::fetchedDocument(const FetchSlots &fetch, int slot, 
     FetchedDocument document;
     document.address = client.address();
     document.referrer = client.request().referrer;
-    document.responseClass = s.ResponseClass;
+    document.responseClass = s.responseClass;
     document.body = client.body();
     document.bodyFile = PictureBodySink::fileOf(client.bodySink());
-    document.pairReference = s.PairReference;
-    document.givenWidth = s.GivenWidth;
-    document.givenHeight = s.GivenHeight;
+    document.pairReference = s.pairReference;
+    document.givenWidth = s.givenWidth;
+    document.givenHeight = s.givenHeight;
     // An abort or a body cut at its limit is no whole transfer either.
     const HttpOutcome &outcome = client.outcome();
     document.transfer.curlResult =
         outcome.aborted || outcome.bodyCut ? (outcome.result ? int(outcome.result) : -1) : int(outcome.result);
     document.transfer.httpStatus = int(outcome.httpStatus);
     document.transfer.failureText = outcome.failureText();
-    document.transfer.declaredLength = s.ContentLength;
+    document.transfer.declaredLength = s.contentLength;
     document.transfer.receivedBytes = outcome.bytesReceived;
     return document;
 }
@@ -67,7 +67,7 @@ void DocumentEnd::handleTransferEnd(int slot, HttpClient *client)
 {
     // Not the site's answer, a login refused, or the site is down: request
     // done stops the search, and the address waits.
-    if (m_.state.Phase.stopRequested() || client->outcome().proxyRefusedLogin() || client->siteRefusedLogin()
+    if (m_.state.phase.stopRequested() || client->outcome().proxyRefusedLogin() || client->siteRefusedLogin()
         || m_.siteWatch.siteIsDown(*client))
         return;
     // Tried again later: neither taken in nor failed now.
@@ -75,7 +75,7 @@ void DocumentEnd::handleTransferEnd(int slot, HttpClient *client)
         return;
     FetchedDocument document = fetchedDocument(m_.fetch, slot, *client);
     const SlotState &state = m_.fetch.slot(slot);
-    const qint64 queueKey = state.picture ? state.QueueKey : 0;
+    const qint64 queueKey = state.picture ? state.queueKey : 0;
     if (document.responseClass == UrlPage) {
         record(slot, document.address, document.referrer, m_.intake.take(document), queueKey);
         return;
@@ -90,7 +90,7 @@ void DocumentEnd::handleTransferEnd(int slot, HttpClient *client)
 
 void DocumentEnd::answer(HttpClient *client, const QByteArray &address, const IntakeResult &result, qint64 queueKey)
 {
-    if (!client || !m_.fetch.activeClients().contains(client) || m_.state.Phase.stopRequested()) {
+    if (!client || !m_.fetch.activeClients().contains(client) || m_.state.phase.stopRequested()) {
         // Put back while the worker was at it: the picture will be fetched
         // again, so this copy must not stay behind.
         if (result.outcome == IntakeOutcome::PictureSaved)
@@ -99,7 +99,7 @@ void DocumentEnd::answer(HttpClient *client, const QByteArray &address, const In
     }
     record(client->tag(), address, client->request().referrer, result, queueKey);
     // A fault stopped the search and put the request back already.
-    if (m_.state.Phase.stopRequested() || !m_.fetch.activeClients().contains(client))
+    if (m_.state.phase.stopRequested() || !m_.fetch.activeClients().contains(client))
         return;
     m_.fetch.releaseRequestDone(client);
 }
@@ -111,7 +111,7 @@ bool DocumentEnd::recordedAsDuplicate(int slot, const QByteArray &address, const
         return false;
     // The lookup sees the records of the open group too: two equal pictures
     // committed together still give one file.
-    const std::optional<PictureRecord> saved = m_.store.pictureWithBytes(result.record.Digest, result.record.Size);
+    const std::optional<PictureRecord> saved = m_.store.pictureWithBytes(result.record.digest, result.record.size);
     if (!saved)
         return false;
     // Its bytes wait under a name no picture has; the equal bytes are kept

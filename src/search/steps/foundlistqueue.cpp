@@ -63,7 +63,7 @@ void FoundListQueue::admitSome()
         // Stopped or finished between two slices (or by a list's
         // completion): the rest is not admitted, and its requests were put
         // back by the stop.
-        if (!m_.state.Phase.going()) {
+        if (!m_.state.phase.going()) {
             m_lists.clear();
             return;
         }
@@ -71,7 +71,7 @@ void FoundListQueue::admitSome()
         bool sliceOver = false;
         while (list.next < list.found.size() && !sliceOver) {
             const qsizetype i = list.next++;
-            if (m_.state.ShowSlotProgress && i % 5 == 0)
+            if (m_.state.showSlotProgress && i % 5 == 0)
                 m_.gauges.showAnalysisProgress(list.slot, int(i * 100 / list.found.size()));
             // Admission counts levels from the scanned page.
             m_.admission.admitFoundRecord(list.found[i], list.level - 1);

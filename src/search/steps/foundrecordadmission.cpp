@@ -41,8 +41,8 @@ FoundRecordAdmission::Outcome FoundRecordAdmission::admitFoundRecord(const QByte
     const urlinfo record = decodeLinkRecord(text);
     // Every duplicate check compares one spelling of an address; records
     // the page scan makes are already in it, older stored ones may not be.
-    const QByteArray address = canonicalUrl(record.Url);
-    const UrlClass urlClass = record.Kind;
+    const QByteArray address = canonicalUrl(record.url);
+    const UrlClass urlClass = record.kind;
     const bool picture = isPictureClass(urlClass);
     if (address.isEmpty() || address.size() > kLongestAddress) {
         m_counters.linkRefused(CrawlCounters::LinkFilter::TooLong);

@@ -39,7 +39,7 @@ void HostGate::runStarted(const SearchParameters &parameters)
     m_restingUntil.clear();
     m_robotsOf.clear();
 
-    const int slotCount = std::clamp(parameters.slotCount, 1, int(FetchSlots::MaxSlots));
+    const int slotCount = std::clamp(parameters.slotCount, 1, int(FetchSlots::kMaxSlots));
     m_hostSlots = parameters.hostSlots <= 0 ? slotCount : std::min(parameters.hostSlots, slotCount);
     m_delayMs = std::max(0, parameters.hostDelay);
     m_robots = parameters.robots;

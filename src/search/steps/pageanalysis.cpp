@@ -47,7 +47,7 @@ void PageAnalysis::noteUnrendered(const UnrenderedPage &page)
 {
     // The page that names the search is read into a store that is then
     // replaced: its note goes into the search's own store once it exists.
-    if (m_.state.Phase.waitingForTitle()) {
+    if (m_.state.phase.waitingForTitle()) {
         m_unrenderedStartPage = page;
         return;
     }
@@ -67,8 +67,8 @@ void PageAnalysis::keepSiteOfStartPage(const QByteArray &answeredFrom)
     // Set before the page's links are admitted and kept in the search's
     // record when it is named, so a continued search stays on this site.
     m_.run.extras.siteRoot = siteRootOf(answeredFrom);
-    m_.run.StartSiteRoot = m_.run.extras.siteRoot;
-    m_.admission.setStartSiteRoot(m_.run.StartSiteRoot);
+    m_.run.startSiteRoot = m_.run.extras.siteRoot;
+    m_.admission.setStartSiteRoot(m_.run.startSiteRoot);
 }
 
 void PageAnalysis::runStarted()
@@ -84,7 +84,7 @@ void PageAnalysis::runStarted()
 void PageAnalysis::analyse(int slot, const QByteArray &address, int level, const QByteArray &contentType,
                            std::function<void()> then, std::function<void()> searchEnds)
 {
-    const QByteArray &served = m_.fetch.slot(slot).DocumentText;
+    const QByteArray &served = m_.fetch.slot(slot).documentText;
     if (!m_.scripted.wanted()) {
         if (analyseDocument(slot, served, address, level, contentType, std::move(then)) == Outcome::SearchEnds)
             searchEnds();
@@ -98,7 +98,7 @@ void PageAnalysis::analyse(int slot, const QByteArray &address, int level, const
     m_.scripted.render(address, served, [=, this, searchEnds = std::move(searchEnds)](const ScriptedPages::Page &page) {
         // Stopped meanwhile: Stop put the page back to wait, and its slot
         // may serve another request by now.
-        if (!m_.state.Phase.going() || !client || m_.fetch.clientOfSlot(slot) != client.data())
+        if (!m_.state.phase.going() || !client || m_.fetch.clientOfSlot(slot) != client.data())
             return;
         if (!page.failure.isEmpty())
             noteUnrendered({address, client->request().referrer,
@@ -120,7 +120,7 @@ PageAnalysis::Outcome PageAnalysis::analyseDocument(int slot, const QByteArray &
     CrawlState &state = m_.state;
     SearchRun &run = m_.run;
 
-    if (state.SubstringPhaseDone) {
+    if (state.substringPhaseDone) {
         takeWholePage(document, address, slot, level, contentType, std::move(then));
         return Outcome::Admitting;
     }
@@ -129,18 +129,18 @@ PageAnalysis::Outcome PageAnalysis::analyseDocument(int slot, const QByteArray &
     // the phrase is followed. The phrase counts as settled once the page's
     // links are in.
     auto settled = [this, then = std::move(then)] {
-        m_.state.SubstringPhaseDone = true;
+        m_.state.substringPhaseDone = true;
         then();
     };
     QList<QByteArray> words;
     const int count = splitPhrase(run.substringText.toUtf8(), words);
     const PhraseSpan span =
         locatePhrase(m_.tagScanner, document, words, count,
-                     PageTitleRef{state.StartPageTitle, state.Phase.titleWanted(), charsetOfContentType(contentType)});
+                     PageTitleRef{state.startPageTitle, state.phase.titleWanted(), charsetOfContentType(contentType)});
     const QByteArray pinned = span.found() ? document.mid(span.start, span.end - span.start) : QByteArray();
     const QList<QByteArray> found = scanPage(pinned, address, level, contentType);
-    if (state.Phase.waitingForTitle()) {
-        state.PageTitle = pageSearchName(state.StartPageTitle, run.StartUrl);
+    if (state.phase.waitingForTitle()) {
+        state.pageTitle = pageSearchName(state.startPageTitle, run.startUrl);
         m_.display.showSearchCaption();
         m_.display.enableFavoritesAdd();
     }
@@ -166,7 +166,7 @@ PageAnalysis::Outcome PageAnalysis::analyseDocument(int slot, const QByteArray &
 void PageAnalysis::takeWholePage(const QByteArray &document, const QByteArray &address, int slot, int level,
                                  const QByteArray &contentType, std::function<void()> then)
 {
-    const bool behindThumbnail = m_.state.SearchMode == SearchKind::BigPictures;
+    const bool behindThumbnail = m_.state.searchMode == SearchKind::BigPictures;
     const QList<QByteArray> found = behindThumbnail ? scanPageBehindThumbnail(document, address, level, contentType)
                                                     : scanPage(document, address, level, contentType);
     // Nothing at all, not even a link a filter refused: with the signs of a
@@ -178,28 +178,28 @@ void PageAnalysis::takeWholePage(const QByteArray &document, const QByteArray &a
     // nor the picture behind one.
     const QList<QByteArray> sheets =
         m_.run.extras.thumbnailsMode || behindThumbnail ? QList<QByteArray>() : m_.pageScanHook.styleSheets();
-    if (m_.state.Phase.waitingForTitle())
+    if (m_.state.phase.waitingForTitle())
         nameSearch(slot);
-    if (m_.state.ShowSlotProgress)
+    if (m_.state.showSlotProgress)
         m_.gauges.show(slot, true, true, QString::fromUtf8(address));
     markRedirectEnd(slot, address);
     if (sheets.isEmpty()) {
         admit(slot, found, level + 1, std::move(then));
         return;
     }
-    m_styleSheets.setStartSiteRoot(m_.run.StartSiteRoot);
+    m_styleSheets.setStartSiteRoot(m_.run.startSiteRoot);
     // Guarded as a rendered page is: a stop meanwhile gives the slot away.
     const QPointer<const HttpClient> client(m_.fetch.clientOfSlot(slot));
     const QByteArray page = canonicalUrl(address);
     m_styleSheets.read(sheets, [=, this](const QList<QByteArray> &pictures) {
-        if (!m_.state.Phase.going() || !client || m_.fetch.clientOfSlot(slot) != client.data())
+        if (!m_.state.phase.going() || !client || m_.fetch.clientOfSlot(slot) != client.data())
             return;
         QList<QByteArray> all = found;
         for (const QByteArray &picture : pictures) {
             urlinfo record;
-            record.Url = picture;
-            record.Kind = classifyUrl(picture);
-            record.PageUrl = page;
+            record.url = picture;
+            record.kind = classifyUrl(picture);
+            record.pageUrl = page;
             all.append(encodeLinkRecord(record));
         }
         admit(slot, all, level + 1, then);
@@ -233,7 +233,7 @@ QList<QByteArray> PageAnalysis::scanPageBehindThumbnail(const QByteArray &text, 
     QList<QByteArray> found;
     if (level < m_.parameters.bigPictureLevels) {
         for (QByteArray &record : scanPage(text, address, level, contentType)) {
-            if (!isPictureClass(decodeLinkRecord(record).Kind))
+            if (!isPictureClass(decodeLinkRecord(record).kind))
                 found.append(std::move(record));
         }
     }
@@ -248,11 +248,11 @@ QList<QByteArray> PageAnalysis::scanPageBehindThumbnail(const QByteArray &text, 
     };
     if (const std::optional<BigPictureChoice> choice = chooseBigPicture(m_.tagScanner, text, address, known)) {
         urlinfo record;
-        record.Url = choice->address;
-        record.Kind = choice->kind;
-        record.Width = choice->width;
-        record.Height = choice->height;
-        record.PageUrl = canonicalUrl(address);
+        record.url = choice->address;
+        record.kind = choice->kind;
+        record.width = choice->width;
+        record.height = choice->height;
+        record.pageUrl = canonicalUrl(address);
         found.append(encodeLinkRecord(record));
     }
     return found;
@@ -264,31 +264,31 @@ void PageAnalysis::nameSearch(int slot)
     SearchHistory &history = m_.history;
     SearchRun &run = m_.run;
 
-    state.Phase.named();
-    state.PageTitle = uniqueSearchName(pageSearchName(state.StartPageTitle, run.StartUrl), history);
+    state.phase.named();
+    state.pageTitle = uniqueSearchName(pageSearchName(state.startPageTitle, run.startUrl), history);
     // Before any picture of the start page is fetched; a later rename of
     // the search leaves its folder as it is.
-    m_.preparation.settlePictureFolder(state.PageTitle, true);
+    m_.preparation.settlePictureFolder(state.pageTitle, true);
     run.folderFollowsName = false;
     m_.display.showSearchCaption();
     m_.display.enableFavoritesAdd();
 
     if (SearchHistoryNode *node = history.lastSearch()) {
-        history.setNodeText(node, state.PageTitle);
+        history.setNodeText(node, state.pageTitle);
         history.setSelectedNode(node);
         history.setCurrentSearchNode(node);
     }
     m_.store.closeSearchStore();
-    if (!run.TemporaryStorePath.isEmpty())
-        SearchStore::deleteSearchStoreFile(run.TemporaryStorePath);
-    run.TemporaryStorePath.clear();
-    m_.store.createSearchStore(SearchStore::storePath(history.mysearchFolder(), state.PageTitle));
+    if (!run.temporaryStorePath.isEmpty())
+        SearchStore::deleteSearchStoreFile(run.temporaryStorePath);
+    run.temporaryStorePath.clear();
+    m_.store.createSearchStore(SearchStore::storePath(history.mysearchFolder(), state.pageTitle));
     // The page being read waits, taken, in the new store until its links
     // are all admitted: killed before that, the search reads it again.
-    const QByteArray start = canonicalUrl(run.StartUrl);
+    const QByteArray start = canonicalUrl(run.startUrl);
     urlinfo record;
-    record.Url = start;
-    record.Kind = UrlPage;
+    record.url = start;
+    record.kind = UrlPage;
     const qint64 key = m_.store.appendWaitingPage(start, encodeLinkRecord(record), 1);
     m_.counters.pageQueued();
     m_.store.takeWaitingPage(key);

@@ -20,10 +20,10 @@ void ParameterRecordKeeper::save()
     if (!m_store.isOpen())
         return;
     RunRecord record;
-    record.SubstringPhaseDone = m_state.SubstringPhaseDone;
+    record.substringPhaseDone = m_state.substringPhaseDone;
     record.counts = m_counters.values();
-    record.SearchMode = m_state.SearchMode;
-    record.PageTitle = m_state.PageTitle;
+    record.searchMode = m_state.searchMode;
+    record.pageTitle = m_state.pageTitle;
     m_store.saveParameterRecord(buildParameterRecord(m_run.extras, record, m_parameters));
 }
 
@@ -35,13 +35,13 @@ bool ParameterRecordKeeper::load()
     RunRecord record;
     readParameterRecord(*text, m_run.extras, record, m_parameters);
     m_run.substringText = substringTextOf(m_run.extras.substringLines);
-    m_state.SubstringPhaseDone = record.SubstringPhaseDone;
-    m_state.SearchMode = record.SearchMode;
-    m_state.PageTitle = record.PageTitle;
+    m_state.substringPhaseDone = record.substringPhaseDone;
+    m_state.searchMode = record.searchMode;
+    m_state.pageTitle = record.pageTitle;
     // The counts are the store's over every run; the record keeps only the
     // time the runs took (a kill loses the counts of its last seconds, the
     // store does not).
     m_counters.restore(
-        CrawlCounters::fromLedger(m_store.ledger(), m_store.pictureCount(), record.counts.ElapsedSeconds));
+        CrawlCounters::fromLedger(m_store.ledger(), m_store.pictureCount(), record.counts.elapsedSeconds));
     return true;
 }

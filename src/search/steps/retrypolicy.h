@@ -72,5 +72,5 @@ inline QString passingFaultText(const HttpOutcome &outcome)
 // Whether the request that just ended on this slot is tried again.
 inline bool outcomeTriedAgain(const SlotState &slot, const HttpOutcome &outcome)
 {
-    return slot.QueueKey > 0 && !outcome.aborted && isPassingFault(outcome) && slot.Tries + 1 < kTriesBeforeFailing;
+    return slot.queueKey > 0 && !outcome.aborted && isPassingFault(outcome) && slot.tries + 1 < kTriesBeforeFailing;
 }

@@ -28,9 +28,9 @@ void RetryRests::clear()
 
 void RetryRests::rest(const SlotState &slot, const HttpClient &client)
 {
-    WaitingList(m_store, slot.picture).retry(slot.QueueKey);
-    const qint64 rest = RestMs(slot.Tries, retryAfterMs(client.headerLines(), QDateTime::currentDateTimeUtc()), m_plan);
-    m_resting.append(RestingRecord{QDeadlineTimer(rest), slot.QueueKey, slot.picture});
+    WaitingList(m_store, slot.picture).retry(slot.queueKey);
+    const qint64 rest = RestMs(slot.tries, retryAfterMs(client.headerLines(), QDateTime::currentDateTimeUtc()), m_plan);
+    m_resting.append(RestingRecord{QDeadlineTimer(rest), slot.queueKey, slot.picture});
     arm();
 }
 
@@ -49,7 +49,7 @@ void RetryRests::arm()
 void RetryRests::wake()
 {
     // A stop leaves them taken; Continue returns every taken record.
-    if (!m_state.Phase.going()) {
+    if (!m_state.phase.going()) {
         m_resting.clear();
         return;
     }

@@ -46,7 +46,7 @@ void RunPreparation::prepareRunSettings()
     intake.timeStampedNames = m_parameters.timeStampedNames;
     intake.thumbnailsMode = m_run.extras.thumbnailsMode;
     intake.picturesRoot = m_parameters.picturesFolder;
-    intake.diskDirectory = m_run.DiskDirectory;
+    intake.diskDirectory = m_run.diskDirectory;
     intake.skipDuplicates = m_parameters.skipDuplicates;
     intake.minimumWidth = scan.width;
     intake.minimumHeight = scan.height;
@@ -62,18 +62,18 @@ void RunPreparation::prepareRunSettings()
     }
     m_intake.setSettings(intake);
 
-    m_admission.setStartSiteRoot(m_run.StartSiteRoot);
+    m_admission.setStartSiteRoot(m_run.startSiteRoot);
 }
 
 void RunPreparation::settlePictureFolder(const QString &searchName, bool create)
 {
     if (m_run.folderFollowsName)
         m_run.extras.pictureFolder = searchName;
-    m_run.DiskDirectory = SearchRun::picturesRootOf(m_parameters) + m_run.extras.pictureFolder + QLatin1Char('/');
-    if (create && !QFileInfo(m_run.DiskDirectory).isDir() && !QDir().mkpath(m_run.DiskDirectory))
-        throw std::runtime_error(("Cannot create " + m_run.DiskDirectory).toStdString());
+    m_run.diskDirectory = SearchRun::picturesRootOf(m_parameters) + m_run.extras.pictureFolder + QLatin1Char('/');
+    if (create && !QFileInfo(m_run.diskDirectory).isDir() && !QDir().mkpath(m_run.diskDirectory))
+        throw std::runtime_error(("Cannot create " + m_run.diskDirectory).toStdString());
     IntakeSettings intake = m_intake.settings();
-    intake.diskDirectory = m_run.DiskDirectory;
+    intake.diskDirectory = m_run.diskDirectory;
     m_intake.setSettings(intake);
 }
 

@@ -49,8 +49,8 @@ void Scheduler::beginRun(bool continued)
 {
     runStarted();
     m_.fetch.resetSlots(m_.parameters.slotCount);
-    m_.fetch.setStartAddress(m_.run.StartUrl);
-    m_.state.Phase.begin(continued);
+    m_.fetch.setStartAddress(m_.run.startUrl);
+    m_.state.phase.begin(continued);
     m_.display.setRunningCommandStates(continued);
 }
 
@@ -69,7 +69,7 @@ void Scheduler::fill()
 {
     m_filling.fill();
     if (!m_.fetch.activeClients().isEmpty())
-        m_.state.Phase.wake();
+        m_.state.phase.wake();
 }
 
 void Scheduler::nameSearch(int slot)
@@ -99,7 +99,7 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
     CrawlState &state = m_.state;
     FetchSlots &fetch = m_.fetch;
     // Late events of abandoned requests: the finish already dealt with them.
-    if (!state.Phase.going() || !fetch.activeClients().contains(client))
+    if (!state.phase.going() || !fetch.activeClients().contains(client))
         return;
 
     // (A new search's start page refused says so as its start failing,
@@ -138,21 +138,21 @@ void Scheduler::completeRequest(int slot, HttpClient *client)
     // The answer decides, not the address's spelling: a picture address
     // that answered with a page is read as the page it is, one level below
     // the page that linked it (a level not kept is the last one).
-    const bool page = !s.EndSkipped && (s.picture ? answeredWithPage(slot, *client) : true);
-    const int level = s.picture && s.Level <= 0 ? m_.parameters.maxLevel : s.Level;
+    const bool page = !s.endSkipped && (s.picture ? answeredWithPage(slot, *client) : true);
+    const int level = s.picture && s.level <= 0 ? m_.parameters.maxLevel : s.level;
 
     if (page && !triedAgain) {
         // A redirected page is read where it ended: its relative links
         // belong to that address ("gallery" -> "gallery/").
         const QByteArray answeredFrom = canonicalUrl(client->finalAddress());
-        if (level == 1 && state.SearchMode != SearchKind::BigPictures
-            && canonicalUrl(address) == canonicalUrl(m_.run.StartUrl))
+        if (level == 1 && state.searchMode != SearchKind::BigPictures
+            && canonicalUrl(address) == canonicalUrl(m_.run.startUrl))
             m_analysis.keepSiteOfStartPage(answeredFrom);
         // The request ends once the page's links are all admitted.
         m_analysis.analyse(
             slot, answeredFrom, level, headerValue(client->headerLines(), "Content-Type"),
             [this, slot, client, address] {
-                if (m_.state.ShowSlotProgress)
+                if (m_.state.showSlotProgress)
                     m_.gauges.show(slot, false, false, QString());
                 endRequest(slot, client, false, address);
             },
@@ -172,7 +172,7 @@ bool Scheduler::answeredWithPage(int slot, const HttpClient &client) const
     const SlotState &s = m_.fetch.slot(slot);
     const HttpOutcome &outcome = client.outcome();
     // A page that failed is the picture's failure.
-    return s.ResponseClass == UrlPage && s.EndReason.isEmpty() && !outcome.aborted && outcome.result == CURLE_OK
+    return s.responseClass == UrlPage && s.endReason.isEmpty() && !outcome.aborted && outcome.result == CURLE_OK
         && outcome.multiResult == CURLM_OK && outcome.httpStatus < 400;
 }
 
@@ -198,7 +198,7 @@ void Scheduler::slotsFreed()
 
 void Scheduler::hostFreed()
 {
-    if (!m_.state.Phase.going()) {
+    if (!m_.state.phase.going()) {
         m_filling.runEnded();
         return;
     }
@@ -219,7 +219,7 @@ void Scheduler::finishOrWait()
     if (m_startRunning)
         return;
     if (m_rests.count() > 0) {
-        m_.state.Phase.rest();
+        m_.state.phase.rest();
         m_.display.setStatus(StatusIdle, QStringLiteral("Waiting to try %1 address(es) again").arg(m_rests.count()));
         return;
     }
@@ -230,7 +230,7 @@ void Scheduler::finishOrWait()
     // gone and the run finished without it.
     const qint64 waiting = m_.store.ledger().waiting();
     if (m_filling.holdsBack() && waiting > 0) {
-        m_.state.Phase.rest();
+        m_.state.phase.rest();
         m_.display.setStatus(StatusIdle, QStringLiteral("Waiting until a server may be asked again"));
         return;
     }
@@ -286,8 +286,8 @@ bool Scheduler::startPageFailed(HttpClient *client)
     const SlotState &s = m_.fetch.slot(client->tag());
     const QString skipped = QStringLiteral("skipped: ");
     // A bound of the slots that ended it names itself.
-    const QString why = s.EndSkipped && s.EndReason.startsWith(skipped) ? s.EndReason.mid(skipped.size())
-        : !s.EndReason.isEmpty() && !s.EndRefused                       ? s.EndReason
+    const QString why = s.endSkipped && s.endReason.startsWith(skipped) ? s.endReason.mid(skipped.size())
+        : !s.endReason.isEmpty() && !s.endRefused                       ? s.endReason
                                                                         : outcome.failureText();
     if (why.isEmpty())
         return false;
@@ -326,20 +326,20 @@ bool Scheduler::startPageFailed(HttpClient *client)
 std::optional<AddressRow> Scheduler::endRowOf(int slot, const HttpClient &client) const
 {
     const SlotState &s = m_.fetch.slot(slot);
-    if (s.EndKept)
+    if (s.endKept)
         return std::nullopt;
     // The slots or the picture checks said why.
-    if (!s.EndReason.isEmpty()) {
+    if (!s.endReason.isEmpty()) {
         using Refusal = SlotState::ReadRefusal;
-        const AddressRow::SizeLimit limit = s.EndReadRefusal == Refusal::BelowMinimumPixels
+        const AddressRow::SizeLimit limit = s.endReadRefusal == Refusal::BelowMinimumPixels
             ? AddressRow::SizeLimit::MinimumPixels
-            : s.EndReadRefusal == Refusal::TooManyPixels   ? AddressRow::SizeLimit::MaximumPixels
-            : s.EndReadRefusal == Refusal::TypeSwitchedOff ? AddressRow::SizeLimit::PictureType
-            : s.EndBelowMinimum                            ? AddressRow::SizeLimit::MinimumBytes
+            : s.endReadRefusal == Refusal::TooManyPixels   ? AddressRow::SizeLimit::MaximumPixels
+            : s.endReadRefusal == Refusal::TypeSwitchedOff ? AddressRow::SizeLimit::PictureType
+            : s.endBelowMinimum                            ? AddressRow::SizeLimit::MinimumBytes
                                                            : AddressRow::SizeLimit::MaximumBytes;
-        return AddressRow{s.EndReason,
-                          s.EndRefused       ? AddressEnd::RefusedBySize
-                              : s.EndSkipped ? AddressEnd::Skipped
+        return AddressRow{s.endReason,
+                          s.endRefused       ? AddressEnd::RefusedBySize
+                              : s.endSkipped ? AddressEnd::Skipped
                                              : AddressEnd::Failed,
                           limit, AddressRow::SkipCause::NeitherPageNorPicture};
     }
@@ -366,7 +366,7 @@ void Scheduler::finishWaitingRecord(int slot, const HttpClient &client, const QB
     if (!page.isEmpty())
         m_ends.fetched(page);
     const SlotState &s = m_.fetch.slot(slot);
-    if (s.QueueKey <= 0)
+    if (s.queueKey <= 0)
         return;
     // The record goes with its end in the ledger: a row that says why, or
     // a page read. A picture without a row was saved or recorded as a
@@ -376,14 +376,14 @@ void Scheduler::finishWaitingRecord(int slot, const HttpClient &client, const QB
         m_ends.list(canonicalUrl(client.address()), client.request().referrer, s.picture, *row);
     // A page address that answered with a picture ended kept; a picture
     // address that answered with a page was read.
-    if (!row && !s.EndKept && (!s.picture || answeredWithPage(slot, client))) {
+    if (!row && !s.endKept && (!s.picture || answeredWithPage(slot, client))) {
         m_.store.recordPageRead();
         m_.counters.addressEnded(s.picture, CrawlCounters::End::PageRead);
     }
     if (s.picture)
-        m_.store.deleteWaitingPicture(s.QueueKey);
+        m_.store.deleteWaitingPicture(s.queueKey);
     else
-        m_.store.deleteWaitingPage(s.QueueKey);
+        m_.store.deleteWaitingPage(s.queueKey);
 }
 
 void Scheduler::continueRun()
@@ -398,20 +398,20 @@ void Scheduler::continueRun()
     // The folder the search's record keeps; a record without one (never
     // written so) takes the search's name.
     run.folderFollowsName = run.extras.pictureFolder.isEmpty();
-    m_.preparation.settlePictureFolder(state.PageTitle, true);
+    m_.preparation.settlePictureFolder(state.pageTitle, true);
     run.folderFollowsName = false;
     // A killed run may have left a picture between its two names.
-    recoverPictureFiles(run.DiskDirectory,
-                        [this, &run](const QString &name) { return m_.store.pictureNamed(run.DiskDirectory, name); });
+    recoverPictureFiles(run.diskDirectory,
+                        [this, &run](const QString &name) { return m_.store.pictureNamed(run.diskDirectory, name); });
     // The phrase was settled on the first page, also when a crash came
     // before the record said so.
-    state.SubstringPhaseDone = true;
+    state.substringPhaseDone = true;
     m_.preparation.prepareRunSettings();
     beginRun(true);
 
     SearchHistoryNode *selected = history.selectedNode();
     if (selected && !selected->isRoot()) {
-        history.setNodeImage(selected, searchHistoryIcon(state.SearchMode, SearchRunningState));
+        history.setNodeImage(selected, searchHistoryIcon(state.searchMode, SearchRunningState));
         history.setCurrentSearchNode(selected);
     }
 
@@ -423,7 +423,7 @@ void Scheduler::continueRun()
         // search: a group of writes lost to a full disk or a kill leaves
         // the counts of a run ahead of them.
         m_.counters.restore(
-            CrawlCounters::fromLedger(m_.store.ledger(), m_.store.pictureCount(), m_.counters.values().ElapsedSeconds));
+            CrawlCounters::fromLedger(m_.store.ledger(), m_.store.pictureCount(), m_.counters.values().elapsedSeconds));
         m_filling.fillContinued();
     } catch (const std::exception &error) {
         m_.finish.stopOnFault(QString::fromUtf8(error.what()));

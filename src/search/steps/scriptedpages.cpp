@@ -78,13 +78,13 @@ void ScriptedPages::render(const QByteArray &address, const QByteArray &serverDo
     }
     // As the transport does: the login goes only to the start host.
     if (m_parameters.loginEnabled && !m_parameters.loginUser.isEmpty()) {
-        request.loginHost = QUrl::fromEncoded(m_run.StartUrl).host();
+        request.loginHost = QUrl::fromEncoded(m_run.startUrl).host();
         request.loginUser = m_parameters.loginUser;
         request.loginPassword = m_parameters.loginPassword;
     }
     // The one place on the user's own machine or network the page may
     // reach is where the user pointed the search.
-    const QUrl start = QUrl::fromEncoded(m_run.StartUrl);
+    const QUrl start = QUrl::fromEncoded(m_run.startUrl);
     request.startHost = start.host();
     request.startPort = start.port(start.scheme() == u"https" ? 443 : 80);
     // Never longer than a request may stay silent: a short --timeout is

@@ -24,16 +24,16 @@ SearchFinish::SearchFinish(const Parts &parts)
 
 void SearchFinish::stopSearch()
 {
-    if (!m_.state.Phase.running())
+    if (!m_.state.phase.running())
         return;
-    m_.state.Phase.stop();
+    m_.state.phase.stop();
     m_.fetch.stopTicking();
     finishSearch();
 }
 
 void SearchFinish::stopSearchWhenConfirmed()
 {
-    if (!m_.state.Phase.running())
+    if (!m_.state.phase.running())
         return;
     if (!m_.prompts.confirm(QStringLiteral("Stop the search? Continue takes it up again where it stopped.")))
         return;
@@ -44,7 +44,7 @@ void SearchFinish::stopSearchWhenConfirmed()
 QString SearchFinish::withFreeSpace(const QString &reason) const
 {
     const QString store = m_.store.isOpen() ? QFileInfo(m_.store.path()).absolutePath() + QLatin1Char('/') : QString();
-    const QString space = freeSpaceNote({m_.run.DiskDirectory, store});
+    const QString space = freeSpaceNote({m_.run.diskDirectory, store});
     return space.isEmpty() ? reason : QStringLiteral("%1 (%2)").arg(reason, space);
 }
 
@@ -56,7 +56,7 @@ void SearchFinish::stopOnFault(const QString &reason, Fault fault)
     // the same cause, says nothing more.
     m_.display.setRunFault(told);
     m_faultTold = true;
-    if (m_.state.Phase.going())
+    if (m_.state.phase.going())
         stopSearch();
     m_faultTold = false;
     // Said after the finish, whose "Finished" would hide it.
@@ -90,27 +90,27 @@ void SearchFinish::putBackRunningRequests()
     for (qsizetype i = 0; i < running && !fetch.activeClients().isEmpty(); ++i) {
         HttpClient *client = fetch.activeClients().first();
         const SlotState &slot = fetch.slot(client->tag());
-        if (slot.QueueKey > 0) {
+        if (slot.queueKey > 0) {
             // Its waiting record, whole (a thumbnail keeps its pair), waits
             // again however the run ends: an address leaves its table only
             // with its end in the ledger.
             try {
-                slot.picture ? m_.store.returnWaitingPicture(slot.QueueKey) : m_.store.returnWaitingPage(slot.QueueKey);
+                slot.picture ? m_.store.returnWaitingPicture(slot.queueKey) : m_.store.returnWaitingPage(slot.queueKey);
             } catch (const std::exception &error) {
                 // Left taken, it waits again when the search is continued.
                 qCWarning(lcSearch) << "a running request could not be put back:" << error.what();
             }
-        } else if (m_.state.Phase.stopRequested()) {
+        } else if (m_.state.phase.stopRequested()) {
             urlinfo record;
-            record.PageUrl = client->request().referrer;
-            record.Url = client->address();
-            record.Kind = classifyUrl(record.Url);
+            record.pageUrl = client->request().referrer;
+            record.url = client->address();
+            record.kind = classifyUrl(record.url);
             const QByteArray text = encodeLinkRecord(record);
             try {
-                if (record.Kind == UrlPage)
-                    m_.store.appendWaitingPage(record.Url, text, fetch.slot(client->tag()).Level);
-                else if (isPictureClass(record.Kind))
-                    m_.store.appendWaitingPicture(record.Url, text, fetch.slot(client->tag()).Level);
+                if (record.kind == UrlPage)
+                    m_.store.appendWaitingPage(record.url, text, fetch.slot(client->tag()).level);
+                else if (isPictureClass(record.kind))
+                    m_.store.appendWaitingPicture(record.url, text, fetch.slot(client->tag()).level);
             } catch (const std::exception &error) {
                 // Not put back; the counters still count it.
                 qCWarning(lcSearch) << "a resting address could not be put back:" << error.what();
@@ -120,7 +120,7 @@ void SearchFinish::putBackRunningRequests()
         fetch.releaseClient(client);
     }
     // Records resting after a passing fault wait again with the others.
-    if (m_.state.Phase.stopRequested()) {
+    if (m_.state.phase.stopRequested()) {
         try {
             m_.store.returnAllTaken();
         } catch (const std::exception &error) {
@@ -141,7 +141,7 @@ void SearchFinish::finishSearch(Leaves leaves)
     // hundred MB) go with the run.
     m_.scripted.endRun();
     m_.display.setIdleCommandStates();
-    for (int slot = 1; slot <= FetchSlots::MaxSlots; ++slot)
+    for (int slot = 1; slot <= FetchSlots::kMaxSlots; ++slot)
         m_.gauges.show(slot, false, false, QString());
     m_.display.setStatus(StatusIdle, QStringLiteral("Finished"));
     // The pictures are counted once committed: the counts the record keeps
@@ -149,10 +149,10 @@ void SearchFinish::finishSearch(Leaves leaves)
     const bool faultAlreadyTold = m_faultTold;
     commitRun();
 
-    if (state.Phase.continued()) {
+    if (state.phase.continued()) {
         try {
             m_.record.save();
-            state.SearchDataChanged = false;
+            state.searchDataChanged = false;
         } catch (const std::exception &error) {
             m_.prompts.warn(QStringLiteral("The continued search's settings could not be saved: ")
                             + QString::fromUtf8(error.what()));
@@ -172,7 +172,7 @@ void SearchFinish::finishSearch(Leaves leaves)
     // name, before the run is reported ended.
     commitRun();
     m_faultTold = faultAlreadyTold;
-    state.Phase.ended();
+    state.phase.ended();
 
     CommandStates commands = m_.display.commandStates();
     qint64 pictures = 0;
@@ -181,7 +181,7 @@ void SearchFinish::finishSearch(Leaves leaves)
     } catch (const std::exception &error) {
         qCWarning(lcSearch) << "the pictures of the search could not be counted:" << error.what();
     }
-    commands.getBigPicturesEnabled = isThumbnailsSearch(state.SearchMode) && pictures > 0;
+    commands.getBigPicturesEnabled = isThumbnailsSearch(state.searchMode) && pictures > 0;
     // A run that left addresses waiting is not finished, however it ended.
     qint64 waiting = 0;
     try {
@@ -191,25 +191,25 @@ void SearchFinish::finishSearch(Leaves leaves)
         waiting = -1;
         qCWarning(lcSearch) << "the addresses still waiting could not be counted:" << error.what();
     }
-    const bool unfinished = state.Phase.stopRequested() || waiting != 0;
+    const bool unfinished = state.phase.stopRequested() || waiting != 0;
     commands.continueEnabled = unfinished && leaves == Leaves::ItsSearch;
     m_.display.setCommandStates(commands);
 
     if (SearchHistoryNode *selected = history.selectedNode(); selected && !selected->isRoot())
         history.setNodeImage(selected,
-                             searchHistoryIcon(state.SearchMode, unfinished ? SearchStopped : SearchFinished));
+                             searchHistoryIcon(state.searchMode, unfinished ? SearchStopped : SearchFinished));
 
     history.saveSearchHistoryIfChanged();
-    m_.display.searchEnded(state.Phase.stopRequested());
+    m_.display.searchEnded(state.phase.stopRequested());
 }
 
 void SearchFinish::saveChangedSearch()
 {
     const SearchHistoryNode *selected = m_.history.selectedNode();
-    if (selected && !selected->isRoot() && m_.history.currentSearchNode() && m_.state.SearchDataChanged) {
+    if (selected && !selected->isRoot() && m_.history.currentSearchNode() && m_.state.searchDataChanged) {
         try {
             m_.record.save();
-            m_.state.SearchDataChanged = false;
+            m_.state.searchDataChanged = false;
         } catch (const std::exception &error) {
             m_.prompts.warn(QStringLiteral("The search's changes could not be saved: ")
                             + QString::fromUtf8(error.what()));
@@ -226,7 +226,7 @@ bool SearchFinish::formClose(const std::function<void()> &recordWindowPlaces)
 {
     // Only a run has anything to lose: then the user is asked, and a yes
     // stops it as Stop does (Continue takes it up after the next start).
-    if (m_.state.Phase.running()) {
+    if (m_.state.phase.running()) {
         if (!m_.prompts.confirm(stopAndExitQuestion()))
             return false;
         stopSearch();

@@ -15,15 +15,15 @@ struct SearchRun
 {
     SearchExtras extras;
 
-    QByteArray StartUrl;
+    QByteArray startUrl;
     // What "Within The Web" keeps to: siteRoot() when the run starts, and
     // the root the start page ended up on once it has been read.
-    QByteArray StartSiteRoot;
-    QString DiskDirectory; // the pictures root and extras.pictureFolder, ends with "/"
+    QByteArray startSiteRoot;
+    QString diskDirectory; // the pictures root and extras.pictureFolder, ends with "/"
     // The search's picture folder is to be named after it: the subdirectory
     // setting is empty, and the search has no final name yet.
     bool folderFollowsName = false;
-    QString TemporaryStorePath; // the store of a new search before it has its name
+    QString temporaryStorePath; // the store of a new search before it has its name
 
     // What the page scan reads; rebuilt when a run starts.
     PageScanSettings scanSettings;
@@ -34,7 +34,7 @@ struct SearchRun
     // The site of the search: where its start page ended up, kept with it;
     // before the page was read (and for older searches) the start
     // address's own.
-    QByteArray siteRoot() const { return extras.siteRoot.isEmpty() ? siteRootOf(StartUrl) : extras.siteRoot; }
+    QByteArray siteRoot() const { return extras.siteRoot.isEmpty() ? siteRootOf(startUrl) : extras.siteRoot; }
 
     // The pictures root with a final "/".
     static QString picturesRootOf(const SearchParameters &p)

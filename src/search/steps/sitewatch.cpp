@@ -31,9 +31,9 @@ void SiteWatch::runStarted()
 
 QByteArray SiteWatch::startSite()
 {
-    if (m_startSiteOf != m_run.StartUrl) {
-        m_startSiteOf = m_run.StartUrl;
-        m_startSite = siteRootOf(canonicalUrl(m_run.StartUrl));
+    if (m_startSiteOf != m_run.startUrl) {
+        m_startSiteOf = m_run.startUrl;
+        m_startSite = siteRootOf(canonicalUrl(m_run.startUrl));
     }
     return m_startSite;
 }

@@ -32,7 +32,7 @@ void SlotFilling::runStarted()
 void SlotFilling::startFirst(const QByteArray &address, std::function<void()> start)
 {
     auto go = [this, address, start = std::move(start)] {
-        if (!m_.state.Phase.going())
+        if (!m_.state.phase.going())
             return; // stopped while robots.txt was read: the address waits
         start();
         m_gate.started(address);
@@ -90,7 +90,7 @@ bool SlotFilling::startWaiting(WaitingList &queue)
         record = firstThatMayGo(record, queue);
     // A page a redirection already led to while it waited is not asked
     // for again.
-    while (!picture && record && m_.store.pageFetched(record->Url)) {
+    while (!picture && record && m_.store.pageFetched(record->url)) {
         m_.ends.readElsewhere(record->id);
         record = queue.first();
     }
@@ -103,12 +103,12 @@ bool SlotFilling::startWaiting(WaitingList &queue)
     queue.take(record->id);
     const int slot = fetch.takeFreeSlot(picture);
     // The link record is read here, once: the transport gets what it needs.
-    const urlinfo link = decodeLinkRecord(record->Str);
-    if (m_.state.ShowSlotProgress)
-        m_.gauges.show(slot, true, true, QString::fromUtf8(link.Url));
-    fetch.startFetch(fetchRequestOf(link), slot, record->Level, true, record->id);
-    fetch.setTries(slot, record->Tries);
-    m_gate.started(record->Url);
+    const urlinfo link = decodeLinkRecord(record->linkRecord);
+    if (m_.state.showSlotProgress)
+        m_.gauges.show(slot, true, true, QString::fromUtf8(link.url));
+    fetch.startFetch(fetchRequestOf(link), slot, record->level, true, record->id);
+    fetch.setTries(slot, record->tries);
+    m_gate.started(record->url);
     return true;
 }
 
@@ -118,22 +118,22 @@ std::optional<WaitingRecord> SlotFilling::firstThatMayGo(std::optional<WaitingRe
     // Each step leaves a record behind for good or skips past a whole host:
     // a crawl of one held host costs a look or two, not a walk of its table.
     while (record) {
-        if (!picture && m_.store.pageFetched(record->Url)) {
+        if (!picture && m_.store.pageFetched(record->url)) {
             m_.ends.readElsewhere(record->id);
-            record = queue.firstFrom(record->Tries, record->Url);
+            record = queue.firstFrom(record->tries, record->url);
             continue;
         }
-        switch (m_gate.verdict(record->Url)) {
+        switch (m_gate.verdict(record->url)) {
         case HostGate::Verdict::Go:
             return record;
         case HostGate::Verdict::Forbidden:
-            m_.ends.list(record->Url, decodeLinkRecord(record->Str).PageUrl, picture,
+            m_.ends.list(record->url, decodeLinkRecord(record->linkRecord).pageUrl, picture,
                          AddressRow{QStringLiteral("skipped: robots.txt disallows it"), AddressEnd::Skipped});
             queue.drop(record->id);
-            record = queue.firstFrom(record->Tries, record->Url);
+            record = queue.firstFrom(record->tries, record->url);
             break;
         case HostGate::Verdict::Held:
-            record = queue.firstFrom(record->Tries, HostGate::pastHost(HostGate::hostOf(record->Url)));
+            record = queue.firstFrom(record->tries, HostGate::pastHost(HostGate::hostOf(record->url)));
             break;
         }
     }

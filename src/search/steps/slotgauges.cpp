@@ -3,7 +3,7 @@
 #include "net/fetchslots.h"
 #include "search/steps/crawlstate.h"
 
-static_assert(SlotGauges::MaxSlots == FetchSlots::MaxSlots, "one gauge for each fetch slot");
+static_assert(SlotGauges::kMaxSlots == FetchSlots::kMaxSlots, "one gauge for each fetch slot");
 
 SlotGauges::SlotGauges(const CrawlState &state, QObject *parent)
     : QObject(parent)
@@ -12,21 +12,21 @@ SlotGauges::SlotGauges(const CrawlState &state, QObject *parent)
 
 void SlotGauges::show(int slotNumber, bool waiting, bool visible, const QString &hint)
 {
-    if (slotNumber < 1 || slotNumber > MaxSlots)
+    if (slotNumber < 1 || slotNumber > kMaxSlots)
         return;
     SlotGaugeState &g = m_gauges[std::size_t(slotNumber)];
     g.visible = visible;
     if (!visible)
         g.progress = 0;
     g.colour = waiting ? SlotGaugeState::Gray : SlotGaugeState::Green;
-    if (m_state.SlotHints)
+    if (m_state.slotHints)
         g.hint = hint;
     Q_EMIT changed(slotNumber, g);
 }
 
 void SlotGauges::showAnalysisProgress(int slotNumber, int progress)
 {
-    if (slotNumber < 1 || slotNumber > MaxSlots)
+    if (slotNumber < 1 || slotNumber > kMaxSlots)
         return;
     SlotGaugeState &g = m_gauges[std::size_t(slotNumber)];
     g.visible = true;
@@ -37,13 +37,13 @@ void SlotGauges::showAnalysisProgress(int slotNumber, int progress)
 
 void SlotGauges::requestBegan(int slotNumber, const QByteArray &address)
 {
-    if (m_state.ShowSlotProgress)
+    if (m_state.showSlotProgress)
         show(slotNumber, true, true, QString::fromLatin1(address));
 }
 
 void SlotGauges::bodyReceived(int slotNumber, qint64 bytesReceived, qint64 declaredLength)
 {
-    if (!m_state.ShowSlotProgress || slotNumber < 1 || slotNumber > MaxSlots)
+    if (!m_state.showSlotProgress || slotNumber < 1 || slotNumber > kMaxSlots)
         return;
     SlotGaugeState &g = m_gauges[std::size_t(slotNumber)];
     g.colour = SlotGaugeState::Blue;

@@ -20,7 +20,7 @@ class SlotGauges : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int MaxSlots = 8;
+    static constexpr int kMaxSlots = 8;
 
     explicit SlotGauges(const CrawlState &state, QObject *parent = nullptr);
 
@@ -42,5 +42,5 @@ Q_SIGNALS:
 
 private:
     const CrawlState &m_state;
-    std::array<SlotGaugeState, MaxSlots + 1> m_gauges{};
+    std::array<SlotGaugeState, kMaxSlots + 1> m_gauges{};
 };

@@ -5,12 +5,12 @@
 namespace {
 WaitingRecord recordOf(const WaitingPage &page)
 {
-    return WaitingRecord{page.id, page.Url, page.Str, page.Level, page.Tries};
+    return WaitingRecord{page.id, page.url, page.linkRecord, page.level, page.tries};
 }
 
 WaitingRecord recordOf(const WaitingPicture &picture)
 {
-    return WaitingRecord{picture.id, picture.Url, picture.Str, picture.Level, picture.Tries};
+    return WaitingRecord{picture.id, picture.url, picture.linkRecord, picture.level, picture.tries};
 }
 
 template <typename Record>

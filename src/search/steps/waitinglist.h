@@ -10,10 +10,10 @@ class CrawlStore;
 struct WaitingRecord
 {
     qint64 id = 0;
-    QByteArray Url;
-    QByteArray Str; // the link record text
-    int Level = 0; // a picture's should it answer with a page; 0: not known
-    int Tries = 0;
+    QByteArray url;
+    QByteArray linkRecord; // the link record text
+    int level = 0; // a picture's should it answer with a page; 0: not known
+    int tries = 0;
 };
 
 // One waiting table of the open search, pages or pictures, behind one

@@ -14,8 +14,8 @@ bool PictureFilter::matches(const PictureRecord &record) const
 {
     if (!active())
         return true;
-    return record.PictureName.contains(m_text, Qt::CaseInsensitive)
-        || QString::fromUtf8(record.WebDirectory + record.OriginalName).contains(m_text, Qt::CaseInsensitive);
+    return record.pictureName.contains(m_text, Qt::CaseInsensitive)
+        || QString::fromUtf8(record.webDirectory + record.originalName).contains(m_text, Qt::CaseInsensitive);
 }
 
 QList<PictureRecord> matchingPictures(const OpenSearchView &view, const PictureFilter &filter)

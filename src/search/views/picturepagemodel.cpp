@@ -37,19 +37,19 @@ QString PicturePageModel::captionOf(const PictureRecord &record)
 {
     // A saved name may carry a time stamp that set it apart from an
     // earlier file: the name on the web is the one people know.
-    const QString original = QUrl::fromPercentEncoding(record.OriginalName).trimmed();
-    return original.isEmpty() ? record.PictureName : original;
+    const QString original = QUrl::fromPercentEncoding(record.originalName).trimmed();
+    return original.isEmpty() ? record.pictureName : original;
 }
 
 QString PicturePageModel::toolTipOf(const PictureRecord &record)
 {
-    QStringList lines{record.PictureName};
-    if (captionOf(record) != record.PictureName)
+    QStringList lines{record.pictureName};
+    if (captionOf(record) != record.pictureName)
         lines << QStringLiteral("On the web: %1").arg(captionOf(record));
-    QString size = sizeText(record.Size);
-    if (record.Width > 0 && record.Height > 0)
-        size += QStringLiteral(", %1 × %2 pixels").arg(record.Width).arg(record.Height);
-    lines << size << QString::fromUtf8(maskedAddress(record.WebDirectory + record.OriginalName));
+    QString size = sizeText(record.size);
+    if (record.width > 0 && record.height > 0)
+        size += QStringLiteral(", %1 × %2 pixels").arg(record.width).arg(record.height);
+    lines << size << QString::fromUtf8(maskedAddress(record.webDirectory + record.originalName));
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -207,7 +207,7 @@ void PicturePageModel::setMatchesChecked(Pick &&pick, bool checked)
 {
     for (PictureRecord &match : m_matches)
         if (pick(match))
-            match.Checked = checked ? 1 : 0;
+            match.ticked = checked ? 1 : 0;
 }
 
 void PicturePageModel::addNewestPicture(const PictureRecord &record)
@@ -335,7 +335,7 @@ void PicturePageModel::setRowChecked(int row, bool checked)
 {
     if (row < 0 || row >= m_rows.size())
         return;
-    m_rows[row].Checked = checked ? 1 : 0;
+    m_rows[row].ticked = checked ? 1 : 0;
     const qint64 id = m_rows[row].id;
     setMatchesChecked([id](const PictureRecord &match) { return match.id == id; }, checked);
     Q_EMIT dataChanged(index(row, 0), index(row, 0));
@@ -350,7 +350,7 @@ void PicturePageModel::setAllRowsChecked(bool checked)
 void PicturePageModel::setRowsCheckedInDirectory(const QByteArray &webDirectory, bool checked)
 {
     for (int row = 0; row < m_rows.size(); ++row)
-        if (m_rows[row].WebDirectory == webDirectory)
+        if (m_rows[row].webDirectory == webDirectory)
             setRowChecked(row, checked);
 }
 
@@ -446,19 +446,19 @@ QVariant PicturePageModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         switch (index.column()) {
         case OriginalName:
-            return QString::fromUtf8(record->OriginalName);
+            return QString::fromUtf8(record->originalName);
         case WebDirectory:
-            return QString::fromUtf8(record->WebDirectory);
+            return QString::fromUtf8(record->webDirectory);
         case PictureName:
-            return record->PictureName;
+            return record->pictureName;
         case DiskDirectory:
-            return record->DiskDirectory;
+            return record->diskDirectory;
         case Size:
-            return sizeText(record->Size);
+            return sizeText(record->size);
         case Width:
-            return QString::number(record->Width);
+            return QString::number(record->width);
         case Height:
-            return QString::number(record->Height);
+            return QString::number(record->height);
         }
         return {};
     case Qt::TextAlignmentRole:
@@ -468,29 +468,29 @@ QVariant PicturePageModel::data(const QModelIndex &index, int role) const
     case Qt::DecorationRole:
         if (index.column() == OriginalName) {
             // A stored number of no known type keeps the first icon.
-            return m_decorations[std::max(0, pictureTypeIndex(record->Type))];
+            return m_decorations[std::max(0, pictureTypeIndex(record->type))];
         }
         return {};
     case Qt::CheckStateRole:
         if (index.column() == OriginalName && m_checkBoxesShown)
-            return int(record->Checked == 1 ? Qt::Checked : Qt::Unchecked);
+            return int(record->ticked == 1 ? Qt::Checked : Qt::Unchecked);
         return {};
     case FilePathRole:
         return record->filePath();
     case ShortNameRole:
-        return shortName(record->PictureName);
+        return shortName(record->pictureName);
     case CaptionRole:
         return captionOf(*record);
     case Qt::ToolTipRole:
         return toolTipOf(*record);
     case CheckedRole:
-        return record->Checked == 1;
+        return record->ticked == 1;
     case RecordIdRole:
         return record->id;
     case WebDirectoryRole:
-        return record->WebDirectory;
+        return record->webDirectory;
     case AddressRole:
-        return QString::fromUtf8(maskedAddress(record->WebDirectory + record->OriginalName));
+        return QString::fromUtf8(maskedAddress(record->webDirectory + record->originalName));
     }
     return {};
 }

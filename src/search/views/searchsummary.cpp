@@ -116,9 +116,9 @@ QString SearchSummary::endWord(bool stopped) const
 
 QString SearchSummary::windowText(bool stopped) const
 {
-    QString text = QStringLiteral("%1: %2 saved in %3").arg(endWord(stopped)).arg(counts.PicturesSaved).arg(folder);
-    if (counts.PicturesFailed > 0)
-        text += QStringLiteral(", %1 failed").arg(counts.PicturesFailed);
+    QString text = QStringLiteral("%1: %2 saved in %3").arg(endWord(stopped)).arg(counts.picturesSaved).arg(folder);
+    if (counts.picturesFailed > 0)
+        text += QStringLiteral(", %1 failed").arg(counts.picturesFailed);
     if (leftWaiting > 0)
         text += QStringLiteral(", %1 still waiting (Continue fetches them)").arg(leftWaiting);
     const QStringList skipped = windowRefusalLines();

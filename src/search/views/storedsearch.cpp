@@ -20,7 +20,7 @@ std::optional<StoredSearch::Summary> StoredSearch::summaryOf(const QString &stor
             readParameterRecord(*text, extras, run, parameters);
             CrawlCounters counters;
             counters.restore(
-                CrawlCounters::fromLedger(store.ledger(), store.pictureCount(), run.counts.ElapsedSeconds));
+                CrawlCounters::fromLedger(store.ledger(), store.pictureCount(), run.counts.elapsedSeconds));
             summary.counters = counters.text();
             summary.startAddress = extras.startAddress;
         }
@@ -45,7 +45,7 @@ std::optional<int> StoredSearch::historyImageOf(const QString &storePath)
         SearchParameters parameters;
         readParameterRecord(*text, extras, run, parameters);
         const bool waiting = store.waitingPageCount() > 0 || store.waitingPictureCount() > 0;
-        return searchHistoryIcon(run.SearchMode, waiting ? SearchStopped : SearchFinished);
+        return searchHistoryIcon(run.searchMode, waiting ? SearchStopped : SearchFinished);
     } catch (const std::exception &error) {
         qCWarning(lcSearch) << "the search in" << storePath << "could not be read:" << error.what();
         return std::nullopt;

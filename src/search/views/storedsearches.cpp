@@ -51,14 +51,14 @@ QByteArray pairedAddressOf(const QByteArray &pairRow)
 {
     if (isOwnBigPicture(pairRow))
         return {};
-    return maskedAddress(decodeLinkRecord(pairRow).Url);
+    return maskedAddress(decodeLinkRecord(pairRow).url);
 }
 
 qint64 tickedCount(StoredSearch &store)
 {
     qint64 ticked = 0;
     for (const PictureWithPair &row : store.pictures())
-        ticked += row.picture.Checked == 1;
+        ticked += row.picture.ticked == 1;
     return ticked;
 }
 } // namespace
@@ -128,17 +128,17 @@ bool StoredSearches::pictures(const QString &name, QList<StoredPictureRow> &rows
             rows.reserve(pictures.size());
             for (qsizetype i = 0; i < pictures.size(); ++i) {
                 const PictureRecord &p = pictures[i].picture;
-                const PictureType *pictureType = pictureTypeOf(p.Type);
+                const PictureType *pictureType = pictureTypeOf(p.type);
                 const std::string_view type = pictureType ? pictureType->endings[0] : std::string_view("?");
                 rows.append(StoredPictureRow{.row = i + 1,
-                                             .ticked = p.Checked == 1,
+                                             .ticked = p.ticked == 1,
                                              .type = QByteArray(type.data(), qsizetype(type.size())),
-                                             .width = p.Width,
-                                             .height = p.Height,
-                                             .bytes = p.Size,
-                                             .file = p.DiskDirectory + p.PictureName,
-                                             .address = maskedAddress(p.WebDirectory + p.OriginalName),
-                                             .pairedAddress = pairedAddressOf(pictures[i].UrlRef)});
+                                             .width = p.width,
+                                             .height = p.height,
+                                             .bytes = p.size,
+                                             .file = p.diskDirectory + p.pictureName,
+                                             .address = maskedAddress(p.webDirectory + p.originalName),
+                                             .pairedAddress = pairedAddressOf(pictures[i].pairRow)});
             }
             return true;
         },
@@ -152,7 +152,7 @@ bool StoredSearches::failures(const QString &name, QList<StoredFailureRow> &rows
         [&](StoredSearch &store, QString &) {
             rows.clear();
             for (const FailedAddress &failure : store.failures())
-                rows.append(StoredFailureRow{.address = maskedAddress(failure.Url), .reason = failure.Reason});
+                rows.append(StoredFailureRow{.address = maskedAddress(failure.url), .reason = failure.reason});
             return true;
         },
         error);
@@ -187,7 +187,7 @@ bool StoredSearches::tick(const QString &name, const TickRequest &request, TickO
                 }
                 for (const qint64 row : request.rows) {
                     store.setChecked(pictures[row - 1].picture.id, request.on);
-                    refused += request.on && isOwnBigPicture(pictures[row - 1].UrlRef);
+                    refused += request.on && isOwnBigPicture(pictures[row - 1].pairRow);
                 }
                 break;
             }
