@@ -137,7 +137,7 @@ ControllerCore::ControllerCore(Controller &face, Registry &registry, SecretStore
     QObject::connect(&m_countersTold, &QTimer::timeout, context, tellCounters);
     QObject::connect(&m_counters, &CrawlCounters::changed, context, [this, tellCounters] {
         // A command's change (a deletion and its undo) is told at once.
-        if (!m_state.Phase.going())
+        if (!m_state.phase.going())
             tellCounters();
         else if (!m_countersTold.isActive())
             m_countersTold.start();
