@@ -1,6 +1,7 @@
 #include "search/controller/searchlock.h"
 
 #include "platform/filelock.h"
+#include "platform/filesaver.h"
 
 #include <QLockFile>
 
@@ -49,8 +50,11 @@ bool SearchLock::acquire()
 
 void SearchLock::release()
 {
-    if (m_lock && m_lock->isLocked())
+    if (m_lock && m_lock->isLocked()) {
+        if (m_saver)
+            m_saver->wait();
         m_lock->unlock();
+    }
 }
 
 bool SearchLock::held() const

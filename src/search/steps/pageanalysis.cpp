@@ -278,9 +278,15 @@ void PageAnalysis::nameSearch(int slot)
         history.setSelectedNode(node);
         history.setCurrentSearchNode(node);
     }
-    m_.store.closeSearchStore();
-    if (!run.TemporaryStorePath.isEmpty())
-        SearchStore::deleteSearchStoreFile(run.TemporaryStorePath);
+    // The temporary store goes whole: copying its log into it first would
+    // only sync the disk, on the event loop, for a file deleted at once.
+    if (!run.TemporaryStorePath.isEmpty() && m_.store.path() == run.TemporaryStorePath) {
+        m_.store.discardSearchStore();
+    } else {
+        m_.store.closeSearchStore();
+        if (!run.TemporaryStorePath.isEmpty())
+            SearchStore::deleteSearchStoreFile(run.TemporaryStorePath);
+    }
     run.TemporaryStorePath.clear();
     m_.store.createSearchStore(SearchStore::storePath(history.mysearchFolder(), state.PageTitle));
     // The page being read waits, taken, in the new store until its links
