@@ -19,20 +19,15 @@ QList<QByteArray> splitTextLines(const QByteArray &text)
     return lines;
 }
 
-QByteArray crlfText(const QList<QByteArray> &lines)
+bool writeCrlfLines(const QString &path, const QList<QByteArray> &lines, QString *error)
 {
     QByteArray text;
     for (const QByteArray &line : lines) {
         text += line;
         text += "\r\n";
     }
-    return text;
-}
-
-bool writeCrlfLines(const QString &path, const QList<QByteArray> &lines, QString *error)
-{
     QString reason;
-    if (writeFileAtomically(path, crlfText(lines), &reason))
+    if (writeFileAtomically(path, text, &reason))
         return true;
     if (error)
         *error = QStringLiteral("Cannot write %1: %2").arg(path, reason);

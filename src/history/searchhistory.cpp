@@ -4,7 +4,6 @@
 
 #include "history/crlftextfile.h"
 #include "history/hisdatfile.h"
-#include "platform/filesaver.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -162,21 +161,11 @@ bool SearchHistory::saveSearchHistory(QString *error) const
         lines.append(QByteArray::number(node->imageIndex()));
         lines.append(node->text().toUtf8());
     }
-    if (!m_saver)
-        return writeCrlfLines(filePath(), lines, error);
-    m_saver->save(FileSaver::Save{filePath(),
-                                  {},
-                                  [text = crlfText(lines)](QString *) { return std::optional<QByteArray>(text); },
-                                  std::nullopt,
-                                  {},
-                                  [failed = m_saveFailed] { failed->store(true); }});
-    return true;
+    return writeCrlfLines(filePath(), lines, error);
 }
 
 bool SearchHistory::saveSearchHistoryIfChanged(QString *error)
 {
-    if (m_saveFailed->exchange(false))
-        m_changed = true;
     if (!m_changed)
         return true;
     if (!saveSearchHistory(error))

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,8 +18,6 @@
 //
 // It owns the current search's node and the changed flag of his.dat: a
 // removed node is never left behind as the current search.
-class FileSaver;
-
 class SearchHistory : public QAbstractItemModel
 {
     Q_OBJECT
@@ -90,13 +87,6 @@ public:
     // store image reader) and written; the answer then tells the user what
     // happened, and is empty otherwise.
     QString loadSearchHistory();
-    // With a saver his.dat is written on its thread: the saves below then
-    // answer true at once, a failure reaches the saver's owner and the
-    // history is written again after the next command. his.dat has no lock
-    // of its own: the search lock covers it, and whoever releases that lock
-    // flushes the saver first, so the next program to take it reads what
-    // we wrote.
-    void setSaver(FileSaver *saver) { m_saver = saver; }
     // Rewrites his.dat atomically from the tree. False when it could not;
     // error then gets the file and the reason.
     bool saveSearchHistory(QString *error = nullptr) const;
@@ -157,7 +147,4 @@ private:
     SearchHistoryNode *m_selected = nullptr;
     SearchHistoryNode *m_current = nullptr;
     bool m_changed = false;
-    FileSaver *m_saver = nullptr;
-    // Set by the saver's thread when a save failed: written again next time.
-    std::shared_ptr<std::atomic<bool>> m_saveFailed = std::make_shared<std::atomic<bool>>(false);
 };

@@ -1,7 +1,6 @@
 #include "search/controller/searchlock.h"
 
 #include "platform/filelock.h"
-#include "platform/filesaver.h"
 
 #include <QLockFile>
 
@@ -50,11 +49,8 @@ bool SearchLock::acquire()
 
 void SearchLock::release()
 {
-    if (m_lock && m_lock->isLocked()) {
-        if (m_saver)
-            m_saver->wait();
+    if (m_lock && m_lock->isLocked())
         m_lock->unlock();
-    }
 }
 
 bool SearchLock::held() const

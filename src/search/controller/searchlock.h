@@ -4,7 +4,6 @@
 
 #include <memory>
 
-class FileSaver;
 class QLockFile;
 
 // One search at a time per workspace, whichever program runs it: a lock
@@ -18,9 +17,6 @@ public:
     ~SearchLock();
 
     void setPath(const QString &lockFilePath);
-    // The saver that writes his.dat: its saves are on disk before the lock
-    // goes, so the next program to take it reads what we wrote.
-    void setSaver(FileSaver *saver) { m_saver = saver; }
     QString path() const { return m_path; }
     // True when this program holds the lock, already or now.
     bool acquire();
@@ -37,5 +33,4 @@ private:
     QString m_path;
     QString m_failure;
     std::unique_ptr<QLockFile> m_lock;
-    FileSaver *m_saver = nullptr;
 };
