@@ -2,6 +2,7 @@
 
 #include "search/controller/controller.h"
 #include "platform/appdatafolder.h"
+#include "platform/filesaver.h"
 #include "platform/filesecretstore.h"
 #include "platform/keychainsecretstore.h"
 #include "platform/registry.h"
@@ -32,7 +33,9 @@ std::unique_ptr<SecretStore> makeKeyring(CliSession::Scope scope)
 
 CliSession::CliSession(Scope scope, bool savePasswords)
     : m_scope(scope)
-    , m_registry(std::make_unique<Registry>(configFolder() + QStringLiteral("/Brackwell/Lumora/registry.conf")))
+    , m_saver(std::make_unique<FileSaver>())
+    , m_registry(
+          std::make_unique<Registry>(configFolder() + QStringLiteral("/Brackwell/Lumora/registry.conf"), m_saver.get()))
 {
     std::unique_ptr<SecretStore> keyring = makeKeyring(scope);
     if (scope == Scope::Searches && (savePasswords || QFileInfo::exists(passwordFilePath()))) {
@@ -43,6 +46,7 @@ CliSession::CliSession(Scope scope, bool savePasswords)
         m_secrets = std::move(keyring);
     }
     m_controller = std::make_unique<Controller>(*m_registry, *m_secrets, m_prompts);
+    m_controller->saveFilesWith(*m_saver);
 }
 
 QString CliSession::passwordFilePath()
@@ -55,7 +59,13 @@ QString CliSession::passwordFileWritten() const
     return m_passwordFile && m_passwordFile->written() ? m_passwordFile->path() : QString();
 }
 
-CliSession::~CliSession() = default;
+CliSession::~CliSession()
+{
+    // The commands that report their files' state have flushed already;
+    // this tells the failures of the saves queued after that.
+    for (const QString &failure : m_saver->flush())
+        m_prompts.warn(failure);
+}
 
 bool CliSession::start(QString &error)
 {

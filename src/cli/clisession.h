@@ -7,6 +7,7 @@
 #include <memory>
 
 class Controller;
+class FileSaver;
 class FileSecretStore;
 class Registry;
 class SecretStore;
@@ -52,6 +53,9 @@ public:
 
 private:
     Scope m_scope;
+    // First: it outlives every owner of the files it writes, and its end
+    // waits for the saves they queued.
+    std::unique_ptr<FileSaver> m_saver;
     std::unique_ptr<Registry> m_registry;
     FileSecretStore *m_passwordFile = nullptr; // owned by m_secrets
     std::unique_ptr<SecretStore> m_secrets;

@@ -2,14 +2,19 @@
 
 #include "history/crlftextfile.h"
 #include "history/urlhistory.h"
+#include "platform/filesaver.h"
 
 #include <QFile>
 
-bool SiteHistory::loadSiteHistory(const QString &sitesFolder, QString *error)
+bool SiteHistory::loadSiteHistory(const QString &sitesFolder, QString *error, FileSaver *saver)
 {
     QFile file(sitesFolder + kFileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return writeCrlfLines(sitesFolder + kFileName, {}, error);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (!saver)
+            return writeCrlfLines(sitesFolder + kFileName, {}, error);
+        saver->save(sitesFolder + kFileName, QByteArray());
+        return true;
+    }
     for (const QByteArray &line : splitTextLines(file.readAll())) {
         const QString entry = QString::fromUtf8(line).trimmed();
         if (!entry.isEmpty())

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class FileSaver;
+
 // The site history: "sitehistory.txt" in the sites folder. Nothing shows it;
 // it is read at start, created when missing and deleted with the URL history.
 class SiteHistory
@@ -12,8 +14,10 @@ public:
 
     // Reads the file, trimming each line and keeping the non-empty ones; a
     // missing or unreadable file is replaced by an empty one. False when
-    // that empty file could not be written; error then says why.
-    bool loadSiteHistory(const QString &sitesFolder, QString *error = nullptr);
+    // that empty file could not be written; error then says why. With a
+    // saver the empty file is written on its thread, and a failure reaches
+    // the saver's owner.
+    bool loadSiteHistory(const QString &sitesFolder, QString *error = nullptr, FileSaver *saver = nullptr);
     const QStringList &entries() const { return m_entries; }
 
 private:

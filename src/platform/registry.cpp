@@ -2,6 +2,7 @@
 
 #include "platform/atomicfile.h"
 #include "platform/filelock.h"
+#include "platform/filesaver.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,8 +30,9 @@ int hexValue(char c)
 }
 } // namespace
 
-Registry::Registry(QString filePath)
+Registry::Registry(QString filePath, FileSaver *saver)
     : m_filePath(std::move(filePath))
+    , m_saver(saver)
 {
     load();
 }
@@ -156,7 +158,7 @@ void Registry::createKey(const QString &keyPath)
     if (findKey(keyPath))
         return;
     m_keys.append(Key{keyPath, {}});
-    m_createdKeys.append(keyPath);
+    m_pending.append(Change{keyPath, {}, std::nullopt, ++m_generation, true});
 }
 
 bool Registry::hasValue(const QString &keyPath, const QString &name) const
@@ -193,38 +195,31 @@ void Registry::removeValue(const QString &keyPath, const QString &name)
 
 void Registry::changed(const QString &keyPath, const QString &name, const std::optional<QByteArray> &data)
 {
-    m_pending.removeIf([&](const Change &c) { return sameName(c.keyPath, keyPath) && sameName(c.name, name); });
-    m_pending.append(Change{keyPath, name, data});
+    m_pending.removeIf(
+        [&](const Change &c) { return !c.keyOnly && sameName(c.keyPath, keyPath) && sameName(c.name, name); });
+    m_pending.append(Change{keyPath, name, data, ++m_generation});
     if (m_batchDepth > 0)
         m_dirty = true;
     else
         save();
 }
 
-void Registry::save()
+std::optional<QByteArray> Registry::mergedText(const QString &path, const QList<Change> &changes,
+                                               quint64 writtenUpTo, QString *reason)
 {
-    const QFileInfo info(m_filePath);
-    if (!QDir().mkpath(info.absolutePath()))
-        throw RegistryError("Cannot create " + info.absolutePath().toStdString());
-    const auto cannotWrite = [this](const QString &reason) {
-        return RegistryError(QStringLiteral("Cannot write %1: %2").arg(m_filePath, reason).toStdString());
-    };
-
-    // The window and the command line share this file. Each writes the file
-    // as it is now with only its own changes on top, under a lock, so
-    // neither brings back a value the other has saved since it read it.
-    const QString lockPath = m_filePath + QStringLiteral(".lock");
-    QLockFile lock(lockPath);
-    QString reason;
-    if (!lockForWriting(lock, lockPath, &reason))
-        throw cannotWrite(reason);
     QList<Key> keys;
-    if (!readFile(m_filePath, keys))
-        throw cannotWrite(QStringLiteral("it cannot be read again to keep the values other programs saved"));
-    for (const QString &keyPath : std::as_const(m_createdKeys))
-        keyMadeIn(keys, keyPath);
-    for (const Change &change : std::as_const(m_pending))
-        putValue(keys, change.keyPath, change.name, change.data);
+    if (!readFile(path, keys)) {
+        *reason = QStringLiteral("it cannot be read again to keep the values other programs saved");
+        return std::nullopt;
+    }
+    for (const Change &change : changes) {
+        if (change.generation <= writtenUpTo)
+            continue; // an earlier save wrote it already
+        if (change.keyOnly)
+            keyMadeIn(keys, change.keyPath);
+        else
+            putValue(keys, change.keyPath, change.name, change.data);
+    }
 
     QByteArray text = kHeader;
     for (const Key &key : std::as_const(keys)) {
@@ -233,11 +228,51 @@ void Registry::save()
         for (const Value &v : key.values)
             text += escape(v.name.toUtf8()) + '=' + escape(v.data) + '\n';
     }
-    if (!writeFileAtomically(m_filePath, text, &reason, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    return text;
+}
+
+void Registry::save()
+{
+    // The window and the command line share this file. Each writes the file
+    // as it is now with only its own changes on top, under a lock, so
+    // neither brings back a value the other has saved since it read it.
+    const QString lockPath = m_filePath + QStringLiteral(".lock");
+    const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    // Changes stay pending until a save has written them: a failed write is
+    // tried again with the next change.
+    const quint64 written = m_written->load();
+    m_pending.removeIf([written](const Change &c) { return c.generation <= written; });
+
+    if (m_saver) {
+        // The read, the merge and the write all happen on the saver's
+        // thread under the lock, each save carrying every change not yet
+        // written; a later save that replaces a queued one carries its
+        // changes too, and one that runs after it skips what it wrote.
+        const quint64 upTo = m_generation;
+        m_saver->save(FileSaver::Save{
+            m_filePath, lockPath,
+            [path = m_filePath, changes = m_pending, writtenUpTo = m_written](QString *reason) {
+                return mergedText(path, changes, writtenUpTo->load(), reason);
+            },
+            permissions, [writtenUpTo = m_written, upTo] { writtenUpTo->store(upTo); }, {}, true});
+        return;
+    }
+
+    const QFileInfo info(m_filePath);
+    if (!QDir().mkpath(info.absolutePath()))
+        throw RegistryError("Cannot create " + info.absolutePath().toStdString());
+    const auto cannotWrite = [this](const QString &reason) {
+        return RegistryError(QStringLiteral("Cannot write %1: %2").arg(m_filePath, reason).toStdString());
+    };
+    QLockFile lock(lockPath);
+    QString reason;
+    if (!lockForWriting(lock, lockPath, &reason))
         throw cannotWrite(reason);
-    // Kept until written: a failed write is tried again with the next change.
+    const std::optional<QByteArray> text = mergedText(m_filePath, m_pending, written, &reason);
+    if (!text || !writeFileAtomically(m_filePath, *text, &reason, permissions))
+        throw cannotWrite(reason);
+    m_written->store(m_generation);
     m_pending.clear();
-    m_createdKeys.clear();
 }
 
 Registry::Batch::Batch(Registry &registry)

@@ -2,11 +2,16 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QtGlobal>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+
+class FileSaver;
 
 // Writing the settings file failed; the text names the file and the reason.
 class RegistryError : public std::runtime_error
@@ -23,10 +28,14 @@ public:
 // the file: a write takes the lock file beside it, reads the file again and
 // changes only the values this object changed; the values read here are
 // those of the file when it was loaded, with this object's changes.
+//
+// With a saver, the writes happen on the saver's thread (lock, read, merge
+// and write together) and a failure reaches the saver's owner instead of
+// throwing; without one, each change is on disk when the call returns.
 class Registry
 {
 public:
-    explicit Registry(QString filePath);
+    explicit Registry(QString filePath, FileSaver *saver = nullptr);
 
     QString filePath() const { return m_filePath; }
 
@@ -70,12 +79,15 @@ public:
     static QByteArray unescape(const QByteArray &text);
 
 private:
-    // A value set (data) or removed (no data) since the last write.
+    // A value set (data) or removed (no data) since the last write, or a
+    // key created (keyOnly). Numbered in the order made.
     struct Change
     {
         QString keyPath;
         QString name;
         std::optional<QByteArray> data;
+        quint64 generation = 0;
+        bool keyOnly = false;
     };
 
     // False when the file exists but cannot be read.
@@ -83,13 +95,20 @@ private:
     void load();
     void changed(const QString &keyPath, const QString &name, const std::optional<QByteArray> &data);
     void save();
+    // The file's text as it is now at path with the changes made after
+    // writtenUpTo on top; nullopt with the reason when it cannot be had.
+    static std::optional<QByteArray> mergedText(const QString &path, const QList<Change> &changes,
+                                                quint64 writtenUpTo, QString *reason);
     Key *findKey(const QString &keyPath);
     const Key *findKey(const QString &keyPath) const;
 
     QString m_filePath;
     QList<Key> m_keys;
+    FileSaver *m_saver = nullptr;
     QList<Change> m_pending;
-    QStringList m_createdKeys;
+    quint64 m_generation = 0;
+    // The last change a save has written; set by the saver's thread.
+    std::shared_ptr<std::atomic<quint64>> m_written = std::make_shared<std::atomic<quint64>>(0);
     int m_batchDepth = 0;
     bool m_dirty = false;
 };

@@ -33,6 +33,18 @@ void SearchStore::closeSearchStore()
     m_session.close();
 }
 
+void SearchStore::discardSearchStore()
+{
+    const QString path = m_session.path();
+    {
+        const StoreSession::Hold held = m_session.hold();
+        m_gallery.forget();
+    }
+    m_session.closeDiscardingLog();
+    if (!path.isEmpty())
+        deleteStoreFiles(path);
+}
+
 void SearchStore::createSearchStore(const QString &path)
 {
     closeSearchStore();

@@ -64,6 +64,7 @@ public:
     void openSearchStoreToRead(const QString &path);
     // Commits the open group first.
     void closeSearchStore() override;
+    void discardSearchStore() override;
     bool isOpen() const override { return m_session.isOpen(); }
     QString path() const override { return m_session.path(); }
 

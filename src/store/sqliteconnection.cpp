@@ -76,6 +76,13 @@ void SqliteConnection::close()
     }
 }
 
+void SqliteConnection::closeDiscardingLog()
+{
+    if (m_db)
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    close();
+}
+
 void SqliteConnection::exec(const char *sql)
 {
     char *error = nullptr;

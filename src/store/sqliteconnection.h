@@ -51,6 +51,9 @@ public:
     int rollbacks() const { return m_rollbacks.load(std::memory_order_relaxed); }
 
     void close();
+    // Closes without copying the log into the file first (and so without
+    // its syncs): for a file deleted right after, whose log goes with it.
+    void closeDiscardingLog();
 
 private:
     friend class SqliteSavepoint;

@@ -13,6 +13,9 @@ public:
     virtual void createSearchStore(const QString &path) = 0;
     virtual void openSearchStore(const QString &path) = 0;
     virtual void closeSearchStore() = 0;
+    // Closes the open store and deletes its files, without first copying
+    // its log into a file about to go (that copy syncs the disk twice).
+    virtual void discardSearchStore() = 0;
     virtual bool isOpen() const = 0;
     virtual QString path() const = 0;
 

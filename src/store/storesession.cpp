@@ -47,6 +47,18 @@ void StoreSession::open(SqliteConnection connection)
 
 void StoreSession::close()
 {
+    release();
+    m_connection.close();
+}
+
+void StoreSession::closeDiscardingLog()
+{
+    release();
+    m_connection.closeDiscardingLog();
+}
+
+void StoreSession::release()
+{
     stopWriter();
     forgetCounts();
     for (auto &statement : m_statements)
@@ -55,7 +67,6 @@ void StoreSession::close()
     // its close copies the rest of the log and removes it, as before.
     WalCheckpointer::unwatch(m_connection.handle());
     m_checkpointer.reset();
-    m_connection.close();
 }
 
 void StoreSession::setGroupDelay(int milliseconds)

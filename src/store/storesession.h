@@ -43,6 +43,9 @@ public:
     // Commits what is not committed yet (a failure is reported), drops the
     // statements and closes the file.
     void close();
+    // As close, but the log is not copied into the file: it is about to be
+    // deleted with it.
+    void closeDiscardingLog();
     bool isOpen() const { return m_connection.isOpen(); }
     QString path() const { return m_connection.path(); }
 
@@ -118,6 +121,8 @@ public:
     void forgetCounts();
 
 private:
+    // Everything close does but closing the file itself.
+    void release();
     void startWriter();
     void stopWriter();
     void take();

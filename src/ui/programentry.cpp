@@ -2,6 +2,7 @@
 
 #include "search/controller/controller.h"
 #include "platform/appdatafolder.h"
+#include "platform/filesaver.h"
 #include "platform/keychainsecretstore.h"
 #include "platform/registry.h"
 #include "ui/icons.h"
@@ -20,10 +21,14 @@ int runProgram(QApplication &application)
     application.setOrganizationName(QStringLiteral("Brackwell"));
     application.setWindowIcon(appIcon());
 
-    Registry registry(configFolder() + QStringLiteral("/Brackwell/Lumora/registry.conf"));
+    // The small files are written on the saver's thread; it outlives their
+    // owners and its end waits for what they queued.
+    FileSaver saver;
+    Registry registry(configFolder() + QStringLiteral("/Brackwell/Lumora/registry.conf"), &saver);
     KeychainSecretStore secrets;
     MessageBoxPrompts prompts;
     Controller controller(registry, secrets, prompts);
+    controller.saveFilesWith(saver);
 
     // A fresh account may not have its data home yet; the desktop's rules
     // say the program that writes there first creates it, for its owner only.
@@ -41,5 +46,8 @@ int runProgram(QApplication &application)
     ProgramWindows windows = createProgramWindows(controller);
     prompts.setParent(windows.mainWindow.get());
     openLastSearch(controller);
-    return application.exec();
+    const int status = application.exec();
+    for (const QString &failure : saver.flush())
+        prompts.warn(failure);
+    return status;
 }

@@ -1,4 +1,5 @@
 #include "history/urlhistory.h"
+#include "platform/filesaver.h"
 #include "support/sandbox.h"
 
 #include <QDir>
@@ -192,4 +193,41 @@ TEST(UrlHistory, twoProgramsOnOneFileKeepEachOthersAddresses)
     terminal.addToUrlHistory(QStringLiteral("http://TERMINAL/"));
     EXPECT_EQ(window.file(), fileOf({"http://window/", "http://terminal/"}));
     EXPECT_EQ(terminal.entries(), (QStringList{"http://window/", "http://terminal/"}));
+}
+
+// Written on savers' threads, two programs still keep each other's
+// addresses: each save reads the file again under the lock and replays
+// the changes it has not written yet; the list shown takes in the file as
+// it is when the next change is made.
+TEST(UrlHistory, savedInTheBackgroundTwoProgramsKeepEachOthersAddresses)
+{
+    Fixture window;
+    FileSaver windowSaver;
+    FileSaver terminalSaver;
+    window.history.setSaver(&windowSaver);
+    UrlHistory terminal;
+    terminal.setSitesFolder(window.sandbox.path() + QStringLiteral("/sites/"));
+    terminal.setSaver(&terminalSaver);
+    QStringList all;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(terminal.addToUrlHistory(QStringLiteral("http://t%1/").arg(i)));
+        EXPECT_TRUE(window.history.addToUrlHistory(QStringLiteral("http://w%1/").arg(i)));
+        all << QStringLiteral("http://t%1/").arg(i) << QStringLiteral("http://w%1/").arg(i);
+    }
+    EXPECT_TRUE(windowSaver.flush().isEmpty());
+    EXPECT_TRUE(terminalSaver.flush().isEmpty());
+    UrlHistory reread;
+    reread.setSitesFolder(window.sandbox.path() + QStringLiteral("/sites/"));
+    reread.loadUrlHistory();
+    QStringList inFile = reread.entries();
+    inFile.sort();
+    all.sort();
+    EXPECT_EQ(inFile, all);
+
+    window.history.addToUrlHistory(QStringLiteral("http://t0/"));
+    EXPECT_EQ(window.history.entries().size(), 8);
+    EXPECT_EQ(window.history.entries().last(), QStringLiteral("http://t0/"));
+    EXPECT_TRUE(windowSaver.flush().isEmpty());
+    reread.loadUrlHistory();
+    EXPECT_EQ(reread.entries(), window.history.entries());
 }

@@ -286,6 +286,13 @@ void FakeCrawlStore::closeSearchStore()
     m_open.clear();
 }
 
+void FakeCrawlStore::discardSearchStore()
+{
+    const QString path = m_open;
+    closeSearchStore();
+    m_files.remove(path);
+}
+
 void FakeCrawlStore::emptyTable(StoreTable table)
 {
     Tables &t = use(Operation::EmptyTable);

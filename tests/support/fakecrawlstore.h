@@ -122,6 +122,7 @@ public:
     void createSearchStore(const QString &path) override;
     void openSearchStore(const QString &path) override;
     void closeSearchStore() override;
+    void discardSearchStore() override;
     bool isOpen() const override { return !m_open.isEmpty(); }
     QString path() const override { return m_open; }
 

@@ -1,5 +1,6 @@
 #include "search/controller/controller.h"
 
+#include "platform/filesaver.h"
 #include "platform/registry.h"
 #include "platform/userprompts.h"
 #include "search/controller/controllercore.h"
@@ -25,7 +26,7 @@ void Controller::startUp(const QString &baseFolder, const std::function<void(con
     c.m_settingsStore.loadSystemSettings(c.m_systemSettings);
     c.m_picturePages.setPageSize(c.m_systemSettings.picturesPerPage);
 
-    if (QString error; !c.m_siteHistory.loadSiteHistory(c.m_workspace.sitesFolder, &error))
+    if (QString error; !c.m_siteHistory.loadSiteHistory(c.m_workspace.sitesFolder, &error, c.m_fileSaver))
         c.m_prompts.warn(error);
     c.m_urlHistory.setSitesFolder(c.m_workspace.sitesFolder);
     c.m_urlHistory.setCapacity(c.m_systemSettings.urlHistoryLength);
@@ -223,9 +224,27 @@ const HistoryCommandStates &Controller::historyCommandStates() const
     return m_core->m_historyCommands.commandStates();
 }
 
+void Controller::saveFilesWith(FileSaver &saver)
+{
+    ControllerCore &c = *m_core;
+    c.m_fileSaver = &saver;
+    c.m_urlHistory.setSaver(&saver);
+    connect(&saver, &FileSaver::saveFailed, this, [this](const QString &failure) { m_core->m_prompts.warn(failure); });
+}
+
 bool Controller::saveSearchHistory(QString *error)
 {
-    return m_core->m_searchHistory.saveSearchHistoryIfChanged(error);
+    ControllerCore &c = *m_core;
+    if (!c.m_searchHistory.saveSearchHistoryIfChanged(error))
+        return false;
+    if (!c.m_fileSaver)
+        return true;
+    const QStringList failures = c.m_fileSaver->flush();
+    if (failures.isEmpty())
+        return true;
+    if (error)
+        *error = failures.join(QStringLiteral("; "));
+    return false;
 }
 
 void Controller::closeSearchStore()

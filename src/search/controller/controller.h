@@ -24,6 +24,7 @@ class ControllerCore;
 class OpenSearchView;
 class PicturePageModel;
 class QAbstractItemModel;
+class FileSaver;
 class Registry;
 class SearchHistory;
 class SearchHistoryNode;
@@ -142,8 +143,16 @@ public:
     bool undoDelete();
     // Puts the failed addresses back to waiting; how many.
     int retryFailures();
+    // Writes the URL and site histories on the saver's thread from now on
+    // (the settings file's Registry is given the saver by its owner); a
+    // failed save is told through the prompts. The saver outlives this.
+    // his.dat is not among them: it is on disk when the command that
+    // changed it ends, so a search killed a moment after it was named can
+    // be continued.
+    void saveFilesWith(FileSaver &saver);
     // Writes his.dat when it changed; false when it could not, with the file
-    // and the reason in error.
+    // and the reason in error. With a saver, waits until every queued save
+    // is on disk, and error gets every save that failed.
     bool saveSearchHistory(QString *error = nullptr);
     void closeSearchStore();
     // Takes the search lock of the workspace for this program, catching the

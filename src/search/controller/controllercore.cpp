@@ -1,4 +1,6 @@
 #include "search/controller/controllercore.h"
+
+#include "platform/filesaver.h"
 #include "search/searchlog.h"
 #include "search/steps/transfertexts.h"
 
@@ -45,7 +47,13 @@ ControllerCore::ControllerCore(Controller &face, Registry &registry, SecretStore
                 .prompts = prompts,
                 .scripted = m_scriptedPages,
                 .saveSystemSettings = [this] { m_settingsStore.saveSystemSettings(m_systemSettings); },
-                .deleteHistoryFiles = [this] { deleteHistoryFiles(m_workspace.sitesFolder); }})
+                .deleteHistoryFiles =
+                    [this] {
+                        // A save still queued would bring the files back.
+                        if (m_fileSaver)
+                            m_fileSaver->wait();
+                        deleteHistoryFiles(m_workspace.sitesFolder);
+                    }})
     , m_scheduler({.state = m_state,
                    .run = m_run,
                    .parameters = m_searchParameters,

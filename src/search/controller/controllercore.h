@@ -45,6 +45,7 @@
 #include <functional>
 
 class Controller;
+class FileSaver;
 class Registry;
 class SecretStore;
 class UserPrompts;
@@ -112,6 +113,7 @@ private:
     Controller &m_face;
     Registry &m_registry;
     UserPrompts &m_prompts;
+    FileSaver *m_fileSaver = nullptr;
     PasswordVault m_passwordVault;
     SettingsStore m_settingsStore;
 

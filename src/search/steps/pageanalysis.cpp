@@ -278,9 +278,15 @@ void PageAnalysis::nameSearch(int slot)
         history.setSelectedNode(node);
         history.setCurrentSearchNode(node);
     }
-    m_.store.closeSearchStore();
-    if (!run.temporaryStorePath.isEmpty())
-        SearchStore::deleteSearchStoreFile(run.temporaryStorePath);
+    // The temporary store goes whole: copying its log into it first would
+    // only sync the disk, on the event loop, for a file deleted at once.
+    if (!run.temporaryStorePath.isEmpty() && m_.store.path() == run.temporaryStorePath) {
+        m_.store.discardSearchStore();
+    } else {
+        m_.store.closeSearchStore();
+        if (!run.temporaryStorePath.isEmpty())
+            SearchStore::deleteSearchStoreFile(run.temporaryStorePath);
+    }
     run.temporaryStorePath.clear();
     m_.store.createSearchStore(SearchStore::storePath(history.mysearchFolder(), state.pageTitle));
     // The page being read waits, taken, in the new store until its links

@@ -1,0 +1,144 @@
+#include "platform/filesaver.h"
+
+#include "platform/atomicfile.h"
+#include "platform/filelock.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QDebug>
+
+#include <exception>
+
+FileSaver::FileSaver(WriteFunction write, QObject *parent)
+    : QObject(parent)
+    , m_write(write ? std::move(write) : WriteFunction(writeFileAtomically))
+    , m_thread([this] { run(); })
+{ }
+
+FileSaver::~FileSaver()
+{
+    {
+        std::lock_guard guard(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    m_thread.join(); // the thread empties the queue before it ends
+    for (const QString &failure : std::as_const(m_failures))
+        qWarning().noquote() << failure;
+}
+
+void FileSaver::save(Save save)
+{
+    {
+        std::lock_guard guard(m_mutex);
+        // A save of the same file still waiting is replaced where it stands:
+        // its bytes are out of date, and writing them after ours would undo
+        // ours.
+        bool replaced = false;
+        for (Save &queued : m_queue) {
+            if (queued.path == save.path) {
+                queued = std::move(save);
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            m_queue.push_back(std::move(save));
+    }
+    m_wake.notify_one();
+}
+
+void FileSaver::save(const QString &path, const QByteArray &bytes, std::optional<QFileDevice::Permissions> permissions)
+{
+    save(Save{path, {}, [bytes](QString *) { return std::optional<QByteArray>(bytes); }, permissions, {}});
+}
+
+void FileSaver::wait()
+{
+    std::unique_lock guard(m_mutex);
+    m_idle.wait(guard, [this] { return m_queue.empty() && !m_busy; });
+}
+
+QStringList FileSaver::flush()
+{
+    std::unique_lock guard(m_mutex);
+    m_idle.wait(guard, [this] { return m_queue.empty() && !m_busy; });
+    QStringList failures;
+    failures.swap(m_failures);
+    return failures;
+}
+
+void FileSaver::run()
+{
+    std::unique_lock guard(m_mutex);
+    for (;;) {
+        m_wake.wait(guard, [this] { return m_stopping || !m_queue.empty(); });
+        if (m_queue.empty())
+            return; // stopping, with nothing left to write
+        Save save = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_busy = true;
+        guard.unlock();
+        perform(save);
+        guard.lock();
+        m_busy = false;
+        if (m_queue.empty())
+            m_idle.notify_all();
+    }
+}
+
+void FileSaver::perform(Save &save)
+{
+    QString reason;
+    bool done = false;
+    try {
+        const QString folder = QFileInfo(save.path).absolutePath();
+        std::optional<QLockFile> lock;
+        if (!save.lockPath.isEmpty())
+            lock.emplace(save.lockPath);
+        if (save.makeFolder && !QDir().mkpath(folder)) {
+            reason = QStringLiteral("the folder %1 cannot be created").arg(folder);
+        } else if (!lock || lockForWriting(*lock, save.lockPath, &reason)) {
+            if (const std::optional<QByteArray> bytes = save.compose(&reason))
+                done = m_write(save.path, *bytes, &reason, save.permissions);
+        }
+        // The lock goes only here, once the file has taken its new place.
+    } catch (const std::exception &error) {
+        reason = QString::fromUtf8(error.what());
+    }
+    const QString failure = QStringLiteral("Cannot write %1: %2").arg(save.path, reason);
+    bool tell = false;
+    {
+        std::lock_guard guard(m_mutex);
+        const QString key = save.path + u'\n';
+        m_lastFailureOf.removeIf([&](const QString &last) { return last.startsWith(key) && (done || last != key + reason); });
+        if (!done && !m_lastFailureOf.contains(key + reason)) {
+            m_lastFailureOf.append(key + reason);
+            m_failures.append(failure);
+            tell = true;
+        }
+    }
+    if (done) {
+        if (save.written)
+            save.written();
+        return;
+    }
+    if (save.failed)
+        save.failed();
+    if (tell)
+        QMetaObject::invokeMethod(this, &FileSaver::tellFailures, Qt::QueuedConnection);
+    else
+        qWarning().noquote() << failure;
+}
+
+void FileSaver::tellFailures()
+{
+    QStringList failures;
+    {
+        std::lock_guard guard(m_mutex);
+        failures.swap(m_failures);
+    }
+    for (const QString &failure : std::as_const(failures))
+        Q_EMIT saveFailed(failure);
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFileDevice>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+// Rewrites small files on a thread of its own, so that the event loop that
+// drives every transfer never waits for the disk to sync (a slow disk or a
+// network home folder can take far longer than a frame for each save).
+//
+// Saves of one file keep their order and the last one wins: a save queued
+// while an earlier one of the same file still waits takes its place, so
+// the earlier bytes are never written after the later ones. Saves of
+// different files run in the order they were queued.
+//
+// A save that names a lock file is made under that lock, taken by the
+// saver's thread: the lock covers the reading of the file as it is now,
+// the merge of the owner's changes into it and the write, so another
+// program that takes the same lock sees either the file before or after
+// the whole save, and never writes between our read and our write.
+//
+// A failed save is kept with its cause ("Cannot write <file>: <reason>")
+// and told by saveFailed on the thread that owns the saver, or returned by
+// flush, whichever comes first; each failure is told once, and a file that
+// keeps failing for the same cause is told again only after a save of it
+// has succeeded (the repeats go to the log). The destructor
+// finishes every queued save first, so nothing queued is lost at exit; a
+// failure nobody took by then goes to the log.
+class FileSaver : public QObject
+{
+    Q_OBJECT
+public:
+    // The bytes to write, read and merged on the saver's thread (under the
+    // lock, when the save names one); nullopt with reason to give it up.
+    using Compose = std::function<std::optional<QByteArray>(QString *reason)>;
+    // Writes the bytes in the file's place; false with reason on failure.
+    using WriteFunction = std::function<bool(const QString &path, const QByteArray &bytes, QString *reason,
+                                             std::optional<QFileDevice::Permissions> permissions)>;
+
+    struct Save
+    {
+        QString path;
+        // Empty: the file has no lock of its own (its owner holds a lock
+        // that covers it, or no other program writes it).
+        QString lockPath;
+        Compose compose;
+        std::optional<QFileDevice::Permissions> permissions;
+        // Called on the saver's thread once the file holds the bytes, or
+        // once the save has failed.
+        std::function<void()> written;
+        std::function<void()> failed;
+        // The file's folder is made first when missing (before the lock,
+        // which lies in it).
+        bool makeFolder = false;
+    };
+
+    // write replaces the atomic write with its sync, for tests that watch
+    // where it runs or make it fail.
+    explicit FileSaver(WriteFunction write = {}, QObject *parent = nullptr);
+    ~FileSaver() override;
+    FileSaver(const FileSaver &) = delete;
+    FileSaver &operator=(const FileSaver &) = delete;
+
+    void save(Save save);
+    // The bytes as they are, with no lock.
+    void save(const QString &path, const QByteArray &bytes,
+              std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+
+    // Waits until every save queued so far is on disk (or has failed); the
+    // failures not told yet, each "Cannot write <file>: <reason>". For a
+    // caller that needs the files written now: before another program may
+    // read them, before the command line exits, in tests.
+    QStringList flush();
+    // Waits as flush does, leaving the failures to be told.
+    void wait();
+
+Q_SIGNALS:
+    void saveFailed(const QString &message);
+
+private:
+    void run();
+    void perform(Save &save);
+    void tellFailures();
+
+    WriteFunction m_write;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::deque<Save> m_queue;
+    QStringList m_failures;
+    QStringList m_lastFailureOf; // "path\ncause" of each file failing now
+    bool m_busy = false;
+    bool m_stopping = false;
+    std::thread m_thread; // last: started once the rest is there
+};
