@@ -135,12 +135,15 @@ bool UrlHistory::changeFile(Change change, QString *error)
         apply(m_entries, change);
         m_entries = mergedEntries(path, m_capacity, m_pending, written, m_entries);
         m_saver->save(FileSaver::Save{
-            path, lockPath,
+            path,
+            lockPath,
             [path, capacity = m_capacity, changes = m_pending, writtenUpTo = m_written, ours = m_entries](QString *) {
                 return std::optional<QByteArray>(
                     fileText(mergedEntries(path, capacity, changes, writtenUpTo->load(), ours)));
             },
-            std::nullopt, [writtenUpTo = m_written, upTo = m_generation] { writtenUpTo->store(upTo); }, {}});
+            std::nullopt,
+            [writtenUpTo = m_written, upTo = m_generation] { writtenUpTo->store(upTo); },
+            {}});
         return true;
     }
 

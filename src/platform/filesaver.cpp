@@ -112,7 +112,8 @@ void FileSaver::perform(Save &save)
     {
         std::lock_guard guard(m_mutex);
         const QString key = save.path + u'\n';
-        m_lastFailureOf.removeIf([&](const QString &last) { return last.startsWith(key) && (done || last != key + reason); });
+        m_lastFailureOf.removeIf(
+            [&](const QString &last) { return last.startsWith(key) && (done || last != key + reason); });
         if (!done && !m_lastFailureOf.contains(key + reason)) {
             m_lastFailureOf.append(key + reason);
             m_failures.append(failure);

@@ -204,8 +204,8 @@ void Registry::changed(const QString &keyPath, const QString &name, const std::o
         save();
 }
 
-std::optional<QByteArray> Registry::mergedText(const QString &path, const QList<Change> &changes,
-                                               quint64 writtenUpTo, QString *reason)
+std::optional<QByteArray> Registry::mergedText(const QString &path, const QList<Change> &changes, quint64 writtenUpTo,
+                                               QString *reason)
 {
     QList<Key> keys;
     if (!readFile(path, keys)) {
@@ -249,12 +249,16 @@ void Registry::save()
         // written; a later save that replaces a queued one carries its
         // changes too, and one that runs after it skips what it wrote.
         const quint64 upTo = m_generation;
-        m_saver->save(FileSaver::Save{
-            m_filePath, lockPath,
-            [path = m_filePath, changes = m_pending, writtenUpTo = m_written](QString *reason) {
-                return mergedText(path, changes, writtenUpTo->load(), reason);
-            },
-            permissions, [writtenUpTo = m_written, upTo] { writtenUpTo->store(upTo); }, {}, true});
+        m_saver->save(
+            FileSaver::Save{m_filePath,
+                            lockPath,
+                            [path = m_filePath, changes = m_pending, writtenUpTo = m_written](QString *reason) {
+                                return mergedText(path, changes, writtenUpTo->load(), reason);
+                            },
+                            permissions,
+                            [writtenUpTo = m_written, upTo] { writtenUpTo->store(upTo); },
+                            {},
+                            true});
         return;
     }
 

@@ -97,8 +97,8 @@ private:
     void save();
     // The file's text as it is now at path with the changes made after
     // writtenUpTo on top; nullopt with the reason when it cannot be had.
-    static std::optional<QByteArray> mergedText(const QString &path, const QList<Change> &changes,
-                                                quint64 writtenUpTo, QString *reason);
+    static std::optional<QByteArray> mergedText(const QString &path, const QList<Change> &changes, quint64 writtenUpTo,
+                                                QString *reason);
     Key *findKey(const QString &keyPath);
     const Key *findKey(const QString &keyPath) const;
 

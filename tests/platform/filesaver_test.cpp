@@ -161,7 +161,8 @@ TEST(FileSaver, settingsSavedInTheBackgroundKeepEachOthersValuesAndRetryAFailedW
         const QStringList failures = windowSaver.flush();
         ASSERT_EQ(failures.size(), 1);
         EXPECT_TRUE(failures[0].startsWith(QStringLiteral("Cannot write ") + path + ": ")) << failures[0].toStdString();
-        EXPECT_TRUE(failures[0].contains(QStringLiteral("too large"), Qt::CaseInsensitive)) << failures[0].toStdString();
+        EXPECT_TRUE(failures[0].contains(QStringLiteral("too large"), Qt::CaseInsensitive))
+            << failures[0].toStdString();
     }
     EXPECT_EQ(sandbox.readFile(QStringLiteral("cfg/registry.conf")), before);
     window.setValue(key, QStringLiteral("other"), "1");
