@@ -117,8 +117,8 @@ check-tidy: configure
 # The suite under AddressSanitizer and UndefinedBehaviorSanitizer, then the
 # store, intake and checkpointer tests (the code that hands work between
 # threads) under ThreadSanitizer. Each has its own build folder; the first
-# report fails the run. Leaks inside the libraries we only call (fontconfig,
-# D-Bus, the GL stack) are listed in tests/sanitizers/lsan.supp.
+# report fails the run. A leak inside a library we only call (fontconfig,
+# D-Bus, the GL stack) would go in tests/sanitizers/lsan.supp; none needs to.
 SANITIZER_ENV := ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:strict_string_checks=1 \
 	LSAN_OPTIONS=suppressions=$(abspath tests/sanitizers/lsan.supp):print_suppressions=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
@@ -127,17 +127,18 @@ SANITIZER_ENV := ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:strict_string_chec
 # the cost of a plain build), no benchmarks.
 ASAN_CONFIGURE := cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" -DLUMORA_BUILD_BENCH=OFF "-DLUMORA_SANITIZE=address;undefined" $(CCACHE)
-# The test binaries of the core (no windows, no command line), which CI runs
-# under AddressSanitizer: about half the build of the whole suite.
+# The test binaries of the core (no windows, no command line): about half
+# the build of the whole suite, for a quicker check by hand.
 ASAN_CORE_TESTS := store_tests crawl_tests robots_tests html_address_test html_scan_test \
 	history_tests settings_tests platform_tests search_step_tests crawl_run_tests app_tests
 empty :=
 space := $(empty) $(empty)
-.PHONY: check-sanitizers check-sanitizers-ci check-asan check-asan-core check-tsan
+.PHONY: check-sanitizers check-asan check-asan-core check-tsan
+# What .ci/run adds to `make test`: every test binary, the program and its
+# renderer built with ASan and UBSan (the windows' and the command line's
+# build and run cost about 32 and 4 minutes more than the core's alone, cold
+# on 2 shared cores: see README.md), then the ThreadSanitizer check.
 check-sanitizers: check-asan check-tsan
-# What .ci/run adds to `make test`: the core under ASan and UBSan, and the
-# whole ThreadSanitizer check.
-check-sanitizers-ci: check-asan-core check-tsan
 check-asan: deps corpus
 	@$(ASAN_CONFIGURE) >/dev/null
 	cmake --build build-asan -j $(JOBS)

@@ -146,13 +146,38 @@ void StoreSession::give()
     if (!m_writer || std::this_thread::get_id() != m_eventLoopThread || --m_holds > 0)
         return;
     // Work done without a group open committed by itself.
-    if (!m_writer->groupOpen() && !m_connection.inTransaction()) {
-        m_writer->commitTaken();
+    const bool committed = !m_writer->groupOpen() && !m_connection.inTransaction();
+    std::uint64_t through = 0;
+    try {
+        if (committed) {
+            m_writer->commitTaken();
+            through = m_writer->committedThrough();
+        }
+    } catch (...) {
+        // The writer gets the connection back whatever failed, or it would
+        // wait for it for ever.
         m_writer->give();
-        committedThrough(m_writer->committedThrough());
-        return;
+        catchUpOnFailures();
+        throw;
     }
     m_writer->give();
+    if (committed)
+        committedThrough(through);
+}
+
+void StoreSession::reportFailure(const QString &reason) noexcept
+{
+    try {
+        if (m_groupFailed) {
+            m_groupFailed(reason);
+            return;
+        }
+    } catch (const std::exception &error) {
+        qCritical("The search store's failure could not be reported (%s): %s", error.what(), qUtf8Printable(reason));
+        return;
+    } catch (...) {
+    }
+    qCritical("The search store failed: %s", qUtf8Printable(reason));
 }
 
 StoreSession::Hold::Hold(StoreSession &session)
@@ -163,7 +188,17 @@ StoreSession::Hold::Hold(StoreSession &session)
 
 StoreSession::Hold::~Hold()
 {
-    m_session.give();
+    // The end of a hold commits and runs what waited for that commit; a
+    // failure there cannot leave a destructor (it would end the program,
+    // also while another failure unwinds), so it is reported as a failed
+    // group is.
+    try {
+        m_session.give();
+    } catch (const std::exception &error) {
+        m_session.reportFailure(QString::fromUtf8(error.what()));
+    } catch (...) {
+        m_session.reportFailure(QStringLiteral("an unknown error after a commit"));
+    }
 }
 
 namespace {

@@ -55,6 +55,8 @@ public:
     void setGroupDelay(int milliseconds);
     int groupDelay() const { return m_delayMs; }
     // A group the writer or closing could not commit: its writes are gone.
+    // Also what failed at a hold's end, after its commit (a step waiting
+    // for it), where nothing can be thrown.
     void onGroupFailed(std::function<void(const QString &reason)> failed) { m_groupFailed = std::move(failed); }
 
     // The connection is the caller's while a Hold lives: the writes queued
@@ -127,6 +129,9 @@ private:
     void stopWriter();
     void take();
     void give();
+    // A failure nobody can be thrown to (a hold's end): said through
+    // onGroupFailed, or logged when nobody listens.
+    void reportFailure(const QString &reason) noexcept;
     // What the writer reported, on the event loop's thread.
     void heard(std::uint64_t generation, const StoreWriter::Report &report);
     void committedThrough(std::uint64_t number);

@@ -47,7 +47,7 @@ bool SystemDesktopActions::showInFolder(const QString &filePath)
     QDBusMessage call = QDBusMessage::createMethodCall(kFileManager, QStringLiteral("/org/freedesktop/FileManager1"),
                                                        kFileManager, QStringLiteral("ShowItems"));
     call << QStringList{QUrl::fromLocalFile(filePath).toString()} << QString();
-    auto *answer = new QDBusPendingCallWatcher(bus.asyncCall(call));
+    auto *answer = new QDBusPendingCallWatcher(bus.asyncCall(call), &m_pendingCalls);
     QObject::connect(answer, &QDBusPendingCallWatcher::finished, answer, [folder](QDBusPendingCallWatcher *done) {
         if (done->isError())
             QDesktopServices::openUrl(folder);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 class QDBusConnection;
@@ -43,4 +44,9 @@ protected:
     // The bus the file manager is asked on: the session bus, which a
     // process connects to once (tests give a bus of their own).
     virtual QDBusConnection bus() const;
+
+private:
+    // Parent of the file manager calls not answered yet: one still pending
+    // when these actions end goes with them instead of being left behind.
+    QObject m_pendingCalls;
 };

@@ -28,6 +28,7 @@
 #include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -195,7 +196,24 @@ protected:
 
     // The Makefile installs nginx: a server that does not come up is a
     // failure, not a reason to skip.
-    void SetUp() override { ASSERT_TRUE(s_ready) << qPrintable(s_error); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_ready) << qPrintable(s_error);
+        // The server and its gates serve every test of the binary: each
+        // test starts with them shut and reads only its own requests.
+        s_upstream->gate().close();
+        s_upstream->bigGate().close();
+        m_logStart = QFileInfo(s_server->accessLog()).size();
+    }
+
+    // The server's log lines of this test's requests.
+    QByteArray requestsOfThisTest() const
+    {
+        QFile log(s_server->accessLog());
+        if (!log.open(QIODevice::ReadOnly) || !log.seek(m_logStart))
+            return {};
+        return log.readAll();
+    }
 
     QString url(const QString &path, bool upstreaming = false) const
     {
@@ -283,6 +301,7 @@ protected:
     }
 
     Sandbox m_sandbox;
+    qint64 m_logStart = 0;
 
     static inline std::unique_ptr<QTemporaryDir> s_site;
     static inline std::unique_ptr<HeldUpstream> s_upstream;
@@ -312,9 +331,8 @@ TEST_F(EndToEnd, GetSavesExactlyThePicturesOfThreeDepthsWithinTheSite)
     EXPECT_TRUE(hisDat().contains("Fixture Home"));
     EXPECT_EQ(searchLine("Fixture Home").mid(1, 3), (QStringList{"any", "finished", "0:0->10:1"}));
 
-    QFile log(s_server->accessLog());
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QByteArray requests = log.readAll();
+    const QByteArray requests = requestsOfThisTest();
+    ASSERT_FALSE(requests.isEmpty());
     EXPECT_FALSE(requests.contains("page4.html"));
     EXPECT_FALSE(requests.contains("deep4.jpg"));
 
@@ -873,9 +891,8 @@ TEST_F(EndToEnd, RobotsTxtIsObeyedByDefaultAndWhatItAndTheSiteLimitLeftOutIsCoun
     EXPECT_TRUE(failures.out.contains(url("pics/big2.png") + skipped)) << qPrintable(failures.out);
     EXPECT_TRUE(failures.out.contains(url("level2/page2.html") + skipped)) << qPrintable(failures.out);
 
-    QFile log(s_server->accessLog());
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QByteArray requests = log.readAll();
+    const QByteArray requests = requestsOfThisTest();
+    ASSERT_FALSE(requests.isEmpty());
     EXPECT_EQ(requests.count("GET /robots.txt"), 1);
     // Read before anything else of its host, the start page included.
     EXPECT_LT(requests.indexOf("GET /robots.txt"), requests.indexOf("GET /index.html"));

@@ -135,7 +135,13 @@ TEST_F(FullDisk, TheRunStopsInErrorNamingTheDiskAndCountsWhatIsOnIt)
     EXPECT_TRUE(run.err.contains(QStringLiteral("lumora: error: "))) << qPrintable(run.err);
     EXPECT_TRUE(run.err.contains(QStringLiteral(" free on the disk of ") + disk())) << qPrintable(run.err);
     EXPECT_TRUE(run.err.contains(QStringLiteral("on an error: "))) << qPrintable(run.err);
-    EXPECT_FALSE(run.err.contains(QStringLiteral("warning"))) << qPrintable(run.err);
+    // The store shares the disk: when a group of its writes meets the full
+    // disk too (after the picture that stopped the run), that is told as
+    // well. Nothing else is.
+    for (const QString &line : run.err.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("lumora: warning: ")))
+            EXPECT_TRUE(line.endsWith(QStringLiteral("database or disk is full"))) << qPrintable(run.err);
+    }
 
     // What the closing count says is what the disk, the store and the events hold.
     const Events events = readEvents(run.out);

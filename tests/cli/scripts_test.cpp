@@ -128,8 +128,10 @@ TEST_F(ScriptsOption, APageIsNamedTheSameWithAndWithoutItsScripts)
 
 TEST_F(ScriptsOption, APageWhoseScriptNeverStopsIsReadWithoutItsScriptsAndTheCrawlGoesOn)
 {
-    // The page's scripts get no longer than a request may stay silent.
-    const RunResult run = lumora({"get", url("/endless.html"), "--scripts", "--timeout", "2"});
+    // The page's scripts get no longer than a request may stay silent:
+    // long enough that the page's own fetch, beside the renderer starting
+    // on a loaded machine, is not cut off as silent too.
+    const RunResult run = lumora({"get", url("/endless.html"), "--scripts", "--timeout", "5"});
     const Ends ends = endsOf(run);
     ASSERT_EQ(ends.unrendered.size(), 1) << qPrintable(run.out) << qPrintable(run.err);
     EXPECT_EQ(ends.unrendered[0].value(QLatin1String("address")).toString(), url("/endless.html"));

@@ -6,6 +6,7 @@
 
 #include "store/searchstore.h"
 #include "store/sqliteconnection.h"
+#include "store/storenames.h"
 #include "store/storeschema.h"
 #include "store/storesession.h"
 #include "support/filesizelimit.h"
@@ -222,6 +223,39 @@ TEST(StoreSessionThreads, AThirdThreadIsRefusedLoudly)
     {
         const StoreSession::Hold held = session.hold();
     }
+    session.close();
+}
+
+TEST(StoreSessionHolds, AStepFailingAfterAHoldsCommitIsReportedAndTheStoreGoesOn)
+{
+    // The end of a hold commits and runs what waited for that commit: a
+    // failure there must not leave the hold's destructor, where it would
+    // end the program.
+    Sandbox sandbox;
+    StoreSession session;
+    session.setGroupDelay(30);
+    session.open(createStoreFile(sandbox.path() + QStringLiteral("/s.dat")));
+    QString reported;
+    session.onGroupFailed([&](const QString &reason) { reported = reason; });
+    {
+        const StoreSession::Hold held = session.hold();
+        session.afterCommit([] { throw std::runtime_error("the picture could not take its name"); }, false);
+    }
+    EXPECT_EQ(reported, QStringLiteral("the picture could not take its name"));
+
+    // The writer has the connection back: a queued write is kept.
+    session.write(
+        [&session] {
+            session.statement(AppendWaitingPictureSql)
+                .bind(1, QByteArray("http://h/a.jpg"))
+                .bind(2, QByteArray("s"))
+                .bind(3, 0)
+                .run();
+            session.added(StoreTable::WaitingPictures);
+        },
+        {{StoreTable::WaitingPictures, 1}});
+    session.commit();
+    EXPECT_EQ(committedRows(session.path(), StoreNames::kWaitingPictures.stored.data()), 1);
     session.close();
 }
 

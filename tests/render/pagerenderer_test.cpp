@@ -128,11 +128,18 @@ TEST_F(PageRendererTest, EndlessScrollingIsFollowedWhileItBringsMorePictures)
     for (const QByteArray &picture : s_site->scriptedPictures("/feed.html"))
         EXPECT_TRUE(answer.pictures.contains(picture)) << picture.constData();
 
-    // A bound too short for all of it ends the scrolling, not the page:
-    // what came by then is answered.
-    const RenderAnswer early = render(renderer, *s_site, "/feed.html", 3000);
+    // A feed without end, and no count of idle screens to end it first:
+    // its time bound ends the scrolling, not the page, and what came by
+    // then is answered. The bound leaves the page far more than it needs
+    // to load on a loaded machine; only the scrolling runs into it.
+    RenderRequest endless = siteRequest(*s_site);
+    endless.address = s_site->url("/feed.html?endless");
+    endless.timeBoundMs = 8000;
+    endless.screens = 1000;
+    const RenderAnswer early = render(renderer, endless);
     ASSERT_TRUE(early.rendered()) << qPrintable(early.error);
-    EXPECT_TRUE(early.pictures.contains(s_site->scriptedPictures("/feed.html").first()));
+    EXPECT_TRUE(early.pictures.contains(s_site->scriptedPictures("/feed.html").first()))
+        << early.pictures.join(' ').constData();
 }
 
 TEST_F(PageRendererTest, AScriptThatNeverStopsRunsOutOfTimeAndTheNextPageRenders)

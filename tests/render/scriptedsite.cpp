@@ -79,8 +79,9 @@ request.send();
     // and a half with one picture, eight in all.
     {"/feed.html", R"(<html><body><div id="feed"></div><script>
 let next = 1, loading = false;
+const last = location.search === '?endless' ? Infinity : 8;
 const more = () => {
-  if (loading || next > 8) return;
+  if (loading || next > last) return;
   loading = true;
   fetch('feed.json?page=' + next).then(r => r.json()).then(names => {
     for (const name of names) {

@@ -17,7 +17,8 @@
 //   /more.html     "load more": reaching the bottom fetches and appends more
 //   /viewer.html   a slideshow that draws one photo of a JSON list at a time
 //                  (by XHR); one address is not spelled as a picture
-//   /feed.html     endless scrolling, a picture every screen and a half
+//   /feed.html     endless scrolling, a picture every screen and a half,
+//                  eight of them; ?endless: no last one
 //   /button.html   a "Load more" button, a picture a click, four clicks
 //   /titled.html   a title with references and runs of blanks
 //   /plain.html    a picture in its HTML and a script that adds nothing

@@ -28,7 +28,8 @@ public:
             return;
         }
         ++m_held;
-        m_changed.wait_for(lock, std::chrono::minutes(2), [this] { return m_open; });
+        const int round = m_round;
+        m_changed.wait_for(lock, std::chrono::minutes(2), [this, round] { return m_open || m_round != round; });
         --m_held;
     }
 
@@ -36,6 +37,18 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_open = true;
+        m_changed.notify_all();
+    }
+
+    // Shut again for the next test of a fixture that outlives one: the
+    // threads held now are let go (a previous test's requests must not be
+    // counted as this one's), those arriving from now on wait.
+    void close()
+    {
+        std::lock_guard lock(m_mutex);
+        m_open = false;
+        ++m_round;
+        m_arrived = 0;
         m_changed.notify_all();
     }
 
@@ -60,4 +73,5 @@ private:
     int m_arrived = 0;
     int m_held = 0;
     bool m_open = false;
+    int m_round = 0; // a close lets the threads held before it go
 };
