@@ -175,8 +175,7 @@ void StoreSession::reportFailure(const QString &reason) noexcept
     } catch (const std::exception &error) {
         qCritical("The search store's failure could not be reported (%s): %s", error.what(), qUtf8Printable(reason));
         return;
-    } catch (...) {
-    }
+    } catch (...) { }
     qCritical("The search store failed: %s", qUtf8Printable(reason));
 }
 
