@@ -131,8 +131,10 @@ void SqliteConnection::savepoint(SavepointStep step)
 
 SqliteSavepoint::SqliteSavepoint(SqliteConnection &connection)
     : m_connection(connection)
+    , m_withinWholeGroup(connection.m_wholeGroups > 0 && connection.inTransaction())
 {
-    m_connection.savepoint(SqliteConnection::Begin);
+    if (!m_withinWholeGroup)
+        m_connection.savepoint(SqliteConnection::Begin);
 }
 
 SqliteSavepoint::~SqliteSavepoint()
@@ -140,6 +142,8 @@ SqliteSavepoint::~SqliteSavepoint()
     if (m_done)
         return;
     ++m_connection.m_rollbacks;
+    if (m_withinWholeGroup)
+        return; // the failure that left it half done rolls the group back
     try {
         m_connection.savepoint(SqliteConnection::Rollback);
         m_connection.savepoint(SqliteConnection::Release);
@@ -152,6 +156,7 @@ SqliteSavepoint::~SqliteSavepoint()
 
 void SqliteSavepoint::commit()
 {
-    m_connection.savepoint(SqliteConnection::Release);
+    if (!m_withinWholeGroup)
+        m_connection.savepoint(SqliteConnection::Release);
     m_done = true;
 }

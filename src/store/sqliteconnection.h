@@ -55,6 +55,27 @@ public:
     // its syncs): for a file deleted right after, whose log goes with it.
     void closeDiscardingLog();
 
+    // While it lives, the writes applied belong to a group that any failure
+    // rolls back whole (the store writer's): their operations take no
+    // savepoints of their own, since the group's rollback already takes
+    // back one left half done, and two statements per operation were a
+    // large part of a small write's cost.
+    class WholeGroup
+    {
+    public:
+        explicit WholeGroup(SqliteConnection &connection)
+            : m_connection(connection)
+        {
+            ++m_connection.m_wholeGroups;
+        }
+        ~WholeGroup() { --m_connection.m_wholeGroups; }
+        WholeGroup(const WholeGroup &) = delete;
+        WholeGroup &operator=(const WholeGroup &) = delete;
+
+    private:
+        SqliteConnection &m_connection;
+    };
+
 private:
     friend class SqliteSavepoint;
     enum SavepointStep
@@ -72,6 +93,7 @@ private:
     QString m_path;
     std::atomic<int> m_rollbacks = 0;
     SqliteStatement m_savepoint[StepCount];
+    int m_wholeGroups = 0;
 };
 
 // A savepoint: the changes made while it lives are kept together, or not at
@@ -90,4 +112,5 @@ public:
 private:
     SqliteConnection &m_connection;
     bool m_done = false;
+    bool m_withinWholeGroup = false; // no savepoint taken: see WholeGroup
 };

@@ -204,6 +204,8 @@ void StoreWriter::apply(std::vector<Queued> &writes)
             break;
         try {
             beginGroup();
+            // Any failure below rolls the whole group back (fail).
+            const SqliteConnection::WholeGroup whole(m_connection);
             queued.write();
             applied = queued.number;
         } catch (const SqliteError &error) {

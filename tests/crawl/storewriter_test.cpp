@@ -6,6 +6,7 @@
 
 #include "store/searchstore.h"
 #include "store/sqliteconnection.h"
+#include "store/sqliteerror.h"
 #include "store/storenames.h"
 #include "store/storeschema.h"
 #include "store/storesession.h"
@@ -223,6 +224,41 @@ TEST(StoreSessionThreads, AThirdThreadIsRefusedLoudly)
     {
         const StoreSession::Hold held = session.hold();
     }
+    session.close();
+}
+
+TEST(StoreSessionGroups, AnOperationLeftHalfDoneGoesWithItsGroupAndAloneItTakesBackItself)
+{
+    // Inside the writer's group an operation takes no savepoint of its own:
+    // what it did before it failed goes with the group, never into the file.
+    // Outside a group its savepoint takes back only itself.
+    Sandbox sandbox;
+    StoreSession session;
+    session.setGroupDelay(30);
+    session.open(createStoreFile(sandbox.path() + QStringLiteral("/s.dat")));
+    QString reported;
+    session.onGroupFailed([&](const QString &reason) { reported = reason; });
+    auto append = [&session](const char *url) {
+        session.statement(AppendWaitingPictureSql).bind(1, QByteArray(url)).bind(2, QByteArray("s")).bind(3, 0).run();
+    };
+    auto failingHalfway = [&session, append] {
+        SqliteSavepoint operation(session.connection());
+        append("http://h/half.jpg");
+        session.connection().exec("INSERT INTO nowhere VALUES (1)");
+        operation.commit();
+    };
+    const char *const table = StoreNames::kWaitingPictures.stored.data();
+
+    session.write([&] { append("http://h/before.jpg"); });
+    session.write(failingHalfway);
+    session.commit();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reported.isEmpty(); }, 10000));
+    EXPECT_EQ(committedRows(session.path(), table), 0);
+
+    session.setGroupDelay(0);
+    session.write([&] { append("http://h/alone.jpg"); });
+    EXPECT_THROW(session.write(failingHalfway), SqliteError);
+    EXPECT_EQ(committedRows(session.path(), table), 1);
     session.close();
 }
 
