@@ -35,7 +35,7 @@ QByteArray readField(QByteArrayView text, qsizetype &position)
     return fieldView(text, position).toByteArray();
 }
 
-QByteArray encodeLinkRecord(const urlinfo &r)
+QByteArray encodeLinkRecord(const FoundLink &r)
 {
     if (ByteText::isBlankText(r.url))
         return {};
@@ -62,9 +62,9 @@ QByteArray encodeLinkRecord(const urlinfo &r)
     return out;
 }
 
-urlinfo decodeLinkRecord(QByteArrayView text)
+FoundLink decodeLinkRecord(QByteArrayView text)
 {
-    urlinfo r;
+    FoundLink r;
     qsizetype position = 0;
     r.url = readField(text, position);
     r.kind = UrlClass(numberField(text, position));

@@ -8,7 +8,7 @@
 // One found address. It travels and is stored as a one-line text:
 //   Url|Kind|Width|Height|Reserved|  [**PairUrl|PairKind|PairWidth|PairHeight|PairReserved|]  *#PageUrl|
 // The text form is kept in search stores across runs, so it never changes.
-struct urlinfo
+struct FoundLink
 {
     QByteArray pageUrl; // the page it was found on (the referrer)
     QByteArray url; // relative as found until resolved
@@ -23,16 +23,16 @@ struct urlinfo
     qint32 pairReserved = 0;
     UrlClass pairKind = UrlJpeg;
 
-    bool operator==(const urlinfo &) const = default;
+    bool operator==(const FoundLink &) const = default;
 };
 
 // The text form; empty when url is empty or only blanks.
-QByteArray encodeLinkRecord(const urlinfo &record);
+QByteArray encodeLinkRecord(const FoundLink &record);
 
 // The record of a text form. Number fields that are empty or not whole
 // numbers give 0; "**" anywhere marks a pair; pageUrl follows the first "*#"
 // (without one it is read from the second character).
-urlinfo decodeLinkRecord(QByteArrayView text);
+FoundLink decodeLinkRecord(QByteArrayView text);
 
 // One '|'-terminated field: the bytes from position (0-based) up to the next
 // '|' or the end of the text. position moves just past that '|' (or to the

@@ -6,11 +6,11 @@ namespace {
 
 // The pair of a request's link record, written as a link record of its own:
 // empty for a page or a record without a pair.
-QByteArray pairReferenceOf(const urlinfo &record)
+QByteArray pairReferenceOf(const FoundLink &record)
 {
     if (record.kind == UrlPage || !record.hasPair)
         return {};
-    urlinfo pair;
+    FoundLink pair;
     pair.pageUrl = record.pageUrl;
     pair.url = record.pairUrl;
     pair.width = record.pairWidth;
@@ -22,7 +22,7 @@ QByteArray pairReferenceOf(const urlinfo &record)
 
 } // namespace
 
-FetchRequest fetchRequestOf(const urlinfo &record)
+FetchRequest fetchRequestOf(const FoundLink &record)
 {
     FetchRequest request;
     // One spelling per address, so the duplicate checks that compare the

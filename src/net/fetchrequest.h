@@ -20,4 +20,4 @@ struct FetchRequest
 };
 
 // The request of a decoded link record.
-FetchRequest fetchRequestOf(const urlinfo &record);
+FetchRequest fetchRequestOf(const FoundLink &record);

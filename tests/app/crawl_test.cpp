@@ -533,7 +533,7 @@ TEST(Crawl, thumbnailsArePairedAndTheTickedOnesBringTheirBigPictures)
         if (row.picture.pictureName == QStringLiteral("t1.jpg"))
             first = row;
     ASSERT_NE(first.picture.id, 0);
-    const urlinfo pair = decodeLinkRecord(first.pairRow);
+    const FoundLink pair = decodeLinkRecord(first.pairRow);
     EXPECT_EQ(pair.url, site.url("/big1.jpg"));
     EXPECT_EQ(pair.pageUrl, site.url("/"));
 

@@ -58,7 +58,7 @@ extern "C" int llvmFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool plainPage = !canonicalPage.contains('|') && !canonicalPage.contains('*');
     for (const QByteArray &record : found) {
         check(!record.isEmpty());
-        const urlinfo decoded = decodeLinkRecord(record);
+        const FoundLink decoded = decodeLinkRecord(record);
         check(!decoded.url.isEmpty() && decoded.url.size() <= kLongestAddress);
         check(record.startsWith(decoded.url + '|'));
         check(canonicalUrl(decoded.url) == decoded.url);
@@ -73,7 +73,7 @@ extern "C" int llvmFuzzerTestOneInput(const uint8_t *data, size_t size)
     settings.thumbnails = !settings.thumbnails;
     hook.scan(page, pageUrl, 1, found);
 
-    const urlinfo record = decodeLinkRecord(page);
+    const FoundLink record = decodeLinkRecord(page);
     (void)resolveUrl(webDirectoryOf(pageUrl), page);
     (void)resolveUrl(pageUrl, record.url);
     (void)webDirectoryOf(page);

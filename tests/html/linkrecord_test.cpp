@@ -4,20 +4,20 @@
 
 TEST(LinkRecord, EncodesWithAndWithoutPair)
 {
-    urlinfo plain;
+    FoundLink plain;
     plain.url = "a.jpg";
     plain.width = 120;
     plain.height = 90;
     plain.pageUrl = "http://h/d/p.html";
     EXPECT_EQ(encodeLinkRecord(plain), QByteArray("a.jpg|0|120|90|0|*#http://h/d/p.html|"));
 
-    urlinfo paired = plain;
+    FoundLink paired = plain;
     paired.hasPair = true;
     paired.pairUrl = "view.html?id=7";
     paired.pairKind = UrlPage;
     EXPECT_EQ(encodeLinkRecord(paired), QByteArray("a.jpg|0|120|90|0|**view.html?id=7|2|0|0|0|*#http://h/d/p.html|"));
 
-    urlinfo blank = plain;
+    FoundLink blank = plain;
     blank.url = " \t ";
     EXPECT_TRUE(encodeLinkRecord(blank).isEmpty());
     blank.url.clear();
@@ -26,7 +26,7 @@ TEST(LinkRecord, EncodesWithAndWithoutPair)
 
 TEST(LinkRecord, DecodeGivesBackEveryField)
 {
-    urlinfo r;
+    FoundLink r;
     r.pageUrl = "http://h/d/p.html";
     r.url = "http://h/d/t/7.jpg";
     r.width = 80;
@@ -60,7 +60,7 @@ TEST(LinkRecord, DecodesDamagedTexts)
         {"a|2|5|**", "a", 2, 5, true, ""},
     };
     for (const auto &c : cases) {
-        const urlinfo r = decodeLinkRecord(c.text);
+        const FoundLink r = decodeLinkRecord(c.text);
         EXPECT_EQ(r.url, QByteArray(c.url)) << c.text;
         EXPECT_EQ(r.kind, c.kind) << c.text;
         EXPECT_EQ(r.width, c.width) << c.text;

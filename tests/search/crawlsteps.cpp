@@ -93,7 +93,7 @@ void CrawlSteps::beginRunning(SearchKind mode)
 
 QByteArray CrawlSteps::linkRecord(const std::string &path) const
 {
-    urlinfo record;
+    FoundLink record;
     record.pageUrl = site.url("/");
     record.url = site.url(path);
     record.kind = classifyUrl(record.url);
@@ -180,7 +180,7 @@ CrawlSteps::ReadRecord CrawlSteps::readRecord()
 
 QByteArray CrawlSteps::waitPicture(const QByteArray &url, const QByteArray &pageUrl)
 {
-    urlinfo record;
+    FoundLink record;
     record.pageUrl = pageUrl;
     record.url = url;
     record.kind = UrlJpeg;

@@ -35,7 +35,7 @@ void wire(CrawlSteps &steps, QList<int> &done)
 // has stopped.
 bool fetchThumbnail(CrawlSteps &steps, const QList<int> &done, const char *path, const QByteArray &pairUrl)
 {
-    urlinfo record;
+    FoundLink record;
     record.pageUrl = steps.site.url("/");
     record.url = steps.site.url(path);
     record.kind = UrlJpeg;

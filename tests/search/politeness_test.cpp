@@ -308,7 +308,7 @@ TEST(Politeness, RobotsTxtIsARequestOfItsHostSoTheStartAddressWaitsTheDelayAfter
     startRun(steps);
 
     // Forbidden by the file, but the start address is the user's choice.
-    urlinfo start;
+    FoundLink start;
     start.url = site.url("/private/start.jpg");
     start.kind = UrlJpeg;
     steps.scheduler.startFirstRequest(start.url, [&] {

@@ -55,7 +55,7 @@ TEST(SearchFinish, StopPutsEveryRunningRequestBackAndContinueFetchesThemAgain)
     ASSERT_EQ(pages.size(), 1);
     EXPECT_EQ(pages[0].url, steps.site.url("/q.html"));
     EXPECT_EQ(pages[0].level, 2);
-    const urlinfo putBack = decodeLinkRecord(pages[0].linkRecord);
+    const FoundLink putBack = decodeLinkRecord(pages[0].linkRecord);
     EXPECT_EQ(putBack.url, steps.site.url("/q.html"));
     EXPECT_EQ(putBack.pageUrl, steps.site.url("/")); // the request's referrer
     EXPECT_EQ(putBack.kind, 2);

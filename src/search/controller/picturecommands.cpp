@@ -263,7 +263,7 @@ int PictureCommands::retryFailures()
             if (failure.kind != AddressEnd::Failed)
                 continue;
             const UrlClass kind = classifyUrl(failure.url);
-            urlinfo link;
+            FoundLink link;
             link.url = failure.url;
             link.kind = kind;
             if (isPictureClass(kind)) {

@@ -385,7 +385,7 @@ void SearchCommands::beginRun()
         state.phase.wantTitle();
     }
 
-    urlinfo start;
+    FoundLink start;
     start.url = run.startUrl;
     start.kind = pictureStart ? startClass : UrlPage;
     // The start address waits, taken, while it is fetched: a search killed

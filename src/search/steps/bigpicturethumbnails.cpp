@@ -11,7 +11,7 @@
 #include <QFile>
 
 namespace {
-QByteArray pairAddressOf(const urlinfo &pair)
+QByteArray pairAddressOf(const FoundLink &pair)
 {
     QByteArray address = pair.url;
     // Rows of older stores may have lost the address's first letter.
@@ -27,7 +27,7 @@ QList<BigPictureThumbnails::Pair> BigPictureThumbnails::pairsToFetch(CrawlStore 
     const auto add = [&](const QByteArray &urlRef) {
         if (isOwnBigPicture(urlRef))
             return;
-        const urlinfo pair = decodeLinkRecord(urlRef);
+        const FoundLink pair = decodeLinkRecord(urlRef);
         const bool picture = isPictureClass(pair.kind);
         if (picture || extendedLevel != 0)
             pairs.append(Pair{pairAddressOf(pair), urlRef, picture});
@@ -50,7 +50,7 @@ QSet<QByteArray> BigPictureThumbnails::picturePairs(CrawlStore &store)
     for (const PictureWithPair &row : store.picturesWithPairs()) {
         if (isOwnBigPicture(row.pairRow))
             continue;
-        const urlinfo pair = decodeLinkRecord(row.pairRow);
+        const FoundLink pair = decodeLinkRecord(row.pairRow);
         if (isPictureClass(pair.kind))
             pairs.insert(pairAddressOf(pair));
     }
@@ -74,7 +74,7 @@ void BigPictureThumbnails::load()
     for (const PictureWithPair &row : m_.store.picturesWithPairs()) {
         if (row.picture.ticked != 1 || isOwnBigPicture(row.pairRow))
             continue;
-        const urlinfo pair = decodeLinkRecord(row.pairRow);
+        const FoundLink pair = decodeLinkRecord(row.pairRow);
         (isPictureClass(pair.kind) ? m_byPicturePair : m_byPagePair)[pairAddressOf(pair)].append(row.picture);
     }
 }

@@ -38,7 +38,7 @@ bool typeWanted(const SearchParameters &p, UrlClass urlClass)
 
 FoundRecordAdmission::Outcome FoundRecordAdmission::admitFoundRecord(const QByteArray &text, int level)
 {
-    const urlinfo record = decodeLinkRecord(text);
+    const FoundLink record = decodeLinkRecord(text);
     // Every duplicate check compares one spelling of an address; records
     // the page scan makes are already in it, older stored ones may not be.
     const QByteArray address = canonicalUrl(record.url);

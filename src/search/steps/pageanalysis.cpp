@@ -196,7 +196,7 @@ void PageAnalysis::takeWholePage(const QByteArray &document, const QByteArray &a
             return;
         QList<QByteArray> all = found;
         for (const QByteArray &picture : pictures) {
-            urlinfo record;
+            FoundLink record;
             record.url = picture;
             record.kind = classifyUrl(picture);
             record.pageUrl = page;
@@ -247,7 +247,7 @@ QList<QByteArray> PageAnalysis::scanPageBehindThumbnail(const QByteArray &text, 
         return m_thumbnailPairs->contains(picture) || m_.store.pictureSaved(picture);
     };
     if (const std::optional<BigPictureChoice> choice = chooseBigPicture(m_.tagScanner, text, address, known)) {
-        urlinfo record;
+        FoundLink record;
         record.url = choice->address;
         record.kind = choice->kind;
         record.width = choice->width;
@@ -292,7 +292,7 @@ void PageAnalysis::nameSearch(int slot)
     // The page being read waits, taken, in the new store until its links
     // are all admitted: killed before that, the search reads it again.
     const QByteArray start = canonicalUrl(run.startUrl);
-    urlinfo record;
+    FoundLink record;
     record.url = start;
     record.kind = UrlPage;
     const qint64 key = m_.store.appendWaitingPage(start, encodeLinkRecord(record), 1);

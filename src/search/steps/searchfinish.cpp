@@ -101,7 +101,7 @@ void SearchFinish::putBackRunningRequests()
                 qCWarning(lcSearch) << "a running request could not be put back:" << error.what();
             }
         } else if (m_.state.phase.stopRequested()) {
-            urlinfo record;
+            FoundLink record;
             record.pageUrl = client->request().referrer;
             record.url = client->address();
             record.kind = classifyUrl(record.url);

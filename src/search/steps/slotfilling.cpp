@@ -103,7 +103,7 @@ bool SlotFilling::startWaiting(WaitingList &queue)
     queue.take(record->id);
     const int slot = fetch.takeFreeSlot(picture);
     // The link record is read here, once: the transport gets what it needs.
-    const urlinfo link = decodeLinkRecord(record->linkRecord);
+    const FoundLink link = decodeLinkRecord(record->linkRecord);
     if (m_.state.showSlotProgress)
         m_.gauges.show(slot, true, true, QString::fromUtf8(link.url));
     fetch.startFetch(fetchRequestOf(link), slot, record->level, true, record->id);
