@@ -8,6 +8,7 @@
 #include <QLockFile>
 #include <QDebug>
 
+#include <algorithm>
 #include <exception>
 
 FileSaver::FileSaver(WriteFunction write, QObject *parent)
@@ -35,15 +36,11 @@ void FileSaver::save(Save save)
         // A save of the same file still waiting is replaced where it stands:
         // its bytes are out of date, and writing them after ours would undo
         // ours.
-        bool replaced = false;
-        for (Save &queued : m_queue) {
-            if (queued.path == save.path) {
-                queued = std::move(save);
-                replaced = true;
-                break;
-            }
-        }
-        if (!replaced)
+        const auto sameFile =
+            std::find_if(m_queue.begin(), m_queue.end(), [&](const Save &queued) { return queued.path == save.path; });
+        if (sameFile != m_queue.end())
+            *sameFile = std::move(save);
+        else
             m_queue.push_back(std::move(save));
     }
     m_wake.notify_one();
