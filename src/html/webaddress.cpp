@@ -468,7 +468,14 @@ bool isCanonicalUrl(QByteArrayView address)
     }
     if (!isCanonicalHost(host))
         return false;
-    bool inPath = true;
+    // The path is as the canonical form leaves it: its dot segments gone,
+    // its repeated slashes merged (the query keeps both).
+    qsizetype queryStart = address.indexOf('?', pathStart);
+    if (queryStart < 0)
+        queryStart = address.size();
+    const QByteArrayView path = address.sliced(pathStart, queryStart - pathStart);
+    if (hasDotSegment(path) || path.contains("//"))
+        return false;
     for (qsizetype i = pathStart; i < address.size(); ++i) {
         const char c = address[i];
         if (c == '%') {
@@ -486,23 +493,8 @@ bool isCanonicalUrl(QByteArrayView address)
             if (isAlpha(char(byte)) || isDigit(char(byte)) || byte == '-' || byte == '.' || byte == '_' || byte == '~')
                 return false;
             i += 2;
-            continue;
-        }
-        if (!kPlain.value[static_cast<unsigned char>(c)])
+        } else if (!kPlain.value[static_cast<unsigned char>(c)]) {
             return false;
-        if (c == '?') {
-            inPath = false;
-        } else if (inPath && c == '/' && i + 1 < address.size()) {
-            const char next = address[i + 1];
-            if (next == '/')
-                return false; // repeated slashes are merged
-            if (next == '.') {
-                qsizetype end = i + 2;
-                if (end < address.size() && address[end] == '.')
-                    ++end;
-                if (end == address.size() || address[end] == '/' || address[end] == '?')
-                    return false; // a dot segment
-            }
         }
     }
     return true;
