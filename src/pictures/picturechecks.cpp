@@ -1,9 +1,8 @@
 #include "pictures/picturechecks.h"
 
 #include "pictures/avifdecoding.h"
+#include "pictures/headerdecoders.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QtEndian>
 
 #include <algorithm>
@@ -36,20 +35,13 @@ QSize headerSize(const QByteArray &body, UrlClass responseClass, const PictureTy
     // Qt has no AVIF reader of its own: libavif reads the container.
     if (responseClass == UrlAvif)
         return readAvifHeader(body).size;
-    const QByteArray format(type.format.data(), qsizetype(type.format.size()));
-    QBuffer buffer;
-    buffer.setData(body);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
-    reader.setAutoDetectImageFormat(false);
-    reader.setDecideFormatFromContent(false);
     // The format's decoder reads the header: JPEG markers, frame and tables;
     // the PNG chunks before the image data, checksums included; the block
     // structure of the whole GIF; the WebP chunks. Decoding the pixels as
     // well cost twice the time of the rest of a crawl, while a cut body is
     // already refused by the transfer check and the file is kept byte for
     // byte; the pixels are decoded where the picture is shown.
-    return reader.size();
+    return decoderHeaderSize(body, QByteArrayView(type.format.data(), qsizetype(type.format.size())));
 }
 } // namespace
 
