@@ -40,7 +40,8 @@ private:
                     continue;
                 QPluginLoader loader(folder.absoluteFilePath(name));
                 const QJsonObject metaData = loader.metaData();
-                if (metaData.value(QStringLiteral("IID")).toString() != QLatin1String(QImageIOHandlerFactoryInterface_iid))
+                if (metaData.value(QStringLiteral("IID")).toString()
+                    != QLatin1String(QImageIOHandlerFactoryInterface_iid))
                     continue;
                 const QJsonArray keys =
                     metaData.value(QStringLiteral("MetaData")).toObject().value(QStringLiteral("Keys")).toArray();
@@ -60,8 +61,8 @@ private:
         // The instance is the one QImageReader uses too, which expects it to
         // live on the main thread: one made here on a worker would belong to
         // a thread that ends.
-        if (object && !object->parent() && object->thread() == QThread::currentThread()
-            && QCoreApplication::instance() && object->thread() != QCoreApplication::instance()->thread())
+        if (object && !object->parent() && object->thread() == QThread::currentThread() && QCoreApplication::instance()
+            && object->thread() != QCoreApplication::instance()->thread())
             object->moveToThread(QCoreApplication::instance()->thread());
         return qobject_cast<QImageIOPlugin *>(object);
     }

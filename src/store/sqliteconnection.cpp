@@ -132,6 +132,7 @@ void SqliteConnection::savepoint(SavepointStep step)
 SqliteSavepoint::SqliteSavepoint(SqliteConnection &connection)
     : m_connection(connection)
     , m_withinWholeGroup(connection.m_wholeGroups > 0 && connection.inTransaction())
+    , m_beganTransaction(!m_withinWholeGroup && !connection.inTransaction())
 {
     if (!m_withinWholeGroup)
         m_connection.savepoint(SqliteConnection::Begin);
@@ -148,9 +149,20 @@ SqliteSavepoint::~SqliteSavepoint()
         m_connection.savepoint(SqliteConnection::Rollback);
         m_connection.savepoint(SqliteConnection::Release);
     } catch (const SqliteError &error) {
-        // Nothing more can be done from a destructor; SQLite has already
-        // rolled back the transaction when the rollback itself fails.
         qCWarning(lcStore) << "rolling back an open transaction at close:" << error.what();
+    }
+    // A commit the disk refused can leave the transaction open, with SQLite
+    // refusing every commit until the whole transaction is rolled back. Left
+    // open, every later write of the connection went into it and none ever
+    // reached the file: a search continued once there was room again saved
+    // nothing. The transaction this savepoint began is ended here whatever
+    // state it is in.
+    if (m_beganTransaction && m_connection.inTransaction()) {
+        try {
+            m_connection.exec("ROLLBACK");
+        } catch (const SqliteError &error) {
+            qCWarning(lcStore) << "ending a transaction left open by a failed commit:" << error.what();
+        }
     }
 }
 

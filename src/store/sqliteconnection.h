@@ -113,4 +113,5 @@ private:
     SqliteConnection &m_connection;
     bool m_done = false;
     bool m_withinWholeGroup = false; // no savepoint taken: see WholeGroup
+    bool m_beganTransaction = false; // the outermost: its end is the commit
 };

@@ -319,3 +319,32 @@ TEST(StoreSessionThreads, ASessionDroppedOnAThirdThreadSaysSoAndTheProgramGoesOn
 }
 
 } // namespace
+
+TEST(SqliteSavepoints, AnOperationWhoseTransactionCouldNotEndLeavesNoneOpenAndTheNextOneIsKept)
+{
+    // A commit refused so that the savepoint can be neither released nor
+    // rolled back to (here a write still in progress; in the program a full
+    // disk at the wrong moment) must not leave its transaction open: every
+    // later write of the connection would go into it and never reach the
+    // file.
+    Sandbox sandbox;
+    const QString path = sandbox.path() + QStringLiteral("/s.dat");
+    SqliteConnection connection = createStoreFile(path);
+    const QByteArray insert = QByteArray("INSERT INTO ") + StoreNames::kWaitingPictures.stored.data() + " ("
+        + StoreNames::kUrl.stored.data() + ", " + StoreNames::kLinkRecord.stored.data() + ", "
+        + StoreNames::kLevel.stored.data() + ") VALUES (?1, 's', 0)";
+    SqliteStatement pending = connection.prepare(insert + " RETURNING id");
+    {
+        SqliteSavepoint operation(connection);
+        ASSERT_TRUE(pending.bind(1, QByteArray("http://h/lost")).step());
+        EXPECT_THROW(operation.commit(), SqliteError);
+    }
+    pending.reset();
+    EXPECT_FALSE(connection.inTransaction());
+    {
+        SqliteSavepoint operation(connection);
+        connection.prepare(insert).bind(1, QByteArray("http://h/kept")).run();
+        operation.commit();
+    }
+    EXPECT_EQ(committedRows(path, StoreNames::kWaitingPictures.stored.data()), 1);
+}
