@@ -1,6 +1,7 @@
 #include "store/storeschema.h"
 
 #include "store/sqliteerror.h"
+#include "store/storecloser.h"
 #include "store/storenames.h"
 
 #include <QFile>
@@ -281,6 +282,7 @@ void configure(SqliteConnection &connection)
 
 SqliteConnection createStoreFile(const QString &path)
 {
+    waitForStoreClose(path);
     removeStoreFiles(path);
     SqliteConnection connection(path, SqliteConnection::Mode::Create);
     // A new file is made on the event loop of a starting search, and no
@@ -316,6 +318,7 @@ SqliteConnection createStoreFile(const QString &path)
 
 SqliteConnection openStoreFile(const QString &path)
 {
+    waitForStoreClose(path);
     if (!QFile::exists(path))
         throw SqliteError(0, "Cannot open " + pathText(path) + ": the file does not exist");
     SqliteConnection connection(path, SqliteConnection::Mode::OpenExisting);
@@ -328,6 +331,7 @@ SqliteConnection openStoreFile(const QString &path)
 
 SqliteConnection openStoreFileToRead(const QString &path)
 {
+    waitForStoreClose(path);
     if (!QFile::exists(path))
         throw SqliteError(0, "Cannot open " + pathText(path) + ": the file does not exist");
     SqliteConnection connection(path, SqliteConnection::Mode::ReadOnly);
@@ -343,6 +347,7 @@ SqliteConnection openStoreFileToRead(const QString &path)
 
 void deleteStoreFiles(const QString &path)
 {
+    waitForStoreClose(path);
     for (const char *suffix : kStoreFileSuffixes)
         QFile::remove(path + QLatin1StringView(suffix));
 }
