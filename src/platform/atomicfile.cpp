@@ -5,7 +5,6 @@
 #include <QSaveFile>
 
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include <fcntl.h>
@@ -75,7 +74,7 @@ UnsyncedFile &UnsyncedFile::operator=(UnsyncedFile &&other) noexcept
 namespace {
 QString systemWords(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return qt_error_string(error);
 }
 
 // A new file beside the target, named "<name>.<random>" as no other file

@@ -40,8 +40,9 @@ public:
         const QString file = key(path);
         std::unique_lock guard(m_mutex);
         m_changed.wait(guard, [&] {
-            return m_running != file && std::none_of(m_queue.begin(), m_queue.end(),
-                                                     [&](const Closing &closing) { return closing.key == file; });
+            return m_running != file && std::none_of(m_queue.begin(), m_queue.end(), [&](const Closing &closing) {
+                       return closing.key == file;
+                   });
         });
     }
 

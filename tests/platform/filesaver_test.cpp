@@ -211,8 +211,8 @@ TEST(FileSaver, aFileReplacedNowIsThereAtOnceAndSyncedOnTheSaversThread)
     EXPECT_EQ(sandbox.readFile(QStringLiteral("his.dat")), "14\r\nCats\r\n");
     ASSERT_TRUE(saver.replaceNowSyncLater(path, "14\r\nCats\r\n15\r\nDogs\r\n", &error)) << error.toStdString();
     EXPECT_EQ(sandbox.readFile(QStringLiteral("his.dat")), "14\r\nCats\r\n15\r\nDogs\r\n");
-    EXPECT_EQ(QFile::permissions(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                                            | QFileDevice::WriteUser);
+    EXPECT_EQ(QFile::permissions(path),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
     EXPECT_EQ(QDir(sandbox.path()).entryList(QDir::Files), QStringList{QStringLiteral("his.dat")});
 
     syncs.gate.open();
@@ -244,7 +244,8 @@ TEST(FileSaver, aFileReplacedNowReportsAFailedReplaceAtOnceAndAFailedSyncLater)
     const QString path = sandbox.path() + QStringLiteral("/his.dat");
     ASSERT_TRUE(saver.replaceNowSyncLater(path, "1\r\nCats\r\n", &error));
     EXPECT_EQ(sandbox.readFile(QStringLiteral("his.dat")), "1\r\nCats\r\n");
-    EXPECT_EQ(saver.flush(), QStringList{QStringLiteral("Cannot write ") + path
-                                         + QStringLiteral(": its new contents could not be put on disk: "
-                                                          "Input/output error")});
+    EXPECT_EQ(saver.flush(),
+              QStringList{QStringLiteral("Cannot write ") + path
+                          + QStringLiteral(": its new contents could not be put on disk: "
+                                           "Input/output error")});
 }
