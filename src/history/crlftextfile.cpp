@@ -19,15 +19,20 @@ QList<QByteArray> splitTextLines(const QByteArray &text)
     return lines;
 }
 
-bool writeCrlfLines(const QString &path, const QList<QByteArray> &lines, QString *error)
+QByteArray crlfText(const QList<QByteArray> &lines)
 {
     QByteArray text;
     for (const QByteArray &line : lines) {
         text += line;
         text += "\r\n";
     }
+    return text;
+}
+
+bool writeCrlfLines(const QString &path, const QList<QByteArray> &lines, QString *error)
+{
     QString reason;
-    if (writeFileAtomically(path, text, &reason))
+    if (writeFileAtomically(path, crlfText(lines), &reason))
         return true;
     if (error)
         *error = QStringLiteral("Cannot write %1: %2").arg(path, reason);

@@ -4,6 +4,7 @@
 
 #include "history/crlftextfile.h"
 #include "history/hisdatfile.h"
+#include "platform/filesaver.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -161,6 +162,8 @@ bool SearchHistory::saveSearchHistory(QString *error) const
         lines.append(QByteArray::number(node->imageIndex()));
         lines.append(node->text().toUtf8());
     }
+    if (m_saver)
+        return m_saver->replaceNowSyncLater(filePath(), crlfText(lines), error);
     return writeCrlfLines(filePath(), lines, error);
 }
 

@@ -18,6 +18,8 @@
 //
 // It owns the current search's node and the changed flag of his.dat: a
 // removed node is never left behind as the current search.
+class FileSaver;
+
 class SearchHistory : public QAbstractItemModel
 {
     Q_OBJECT
@@ -41,6 +43,10 @@ public:
     // The mysearch folder, ending in "/": his.dat and the store files live there.
     void setMysearchFolder(const QString &folder) { m_mysearchFolder = folder; }
     const QString &mysearchFolder() const { return m_mysearchFolder; }
+    // With a saver his.dat is replaced at once and synced on the saver's
+    // thread (FileSaver::replaceNowSyncLater), so no save waits for the
+    // disk; without one each save syncs before it returns.
+    void setSaver(FileSaver *saver) { m_saver = saver; }
     // searchhisnum: the largest number of searches kept.
     void setCapacity(int capacity) { m_capacity = capacity; }
     int capacity() const { return m_capacity; }
@@ -87,8 +93,9 @@ public:
     // store image reader) and written; the answer then tells the user what
     // happened, and is empty otherwise.
     QString loadSearchHistory();
-    // Rewrites his.dat atomically from the tree. False when it could not;
-    // error then gets the file and the reason.
+    // Rewrites his.dat atomically from the tree: the next program reads the
+    // new file as soon as this returns, even when this one is killed then.
+    // False when it could not; error then gets the file and the reason.
     bool saveSearchHistory(QString *error = nullptr) const;
     // Saves when HistoryChanged is set and clears it on success; callers run
     // it at the end of every command, so a crash loses no search. A failed
@@ -138,6 +145,7 @@ private:
     void forget(const SearchHistoryNode *node);
 
     QString m_mysearchFolder;
+    FileSaver *m_saver = nullptr;
     int m_capacity = 18;
     std::function<void(const QString &)> m_removeStore;
     std::function<std::optional<int>(const QString &)> m_readStoreImage;

@@ -11,9 +11,10 @@
 #include <algorithm>
 #include <exception>
 
-FileSaver::FileSaver(WriteFunction write, QObject *parent)
+FileSaver::FileSaver(WriteFunction write, SyncFunction sync, QObject *parent)
     : QObject(parent)
     , m_write(write ? std::move(write) : WriteFunction(writeFileAtomically))
+    , m_sync(sync ? std::move(sync) : SyncFunction(syncFileData))
     , m_thread([this] { run(); })
 { }
 
@@ -31,17 +32,38 @@ FileSaver::~FileSaver()
 
 void FileSaver::save(Save save)
 {
+    enqueue(Queued{std::move(save), std::nullopt});
+}
+
+bool FileSaver::replaceNowSyncLater(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QString reason;
+    std::optional<UnsyncedFile> file = replaceFileUnsynced(path, bytes, &reason);
+    if (!file) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1: %2").arg(path, reason);
+        return false;
+    }
+    enqueue(Queued{Save{path}, std::move(file)});
+    return true;
+}
+
+void FileSaver::enqueue(Queued item)
+{
     {
         std::lock_guard guard(m_mutex);
         // A save of the same file still waiting is replaced where it stands:
         // its bytes are out of date, and writing them after ours would undo
-        // ours.
-        const auto sameFile =
-            std::find_if(m_queue.begin(), m_queue.end(), [&](const Save &queued) { return queued.path == save.path; });
+        // ours. A sync still waiting is replaced the same way: the file it
+        // would sync is no longer the one under the name. (One that is
+        // running already may finish after the newer file took the name;
+        // it syncs an unlinked file, which costs time and changes nothing.)
+        const auto sameFile = std::find_if(m_queue.begin(), m_queue.end(),
+                                           [&](const Queued &queued) { return queued.save.path == item.save.path; });
         if (sameFile != m_queue.end())
-            *sameFile = std::move(save);
+            *sameFile = std::move(item);
         else
-            m_queue.push_back(std::move(save));
+            m_queue.push_back(std::move(item));
     }
     m_wake.notify_one();
 }
@@ -73,11 +95,11 @@ void FileSaver::run()
         m_wake.wait(guard, [this] { return m_stopping || !m_queue.empty(); });
         if (m_queue.empty())
             return; // stopping, with nothing left to write
-        Save save = std::move(m_queue.front());
+        Queued item = std::move(m_queue.front());
         m_queue.pop_front();
         m_busy = true;
         guard.unlock();
-        perform(save);
+        perform(item);
         guard.lock();
         m_busy = false;
         if (m_queue.empty())
@@ -85,24 +107,39 @@ void FileSaver::run()
     }
 }
 
-void FileSaver::perform(Save &save)
+bool FileSaver::write(Save &save, QString *reason)
 {
-    QString reason;
-    bool done = false;
     try {
         const QString folder = QFileInfo(save.path).absolutePath();
         std::optional<QLockFile> lock;
         if (!save.lockPath.isEmpty())
             lock.emplace(save.lockPath);
         if (save.makeFolder && !QDir().mkpath(folder)) {
-            reason = QStringLiteral("the folder %1 cannot be created").arg(folder);
-        } else if (!lock || lockForWriting(*lock, save.lockPath, &reason)) {
-            if (const std::optional<QByteArray> bytes = save.compose(&reason))
-                done = m_write(save.path, *bytes, &reason, save.permissions);
+            *reason = QStringLiteral("the folder %1 cannot be created").arg(folder);
+            return false;
         }
-        // The lock goes only here, once the file has taken its new place.
+        if (lock && !lockForWriting(*lock, save.lockPath, reason))
+            return false;
+        const std::optional<QByteArray> bytes = save.compose(reason);
+        // The lock goes only on return, once the file has taken its new place.
+        return bytes && m_write(save.path, *bytes, reason, save.permissions);
     } catch (const std::exception &error) {
-        reason = QString::fromUtf8(error.what());
+        *reason = QString::fromUtf8(error.what());
+        return false;
+    }
+}
+
+void FileSaver::perform(Queued &item)
+{
+    Save &save = item.save;
+    QString reason;
+    bool done = false;
+    if (item.unsynced) {
+        done = m_sync(*item.unsynced, &reason);
+        if (!done)
+            reason = QStringLiteral("its new contents could not be put on disk: ") + reason;
+    } else {
+        done = write(save, &reason);
     }
     const QString failure = QStringLiteral("Cannot write %1: %2").arg(save.path, reason);
     bool tell = false;

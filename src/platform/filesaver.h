@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/atomicfile.h"
+
 #include <QByteArray>
 #include <QFileDevice>
 #include <QObject>
@@ -27,6 +29,12 @@
 // the merge of the owner's changes into it and the write, so another
 // program that takes the same lock sees either the file before or after
 // the whole save, and never writes between our read and our write.
+//
+// his.dat cannot wait in the queue: a search killed a moment after it was
+// named must be found there by the next program. replaceNowSyncLater
+// writes such a file and renames it into place on the caller's thread,
+// where a killed process can no longer lose it, and leaves only its sync
+// (what a power cut is about) to the saver's thread.
 //
 // A failed save is kept with its cause ("Cannot write <file>: <reason>")
 // and told by saveFailed on the thread that owns the saver, or returned by
@@ -63,9 +71,13 @@ public:
         bool makeFolder = false;
     };
 
-    // write replaces the atomic write with its sync, for tests that watch
-    // where it runs or make it fail.
-    explicit FileSaver(WriteFunction write = {}, QObject *parent = nullptr);
+    // Puts the bytes of a file replaced at once on disk; false with reason.
+    using SyncFunction = std::function<bool(const UnsyncedFile &file, QString *reason)>;
+
+    // write replaces the atomic write with its sync, and sync the later sync
+    // of replaceNowSyncLater, for tests that watch where they run or make
+    // them fail.
+    explicit FileSaver(WriteFunction write = {}, SyncFunction sync = {}, QObject *parent = nullptr);
     ~FileSaver() override;
     FileSaver(const FileSaver &) = delete;
     FileSaver &operator=(const FileSaver &) = delete;
@@ -74,6 +86,13 @@ public:
     // The bytes as they are, with no lock.
     void save(const QString &path, const QByteArray &bytes,
               std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+
+    // Replaces the file with the bytes now, on the calling thread
+    // (replaceFileUnsynced), and queues its sync. False when the file could
+    // not be replaced, error then "Cannot write <file>: <reason>"; a failed
+    // sync is told later as a failed save is. A file saved this way is saved
+    // only this way: a queued save of it would bring back older bytes.
+    bool replaceNowSyncLater(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
     // Waits until every save queued so far is on disk (or has failed); the
     // failures not told yet, each "Cannot write <file>: <reason>". For a
@@ -87,15 +106,25 @@ Q_SIGNALS:
     void saveFailed(const QString &message);
 
 private:
+    // A save to perform, or only the sync of a file replaced already.
+    struct Queued
+    {
+        Save save;
+        std::optional<UnsyncedFile> unsynced;
+    };
+
+    void enqueue(Queued item);
     void run();
-    void perform(Save &save);
+    void perform(Queued &item);
+    bool write(Save &save, QString *reason);
     void tellFailures();
 
     WriteFunction m_write;
+    SyncFunction m_sync;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
-    std::deque<Save> m_queue;
+    std::deque<Queued> m_queue;
     QStringList m_failures;
     QStringList m_lastFailureOf; // "path\ncause" of each file failing now
     bool m_busy = false;

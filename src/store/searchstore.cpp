@@ -33,6 +33,15 @@ void SearchStore::closeSearchStore()
     m_session.close();
 }
 
+void SearchStore::closeSearchStoreInBackground()
+{
+    {
+        const StoreSession::Hold held = m_session.hold();
+        m_gallery.forget();
+    }
+    m_session.closeInBackground();
+}
+
 void SearchStore::discardSearchStore()
 {
     const QString path = m_session.path();

@@ -64,6 +64,9 @@ public:
     void openSearchStoreToRead(const QString &path);
     // Commits the open group first.
     void closeSearchStore() override;
+    // As closeSearchStore; the copy of the log into the file and its two
+    // syncs are finished on a thread (storecloser.h).
+    void closeSearchStoreInBackground() override;
     void discardSearchStore() override;
     bool isOpen() const override { return m_session.isOpen(); }
     QString path() const override { return m_session.path(); }

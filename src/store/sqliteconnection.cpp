@@ -76,6 +76,13 @@ void SqliteConnection::close()
     }
 }
 
+bool SqliteConnection::readyToCloseElsewhere()
+{
+    for (SqliteStatement &statement : m_savepoint)
+        statement = SqliteStatement();
+    return m_db && !sqlite3_next_stmt(m_db, nullptr);
+}
+
 void SqliteConnection::closeDiscardingLog()
 {
     if (m_db)

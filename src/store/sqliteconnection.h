@@ -51,6 +51,10 @@ public:
     int rollbacks() const { return m_rollbacks.load(std::memory_order_relaxed); }
 
     void close();
+    // Finalises its own statements (they are made again on use); true when
+    // no statement made from it is left, so that another thread may close
+    // it: with one left, the close would happen where that one ends.
+    bool readyToCloseElsewhere();
     // Closes without copying the log into the file first (and so without
     // its syncs): for a file deleted right after, whose log goes with it.
     void closeDiscardingLog();

@@ -13,6 +13,9 @@ public:
     virtual void createSearchStore(const QString &path) = 0;
     virtual void openSearchStore(const QString &path) = 0;
     virtual void closeSearchStore() = 0;
+    // As closeSearchStore, for a store closed while the window goes on: a
+    // store that copies its log on closing does that on a thread.
+    virtual void closeSearchStoreInBackground() { closeSearchStore(); }
     // Closes the open store and deletes its files, without first copying
     // its log into a file about to go (that copy syncs the disk twice).
     virtual void discardSearchStore() = 0;

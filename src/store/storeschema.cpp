@@ -1,6 +1,7 @@
 #include "store/storeschema.h"
 
 #include "store/sqliteerror.h"
+#include "store/storecloser.h"
 #include "store/storenames.h"
 
 #include <QFile>
@@ -281,16 +282,24 @@ void configure(SqliteConnection &connection)
 
 SqliteConnection createStoreFile(const QString &path)
 {
+    waitForStoreClose(path);
     removeStoreFiles(path);
     SqliteConnection connection(path, SqliteConnection::Mode::Create);
-    // A new file is made on the event loop of a starting search. Its switch
-    // to the log would sync journal, file and folder (synchronous FULL is
-    // SQLite's default) for a file whose first contents, the schema, are a
-    // log commit that is not synced either: a power cut before the first
-    // checkpoint loses the new store whichever way it was made.
+    // A new file is made on the event loop of a starting search, and no
+    // sync of its making is worth a wait there. Its switch to the log would
+    // sync journal, file and folder (synchronous FULL is SQLite's default),
+    // and the schema's commit, the log's first, would sync the log's header
+    // and the folder. Neither sync keeps anything from a killed process:
+    // the commit is in the system's cache the moment it returns, and a kill
+    // before it leaves a file without our mark, which is no store. They
+    // matter for a power cut only, and the store's first commits are not
+    // synced either (NORMAL): a power cut before the first checkpoint loses
+    // the new store whichever way it was made. The store's own commits keep
+    // NORMAL, under which a log that starts anew syncs its header again.
     connection.exec("PRAGMA synchronous = OFF");
     choosePageSize(connection);
     configure(connection);
+    connection.exec("PRAGMA synchronous = OFF");
     SqliteSavepoint transaction(connection);
     connection.exec(kSchema);
     connection.exec(kTriesIndexes);
@@ -303,11 +312,13 @@ SqliteConnection createStoreFile(const QString &path)
                      + "; PRAGMA user_version = " + std::to_string(kSchemaVersion))
                         .c_str());
     transaction.commit();
+    connection.exec("PRAGMA synchronous = NORMAL");
     return connection;
 }
 
 SqliteConnection openStoreFile(const QString &path)
 {
+    waitForStoreClose(path);
     if (!QFile::exists(path))
         throw SqliteError(0, "Cannot open " + pathText(path) + ": the file does not exist");
     SqliteConnection connection(path, SqliteConnection::Mode::OpenExisting);
@@ -320,6 +331,7 @@ SqliteConnection openStoreFile(const QString &path)
 
 SqliteConnection openStoreFileToRead(const QString &path)
 {
+    waitForStoreClose(path);
     if (!QFile::exists(path))
         throw SqliteError(0, "Cannot open " + pathText(path) + ": the file does not exist");
     SqliteConnection connection(path, SqliteConnection::Mode::ReadOnly);
@@ -335,6 +347,7 @@ SqliteConnection openStoreFileToRead(const QString &path)
 
 void deleteStoreFiles(const QString &path)
 {
+    waitForStoreClose(path);
     for (const char *suffix : kStoreFileSuffixes)
         QFile::remove(path + QLatin1StringView(suffix));
 }

@@ -8,6 +8,9 @@
 // brings an older store up to them, and the way the file is tuned for one
 // process that commits many small transactions.
 
+// Each of these first waits for a close of the same file still running on
+// the closing thread (storecloser.h).
+
 // Replaces any file at path (and the files SQLite keeps beside it) with a
 // new empty store.
 SqliteConnection createStoreFile(const QString &path);

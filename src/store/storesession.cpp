@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "store/sqliteerror.h"
+#include "store/storecloser.h"
 
 #include <QMetaObject>
 
@@ -48,12 +49,22 @@ void StoreSession::open(SqliteConnection connection)
 void StoreSession::close()
 {
     release();
+    // The thread's connection goes first, so that this one is the last and
+    // its close copies the rest of the log and removes it, as before.
+    m_checkpointer.reset();
     m_connection.close();
+}
+
+void StoreSession::closeInBackground()
+{
+    release();
+    closeStoreInBackground(std::move(m_connection), std::move(m_checkpointer));
 }
 
 void StoreSession::closeDiscardingLog()
 {
     release();
+    m_checkpointer.reset();
     m_connection.closeDiscardingLog();
 }
 
@@ -63,10 +74,7 @@ void StoreSession::release()
     forgetCounts();
     for (auto &statement : m_statements)
         statement.reset();
-    // The thread's connection goes first, so that this one is the last and
-    // its close copies the rest of the log and removes it, as before.
     WalCheckpointer::unwatch(m_connection.handle());
-    m_checkpointer.reset();
 }
 
 void StoreSession::setGroupDelay(int milliseconds)

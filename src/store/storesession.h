@@ -43,6 +43,9 @@ public:
     // Commits what is not committed yet (a failure is reported), drops the
     // statements and closes the file.
     void close();
+    // As close, but the copy of the log into the file and its syncs are
+    // left to a thread (storecloser.h).
+    void closeInBackground();
     // As close, but the log is not copied into the file: it is about to be
     // deleted with it.
     void closeDiscardingLog();

@@ -1,5 +1,6 @@
 #include "store/searchstore.h"
 #include "store/sqliteconnection.h"
+#include "store/storecloser.h"
 #include "store/storeschema.h"
 #include "store/walcheckpointer.h"
 #include "support/sandbox.h"
@@ -80,4 +81,58 @@ TEST(WalCheckpointer, aStoreClosedMidCopyKeepsEverythingAndLeavesNoLog)
     store.openSearchStore(path);
     EXPECT_EQ(store.waitingPictureCount(), 12000);
     EXPECT_TRUE(store.isWaitingOrListed("http://h/5/1999.jpg"));
+}
+
+namespace {
+// A store with a log of several thousand pages left to copy at its close.
+void fillLog(SearchStore &store, const QString &prefix)
+{
+    store.setGroupCommitDelay(1000);
+    for (int i = 0; i < 3000; ++i)
+        store.appendWaitingPicture("http://h/" + prefix.toUtf8() + "/" + QByteArray::number(i) + ".jpg",
+                                   QByteArray(4000, 'r'));
+    store.commitGroup();
+}
+} // namespace
+
+// A store closed in the background is opened again at once with every row
+// (the opening waits for the copy), and the close still removes the log.
+TEST(StoreCloser, aStoreClosedInTheBackgroundReopensWholeAndLeavesNoLog)
+{
+    Sandbox sandbox;
+    const QString path = SearchStore::storePath(sandbox.path() + QStringLiteral("/"), QStringLiteral("Cats"));
+    SearchStore store;
+    store.createSearchStore(path);
+    fillLog(store, QStringLiteral("a"));
+    store.closeSearchStoreInBackground();
+    EXPECT_FALSE(store.isOpen());
+
+    store.openSearchStore(path);
+    EXPECT_EQ(store.waitingPictureCount(), 3000);
+    store.closeSearchStoreInBackground();
+    waitForStoreClose(path);
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+}
+
+// A store made under the name of one still closing in the background keeps
+// its own log: the old close can no longer remove it, nor copy into it.
+TEST(StoreCloser, aStoreMadeUnderTheNameOfOneStillClosingKeepsItsRows)
+{
+    Sandbox sandbox;
+    const QString path = SearchStore::storePath(sandbox.path() + QStringLiteral("/"), QStringLiteral("None"));
+    SearchStore store;
+    store.createSearchStore(path);
+    fillLog(store, QStringLiteral("old"));
+    store.closeSearchStoreInBackground();
+
+    SearchStore::deleteSearchStoreFile(path);
+    store.createSearchStore(path);
+    store.setGroupCommitDelay(0);
+    store.appendWaitingPicture("http://h/new.jpg", "n");
+    waitForStoreClose(path); // the old close, had it run on, is over
+    SearchStore reader;
+    reader.openSearchStoreToRead(path);
+    EXPECT_EQ(reader.waitingPictureCount(), 1);
+    EXPECT_TRUE(reader.isWaitingOrListed("http://h/new.jpg"));
+    EXPECT_FALSE(reader.isWaitingOrListed("http://h/old/0.jpg"));
 }

@@ -1,5 +1,7 @@
 #include "history/searchhistory.h"
+#include "platform/filesaver.h"
 
+#include "support/gate.h"
 #include "support/sandbox.h"
 
 #include <QAbstractItemModelTester>
@@ -254,4 +256,27 @@ TEST_F(SearchHistoryTest, aFailedSaveKeepsTheChangeToSaveLater)
     history.setMysearchFolder(folder);
     EXPECT_TRUE(history.saveSearchHistoryIfChanged());
     EXPECT_FALSE(history.historyChanged());
+}
+
+// With a saver his.dat is read back by the next program as soon as the save
+// returns, though its sync waits: a search killed just after it was named
+// is found and continued.
+TEST_F(SearchHistoryTest, aSaveThroughTheSaverIsInTheFileBeforeItsSync)
+{
+    Gate syncing;
+    FileSaver saver({}, [&](const UnsyncedFile &file, QString *reason) {
+        syncing.pass();
+        return syncFileData(file, reason);
+    });
+    history.setSaver(&saver);
+    history.addSearchNode(QStringLiteral("Cats"), 14);
+    ASSERT_TRUE(history.saveSearchHistoryIfChanged());
+    EXPECT_FALSE(history.historyChanged());
+
+    SearchHistory next;
+    next.setMysearchFolder(folder);
+    next.loadSearchHistory();
+    EXPECT_EQ(next.searchNames(), QStringList{QStringLiteral("Cats")});
+    syncing.open();
+    EXPECT_TRUE(saver.flush().isEmpty());
 }

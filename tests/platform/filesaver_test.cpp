@@ -170,3 +170,82 @@ TEST(FileSaver, settingsSavedInTheBackgroundKeepEachOthersValuesAndRetryAFailedW
     EXPECT_EQ(Registry(path).value(key, QStringLiteral("agent")), QByteArray(200, 'x'));
     EXPECT_EQ(Registry(path).value(key, QStringLiteral("t4")), "4");
 }
+
+namespace {
+// Syncs through the real sync, noting the thread and the file; each sync
+// waits at the gate first.
+struct HeldSyncs
+{
+    Gate gate;
+    std::mutex mutex;
+    QList<std::thread::id> threads;
+
+    FileSaver::SyncFunction function()
+    {
+        return [this](const UnsyncedFile &file, QString *reason) {
+            {
+                std::lock_guard guard(mutex);
+                threads.append(std::this_thread::get_id());
+            }
+            gate.pass();
+            return syncFileData(file, reason);
+        };
+    }
+};
+} // namespace
+
+// A file replaced now and synced later: the new bytes are under the name
+// before the call returns, while no sync has run (a process killed then
+// loses nothing), with the old file's permissions and no file left beside
+// it; the syncs run on the saver's thread.
+TEST(FileSaver, aFileReplacedNowIsThereAtOnceAndSyncedOnTheSaversThread)
+{
+    Sandbox sandbox;
+    const QString path = sandbox.writeFile(QStringLiteral("his.dat"), "old");
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    HeldSyncs syncs;
+    FileSaver saver({}, syncs.function());
+
+    QString error;
+    ASSERT_TRUE(saver.replaceNowSyncLater(path, "14\r\nCats\r\n", &error)) << error.toStdString();
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("his.dat")), "14\r\nCats\r\n");
+    ASSERT_TRUE(saver.replaceNowSyncLater(path, "14\r\nCats\r\n15\r\nDogs\r\n", &error)) << error.toStdString();
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("his.dat")), "14\r\nCats\r\n15\r\nDogs\r\n");
+    EXPECT_EQ(QFile::permissions(path),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    EXPECT_EQ(QDir(sandbox.path()).entryList(QDir::Files), QStringList{QStringLiteral("his.dat")});
+
+    syncs.gate.open();
+    EXPECT_TRUE(saver.flush().isEmpty());
+    ASSERT_FALSE(syncs.threads.isEmpty());
+    EXPECT_LE(syncs.threads.size(), 2); // a sync still waiting gives way to the newer file's
+    for (const std::thread::id id : std::as_const(syncs.threads))
+        EXPECT_NE(id, std::this_thread::get_id());
+}
+
+// A file that cannot be replaced says so at once, with its cause, and the
+// old file stays; a sync that fails later is told as a failed save is,
+// with the system's reason.
+TEST(FileSaver, aFileReplacedNowReportsAFailedReplaceAtOnceAndAFailedSyncLater)
+{
+    Sandbox sandbox;
+    FileSaver saver({}, [](const UnsyncedFile &, QString *reason) {
+        *reason = QStringLiteral("Input/output error");
+        return false;
+    });
+
+    QString error;
+    const QString missing = sandbox.path() + QStringLiteral("/gone/his.dat");
+    EXPECT_FALSE(saver.replaceNowSyncLater(missing, "1\r\nCats\r\n", &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot write ") + missing + QStringLiteral(": ")))
+        << error.toStdString();
+    EXPECT_GT(error.size(), QStringLiteral("Cannot write ").size() + missing.size() + 2);
+
+    const QString path = sandbox.path() + QStringLiteral("/his.dat");
+    ASSERT_TRUE(saver.replaceNowSyncLater(path, "1\r\nCats\r\n", &error));
+    EXPECT_EQ(sandbox.readFile(QStringLiteral("his.dat")), "1\r\nCats\r\n");
+    EXPECT_EQ(saver.flush(),
+              QStringList{QStringLiteral("Cannot write ") + path
+                          + QStringLiteral(": its new contents could not be put on disk: "
+                                           "Input/output error")});
+}

@@ -229,6 +229,7 @@ void Controller::saveFilesWith(FileSaver &saver)
     ControllerCore &c = *m_core;
     c.m_fileSaver = &saver;
     c.m_urlHistory.setSaver(&saver);
+    c.m_searchHistory.setSaver(&saver);
     connect(&saver, &FileSaver::saveFailed, this, [this](const QString &failure) { m_core->m_prompts.warn(failure); });
 }
 

@@ -39,15 +39,17 @@ OpenedSearchHooks::OpenedSearchHooks(const Parts &parts)
     : m_(parts)
 { }
 
+// The window goes on after these: the copy of the store's log into its
+// file, with its syncs, is left to the closing thread.
 void OpenedSearchHooks::saveAndCloseCurrentStore()
 {
     m_.record.save();
-    m_.store.closeSearchStore();
+    m_.store.closeSearchStoreInBackground();
 }
 
 void OpenedSearchHooks::closeCurrentStore()
 {
-    m_.store.closeSearchStore();
+    m_.store.closeSearchStoreInBackground();
 }
 
 void OpenedSearchHooks::openSearchStore(const QString &storePath)

@@ -427,6 +427,9 @@ void SearchCommands::newSearchEntry(int icon, const QString &name, bool finalNam
     m_.display.showSearchCaption();
     history.addSearchNode(state.pageTitle, icon);
     m_.run.temporaryStorePath = SearchStore::storePath(history.mysearchFolder(), state.pageTitle);
+    // The search shown before is closed on the closing thread: its log's
+    // copy and syncs would hold up the start.
+    m_.store.closeSearchStoreInBackground();
     m_.store.createSearchStore(m_.run.temporaryStorePath);
     m_.record.save();
     m_.display.clearPictureViewer();

@@ -25,6 +25,11 @@ bool SearchLock::acquire()
     if (!m_lock) {
         m_lock = std::make_unique<QLockFile>(m_path);
         // Only a dead owner makes a lock stale; a long search is no reason.
+        // That is also why the lock file is synced when taken (QLockFile
+        // does it, once per search start): a lock is taken over only when it
+        // names a process that is gone or a boot that is over, and one made
+        // just before a power cut could come back empty without its sync,
+        // naming nobody, and refuse every search until removed by hand.
         m_lock->setStaleLockTime(0);
     }
     if (m_lock->tryLock(0)) {
