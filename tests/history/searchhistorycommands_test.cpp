@@ -23,6 +23,7 @@ class RecordingHooks : public SearchHistoryHooks
 public:
     void saveAndCloseCurrentStore() override { calls.append(QStringLiteral("saveAndClose")); }
     void closeCurrentStore() override { calls.append(QStringLiteral("close")); }
+    void discardCurrentStore() override { calls.append(QStringLiteral("discard")); }
     void openSearchStore(const QString &path) override
     {
         calls.append(QStringLiteral("open ") + path.section(u'/', -1));
@@ -169,7 +170,9 @@ TEST_F(SearchHistoryCommandsTest, deletingTakesTheStoreAndPicturesAndOpensTheNex
     ASSERT_EQ(prompts.warnings.size(), 1);
     EXPECT_TRUE(prompts.warnings[0].contains(QStringLiteral("not deleted"))) << prompts.warnings[0].toStdString();
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("B.dat")));
-    EXPECT_EQ(hooks.calls.value(0), QStringLiteral("close")); // no parameter record for a deleted search
+    // No parameter record for a deleted search, and no copy of its log into
+    // a file deleted at once.
+    EXPECT_EQ(hooks.calls.value(0), QStringLiteral("discard"));
     EXPECT_EQ(history.searchNames(), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
     EXPECT_EQ(history.selectedNode(), node("C"));
     EXPECT_EQ(history.currentSearchNode(), node("C"));

@@ -52,6 +52,11 @@ void OpenedSearchHooks::closeCurrentStore()
     m_.store.closeSearchStoreInBackground();
 }
 
+void OpenedSearchHooks::discardCurrentStore()
+{
+    m_.store.discardSearchStore();
+}
+
 void OpenedSearchHooks::openSearchStore(const QString &storePath)
 {
     m_.store.openSearchStore(storePath);

@@ -41,6 +41,7 @@ public:
 
     void saveAndCloseCurrentStore() override;
     void closeCurrentStore() override;
+    void discardCurrentStore() override;
     void openSearchStore(const QString &storePath) override;
     void browseSearchStore(const QString &storePath) override;
     void endBrowsing() override;

@@ -191,8 +191,9 @@ SearchDeletion SearchHistoryCommands::deleteCurrentSearch(DeletePath path)
         }
     }
 
+    // The open store is the target's: it goes with its log, unsynced.
     warnOnFailure(m_prompts, QStringLiteral("The search \"%1\" could not be closed cleanly").arg(done.name),
-                  [this] { m_hooks.closeCurrentStore(); });
+                  [this, opened] { opened ? m_hooks.discardCurrentStore() : m_hooks.closeCurrentStore(); });
     m_history.removeStoreFile(m_history.storePathOf(target));
     m_state.searchDataChanged = false;
 

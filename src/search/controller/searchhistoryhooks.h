@@ -15,6 +15,10 @@ public:
     virtual void saveAndCloseCurrentStore() { }
     // closeSearchStore; errors ignored.
     virtual void closeCurrentStore() { }
+    // For the open search being deleted: its store goes without its log
+    // being copied into it first (which only synced the disk for a file
+    // deleted at once). Errors ignored.
+    virtual void discardCurrentStore() { closeCurrentStore(); }
     // OpenSearchStore at the path, LoadParameterRecord into the current
     // parameters and crawl state, showSearchPictures. Errors propagate.
     virtual void openSearchStore(const QString &storePath) { Q_UNUSED(storePath); }

@@ -313,10 +313,9 @@ bool Scheduler::startPageFailed(HttpClient *client)
     // removed there is nothing to continue.
     m_.finish.finishSearch(SearchFinish::Leaves::Nothing);
     if (node) {
-        const QString storePath = m_.store.isOpen() ? m_.store.path() : QString();
-        m_.store.closeSearchStore();
-        if (!storePath.isEmpty())
-            SearchStore::deleteSearchStoreFile(storePath);
+        // Its store goes whole, unsynced: it is deleted at once.
+        if (m_.store.isOpen())
+            m_.store.discardSearchStore();
         history.removeSearchNode(node);
     }
     m_.display.setStatus(StatusIdle, reason);
