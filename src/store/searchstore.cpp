@@ -25,6 +25,7 @@ void SearchStore::deleteSearchStoreFile(const QString &path)
 
 void SearchStore::closeSearchStore()
 {
+    m_recordsGoneWithPictures.clear();
     {
         // Its statement goes while the writer cannot be using the file.
         const StoreSession::Hold held = m_session.hold();
@@ -35,6 +36,7 @@ void SearchStore::closeSearchStore()
 
 void SearchStore::closeSearchStoreInBackground()
 {
+    m_recordsGoneWithPictures.clear();
     {
         const StoreSession::Hold held = m_session.hold();
         m_gallery.forget();
@@ -44,6 +46,7 @@ void SearchStore::closeSearchStoreInBackground()
 
 void SearchStore::discardSearchStore()
 {
+    m_recordsGoneWithPictures.clear();
     const QString path = m_session.path();
     {
         const StoreSession::Hold held = m_session.hold();
@@ -118,9 +121,11 @@ void SearchStore::emptyTable(StoreTable table)
         break;
     case StoreTable::WaitingPages:
         m_waitingPages.empty();
+        m_pageWindow.emptied();
         break;
     case StoreTable::WaitingPictures:
         m_waitingPictures.empty();
+        m_pictureWindow.emptied();
         break;
     case StoreTable::FetchedPages:
         m_ledger.emptyFetchedPages();
@@ -158,87 +163,100 @@ std::optional<WaitingPicture> SearchStore::pictureOf(const std::optional<Waiting
 
 qint64 SearchStore::appendWaitingPage(const QByteArray &url, const QByteArray &str, int level)
 {
-    const qint64 id = m_session.nextId(StoreTable::WaitingPages);
+    qint64 id = m_session.nextId(StoreTable::WaitingPages);
     if (id == 0)
-        return m_waitingPages.append(url, str, level);
-    m_session.write([this, url, str, level, id] { m_waitingPages.append(url, str, level, id); },
-                    {{StoreTable::WaitingPages, 1}});
+        id = m_waitingPages.append(url, str, level);
+    else
+        m_session.write([this, url, str, level, id] { m_waitingPages.append(url, str, level, id); },
+                        {{StoreTable::WaitingPages, 1}});
+    m_pageWindow.appended(WaitingRow{id, url, str, level, 0});
     return id;
 }
 
 std::optional<WaitingPage> SearchStore::firstWaitingPage()
 {
-    const StoreSession::Hold held = m_session.hold();
-    return pageOf(m_waitingPages.first());
+    return pageOf(m_pageWindow.first());
 }
 
 std::optional<WaitingPage> SearchStore::firstWaitingPageFrom(int tries, const QByteArray &url)
 {
-    const StoreSession::Hold held = m_session.hold();
-    return pageOf(m_waitingPages.firstFrom(tries, url));
+    return pageOf(m_pageWindow.firstFrom(tries, url));
 }
 
 void SearchStore::takeWaitingPage(qint64 id)
 {
     m_session.write([this, id] { m_waitingPages.take(id); });
+    m_pageWindow.taken(id);
 }
 
 void SearchStore::returnWaitingPage(qint64 id)
 {
     const StoreSession::Hold held = m_session.hold();
     m_waitingPages.giveBack(id);
+    m_pageWindow.returned(id);
 }
 
 void SearchStore::deleteWaitingPage(qint64 id)
 {
     m_session.write([this, id] { m_waitingPages.remove(id); }, {{StoreTable::WaitingPages, -1}});
+    m_pageWindow.removed(id);
 }
 
 void SearchStore::retryWaitingPage(qint64 id)
 {
     const StoreSession::Hold held = m_session.hold();
     m_waitingPages.retry(id);
+    m_pageWindow.retried(id);
 }
 
-void SearchStore::appendWaitingPicture(const QByteArray &url, const QByteArray &str, int level)
+qint64 SearchStore::appendWaitingPicture(const QByteArray &url, const QByteArray &str, int level)
 {
-    const qint64 id = m_session.nextId(StoreTable::WaitingPictures);
-    m_session.write([this, url, str, level, id] { m_waitingPictures.append(url, str, level, id); },
-                    {{StoreTable::WaitingPictures, 1}});
+    qint64 id = m_session.nextId(StoreTable::WaitingPictures);
+    if (id == 0)
+        id = m_waitingPictures.append(url, str, level);
+    else
+        m_session.write([this, url, str, level, id] { m_waitingPictures.append(url, str, level, id); },
+                        {{StoreTable::WaitingPictures, 1}});
+    m_pictureWindow.appended(WaitingRow{id, url, str, level, 0});
+    return id;
 }
 
 std::optional<WaitingPicture> SearchStore::firstWaitingPicture()
 {
-    const StoreSession::Hold held = m_session.hold();
-    return pictureOf(m_waitingPictures.first());
+    return pictureOf(m_pictureWindow.first());
 }
 
 std::optional<WaitingPicture> SearchStore::firstWaitingPictureFrom(int tries, const QByteArray &url)
 {
-    const StoreSession::Hold held = m_session.hold();
-    return pictureOf(m_waitingPictures.firstFrom(tries, url));
+    return pictureOf(m_pictureWindow.firstFrom(tries, url));
 }
 
 void SearchStore::takeWaitingPicture(qint64 id)
 {
     m_session.write([this, id] { m_waitingPictures.take(id); });
+    m_pictureWindow.taken(id);
 }
 
 void SearchStore::returnWaitingPicture(qint64 id)
 {
     const StoreSession::Hold held = m_session.hold();
     m_waitingPictures.giveBack(id);
+    m_pictureWindow.returned(id);
 }
 
 void SearchStore::deleteWaitingPicture(qint64 id)
 {
+    if (m_recordsGoneWithPictures.erase(id) > 0)
+        return;
     m_session.write([this, id] { m_waitingPictures.remove(id); }, {{StoreTable::WaitingPictures, -1}});
+    m_pictureWindow.removed(id);
 }
 
 void SearchStore::retryWaitingPicture(qint64 id)
 {
     const StoreSession::Hold held = m_session.hold();
     m_waitingPictures.retry(id);
+    m_pictureWindow.retried(id);
 }
 
 void SearchStore::returnAllTaken()
@@ -248,6 +266,10 @@ void SearchStore::returnAllTaken()
     m_waitingPages.returnAll();
     m_waitingPictures.returnAll();
     transaction.commit();
+    // The taken records are not all known here (a crash left them): the
+    // windows are read again.
+    m_pageWindow.forget();
+    m_pictureWindow.forget();
 }
 
 void SearchStore::appendFetchedPage(const QByteArray &url)
@@ -331,6 +353,10 @@ std::optional<QByteArray> SearchStore::loadParameterRecord()
 
 qint64 SearchStore::appendPicture(const PictureRecord &record, const QByteArray &urlRef, qint64 fetchedWaitingPicture)
 {
+    if (fetchedWaitingPicture > 0) {
+        m_pictureWindow.removed(fetchedWaitingPicture);
+        m_recordsGoneWithPictures.insert(fetchedWaitingPicture);
+    }
     const qint64 id = m_session.nextId(StoreTable::Pictures);
     if (id == 0)
         return m_pictures.append(record, urlRef, fetchedWaitingPicture);
@@ -409,6 +435,10 @@ void SearchStore::appendDuplicate(const QByteArray &url, const PictureRecord &sa
     m_session.write([this, url, saved, urlRef,
                      fetchedWaitingPicture] { m_pictures.appendDuplicate(url, saved, urlRef, fetchedWaitingPicture); },
                     {{StoreTable::WaitingPictures, fetchedWaitingPicture > 0 ? -1 : 0}});
+    if (fetchedWaitingPicture > 0) {
+        m_pictureWindow.removed(fetchedWaitingPicture);
+        m_recordsGoneWithPictures.insert(fetchedWaitingPicture);
+    }
 }
 
 qint64 SearchStore::duplicateCount()

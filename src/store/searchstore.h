@@ -9,6 +9,7 @@
 #include "store/storerecords.h"
 #include "store/storesession.h"
 #include "store/waitingqueue.h"
+#include "store/waitingwindow.h"
 
 #include <QByteArray>
 #include <QList>
@@ -17,6 +18,7 @@
 
 #include <functional>
 #include <optional>
+#include <unordered_set>
 
 // The store file of one search: its waiting and fetched addresses, its
 // pictures with their pair rows and its parameter record. One SQLite file in
@@ -26,8 +28,9 @@
 // milliseconds together, so a killed process loses at most that last group
 // and the queue, never the file's consistency, and what has to wait for a
 // commit (a picture file taking its name) is handed to afterCommit. Every
-// other call sees the writes queued before it. Only the record counts are
-// kept in memory.
+// other call sees the writes queued before it. The record counts and the
+// head of each waiting table (WaitingWindow) are kept in memory, so that the
+// crawl's questions after every request read nothing.
 //
 // Each job is a part of its own (StoreWriter, WaitingQueue, SavedPictures,
 // AddressLedger, StoredParameterRecord, GalleryPaging, sharing the open
@@ -90,7 +93,7 @@ public:
     std::optional<WaitingPage> firstWaitingPageFrom(int tries, const QByteArray &url) override;
     qint64 waitingPageCount() override { return m_waitingPages.count(); }
 
-    void appendWaitingPicture(const QByteArray &url, const QByteArray &str, int level = 0) override;
+    qint64 appendWaitingPicture(const QByteArray &url, const QByteArray &str, int level = 0) override;
     std::optional<WaitingPicture> firstWaitingPicture() override;
     void takeWaitingPicture(qint64 id) override;
     void returnWaitingPicture(qint64 id) override;
@@ -197,6 +200,9 @@ public:
         SqliteSavepoint m_savepoint;
     };
 
+    // Reads of the file the waiting windows made (benchmark, tests).
+    int waitingWindowLoads() const { return m_pageWindow.loads() + m_pictureWindow.loads(); }
+
 Q_SIGNALS:
     // A store was opened or created: the gallery goes back to its first page.
     void storeOpened();
@@ -212,6 +218,12 @@ private:
     StoreSession m_session;
     WaitingQueue m_waitingPages{m_session, kWaitingPages};
     WaitingQueue m_waitingPictures{m_session, kWaitingPictures};
+    WaitingWindow m_pageWindow{m_session, m_waitingPages};
+    WaitingWindow m_pictureWindow{m_session, m_waitingPictures};
+    // Waiting pictures whose record a saved picture or a duplicate took
+    // with it: the request's end deletes the record again, and counting
+    // that as one record fewer showed too few waiting until the writer ran.
+    std::unordered_set<qint64> m_recordsGoneWithPictures;
     SavedPictures m_pictures{m_session, m_waitingPictures};
     AddressLedger m_ledger{m_session};
     StoredParameterRecord m_parameterRecord{m_session};

@@ -91,6 +91,7 @@ void StoreSession::setGroupDelay(int milliseconds)
 void StoreSession::startWriter()
 {
     ++m_generation;
+    ++m_forgottenTimes; // a new writer counts its lost groups from 0
     m_lastNumber = 0;
     m_committedSeen = 0;
     m_failuresDealtWith = 0;
@@ -401,6 +402,7 @@ void StoreSession::setCount(StoreTable table, qint64 count)
 
 void StoreSession::forgetCounts()
 {
+    ++m_forgottenTimes;
     for (auto &count : m_counts)
         count = -1;
 }

@@ -124,6 +124,13 @@ public:
     void removed(StoreTable table);
     void setCount(StoreTable table, qint64 count);
     void forgetCounts();
+    // What a part keeping a table in memory compares to learn that it may
+    // no longer be the file's: counts forgotten (a store opened or closed,
+    // a failure heard of), a rolled-back savepoint, a group the writer lost
+    // (before the event loop has heard of it).
+    std::uint64_t forgottenTimes() const { return m_forgottenTimes; }
+    int rollbacks() const { return m_connection.rollbacks(); }
+    std::uint64_t lostGroups() const { return m_writer ? m_writer->failures() : 0; }
 
 private:
     // Everything close does but closing the file itself.
@@ -149,6 +156,7 @@ private:
     std::vector<std::unique_ptr<SqliteStatement>> m_statements;
     std::array<std::atomic<qint64>, 6> m_counts{}; // -1: not known
     int m_countsRollbacks = 0;
+    std::uint64_t m_forgottenTimes = 0;
     std::unique_ptr<WalCheckpointer> m_checkpointer;
 
     int m_delayMs = 0;

@@ -54,7 +54,7 @@ constexpr SqlText kSqlTexts[] = {
     {AppendPageSql, storeSql<"INSERT INTO {waitingPages} ({url}, {linkRecord}, {level}) VALUES (?1, ?2, ?3)">},
     {FirstPageSql,
      storeSql<"SELECT id, {url}, {linkRecord}, {level}, {tries} FROM {waitingPages} WHERE {taken} = 0 ORDER BY "
-              "{tries}, {url}, id LIMIT 1">},
+              "{tries}, {url}, id LIMIT ?1">},
     {DeletePageSql, storeSql<"DELETE FROM {waitingPages} WHERE id = ?1">},
     {FirstPageFromSql,
      storeSql<"SELECT id, {url}, {linkRecord}, {level}, {tries} FROM {waitingPages} WHERE {taken} = 0 AND ({tries}, "
@@ -68,7 +68,7 @@ constexpr SqlText kSqlTexts[] = {
      storeSql<"INSERT INTO {waitingPictures} ({url}, {linkRecord}, {level}) VALUES (?1, ?2, ?3)">},
     {FirstWaitingPictureSql,
      storeSql<"SELECT id, {url}, {linkRecord}, {level}, {tries} FROM {waitingPictures} WHERE {taken} = 0 ORDER BY "
-              "{tries}, {url}, id LIMIT 1">},
+              "{tries}, {url}, id LIMIT ?1">},
     {DeleteWaitingPictureSql, storeSql<"DELETE FROM {waitingPictures} WHERE id = ?1">},
     {AppendFetchedSql, storeSql<"INSERT INTO {fetchedPages} ({url}) VALUES (?1)">},
     {FindFetchedSql, storeSql<"SELECT 1 FROM {fetchedPages} WHERE {url} = ?1 LIMIT 1">},

@@ -59,7 +59,19 @@ std::optional<WaitingRow> WaitingQueue::first()
 {
     SqliteStatement &s = m_session.statement(m_kind.first);
     StatementReset reset(s);
+    s.bind(1, 1);
     return read(s);
+}
+
+std::vector<WaitingRow> WaitingQueue::firstRows(int count)
+{
+    SqliteStatement &s = m_session.statement(m_kind.first);
+    StatementReset reset(s);
+    s.bind(1, count);
+    std::vector<WaitingRow> rows;
+    while (std::optional<WaitingRow> row = read(s))
+        rows.push_back(std::move(*row));
+    return rows;
 }
 
 std::optional<WaitingRow> WaitingQueue::firstFrom(int tries, const QByteArray &url)

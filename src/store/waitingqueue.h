@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <optional>
+#include <vector>
 
 class StoreSession;
 
@@ -40,6 +41,8 @@ public:
     // 0 the record takes that key (chosen before the write was queued).
     qint64 append(const QByteArray &url, const QByteArray &str, int level = 0, qint64 id = 0);
     std::optional<WaitingRow> first();
+    // The first count records not taken, in the table's order.
+    std::vector<WaitingRow> firstRows(int count);
     std::optional<WaitingRow> firstFrom(int tries, const QByteArray &url);
     void take(qint64 id);
     void giveBack(qint64 id);

@@ -36,7 +36,8 @@ public:
     virtual std::optional<WaitingPage> firstWaitingPageFrom(int tries, const QByteArray &url) = 0;
 
     // level: the one it has should it answer with a page (0: not known).
-    virtual void appendWaitingPicture(const QByteArray &url, const QByteArray &str, int level = 0) = 0;
+    // Returns the record's key, as a page's append does.
+    virtual qint64 appendWaitingPicture(const QByteArray &url, const QByteArray &str, int level = 0) = 0;
     virtual std::optional<WaitingPicture> firstWaitingPicture() = 0;
     virtual void takeWaitingPicture(qint64 id) = 0;
     virtual void returnWaitingPicture(qint64 id) = 0;

@@ -598,3 +598,36 @@ TEST_F(SearchStoreTest, aStoreOpenedToReadIsReadBesideItsWriterAndNeverChanged)
     SqliteConnection check(path, SqliteConnection::Mode::OpenExisting);
     EXPECT_EQ(check.queryNumber("PRAGMA user_version"), 5);
 }
+
+// A request that kept its picture ends by deleting its waiting record,
+// which the picture (or the duplicate) took with it already: counted as
+// one record fewer, the waiting count read too few until the writer ran.
+TEST_F(SearchStoreTest, aRecordAKeptPictureTookWithItCountsOnceWhenItsRequestEnds)
+{
+    for (const bool duplicate : {false, true}) {
+        SCOPED_TRACE(duplicate ? "duplicate" : "saved");
+        store.createSearchStore(path);
+        store.setGroupCommitDelay(20);
+        store.appendWaitingPicture("http://h/a.jpg", "a");
+        store.appendWaitingPicture("http://h/b.jpg", "b");
+        const qint64 a = store.firstWaitingPicture()->id;
+        store.takeWaitingPicture(a);
+        if (duplicate) {
+            const qint64 kept = store.appendPicture(picture("http://h/", "k.jpg"), "pair");
+            PictureRecord saved = picture("http://h/", "k.jpg");
+            saved.id = kept;
+            store.appendDuplicate("http://h/a.jpg", saved, "pair", a);
+        } else {
+            store.appendPicture(picture("http://h/", "a.jpg"), "pair", a);
+        }
+        EXPECT_EQ(store.waitingPictureCount(), 1);
+        store.deleteWaitingPicture(a);
+        EXPECT_EQ(store.waitingPictureCount(), 1);
+        store.commitGroup();
+        EXPECT_EQ(store.waitingPictureCount(), 1);
+        reopen();
+        EXPECT_EQ(store.waitingPictureCount(), 1);
+        EXPECT_EQ(store.firstWaitingPicture()->url, "http://h/b.jpg");
+        store.setGroupCommitDelay(0);
+    }
+}

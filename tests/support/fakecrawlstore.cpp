@@ -399,12 +399,13 @@ void FakeCrawlStore::returnAllTaken()
         picture.taken = false;
 }
 
-void FakeCrawlStore::appendWaitingPicture(const QByteArray &url, const QByteArray &str, int level)
+qint64 FakeCrawlStore::appendWaitingPicture(const QByteArray &url, const QByteArray &str, int level)
 {
     Tables &t = use(Operation::AppendWaitingPicture);
     t.pictures.append(WaitingPicture{t.nextId++, url, str});
     t.pictures.last().level = level;
     ++t.found;
+    return t.pictures.last().id;
 }
 
 std::optional<WaitingPicture> FakeCrawlStore::firstWaitingPicture()

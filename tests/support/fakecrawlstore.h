@@ -138,7 +138,7 @@ public:
     std::optional<WaitingPage> firstWaitingPageFrom(int tries, const QByteArray &url) override;
     qint64 waitingPageCount() override { return count(Operation::WaitingPageCount, StoreTable::WaitingPages); }
 
-    void appendWaitingPicture(const QByteArray &url, const QByteArray &str, int level = 0) override;
+    qint64 appendWaitingPicture(const QByteArray &url, const QByteArray &str, int level = 0) override;
     std::optional<WaitingPicture> firstWaitingPicture() override;
     void takeWaitingPicture(qint64 id) override;
     void returnWaitingPicture(qint64 id) override;
