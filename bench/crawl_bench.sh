@@ -9,7 +9,10 @@
 #  growth   Lumora alone on sites of about 1,000, 10,000 and 50,000 pages of
 #           small pictures: pictures per second, processor time per picture,
 #           peak memory and store size as the site grows.
-#  https    Lumora, wget and curl --parallel (the picture list) over HTTPS
+#  https    Lumora, wget and curl --parallel over HTTPS, curl twice: the
+#           picture list (curl), and every address the crawl asks for: its
+#           pages, its pictures and the picture on a closed port each page
+#           shows (curl-all). All of them over HTTPS
 #           signed by a certificate authority made for the run, each given
 #           that authority's file: on loopback (the big site: processor
 #           time), and 40 ms away (the small site through delay_relay,
@@ -37,7 +40,7 @@ GROWTH_PAGES=${GROWTH_PAGES:-"1000 10000 50000"}
 GROWTH_KB=${GROWTH_KB:-8}           # largest picture of the growth sites
 SERIES=${SERIES:-"compare growth https endless"}
 HTTPS_REPS=${HTTPS_REPS:-3}
-HTTPS_TOOLS=${HTTPS_TOOLS:-"lumora wget curl"}
+HTTPS_TOOLS=${HTTPS_TOOLS:-"lumora wget curl curl-all"}
 RELAY_DELAY_MS=${RELAY_DELAY_MS:-20}   # each way
 WORK=${WORK:-/tmp/lumora-crawl-bench}
 NS=${NS:-lumora-bench}
@@ -81,7 +84,8 @@ NR == 1 {next}
   # Lumora ends 4 when some addresses failed: the off-site pictures do, by
   # design (nothing answers 127.0.0.2/3 in the namespace); the pictures
   # column says whether the run saved what it should.
-  expected[key] = $10; if ($14 != 0 && !($14 == 4 && $2 ~ /^lumora/) && !($14 == 130 && $2 == "lumora-endless")) bad[key]++
+  # curl-all ends 7: it is given the closed port's pictures on purpose.
+  expected[key] = $10; if ($14 != 0 && !($14 == 4 && $2 ~ /^lumora/) && !($14 == 130 && $2 == "lumora-endless") && !($14 == 7 && $2 == "curl-all")) bad[key]++
 }
 function med(key, f,   i, j, t, a, c) {
   c = n[key]
@@ -127,13 +131,14 @@ END {
       stat(key, "load", "%.2f")
   }
   # The HTTPS targets: processor time beside that of wget, wall time
-  # beside the picture list fetched by curl --parallel.
+  # beside curl --parallel over the picture list and over every address.
   for (o = 1; o <= keys; o++) {
     key = order[o]; split(key, p, "\t")
     if (p[1] !~ /^https-/ || p[2] != "lumora") continue
-    w = p[1] "\twget"; c = p[1] "\tcurl"
+    w = p[1] "\twget"; c = p[1] "\tcurl"; a = p[1] "\tcurl-all"
     if (w in n) printf "\n%s: Lumora CPU / wget CPU = %.2f", p[1], med(key, "cpu") / med(w, "cpu")
-    if (c in n) printf "\n%s: Lumora wall / curl --parallel wall = %.2f", p[1], med(key, "wall") / med(c, "wall")
+    if (c in n) printf "\n%s: Lumora wall / curl --parallel wall (the picture list) = %.2f", p[1], med(key, "wall") / med(c, "wall")
+    if (a in n) printf "\n%s: Lumora wall / curl --parallel wall (every address the crawl asks for) = %.2f", p[1], med(key, "wall") / med(a, "wall")
   }
   print ""
   for (key in bad) printf "\nWARNING: %d run(s) of %s ended with an unexpected exit status (see %s)\n", bad[key], key, "results.tsv"
@@ -272,6 +277,23 @@ run_one() { # series tool rep url expected [site-list]
     curl)
       # The pictures' names are unique across the site: one flat folder.
       awk -v base="${url%/index.html}" '{printf "url = \"%s/%s\"\n", base, $0}' "$list" > "$WORK/curl.cfg"
+      cmd=(curl -s --parallel --parallel-max 8 --remote-name-all --output-dir "$out/pictures"
+           --create-dirs "${curl_ca[@]}" -K "$WORK/curl.cfg") ;;
+    curl-all)
+      # The crawl's own requests: robots.txt, every page (each under a name
+      # of its own, as all are index.html), every picture, and the picture
+      # each page shows from a closed port, refused as it is for the crawl.
+      local site=${list%.list}
+      # The addresses given a name come first: curl pairs each output with
+      # the first address still without one.
+      {
+        printf 'url = "%s/robots.txt"\noutput = "robots.txt"\n' "${url%/index.html}"
+        (cd "$site" && find . -name '*.html' -printf '%P\n') |
+          awk -v base="${url%/index.html}" '{o = $0; gsub("/", "_", o); printf "url = \"%s/%s\"\noutput = \"%s\"\n", base, $0, o}'
+        awk -v base="${url%/index.html}" '{printf "url = \"%s/%s\"\n", base, $0}' "$list"
+        grep -ohE 'http://127\.0\.0\.3:[0-9]+/away[0-9]+\.jpg' -r "$site" --include='*.html' |
+          awk '{printf "url = \"%s\"\n", $0}'
+      } > "$WORK/curl.cfg"
       cmd=(curl -s --parallel --parallel-max 8 --remote-name-all --output-dir "$out/pictures"
            --create-dirs "${curl_ca[@]}" -K "$WORK/curl.cfg") ;;
   esac
