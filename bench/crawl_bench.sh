@@ -84,7 +84,7 @@ NR == 1 {next}
   # Lumora ends 4 when some addresses failed: the off-site pictures do, by
   # design (nothing answers 127.0.0.2/3 in the namespace); the pictures
   # column says whether the run saved what it should.
-  # curl-all ends 7: it is given the closed port's pictures on purpose.
+  # curl-all ends 7: it is given the pictures on the closed port on purpose.
   expected[key] = $10; if ($14 != 0 && !($14 == 4 && $2 ~ /^lumora/) && !($14 == 130 && $2 == "lumora-endless") && !($14 == 7 && $2 == "curl-all")) bad[key]++
 }
 function med(key, f,   i, j, t, a, c) {
