@@ -46,7 +46,7 @@ void StoreWriter::enqueue(std::uint64_t number, Write write)
     {
         std::lock_guard lock(m_mutex);
         m_queue.push_back({number, std::move(write)});
-        wake = arm();
+        wake = arm() || m_queue.size() == kEagerWrites;
     }
     if (wake)
         m_wake.notify_one();
@@ -152,7 +152,7 @@ void StoreWriter::run()
                 m_wake.wait(lock);
                 continue;
             }
-            if (Clock::now() < m_deadline) {
+            if (Clock::now() < m_deadline && m_queue.size() < kEagerWrites) {
                 m_wake.wait_until(lock, m_deadline);
                 continue;
             }
@@ -164,14 +164,17 @@ void StoreWriter::run()
             continue;
         }
         // The group's time is up: what is still queued joins it, and it is
-        // committed.
+        // committed. Before that, a long queue is applied into the open
+        // group: left to the group's time, most of it was applied by the
+        // event loop instead, at its first read of the store.
+        const bool timeUp = m_stopping || Clock::now() >= m_deadline;
         std::vector<Queued> writes;
         writes.swap(m_queue);
         m_busy = true;
         lock.unlock();
         apply(writes);
         bool commitNow = false;
-        {
+        if (timeUp) {
             std::lock_guard state(m_mutex);
             commitNow = m_groupOpen;
         }
@@ -179,10 +182,12 @@ void StoreWriter::run()
             commitGroup();
         lock.lock();
         m_busy = false;
-        // Writes queued meanwhile begin the next group's time.
-        m_armed = false;
-        if (!m_queue.empty() || m_groupOpen)
-            arm();
+        if (timeUp) {
+            // Writes queued meanwhile begin the next group's time.
+            m_armed = false;
+            if (!m_queue.empty() || m_groupOpen)
+                arm();
+        }
         m_idle.notify_all();
     }
 }

@@ -17,8 +17,9 @@ class SqliteConnection;
 // few milliseconds form one transaction: the first write queued or applied
 // after a commit sets the group's time, and when it is up the thread
 // applies what is still queued and commits, so the commit's page writes
-// leave the event loop. The thread wakes once a group, not once a write:
-// a wake-up per write cost more than the write.
+// leave the event loop. The thread wakes once a group, not once a write
+// (a wake-up per write cost more than the write), and once every
+// kEagerWrites writes in between, to apply them into the open group.
 //
 // One connection serves both threads, one at a time: before the event loop
 // reads or writes the store itself it takes the connection (take), which
@@ -83,6 +84,10 @@ public:
     // was made before it knew and is dropped; writes queued from now on
     // apply.
     void resume();
+
+    // Queued writes that wake the thread to apply them before the group's
+    // time (they are committed with the group).
+    static constexpr std::size_t kEagerWrites = 64;
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -10,6 +10,7 @@
 #include "store/storenames.h"
 #include "store/storeschema.h"
 #include "store/storesession.h"
+#include "store/storewriter.h"
 #include "support/filesizelimit.h"
 #include "support/sandbox.h"
 
@@ -20,6 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -347,4 +351,42 @@ TEST(SqliteSavepoints, AnOperationWhoseTransactionCouldNotEndLeavesNoneOpenAndTh
         operation.commit();
     }
     EXPECT_EQ(committedRows(path, StoreNames::kWaitingPictures.stored.data()), 1);
+}
+
+// A long queue is applied by the writer's thread before the group's time
+// (left to it, the event loop's next read applied it all itself), and it is
+// still committed with its group only.
+TEST(StoreWriterEager, ALongQueueIsAppliedOnTheWritersThreadAndCommittedWithItsGroup)
+{
+    Sandbox sandbox;
+    const QString path = sandbox.path() + QStringLiteral("/e.dat");
+    SqliteConnection connection = createStoreFile(path);
+    connection.exec("CREATE TABLE t (n INTEGER)");
+    std::mutex mutex;
+    std::condition_variable applied;
+    std::vector<std::thread::id> threads;
+    {
+        // A group time no test waits for: only the queue's length can wake
+        // the thread before the writer is closed.
+        StoreWriter writer(connection, 600000, [](const StoreWriter::Report &) { });
+        for (std::uint64_t n = 1; n <= StoreWriter::kEagerWrites; ++n) {
+            writer.enqueue(n, [&connection, &mutex, &applied, &threads, n] {
+                connection.exec(QByteArray("INSERT INTO t VALUES (" + QByteArray::number(qulonglong(n)) + ")")
+                                    .constData());
+                std::lock_guard lock(mutex);
+                threads.push_back(std::this_thread::get_id());
+                applied.notify_all();
+            });
+        }
+        {
+            std::unique_lock lock(mutex);
+            ASSERT_TRUE(applied.wait_for(lock, std::chrono::seconds(30),
+                                         [&] { return threads.size() == StoreWriter::kEagerWrites; }));
+        }
+        for (const std::thread::id &thread : threads)
+            EXPECT_NE(thread, std::this_thread::get_id());
+        EXPECT_EQ(writer.committedThrough(), 0u);
+        EXPECT_EQ(committedRows(path, "t"), 0);
+    } // closing commits the group
+    EXPECT_EQ(committedRows(path, "t"), qint64(StoreWriter::kEagerWrites));
 }
