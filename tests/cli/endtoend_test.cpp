@@ -1085,7 +1085,8 @@ TEST_F(EndToEnd, TheManualAndTheCompletionKnowEveryOption)
     ASSERT_TRUE(script.open(QIODevice::ReadOnly));
     const QString completion = QString::fromUtf8(script.readAll());
     const QRegularExpression option(QStringLiteral("(--[a-z][a-z-]+)"));
-    for (const QString &command : {"get", "searches", "pictures", "failures", "tick", "delete"}) {
+    const QStringList commands{"get", "searches", "pictures", "failures", "tick", "delete"};
+    for (const QString &command : commands) {
         const RunResult help = lumora({command, "--help"});
         ASSERT_EQ(help.exitCode, 0);
         for (auto it = option.globalMatch(help.out); it.hasNext();) {
