@@ -26,6 +26,7 @@ void SearchStore::deleteSearchStoreFile(const QString &path)
 void SearchStore::closeSearchStore()
 {
     m_recordsGoneWithPictures.clear();
+    m_picturesNotCommitted.clear();
     {
         // Its statement goes while the writer cannot be using the file.
         const StoreSession::Hold held = m_session.hold();
@@ -37,6 +38,7 @@ void SearchStore::closeSearchStore()
 void SearchStore::closeSearchStoreInBackground()
 {
     m_recordsGoneWithPictures.clear();
+    m_picturesNotCommitted.clear();
     {
         const StoreSession::Hold held = m_session.hold();
         m_gallery.forget();
@@ -47,6 +49,7 @@ void SearchStore::closeSearchStoreInBackground()
 void SearchStore::discardSearchStore()
 {
     m_recordsGoneWithPictures.clear();
+    m_picturesNotCommitted.clear();
     const QString path = m_session.path();
     {
         const StoreSession::Hold held = m_session.hold();
@@ -79,7 +82,12 @@ void SearchStore::openSearchStoreToRead(const QString &path)
 
 void SearchStore::setGroupCommitDelay(int milliseconds)
 {
+    // Changing it commits everything queued, and a new writer numbers its
+    // writes from the start.
+    const bool restarts = std::max(0, milliseconds) != m_session.groupDelay();
     m_session.setGroupDelay(milliseconds);
+    if (restarts)
+        m_picturesNotCommitted.clear();
 }
 
 void SearchStore::commitGroup()
@@ -366,7 +374,20 @@ qint64 SearchStore::appendPicture(const PictureRecord &record, const QByteArray 
                     {{StoreTable::Pictures, 1},
                      {StoreTable::PicturePairs, 1},
                      {StoreTable::WaitingPictures, fetchedWaitingPicture > 0 ? -1 : 0}});
+    if (m_session.lastWriteNumber() > m_session.committedWriteNumber())
+        m_picturesNotCommitted.push_back(m_session.lastWriteNumber());
     return id;
+}
+
+qint64 SearchStore::announcedPictureCount()
+{
+    // A picture counts at once (the crawl's figures), but its file has its
+    // name only once its group is committed: a gallery that read it sooner
+    // asked for a thumbnail of a file not there yet, and kept the blank.
+    const std::uint64_t committed = m_session.committedWriteNumber();
+    while (!m_picturesNotCommitted.empty() && m_picturesNotCommitted.front() <= committed)
+        m_picturesNotCommitted.pop_front();
+    return std::max<qint64>(0, pictureCount() - qint64(m_picturesNotCommitted.size()));
 }
 
 void SearchStore::deletePicture(qint64 id)

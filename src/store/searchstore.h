@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <functional>
+#include <deque>
 #include <optional>
 #include <unordered_set>
 
@@ -134,6 +135,9 @@ public:
     qint64 appendPicture(const PictureRecord &record, const QByteArray &urlRef,
                          qint64 fetchedWaitingPicture = 0) override;
     qint64 pictureCount() override { return m_session.count(StoreTable::Pictures); }
+    // The pictures whose group is committed and announced, their files named:
+    // what the gallery may show. Saving order puts them before the others.
+    qint64 announcedPictureCount();
 
     // The current order of the picture table, by the name of one of its
     // indexes ("Listview1_SizeIndex"); any other name, the empty one
@@ -224,6 +228,8 @@ private:
     // with it: the request's end deletes the record again, and counting
     // that as one record fewer showed too few waiting until the writer ran.
     std::unordered_set<qint64> m_recordsGoneWithPictures;
+    // The write numbers of pictures queued and not yet heard committed.
+    std::deque<std::uint64_t> m_picturesNotCommitted;
     SavedPictures m_pictures{m_session, m_waitingPictures};
     AddressLedger m_ledger{m_session};
     StoredParameterRecord m_parameterRecord{m_session};

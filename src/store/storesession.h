@@ -96,6 +96,10 @@ public:
     // Runs action once the operations made so far are committed: at once
     // when they are. announce: after every action of that commit.
     void afterCommit(std::function<void()> action, bool announce);
+    // The number of the last write queued, and the last one known to be
+    // committed (every write when there is no writer).
+    std::uint64_t lastWriteNumber() const { return m_lastNumber; }
+    std::uint64_t committedWriteNumber() const { return m_writer ? m_committedSeen : m_lastNumber; }
     // A step that needs nothing but the disk: the writer runs it after the
     // commit that keeps the last write queued so far, before reporting it.
     void afterCommitOnAnyThread(std::function<void()> step);

@@ -390,3 +390,27 @@ TEST(StoreWriterEager, ALongQueueIsAppliedOnTheWritersThreadAndCommittedWithItsG
     } // closing commits the group
     EXPECT_EQ(committedRows(path, "t"), qint64(StoreWriter::kEagerWrites));
 }
+
+// The gallery counts a picture once its group is committed and its file
+// named; before, it read rows whose files were still unnamed and kept
+// blank thumbnails for them.
+TEST_F(StoreWriterTest, TheGallerysCountWaitsForTheCommitThatNamesThePictures)
+{
+    store.setGroupCommitDelay(600000); // only the test commits
+    store.appendPicture(picture("a.jpg"), "pair-a");
+    store.appendPicture(picture("b.jpg"), "pair-b");
+    EXPECT_EQ(store.pictureCount(), 2);
+    EXPECT_EQ(store.announcedPictureCount(), 0);
+    bool announced = false;
+    store.announceAfterCommit([&] {
+        announced = true;
+        EXPECT_EQ(store.announcedPictureCount(), 2); // what the announcement's reader sees
+    });
+    store.commitGroup();
+    EXPECT_TRUE(announced);
+    store.appendPicture(picture("c.jpg"), "pair-c");
+    EXPECT_EQ(store.pictureCount(), 3);
+    EXPECT_EQ(store.announcedPictureCount(), 2);
+    store.commitGroup();
+    EXPECT_EQ(store.announcedPictureCount(), 3);
+}

@@ -501,3 +501,23 @@ TEST(PictureCaptions, NameOnTheWebSizeInUnitsAndTheWholeInTheTooltip)
     QLocale::setDefault(before);
 }
 } // namespace
+
+// A picture's file has its name only once its group is committed. The
+// gallery follows the announcements: a picture queued after the one
+// announced was read too, and its thumbnail, asked for before its file had
+// a name, stayed blank.
+TEST_F(PicturePages, TheNewestPicturesShownAreTheCommittedOnesOnly)
+{
+    store.setGroupCommitDelay(600000); // only the test commits
+    pages.showSearchPictures();
+    PictureRecord first;
+    first.id = add(1);
+    store.commitGroup();
+    first = view.pictureAt(0).value();
+    add(2); // queued, its group not committed
+    pages.addNewestPicture(first);
+    EXPECT_EQ(names(), QStringList{QStringLiteral("pic1.jpg")});
+    store.commitGroup();
+    pages.addNewestPicture(view.pictureAt(1).value());
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("pic1.jpg"), QStringLiteral("pic2.jpg")}));
+}

@@ -272,6 +272,8 @@ TEST_F(PictureListWindowTest, PageSwitchDropsThumbnailsOfThePageLeft)
         r.pictureName = QString::fromLatin1(r.originalName);
         r.diskDirectory = sandbox.path() + QStringLiteral("/pictures/");
         r.id = ControllerTestAccess::searchStore(controller).appendPicture(r, "pair|0|0|0|0|*#page|");
+        // Announced after its commit, as the crawl does.
+        ControllerTestAccess::searchStore(controller).commitGroup();
         ControllerTestAccess::picturePages(controller).addNewestPicture(r);
     }
     ASSERT_EQ(controller.picturePages().currentPage(), 2);

@@ -225,7 +225,12 @@ bool PictureCommands::undoDelete()
     QFile bytes(file);
     if (bytes.open(QIODevice::ReadOnly))
         record.digest = pictureDigest(bytes.readAll());
-    if (!write([&] { m_.store.appendPicture(record, deleted.urlRef); })) {
+    // Committed at once: the gallery shows a picture once its write is
+    // committed, and the user's undo should last a crash too.
+    if (!write([&] {
+            m_.store.appendPicture(record, deleted.urlRef);
+            m_.store.commitGroup();
+        })) {
         if (!deleted.trashedAt.isEmpty())
             QFile::moveToTrash(file);
         return false;

@@ -28,7 +28,7 @@ QString OpenSearchView::path() const
 
 qint64 OpenSearchView::pictureCount() const
 {
-    return isOpen() ? readOr<qint64>(0, [&] { return m_store.pictureCount(); }) : 0;
+    return isOpen() ? readOr<qint64>(0, [&] { return m_store.announcedPictureCount(); }) : 0;
 }
 
 qint64 OpenSearchView::waitingPageCount() const
