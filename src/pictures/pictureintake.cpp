@@ -52,18 +52,20 @@ QString pictureNameFor(const IntakeConfig &config, const QByteArray &originalNam
     QString name = webPictureName(QString::fromUtf8(QByteArray::fromPercentEncoding(originalName)));
     if (!name.isEmpty())
         name = nameWithTypeExtension(name, type);
-    const QDateTime now = config.clock ? config.clock() : QDateTime::currentDateTime();
+    // Read only for a stamped name: the local time costs a time zone lookup,
+    // and most pictures keep their own name.
+    auto now = [&config] { return config.clock ? config.clock() : QDateTime::currentDateTime(); };
     if (name.isEmpty()) {
         // An address ending in "/" that answered with a picture has no name
         // of its own: it gets a stamped one in either naming mode.
         const PictureType *row = pictureTypeOf(type);
         const std::string_view ending = row ? row->endings[0] : std::string_view("jpg");
         const QString extension = QLatin1String(ending.data(), qsizetype(ending.size()));
-        return sanitizeFileName(stampedName(QStringLiteral("picture.") + extension, now, config.locale));
+        return sanitizeFileName(stampedName(QStringLiteral("picture.") + extension, now(), config.locale));
     }
     if (!config.settings.timeStampedNames)
         return name;
-    return sanitizeFileName(stampedName(name, now, config.locale));
+    return sanitizeFileName(stampedName(name, now(), config.locale));
 }
 
 QByteArray pairRowFor(const IntakeConfig &config, const FetchedDocument &document)
