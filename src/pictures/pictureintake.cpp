@@ -127,14 +127,12 @@ QString folderOf(const IntakeSettings &settings)
 
 std::unique_ptr<PictureBodyFile> PictureBodyFolder::open(const IntakeSettings &settings)
 {
-    if (settings.picturesRoot != m_checkedRoot || settings.diskDirectory != m_checkedFolder) {
-        m_checkedRoot = settings.picturesRoot;
-        m_checkedFolder = settings.diskDirectory;
-        m_inside = isInsidePicturesRoot(settings.picturesRoot, folderOf(settings));
-    }
-    if (!m_inside)
+    // isInsidePicturesRoot keeps its last answer: asked for every body, it
+    // costs a comparison of two strings.
+    const QString folder = folderOf(settings);
+    if (!isInsidePicturesRoot(settings.picturesRoot, folder))
         return nullptr;
-    return PictureBodyFile::open(folderOf(settings));
+    return PictureBodyFile::open(folder);
 }
 
 IntakeResult prepareDocument(const IntakeConfig &config, const FetchedDocument &document)

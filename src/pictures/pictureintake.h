@@ -142,11 +142,6 @@ public:
     // body is then held in memory and intake writes it, or says why it
     // cannot).
     std::unique_ptr<PictureBodyFile> open(const IntakeSettings &settings);
-
-private:
-    QString m_checkedRoot;
-    QString m_checkedFolder;
-    bool m_inside = false;
 };
 
 // The two halves of takeDocument for a crawl that records its pictures:

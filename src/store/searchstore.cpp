@@ -169,16 +169,21 @@ std::optional<WaitingPicture> SearchStore::pictureOf(const std::optional<Waiting
     return picture;
 }
 
+qint64 SearchStore::appendWaiting(WaitingQueue &queue, WaitingWindow &window, StoreTable table,
+                                  const QByteArray &url, const QByteArray &str, int level)
+{
+    qint64 id = m_session.nextId(table);
+    if (id == 0)
+        id = queue.append(url, str, level);
+    else
+        m_session.write([&queue, url, str, level, id] { queue.append(url, str, level, id); }, {{table, 1}});
+    window.appended(WaitingRow{id, url, str, level, 0});
+    return id;
+}
+
 qint64 SearchStore::appendWaitingPage(const QByteArray &url, const QByteArray &str, int level)
 {
-    qint64 id = m_session.nextId(StoreTable::WaitingPages);
-    if (id == 0)
-        id = m_waitingPages.append(url, str, level);
-    else
-        m_session.write([this, url, str, level, id] { m_waitingPages.append(url, str, level, id); },
-                        {{StoreTable::WaitingPages, 1}});
-    m_pageWindow.appended(WaitingRow{id, url, str, level, 0});
-    return id;
+    return appendWaiting(m_waitingPages, m_pageWindow, StoreTable::WaitingPages, url, str, level);
 }
 
 std::optional<WaitingPage> SearchStore::firstWaitingPage()
@@ -219,14 +224,7 @@ void SearchStore::retryWaitingPage(qint64 id)
 
 qint64 SearchStore::appendWaitingPicture(const QByteArray &url, const QByteArray &str, int level)
 {
-    qint64 id = m_session.nextId(StoreTable::WaitingPictures);
-    if (id == 0)
-        id = m_waitingPictures.append(url, str, level);
-    else
-        m_session.write([this, url, str, level, id] { m_waitingPictures.append(url, str, level, id); },
-                        {{StoreTable::WaitingPictures, 1}});
-    m_pictureWindow.appended(WaitingRow{id, url, str, level, 0});
-    return id;
+    return appendWaiting(m_waitingPictures, m_pictureWindow, StoreTable::WaitingPictures, url, str, level);
 }
 
 std::optional<WaitingPicture> SearchStore::firstWaitingPicture()

@@ -218,6 +218,10 @@ private:
     // The records of the two tables as the crawl knows them.
     static std::optional<WaitingPage> pageOf(const std::optional<WaitingRow> &row);
     static std::optional<WaitingPicture> pictureOf(const std::optional<WaitingRow> &row);
+    // A record of either waiting table, queued or written at once, and told
+    // to that table's window.
+    qint64 appendWaiting(WaitingQueue &queue, WaitingWindow &window, StoreTable table, const QByteArray &url,
+                         const QByteArray &str, int level);
 
     StoreSession m_session;
     WaitingQueue m_waitingPages{m_session, kWaitingPages};

@@ -21,11 +21,16 @@ WaitingWindow::WaitingWindow(StoreSession &session, WaitingQueue &queue)
     , m_queue(queue)
 { }
 
+WaitingWindow::Epoch WaitingWindow::epochNow() const
+{
+    return {m_session.forgottenTimes(), m_session.rollbacks(), m_session.lostGroups()};
+}
+
 bool WaitingWindow::current()
 {
     if (!m_loaded)
         return false;
-    const Epoch now{m_session.forgottenTimes(), m_session.rollbacks(), m_session.lostGroups()};
+    const Epoch now = epochNow();
     if (now == m_epoch)
         return true;
     forget();
@@ -59,7 +64,7 @@ void WaitingWindow::load()
         m_bound = placeOf(rows.back());
     // Read inside the hold: the writes it applied and any failure they met
     // are behind the mark.
-    m_epoch = {m_session.forgottenTimes(), m_session.rollbacks(), m_session.lostGroups()};
+    m_epoch = epochNow();
     m_loaded = true;
     ++m_loads;
 }
@@ -194,6 +199,6 @@ void WaitingWindow::retried(qint64 id)
 void WaitingWindow::emptied()
 {
     forget();
-    m_epoch = {m_session.forgottenTimes(), m_session.rollbacks(), m_session.lostGroups()};
+    m_epoch = epochNow();
     m_loaded = true;
 }

@@ -64,6 +64,7 @@ private:
     };
 
     static Place placeOf(const WaitingRow &row) { return {row.tries, row.url, row.id}; }
+    Epoch epochNow() const;
     bool current();
     void load();
     bool withinBound(const Place &place) const;
