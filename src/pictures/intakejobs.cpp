@@ -16,10 +16,15 @@ namespace {
 const QEvent::Type kAnswersWaiting = QEvent::Type(QEvent::registerEventType());
 } // namespace
 
-IntakeJobs::IntakeJobs(QObject *parent)
+int IntakeJobs::defaultWorkerCount()
+{
+    return std::max(1, QThread::idealThreadCount() - 1);
+}
+
+IntakeJobs::IntakeJobs(QObject *parent, int maxWorkers)
     : QObject(parent)
     // Asked once: asking the system at every start cost more than the job.
-    , m_maxWorkers(std::max(2, QThread::idealThreadCount()))
+    , m_maxWorkers(std::max(1, maxWorkers))
 { }
 
 IntakeJobs::~IntakeJobs()

@@ -34,7 +34,11 @@ class IntakeJobs : public QObject
 public:
     using Done = std::function<void(const IntakeResult &result)>;
 
-    explicit IntakeJobs(QObject *parent = nullptr);
+    // One worker fewer than processors, at least one: the event loop's
+    // thread, which every request waits for, keeps a processor of its own.
+    static int defaultWorkerCount();
+
+    explicit IntakeJobs(QObject *parent = nullptr, int maxWorkers = defaultWorkerCount());
     // Waits for the workers, which finish every job started. A picture they
     // saved whose answer nobody took is removed again: without its record it
     // would be an orphan, and its request was put back to be fetched once

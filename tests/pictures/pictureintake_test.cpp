@@ -327,7 +327,7 @@ TEST_F(PictureIntakeTest, workerIntakeAnswersHereAndAnUnclaimedPictureLeavesNoFi
 TEST_F(PictureIntakeTest, aBurstOfWorkersAnswersHereEachOnce)
 {
     constexpr int kJobs = 64;
-    IntakeJobs jobs;
+    IntakeJobs jobs(nullptr, 4);
     std::vector<int> answers(kJobs, 0);
     int answered = 0;
     for (int i = 0; i < kJobs; ++i) {
