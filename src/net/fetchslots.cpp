@@ -32,6 +32,7 @@ FetchSlots::FetchSlots(const FetchContext &context, const SearchParameters &para
 FetchSlots::~FetchSlots()
 {
     // The clients go before the multi handle they are attached to.
+    delete m_releasedClients.data();
     qDeleteAll(m_activeClients);
     m_activeClients.clear();
     const QList<HttpClient *> others = findChildren<HttpClient *>(Qt::FindDirectChildrenOnly);
@@ -103,7 +104,11 @@ void FetchSlots::releaseClient(HttpClient *client)
     // this abort.
     client->setListener(nullptr);
     client->abort();
-    client->deleteLater();
+    if (!m_releasedClients) {
+        m_releasedClients = new QObject(this);
+        m_releasedClients->deleteLater();
+    }
+    client->setParent(m_releasedClients);
 }
 
 void FetchSlots::holdRequestDone(HttpClient *client)

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -232,6 +233,10 @@ private:
     CurlMulti m_multi;
     std::array<SlotState, kMaxSlots + 1> m_slots{};
     QList<HttpClient *> m_activeClients;
+    // The released clients still to be deleted, children of one object
+    // deleted later: one deferred delete, and one wake-up of the event loop,
+    // per batch instead of per request.
+    QPointer<QObject> m_releasedClients;
     // Clients whose request done is held back, and whether it has arrived.
     QHash<const HttpClient *, bool> m_heldRequestDone;
     QTimer m_secondTick;
