@@ -294,6 +294,33 @@ TEST_F(FetchSlotsTest, EventsDriveStatusGaugeAndSlotRecord)
     EXPECT_TRUE(alive.isNull());
 }
 
+// Clients released in one turn of the event loop go together once it is
+// back, never in the release itself; slots destroyed with some still to go
+// delete them before the multi handle they were attached to.
+TEST_F(FetchSlotsTest, ReleasedClientsGoTogetherOnceTheEventLoopIsBack)
+{
+    const QPointer<HttpClient> first = start(pictureRecord("http://127.0.0.1:9/a.gif"));
+    const QPointer<HttpClient> second = start(pictureRecord("http://127.0.0.1:9/b.gif"));
+    ASSERT_TRUE(first && second);
+    fetch.releaseClient(first);
+    fetch.releaseClient(second);
+    EXPECT_TRUE(first && second);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(second.isNull());
+
+    QPointer<HttpClient> pending;
+    {
+        FetchSlots closing{state, parameters, system};
+        closing.resetSlots(parameters.slotCount);
+        pending = closing.startFetch(fetchRequestOf(decodeLinkRecord(pictureRecord("http://127.0.0.1:9/c.gif"))),
+                                    closing.takeFreeSlot(false), 0);
+        ASSERT_TRUE(pending);
+        closing.releaseClient(pending);
+    }
+    EXPECT_TRUE(pending.isNull());
+}
+
 TEST_F(FetchSlotsTest, StartAddressIsNeverTakenInAsADocument)
 {
     RawResponseServer raw("HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: 200\r\n\r\n"
