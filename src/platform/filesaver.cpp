@@ -44,7 +44,9 @@ bool FileSaver::replaceNowSyncLater(const QString &path, const QByteArray &bytes
             *error = QStringLiteral("Cannot write %1: %2").arg(path, reason);
         return false;
     }
-    enqueue(Queued{Save{path}, std::move(file)});
+    Save request;
+    request.path = path;
+    enqueue(Queued{std::move(request), std::move(file)});
     return true;
 }
 
@@ -70,7 +72,11 @@ void FileSaver::enqueue(Queued item)
 
 void FileSaver::save(const QString &path, const QByteArray &bytes, std::optional<QFileDevice::Permissions> permissions)
 {
-    save(Save{path, {}, [bytes](QString *) { return std::optional<QByteArray>(bytes); }, permissions, {}});
+    Save request;
+    request.path = path;
+    request.compose = [bytes](QString *) { return std::optional<QByteArray>(bytes); };
+    request.permissions = permissions;
+    save(std::move(request));
 }
 
 void FileSaver::wait()

@@ -139,8 +139,9 @@ TEST_F(FullDisk, TheRunStopsInErrorNamingTheDiskAndCountsWhatIsOnIt)
     // disk too (after the picture that stopped the run), that is told as
     // well. Nothing else is.
     for (const QString &line : run.err.split(QLatin1Char('\n'))) {
-        if (line.startsWith(QStringLiteral("lumora: warning: ")))
+        if (line.startsWith(QStringLiteral("lumora: warning: "))) {
             EXPECT_TRUE(line.endsWith(QStringLiteral("database or disk is full"))) << qPrintable(run.err);
+        }
     }
 
     // What the closing count says is what the disk, the store and the events hold.

@@ -92,7 +92,7 @@ protected:
     void start(QProcess &process, const QStringList &arguments, const QProcessEnvironment &extra = {}) const
     {
         QProcessEnvironment env = lumoraEnvironment(m_sandbox);
-        for (const QString &name : {"http_proxy", "https_proxy", "all_proxy", "no_proxy"}) {
+        for (const QString name : {"http_proxy", "https_proxy", "all_proxy", "no_proxy"}) {
             env.remove(name);
             env.remove(name.toUpper());
         }

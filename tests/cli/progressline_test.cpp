@@ -36,14 +36,17 @@ TEST(ProgressLine, FitsTheTerminalByShorteningTheStatusThenLeavingOutTheLesserPa
     for (const auto &c : cases) {
         const QString line = ProgressView::fitLine(kCounters, kSpeed, kTimes, kSlots, kStatus, c.width);
         EXPECT_TRUE(line.startsWith(c.start)) << c.width << ' ' << qPrintable(line);
-        if (c.width > 0)
+        if (c.width > 0) {
             EXPECT_LE(line.size(), c.width) << qPrintable(line);
+        }
         // Shortened, the status keeps its start and its end.
         EXPECT_EQ(line.endsWith(QStringLiteral("h.jpg")), c.status) << qPrintable(line);
-        if (c.status && line.size() < all.size() + 2 + kStatus.size())
+        if (c.status && line.size() < all.size() + 2 + kStatus.size()) {
             EXPECT_TRUE(line.contains(QStringLiteral("..."))) << qPrintable(line);
-        if (!c.status)
+        }
+        if (!c.status) {
             EXPECT_EQ(line, c.start);
+        }
     }
 }
 } // namespace

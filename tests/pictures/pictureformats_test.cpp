@@ -149,8 +149,9 @@ TEST(PictureFormats, theCrawlsHeaderDecodersAgreeWithTheGallerysReader)
             const QSize expected = qtReaderSize(body, format);
             const QSize read = decoderHeaderSize(body, format);
             EXPECT_EQ(read.isValid(), expected.isValid()) << format.constData() << ", " << body.size() << " bytes";
-            if (read.isValid() && expected.isValid())
+            if (read.isValid() && expected.isValid()) {
                 EXPECT_EQ(read, expected) << format.constData() << ", " << body.size() << " bytes";
+            }
             ++compared;
         }
     }

@@ -457,7 +457,8 @@ TEST(SettingsStore, everyMemberRoundTripsThroughTheStore)
                        .showThumbnails = false,
                        .javascriptEnabled = false,
                        .picturesPerPage = 45,
-                       .agent = QStringLiteral("Agent/3")};
+                       .agent = QStringLiteral("Agent/3"),
+                       .caFile = {}};
     f.store.saveSearchParameters(p);
     f.store.saveSystemSettings(s);
 

@@ -456,14 +456,17 @@ TEST_F(HistoryWindowTest, TheSearchLookedAtDuringARunIsWhatTheListsTabsAndComman
         EXPECT_EQ(pages.showsOtherSearch(), c.looked);
         QTreeWidget *failures = list.failuresView()->table();
         EXPECT_EQ(failures->topLevelItemCount(), c.failures);
-        if (c.failures > 0 && failures->topLevelItemCount() > 0)
+        if (c.failures > 0 && failures->topLevelItemCount() > 0) {
             EXPECT_TRUE(failures->topLevelItem(0)->text(0).endsWith(QStringLiteral("/fish/fish.jpg")));
+        }
         EXPECT_EQ(pages.checkBoxesShown(), c.tickBoxes);
-        if (c.tickBoxes)
+        if (c.tickBoxes) {
             EXPECT_EQ(pages.index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked)); // as stored
+        }
         EXPECT_EQ(header->isSortIndicatorShown(), c.sortArrow >= 0);
-        if (c.sortArrow >= 0)
+        if (c.sortArrow >= 0) {
             EXPECT_EQ(header->sortIndicatorSection(), c.sortArrow);
+        }
         EXPECT_FALSE(menu().continueSearch->isEnabled());
         EXPECT_EQ(menu().getBigPictures->isEnabled(), !c.looked && runsBig);
         EXPECT_EQ(window().toolBar().startBigPictures->isEnabled(), !c.looked && runsBig);
