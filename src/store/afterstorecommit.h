@@ -25,4 +25,8 @@ public:
     virtual void afterCommitOnAnyThread(std::function<void()> step) { afterCommit(std::move(step)); }
     // Commits what is not committed yet; throws when it cannot.
     virtual void commitGroup() = 0;
+    // A run of the search begins: a group lost before it, whose report
+    // arrives only now, is no reason to end it (the run began from what the
+    // file held after the loss).
+    virtual void markRunStart() { }
 };

@@ -182,6 +182,7 @@ public:
     // later, unless commitGroup or closing does first. 0 (the default):
     // every operation commits at once.
     void setGroupCommitDelay(int milliseconds);
+    void markRunStart() override { m_session.markRunStart(); }
     // Commits the open group now; a failure rolls it back, drops its
     // after-commit actions and throws. (A group the writer thread or
     // closing commits reports its failure through groupCommitFailed.)

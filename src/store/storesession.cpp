@@ -4,6 +4,7 @@
 
 #include "store/sqliteerror.h"
 #include "store/storecloser.h"
+#include "store/storelog.h"
 
 #include <QMetaObject>
 
@@ -288,6 +289,12 @@ void StoreSession::commit()
     committedThrough(through);
 }
 
+void StoreSession::markRunStart()
+{
+    m_runGeneration = m_generation;
+    m_failuresBeforeRun = m_writer ? m_writer->failures() : 0;
+}
+
 void StoreSession::heard(std::uint64_t generation, const StoreWriter::Report &report)
 {
     if (!m_writer || generation != m_generation)
@@ -297,6 +304,10 @@ void StoreSession::heard(std::uint64_t generation, const StoreWriter::Report &re
         return;
     }
     catchUpOnFailures();
+    if (generation == m_runGeneration && report.failures <= m_failuresBeforeRun) {
+        qCWarning(lcStore) << "a store failure from before this run, reported late:" << report.failure;
+        return;
+    }
     if (m_groupFailed)
         m_groupFailed(report.failure);
 }

@@ -61,6 +61,12 @@ public:
     // Also what failed at a hold's end, after its commit (a step waiting
     // for it), where nothing can be thrown.
     void onGroupFailed(std::function<void(const QString &reason)> failed) { m_groupFailed = std::move(failed); }
+    // A run of the search begins: the writer's failures so far belong to
+    // the runs before it. Their reports may still be on their way (the
+    // event loop was busy ending the last run); arriving now they are
+    // logged, not said through onGroupFailed, since the run began from what
+    // the file held after them and must not end for them.
+    void markRunStart();
 
     // The connection is the caller's while a Hold lives: the writes queued
     // before it are applied first. Nothing without a writer; holds nest.
@@ -168,6 +174,8 @@ private:
     QObject m_eventLoop; // where the writer's reports are delivered
     std::unique_ptr<StoreWriter> m_writer;
     std::uint64_t m_generation = 0; // a report of an earlier file is stale
+    std::uint64_t m_runGeneration = 0; // the writer a run began with
+    std::uint64_t m_failuresBeforeRun = 0; // that writer's failures then
     int m_holds = 0;
     std::uint64_t m_lastNumber = 0;
     std::uint64_t m_committedSeen = 0;

@@ -266,6 +266,34 @@ TEST(StoreSessionGroups, AnOperationLeftHalfDoneGoesWithItsGroupAndAloneItTakesB
     session.close();
 }
 
+TEST(StoreSessionGroups, AGroupLostBeforeARunBeganIsReportedLateWithoutEndingIt)
+{
+    // A group lost at the end of one run is reported through the event
+    // loop, which may still be busy ending that run: when a quick Continue
+    // has begun the next run by then, the late report must not end it (it
+    // did, and the continued search saved nothing). A group lost during the
+    // run still ends it.
+    Sandbox sandbox;
+    StoreSession session;
+    session.setGroupDelay(30);
+    session.open(createStoreFile(sandbox.path() + QStringLiteral("/s.dat")));
+    QStringList reported;
+    session.onGroupFailed([&](const QString &reason) { reported.append(reason); });
+    const auto failing = [&session] { session.connection().exec("INSERT INTO nowhere VALUES (1)"); };
+
+    session.write(failing);
+    session.commit(); // lost; its report waits for the event loop
+    session.markRunStart();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(reported.isEmpty()) << qPrintable(reported.join(QLatin1Char('\n')));
+
+    session.write(failing);
+    session.commit();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(reported.size(), 1);
+    session.close();
+}
+
 TEST(StoreSessionHolds, AStepFailingAfterAHoldsCommitIsReportedAndTheStoreGoesOn)
 {
     // The end of a hold commits and runs what waited for that commit: a

@@ -48,6 +48,7 @@ void Scheduler::runStarted()
 void Scheduler::beginRun(bool continued)
 {
     runStarted();
+    m_.store.markRunStart();
     m_.fetch.resetSlots(m_.parameters.slotCount);
     m_.fetch.setStartAddress(m_.run.startUrl);
     m_.state.phase.begin(continued);
