@@ -25,6 +25,7 @@ void SearchStore::deleteSearchStoreFile(const QString &path)
 
 void SearchStore::closeSearchStore()
 {
+    forgetKnownAddresses();
     m_recordsGoneWithPictures.clear();
     m_picturesNotCommitted.clear();
     {
@@ -35,8 +36,16 @@ void SearchStore::closeSearchStore()
     m_session.close();
 }
 
+void SearchStore::forgetKnownAddresses()
+{
+    m_fetchedAddresses.forget();
+    m_waitingOrListedAddresses.forget();
+    m_savedFromAddresses.forget();
+}
+
 void SearchStore::closeSearchStoreInBackground()
 {
+    forgetKnownAddresses();
     m_recordsGoneWithPictures.clear();
     m_picturesNotCommitted.clear();
     {
@@ -48,6 +57,7 @@ void SearchStore::closeSearchStoreInBackground()
 
 void SearchStore::discardSearchStore()
 {
+    forgetKnownAddresses();
     m_recordsGoneWithPictures.clear();
     m_picturesNotCommitted.clear();
     const QString path = m_session.path();
@@ -177,6 +187,7 @@ qint64 SearchStore::appendWaiting(WaitingQueue &queue, WaitingWindow &window, St
         id = queue.append(url, str, level);
     else
         m_session.write([&queue, url, str, level, id] { queue.append(url, str, level, id); }, {{table, 1}});
+    m_waitingOrListedAddresses.add(url);
     window.appended(WaitingRow{id, url, str, level, 0});
     return id;
 }
@@ -281,6 +292,7 @@ void SearchStore::returnAllTaken()
 void SearchStore::appendFetchedPage(const QByteArray &url)
 {
     m_session.write([this, url] { m_ledger.appendFetchedPage(url); }, {{StoreTable::FetchedPages, 1}});
+    m_fetchedAddresses.add(url);
 }
 
 void SearchStore::forgetFetchedPage(const QByteArray &url)
@@ -291,16 +303,18 @@ void SearchStore::forgetFetchedPage(const QByteArray &url)
 
 bool SearchStore::pageFetched(const QByteArray &address)
 {
-    return m_ledger.pageFetched(address);
+    return m_fetchedAddresses.mayHold(address) && m_ledger.pageFetched(address);
 }
 
 bool SearchStore::isWaitingOrListed(const QByteArray &address)
 {
-    return m_ledger.isWaitingOrListed(address);
+    return m_waitingOrListedAddresses.mayHold(address) && m_ledger.isWaitingOrListed(address);
 }
 
 bool SearchStore::pictureSaved(const QByteArray &address)
 {
+    if (!m_savedFromAddresses.mayHold(address))
+        return false;
     const StoreSession::Hold held = m_session.hold();
     return m_pictures.savedFrom(address);
 }
@@ -314,6 +328,7 @@ bool SearchStore::pictureNamed(const QString &diskDirectory, const QString &pict
 void SearchStore::appendFailure(const QByteArray &url, const QString &reason, AddressEnd kind)
 {
     m_session.write([this, url, reason, kind] { m_ledger.appendFailure(url, reason, kind); });
+    m_waitingOrListedAddresses.add(url);
 }
 
 QList<FailedAddress> SearchStore::failures()
@@ -363,6 +378,7 @@ qint64 SearchStore::appendPicture(const PictureRecord &record, const QByteArray 
         m_pictureWindow.removed(fetchedWaitingPicture);
         m_recordsGoneWithPictures.insert(fetchedWaitingPicture);
     }
+    m_savedFromAddresses.add(record.webDirectory + record.originalName);
     const qint64 id = m_session.nextId(StoreTable::Pictures);
     if (id == 0)
         return m_pictures.append(record, urlRef, fetchedWaitingPicture);
@@ -454,6 +470,7 @@ void SearchStore::appendDuplicate(const QByteArray &url, const PictureRecord &sa
     m_session.write([this, url, saved, urlRef,
                      fetchedWaitingPicture] { m_pictures.appendDuplicate(url, saved, urlRef, fetchedWaitingPicture); },
                     {{StoreTable::WaitingPictures, fetchedWaitingPicture > 0 ? -1 : 0}});
+    m_savedFromAddresses.add(url);
     if (fetchedWaitingPicture > 0) {
         m_pictureWindow.removed(fetchedWaitingPicture);
         m_recordsGoneWithPictures.insert(fetchedWaitingPicture);

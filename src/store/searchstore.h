@@ -3,6 +3,7 @@
 #include "store/addressledger.h"
 #include "store/crawlstore.h"
 #include "store/gallerypaging.h"
+#include "store/knownaddresses.h"
 #include "store/savedpictures.h"
 #include "store/sqliteconnection.h"
 #include "store/storedparameterrecord.h"
@@ -224,6 +225,8 @@ private:
     qint64 appendWaiting(WaitingQueue &queue, WaitingWindow &window, StoreTable table, const QByteArray &url,
                          const QByteArray &str, int level);
 
+    void forgetKnownAddresses();
+
     StoreSession m_session;
     WaitingQueue m_waitingPages{m_session, kWaitingPages};
     WaitingQueue m_waitingPictures{m_session, kWaitingPictures};
@@ -237,6 +240,9 @@ private:
     std::deque<std::uint64_t> m_picturesNotCommitted;
     SavedPictures m_pictures{m_session, m_waitingPictures};
     AddressLedger m_ledger{m_session};
+    KnownAddresses m_fetchedAddresses{m_session, FetchedAddressesSql};
+    KnownAddresses m_waitingOrListedAddresses{m_session, WaitingOrListedAddressesSql};
+    KnownAddresses m_savedFromAddresses{m_session, SavedFromAddressesSql};
     StoredParameterRecord m_parameterRecord{m_session};
     GalleryPaging m_gallery{m_session};
 };

@@ -147,6 +147,14 @@ constexpr SqlText kSqlTexts[] = {
      storeSql<"INSERT INTO {pictures} ({originalName}, {webDirectory}, {pictureName}, {diskDirectory}, {size}, "
               "{width}, {height},"
               " {type}, {ticked}, {digest}, id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)">},
+    // Every address FindFetchedSql, FindWaitingSql and SavedFromAddressSql
+    // compare with.
+    {FetchedAddressesSql, storeSql<"SELECT {url} FROM {fetchedPages}">},
+    {WaitingOrListedAddressesSql,
+     storeSql<"SELECT {url} FROM {waitingPages} UNION ALL SELECT {url} FROM {waitingPictures}"
+              " UNION ALL SELECT {url} FROM {addressEnds}">},
+    {SavedFromAddressesSql,
+     storeSql<"SELECT {webDirectory} || {originalName} FROM {pictures} UNION ALL SELECT {url} FROM {duplicates}">},
 };
 #undef LINK_PAIRED
 

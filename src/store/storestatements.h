@@ -73,6 +73,9 @@ enum Sql : int
     AppendPageAsSql,
     AppendWaitingPictureAsSql,
     AppendPictureAsSql,
+    FetchedAddressesSql,
+    WaitingOrListedAddressesSql,
+    SavedFromAddressesSql,
     SqlCount
 };
 

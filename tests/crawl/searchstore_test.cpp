@@ -121,6 +121,66 @@ TEST_F(SearchStoreTest, pictureSavedFindsAnyRecordSavedFromTheAddress)
     }
 }
 
+// The lookups skip the store for an address their filter never held. The
+// filter is read from the store at the first lookup and fed by each write
+// after it: a write that did not feed it would let a found address be
+// fetched again.
+TEST_F(SearchStoreTest, everyWriteAfterTheFirstLookupIsFoundByItsLookup)
+{
+    store.setGroupCommitDelay(60 * 60 * 1000); // the writes stay queued
+    store.appendWaitingPage("http://h/before.html", "rec", 1);
+    EXPECT_FALSE(store.pageFetched("http://h/new.html")); // every lookup's filter is read now
+    EXPECT_FALSE(store.isWaitingOrListed("http://h/new.html"));
+    EXPECT_FALSE(store.pictureSaved("http://h/new.jpg"));
+    EXPECT_TRUE(store.isWaitingOrListed("http://h/before.html"));
+
+    PictureRecord saved = picture("http://h/d/", "saved.jpg", 700);
+    saved.digest = "0123456789abcdef0123456789abcdef";
+    store.appendPicture(saved, "pair");
+    store.appendDuplicate("http://h/copy.jpg", *store.pictureWithBytes(saved.digest, 700), "pair copy");
+    store.appendWaitingPage("http://h/page.html", "rec", 1);
+    store.appendWaitingPicture("http://h/waits.jpg", "rec");
+    store.appendFailure("http://h/failed.jpg", QStringLiteral("404"));
+    store.appendFailure("http://h/skipped.html", QStringLiteral("robots"), AddressEnd::Skipped);
+    store.appendFetchedPage("http://h/read.html");
+
+    enum Lookup
+    {
+        Fetched,
+        WaitingOrListed,
+        Saved
+    };
+    const auto found = [this](Lookup lookup, const QByteArray &address) {
+        return lookup == Fetched ? store.pageFetched(address)
+               : lookup == Saved ? store.pictureSaved(address)
+                                 : store.isWaitingOrListed(address);
+    };
+    const struct
+    {
+        Lookup lookup;
+        QByteArray address;
+    } cases[] = {
+        {Saved, "http://h/d/saved.jpg"},         {Saved, "http://h/copy.jpg"},
+        {WaitingOrListed, "http://h/page.html"}, {WaitingOrListed, "http://h/waits.jpg"},
+        {WaitingOrListed, "http://h/failed.jpg"}, {WaitingOrListed, "http://h/skipped.html"},
+        {Fetched, "http://h/read.html"},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const auto &c : cases) {
+            EXPECT_TRUE(found(c.lookup, c.address)) << c.address.constData() << " round " << round;
+            // Each lookup answers for its own tables only.
+            for (Lookup other : {Fetched, WaitingOrListed, Saved}) {
+                if (other != c.lookup) {
+                    EXPECT_FALSE(found(other, c.address)) << c.address.constData() << " asked " << other;
+                }
+            }
+        }
+        // The second round reads the filters from the store.
+        store.commitGroup();
+        reopen();
+    }
+}
+
 TEST_F(SearchStoreTest, parameterRecordIsReplacedNotAdded)
 {
     EXPECT_FALSE(store.loadParameterRecord());
