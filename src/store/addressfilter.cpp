@@ -27,12 +27,15 @@ AddressFilter::Probe AddressFilter::probeOf(QByteArrayView address)
     return {hash, mixed(hash) | 1};
 }
 
+std::uint64_t AddressFilter::bitAt(const Layer &layer, Probe probe, int k)
+{
+    return (probe.first + std::uint64_t(k) * probe.step) & (layer.words.size() * 64 - 1);
+}
+
 bool AddressFilter::layerHolds(const Layer &layer, Probe probe)
 {
-    const std::uint64_t mask = layer.words.size() * 64 - 1;
-    std::uint64_t bit = probe.first;
-    for (int i = 0; i < kProbes; ++i, bit += probe.step) {
-        const std::uint64_t at = bit & mask;
+    for (int k = 0; k < kProbes; ++k) {
+        const std::uint64_t at = bitAt(layer, probe, k);
         if (!(layer.words[at / 64] & (std::uint64_t(1) << (at % 64))))
             return false;
     }
@@ -53,10 +56,8 @@ void AddressFilter::add(QByteArrayView address)
     }
     Layer &layer = m_layers.back();
     const Probe probe = probeOf(address);
-    const std::uint64_t mask = layer.words.size() * 64 - 1;
-    std::uint64_t bit = probe.first;
-    for (int i = 0; i < kProbes; ++i, bit += probe.step) {
-        const std::uint64_t at = bit & mask;
+    for (int k = 0; k < kProbes; ++k) {
+        const std::uint64_t at = bitAt(layer, probe, k);
         layer.words[at / 64] |= std::uint64_t(1) << (at % 64);
     }
     ++layer.count;

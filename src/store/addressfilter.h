@@ -33,6 +33,8 @@ private:
         std::uint64_t step;
     };
     static Probe probeOf(QByteArrayView address);
+    // The k-th bit of the layer an address's probe stands for.
+    static std::uint64_t bitAt(const Layer &layer, Probe probe, int k);
     static bool layerHolds(const Layer &layer, Probe probe);
 
     std::vector<Layer> m_layers;

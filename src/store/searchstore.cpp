@@ -25,9 +25,7 @@ void SearchStore::deleteSearchStoreFile(const QString &path)
 
 void SearchStore::closeSearchStore()
 {
-    forgetKnownAddresses();
-    m_recordsGoneWithPictures.clear();
-    m_picturesNotCommitted.clear();
+    forgetOpenStore();
     {
         // Its statement goes while the writer cannot be using the file.
         const StoreSession::Hold held = m_session.hold();
@@ -36,8 +34,10 @@ void SearchStore::closeSearchStore()
     m_session.close();
 }
 
-void SearchStore::forgetKnownAddresses()
+void SearchStore::forgetOpenStore()
 {
+    m_recordsGoneWithPictures.clear();
+    m_picturesNotCommitted.clear();
     m_fetchedAddresses.forget();
     m_waitingOrListedAddresses.forget();
     m_savedFromAddresses.forget();
@@ -45,9 +45,7 @@ void SearchStore::forgetKnownAddresses()
 
 void SearchStore::closeSearchStoreInBackground()
 {
-    forgetKnownAddresses();
-    m_recordsGoneWithPictures.clear();
-    m_picturesNotCommitted.clear();
+    forgetOpenStore();
     {
         const StoreSession::Hold held = m_session.hold();
         m_gallery.forget();
@@ -57,9 +55,7 @@ void SearchStore::closeSearchStoreInBackground()
 
 void SearchStore::discardSearchStore()
 {
-    forgetKnownAddresses();
-    m_recordsGoneWithPictures.clear();
-    m_picturesNotCommitted.clear();
+    forgetOpenStore();
     const QString path = m_session.path();
     {
         const StoreSession::Hold held = m_session.hold();

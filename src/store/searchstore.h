@@ -225,7 +225,8 @@ private:
     qint64 appendWaiting(WaitingQueue &queue, WaitingWindow &window, StoreTable table, const QByteArray &url,
                          const QByteArray &str, int level);
 
-    void forgetKnownAddresses();
+    // What is kept in memory of the store open, before it closes.
+    void forgetOpenStore();
 
     StoreSession m_session;
     WaitingQueue m_waitingPages{m_session, kWaitingPages};
