@@ -144,8 +144,9 @@ const char *RunOptions::helpText()
            "                         the system's, for a site signed by a private one (default:\n"
            "                         Options > Connection > CA Certificate, none in a new\n"
            "                         settings file)\n"
-           "A search keeps its login and proxy for continue and big; their passwords go to\n"
-           "the keyring, never to the search's store, the history or any output.\n"
+           "A search keeps its login, proxy and --ca-certificate file for continue and big;\n"
+           "their passwords go to the keyring, never to the search's store, the history or\n"
+           "any output.\n"
            "\n"
            "Output:\n"
            "  --progress=MODE        bar: one live line fitted to the terminal; lines: a line at\n"
@@ -341,6 +342,9 @@ void RunOptions::applyTo(SearchParameters &p) const
     }
     if (password)
         p.loginPassword = *password;
+    // The search keeps it for continue and big, as it keeps its login.
+    if (caCertificate)
+        p.caFile = *caCertificate;
     if (output)
         p.picturesFolder = *output;
     if (subdirectory)

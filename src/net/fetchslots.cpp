@@ -315,7 +315,8 @@ HttpRequest FetchSlots::requestTo(const QByteArray &url) const
     HttpRequest request;
     request.url = url;
     request.userAgent = m_system.agent.toLatin1();
-    const QByteArray extra = m_caFile.isEmpty() ? m_system.caFile.toLocal8Bit() : m_caFile;
+    const QByteArray extra =
+        m_caFile.isEmpty() ? trustedAuthoritiesFile(m_parameters, m_system).toLocal8Bit() : m_caFile;
     if (!m_trust || m_trust->extraAuthorities() != extra)
         m_trust = std::make_unique<TrustBundle>(extra);
     request.caFile = m_trust->file();

@@ -77,6 +77,12 @@ struct SearchParameters
     // Render each page with the browser engine before it is read, so the
     // pictures its scripts put on it are found. Off unless asked for.
     bool scripts = false;
+    // A PEM file of certificate authorities the search trusts besides the
+    // system's (lumora --ca-certificate): kept in the search's record, so
+    // that continue and big reach a site behind a private authority as the
+    // search's first run did. Empty: the one of Options > Connection. Never
+    // in the settings file.
+    QString caFile;
 
     bool operator==(const SearchParameters &) const = default;
 };
@@ -114,3 +120,10 @@ struct SystemSettings
 
     bool operator==(const SystemSettings &) const = default;
 };
+
+// The authorities file a run trusts besides the system's: the search's own,
+// else the one of Options > Connection; empty: none.
+inline QString trustedAuthoritiesFile(const SearchParameters &parameters, const SystemSettings &system)
+{
+    return parameters.caFile.isEmpty() ? system.caFile : parameters.caFile;
+}

@@ -123,6 +123,10 @@ QByteArray buildParameterRecord(const SearchExtras &extras, const RunRecord &run
     line(extras.siteRoot);
     line(flagText(p.scripts));
     line(numberText(p.maxThumbnailSize));
+    // A name with a line break would spill into the record's next line:
+    // such a file is not kept, and the Options' authorities are trusted.
+    line(p.caFile.contains(QLatin1Char('\n')) || p.caFile.contains(QLatin1Char('\r')) ? QByteArray()
+                                                                                      : p.caFile.toUtf8());
     return record;
 }
 
@@ -197,4 +201,7 @@ void readParameterRecord(const QByteArray &record, SearchExtras &extras, RunReco
     // and take the settings' own.
     if (const QByteArray maxThumbnailSize = trimBlanks(lines.next()); !maxThumbnailSize.isEmpty())
         p.maxThumbnailSize = number(maxThumbnailSize);
+    // The authorities file the search was started with; older records end
+    // above and trust the Options' own.
+    p.caFile = text(lines.next());
 }

@@ -414,9 +414,18 @@ TEST_F(Network, APrivateAuthorityIsTrustedByFileAndEachRefusalSaysWhy)
             response.set_content("<html><head><title>Private</title></head><body><img src=\"p.jpg\"></body></html>",
                                  "text/html");
         });
+        tls.Get("/gallery.html", [](const httplib::Request &, httplib::Response &response) {
+            response.set_content("<html><head><title>Gallery</title></head><body>"
+                                 "<a href=\"big.jpg\"><img src=\"p.jpg\"></a></body></html>",
+                                 "text/html");
+        });
         const std::string picture = FixtureJpeg(40, 30, 7).toStdString();
         tls.Get("/p.jpg", [&](const httplib::Request &, httplib::Response &response) {
             response.set_content(picture, "image/jpeg");
+        });
+        const std::string big = FixtureJpeg(400, 300, 9).toStdString();
+        tls.Get("/big.jpg", [&](const httplib::Request &, httplib::Response &response) {
+            response.set_content(big, "image/jpeg");
         });
         const int port = tls.bind_to_any_port("127.0.0.1");
         std::thread thread([&] { tls.listen_after_bind(); });
@@ -437,6 +446,17 @@ TEST_F(Network, APrivateAuthorityIsTrustedByFileAndEachRefusalSaysWhy)
         const RunResult trusted = lumora({"get", address, "--ca-certificate", ca, "--subdir", "tls", "--quiet"});
         EXPECT_EQ(trusted.exitCode, 0) << qPrintable(trusted.err);
         EXPECT_EQ(saved("tls").size(), 1);
+
+        // The search keeps the file it began with: big, as continue, reaches
+        // the site without being given it again.
+        const RunResult thumbs = lumora({"thumbs", address + "gallery.html", "--ca-certificate", ca, "--subdir",
+                                         "tlsthumbs", "--original-names", "--quiet"});
+        ASSERT_EQ(thumbs.exitCode, 0) << qPrintable(thumbs.err);
+        EXPECT_EQ(saved("tlsthumbs"), QStringList({"p.jpg"}));
+        ASSERT_EQ(lumora({"tick", "Gallery", "--all"}).exitCode, 0);
+        const RunResult bigRun = lumora({"big", "Gallery"});
+        EXPECT_EQ(bigRun.exitCode, 0) << qPrintable(bigRun.err + bigRun.out);
+        EXPECT_EQ(saved("tlsthumbs"), QStringList({"big.jpg"}));
     });
     serve("other", [&](const QString &address) {
         refused({"get", address, "--ca-certificate", ca}, "is for another host name (wrong host name)");

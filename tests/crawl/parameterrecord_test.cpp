@@ -65,6 +65,7 @@ struct Written
         parameters.excludedText = QStringLiteral("boat");
         parameters.scripts = true;
         parameters.maxThumbnailSize = 120;
+        parameters.caFile = QStringLiteral("/home/u/private ca.pem");
     }
 
     QList<QByteArray> lines() const { return linesOf(buildParameterRecord(extras, state, parameters)); }
@@ -119,9 +120,17 @@ TEST(ParameterRecord, writesEveryLineInOrderWithPasswordsLeftOut)
         "https://www.h/",
         "1",
         "120",
+        "/home/u/private ca.pem",
     };
     EXPECT_EQ(lines, expected);
     EXPECT_FALSE(join(lines).contains("secret"));
+
+    // A file name with a line break is not kept: it would spill into a line
+    // of its own.
+    Written broken;
+    broken.parameters.caFile = QStringLiteral("/home/u/a\nb.pem");
+    EXPECT_EQ(broken.lines().size(), expected.size());
+    EXPECT_EQ(broken.lines().last(), QByteArray());
 }
 
 TEST(ParameterRecord, readsBackWhatWasWritten)
@@ -180,6 +189,7 @@ TEST(ParameterRecord, readsBackWhatWasWritten)
     EXPECT_EQ(parameters.excludedText, QStringLiteral("boat"));
     EXPECT_TRUE(parameters.scripts);
     EXPECT_EQ(parameters.maxThumbnailSize, 120);
+    EXPECT_EQ(parameters.caFile, QStringLiteral("/home/u/private ca.pem"));
 }
 
 TEST(ParameterRecord, aLoginNameComesBackOnlyWithItsOwnPassword)
@@ -214,7 +224,9 @@ TEST(ParameterRecord, readsTheOlderFormsAndOldPasswords)
     w.extras.urlIncludeText = QStringLiteral("/big/");
     QList<QByteArray> lines = w.lines();
     ASSERT_EQ(lines[5], "-/big/");
-    ASSERT_EQ(lines.takeLast(), "120"); // the thumbnail ceiling is read back above
+    // The authorities file and the thumbnail ceiling are read back above.
+    ASSERT_EQ(lines.takeLast(), "/home/u/private ca.pem");
+    ASSERT_EQ(lines.takeLast(), "120");
     // Records ended before pages' scripts could be run: they are not run.
     QList<QByteArray> noScriptsLine = lines;
     ASSERT_EQ(noScriptsLine.takeLast(), "1");
@@ -269,8 +281,10 @@ TEST(ParameterRecord, readsTheOlderFormsAndOldPasswords)
         parameters.skipDuplicates = false;
         parameters.scripts = true;
         parameters.maxThumbnailSize = 77;
+        parameters.caFile = QStringLiteral("/stale.pem");
         readParameterRecord(join(c.lines), extras, state, parameters);
         EXPECT_EQ(parameters.maxThumbnailSize, 77) << c.name; // none of these forms holds one
+        EXPECT_EQ(parameters.caFile, QString()) << c.name; // nor a file: the Options' authorities
         EXPECT_EQ(extras.urlIncludeText, c.urlInclude) << c.name;
         EXPECT_TRUE(state.substringPhaseDone) << c.name;
         EXPECT_EQ(state.pageTitle, QStringLiteral("Cats and dogs")) << c.name;

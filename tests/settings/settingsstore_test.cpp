@@ -428,7 +428,8 @@ TEST(SettingsStore, everyMemberRoundTripsThroughTheStore)
                          .maxThumbnailSize = 19,
                          .picturesFirst = false,
                          .multiThreadDatabase = false,
-                         .skipDuplicates = false};
+                         .skipDuplicates = false,
+                         .caFile = {}}; // the search's own, never in the settings file
     s = SystemSettings{.urlHistoryLength = 21,
                        .searchHistoryLength = 22,
                        .siteHistoryLength = 23,

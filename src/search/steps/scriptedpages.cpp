@@ -92,7 +92,7 @@ void ScriptedPages::render(const QByteArray &address, const QByteArray &serverDo
     request.timeBoundMs = std::min(m_pageTimeBoundMs, std::max(1, m_parameters.timeout) * 1000);
     request.screens = kScreens;
     // The authorities the transport trusts besides the system's.
-    request.caFile = m_system.caFile;
+    request.caFile = trustedAuthoritiesFile(m_parameters, m_system);
     m_waiting.append({request, serverDocument, std::move(done)});
     if (!m_renderer->busy())
         renderNext();
