@@ -29,7 +29,7 @@ bool parse(QCommandLineParser &parser, const QStringList &arguments, const char 
 {
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
     if (!parser.parse(QStringList{QStringLiteral("lumora")} + arguments)) {
-        status = usageError(command, parser.errorText());
+        status = usageError(command, parserErrorReason(parser));
         return false;
     }
     if (parser.isSet(QStringLiteral("help"))) {

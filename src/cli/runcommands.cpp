@@ -129,7 +129,7 @@ int runSearch(RunKind kind, const QStringList &arguments)
     RunOptions::addTo(parser);
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
     if (!parser.parse(QStringList{QStringLiteral("lumora")} + arguments))
-        return usageError(commandOf(kind), parser.errorText());
+        return usageError(commandOf(kind), parserErrorReason(parser));
     if (parser.isSet(QStringLiteral("help"))) {
         printUsage(kind, stdout);
         return 0;

@@ -70,7 +70,7 @@ int runScanCommand(const QStringList &arguments, std::FILE *out, std::FILE *err)
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
 
     if (!parser.parse(QStringList{QStringLiteral("lumora-scan")} + arguments))
-        return usageError(err, parser.errorText());
+        return usageError(err, parserErrorReason(parser));
     if (parser.isSet(QStringLiteral("help"))) {
         std::fputs(kScanUsage, out);
         return 0;

@@ -1,5 +1,8 @@
 #include "cli/shellwords.h"
 
+#include <QCommandLineParser>
+#include <QStringList>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -38,6 +41,15 @@ QString usageErrorLine(const char *command, const QString &reason)
     const QString help =
         command ? QStringLiteral("lumora %1 --help").arg(QLatin1String(command)) : QStringLiteral("lumora --help");
     return QStringLiteral("lumora: error: %1 (see %2)\n").arg(text, help);
+}
+
+QString parserErrorReason(const QCommandLineParser &parser)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.isEmpty())
+        return parser.errorText();
+    const QString &name = unknown.constFirst();
+    return QStringLiteral("unknown option '%1%2'").arg(name.size() == 1 ? "-" : "--", name);
 }
 
 int usageError(const char *command, const QString &reason)

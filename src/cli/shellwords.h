@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QCommandLineParser;
+
 // Words the program prints for the user to paste back into a shell.
 
 // The word as a POSIX shell reads it back unchanged: bare when it holds only
@@ -17,3 +19,6 @@ QString commandHint(const char *command, const QString &name);
 QString usageErrorLine(const char *command, const QString &reason);
 // Prints that line on standard error and returns 2, the status of wrong usage.
 int usageError(const char *command, const QString &reason);
+// Why the parser refused the arguments, an unknown option named as it is
+// typed ("--bogus", where Qt's sentence says 'bogus').
+QString parserErrorReason(const QCommandLineParser &parser);
