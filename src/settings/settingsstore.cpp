@@ -310,6 +310,15 @@ void SettingsStore::saveSearchParameters(const SearchParameters &p)
               row.read == Read::LoginRecord ? complementEncode(buildLoginRecord(p, m_filePasswords)) : textOf(p, row));
 }
 
+void SettingsStore::saveSearchParametersKeepingLogin(const SearchParameters &p)
+{
+    Registry::Batch batch(m_registry);
+    for (const Setting<P> &row : kSearchParameterSettings) {
+        if (row.read != Read::LoginRecord)
+            write(keyOf(row.key), textOf(p, row));
+    }
+}
+
 void SettingsStore::saveLogin(const SearchParameters &p)
 {
     if (m_passwords.store(p))

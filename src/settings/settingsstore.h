@@ -30,6 +30,10 @@ public:
     void loadSearchParameters(SearchParameters &parameters, const QString &picturesFolder);
     void loadSystemSettings(SystemSettings &settings);
     void saveSearchParameters(const SearchParameters &parameters);
+    // All but the login and proxy record, which stays as the file holds it
+    // (its passwords too): an opened search's parameters become the ones in
+    // force, but its login is its own, not every later search's.
+    void saveSearchParametersKeepingLogin(const SearchParameters &parameters);
     void saveSystemSettings(const SystemSettings &settings);
     // Writes max_level alone, for a rule that changes the depth during a
     // run: the rest of the record may hold options of that run only.

@@ -191,6 +191,24 @@ TEST_F(Network, WithoutAKeptPasswordContinueAsksForItAndChangesNothing)
     EXPECT_EQ(continued.exitCode, 0) << qPrintable(continued.err + continued.out);
     EXPECT_EQ(site.refused(), 0);
     EXPECT_EQ(saved("open").size(), 4);
+
+    // The login is the search's own: opening the search did not make it
+    // the one of every later search, which would then ask for its password.
+    LoopbackHttpServer elsewhere;
+    elsewhere.server().Get("/", [](const httplib::Request &, httplib::Response &response) {
+        response.set_content("<html><head><title>Elsewhere</title></head><body><img src=\"e.jpg\"></body></html>",
+                             "text/html");
+    });
+    elsewhere.server().Get(
+        "/e.jpg",
+        [bytes = FixtureJpeg(40, 30, 5).toStdString()](const httplib::Request &, httplib::Response &response) {
+            response.set_content(bytes, "image/jpeg");
+        });
+    elsewhere.start();
+    const RunResult unrelated = lumora(
+        {"get", QStringLiteral("http://127.0.0.1:%1/").arg(elsewhere.port()), "--subdir", "elsewhere", "--quiet"});
+    EXPECT_EQ(unrelated.exitCode, 0) << qPrintable(unrelated.err);
+    EXPECT_EQ(saved("elsewhere").size(), 1);
 }
 
 // A login the site no longer takes stops continue at its first refusal:

@@ -137,7 +137,7 @@ void OpenedSearchHooks::refreshViewsAfterOpen()
     commands.favoritesAddEnabled = true;
     m_.display.setCommandStates(commands);
 
-    m_.settingsStore.saveSearchParameters(m_.parameters);
+    m_.settingsStore.saveSearchParametersKeepingLogin(m_.parameters);
     m_.fetch.stopTicking();
 }
 
