@@ -38,8 +38,9 @@ public:
     virtual void clearCounters() { }
     // The parts of the refresh after opening that belong to other windows:
     // substrings indicator, picture-list check boxes, the big-pictures and
-    // Continue commands from the store's tables, Favorites "&Add",
-    // saveSearchParameters, the one-second timer and time panel, view mode.
+    // Continue commands from the store's tables, Favorites "&Add", the
+    // search's parameters saved as the ones in force (all but its login and
+    // proxy), the one-second timer and time panel, view mode.
     virtual void refreshViewsAfterOpen() { }
     virtual void setCaption(const QString &caption) { Q_UNUSED(caption); }
 };
