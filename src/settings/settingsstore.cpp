@@ -300,14 +300,9 @@ void SettingsStore::loadSystemSettings(SystemSettings &s)
 
 void SettingsStore::saveSearchParameters(const SearchParameters &p)
 {
-    // Without a keyring the passwords the file holds stay there as they are:
-    // blanking them would lose them for good.
-    if (m_passwords.store(p))
-        m_filePasswords = {};
     Registry::Batch batch(m_registry);
-    for (const Setting<P> &row : kSearchParameterSettings)
-        write(keyOf(row.key),
-              row.read == Read::LoginRecord ? complementEncode(buildLoginRecord(p, m_filePasswords)) : textOf(p, row));
+    saveSearchParametersKeepingLogin(p);
+    saveLogin(p);
 }
 
 void SettingsStore::saveSearchParametersKeepingLogin(const SearchParameters &p)
@@ -321,6 +316,8 @@ void SettingsStore::saveSearchParametersKeepingLogin(const SearchParameters &p)
 
 void SettingsStore::saveLogin(const SearchParameters &p)
 {
+    // Without a keyring the passwords the file holds stay there as they are:
+    // blanking them would lose them for good.
     if (m_passwords.store(p))
         m_filePasswords = {};
     for (const Setting<P> &row : kSearchParameterSettings) {
