@@ -52,8 +52,11 @@ CurlMulti::CurlMulti(QObject *parent)
 CurlMulti::~CurlMulti()
 {
     // Clients are removed by their own destructors; the notifiers are our
-    // children and go with us. The multi handle is cleaned up last.
+    // children and go with us. The multi handle is cleaned up last, and the
+    // connections it closes then must not call back into members gone.
     m_timer.stop();
+    curl_multi_setopt(m_multi.get(), CURLMOPT_SOCKETFUNCTION, nullptr);
+    curl_multi_setopt(m_multi.get(), CURLMOPT_TIMERFUNCTION, nullptr);
 }
 
 CURLMcode CurlMulti::addTransfer(CURL *easy)
