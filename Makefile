@@ -13,7 +13,7 @@ PACKAGES := cmake ninja-build g++ make pkg-config ca-certificates \
 	libgtest-dev libgmock-dev libbenchmark-dev libgumbo-dev libcpp-httplib-dev \
 	clang nginx-light tinyproxy openssl curl xvfb xauth imagemagick ccache \
 	liblz4-dev libxcb1-dev libpixman-1-dev \
-	libxxhash-dev zlib1g-dev libpng-dev \
+	libxxhash-dev zlib1g-dev libpng-dev libgoogle-perftools-dev \
 	appstream desktop-file-utils iproute2 wget
 # Real galleries for the thumbnails tests, made at test time.
 PACKAGES += llgal igal2
